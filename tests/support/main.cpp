@@ -1,0 +1,14 @@
+// Test entry point: one QApplication on the offscreen platform, so that window
+// tests run without a display and non-window tests have Qt's event loop.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("VELNARIS_TEST", "1");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Velnaris");
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,39 @@
+#include "tests/support/testdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testsupport {
+
+TestDir::TestDir(bool mapDriveC) : mapped_(mapDriveC) {
+  oldDrives_ = qgetenv("VELNARIS_DRIVES");
+  if (mapped_) qputenv("VELNARIS_DRIVES", ("C=" + dir_.path() + ";Z=/").toUtf8());
+}
+
+TestDir::~TestDir() {
+  if (mapped_) {
+    if (oldDrives_.isNull()) qunsetenv("VELNARIS_DRIVES");
+    else qputenv("VELNARIS_DRIVES", oldDrives_);
+  }
+}
+
+QString TestDir::host(const QString& relative) const {
+  return relative.isEmpty() ? dir_.path() : dir_.path() + "/" + relative;
+}
+
+void TestDir::write(const QString& relative, const QByteArray& bytes) const {
+  QFileInfo info(host(relative));
+  QDir().mkpath(info.absolutePath());
+  QFile f(info.absoluteFilePath());
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+QByteArray TestDir::read(const QString& relative) const {
+  QFile f(host(relative));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool TestDir::exists(const QString& relative) const { return QFileInfo::exists(host(relative)); }
+
+}  // namespace testsupport
