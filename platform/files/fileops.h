@@ -1,8 +1,16 @@
 // File operations with the original platform's error numbers:
-// 52 bad file name, 53 file not found, 58 file already exists, 70 permission
-// denied (among others: the file is held open by someone), 75 path/file access
-// error (read-only file, folder not empty, folder exists), 76 path not found.
-// Every path is in drive form (platform/files/paths.h).
+// 52 bad file name, 53 file not found, 58 file already exists, 61 disk full,
+// 68 drive not mapped, 70 permission denied (among others: the file is held
+// open by someone), 75 path/file access error (read-only file, folder not
+// empty, folder exists, the host refuses access), 76 path not found.
+// Every path is in drive form (platform/files/paths.h) and raises as toHost does.
+//
+// The read-only attribute is the owner's write permission bit, checked by this
+// layer, so the refusals are the same whoever runs the program (root included).
+// Names beginning with "." are hidden: listings and patterns leave them out.
+// Files written whole (copyFile, replaceContent) go through a hidden temporary
+// file in the same folder, renamed into place, so a failed write leaves the old
+// content.
 #pragma once
 
 #include "platform/base/date.h"
@@ -20,69 +28,96 @@ enum Attribute : int {
   Directory = 16,
 };
 
-// True when the path names an existing file (not a folder).
+// True when the path names an existing file (not a folder). A path that
+// cannot be resolved (unmapped drive, bad name) answers false; neither raises.
 bool fileExists(const QString& path);
 // True when the path names an existing folder.
 bool folderExists(const QString& path);
 
 // FileCopy: copies a file over any existing target, keeping the modification
-// time. 53 when the source is missing, 76 when the target folder is missing,
-// 75 when the target is read-only, 70 when the target is held open.
+// time and the permission bits (so the read-only attribute too). A held source
+// can be copied. 53 when the source is missing or a folder, 76 when the target
+// folder is missing, 75 when the target is read-only or a folder, 70 when the
+// target is held open or is the source itself.
 void copyFile(const QString& from, const QString& to);
-// Kill: deletes a file; a pattern in the name ("*.tmp") deletes every match.
-// 53 when nothing matches, 75 when the file is read-only, 70 when it is held open.
+// Kill: deletes a file; a pattern in the name ("*.tmp") deletes every file
+// that matches (never a folder), in listing order, stopping at the first
+// refusal. 53 when nothing matches (or the path is a folder), 75 when the file
+// is read-only, 70 when it is held open.
 void removeFile(const QString& path);
 // Name: renames or moves a file or folder. 53 when the source is missing,
-// 58 when the target exists, 70 when the source is held open.
+// 58 when the target exists, 76 when the target folder is missing, 70 when the
+// source is held open, 75 for a folder moved into itself, 74 for a folder
+// moved to another host file system (a file moves by copy and delete there).
+// A target naming the source in another case changes the name's case.
 void renameFile(const QString& from, const QString& to);
-// MkDir: creates one folder level. 75 when it exists, 76 when the parent is missing.
+// MkDir: creates one folder level. 75 when it (or a file of that name) exists,
+// 76 when the parent is missing.
 void makeFolder(const QString& path);
-// RmDir: removes an empty folder. 75 when it is not empty, 76 when it is missing.
+// RmDir: removes an empty folder. 75 when it is not empty or is a drive root,
+// 76 when it is missing or is a file.
 void removeFolder(const QString& path);
 
 enum class ListKind { Files, Folders };
 // Dir: the names (not paths) in a folder matching the pattern of the path's
 // last component ("c:\x\*.pfl", "c:\x\*.*", "c:\x\a?.ini"), compared without
 // regard to case, sorted without regard to case. "*.*" also matches names with
-// no dot. A missing folder lists nothing.
+// no dot; an empty last component ("c:\x\") lists every name. Hidden (dot)
+// names are left out. A missing folder lists nothing; an unmapped drive raises 68.
 QStringList list(const QString& pattern, ListKind kind = ListKind::Files);
-// True when a name matches a pattern with "*" and "?" (case ignored).
+// True when a name matches a pattern with "*" and "?" (case ignored); a pattern
+// ending in ".*" also matches a name without a dot ("Leame" ~ "Leame.*").
 bool matchesPattern(const QString& name, const QString& pattern);
 
-// FileDateTime: the modification time. 53 when missing.
+// FileDateTime: the modification time (local time, to the second). 53 when missing.
 base::Date modified(const QString& path);
 // Sets the modification time (tests and the program distribution).
 void setModified(const QString& path, base::Date when);
-// FileLen. 53 when missing.
+// FileLen. 53 when missing; 0 for a folder.
 qint64 fileLength(const QString& path);
-// GetAttr / SetAttr with the Attribute bits above (ReadOnly is the one that is stored).
+// GetAttr / SetAttr with the Attribute bits above. ReadOnly is the one that is
+// stored (clearing it gives write permission back to the owner, and to group
+// and others that may read the file as far as the umask allows); Hidden is
+// answered for dot names and Directory for folders; setting them does nothing.
 int attributes(const QString& path);
 void setAttributes(const QString& path, int attributes);
 
 // Whole-file helpers for files read or written at once.
 QByteArray readAll(const QString& path);  // 53 when missing, 75 when unreadable
-// Writes bytes at the start of the file without shortening it (creates it).
+// At most maxBytes from offset (fewer, or none, past the end); raises as readAll.
+QByteArray readPart(const QString& path, qint64 offset, qint64 maxBytes);
+// Writes bytes at an offset (from 0) without shortening the file (creates it).
+// 76 when the folder is missing, 75 when the file is read-only or a folder,
+// 70 when it is held open, 63 for a negative offset.
 void writeAt(const QString& path, const QByteArray& bytes, qint64 offset = 0);
 // Replaces the file's whole content through a temporary file beside it, so
-// that the old content stays when the write fails.
+// that the old content stays when the write fails. Refuses as writeAt does.
 void replaceContent(const QString& path, const QByteArray& bytes);
 
 // A file held open: while held, nobody (this or another process) can delete,
 // rename or overwrite it through this layer, and everybody can still read it.
-// The hold ends with close() or when the object goes (or the process ends).
+// The holder too: it closes the file before it deletes it. The hold is an
+// advisory lock on this open of the file (Linux open file description lock):
+// programs that ignore locks are not stopped, and the folder holding the file
+// can still be renamed. The hold ends with close() or when the object goes
+// (or the process ends, however it ends: the file then stays, held by nobody).
 class HeldFile {
 public:
   HeldFile() = default;
   ~HeldFile();
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;
-  // Opens (creating when missing) and holds the file. Raises 76/75/70 as the
-  // host refuses; 70 when someone else holds it already.
+  // Opens (creating when missing) and holds the file; a file already held by
+  // this object is released first. Raises 76 for a missing folder, 75 for a
+  // read-only file or a folder, 70 when someone else holds it already.
   void open(const QString& path);
-  // Writes bytes at an offset (from 0) without shortening the file.
+  // Writes bytes at an offset (from 0) without shortening the file. 52 when
+  // nothing is open.
   void write(const QByteArray& bytes, qint64 offset = 0);
+  // Ends the hold; the file stays. Nothing happens when nothing is open.
   void close();
   bool isOpen() const { return fd_ >= 0; }
+  // The path given to open(); empty when nothing is open.
   const QString& path() const { return path_; }
 
 private:
@@ -90,7 +125,8 @@ private:
   QString path_;
 };
 
-// True when some process holds the file open through HeldFile.
+// True when some process (this one included) holds the file open through
+// HeldFile. A missing file or a path that cannot be resolved answers false.
 bool isHeld(const QString& path);
 
 }  // namespace files

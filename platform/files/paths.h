@@ -17,10 +17,12 @@ namespace files {
 
 struct Drive {
   QChar letter;    // upper case
-  QString root;    // host folder, absolute, without a trailing "/"
+  QString root;    // host folder, absolute, clean, without a trailing "/" ("/" itself stays "/")
 };
 
-// The mapped drives in letter order (read from VELNARIS_DRIVES each call).
+// The mapped drives in letter order (read from VELNARIS_DRIVES each call;
+// "C:=/x" keys are accepted too; entries without a letter or an absolute
+// folder are ignored; a letter given twice keeps its last folder).
 QList<Drive> drives();
 // What a drive list box shows: one entry per drive, "c:" followed by a blank and
 // the host folder in brackets ("c: [/home/ana]"); the first two characters are
@@ -28,14 +30,23 @@ QList<Drive> drives();
 QStringList driveListEntries();
 
 // Host path of a path in drive form. A relative path ("datos\x.ini", "\x")
-// resolves against the current folder (and its drive). Existing components are
-// found without regard to case; missing ones keep the case given. Both "\" and
-// "/" separate components. Raises 68 (device unavailable) for a drive that is
-// not mapped, 52 (bad file name) for an empty path or a name the host cannot hold.
+// resolves against the current folder (and its drive); "c:datos" against the
+// current folder when that lies on C:, else against the root of C:. Existing
+// components are found without regard to case (the exact spelling first; of
+// two entries differing only in case, the first in byte order); missing ones
+// keep the case given. Both "\" and "/" separate components; "." stays and
+// ".." goes up, never above the drive root. Raises 68 (device unavailable)
+// for a drive that is not mapped (and for "\x" when the current folder lies
+// on no drive), 52 (bad file name) for an empty path, a network name
+// ("\\server\share"), a name holding a control character or one of < > : " | ? *
+// (refused by the platform the names come from), a name over 255 bytes or a
+// path over 4095 bytes on the host.
 QString toHost(const QString& path);
-// Drive form of a host path: the mapped root that holds it (the longest one)
-// gives the letter; "C:\" + the rest with "\" separators. A path under no
-// mapped root answers its host form unchanged.
+// Drive form of a host path: the mapped root that holds it (the longest one,
+// at a component boundary; roots reached through symbolic links count too)
+// gives the upper-case letter; "C:\" + the rest with "\" separators. A
+// relative host path counts from the process's current folder. A path under
+// no mapped root answers its host form unchanged.
 QString toDrivePath(const QString& hostPath);
 
 // The current folder in drive form ("CurDir"), and changing it ("ChDir";
@@ -43,7 +54,8 @@ QString toDrivePath(const QString& hostPath);
 QString currentFolder();
 void setCurrentFolder(const QString& path);
 // "ChDrive": makes the drive's root the current folder unless the current
-// folder already lies on that drive. Raises 68 for an unmapped drive.
+// folder already lies on that drive. Raises 68 for an unmapped drive; "" does
+// nothing.
 void setCurrentDrive(const QString& drive);
 
 // Path text helpers on drive-form paths (no file system access).
@@ -51,7 +63,7 @@ void setCurrentDrive(const QString& drive);
 QString folderOf(const QString& path);
 // Name after the last "\" (or the whole text without one).
 QString fileNameOf(const QString& path);
-// a & "\" & b, with exactly one separator between them.
+// a & "\" & b, with exactly one separator between them; b alone when a is "".
 QString joinPath(const QString& folder, const QString& name);
 
 }  // namespace files

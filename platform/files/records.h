@@ -20,7 +20,14 @@
 // the new one and are never read. Reading first clears every string of the
 // record, then reads members from the start; when the data ends before a
 // member, that member and all later ones keep their values (a truncated string
-// stays cleared). Reading never allocates more than the data holds.
+// stays cleared). A date that is not a number or lies outside the years 100
+// to 9999 leaves its member as it was and the reading goes on. A variant whose
+// type code is none of the kinds above ends the reading there. Reading never
+// allocates more than the data holds, and a file is read no further than the
+// longest record of its type could reach.
+//
+// A variable string holds at most 65535 characters: writing a longer one
+// raises 6 (overflow) before anything is written.
 #pragma once
 
 #include "platform/base/cp1252.h"
@@ -31,11 +38,15 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
 namespace files {
+
+static_assert(std::endian::native == std::endian::little,
+              "record files are copied to and from memory as little-endian");
 
 // A fixed-length string member of N characters. The value is kept as given;
 // the writer pads it with blanks or cuts it to N; the reader gives N characters.
@@ -72,7 +83,7 @@ private:
   template <class T>
   void putLE(T v) {
     char buf[sizeof(T)];
-    std::memcpy(buf, &v, sizeof(T));  // the host is little-endian (x86-64, arm64)
+    std::memcpy(buf, &v, sizeof(T));
     out_.append(buf, sizeof(T));
   }
   void putFixed(const QString& v, int n);
@@ -91,10 +102,7 @@ public:
   void operator()(qint32& v) { getLE(v); }
   void operator()(float& v) { getLE(v); }
   void operator()(double& v) { getLE(v); }
-  void operator()(base::Date& v) {
-    double d;
-    if (getLE(d)) v = base::Date(d);
-  }
+  void operator()(base::Date& v);
   void operator()(QString& v);
   template <int N>
   void operator()(FixedString<N>& v) { getFixed(v.value, N); }
@@ -136,6 +144,37 @@ public:
   }
 };
 
+// The most bytes a record of the type can take on disk: every variable
+// string and variant at its longest.
+class SizeBound {
+public:
+  qint64 total() const { return total_; }
+  void operator()(quint8&) { total_ += 1; }
+  void operator()(qint16&) { total_ += 2; }
+  void operator()(qint32&) { total_ += 4; }
+  void operator()(float&) { total_ += 4; }
+  void operator()(double&) { total_ += 8; }
+  void operator()(base::Date&) { total_ += 8; }
+  void operator()(QString&) { total_ += 2 + 65535; }
+  template <int N>
+  void operator()(FixedString<N>&) { total_ += N; }
+  void operator()(base::Variant&) { total_ += 2 + 2 + 65535; }
+  template <class T, std::size_t N>
+  void operator()(std::array<T, N>& a) {
+    for (auto& e : a) (*this)(e);
+  }
+
+private:
+  qint64 total_ = 0;
+};
+
+template <class R>
+qint64 maxRecordSize(R& record) {
+  SizeBound b;
+  record.members(b);
+  return b.total();
+}
+
 template <class R>
 QByteArray encodeRecord(R& record) {
   RecordWriter w;
@@ -165,7 +204,10 @@ bool readRecordFile(const QString& path, R& record);
 
 // Fixed-length records addressed by number (from 1) in one file, as the
 // security file keeps them. A record shorter than the length is padded with
-// zero bytes; a longer one raises 59 (bad record length).
+// zero bytes; a longer one raises 59 (bad record length), as does a length
+// below 1. A number below 1 raises 63 (bad record number). Writing a record
+// past the end lengthens the file (the gap reads as zero bytes); the rest of
+// the file stays as it was. The file is opened for each call and closed again.
 class RandomAccessFile {
 public:
   RandomAccessFile(const QString& path, int recordLength) : path_(path), length_(recordLength) {}
@@ -184,7 +226,11 @@ public:
   bool read(int number, R& record) {
     return decodeRecord(readBytes(number), record);
   }
+  // The bytes of record n: fewer than the length (or none) past the end of
+  // the file or when the file is missing; 75 when it cannot be read.
   QByteArray readBytes(int number) const;
+  // Writes at most one record's bytes at record n (59 when longer); raises as
+  // writeRecordFile does.
   void writeBytes(int number, const QByteArray& bytes);
 
 private:
@@ -195,7 +241,8 @@ private:
 // Untemplated file access behind the record templates.
 namespace detail {
 void writeRecordBytes(const QString& path, const QByteArray& bytes);
-QByteArray readRecordBytes(const QString& path);
+// At most limit bytes from the start of the file.
+QByteArray readRecordBytes(const QString& path, qint64 limit);
 }  // namespace detail
 
 template <class R>
@@ -205,7 +252,7 @@ void writeRecordFile(const QString& path, R& record) {
 
 template <class R>
 bool readRecordFile(const QString& path, R& record) {
-  return decodeRecord(detail::readRecordBytes(path), record);
+  return decodeRecord(detail::readRecordBytes(path, maxRecordSize(record)), record);
 }
 
 }  // namespace files

@@ -1,0 +1,569 @@
+// File operations over the host file system with the original platform's
+// error numbers, and the held-open file.
+//
+// Holding uses Linux open file description locks (F_OFD_SETLK): they belong
+// to one open of the file, so a second open in the same process conflicts
+// with them exactly as another process does, and the kernel drops them when
+// the holder closes the file or dies. The read-only attribute is the owner's
+// write bit; it is checked by this layer itself, so a process running as root
+// sees the same refusals as anybody else.
+#include "platform/files/fileops.h"
+
+#include "platform/base/errors.h"
+#include "platform/files/paths.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace files {
+
+namespace {
+
+QByteArray enc(const QString& host) { return QFile::encodeName(host); }
+
+bool statHost(const QString& host, struct stat& st) { return ::stat(enc(host).constData(), &st) == 0; }
+
+bool isReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+QString parentOf(const QString& host) {
+  const qsizetype p = host.lastIndexOf(QLatin1Char('/'));
+  if (p <= 0) return QStringLiteral("/");
+  return host.left(p);
+}
+
+QString nameOf(const QString& host) { return host.mid(host.lastIndexOf(QLatin1Char('/')) + 1); }
+
+bool parentIsFolder(const QString& host) {
+  struct stat st;
+  return statHost(parentOf(host), st) && S_ISDIR(st.st_mode);
+}
+
+// The platform's number for a failed host call.
+[[noreturn]] void raiseErrno(int err, int fallback = 75) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: base::raise(76);
+    case ENOSPC: case EDQUOT: base::raise(61);
+    case ENAMETOOLONG: base::raise(52);
+    case EBUSY: case ETXTBSY: base::raise(70);
+    case EMFILE: case ENFILE: base::raise(67);
+    case EIO: base::raise(57);
+    case EACCES: case EPERM: case EROFS: base::raise(75);
+    default: base::raise(fallback);
+  }
+}
+
+// True when another open of the file holds a lock on it.
+bool heldOn(int fd) {
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+bool heldAt(const QString& host) {
+  const int fd = ::open(enc(host).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  const bool held = heldOn(fd);
+  ::close(fd);
+  return held;
+}
+
+void writeFully(int fd, const char* data, qint64 size, qint64 offset) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, size_t(size), off_t(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      raiseErrno(errno);
+    }
+    data += n;
+    size -= n;
+    offset += n;
+  }
+}
+
+// The permission bits a new file gets (0666 less the process's umask), read
+// without changing the umask, which other threads may rely on.
+mode_t newFileMode() {
+  mode_t mask = 022;
+  if (FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    std::fclose(f);
+  }
+  return 0666 & ~mask;
+}
+
+// Writes bytes to a fresh hidden file in folder and answers its host path; the
+// caller renames it into place. Nothing is left behind when this fails.
+class TempFile {
+public:
+  explicit TempFile(const QString& folder) {
+    QByteArray tmpl = enc(folder + QStringLiteral("/.velnaris-XXXXXX"));
+    fd_ = ::mkstemp(tmpl.data());
+    if (fd_ < 0) raiseErrno(errno);
+    ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+    path_ = tmpl;
+  }
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.isEmpty()) ::unlink(path_.constData());
+  }
+  int fd() const { return fd_; }
+  // Flushes, closes and renames onto target; the temporary is then gone.
+  void commit(const QString& target) {
+    if (::fdatasync(fd_) != 0 && errno != EINVAL) raiseErrno(errno);
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) raiseErrno(errno);
+    if (::rename(path_.constData(), enc(target).constData()) != 0) raiseErrno(errno);
+    path_.clear();
+  }
+
+private:
+  int fd_ = -1;
+  QByteArray path_;
+};
+
+// Splits a path whose last component may be a pattern into the host folder
+// and the pattern; an empty pattern means every name.
+void splitPattern(const QString& path, QString& hostFolder, QString& pattern) {
+  qsizetype sep = -1;
+  for (qsizetype i = path.size() - 1; i >= 0; --i) {
+    if (path.at(i) == QLatin1Char('\\') || path.at(i) == QLatin1Char('/')) {
+      sep = i;
+      break;
+    }
+  }
+  QString folder;
+  if (sep >= 0) {
+    folder = path.left(sep + 1);
+    pattern = path.mid(sep + 1);
+  } else if (path.size() >= 2 && path.at(1) == QLatin1Char(':')) {
+    folder = path.left(2);
+    pattern = path.mid(2);
+  } else {
+    folder = QStringLiteral(".");
+    pattern = path;
+  }
+  for (QChar c : pattern) {
+    const ushort u = c.unicode();
+    if (u < 32 || u == '<' || u == '>' || u == ':' || u == '"' || u == '|') base::raise(52);
+  }
+  if (pattern.isEmpty()) pattern = QStringLiteral("*");
+  hostFolder = toHost(folder);
+}
+
+bool hasWildcard(const QString& s) {
+  return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?'));
+}
+
+bool wildMatch(const QString& name, const QString& pattern) {
+  // Greedy match with one backtrack point for the last "*": linear in practice.
+  qsizetype n = 0, p = 0, starP = -1, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern.at(p) == QLatin1Char('?') ||
+                               (pattern.at(p) != QLatin1Char('*') &&
+                                pattern.at(p).toCaseFolded() == name.at(n).toCaseFolded()))) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern.at(p) == QLatin1Char('*')) {
+      starP = p++;
+      starN = n;
+    } else if (starP >= 0) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern.at(p) == QLatin1Char('*')) ++p;
+  return p == pattern.size();
+}
+
+// Entries of a host folder matching a pattern, hidden (dot) names left out,
+// sorted without regard to case.
+QStringList listHost(const QString& hostFolder, const QString& pattern, ListKind kind) {
+  QStringList out;
+  DIR* dir = ::opendir(enc(hostFolder).constData());
+  if (!dir) return out;
+  const int dfd = ::dirfd(dir);
+  while (dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    struct stat st;
+    if (::fstatat(dfd, e->d_name, &st, 0) != 0) continue;  // a dangling link
+    const bool isDir = S_ISDIR(st.st_mode);
+    if (kind == ListKind::Folders ? !isDir : !S_ISREG(st.st_mode)) continue;
+    const QString name = QFile::decodeName(e->d_name);
+    if (matchesPattern(name, pattern)) out << name;
+  }
+  ::closedir(dir);
+  std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+  });
+  return out;
+}
+
+QString hostOrEmpty(const QString& path) {
+  base::ErrorTrap trap;
+  return trap.value([&] { return toHost(path); }, QString());
+}
+
+// Refuses to change an existing file that is read-only or held.
+void checkWritable(const QString& host, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) base::raise(75);
+  if (isReadOnly(st)) base::raise(75);
+  if (heldAt(host)) base::raise(70);
+}
+
+void copyHost(const QString& src, const struct stat& ss, const QString& dst) {
+  const int in = ::open(enc(src).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    if (errno == ENOENT) base::raise(53);
+    raiseErrno(errno);
+  }
+  struct InGuard {
+    int fd;
+    ~InGuard() { ::close(fd); }
+  } guard{in};
+  TempFile tmp(parentOf(dst));
+  char buf[65536];
+  qint64 offset = 0;
+  for (;;) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      raiseErrno(errno);
+    }
+    if (n == 0) break;
+    writeFully(tmp.fd(), buf, n, offset);
+    offset += n;
+  }
+  // The copy keeps the source's permission bits (its read-only attribute with
+  // them) and its modification time, as the platform's copy does.
+  ::fchmod(tmp.fd(), ss.st_mode & 07777);
+  const struct timespec times[2] = {ss.st_atim, ss.st_mtim};
+  ::futimens(tmp.fd(), times);
+  tmp.commit(dst);
+}
+
+}  // namespace
+
+bool fileExists(const QString& path) {
+  const QString host = hostOrEmpty(path);
+  struct stat st;
+  return !host.isEmpty() && statHost(host, st) && !S_ISDIR(st.st_mode);
+}
+
+bool folderExists(const QString& path) {
+  const QString host = hostOrEmpty(path);
+  struct stat st;
+  return !host.isEmpty() && statHost(host, st) && S_ISDIR(st.st_mode);
+}
+
+void copyFile(const QString& from, const QString& to) {
+  const QString src = toHost(from);
+  const QString dst = toHost(to);
+  struct stat ss;
+  if (!statHost(src, ss) || S_ISDIR(ss.st_mode)) base::raise(53);
+  if (!parentIsFolder(dst)) base::raise(76);
+  struct stat ds;
+  if (statHost(dst, ds)) {
+    // A file copied onto itself is refused, as the platform refuses it (the
+    // source is in use), instead of being emptied.
+    if (ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino) base::raise(70);
+    checkWritable(dst, ds);
+  }
+  copyHost(src, ss, dst);
+}
+
+void removeFile(const QString& path) {
+  QString folder, pattern;
+  splitPattern(path, folder, pattern);
+  QStringList names;
+  if (hasWildcard(pattern)) {
+    names = listHost(folder, pattern, ListKind::Files);
+  } else {
+    // One name: looked up as toHost does, so "Velnaris.ini" finds "velnaris.ini".
+    const QString host = toHost(path);
+    struct stat st;
+    if (!statHost(host, st) || S_ISDIR(st.st_mode)) base::raise(53);
+    names << nameOf(host);
+    folder = parentOf(host);
+  }
+  if (names.isEmpty()) base::raise(53);
+  for (const QString& name : names) {
+    const QString host = folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name;
+    struct stat st;
+    if (!statHost(host, st)) base::raise(53);
+    if (isReadOnly(st)) base::raise(75);
+    if (heldAt(host)) base::raise(70);
+    if (::unlink(enc(host).constData()) != 0) {
+      if (errno == ENOENT) base::raise(53);
+      raiseErrno(errno);
+    }
+  }
+}
+
+void renameFile(const QString& from, const QString& to) {
+  const QString src = toHost(from);
+  struct stat ss;
+  if (::lstat(enc(src).constData(), &ss) != 0) base::raise(53);
+  if (S_ISREG(ss.st_mode) && heldAt(src)) base::raise(70);
+  QString dst = toHost(to);
+  if (!parentIsFolder(dst)) base::raise(76);
+  struct stat ds;
+  if (::lstat(enc(dst).constData(), &ds) == 0) {
+    const bool sameEntry = ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino &&
+                           parentOf(dst) == parentOf(src) &&
+                           nameOf(dst).compare(nameOf(src), Qt::CaseInsensitive) == 0;
+    if (!sameEntry) base::raise(58);
+    // The same entry named in another case: the rename changes the case.
+    QString given = to;
+    given.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    given = given.mid(given.lastIndexOf(QLatin1Char('/')) + 1);
+    if (given.size() >= 2 && given.at(1) == QLatin1Char(':')) given = given.mid(2);
+    if (given.isEmpty() || given == nameOf(src)) return;
+    dst = parentOf(src) + QLatin1Char('/') + given;
+  }
+  if (::rename(enc(src).constData(), enc(dst).constData()) == 0) return;
+  const int err = errno;
+  if (err == EXDEV) {
+    // Another file system: a file moves by copy and delete, a folder cannot.
+    if (!S_ISREG(ss.st_mode)) base::raise(74);
+    struct stat st;
+    if (!statHost(src, st)) base::raise(53);
+    copyHost(src, st, dst);
+    if (::unlink(enc(src).constData()) != 0) raiseErrno(errno);
+    return;
+  }
+  if (err == EEXIST || err == ENOTEMPTY) base::raise(58);
+  if (err == EINVAL) base::raise(75);  // a folder into itself
+  raiseErrno(err);
+}
+
+void makeFolder(const QString& path) {
+  const QString host = toHost(path);
+  struct stat st;
+  if (::lstat(enc(host).constData(), &st) == 0) base::raise(75);
+  if (!parentIsFolder(host)) base::raise(76);
+  if (::mkdir(enc(host).constData(), 0777) != 0) {
+    if (errno == EEXIST) base::raise(75);  // made by someone else meanwhile
+    raiseErrno(errno);
+  }
+}
+
+void removeFolder(const QString& path) {
+  const QString host = toHost(path);
+  struct stat st;
+  if (!statHost(host, st) || !S_ISDIR(st.st_mode)) base::raise(76);
+  for (const Drive& d : drives())
+    if (d.root == host) base::raise(75);
+  if (::rmdir(enc(host).constData()) != 0) {
+    if (errno == ENOENT) base::raise(76);
+    base::raise(75);
+  }
+}
+
+QStringList list(const QString& pattern, ListKind kind) {
+  QString folder, namePattern;
+  splitPattern(pattern, folder, namePattern);
+  return listHost(folder, namePattern, kind);
+}
+
+bool matchesPattern(const QString& name, const QString& pattern) {
+  if (wildMatch(name, pattern)) return true;
+  // "*.*" and "a.*" also take names without a dot, as the platform's do.
+  return !name.contains(QLatin1Char('.')) && pattern.endsWith(QLatin1String(".*")) &&
+         wildMatch(name + QLatin1Char('.'), pattern);
+}
+
+base::Date modified(const QString& path) {
+  struct stat st;
+  if (!statHost(toHost(path), st)) base::raise(53);
+  const qint64 ms = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  return base::Date::fromQDateTime(QDateTime::fromMSecsSinceEpoch(ms));
+}
+
+void setModified(const QString& path, base::Date when) {
+  const QString host = toHost(path);
+  struct stat st;
+  if (!statHost(host, st)) base::raise(53);
+  const qint64 ms = when.toQDateTime().toMSecsSinceEpoch();
+  struct timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = time_t(ms / 1000);
+  times[1].tv_nsec = long(ms % 1000) * 1000000;
+  if (times[1].tv_nsec < 0) {
+    times[1].tv_nsec += 1000000000;
+    times[1].tv_sec -= 1;
+  }
+  if (::utimensat(AT_FDCWD, enc(host).constData(), times, 0) != 0) raiseErrno(errno);
+}
+
+qint64 fileLength(const QString& path) {
+  struct stat st;
+  if (!statHost(toHost(path), st)) base::raise(53);
+  return S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
+}
+
+int attributes(const QString& path) {
+  const QString host = toHost(path);
+  struct stat st;
+  if (!statHost(host, st)) base::raise(53);
+  int a = Normal;
+  if (isReadOnly(st)) a |= ReadOnly;
+  if (nameOf(host).startsWith(QLatin1Char('.'))) a |= Hidden;
+  if (S_ISDIR(st.st_mode)) a |= Directory;
+  return a;
+}
+
+void setAttributes(const QString& path, int attrs) {
+  const QString host = toHost(path);
+  struct stat st;
+  if (!statHost(host, st)) base::raise(53);
+  mode_t mode = st.st_mode & 07777;
+  if (attrs & ReadOnly) {
+    mode &= ~mode_t(0222);
+  } else if (isReadOnly(st)) {
+    // Writable again for the owner, and for the others that may read it as
+    // far as the umask lets new files be written by them.
+    mode |= S_IWUSR;
+    const mode_t allowed = newFileMode();
+    if (mode & S_IRGRP) mode |= allowed & S_IWGRP;
+    if (mode & S_IROTH) mode |= allowed & S_IWOTH;
+  }
+  if (mode != (st.st_mode & 07777) && ::chmod(enc(host).constData(), mode) != 0) raiseErrno(errno);
+}
+
+QByteArray readPart(const QString& path, qint64 offset, qint64 maxBytes) {
+  if (offset < 0 || maxBytes < 0) base::raise(5);
+  const QString host = toHost(path);
+  const int fd = ::open(enc(host).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) base::raise(53);
+    raiseErrno(errno);
+  }
+  struct Guard {
+    int fd;
+    ~Guard() { ::close(fd); }
+  } guard{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) base::raise(75);
+  // The buffer grows with what is read, never to a size the file only claims.
+  QByteArray out;
+  char buf[65536];
+  while (maxBytes > 0) {
+    const ssize_t n = ::pread(fd, buf, size_t(std::min<qint64>(maxBytes, sizeof buf)), off_t(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      raiseErrno(errno);
+    }
+    if (n == 0) break;
+    out.append(buf, n);
+    offset += n;
+    maxBytes -= n;
+  }
+  return out;
+}
+
+QByteArray readAll(const QString& path) {
+  return readPart(path, 0, std::numeric_limits<qint64>::max());
+}
+
+void writeAt(const QString& path, const QByteArray& bytes, qint64 offset) {
+  if (offset < 0) base::raise(63);
+  const QString host = toHost(path);
+  if (!parentIsFolder(host)) base::raise(76);
+  struct stat st;
+  if (statHost(host, st)) checkWritable(host, st);
+  const int fd = ::open(enc(host).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) raiseErrno(errno);
+  struct Guard {
+    int fd;
+    ~Guard() { ::close(fd); }
+  } guard{fd};
+  if (heldOn(fd)) base::raise(70);  // taken between the check and the open
+  writeFully(fd, bytes.constData(), bytes.size(), offset);
+}
+
+void replaceContent(const QString& path, const QByteArray& bytes) {
+  const QString host = toHost(path);
+  if (!parentIsFolder(host)) base::raise(76);
+  struct stat st;
+  const bool existed = statHost(host, st);
+  if (existed) checkWritable(host, st);
+  TempFile tmp(parentOf(host));
+  writeFully(tmp.fd(), bytes.constData(), bytes.size(), 0);
+  ::fchmod(tmp.fd(), existed ? (st.st_mode & 07777) : newFileMode());
+  tmp.commit(host);
+}
+
+HeldFile::~HeldFile() { close(); }
+
+void HeldFile::open(const QString& path) {
+  close();
+  const QString host = toHost(path);
+  const QByteArray h = enc(host);
+  // The file may be deleted between its open and its lock; then the hold is
+  // on a file nobody can see, so open again until the path names the held file.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (!parentIsFolder(host)) base::raise(76);
+    struct stat st;
+    if (statHost(host, st) && (S_ISDIR(st.st_mode) || isReadOnly(st))) base::raise(75);
+    const int fd = ::open(h.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) raiseErrno(errno);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+      const int err = errno;
+      ::close(fd);
+      if (err == EAGAIN || err == EACCES) base::raise(70);
+      raiseErrno(err);
+    }
+    struct stat held, now;
+    if (::fstat(fd, &held) == 0 && ::stat(h.constData(), &now) == 0 && held.st_dev == now.st_dev &&
+        held.st_ino == now.st_ino) {
+      fd_ = fd;
+      path_ = path;
+      return;
+    }
+    ::close(fd);
+  }
+  base::raise(70);
+}
+
+void HeldFile::write(const QByteArray& bytes, qint64 offset) {
+  if (fd_ < 0) base::raise(52);
+  if (offset < 0) base::raise(63);
+  writeFully(fd_, bytes.constData(), bytes.size(), offset);
+}
+
+void HeldFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+}
+
+bool isHeld(const QString& path) {
+  const QString host = hostOrEmpty(path);
+  return !host.isEmpty() && heldAt(host);
+}
+
+}  // namespace files
