@@ -125,15 +125,15 @@ QString joinHost(const QString& root, const QStringList& names) {
 
 QList<Drive> drives() {
   QList<Drive> table;
-  const QString spec = qEnvironmentVariable("VELNARIS_DRIVES");
-  if (spec.trimmed().isEmpty()) {
+  const QString setting = qEnvironmentVariable("VELNARIS_DRIVES");
+  if (setting.trimmed().isEmpty()) {
     table.append({QLatin1Char('C'), cleanRoot(QDir::homePath())});
     table.append({QLatin1Char('Z'), QStringLiteral("/")});
     return table;
   }
   // "C=/srv/crm;D=/mnt/share"; "C:=..." is accepted too. Entries that name no
   // letter or no absolute folder are ignored; a letter given twice keeps the last.
-  for (const QString& raw : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+  for (const QString& raw : setting.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
     const QString item = raw.trimmed();
     const qsizetype eq = item.indexOf(QLatin1Char('='));
     if (eq < 1) continue;
