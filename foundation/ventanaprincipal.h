@@ -1,0 +1,44 @@
+// What the foundation routines use of the main window.
+//
+// The main window VPrincipal implements this; the foundation reaches it
+// through AppState::VPrincipal, so that its routines (and their tests, with a
+// plain window holding the same controls) do not depend on the whole shell.
+#pragma once
+
+#include <QString>
+
+namespace ui {
+class Form;
+class Timer;
+class ComboBox;
+class ListBox;
+}  // namespace ui
+
+namespace foundation {
+
+class VentanaPrincipal {
+public:
+  virtual ~VentanaPrincipal() = default;
+
+  // The window itself: Caption, Tag, Enabled, Visible, Unload.
+  virtual ui::Form& Ventana() = 0;
+  // The Outlook timer: Enabled, and Tag "0" idle / stop request, "1" running.
+  virtual ui::Timer& OutlookCheck() = 0;
+  // The company box: its Tag holds the descriptor of the field it searches.
+  virtual ui::ComboBox& C() = 0;
+  // The hidden lists of the extended company search (same indexes).
+  virtual ui::ListBox& VerMucho() = 0;
+  virtual ui::ListBox& LEmpresa() = 0;
+
+  // Rebuilds the sector and tab tree as the current manager may see it.
+  virtual void VerApartados() {}
+  // Rebuilds the activity tree for one sector (255: every sector) and shows it.
+  virtual void AcTree(quint8 NrSector) {}
+
+  // The commands of the first command bar, by key ("MHAEXPORTAR", "MHAPERFIL").
+  virtual QString ComandoTag(const QString& clave) const { return QString(); }
+  virtual void setComandoTag(const QString& clave, const QString& tag) {}
+  virtual void setComandoEnabled(const QString& clave, bool enabled) {}
+};
+
+}  // namespace foundation
