@@ -1,0 +1,229 @@
+// Message boxes, input boxes and the common dialogs.
+#include "platform/ui/dialogs.h"
+
+#include "platform/base/errors.h"
+#include "platform/files/paths.h"
+#include "platform/ui/driver.h"
+#include "platform/ui/form.h"
+#include "platform/ui/impl.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+
+QList<int> msgBoxAnswers(int style) {
+  switch (style & 7) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+  }
+}
+
+int msgBoxDefaultAnswer(int style) {
+  const QList<int> answers = msgBoxAnswers(style);
+  const int which = (style >> 8) & 3;
+  return which < answers.size() ? answers[which] : answers.first();
+}
+
+int msgBoxEscapeAnswer(int style) {
+  const QList<int> answers = msgBoxAnswers(style);
+  if (answers.contains(vbCancel)) return vbCancel;
+  if (answers == QList<int>{vbOK}) return vbOK;
+  return 0;
+}
+
+namespace {
+
+QString shownTitle(const QString& title) {
+  return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+QString buttonText(int answer) {
+  switch (answer) {
+    case vbOK: return QStringLiteral("Aceptar");
+    case vbCancel: return QStringLiteral("Cancelar");
+    case vbAbort: return QStringLiteral("Anular");
+    case vbRetry: return QStringLiteral("Reintentar");
+    case vbIgnore: return QStringLiteral("Omitir");
+    case vbYes: return QStringLiteral("Sí");
+    case vbNo: return QStringLiteral("No");
+    default: return QString();
+  }
+}
+
+QWidget* activeWindow() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow(); }
+
+}  // namespace
+
+int MsgBox(const QString& prompt, int style, const QString& title, const QString& helpFile, int context) {
+  detail::checkEnded();
+  if (testing::Driver* d = detail::driver()) {
+    testing::Shown s;
+    s.kind = testing::Shown::Kind::MsgBox;
+    s.prompt = prompt;
+    s.style = style;
+    s.title = shownTitle(title);
+    s.helpFile = helpFile;
+    s.context = context;
+    return d->showMsgBox(s);
+  }
+  QMessageBox box(activeWindow());
+  box.setWindowTitle(shownTitle(title));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(detail::displayBreaks(prompt));
+  switch (style & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  box.setWindowModality(Qt::ApplicationModal);
+  QList<QPair<QPushButton*, int>> buttons;
+  for (int answer : msgBoxAnswers(style)) {
+    QPushButton* b = box.addButton(buttonText(answer), answer == vbCancel || answer == vbNo ? QMessageBox::RejectRole
+                                                                                           : QMessageBox::AcceptRole);
+    buttons.append({b, answer});
+    if (answer == msgBoxDefaultAnswer(style)) box.setDefaultButton(b);
+    if (answer == msgBoxEscapeAnswer(style)) box.setEscapeButton(b);
+  }
+  if (style & vbMsgBoxHelpButton) box.addButton(QStringLiteral("Ayuda"), QMessageBox::HelpRole);
+  box.exec();
+  detail::checkEnded();
+  for (const auto& [b, answer] : buttons)
+    if (box.clickedButton() == b) return answer;
+  return msgBoxEscapeAnswer(style) ? msgBoxEscapeAnswer(style) : msgBoxDefaultAnswer(style);
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+  detail::checkEnded();
+  if (testing::Driver* d = detail::driver()) {
+    testing::Shown s;
+    s.kind = testing::Shown::Kind::InputBox;
+    s.prompt = prompt;
+    s.title = shownTitle(title);
+    s.text = defaultText;
+    QString text;
+    return d->showInput(s, text) ? text : QString();
+  }
+  QInputDialog dialog(activeWindow());
+  dialog.setWindowTitle(shownTitle(title));
+  dialog.setLabelText(detail::displayBreaks(prompt));
+  dialog.setTextValue(defaultText);
+  dialog.setOkButtonText(QStringLiteral("Aceptar"));
+  dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+  const bool ok = dialog.exec() == QDialog::Accepted;
+  detail::checkEnded();
+  return ok ? dialog.textValue() : QString();
+}
+
+CommonDialog::CommonDialog(Container* container, const QString& name) : Component(container, name) {}
+
+QList<QPair<QString, QStringList>> CommonDialog::filters() const {
+  QList<QPair<QString, QStringList>> out;
+  const QStringList parts = Filter.split(QLatin1Char('|'));
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (const QString& p : parts[i + 1].split(QLatin1Char(';')))
+      if (!p.trimmed().isEmpty()) patterns.append(p.trimmed());
+    out.append({parts[i].trimmed(), patterns});
+  }
+  return out;
+}
+
+void CommonDialog::chosen(const QString& drivePath) {
+  FileName = drivePath;
+  FileTitle = files::fileNameOf(drivePath);
+  if (!(Flags & cdlOFNNoChangeDir)) {
+    // The dialog leaves its folder as the current folder, as the original did.
+    base::ErrorTrap trap;
+    trap.run([&] { files::setCurrentFolder(files::folderOf(drivePath)); });
+  }
+}
+
+void CommonDialog::showFile(bool save) {
+  detail::checkEnded();
+  if (testing::Driver* d = detail::driver()) {
+    testing::Shown s;
+    s.kind = save ? testing::Shown::Kind::SaveFile : testing::Shown::Kind::OpenFile;
+    s.prompt = DialogTitle;
+    s.title = DialogTitle;
+    s.style = Flags;
+    s.filter = Filter;
+    s.initDir = InitDir;
+    s.text = FileName;
+    s.source = path();
+    QString chosenPath;
+    if (d->showFileDialog(s, chosenPath)) chosen(chosenPath);
+    else if (CancelError) base::raise(cdlCancel);
+    return;
+  }
+  QFileDialog dialog(activeWindow());
+  dialog.setWindowTitle(DialogTitle.isEmpty() ? (save ? QStringLiteral("Guardar como") : QStringLiteral("Abrir"))
+                                              : DialogTitle);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(!save && (Flags & cdlOFNFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Flags & cdlOFNOverwritePrompt));
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  QStringList nameFilters;
+  for (const auto& [text, patterns] : filters()) nameFilters.append(text + QStringLiteral(" (") + patterns.join(' ') + ')');
+  if (!nameFilters.isEmpty()) {
+    dialog.setNameFilters(nameFilters);
+    dialog.selectNameFilter(nameFilters.value(FilterIndex - 1, nameFilters.first()));
+  }
+  if (!DefaultExt.isEmpty()) dialog.setDefaultSuffix(DefaultExt);
+  base::ErrorTrap trap;
+  QString folder;
+  trap.run([&] { folder = InitDir.isEmpty() ? files::toHost(files::currentFolder()) : files::toHost(InitDir); });
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
+  if (!FileName.isEmpty()) {
+    QString proposed = FileName;
+    trap.run([&] { proposed = files::fileNameOf(FileName).size() == FileName.size() ? FileName : files::toHost(FileName); });
+    dialog.selectFile(proposed);
+  }
+  const bool ok = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  detail::checkEnded();
+  if (ok) {
+    chosen(files::toDrivePath(dialog.selectedFiles().first()));
+    return;
+  }
+  if (CancelError) base::raise(cdlCancel);
+}
+
+void CommonDialog::ShowOpen() { showFile(false); }
+void CommonDialog::ShowSave() { showFile(true); }
+
+void CommonDialog::ShowColor() {
+  detail::checkEnded();
+  if (testing::Driver* d = detail::driver()) {
+    testing::Shown s;
+    s.kind = testing::Shown::Kind::Color;
+    s.prompt = DialogTitle;
+    s.title = DialogTitle;
+    s.style = Flags;
+    s.source = path();
+    int colour = Color;
+    if (d->showColorDialog(s, colour)) Color = colour;
+    else if (CancelError) base::raise(cdlCancel);
+    return;
+  }
+  const QColor initial = detail::toQColor(Color);
+  const QColor c = QColorDialog::getColor(initial, activeWindow(), DialogTitle);
+  detail::checkEnded();
+  if (c.isValid()) {
+    Color = RGB(c.red(), c.green(), c.blue());
+    return;
+  }
+  if (CancelError) base::raise(cdlCancel);
+}
+
+}  // namespace ui

@@ -1,0 +1,116 @@
+// Message boxes, input boxes and the common dialogs (open, save, colour).
+//
+// Every box and dialog is modal and returns when the user closes it. Under
+// the test driver none is shown: each takes the next answer the test queued
+// and is recorded (platform/ui/driver.h).
+#pragma once
+
+#include "platform/ui/control.h"
+
+#include <QString>
+
+namespace ui {
+
+// MsgBox style bits: buttons + icon + default button + modality + options.
+constexpr int vbOKOnly = 0;
+constexpr int vbOKCancel = 1;
+constexpr int vbAbortRetryIgnore = 2;
+constexpr int vbYesNoCancel = 3;
+constexpr int vbYesNo = 4;
+constexpr int vbRetryCancel = 5;
+constexpr int vbCritical = 16;
+constexpr int vbQuestion = 32;
+constexpr int vbExclamation = 48;
+constexpr int vbInformation = 64;
+constexpr int vbDefaultButton1 = 0;
+constexpr int vbDefaultButton2 = 256;
+constexpr int vbDefaultButton3 = 512;
+constexpr int vbDefaultButton4 = 768;
+constexpr int vbApplicationModal = 0;
+constexpr int vbSystemModal = 4096;
+constexpr int vbMsgBoxHelpButton = 16384;
+constexpr int vbMsgBoxSetForeground = 65536;
+constexpr int vbMsgBoxRight = 524288;
+constexpr int vbMsgBoxRtlReading = 1048576;
+
+// MsgBox answers.
+constexpr int vbOK = 1;
+constexpr int vbCancel = 2;
+constexpr int vbAbort = 3;
+constexpr int vbRetry = 4;
+constexpr int vbIgnore = 5;
+constexpr int vbYes = 6;
+constexpr int vbNo = 7;
+
+// The answers a style's buttons give, in button order ({1} for vbOKOnly ...).
+QList<int> msgBoxAnswers(int style);
+// The answer of the style's default button (vbDefaultButton2 on a two-button
+// box is its second button; a default past the last button is the first).
+int msgBoxDefaultAnswer(int style);
+// The answer Esc and the close box give: Cancel when the box has it, OK on an
+// OK-only box; 0 when the box cannot be closed that way (Yes/No, Abort/Retry/Ignore).
+int msgBoxEscapeAnswer(int style);
+
+// Shows a message box and answers the button pressed (vbOK ...). The prompt's
+// carriage returns and CR LF pairs show as line breaks; an empty title shows
+// the program's name (QCoreApplication::applicationName). The help file and
+// context are kept for F1 and the help button; the style is used as given
+// (icon bits that name no icon show none).
+int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString(),
+           const QString& helpFile = QString(), int context = 0);
+
+// Asks for a text: answers what was typed, or "" when cancelled.
+QString InputBox(const QString& prompt, const QString& title = QString(),
+                 const QString& defaultText = QString());
+
+// Common dialog flags used by the system.
+constexpr int cdlOFNReadOnly = 0x1;
+constexpr int cdlOFNOverwritePrompt = 0x2;
+constexpr int cdlOFNHideReadOnly = 0x4;
+constexpr int cdlOFNNoChangeDir = 0x8;
+constexpr int cdlOFNPathMustExist = 0x800;
+constexpr int cdlOFNFileMustExist = 0x1000;
+constexpr int cdlCCRGBInit = 0x1;
+// The error a cancelled dialog raises when CancelError is set.
+constexpr int cdlCancel = 32755;
+
+// The common dialog control of a window: open, save and colour.
+//
+// Filter is "description|pattern|description|pattern..." ("Base de Datos |
+// *.mdb"; blanks around a pattern do not count; several patterns are joined
+// by ";"). InitDir and FileName are paths in drive form: FileName proposes the
+// name (or a whole path) before the dialog and holds the chosen path after it,
+// in drive form through the file layer; FileTitle is the chosen name alone.
+// A cancelled dialog leaves FileName and Color unchanged and, with
+// CancelError, raises 32755. A chosen file makes its folder the current folder
+// unless cdlOFNNoChangeDir is set. The open dialog accepts a name that does not
+// exist unless cdlOFNFileMustExist is set; the save dialog asks before
+// overwriting only with cdlOFNOverwritePrompt.
+class CommonDialog : public Component {
+public:
+  CommonDialog(Container* container, const QString& name = QString());
+
+  QString DialogTitle;
+  QString Filter;
+  int FilterIndex = 1;
+  QString InitDir;
+  QString FileName;
+  QString FileTitle;
+  QString DefaultExt;
+  int Flags = 0;
+  bool CancelError = false;
+  int Color = 0;
+
+  void ShowOpen();
+  void ShowSave();
+  void ShowColor();
+
+  // The (description, patterns) pairs of Filter, patterns split on ";".
+  QList<QPair<QString, QStringList>> filters() const;
+
+private:
+  void showFile(bool save);
+  void chosen(const QString& drivePath);
+};
+
+}  // namespace ui

@@ -1,0 +1,154 @@
+// The test driver: window tests drive real windows offscreen through it.
+//
+// While a Driver exists (one at a time):
+// - no box, dialog or pop-up menu is really shown: each takes the next answer
+//   queued here, in order, and is recorded in shown(). A box with no answer
+//   queued, or with an answer of the wrong kind, fails the test with its text
+//   and gets the answer Esc would give (Cancel, or OK on an OK-only box; a
+//   dialog is cancelled, a menu dismissed), so nothing ever waits;
+// - Show(vbModal) does not wait: it runs the callback registered for the
+//   window's name, which drives the window and must close it (Hide or
+//   Unload). A window left open by its callback, or shown modally without a
+//   callback, fails the test and is hidden so that Show returns;
+// - timers never tick by themselves: fire() ticks one now, advance() moves a
+//   virtual clock over every running timer;
+// - endProgram() is recorded (ended()); the unwinding stops in the driver's
+//   action that led to it, or in run(), or reaches the test as ProgramEnded.
+//
+// The user's actions below go through real input events (QTest), so they
+// reach the same handlers a user would, and fail the test when the user could
+// not have done them: the control or its window hidden or disabled, or
+// another window modal. After the program has ended they fail too.
+//
+// Failures go to the sink given at construction; platform/ui/gtest_driver.h
+// gives a driver whose failures fail the running GoogleTest case. Answers left
+// unused when the driver goes are failures too.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace ui {
+class Form;
+class Control;
+class ComboBox;
+class ListBox;
+class DriveListBox;
+class Grid;
+class Timer;
+}  // namespace ui
+
+namespace ui::testing {
+
+// One box, dialog, pop-up menu or help text the program showed.
+struct Shown {
+  enum class Kind { MsgBox, InputBox, OpenFile, SaveFile, Color, PopupMenu, WhatsThis };
+  Kind kind = Kind::MsgBox;
+  QString prompt;      // box prompt as the program gave it; dialog title; help text
+  int style = 0;       // message box style; dialog flags
+  QString title;       // the title shown (the program's name when none was given)
+  QString helpFile;
+  int context = 0;     // help context, or the help id of a What's This
+  QString text;        // input box default text; dialog's proposed FileName
+  QString filter;      // file dialog filter
+  QString initDir;     // file dialog initial folder
+  QStringList entries; // pop-up menu: names of the visible entries ("PM(3)" in arrays)
+  QString source;      // the dialog, menu or control ("Form.Name")
+  int answer = 0;      // message box answer
+  QString answerText;  // input text, chosen path or entry; "" when cancelled
+  bool expected = true;  // false when no answer was queued for it
+};
+QString kindName(Shown::Kind kind);
+
+class Driver {
+public:
+  using FailureSink = std::function<void(const QString& message)>;
+  // Without a sink failures are printed as warnings and kept in failures().
+  explicit Driver(FailureSink sink = FailureSink());
+  ~Driver();
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+  static Driver* current();
+
+  // Answers, used in the order queued.
+  void answer(int msgBoxAnswer);                // the next message box (vbOK, vbYes ...)
+  void answerInput(const QString& text);        // the next input box
+  void cancelInput();
+  void chooseFile(const QString& drivePath);    // the next open or save dialog
+  void cancelFile();
+  void chooseColor(int colour);                 // the next colour dialog
+  void cancelColor();
+  void choose(const QString& entryName);        // the next pop-up menu
+  void dismissMenu();
+  int pendingAnswers() const;
+
+  // What was shown, in order.
+  const QList<Shown>& shown() const;
+  // The message boxes alone, and their prompts.
+  QList<Shown> boxes() const;
+  QStringList prompts() const;
+  void clearShown();
+
+  // Modal windows: the callback runs each time a window of that name is shown
+  // modally, after it is loaded and shown.
+  void onModal(const QString& formName, std::function<void(Form&)> callback);
+  template <class W>
+  void onModal(const QString& formName, std::function<void(W&)> callback) {
+    onModal(formName, std::function<void(Form&)>([callback](Form& f) { callback(static_cast<W&>(f)); }));
+  }
+  // How many times a window of that name was shown modally.
+  int modalCount(const QString& formName) const;
+
+  // The user's actions. Each answers false (after failing) when the user could not do it.
+  bool click(Control& control);        // left click in its middle
+  bool doubleClick(Control& control);
+  bool rightClick(Control& control);
+  // Gives the control the focus, then types the text one character at a time.
+  bool type(Control& control, const QString& text);
+  // One key on the focused control (after focusing it).
+  bool press(Control& control, int keyCode, int shift = 0);
+  bool focus(Control& control);
+  // Picks an entry as from the drop-down or with the mouse.
+  bool pick(ComboBox& box, int index);
+  bool pick(ComboBox& box, const QString& entry);
+  bool pick(ListBox& box, int index);
+  bool pick(DriveListBox& box, int index);
+  bool clickCell(Grid& grid, int row, int col);
+  bool doubleClickCell(Grid& grid, int row, int col);
+  // The window's close box.
+  bool close(Form& form);
+
+  // Timers: one tick now (fails when the timer is not running), or the
+  // virtual clock moved on by ms, every running timer ticking in time order.
+  bool fire(Timer& timer);
+  void advance(int ms);
+  qint64 now() const;
+
+  // Runs code of the program (a handler called directly, a Show from the test),
+  // stopping the unwinding of endProgram(); answers whether the program ended.
+  bool run(const std::function<void()>& code);
+  bool ended() const;
+
+  // Every failure reported so far.
+  const QStringList& failures() const;
+  void fail(const QString& message);
+
+  // For the layer.
+  int showMsgBox(Shown& box);
+  bool showInput(Shown& box, QString& text);
+  bool showFileDialog(Shown& box, QString& path);
+  bool showColorDialog(Shown& box, int& colour);
+  QString showPopup(Shown& box);
+  void showHelp(Shown& box);
+  void modalShown(Form& form);
+  void programEnded();
+
+private:
+  struct Data;
+  std::unique_ptr<Data> d_;
+};
+
+}  // namespace ui::testing

@@ -1,0 +1,86 @@
+// Internals shared by the window layer's sources (not for windows).
+#pragma once
+
+#include "platform/ui/control.h"
+#include "platform/ui/form.h"
+
+#include <QColor>
+#include <QEvent>
+#include <QFont>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QEventLoop;
+class QKeyEvent;
+
+namespace ui::testing {
+class Driver;
+}
+
+namespace ui {
+class CommandButton;
+class Timer;
+}
+
+namespace ui::detail {
+
+struct Runtime {
+  QList<Form*> loaded;    // the Forms() collection, in load order
+  QList<Form*> existing;  // every window object alive
+  bool ended = false;
+  int screenPointer = vbDefault;
+};
+Runtime& runtime();
+testing::Driver* driver();
+// Called when a driver comes or goes: a new test starts from a running program.
+void resetRuntime();
+
+// Unwinds with ProgramEnded when the program has ended (after any call into
+// Qt that may have run handlers).
+void checkEnded();
+// Runs a handler called from the event loop: nothing once the program has
+// ended; ProgramEnded stops here; an unhandled runtime error shows the
+// platform's error box and ends the program.
+void fromEventLoop(const std::function<void()>& handler);
+// The end without unwinding.
+void endNow();
+
+QColor toQColor(int colour);
+QFont toQFont(const Font& font);
+// What a caption shows: "&x" loses the "&", "&&" is one "&".
+QString withoutMnemonic(const QString& caption);
+// CR LF and CR become LF, for display.
+QString displayBreaks(const QString& text);
+// Between a text with CR LF breaks and the same text with LF breaks.
+QString toCrLf(const QString& lfText);
+QString toLf(const QString& anyBreaks);
+int lfToCrLfPos(const QString& lfText, int lfPos);
+int crLfToLfPos(const QString& lfText, int crLfPos);
+
+int keyCodeOf(const QKeyEvent* e);
+int shiftOf(Qt::KeyboardModifiers m);
+int buttonOf(Qt::MouseButton b);
+int buttonsOf(Qt::MouseButtons b);
+void applyPointer(QWidget* w, int pointer);
+
+// Routes a widget's input to a control's callbacks (and the window's).
+void watchInput(Control* control, QWidget* w);
+// The window-level key handling: default and cancel buttons, key preview.
+// Answers true when the key was used up.
+bool handleWindowKeys(Form* form, QWidget* target, QKeyEvent* e);
+
+// A modal loop waiting for a window.
+void setWidgetVisible(QWidget* w, bool visible);
+
+// The mapping of a window's default and cancel buttons.
+CommandButton* defaultButton(Form* form);
+CommandButton* cancelButton(Form* form);
+
+// Error descriptions of the toolkit's own numbers.
+[[noreturn]] void raiseUi(int number);
+
+}  // namespace ui::detail

@@ -1,0 +1,406 @@
+// Combo boxes, list boxes and the drive list.
+#include "platform/ui/lists.h"
+
+#include "platform/base/errors.h"
+#include "platform/files/paths.h"
+#include "platform/ui/impl.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace ui {
+
+namespace {
+
+class ComboWidget : public QComboBox {
+public:
+  explicit ComboWidget(ComboBox* box) : box_(box) {}
+
+protected:
+  void showPopup() override {
+    if (box_->DropDown) detail::fromEventLoop(box_->DropDown);
+    if (!detail::runtime().ended) QComboBox::showPopup();
+  }
+
+private:
+  ComboBox* box_;
+};
+
+struct Counter {
+  int& n;
+  explicit Counter(int& n) : n(n) { ++n; }
+  ~Counter() { --n; }
+};
+
+int sortedIndex(int count, const std::function<QString(int)>& entry, const QString& text) {
+  // After the last entry that does not sort after the new one.
+  int i = 0;
+  while (i < count && QString::compare(entry(i), text, Qt::CaseInsensitive) <= 0) ++i;
+  return i;
+}
+
+}  // namespace
+
+// ---- ComboBox
+
+ComboBox::ComboBox(Container* container, const QString& name) : Control(container, name) {
+  setDefaultColours(vbWindowBackground, vbWindowText);
+  combo_ = new ComboWidget(this);
+  combo_->setInsertPolicy(QComboBox::NoInsert);
+  combo_->setMaxVisibleItems(8);
+  attach(combo_);
+  rebuild();
+  QObject::connect(combo_, qOverload<int>(&QComboBox::activated), combo_, [this](int i) {
+    if (programmatic_ == 0) detail::fromEventLoop([this, i] { userPicked(i); });
+  });
+}
+
+void ComboBox::rebuild() {
+  Counter c(programmatic_);
+  const bool editable = style_ != vbComboDropdownList;
+  combo_->setEditable(editable);
+  if (editable) {
+    combo_->setCompleter(nullptr);
+    QLineEdit* e = combo_->lineEdit();
+    e->setReadOnly(locked_);
+    QObject::connect(e, &QLineEdit::textEdited, combo_, [this] {
+      if (programmatic_ == 0) detail::fromEventLoop([this] { userEdited(); });
+    });
+  }
+  showText();
+}
+
+QWidget* ComboBox::focusWidget() const { return combo_; }
+
+void ComboBox::setStyle(int style) {
+  style_ = style;
+  rebuild();
+}
+
+void ComboBox::setSorted(bool on) { sorted_ = on; }
+
+void ComboBox::showText() {
+  Counter c(programmatic_);
+  combo_->setCurrentIndex(index_);
+  if (combo_->isEditable()) combo_->setEditText(text_);
+}
+
+QString ComboBox::Text() const {
+  if (style_ == vbComboDropdownList) return index_ >= 0 ? combo_->itemText(index_) : QString();
+  return combo_->isEditable() ? combo_->lineEdit()->text() : text_;
+}
+
+void ComboBox::setText(const QString& text) {
+  if (style_ == vbComboDropdownList) {
+    if (text.isEmpty()) {
+      index_ = -1;
+      showText();
+      return;
+    }
+    const int i = combo_->findText(text, Qt::MatchFixedString);  // without regard to case
+    if (i < 0) detail::raiseUi(383);
+    setListIndex(i);
+    return;
+  }
+  const QString before = Text();
+  text_ = text;
+  index_ = -1;
+  for (int i = 0; i < combo_->count(); ++i)
+    if (combo_->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+      index_ = i;
+      break;
+    }
+  showText();
+  if (Text() != before && Change) Change();
+}
+
+void ComboBox::setListIndex(int index) {
+  if (index < -1 || index >= combo_->count()) base::raise(380);
+  if (index == index_) return;
+  index_ = index;
+  text_ = index >= 0 ? combo_->itemText(index) : QString();
+  showText();
+  if (index >= 0 && Click) Click();
+}
+
+int ComboBox::ListCount() const { return combo_->count(); }
+
+QString ComboBox::List(int index) const {
+  if (index < -1) detail::raiseUi(381);
+  return index >= 0 && index < combo_->count() ? combo_->itemText(index) : QString();
+}
+
+void ComboBox::setList(int index, const QString& text) {
+  if (index < 0 || index >= combo_->count()) detail::raiseUi(381);
+  Counter c(programmatic_);
+  combo_->setItemText(index, text);
+  if (index == index_) {
+    text_ = text;
+    showText();
+  }
+}
+
+qint32 ComboBox::ItemData(int index) const {
+  if (index < 0 || index >= combo_->count()) detail::raiseUi(381);
+  return combo_->itemData(index).toInt();
+}
+
+void ComboBox::setItemData(int index, qint32 data) {
+  if (index < 0 || index >= combo_->count()) detail::raiseUi(381);
+  combo_->setItemData(index, data);
+}
+
+void ComboBox::AddItem(const QString& text, int index) {
+  const int count = combo_->count();
+  if (index > count || index < -1) base::raise(5);
+  int at = index < 0 ? count : index;
+  if (sorted_) at = sortedIndex(count, [this](int i) { return combo_->itemText(i); }, text);
+  Counter c(programmatic_);
+  combo_->insertItem(at, text, 0);
+  newIndex_ = at;
+  if (index_ >= at) ++index_;
+  showText();
+}
+
+void ComboBox::RemoveItem(int index) {
+  if (index < 0 || index >= combo_->count()) base::raise(5);
+  Counter c(programmatic_);
+  const QString keep = Text();
+  combo_->removeItem(index);
+  if (index_ == index) {
+    index_ = -1;
+    text_ = style_ == vbComboDropdownList ? QString() : keep;
+  } else if (index_ > index) {
+    --index_;
+  }
+  newIndex_ = -1;
+  showText();
+}
+
+void ComboBox::Clear() {
+  Counter c(programmatic_);
+  combo_->clear();
+  index_ = -1;
+  newIndex_ = -1;
+  text_.clear();
+  showText();
+}
+
+void ComboBox::setLocked(bool locked) {
+  locked_ = locked;
+  if (combo_->isEditable()) combo_->lineEdit()->setReadOnly(locked);
+}
+
+int ComboBox::SelStart() const {
+  if (!combo_->isEditable()) return 0;
+  QLineEdit* e = combo_->lineEdit();
+  return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+}
+
+void ComboBox::setSelStart(int start) {
+  if (combo_->isEditable()) combo_->lineEdit()->setCursorPosition(qBound(0, start, int(Text().size())));
+}
+
+int ComboBox::SelLength() const { return combo_->isEditable() ? int(combo_->lineEdit()->selectedText().size()) : 0; }
+
+void ComboBox::setSelLength(int length) {
+  if (!combo_->isEditable()) return;
+  const int start = SelStart();
+  combo_->lineEdit()->setSelection(start, qBound(0, length, int(Text().size()) - start));
+}
+
+void ComboBox::userPicked(int index) {
+  if (index < 0 || index >= combo_->count()) return;
+  if (locked_) {  // a locked box keeps its value
+    showText();
+    return;
+  }
+  const bool changed = index != index_;
+  index_ = index;
+  text_ = combo_->itemText(index);
+  showText();
+  if (changed && Click) Click();
+}
+
+void ComboBox::userEdited() {
+  text_ = combo_->lineEdit()->text();
+  index_ = -1;
+  if (Change) Change();
+}
+
+// ---- ListBox
+
+ListBox::ListBox(Container* container, const QString& name) : Control(container, name) {
+  setDefaultColours(vbWindowBackground, vbWindowText);
+  list_ = new QListWidget;
+  attach(list_);
+  watch(list_->viewport());
+  QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this](int row) {
+    if (programmatic_ == 0) detail::fromEventLoop([this, row] { userPicked(row); });
+  });
+}
+
+void ListBox::setSorted(bool on) { sorted_ = on; }
+
+void ListBox::setMultiSelect(int mode) {
+  multi_ = mode;
+  list_->setSelectionMode(mode == 1 ? QAbstractItemView::MultiSelection
+                          : mode == 2 ? QAbstractItemView::ExtendedSelection
+                                      : QAbstractItemView::SingleSelection);
+}
+
+void ListBox::setListIndex(int index) {
+  if (index < -1 || index >= list_->count()) base::raise(380);
+  if (index == index_) return;
+  index_ = index;
+  {
+    Counter c(programmatic_);
+    list_->setCurrentRow(index);
+    if (index < 0) list_->clearSelection();
+  }
+  if (index >= 0 && Click) Click();
+}
+
+QString ListBox::Text() const { return index_ >= 0 ? list_->item(index_)->text() : QString(); }
+int ListBox::ListCount() const { return list_->count(); }
+
+QString ListBox::List(int index) const {
+  if (index < -1) detail::raiseUi(381);
+  return index >= 0 && index < list_->count() ? list_->item(index)->text() : QString();
+}
+
+void ListBox::setList(int index, const QString& text) {
+  if (index < 0 || index >= list_->count()) detail::raiseUi(381);
+  list_->item(index)->setText(text);
+}
+
+qint32 ListBox::ItemData(int index) const {
+  if (index < 0 || index >= list_->count()) detail::raiseUi(381);
+  return list_->item(index)->data(Qt::UserRole).toInt();
+}
+
+void ListBox::setItemData(int index, qint32 data) {
+  if (index < 0 || index >= list_->count()) detail::raiseUi(381);
+  list_->item(index)->setData(Qt::UserRole, data);
+}
+
+void ListBox::AddItem(const QString& text, int index) {
+  const int count = list_->count();
+  if (index > count || index < -1) base::raise(5);
+  int at = index < 0 ? count : index;
+  if (sorted_) at = sortedIndex(count, [this](int i) { return list_->item(i)->text(); }, text);
+  Counter c(programmatic_);
+  auto* item = new QListWidgetItem(text);
+  item->setData(Qt::UserRole, 0);
+  list_->insertItem(at, item);
+  newIndex_ = at;
+  if (index_ >= at) ++index_;
+  list_->setCurrentRow(index_);
+}
+
+void ListBox::RemoveItem(int index) {
+  if (index < 0 || index >= list_->count()) base::raise(5);
+  Counter c(programmatic_);
+  delete list_->takeItem(index);
+  if (index_ == index) index_ = -1;
+  else if (index_ > index) --index_;
+  newIndex_ = -1;
+  list_->setCurrentRow(index_);
+  if (index_ < 0) list_->clearSelection();
+}
+
+void ListBox::Clear() {
+  Counter c(programmatic_);
+  list_->clear();
+  index_ = -1;
+  newIndex_ = -1;
+}
+
+bool ListBox::Selected(int index) const {
+  if (index < 0 || index >= list_->count()) detail::raiseUi(381);
+  return list_->item(index)->isSelected();
+}
+
+void ListBox::setSelected(int index, bool selected) {
+  if (index < 0 || index >= list_->count()) detail::raiseUi(381);
+  Counter c(programmatic_);
+  list_->item(index)->setSelected(selected);
+}
+
+int ListBox::SelCount() const { return int(list_->selectedItems().size()); }
+
+int ListBox::TopIndex() const {
+  const QModelIndex i = list_->indexAt(QPoint(1, 1));
+  return i.isValid() ? i.row() : 0;
+}
+
+void ListBox::setTopIndex(int index) {
+  if (index >= 0 && index < list_->count()) list_->scrollToItem(list_->item(index), QAbstractItemView::PositionAtTop);
+}
+
+void ListBox::userPicked(int index) {
+  if (index == index_) return;
+  index_ = index;
+  if (Click) Click();
+}
+
+// ---- DriveListBox
+
+DriveListBox::DriveListBox(Container* container, const QString& name) : Control(container, name) {
+  combo_ = new QComboBox;
+  attach(combo_);
+  QObject::connect(combo_, qOverload<int>(&QComboBox::activated), combo_, [this](int i) {
+    if (programmatic_ == 0) detail::fromEventLoop([this, i] { userPicked(i); });
+  });
+  Refresh();
+}
+
+void DriveListBox::Refresh() {
+  Counter c(programmatic_);
+  const QString before = Drive();
+  combo_->clear();
+  combo_->addItems(files::driveListEntries());
+  index_ = combo_->count() > 0 ? 0 : -1;
+  for (int i = 0; i < combo_->count(); ++i)
+    if (!before.isEmpty() && combo_->itemText(i).left(2).compare(before.left(2), Qt::CaseInsensitive) == 0) index_ = i;
+  combo_->setCurrentIndex(index_);
+}
+
+QString DriveListBox::Drive() const { return index_ >= 0 ? combo_->itemText(index_) : QString(); }
+
+void DriveListBox::setDrive(const QString& drive) {
+  for (int i = 0; i < combo_->count(); ++i)
+    if (combo_->itemText(i).left(2).compare(drive.left(2), Qt::CaseInsensitive) == 0) {
+      setListIndex(i);
+      return;
+    }
+  base::raise(68);
+}
+
+int DriveListBox::ListCount() const { return combo_->count(); }
+
+QString DriveListBox::List(int index) const {
+  if (index < -1) detail::raiseUi(381);
+  return index >= 0 && index < combo_->count() ? combo_->itemText(index) : QString();
+}
+
+void DriveListBox::setListIndex(int index) {
+  if (index < 0 || index >= combo_->count()) base::raise(380);
+  if (index == index_) return;
+  index_ = index;
+  {
+    Counter c(programmatic_);
+    combo_->setCurrentIndex(index);
+  }
+  if (Change) Change();
+}
+
+void DriveListBox::userPicked(int index) {
+  if (index < 0 || index == index_) return;
+  index_ = index;
+  if (Change) Change();
+}
+
+}  // namespace ui
