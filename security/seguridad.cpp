@@ -1,0 +1,391 @@
+// The security file VelSeg.ini with its mirror Registro.ini, the copies
+// between the global security records, and the password forms.
+#include "security/seguridad.h"
+
+#include "platform/base/cp1252.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/files/fileops.h"
+#include "platform/files/paths.h"
+#include "platform/files/records.h"
+
+#include <sodium.h>
+
+#include <cstring>
+
+namespace security {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The one-way password form.
+//
+// Argon2id with fixed costs: libsodium's "interactive" limits (2 passes over
+// 64 MiB), a 16-byte salt (the size libsodium requires) and a 16-byte digest
+// (the least it produces). The marker character names this set of costs, so
+// stronger costs can later get a marker of their own and old forms still
+// verify. The numbers are written out instead of taken from libsodium's
+// macros, which may change with its versions, because stored forms must keep
+// verifying.
+//
+// Salt and digest (32 bytes) must fit with the marker in 42 printable
+// characters without blanks (the member is blank-padded and read trimmed).
+// Base64 needs 44 characters for 32 bytes, so they are written in Z85 (ZeroMQ's
+// base-85: 5 printable characters for every 4 bytes, no blank, no quote, no
+// backslash, no comma): 20 + 20 characters, 41 with the marker.
+constexpr QChar kMarker = QLatin1Char('A');
+constexpr unsigned long long kOpsLimit = 2;
+constexpr size_t kMemLimit = 64u * 1024u * 1024u;
+constexpr int kSaltBytes = 16;
+constexpr int kDigestBytes = 16;
+constexpr int kZ85Salt = kSaltBytes / 4 * 5;
+constexpr int kZ85Digest = kDigestBytes / 4 * 5;
+constexpr int kOneWayLength = 1 + kZ85Salt + kZ85Digest;
+static_assert(kSaltBytes == crypto_pwhash_SALTBYTES, "libsodium's salt size");
+static_assert(kDigestBytes >= crypto_pwhash_BYTES_MIN, "libsodium's shortest digest");
+static_assert(kOneWayLength <= 42, "the stored form must fit in Clave");
+
+constexpr char kZ85[] =
+    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
+
+QString z85Encode(const unsigned char* data, int size) {
+  QString out;
+  out.reserve(size / 4 * 5);
+  for (int i = 0; i + 4 <= size; i += 4) {
+    quint32 value = (quint32(data[i]) << 24) | (quint32(data[i + 1]) << 16) |
+                    (quint32(data[i + 2]) << 8) | quint32(data[i + 3]);
+    char group[5];
+    for (int k = 4; k >= 0; --k) {
+      group[k] = kZ85[value % 85];
+      value /= 85;
+    }
+    out.append(QLatin1String(group, 5));
+  }
+  return out;
+}
+
+// Decodes Z85 text into size bytes; false on a foreign character, a group
+// that overflows 32 bits or a wrong length.
+bool z85Decode(const QString& text, unsigned char* out, int size) {
+  if (text.size() != size / 4 * 5) return false;
+  for (int g = 0; g < size / 4; ++g) {
+    quint64 value = 0;
+    for (int k = 0; k < 5; ++k) {
+      const QChar c = text.at(g * 5 + k);
+      const char* hit = c.unicode() < 128 && c.unicode() != 0
+                            ? static_cast<const char*>(std::memchr(kZ85, char(c.unicode()), 85))
+                            : nullptr;
+      if (!hit) return false;
+      value = value * 85 + quint64(hit - kZ85);
+    }
+    if (value > 0xFFFFFFFFull) return false;
+    out[g * 4] = (unsigned char)(value >> 24);
+    out[g * 4 + 1] = (unsigned char)(value >> 16);
+    out[g * 4 + 2] = (unsigned char)(value >> 8);
+    out[g * 4 + 3] = (unsigned char)value;
+  }
+  return true;
+}
+
+bool sodiumReady() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+// The digest of a password (its Windows-1252 bytes) with a salt; false when
+// libsodium cannot run (no memory for the hash).
+bool digest(const QString& password, const unsigned char* salt, unsigned char* out) {
+  if (!sodiumReady()) return false;
+  QByteArray bytes = base::toCp1252(password);
+  const int rc = crypto_pwhash(out, kDigestBytes, bytes.constData(), size_t(bytes.size()), salt,
+                               kOpsLimit, kMemLimit, crypto_pwhash_ALG_ARGON2ID13);
+  sodium_memzero(bytes.data(), size_t(bytes.size()));
+  return rc == 0;
+}
+
+bool checkOneWay(const QString& stored, const QString& texto) {
+  if (stored.size() != kOneWayLength) return false;
+  unsigned char salt[kSaltBytes];
+  unsigned char wanted[kDigestBytes];
+  if (!z85Decode(stored.mid(1, kZ85Salt), salt, kSaltBytes)) return false;
+  if (!z85Decode(stored.mid(1 + kZ85Salt), wanted, kDigestBytes)) return false;
+  unsigned char got[kDigestBytes];
+  if (!digest(texto, salt, got)) return false;
+  return sodium_memcmp(got, wanted, kDigestBytes) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// The file.
+
+// One open of VelSeg.ini for one call: reads and writes records and records
+// the first failure; once a step failed nothing more is read or written.
+class SecurityFile {
+public:
+  SecurityFile(const QString& path, EstadoSeguridad& estado)
+      : file_(path, RegUsuario::kLength), estado_(estado) {}
+
+  bool failed() const { return failed_; }
+
+  int count() {
+    int n = 0;
+    if (!failed_ && !trap_.run([&] { n = file_.count(); })) failed_ = true;
+    return failed_ ? 0 : n;
+  }
+
+  // Reads record n into BufferSeguridad; a record that ends early is a
+  // failure and leaves BufferSeguridad as it was.
+  bool read(int n) {
+    if (failed_) return false;
+    RegUsuario r;
+    bool whole = false;
+    if (!trap_.run([&] { whole = file_.read(n, r); }) || !whole) {
+      failed_ = true;
+      return false;
+    }
+    estado_.BufferSeguridad = r;
+    return true;
+  }
+
+  // Writes BufferSeguridad as record n.
+  void write(int n) {
+    if (failed_) return;
+    RegUsuario r = estado_.BufferSeguridad;
+    if (!trap_.run([&] { file_.write(n, r); })) failed_ = true;
+  }
+
+  // The first record from 2 on whose trimmed Nombre equals the trimmed name,
+  // case distinct; 0 when none (or when a read failed). The records walked
+  // pass through BufferSeguridad, which holds the match when there is one.
+  int find(const QString& nombre) {
+    const QString wanted = base::Trim(nombre);
+    const int total = count();
+    for (int n = 2; n <= total; ++n) {
+      if (!read(n)) return 0;
+      if (base::Trim(estado_.BufferSeguridad.Nombre.value) == wanted) return n;
+    }
+    return 0;
+  }
+
+private:
+  files::RandomAccessFile file_;
+  EstadoSeguridad& estado_;
+  base::ErrorTrap trap_;
+  bool failed_ = false;
+};
+
+bool isReadingOperation(qint16 op) { return op == 3 || op == 7; }
+bool isWritingOperation(qint16 op) {
+  return op == 1 || op == 2 || op == 4 || op == 5 || op == 6 || op == 8;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+qint16 AccesoSeguridad(ContextoSeguridad& ctx, qint16 operacion, const QString& nombre,
+                       FalloSeguridad* fallo) {
+  FalloSeguridad why = FalloSeguridad::Ninguno;
+  auto answer = [&](qint16 r) {
+    if (fallo) *fallo = r == 2 ? why : FalloSeguridad::Ninguno;
+    return r;
+  };
+
+  EstadoSeguridad& st = ctx.estado;
+  const QString folder = files::folderOf(ctx.RutaBase);
+  const QString velSeg = folder + QStringLiteral("VelSeg.ini");
+  const QString registro = folder + QStringLiteral("Registro.ini");
+  base::ErrorTrap trap;
+
+  // A missing file is restored silently from its copy. When it stays missing,
+  // tell "no security file here" from "a file or folder we cannot use".
+  bool missing = false;
+  if (!files::fileExists(velSeg)) {
+    const bool copyThere = files::fileExists(registro);
+    if (copyThere) trap.run([&] { files::copyFile(registro, velSeg); });
+    if (!files::fileExists(velSeg)) {
+      missing = true;
+      const bool folderThere = folder.isEmpty() || files::folderExists(folder);
+      const bool blocked = copyThere || !folderThere || files::folderExists(velSeg);
+      why = blocked ? FalloSeguridad::NoSePuedeAbrir : FalloSeguridad::SinFichero;
+      if (isReadingOperation(operacion)) return answer(2);
+      // A mirror that could not be restored holds every manager: a new file
+      // here would be copied over it after the write. Treat it as a file that
+      // cannot be opened instead.
+      if (copyThere) {
+        if (ctx.Mensaje) ctx.Mensaje(111);
+        return answer(2);
+      }
+    }
+  }
+
+  // Open for reading and writing, creating an empty file when missing: an
+  // empty write checks the write side, reading the header the read side.
+  files::RandomAccessFile probe(velSeg, RegUsuario::kLength);
+  const bool opened = trap.run([&] {
+    files::writeAt(velSeg, QByteArray());
+    (void)probe.readBytes(1);
+  });
+  if (!opened) {
+    why = FalloSeguridad::NoSePuedeAbrir;
+    if (ctx.Mensaje) ctx.Mensaje(111);
+    return answer(2);
+  }
+
+  SecurityFile file(velSeg, st);
+  qint16 result = missing ? 2 : 0;
+  switch (operacion) {
+    case 1:
+      CopiarRegistroSeguridad(st, QString(), 2);
+      file.write(2);
+      break;
+    case 2:
+      CopiarRegistroSeguridad(st, QString(), 2);
+      file.write(1);
+      break;
+    case 3:
+      if (file.find(nombre)) {
+        CopiarRegistroSeguridad(st, QString(), 3);
+      } else if (!file.failed()) {
+        result = 1;
+      }
+      break;
+    case 4:
+      if (const int n = file.find(nombre)) {
+        st.BufferSeguridad.Nombre = QStringLiteral("B");
+        file.write(n);
+      } else if (!file.failed()) {
+        result = 1;
+      }
+      break;
+    case 5:
+      if (const int n = file.find(nombre)) {
+        CopiarRegistroSeguridad(st, QString(), 2);
+        file.write(n);
+      } else if (!file.failed()) {
+        result = 1;
+      }
+      break;
+    case 6: {
+      int slot = file.find(QStringLiteral("B"));
+      if (!file.failed()) {
+        if (slot == 0) slot = qMax(2, file.count() + 1);
+        CopiarRegistroSeguridad(st, QString(), 2);
+        file.write(slot);
+      }
+      break;
+    }
+    case 7:
+      if (file.read(1)) CopiarRegistroSeguridad(st, QString(), 3);
+      break;
+    case 8:
+      st.GestorEditado.Nombre = QStringLiteral("0");
+      CopiarRegistroSeguridad(st, QString(), 2);
+      file.write(1);
+      break;
+    case 9: {
+      const quint8 wanted = st.GestorEditado.PermAdmin;
+      const int total = file.count();
+      int admins = 0;
+      for (int n = 2; n <= total && admins < 2; ++n) {
+        if (!file.read(n)) break;
+        if (st.BufferSeguridad.PermAdmin == wanted) ++admins;
+      }
+      if (!file.failed()) result = admins < 2 ? 4 : 0;
+      break;
+    }
+    default:
+      break;
+  }
+  if (file.failed()) {
+    result = 2;
+    why = FalloSeguridad::Lectura;
+  }
+
+  // The mirror follows every write; its failures do not change the answer.
+  // When the work on the file failed nothing was written, or not all of it,
+  // and the mirror keeps the last good copy.
+  if (isWritingOperation(operacion) && !file.failed()) {
+    base::ErrorTrap mirror;
+    mirror.run([&] { files::removeFile(registro); });
+    mirror.run([&] { files::copyFile(velSeg, registro); });
+  }
+  return answer(result);
+}
+
+QString CopiarRegistroSeguridad(EstadoSeguridad& estado, const QString& texto, qint16 modo) {
+  switch (modo) {
+    case 1:
+      return base::Trim(texto);
+    case 2:
+      estado.BufferSeguridad = estado.GestorEditado;
+      break;
+    case 3:
+      estado.GestorEditado = estado.BufferSeguridad;
+      estado.GestorEditado.Nombre = base::Trim(estado.GestorEditado.Nombre.value);
+      estado.GestorEditado.Clave = base::Trim(estado.GestorEditado.Clave.value);
+      break;
+    case 4: {
+      const QString name = base::Trim(estado.GestorEditado.Nombre.value);
+      const QString clave = base::Trim(estado.GestorEditado.Clave.value);
+      estado.GestorActual = estado.BufferSeguridad;
+      estado.GestorActual.Nombre = name;
+      estado.GestorActual.Clave = clave;
+      break;
+    }
+    default:
+      break;
+  }
+  return QString();
+}
+
+void CodificarClave(EstadoSeguridad& estado, bool codificar) {
+  if (!codificar) return;
+  const QString password = base::Trim(estado.GestorEditado.Clave.value);
+  // Nothing plain stays in the record, whatever happens below.
+  estado.GestorEditado.Clave = QString();
+  estado.GestorEditado.Clave = encodePassword(password);
+}
+
+bool ComprobarClave(const RegUsuario& registro, const QString& texto) {
+  const QString stored = base::Trim(registro.Clave.value);
+  if (stored.isEmpty()) return false;
+  if (stored.at(0) == kMarker) return checkOneWay(stored, texto);
+  if (isLegacyDigitForm(stored)) {
+    const QString typed = legacyDigitForm(texto, registro.Nombre.value);
+    return !typed.isEmpty() && typed == stored;
+  }
+  return false;
+}
+
+void EstablecerGestorActual(ContextoSeguridad& ctx, qint16 modo) {
+  if (modo == 3) CopiarRegistroSeguridad(ctx.estado, QString(), 4);
+  if (ctx.AplicarPermisos) ctx.AplicarPermisos();
+}
+
+QString encodePassword(const QString& password) {
+  if (!sodiumReady()) base::raise(7);
+  unsigned char salt[kSaltBytes];
+  randombytes_buf(salt, sizeof salt);
+  unsigned char out[kDigestBytes];
+  if (!digest(password, salt, out)) base::raise(7);
+  return QString(kMarker) + z85Encode(salt, kSaltBytes) + z85Encode(out, kDigestBytes);
+}
+
+QString legacyDigitForm(const QString& password, const QString& nombre) {
+  const QString name = base::LTrim(nombre);
+  if (name.isEmpty()) return QString();
+  QString out;
+  for (QChar c : password) out += QString::number(uchar(base::cp1252Byte(c)));
+  out += QString::number(uchar(base::cp1252Byte(name.at(0))));
+  return out;
+}
+
+bool isLegacyDigitForm(const QString& clave) {
+  const QString s = base::Trim(clave);
+  if (s.isEmpty()) return false;
+  for (QChar c : s)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
+}  // namespace security
