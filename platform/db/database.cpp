@@ -1,0 +1,223 @@
+// Database: opening, action statements, transactions.
+#include "platform/db/database.h"
+
+#include "platform/base/errors.h"
+#include "platform/db/engine.h"
+#include "platform/db/sqltranslate.h"
+#include "platform/files/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace db {
+
+namespace detail {
+TableDef newTableDef(const std::shared_ptr<DatabaseImpl>& db, const QString& name);
+Recordset openRecordset(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
+                        const Params& params);
+}  // namespace detail
+
+using detail::Context;
+using detail::raiseDb;
+
+QString LikeLiteral(const QString& text) { return sql::likeLiteral(text); }
+
+detail::DatabaseImpl& Database::impl() const {
+  if (!impl_) raiseDb(3420);
+  impl_->checkOpen();
+  return *impl_;
+}
+
+Database Database::CreateDatabase(const QString& path, const QString&) {
+  auto impl = std::make_shared<detail::DatabaseImpl>();
+  impl->open(path, true, false);
+  return Database(impl);
+}
+
+Database Database::OpenDatabase(const QString& path, bool readOnly) {
+  auto impl = std::make_shared<detail::DatabaseImpl>();
+  impl->open(path, false, readOnly);
+  return Database(impl);
+}
+
+void Database::Close() {
+  if (impl_) impl_->close();
+}
+
+bool Database::isOpen() const {
+  if (!impl_) return false;
+  try {
+    impl_->checkOpen();
+  } catch (const base::RuntimeError&) {
+    return false;
+  }
+  return true;
+}
+
+QString Database::Name() const { return impl().name; }
+int Database::QueryTimeout() const { return impl().timeout; }
+void Database::setQueryTimeout(int seconds) { impl().setTimeout(seconds < 0 ? 0 : seconds); }
+long Database::RecordsAffected() const { return impl().affected; }
+
+namespace {
+
+// SELECT ... INTO table [IN 'file']: a new table with the result's columns,
+// typed as their sources, filled in one step; on failure nothing remains.
+long selectInto(detail::DatabaseImpl& d, const sql::Translation& tr, const Params& params) {
+  sqlite3* h = d.handle();
+  QString schema = QStringLiteral("main");
+  bool attached = false, created = false;
+  QString host;
+  if (!tr.intoFile.isEmpty()) {
+    if (!d.autocommit()) raiseDb(3219);
+    host = files::toHost(tr.intoFile);
+    const QFileInfo info(host);
+    if (!info.absoluteDir().exists()) raiseDb(3044, tr.intoFile);
+    created = !info.exists();
+    detail::Statement attach(h, QStringLiteral("ATTACH DATABASE ?1 AS vel_into"), Context::Open);
+    attach.bind(1, base::Variant(host));
+    attach.step();
+    attached = true;
+    schema = QStringLiteral("vel_into");
+  }
+  auto cleanUp = [&]() {
+    if (attached) sqlite3_exec(h, "DETACH DATABASE vel_into", nullptr, nullptr, nullptr);
+    if (created) QFile::remove(host);
+  };
+  try {
+    if (created) {
+      detail::exec(h, QStringLiteral("PRAGMA vel_into.application_id = %1").arg(0x56454C4E), Context::Write);
+    } else if (attached) {
+      detail::Statement check(h, QStringLiteral("SELECT count(*) FROM vel_into.sqlite_schema"), Context::Open);
+      check.step();
+    }
+    {
+      detail::Statement exists(
+          h, QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE").arg(schema),
+          Context::Query);
+      exists.bind(1, base::Variant(tr.intoTable));
+      if (exists.step()) raiseDb(3010, tr.intoTable);
+    }
+    detail::checkName(tr.intoTable);
+    detail::Statement select(h, tr.sql, Context::Query);
+    QStringList defs;
+    QStringList used;
+    for (int i = 0; i < select.columns(); ++i) {
+      QString name = QString::fromUtf8(sqlite3_column_name(select.get(), i));
+      const char* origin = sqlite3_column_origin_name(select.get(), i);
+      const char* table = sqlite3_column_table_name(select.get(), i);
+      const char* decl = sqlite3_column_decltype(select.get(), i);
+      if (origin && name.compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0) name = QString::fromUtf8(origin);
+      if (used.contains(name, Qt::CaseInsensitive) && table) name = QString::fromUtf8(table) + QLatin1Char('_') + name;
+      used << name;
+      int size = 0;
+      bool untyped = false;
+      DataType type = detail::typeFromDeclared(QString::fromUtf8(decl ? decl : ""), &size, &untyped);
+      if (!decl) {
+        type = dbMemo;
+        for (const auto& hint : tr.hints)
+          if (hint.first == name.toLower() && hint.second.type) type = DataType(hint.second.type);
+        size = detail::defaultSize(type);
+      }
+      defs << detail::columnDefinition(name, type, size);
+    }
+    detail::exec(h, QStringLiteral("SAVEPOINT vel_into_step"), Context::Write);
+    try {
+      const QString target = schema + QLatin1Char('.') + sql::quoteName(tr.intoTable);
+      detail::exec(h, QStringLiteral("CREATE TABLE %1 (%2)").arg(target, defs.join(QStringLiteral(", "))), Context::Schema);
+      detail::Statement insert(h, QStringLiteral("INSERT INTO %1 %2").arg(target, tr.sql), Context::Write);
+      insert.bindAll(params);
+      insert.step();
+      const long changed = long(sqlite3_changes(h));
+      detail::exec(h, QStringLiteral("RELEASE vel_into_step"), Context::Write);
+      if (attached) detail::exec(h, QStringLiteral("DETACH DATABASE vel_into"), Context::Write);
+      detail::bumpSchemaEpoch();
+      return changed;
+    } catch (...) {
+      sqlite3_exec(h, "ROLLBACK TO vel_into_step", nullptr, nullptr, nullptr);
+      sqlite3_exec(h, "RELEASE vel_into_step", nullptr, nullptr, nullptr);
+      throw;
+    }
+  } catch (...) {
+    cleanUp();
+    throw;
+  }
+}
+
+}  // namespace
+
+long Database::Execute(const QString& text, const Params& params) {
+  detail::DatabaseImpl& d = impl();
+  const sql::Translation tr = sql::translate(text);
+  if (tr.kind == sql::StatementKind::Select) raiseDb(3065);
+  if (params.size() < tr.parameters) raiseDb(3061, QString::number(tr.parameters - params.size()));
+  if (params.size() > tr.parameters) raiseDb(3001);
+  long changed = 0;
+  if (tr.kind == sql::StatementKind::SelectInto) {
+    changed = selectInto(d, tr, params);
+  } else {
+    detail::Statement s(d.handle(), tr.sql, Context::Write);
+    s.bindAll(params);
+    s.step();
+    changed = long(sqlite3_changes(d.handle()));
+  }
+  detail::bumpWriteEpoch();
+  d.affected = changed;
+  return changed;
+}
+
+Recordset Database::OpenRecordset(const QString& source, RecordsetType type, const Params& params) {
+  impl();
+  return detail::openRecordset(impl_, source, type, params);
+}
+
+db::TableDefs Database::TableDefs() const {
+  impl();
+  return db::TableDefs(impl_);
+}
+
+TableDef Database::CreateTableDef(const QString& name) const {
+  impl();
+  return detail::newTableDef(impl_, name);
+}
+
+void Database::BeginTrans() {
+  detail::DatabaseImpl& d = impl();
+  if (d.transLevel >= 5) raiseDb(3003);
+  if (d.transLevel == 0) {
+    detail::exec(d.handle(), QStringLiteral("BEGIN IMMEDIATE"), Context::Write);
+  } else {
+    detail::exec(d.handle(), QStringLiteral("SAVEPOINT vel_level%1").arg(d.transLevel), Context::Write);
+  }
+  ++d.transLevel;
+}
+
+void Database::CommitTrans() {
+  detail::DatabaseImpl& d = impl();
+  if (d.transLevel == 0) raiseDb(3034);
+  if (d.transLevel == 1) {
+    if (!d.autocommit()) detail::exec(d.handle(), QStringLiteral("COMMIT"), Context::Write);
+  } else {
+    detail::exec(d.handle(), QStringLiteral("RELEASE vel_level%1").arg(d.transLevel - 1), Context::Write);
+  }
+  --d.transLevel;
+  detail::bumpWriteEpoch();
+}
+
+void Database::Rollback() {
+  detail::DatabaseImpl& d = impl();
+  if (d.transLevel == 0) raiseDb(3034);
+  if (d.transLevel == 1) {
+    if (!d.autocommit()) detail::exec(d.handle(), QStringLiteral("ROLLBACK"), Context::Write);
+  } else {
+    const QString name = QStringLiteral("vel_level%1").arg(d.transLevel - 1);
+    detail::exec(d.handle(), QStringLiteral("ROLLBACK TO ") + name, Context::Write);
+    detail::exec(d.handle(), QStringLiteral("RELEASE ") + name, Context::Write);
+  }
+  --d.transLevel;
+  detail::bumpWriteEpoch();
+  detail::bumpSchemaEpoch();
+}
+
+}  // namespace db

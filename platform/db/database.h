@@ -1,0 +1,86 @@
+// Databases: one database file, opened shared read-write, in the dialect the
+// system writes.
+//
+// The file is an SQLite database whatever its name ("Clientes.mdb"). Paths
+// are in drive form ("c:\Veldb\Clientes.mdb") and go through files::toHost.
+// Several processes (workstations) may open one file: a step that finds the
+// file busy waits up to QueryTimeout seconds, then raises 3218 (3211 for a
+// change of the schema, 3045 at open).
+//
+// A Database is a cheap handle; copies share one connection. Close ends it for
+// every copy and closes the recordsets opened on it (pending transactions are
+// rolled back).
+#pragma once
+
+#include "platform/db/recordset.h"
+#include "platform/db/tabledef.h"
+#include "platform/db/types.h"
+
+#include <QString>
+#include <memory>
+
+namespace db {
+
+namespace detail {
+class DatabaseImpl;
+}
+
+class Database {
+public:
+  Database() = default;  // not open: Name() raises 3420
+
+  // Creates a new, empty database file. 3204 when a file exists at the path,
+  // 3044 when its folder does not exist, 3051 when it cannot be written. The
+  // locale text of the original call is accepted and has no effect.
+  static Database CreateDatabase(const QString& path, const QString& locale = QString());
+  // Opens an existing database file, shared. 3024 when it does not exist,
+  // 3051 when it cannot be read, 3343 when it is not a database, 3049 when
+  // it is truncated or damaged, 3045 when another process holds it locked
+  // past QueryTimeout. Opening reads and never writes: a refused file stays
+  // as it was.
+  static Database OpenDatabase(const QString& path, bool readOnly = false);
+
+  void Close();
+  bool isOpen() const;
+  // The path it was opened with. 3420 on a closed database: the system tests
+  // "is it open" this way.
+  QString Name() const;
+  // Seconds a busy file is waited for (60 by default; 0: no waiting).
+  int QueryTimeout() const;
+  void setQueryTimeout(int seconds);
+
+  // Runs an action statement (INSERT, UPDATE, DELETE, SELECT ... INTO
+  // [IN 'file']) and answers the number of rows it changed. A failing
+  // statement changes nothing. 3065 for a plain SELECT; the translator's
+  // numbers for a text it cannot read (3075, 3131, ...); 3078 for an unknown
+  // table, 3061 for an unknown field or too few parameters.
+  long Execute(const QString& sql, const Params& params = {});
+  long RecordsAffected() const;
+
+  // Opens a recordset on a statement or a table name. Raises as Execute, and
+  // 3219 for a table recordset on a statement.
+  Recordset OpenRecordset(const QString& source, RecordsetType type = dbOpenDynaset, const Params& params = {});
+
+  db::TableDefs TableDefs() const;
+  TableDef CreateTableDef(const QString& name = QString()) const;
+
+  // All-or-nothing work: BeginTrans (nested up to 5 levels, 3003 beyond),
+  // CommitTrans keeps it, Rollback undoes it (3034 without BeginTrans).
+  void BeginTrans();
+  void CommitTrans();
+  void Rollback();
+
+private:
+  explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}
+  detail::DatabaseImpl& impl() const;
+  std::shared_ptr<detail::DatabaseImpl> impl_;
+};
+
+inline Database CreateDatabase(const QString& path, const QString& locale = QString()) {
+  return Database::CreateDatabase(path, locale);
+}
+inline Database OpenDatabase(const QString& path, bool readOnly = false) {
+  return Database::OpenDatabase(path, readOnly);
+}
+
+}  // namespace db

@@ -1,0 +1,581 @@
+// The connection, error numbers, statements and field storage of the layer.
+//
+// Storage of field types: each column carries a declared type that names the
+// field type (BIT, TINYINT, SMALLINT, INT, CURRENCY, SINGLE, DOUBLE, DATETIME,
+// VARCHAR(n), LONGTEXT, ...), so a field reads back with its type after the
+// file is reopened; text columns use the collation VELNARIS, and CHECK
+// constraints keep texts within their size and numbers numeric, whatever
+// statement writes them.
+#include "platform/db/engine.h"
+
+#include "platform/base/errors.h"
+#include "platform/db/sqltranslate.h"
+#include "platform/files/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <cmath>
+
+namespace db::detail {
+
+namespace {
+
+QString descriptionOf(int number) {
+  switch (number) {
+    case 3000: return QStringLiteral("Error reservado (%1); no hay ningún mensaje para este error.");
+    case 3001: return QStringLiteral("Argumento no válido.");
+    case 3003: return QStringLiteral("No se pudo iniciar la transacción; hay demasiadas transacciones anidadas.");
+    case 3010: return QStringLiteral("La tabla '%1' ya existe.");
+    case 3020: return QStringLiteral("Update o CancelUpdate sin AddNew o Edit.");
+    case 3021: return QStringLiteral("No hay ningún registro activo.");
+    case 3022: return QStringLiteral("Los cambios solicitados en la tabla no se realizaron porque crearían valores duplicados.");
+    case 3024: return QStringLiteral("No se encuentra el archivo '%1'.");
+    case 3026: return QStringLiteral("No hay suficiente espacio en el disco.");
+    case 3027: return QStringLiteral("No se puede actualizar. La base de datos o el objeto es de sólo lectura.");
+    case 3034: return QStringLiteral("Ha intentado confirmar o deshacer una transacción sin iniciarla primero.");
+    case 3043: return QStringLiteral("Error de disco o de red.");
+    case 3044: return QStringLiteral("'%1' no es una ruta válida.");
+    case 3045: return QStringLiteral("No se pudo usar '%1'; el archivo ya está en uso.");
+    case 3049: return QStringLiteral("No se puede abrir la base de datos '%1'. Puede que no sea una base de datos reconocida o que el archivo esté dañado.");
+    case 3051: return QStringLiteral("No se puede abrir el archivo '%1'. Ya está abierto en modo exclusivo por otro usuario o necesita permiso para ver sus datos.");
+    case 3061: return QStringLiteral("Pocos parámetros. Se esperaba %1.");
+    case 3065: return QStringLiteral("No se puede ejecutar una consulta de selección.");
+    case 3070: return QStringLiteral("El motor de base de datos no reconoce '%1' como un nombre de campo o una expresión válida.");
+    case 3078: return QStringLiteral("El motor de base de datos no encuentra la tabla o consulta de entrada '%1'. Asegúrese de que existe y de que su nombre está escrito correctamente.");
+    case 3079: return QStringLiteral("El campo especificado '%1' podría referirse a más de una tabla de la cláusula FROM.");
+    case 3085: return QStringLiteral("Función '%1' no definida en la expresión.");
+    case 3122: return QStringLiteral("Ha intentado ejecutar una consulta que no incluye la expresión especificada como parte de una función de agregado.");
+    case 3125: return QStringLiteral("'%1' no es un nombre válido. Asegúrese de que no incluye caracteres o puntuación no válidos y de que no es demasiado largo.");
+    case 3159: return QStringLiteral("No es un marcador válido.");
+    case 3163: return QStringLiteral("El campo es demasiado pequeño para aceptar la cantidad de datos que intentó agregar.");
+    case 3164: return QStringLiteral("No se puede actualizar el campo.");
+    case 3167: return QStringLiteral("El registro se ha eliminado.");
+    case 3191: return QStringLiteral("No se puede definir el campo '%1' más de una vez.");
+    case 3197: return QStringLiteral("El motor de base de datos detuvo el proceso porque usted y otro usuario están intentando cambiar los mismos datos al mismo tiempo.");
+    case 3204: return QStringLiteral("La base de datos ya existe.");
+    case 3211: return QStringLiteral("El motor de base de datos no pudo bloquear la tabla '%1' porque otra persona o proceso ya la está utilizando.");
+    case 3218: return QStringLiteral("No se pudo actualizar; bloqueado actualmente.");
+    case 3219: return QStringLiteral("Operación no válida.");
+    case 3251: return QStringLiteral("La operación no es válida para este tipo de objeto.");
+    case 3264: return QStringLiteral("No hay campos definidos; no se puede anexar el objeto TableDef.");
+    case 3265: return QStringLiteral("Elemento no encontrado en esta colección.");
+    case 3343: return QStringLiteral("Formato de base de datos '%1' no reconocido.");
+    case 3349: return QStringLiteral("Desbordamiento de campo numérico.");
+    case 3367: return QStringLiteral("No se puede anexar. Ya existe en la colección un objeto con ese nombre.");
+    case 3420: return QStringLiteral("El objeto no es válido o ya no está definido.");
+    case 3421: return QStringLiteral("Error de conversión de tipo de datos.");
+    case 3464: return QStringLiteral("No coinciden los tipos de datos en la expresión de criterios.");
+    default: return base::errorDescription(number);
+  }
+}
+
+[[noreturn]] void raiseMapped(int rc, const QString& message, Context context, const QString& detail) {
+  // Functions of the layer report their own numbers as "vel:NNNN text".
+  static const QRegularExpression own(QStringLiteral("vel:(\\d+) ?(.*)"));
+  const auto m = own.match(message);
+  if (m.hasMatch()) base::raise(m.captured(1).toInt(), m.captured(2));
+  auto after = [&](const char* prefix) {
+    const int at = int(message.indexOf(QLatin1String(prefix)));
+    return at < 0 ? QString() : message.mid(at + int(qstrlen(prefix))).trimmed();
+  };
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      if (context == Context::Schema) raiseDb(3211, detail);
+      if (context == Context::Open) raiseDb(3045, detail);
+      raiseDb(3218);
+    case SQLITE_READONLY: raiseDb(3027);
+    case SQLITE_NOTADB: raiseDb(3343, detail);
+    case SQLITE_CORRUPT: raiseDb(3049, detail);
+    case SQLITE_CANTOPEN: raiseDb(3051, detail);
+    case SQLITE_FULL: raiseDb(3026);
+    case SQLITE_IOERR: raiseDb(3043);
+    case SQLITE_NOMEM: base::raise(7);
+    case SQLITE_TOOBIG: raiseDb(3163);
+    case SQLITE_MISMATCH: raiseDb(3464);
+    case SQLITE_RANGE: raiseDb(3061, QStringLiteral("1"));
+    case SQLITE_CONSTRAINT:
+      if (message.contains(QLatin1String("vel_size"))) raiseDb(3163);
+      if (message.contains(QLatin1String("vel_type"))) raiseDb(3421);
+      raiseDb(3022);
+    default: break;
+  }
+  if (message.startsWith(QLatin1String("no such table"))) raiseDb(3078, after("no such table:"));
+  if (message.startsWith(QLatin1String("no such column"))) {
+    if (context == Context::Find) raiseDb(3070, after("no such column:"));
+    raiseDb(3061, QStringLiteral("1"));
+  }
+  if (message.startsWith(QLatin1String("ambiguous column name"))) raiseDb(3079, after("ambiguous column name:"));
+  if (message.contains(QLatin1String("already exists"))) {
+    QString name = message;
+    name.remove(QRegularExpression(QStringLiteral("^(table|index|view)\\s+")));
+    name.remove(QLatin1String(" already exists"));
+    raiseDb(3010, name.remove(QLatin1Char('"')));
+  }
+  if (message.startsWith(QLatin1String("duplicate column name"))) raiseDb(3191, after("duplicate column name:"));
+  if (message.startsWith(QLatin1String("no such function"))) raiseDb(3085, after("no such function:"));
+  if (message.contains(QLatin1String("aggregate")) || message.contains(QLatin1String("GROUP BY"))) raiseDb(3122);
+  if (message.contains(QLatin1String("syntax error")) || message.contains(QLatin1String("incomplete input")) ||
+      message.contains(QLatin1String("unrecognized token")))
+    raiseDb(context == Context::Find ? 3077 : 3075, detail);
+  base::raise(3000, descriptionOf(3000).arg(message));
+}
+
+std::atomic<quint64> g_writeEpoch{1};
+std::atomic<quint64> g_schemaEpoch{1};
+
+QMutex g_useMutex;
+QHash<QString, QHash<QString, int>>& uses() {
+  static QHash<QString, QHash<QString, int>> table;
+  return table;
+}
+
+}  // namespace
+
+void raiseDb(int number, const QString& detail) {
+  QString text = descriptionOf(number);
+  if (text.contains(QLatin1String("%1"))) {
+    text = text.arg(detail);
+  } else if (!detail.isEmpty()) {
+    text += QStringLiteral(" '") + detail + QLatin1Char('\'');
+  }
+  base::raise(number, text);
+}
+
+void raiseSqlite(sqlite3* db, int rc, Context context, const QString& detail) {
+  raiseMapped(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(), context, detail);
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(sqlite3* db, const QString& sql, Context context) : db_(db), context_(context) {
+  const QByteArray text = sql.toUtf8();
+  const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    raiseSqlite(db, rc, context, sql);
+  }
+}
+
+Statement::~Statement() {
+  if (stmt_) sqlite3_finalize(stmt_);
+}
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_), context_(other.context_) {
+  other.stmt_ = nullptr;
+}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    if (stmt_) sqlite3_finalize(stmt_);
+    db_ = other.db_;
+    stmt_ = other.stmt_;
+    context_ = other.context_;
+    other.stmt_ = nullptr;
+  }
+  return *this;
+}
+
+bool Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+  const int code = sqlite3_extended_errcode(db_);
+  sqlite3_reset(stmt_);
+  raiseMapped(code, message, context_, QString());
+}
+
+void Statement::reset() {
+  sqlite3_reset(stmt_);
+}
+
+void Statement::bind(int index, const base::Variant& value) {
+  bindValue(stmt_, index, value);
+}
+
+void Statement::bindAll(const Params& params) {
+  const int expected = sqlite3_bind_parameter_count(stmt_);
+  if (params.size() < expected) raiseDb(3061, QString::number(expected - params.size()));
+  if (params.size() > expected) raiseDb(3001);
+  for (int i = 0; i < expected; ++i) bindValue(stmt_, i + 1, params[i]);
+}
+
+void exec(sqlite3* db, const QString& sql, Context context) {
+  Statement s(db, sql, context);
+  while (s.step()) {
+  }
+}
+
+// --------------------------------------------------------------- types
+
+QString declaredType(DataType type, int size) {
+  switch (type) {
+    case dbBoolean: return QStringLiteral("BIT");
+    case dbByte: return QStringLiteral("TINYINT");
+    case dbInteger: return QStringLiteral("SMALLINT");
+    case dbLong: return QStringLiteral("INT");
+    case dbCurrency: return QStringLiteral("CURRENCY");
+    case dbSingle: return QStringLiteral("SINGLE");
+    case dbDouble: return QStringLiteral("DOUBLE");
+    case dbDate: return QStringLiteral("DATETIME");
+    case dbText: return QStringLiteral("VARCHAR(%1)").arg(size > 0 ? size : 255);
+    case dbMemo: return QStringLiteral("LONGTEXT");
+    case dbLongBinary: return QStringLiteral("BLOB");
+    case dbNumeric: return QStringLiteral("NUMERIC");
+    case dbDecimal: return QStringLiteral("DECIMAL");
+  }
+  raiseDb(3219);
+}
+
+bool storableType(int type) {
+  switch (type) {
+    case dbBoolean: case dbByte: case dbInteger: case dbLong: case dbCurrency: case dbSingle: case dbDouble:
+    case dbDate: case dbText: case dbMemo: case dbLongBinary: case dbNumeric: case dbDecimal:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int defaultSize(DataType type) {
+  switch (type) {
+    case dbBoolean: case dbByte: return 1;
+    case dbInteger: return 2;
+    case dbLong: case dbSingle: return 4;
+    case dbCurrency: case dbDouble: case dbDate: return 8;
+    case dbText: return 255;
+    case dbDecimal: case dbNumeric: return 16;
+    default: return 0;
+  }
+}
+
+QString columnDefinition(const QString& name, DataType type, int size) {
+  if (type == dbText && (size <= 0 || size > 255)) size = 255;
+  const QString q = sql::quoteName(name);
+  QString def = q + QLatin1Char(' ') + declaredType(type, size);
+  switch (type) {
+    case dbText:
+      def += QStringLiteral(" COLLATE VELNARIS CONSTRAINT vel_size CHECK (length(%1) <= %2)").arg(q).arg(size);
+      break;
+    case dbMemo:
+      def += QStringLiteral(" COLLATE VELNARIS");
+      break;
+    case dbLongBinary:
+      break;
+    default:
+      def += QStringLiteral(" CONSTRAINT vel_type CHECK (typeof(%1) IN ('integer', 'real', 'null'))").arg(q);
+      break;
+  }
+  return def;
+}
+
+DataType typeFromDeclared(const QString& declared, int* size, bool* untyped) {
+  QString t = declared.trimmed().toUpper();
+  int n = 0;
+  const int paren = int(t.indexOf(QLatin1Char('(')));
+  if (paren >= 0) {
+    n = t.mid(paren + 1).section(QLatin1Char(','), 0, 0).remove(QLatin1Char(')')).trimmed().toInt();
+    t = t.left(paren).trimmed();
+  }
+  if (untyped) *untyped = false;
+  if (size) *size = 0;
+  static const QHash<QString, DataType> names = {
+      {QStringLiteral("BIT"), dbBoolean},       {QStringLiteral("BOOLEAN"), dbBoolean},
+      {QStringLiteral("BOOL"), dbBoolean},      {QStringLiteral("YESNO"), dbBoolean},
+      {QStringLiteral("TINYINT"), dbByte},      {QStringLiteral("BYTE"), dbByte},
+      {QStringLiteral("SMALLINT"), dbInteger},  {QStringLiteral("SHORT"), dbInteger},
+      {QStringLiteral("INT"), dbLong},          {QStringLiteral("INTEGER"), dbLong},
+      {QStringLiteral("LONG"), dbLong},         {QStringLiteral("COUNTER"), dbLong},
+      {QStringLiteral("BIGINT"), dbLong},
+      {QStringLiteral("CURRENCY"), dbCurrency}, {QStringLiteral("MONEY"), dbCurrency},
+      {QStringLiteral("SINGLE"), dbSingle},     {QStringLiteral("DOUBLE"), dbDouble},
+      {QStringLiteral("FLOAT"), dbDouble},      {QStringLiteral("REAL"), dbDouble},
+      {QStringLiteral("DATETIME"), dbDate},     {QStringLiteral("DATE"), dbDate},
+      {QStringLiteral("TIMESTAMP"), dbDate},    {QStringLiteral("TIME"), dbDate},
+      {QStringLiteral("LONGTEXT"), dbMemo},     {QStringLiteral("MEMO"), dbMemo},
+      {QStringLiteral("CLOB"), dbMemo},         {QStringLiteral("BLOB"), dbLongBinary},
+      {QStringLiteral("LONGBINARY"), dbLongBinary},
+      {QStringLiteral("NUMERIC"), dbNumeric},   {QStringLiteral("DECIMAL"), dbDecimal},
+  };
+  const auto it = names.constFind(t);
+  if (it != names.constEnd()) {
+    if (size) *size = defaultSize(*it);
+    return *it;
+  }
+  if (t == QLatin1String("VARCHAR") || t == QLatin1String("CHAR") || t == QLatin1String("NVARCHAR") ||
+      t == QLatin1String("NCHAR") || t == QLatin1String("TEXT") || t == QLatin1String("CHARACTER")) {
+    if (n > 0 && n <= 255) {
+      if (size) *size = n;
+      return dbText;
+    }
+    return dbMemo;  // a text without a size, as plain files declare them
+  }
+  if (untyped) *untyped = true;
+  return dbMemo;
+}
+
+namespace {
+
+base::Variant storageValue(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: {
+      const qint64 v = sqlite3_column_int64(stmt, column);
+      if (v >= INT32_MIN && v <= INT32_MAX) return base::Variant(qint32(v));
+      return base::Variant(double(v));
+    }
+    case SQLITE_FLOAT: return base::Variant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL: return base::Variant::null();
+    case SQLITE_BLOB: {
+      const char* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+      return base::Variant(QString::fromLatin1(data, sqlite3_column_bytes(stmt, column)));
+    }
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      return base::Variant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
+    }
+  }
+}
+
+}  // namespace
+
+base::Variant readColumn(sqlite3_stmt* stmt, int column, DataType type, bool untyped) {
+  const int kind = sqlite3_column_type(stmt, column);
+  if (kind == SQLITE_NULL) return base::Variant::null();
+  if (untyped) return storageValue(stmt, column);
+  const bool number = kind == SQLITE_INTEGER || kind == SQLITE_FLOAT;
+  switch (type) {
+    case dbText:
+    case dbMemo: {
+      if (kind == SQLITE_BLOB) return storageValue(stmt, column);
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      return base::Variant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
+    }
+    case dbBoolean:
+      if (number) return base::Variant(sqlite3_column_double(stmt, column) != 0.0);
+      break;
+    case dbByte:
+    case dbInteger:
+    case dbLong: {
+      if (!number) break;
+      const double v = sqlite3_column_double(stmt, column);
+      if (type == dbByte && v >= 0 && v <= 255 && v == std::floor(v)) return base::Variant(quint8(v));
+      if (type == dbInteger && v >= -32768 && v <= 32767 && v == std::floor(v)) return base::Variant(qint16(v));
+      if (type == dbLong && v >= INT32_MIN && v <= INT32_MAX && v == std::floor(v)) return base::Variant(qint32(v));
+      return base::Variant(v);
+    }
+    case dbCurrency:
+      if (number) return base::Variant(base::Currency::fromDouble(sqlite3_column_double(stmt, column)));
+      break;
+    case dbSingle:
+      if (number) return base::Variant(float(sqlite3_column_double(stmt, column)));
+      break;
+    case dbDouble:
+    case dbNumeric:
+    case dbDecimal:
+      if (number) return base::Variant(sqlite3_column_double(stmt, column));
+      break;
+    case dbDate:
+      if (number) return base::Variant(base::Date(sqlite3_column_double(stmt, column)));
+      break;
+    case dbLongBinary:
+      break;
+  }
+  return storageValue(stmt, column);
+}
+
+base::Variant convertForField(const base::Variant& value, DataType type, int size) {
+  if (value.isNull() || value.isEmpty()) return base::Variant::null();
+  try {
+    switch (type) {
+      case dbText:
+      case dbMemo: {
+        const QString text = value.type() == base::VarType::Boolean ? QString::number(value.toBool() ? -1 : 0)
+                                                                    : value.toString();
+        if (type == dbText && text.size() > (size > 0 ? size : 255)) raiseDb(3163);
+        return base::Variant(text);
+      }
+      case dbBoolean: return base::Variant(value.toBool());
+      case dbByte: return base::Variant(value.toByte());
+      case dbInteger: return base::Variant(value.toInt());
+      case dbLong: return base::Variant(value.toLong());
+      case dbCurrency: return base::Variant(value.toCurrency());
+      case dbSingle: return base::Variant(value.toSingle());
+      case dbDouble:
+      case dbNumeric:
+      case dbDecimal: return base::Variant(value.toDouble());
+      case dbDate: return base::Variant(value.toDate());
+      case dbLongBinary: return base::Variant(value.toString());
+    }
+  } catch (const base::RuntimeError& e) {
+    if (e.number() == 3163) throw;
+    if (e.number() == 6) raiseDb(3349);
+    raiseDb(3421);
+  }
+  return value;
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const base::Variant& v) {
+  using base::VarType;
+  switch (v.type()) {
+    case VarType::Empty:
+    case VarType::Null:
+      sqlite3_bind_null(stmt, index);
+      break;
+    case VarType::String: {
+      const QByteArray text = v.stringRef().toUtf8();
+      sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case VarType::Boolean:
+      sqlite3_bind_int64(stmt, index, v.toBool() ? -1 : 0);
+      break;
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Byte:
+      sqlite3_bind_int64(stmt, index, qint64(v.number()));
+      break;
+    default:
+      sqlite3_bind_double(stmt, index, v.number());
+      break;
+  }
+}
+
+void checkName(const QString& name) {
+  bool ok = !name.isEmpty() && name.size() <= 64 && name[0] != QLatin1Char(' ');
+  for (const QChar c : name) {
+    if (c.unicode() < 32 || c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('`') ||
+        c == QLatin1Char('[') || c == QLatin1Char(']'))
+      ok = false;
+  }
+  if (!ok) raiseDb(3125, name);
+}
+
+quint64 writeEpoch() { return g_writeEpoch.load(std::memory_order_relaxed); }
+void bumpWriteEpoch() { g_writeEpoch.fetch_add(1, std::memory_order_relaxed); }
+quint64 schemaEpoch() { return g_schemaEpoch.load(std::memory_order_relaxed); }
+void bumpSchemaEpoch() {
+  g_schemaEpoch.fetch_add(1, std::memory_order_relaxed);
+  bumpWriteEpoch();
+}
+
+void useTable(const QString& file, const QString& table, int delta) {
+  QMutexLocker lock(&g_useMutex);
+  auto& perFile = uses()[file];
+  const QString key = table.toLower();
+  const int n = perFile.value(key) + delta;
+  if (n <= 0) {
+    perFile.remove(key);
+  } else {
+    perFile[key] = n;
+  }
+}
+
+void checkTableFree(const QString& file, const QString& table) {
+  QMutexLocker lock(&g_useMutex);
+  const auto it = uses().constFind(file);
+  if (it != uses().constEnd() && it->value(table.toLower()) > 0) {
+    lock.unlock();
+    raiseDb(3211, table);
+  }
+}
+
+// ------------------------------------------------------------ DatabaseImpl
+
+DatabaseImpl::~DatabaseImpl() { close(); }
+
+void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
+  name = path;
+  host = files::toHost(path);
+  const QFileInfo info(host);
+  if (create) {
+    if (info.exists()) raiseDb(3204);
+    if (!info.absoluteDir().exists()) raiseDb(3044, path);
+  } else {
+    if (!info.exists() || info.isDir()) raiseDb(3024, path);
+    if (!info.isReadable()) raiseDb(3051, path);
+    // An empty file is no database of ours; SQLite would take it as one.
+    if (info.size() == 0) raiseDb(3343, path);
+  }
+  int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  if (create) flags |= SQLITE_OPEN_CREATE;
+  const QByteArray file = host.toUtf8();
+  int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    raiseDb(create ? 3044 : 3051, path);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  setTimeout(timeout);
+  registerFunctions(db_);
+  try {
+    // Reading the schema proves the file is a database; nothing is written.
+    Statement check(db_, QStringLiteral("SELECT count(*) FROM sqlite_schema"), Context::Open);
+    while (check.step()) {
+    }
+    exec(db_, QStringLiteral("PRAGMA temp_store = MEMORY"), Context::Open);
+    if (create) {
+      // Writes the file's header, so that the new file is a database at once.
+      exec(db_, QStringLiteral("PRAGMA application_id = %1").arg(0x56454C4E), Context::Open);
+    }
+  } catch (const base::RuntimeError& e) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    if (create) QFile::remove(host);
+    if (e.number() == 3343 || e.number() == 3049 || e.number() == 3045) raiseDb(e.number(), path);
+    throw;
+  }
+}
+
+void DatabaseImpl::setTimeout(int seconds) {
+  timeout = seconds;
+  if (db_) sqlite3_busy_timeout(db_, seconds > 0 ? seconds * 1000 : 0);
+}
+
+void DatabaseImpl::attach(const std::shared_ptr<Closable>& item) {
+  items_.erase(std::remove_if(items_.begin(), items_.end(), [](const std::weak_ptr<Closable>& w) { return w.expired(); }),
+               items_.end());
+  items_.push_back(item);
+}
+
+void DatabaseImpl::close() {
+  if (!db_) return;
+  // Recordsets of this database close with it.
+  std::vector<std::weak_ptr<Closable>> items;
+  items.swap(items_);
+  for (const auto& w : items) {
+    if (auto item = w.lock()) item->closeNow();
+  }
+  if (!sqlite3_get_autocommit(db_)) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    bumpWriteEpoch();
+  }
+  transLevel = 0;
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+void DatabaseImpl::checkOpen() const {
+  if (!db_) raiseDb(3420);
+}
+
+// ------------------------------------------------------- default handlers
+
+void FieldSource::setFieldType(int, DataType) { raiseDb(3219); }
+void FieldSource::setFieldSize(int, int) { raiseDb(3219); }
+QString FieldSource::fieldSourceTable(int) const { return QString(); }
+QString FieldSource::fieldSourceField(int) const { return QString(); }
+base::Variant FieldSource::fieldValue(int) const { raiseDb(3219); }
+void FieldSource::setFieldValue(int, const base::Variant&) { raiseDb(3219); }
+void FieldCollection::append(const Field&) { raiseDb(3219); }
+void FieldCollection::remove(const QString&) { raiseDb(3219); }
+
+}  // namespace db::detail

@@ -1,0 +1,159 @@
+// Inside the database layer (not for callers): the SQLite connection, error
+// numbers, statements, the storage of field types and values, and the
+// interfaces behind the public handles.
+#pragma once
+
+#include "platform/base/variant.h"
+#include "platform/db/field.h"
+#include "platform/db/types.h"
+
+#include <QString>
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+namespace db::detail {
+
+// What a failing SQLite call was doing: it picks the error number.
+enum class Context { Query, Find, Write, Schema, Open };
+
+// Raises the number with its description (and a name or text in quotes).
+[[noreturn]] void raiseDb(int number, const QString& detail = QString());
+// Raises the number that matches an SQLite failure.
+[[noreturn]] void raiseSqlite(sqlite3* db, int rc, Context context, const QString& detail = QString());
+
+// A prepared statement; raises on failure.
+class Statement {
+public:
+  Statement() = default;
+  Statement(sqlite3* db, const QString& sql, Context context);
+  ~Statement();
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  sqlite3_stmt* get() const { return stmt_; }
+  explicit operator bool() const { return stmt_ != nullptr; }
+  // True when a row is ready, false when done.
+  bool step();
+  void reset();
+  void bind(int index, const base::Variant& value);
+  // Binds the values in order; 3061 when fewer than the statement's markers.
+  void bindAll(const Params& params);
+  int columns() const { return sqlite3_column_count(stmt_); }
+
+private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+  Context context_ = Context::Query;
+};
+
+// Runs a statement without results.
+void exec(sqlite3* db, const QString& sql, Context context);
+
+// Registers the collation VELNARIS, the like function and the vel_ functions.
+void registerFunctions(sqlite3* db);
+// Compares two texts as the collation does (case and accents ignored, ñ after n).
+int compareTexts(const QString& a, const QString& b);
+
+// Field types in the schema.
+QString declaredType(DataType type, int size);
+// Column definition text: name, declared type, collation and type checks.
+QString columnDefinition(const QString& name, DataType type, int size);
+// Type of a declared column type; size receives the text size (0 otherwise).
+// untyped is set for columns without a type the layer knows.
+DataType typeFromDeclared(const QString& declared, int* size, bool* untyped = nullptr);
+int defaultSize(DataType type);
+bool storableType(int type);
+
+// Reads a column of the current row as a value of the field type.
+base::Variant readColumn(sqlite3_stmt* stmt, int column, DataType type, bool untyped);
+// Converts a value for storing in a field (3421, 3163, 3349).
+base::Variant convertForField(const base::Variant& value, DataType type, int size);
+void bindValue(sqlite3_stmt* stmt, int index, const base::Variant& value);
+
+// Names: 3125 when not valid for a table or field.
+void checkName(const QString& name);
+
+// Changes made through any connection of this process (a row or schema
+// change): caches of rows compare it.
+quint64 writeEpoch();
+void bumpWriteEpoch();
+quint64 schemaEpoch();
+void bumpSchemaEpoch();
+
+// Tables read by open recordsets, per file of this process: a change of the
+// schema of such a table raises 3211.
+void useTable(const QString& file, const QString& table, int delta);
+void checkTableFree(const QString& file, const QString& table);
+
+// Something the database closes when it closes.
+class Closable {
+public:
+  virtual ~Closable() = default;
+  virtual void closeNow() = 0;
+};
+
+class DatabaseImpl {
+public:
+  ~DatabaseImpl();
+  void open(const QString& path, bool create, bool readOnly);
+  void close();
+  void checkOpen() const;  // 3420
+  sqlite3* handle() const { checkOpen(); return db_; }
+  bool autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
+  void setTimeout(int seconds);
+  void attach(const std::shared_ptr<Closable>& item);
+
+  QString name;
+  QString host;
+  int timeout = 60;
+  int transLevel = 0;
+  long affected = 0;
+
+private:
+  sqlite3* db_ = nullptr;
+  std::vector<std::weak_ptr<Closable>> items_;
+};
+
+// Behind a Field handle.
+class FieldSource {
+public:
+  virtual ~FieldSource() = default;
+  virtual void checkValid() const = 0;
+  virtual QString fieldName(int index) const = 0;
+  virtual void setFieldName(int index, const QString& name) = 0;
+  virtual DataType fieldType(int index) const = 0;
+  virtual void setFieldType(int index, DataType type);
+  virtual int fieldSize(int index) const = 0;
+  virtual void setFieldSize(int index, int size);
+  virtual int fieldOrdinal(int index) const = 0;
+  virtual QString fieldSourceTable(int index) const;
+  virtual QString fieldSourceField(int index) const;
+  virtual base::Variant fieldValue(int index) const;
+  virtual void setFieldValue(int index, const base::Variant& value);
+
+  static Field make(std::shared_ptr<FieldSource> source, int index) { return Field(std::move(source), index); }
+  static FieldSource* of(const Field& f) { return f.source_.get(); }
+  static const std::shared_ptr<FieldSource>& sharedOf(const Field& f) { return f.source_; }
+  static int indexOf(const Field& f) { return f.index_; }
+};
+
+// Behind a Fields handle.
+class FieldCollection {
+public:
+  virtual ~FieldCollection() = default;
+  virtual int count() const = 0;
+  virtual Field item(int index) const = 0;
+  // -1 when there is none.
+  virtual int find(const QString& name) const = 0;
+  virtual void append(const Field& field);
+  virtual void remove(const QString& name);
+  virtual void refresh() {}
+
+  static Fields make(std::shared_ptr<FieldCollection> source) { return Fields(std::move(source)); }
+};
+
+}  // namespace db::detail

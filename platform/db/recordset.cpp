@@ -1,0 +1,1147 @@
+// Recordsets.
+//
+// A keyed set (dynaset or table) runs, at open, a key query that yields the
+// rowids of its tables for every matching row in order, and finishes it, so
+// no lock is held between calls. The values of a row are read by a fetch
+// statement (the select list over the same FROM, chosen by those rowids) when
+// a field is read; rows are fetched in small blocks inside one read
+// transaction and kept for 100 ms or until any write of this process.
+// A query that cannot be keyed (DISTINCT, grouping, UNION, a subquery in
+// FROM) and every snapshot is read whole at open into memory.
+//
+// Rows are entries of the set, never removed: a deletion marks its entry, and
+// AddNew appends one. Bookmarks are entry numbers with the set's serial.
+#include "platform/db/database.h"
+#include "platform/db/engine.h"
+#include "platform/db/recordset.h"
+#include "platform/db/sqltranslate.h"
+
+#include "platform/base/errors.h"
+
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+
+#include <atomic>
+
+namespace db::detail {
+
+namespace {
+
+constexpr qint64 kNullKey = std::numeric_limits<qint64>::min();
+constexpr qint64 kCacheMs = 100;
+std::atomic<quint32> g_serial{1};
+
+
+void bindParams(sqlite3_stmt* stmt, const Params& params) {
+  const int count = sqlite3_bind_parameter_count(stmt);
+  for (int i = 0; i < params.size() && i < count; ++i) bindValue(stmt, i + 1, params[i]);
+}
+
+// Counts of deleted entries, for positions from 0 among the live rows.
+class Fenwick {
+public:
+  void reset(const std::vector<uint8_t>& flags) {
+    tree_.assign(flags.size() + 1, 0);
+    for (size_t i = 0; i < flags.size(); ++i)
+      if (flags[i]) add(i);
+  }
+  void add(size_t i) {
+    for (size_t k = i + 1; k < tree_.size(); k += k & (~k + 1)) ++tree_[k];
+  }
+  // Deleted entries among [0, n).
+  size_t before(size_t n) const {
+    size_t s = 0;
+    for (size_t k = qMin(n, tree_.size() - 1); k > 0; k -= k & (~k + 1)) s += tree_[k];
+    return s;
+  }
+  size_t size() const { return tree_.empty() ? 0 : tree_.size() - 1; }
+
+private:
+  std::vector<quint32> tree_;
+};
+
+}  // namespace
+
+struct ColumnInfo {
+  QString name;
+  QString table;   // the table it comes from (schema spelling), "" when computed
+  QString column;
+  int keyTable = -1;  // the key table it writes to, -1 when it cannot be written
+  DataType type = dbText;
+  int size = 0;
+  bool untyped = false;
+  bool typeKnown = true;
+};
+
+struct KeyTable {
+  QString name;
+  QString ref;
+};
+
+using Row = std::vector<base::Variant>;
+
+class RowSet : public Closable {
+public:
+  ~RowSet() override { closeNow(); }
+
+  std::shared_ptr<DatabaseImpl> db;
+  QString source;
+  RecordsetType type = dbOpenDynaset;
+  Params params;
+  sql::Translation tr;
+  bool keyed = false;
+  bool updatable = false;
+  bool open = true;
+  quint32 serial = 0;
+  std::vector<ColumnInfo> columns;
+  QHash<QString, int> byName;
+  std::vector<KeyTable> keyTables;
+
+  // Entries.
+  std::vector<qint64> keys;  // keyTables.size() per entry
+  std::vector<Row> data;     // materialized sets
+  size_t count = 0;          // entries, deleted included
+  size_t original = 0;       // entries the query gave
+  std::vector<uint8_t> deleted;
+  size_t deletedCount = 0;
+  Fenwick fenwick;
+  bool fenwickValid = false;
+  long reached = -1;
+
+  // Fetching keyed rows.
+  Statement fetch;
+  size_t cacheStart = 0;
+  std::vector<Row> cacheRows;
+  std::vector<uint8_t> cacheGone;
+  quint64 cacheEpoch = 0;
+  QElapsedTimer cacheTime;
+  size_t blockSize = 8;
+  qint64 lastFetched = -2;
+
+  QStringList usedTables;
+  QString tempTable;
+
+  void closeNow() override {
+    if (!open) return;
+    open = false;
+    fetch = Statement();
+    if (!tempTable.isEmpty() && db) {
+      try {
+        if (sqlite3* h = db->handle()) exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(sql::quoteName(tempTable)), Context::Query);
+      } catch (const base::RuntimeError&) {
+        // The connection is going anyway.
+      }
+    }
+    for (const QString& t : usedTables) useTable(db->host, t, -1);
+    usedTables.clear();
+    data.clear();
+    keys.clear();
+    cacheRows.clear();
+  }
+
+  size_t width() const { return keyTables.size(); }
+  bool isDeleted(size_t e) const { return deleted[e] != 0; }
+  size_t deletedBefore(size_t n) {
+    if (deletedCount == 0) return 0;
+    if (!fenwickValid || fenwick.size() != count) {
+      fenwick.reset(deleted);
+      fenwickValid = true;
+    }
+    return fenwick.before(n);
+  }
+  void markDeleted(size_t e) {
+    if (deleted[e]) return;
+    deleted[e] = 1;
+    ++deletedCount;
+    if (fenwickValid && fenwick.size() == count) fenwick.add(e);
+    else fenwickValid = false;
+  }
+  size_t liveCount() const { return count - deletedCount; }
+
+  void invalidateCache() {
+    cacheRows.clear();
+    cacheGone.clear();
+  }
+  // After a write of this set to entry e: the other cached rows still hold
+  // (one table: no other entry shows that row), this one is read again.
+  void afterOwnWrite(qint64 e, quint64 epochBefore, bool rowDeleted) {
+    const bool keep = width() == 1 && cacheEpoch == epochBefore && !cacheRows.empty();
+    bumpWriteEpoch();
+    if (!keep) {
+      invalidateCache();
+      return;
+    }
+    if (e >= qint64(cacheStart) && e < qint64(cacheStart + cacheRows.size())) {
+      const size_t i = size_t(e) - cacheStart;
+      if (rowDeleted || !fetchOne(size_t(e), cacheRows[i])) cacheGone[i] = 1;
+    }
+    cacheEpoch = writeEpoch();
+  }
+
+  void load();
+  void describeColumns(sqlite3_stmt* stmt, int count);
+  void inferTypes(const Row& row);
+  const Row* row(size_t e);
+  bool fetchOne(size_t e, Row& out);
+  Row fetchFresh(size_t e);
+  QSet<QByteArray> matches(const QString& criteria, const Params& params);
+  QByteArray keyOf(size_t e) const {
+    return QByteArray(reinterpret_cast<const char*>(&keys[e * width()]), int(width() * sizeof(qint64)));
+  }
+  void ensureTempTable();
+};
+
+// ------------------------------------------------------------- columns
+
+void RowSet::describeColumns(sqlite3_stmt* stmt, int n) {
+  columns.clear();
+  sqlite3* h = db->handle();
+  for (int i = 0; i < n; ++i) {
+    ColumnInfo c;
+    const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+    const char* table = sqlite3_column_table_name(stmt, i);
+    const char* origin = sqlite3_column_origin_name(stmt, i);
+    const char* decl = sqlite3_column_decltype(stmt, i);
+    if (origin) {
+      c.table = QString::fromUtf8(table);
+      c.column = QString::fromUtf8(origin);
+      c.name = name.compare(c.column, Qt::CaseInsensitive) == 0 ? c.column : name;
+      c.type = typeFromDeclared(QString::fromUtf8(decl ? decl : ""), &c.size, &c.untyped);
+    } else {
+      c.name = name;
+      c.typeKnown = false;
+      c.untyped = true;
+      for (const auto& hint : tr.hints) {
+        if (hint.first != name.toLower()) continue;
+        if (hint.second.type) {
+          c.type = DataType(hint.second.type);
+          c.size = defaultSize(c.type);
+          c.untyped = false;
+          c.typeKnown = true;
+        } else if (!hint.second.sameAsColumn.isEmpty()) {
+          // Min/Max/Nz of a column: that column's type.
+          QString t = hint.second.sameAsTable;
+          for (const auto& ref : tr.tables)
+            if (!t.isEmpty() && ref.ref.compare(t, Qt::CaseInsensitive) == 0) t = ref.name;
+          QStringList candidates;
+          if (!t.isEmpty()) candidates << t;
+          else for (const auto& ref : tr.tables) candidates << ref.name;
+          for (const QString& cand : candidates) {
+            const char* d = nullptr;
+            const QByteArray tb = cand.toUtf8(), cb = hint.second.sameAsColumn.toUtf8();
+            if (sqlite3_table_column_metadata(h, nullptr, tb.constData(), cb.constData(), &d, nullptr, nullptr,
+                                              nullptr, nullptr) == SQLITE_OK) {
+              c.type = typeFromDeclared(QString::fromUtf8(d ? d : ""), &c.size, &c.untyped);
+              c.typeKnown = !c.untyped;
+              break;
+            }
+          }
+        }
+        break;
+      }
+      if (!c.typeKnown) c.type = dbText;
+    }
+    columns.push_back(c);
+  }
+  // Key tables the columns write to (a table keyed twice is not writable).
+  for (ColumnInfo& c : columns) {
+    if (c.table.isEmpty() || !keyed) continue;
+    int found = -1, hits = 0;
+    for (size_t k = 0; k < keyTables.size(); ++k) {
+      if (keyTables[k].name.compare(c.table, Qt::CaseInsensitive) == 0) {
+        found = int(k);
+        ++hits;
+      }
+    }
+    if (hits == 1) c.keyTable = found;
+  }
+  // Two columns of one name are named "Table.Field", as the original engine does.
+  QHash<QString, int> seen;
+  for (const ColumnInfo& c : columns) seen[c.name.toLower()] += 1;
+  for (ColumnInfo& c : columns) {
+    if (seen.value(c.name.toLower()) < 2 || c.table.isEmpty()) continue;
+    QString ref = c.table;
+    for (const auto& t : tr.tables)
+      if (t.name.compare(c.table, Qt::CaseInsensitive) == 0) ref = t.ref;
+    c.name = ref + QLatin1Char('.') + c.column;
+  }
+  byName.clear();
+  for (int i = 0; i < int(columns.size()); ++i) {
+    const QString key = columns[size_t(i)].name.toLower();
+    if (!byName.contains(key)) byName.insert(key, i);
+  }
+  // Also "Table.Field" for every column of a table.
+  for (int i = 0; i < int(columns.size()); ++i) {
+    const ColumnInfo& c = columns[size_t(i)];
+    if (c.table.isEmpty()) continue;
+    QStringList refs{c.table};
+    for (const auto& t : tr.tables)
+      if (t.name.compare(c.table, Qt::CaseInsensitive) == 0) refs << t.ref;
+    for (const QString& r : refs) {
+      const QString key = (r + QLatin1Char('.') + c.column).toLower();
+      if (!byName.contains(key)) byName.insert(key, i);
+    }
+  }
+}
+
+void RowSet::inferTypes(const Row& r) {
+  for (size_t i = 0; i < columns.size() && i < r.size(); ++i) {
+    ColumnInfo& c = columns[i];
+    if (c.typeKnown || r[i].isNull()) continue;
+    switch (r[i].type()) {
+      case base::VarType::Long: c.type = dbLong; break;
+      case base::VarType::Double: c.type = dbDouble; break;
+      default: c.type = dbText; break;
+    }
+    c.size = defaultSize(c.type);
+    c.typeKnown = true;
+  }
+}
+
+// ---------------------------------------------------------------- open
+
+void RowSet::load() {
+  sqlite3* h = db->handle();
+  serial = g_serial.fetch_add(1);
+  keys.clear();
+  data.clear();
+  deleted.clear();
+  deletedCount = 0;
+  fenwickValid = false;
+  reached = -1;
+  invalidateCache();
+  lastFetched = -2;
+  blockSize = 8;
+  if (keyed) {
+    const int p = tr.parameters;
+    QStringList keyCols, keyTests;
+    for (size_t k = 0; k < keyTables.size(); ++k) {
+      keyCols << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid");
+      keyTests << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid IS ?") + QString::number(p + 1 + int(k));
+    }
+    const QString fetchSql = QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
+                             QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) +
+                             QStringLiteral(" LIMIT 1");
+    fetch = Statement(h, fetchSql, Context::Query);
+    bindParams(fetch.get(), params);
+    if (columns.empty()) describeColumns(fetch.get(), fetch.columns());
+
+    QString tail;
+    if (!tr.where.isEmpty()) tail += QStringLiteral(" WHERE ") + tr.where;
+    if (!tr.groupBy.isEmpty()) tail += QStringLiteral(" GROUP BY ") + tr.groupBy;
+    if (!tr.having.isEmpty()) tail += QStringLiteral(" HAVING ") + tr.having;
+    if (!tr.orderBy.isEmpty()) tail += QStringLiteral(" ORDER BY ") + tr.orderBy;
+    if (!tr.limit.isEmpty()) tail += QStringLiteral(" LIMIT ") + tr.limit;
+    const QString keyList = keyCols.join(QStringLiteral(", "));
+    Statement keyQuery;
+    int offset = 0;
+    try {
+      keyQuery = Statement(h, QStringLiteral("SELECT ") + keyList + QStringLiteral(" FROM ") + tr.from + tail, Context::Query);
+    } catch (const base::RuntimeError&) {
+      // ORDER BY may name result columns: read the keys after the select list.
+      keyQuery = Statement(h, QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + keyList +
+                                  QStringLiteral(" FROM ") + tr.from + tail,
+                           Context::Query);
+      offset = int(columns.size());
+    }
+    bindParams(keyQuery.get(), params);
+    const size_t w = width();
+    while (keyQuery.step()) {
+      for (size_t k = 0; k < w; ++k) {
+        sqlite3_stmt* s = keyQuery.get();
+        keys.push_back(sqlite3_column_type(s, offset + int(k)) == SQLITE_NULL ? kNullKey
+                                                                              : sqlite3_column_int64(s, offset + int(k)));
+      }
+    }
+    count = keys.size() / (w ? w : 1);
+  } else {
+    Statement all(h, tr.sql, Context::Query);
+    bindParams(all.get(), params);
+    if (columns.empty()) describeColumns(all.get(), all.columns());
+    const int n = int(columns.size());
+    while (all.step()) {
+      Row r(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) r[size_t(i)] = readColumn(all.get(), i, columns[size_t(i)].type, columns[size_t(i)].untyped);
+      if (data.empty()) inferTypes(r);
+      data.push_back(std::move(r));
+    }
+    count = data.size();
+  }
+  original = count;
+  deleted.assign(count, 0);
+}
+
+// ----------------------------------------------------------------- rows
+
+bool RowSet::fetchOne(size_t e, Row& out) {
+  sqlite3_stmt* s = fetch.get();
+  const int p = tr.parameters;
+  const size_t w = width();
+  for (size_t k = 0; k < w; ++k) {
+    const qint64 key = keys[e * w + k];
+    if (key == kNullKey) sqlite3_bind_null(s, p + 1 + int(k));
+    else sqlite3_bind_int64(s, p + 1 + int(k), key);
+  }
+  const bool found = fetch.step();
+  if (found) {
+    const int n = int(columns.size());
+    out.resize(size_t(n));
+    for (int i = 0; i < n; ++i) out[size_t(i)] = readColumn(s, i, columns[size_t(i)].type, columns[size_t(i)].untyped);
+  }
+  fetch.reset();
+  return found;
+}
+
+Row RowSet::fetchFresh(size_t e) {
+  if (!keyed) return data[e];
+  Row r;
+  if (!fetchOne(e, r)) raiseDb(3167);
+  return r;
+}
+
+const Row* RowSet::row(size_t e) {
+  if (!keyed) return &data[e];
+  if (!cacheRows.empty() && (cacheEpoch != writeEpoch() || cacheTime.elapsed() > kCacheMs)) invalidateCache();
+  if (!cacheRows.empty() && e >= cacheStart && e < cacheStart + cacheRows.size())
+    return cacheGone[e - cacheStart] ? nullptr : &cacheRows[e - cacheStart];
+  // A forward walk reads ever larger blocks ahead, a backward walk behind;
+  // a jump reads a small block.
+  size_t start = e;
+  if (qint64(e) == lastFetched + 1) {
+    blockSize = qMin<size_t>(blockSize * 2, 256);
+  } else if (qint64(e) == lastFetched - 1) {
+    blockSize = qMin<size_t>(blockSize * 2, 256);
+    start = e + 1 >= blockSize ? e + 1 - blockSize : 0;
+  } else {
+    blockSize = 8;
+  }
+  const size_t end = qMin(count, start + blockSize);
+  cacheStart = start;
+  cacheRows.assign(end - start, Row());
+  cacheGone.assign(end - start, 0);
+  sqlite3* h = db->handle();
+  const bool ownTransaction = sqlite3_get_autocommit(h) != 0 && end - start > 1;
+  if (ownTransaction) sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+  try {
+    for (size_t i = start; i < end; ++i) {
+      if (deleted[i]) {
+        cacheGone[i - start] = 1;
+        continue;
+      }
+      if (!fetchOne(i, cacheRows[i - start])) cacheGone[i - start] = 1;
+    }
+  } catch (...) {
+    if (ownTransaction) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    invalidateCache();
+    throw;
+  }
+  if (ownTransaction) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  cacheEpoch = writeEpoch();
+  cacheTime.start();
+  lastFetched = qint64(e);
+  if (cacheGone[e - start]) return nullptr;
+  const Row* r = &cacheRows[e - start];
+  for (const ColumnInfo& c : columns) {
+    if (!c.typeKnown) {
+      inferTypes(*r);
+      break;
+    }
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------- Find
+
+void RowSet::ensureTempTable() {
+  if (!tempTable.isEmpty()) return;
+  sqlite3* h = db->handle();
+  const QString name = QStringLiteral("vel_copy_%1").arg(serial);
+  QStringList cols{QStringLiteral("\"vel_entry\" INTEGER")};
+  QStringList marks{QStringLiteral("?")};
+  for (const ColumnInfo& c : columns) {
+    QString def = sql::quoteName(c.name);
+    if (c.type == dbText || c.type == dbMemo) def += QStringLiteral(" TEXT COLLATE VELNARIS");
+    cols << def;
+    marks << QStringLiteral("?");
+  }
+  exec(h, QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(sql::quoteName(name), cols.join(QStringLiteral(", "))),
+       Context::Query);
+  tempTable = name;
+  Statement ins(h, QStringLiteral("INSERT INTO temp.%1 VALUES (%2)").arg(sql::quoteName(name), marks.join(QStringLiteral(", "))),
+                Context::Query);
+  for (size_t e = 0; e < data.size(); ++e) {
+    sqlite3_bind_int64(ins.get(), 1, qint64(e));
+    for (size_t i = 0; i < columns.size(); ++i) bindValue(ins.get(), int(i) + 2, data[e][i]);
+    ins.step();
+    ins.reset();
+  }
+}
+
+QSet<QByteArray> RowSet::matches(const QString& criteria, const Params& findParams) {
+  sqlite3* h = db->handle();
+  QSet<QByteArray> out;
+  if (!keyed) {
+    ensureTempTable();
+    int n = 0;
+    const QString cond = sql::translateCriteria(criteria, &n, 1);
+    Statement s(h, QStringLiteral("SELECT \"vel_entry\" FROM temp.%1 WHERE %2").arg(sql::quoteName(tempTable), cond),
+                Context::Find);
+    s.bindAll(findParams);
+    while (s.step()) {
+      const qint64 e = sqlite3_column_int64(s.get(), 0);
+      out.insert(QByteArray(reinterpret_cast<const char*>(&e), sizeof e));
+    }
+    return out;
+  }
+  QStringList keyCols;
+  for (const KeyTable& k : keyTables) keyCols << sql::quoteName(k.ref) + QStringLiteral(".rowid");
+  const size_t w = width();
+  auto collect = [&](Statement& s, int offset) {
+    while (s.step()) {
+      std::vector<qint64> key(w);
+      for (size_t k = 0; k < w; ++k)
+        key[k] = sqlite3_column_type(s.get(), offset + int(k)) == SQLITE_NULL ? kNullKey
+                                                                               : sqlite3_column_int64(s.get(), offset + int(k));
+      out.insert(QByteArray(reinterpret_cast<const char*>(key.data()), int(w * sizeof(qint64))));
+    }
+  };
+  int n = 0;
+  const QString cond = sql::translateCriteria(criteria, &n, 1);
+  try {
+    // The condition over the tables of the query.
+    Statement s(h, QStringLiteral("SELECT ") + keyCols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tr.from +
+                       QStringLiteral(" WHERE ") + cond,
+                Context::Find);
+    s.bindAll(findParams);
+    collect(s, 0);
+    return out;
+  } catch (const base::RuntimeError& e) {
+    if (e.number() != 3070) throw;
+  }
+  // The condition names result columns (an alias, "Expr1000"): test it over
+  // the select list.
+  const int p = tr.parameters;
+  const QString shifted = sql::translateCriteria(criteria, &n, p + 1);
+  QStringList aliases;
+  for (size_t k = 0; k < w; ++k) aliases << keyCols[int(k)] + QStringLiteral(" AS \"vel_key%1\"").arg(k);
+  QStringList keyNames;
+  for (size_t k = 0; k < w; ++k) keyNames << QStringLiteral("\"vel_key%1\"").arg(k);
+  Statement s(h, QStringLiteral("SELECT ") + keyNames.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ") +
+                     tr.selectList + QStringLiteral(", ") + aliases.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                     tr.from + QStringLiteral(") WHERE ") + shifted,
+              Context::Find);
+  Params all = params;
+  while (all.size() < p) all << base::Variant::null();
+  all << findParams;
+  s.bindAll(all);
+  collect(s, 0);
+  return out;
+}
+
+// ------------------------------------------------------------ the cursor
+
+class RecordsetImpl : public FieldSource, public FieldCollection {
+public:
+  std::shared_ptr<RowSet> set;
+  std::weak_ptr<RecordsetImpl> self;
+  enum class At { Before, Row, After };
+  At at = At::Before;
+  size_t entry = 0;
+  bool noMatch = false;
+  EditModeEnum mode = dbEditNone;
+  Row pending;
+  std::vector<uint8_t> dirty;
+  Row originalValues;
+  qint64 lastModified = -1;
+
+  static std::shared_ptr<RecordsetImpl> make(std::shared_ptr<RowSet> set) {
+    auto r = std::make_shared<RecordsetImpl>();
+    r->self = r;
+    r->set = std::move(set);
+    return r;
+  }
+  static Recordset wrap(std::shared_ptr<RecordsetImpl> impl) { return Recordset(std::move(impl)); }
+
+  void checkValid() const override {
+    if (!set || !set->open) raiseDb(3420);
+    set->db->checkOpen();
+  }
+  RowSet& s() const {
+    checkValid();
+    return *set;
+  }
+  const ColumnInfo& column(int i) const {
+    RowSet& r = s();
+    if (i < 0 || i >= int(r.columns.size())) raiseDb(3265, QString::number(i));
+    return r.columns[size_t(i)];
+  }
+
+  // Positions.
+  void reach(size_t e) {
+    if (long(e) > set->reached) set->reached = long(e);
+  }
+  void goTo(size_t e) {
+    at = At::Row;
+    entry = e;
+    reach(e);
+  }
+  qint64 nextLive(qint64 from) const {
+    for (qint64 e = from; e < qint64(set->count); ++e)
+      if (!set->isDeleted(size_t(e))) return e;
+    return -1;
+  }
+  qint64 prevLive(qint64 from) const {
+    for (qint64 e = qMin(from, qint64(set->count) - 1); e >= 0; --e)
+      if (!set->isDeleted(size_t(e))) return e;
+    return -1;
+  }
+  void dropEdit() { mode = dbEditNone; }
+  bool hasCurrent() const { return at == At::Row && !set->isDeleted(entry); }
+  void needCurrent() const {
+    if (at != At::Row) raiseDb(3021);
+    if (set->isDeleted(entry)) raiseDb(3167);
+  }
+  void startAtFirst() {
+    const qint64 e = nextLive(0);
+    if (e < 0) {
+      at = At::Before;  // no rows: BOF and EOF
+      entry = 0;
+    } else {
+      goTo(size_t(e));
+    }
+  }
+  bool empty() const { return set->liveCount() == 0; }
+
+  bool eof() const {
+    s();
+    return at == At::After || empty();
+  }
+  bool bof() const {
+    s();
+    return at == At::Before || empty();
+  }
+
+  void moveFirst() {
+    s();
+    dropEdit();
+    const qint64 e = nextLive(0);
+    if (e < 0) raiseDb(3021);
+    goTo(size_t(e));
+  }
+  void moveLast() {
+    s();
+    dropEdit();
+    const qint64 e = prevLive(qint64(set->count) - 1);
+    if (e < 0) raiseDb(3021);
+    set->reached = long(set->count) - 1;
+    goTo(size_t(e));
+  }
+  void moveNext() {
+    s();
+    dropEdit();
+    if (at == At::After || empty()) raiseDb(3021);
+    const qint64 e = nextLive(at == At::Before ? 0 : qint64(entry) + 1);
+    if (e < 0) {
+      at = At::After;
+      set->reached = long(set->count) - 1;
+    } else {
+      goTo(size_t(e));
+    }
+  }
+  void movePrevious() {
+    s();
+    dropEdit();
+    if (at == At::Before || empty()) raiseDb(3021);
+    const qint64 e = prevLive(at == At::After ? qint64(set->count) - 1 : qint64(entry) - 1);
+    if (e < 0) at = At::Before;
+    else goTo(size_t(e));
+  }
+  void move(long n) {
+    s();
+    if (at != At::Row) raiseDb(3021);
+    dropEdit();
+    if (n == 0) {
+      needCurrent();
+      return;
+    }
+    qint64 e = qint64(entry);
+    if (set->deletedCount == 0) {
+      e += n;
+      if (e >= qint64(set->count)) {
+        at = At::After;
+        set->reached = long(set->count) - 1;
+      } else if (e < 0) {
+        at = At::Before;
+      } else {
+        goTo(size_t(e));
+      }
+      return;
+    }
+    long steps = n > 0 ? n : -n;
+    while (steps-- > 0) {
+      e = n > 0 ? nextLive(e + 1) : prevLive(e - 1);
+      if (e < 0) {
+        at = n > 0 ? At::After : At::Before;
+        if (n > 0) set->reached = long(set->count) - 1;
+        return;
+      }
+    }
+    goTo(size_t(e));
+  }
+
+  long recordCount() const {
+    RowSet& r = s();
+    if (r.type == dbOpenTable || r.reached >= long(r.count) - 1) return long(r.liveCount());
+    if (r.count == 0) return 0;
+    const size_t upTo = size_t(qMin<long>(r.reached, long(r.original) - 1) + 1);
+    size_t live = upTo - r.deletedBefore(upTo);
+    // Rows added here count at once.
+    if (r.count > r.original) live += (r.count - r.original) - (r.deletedBefore(r.count) - r.deletedBefore(r.original));
+    return long(live);
+  }
+  long absolutePosition() const {
+    RowSet& r = s();
+    if (r.type == dbOpenTable) raiseDb(3251);
+    if (!hasCurrent()) return -1;
+    return long(entry - r.deletedBefore(entry));
+  }
+  void setAbsolutePosition(long p) {
+    RowSet& r = s();
+    if (r.type == dbOpenTable) raiseDb(3251);
+    if (p < 0 || size_t(p) >= r.liveCount()) raiseDb(3001);
+    dropEdit();
+    if (r.deletedCount == 0) {
+      goTo(size_t(p));
+      return;
+    }
+    // The entry with p live entries before it.
+    size_t lo = 0, hi = r.count;
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      if (mid + 1 - r.deletedBefore(mid + 1) > size_t(p)) hi = mid;
+      else lo = mid + 1;
+    }
+    goTo(lo);
+  }
+
+  void find(const QString& criteria, const Params& params, int how) {
+    RowSet& r = s();
+    if (r.type == dbOpenTable) raiseDb(3251);
+    dropEdit();
+    const QSet<QByteArray> found = r.matches(criteria, params);
+    auto hit = [&](size_t e) {
+      if (r.isDeleted(e)) return false;
+      if (!r.keyed) {
+        const qint64 k = qint64(e);
+        return found.contains(QByteArray(reinterpret_cast<const char*>(&k), sizeof k));
+      }
+      return found.contains(r.keyOf(e));
+    };
+    qint64 from, step;
+    switch (how) {
+      case 0: from = 0; step = 1; break;                               // first
+      case 1: from = qint64(r.count) - 1; step = -1; break;            // last
+      case 2:                                                          // next
+        from = at == At::Before ? 0 : (at == At::After ? qint64(r.count) : qint64(entry) + 1);
+        step = 1;
+        break;
+      default:                                                         // previous
+        from = at == At::After ? qint64(r.count) - 1 : (at == At::Before ? -1 : qint64(entry) - 1);
+        step = -1;
+        break;
+    }
+    noMatch = true;
+    if (found.isEmpty()) return;
+    for (qint64 e = from; e >= 0 && e < qint64(r.count); e += step) {
+      if (hit(size_t(e))) {
+        noMatch = false;
+        goTo(size_t(e));
+        if (how == 1) r.reached = long(r.count) - 1;
+        return;
+      }
+    }
+  }
+
+  QByteArray bookmarkOf(qint64 e) const {
+    QByteArray b(8, '\0');
+    const quint32 ser = set->serial, en = quint32(e);
+    memcpy(b.data(), &ser, 4);
+    memcpy(b.data() + 4, &en, 4);
+    return b;
+  }
+  QByteArray bookmark() const {
+    s();
+    if (at != At::Row) raiseDb(3021);
+    return bookmarkOf(qint64(entry));
+  }
+  void setBookmark(const QByteArray& b) {
+    RowSet& r = s();
+    if (b.size() != 8) raiseDb(3159);
+    quint32 ser, en;
+    memcpy(&ser, b.constData(), 4);
+    memcpy(&en, b.constData() + 4, 4);
+    if (ser != r.serial || en >= r.count) raiseDb(3159);
+    if (r.isDeleted(en)) raiseDb(3167);
+    dropEdit();
+    goTo(en);
+  }
+
+  // Editing.
+  void checkUpdatable() const {
+    if (!s().updatable) raiseDb(3027);
+  }
+  void edit() {
+    checkUpdatable();
+    needCurrent();
+    originalValues = set->fetchFresh(entry);
+    pending = originalValues;
+    dirty.assign(set->columns.size(), 0);
+    mode = dbEditInProgress;
+  }
+  void addNew() {
+    checkUpdatable();
+    pending.assign(set->columns.size(), base::Variant::null());
+    dirty.assign(set->columns.size(), 0);
+    mode = dbEditAdd;
+  }
+  void cancelUpdate() {
+    s();
+    if (mode == dbEditNone) raiseDb(3020);
+    mode = dbEditNone;
+  }
+  void update();
+  void remove();
+
+  // FieldSource.
+  QString fieldName(int i) const override { return column(i).name; }
+  void setFieldName(int, const QString&) override { raiseDb(3219); }
+  DataType fieldType(int i) const override { return column(i).type; }
+  int fieldSize(int i) const override {
+    const ColumnInfo& c = column(i);
+    return c.size > 0 ? c.size : defaultSize(c.type);
+  }
+  int fieldOrdinal(int i) const override {
+    column(i);
+    return i;
+  }
+  QString fieldSourceTable(int i) const override { return column(i).table; }
+  QString fieldSourceField(int i) const override { return column(i).column; }
+  base::Variant fieldValue(int i) const override {
+    column(i);
+    if (mode != dbEditNone) return pending[size_t(i)];
+    needCurrent();
+    const Row* r = set->row(entry);
+    if (!r) raiseDb(3167);
+    return (*r)[size_t(i)];
+  }
+  void setFieldValue(int i, const base::Variant& v) override {
+    const ColumnInfo& c = column(i);
+    if (mode == dbEditNone) raiseDb(3020);
+    if (c.keyTable < 0) raiseDb(3164, c.name);
+    pending[size_t(i)] = c.untyped ? (v.isEmpty() ? base::Variant::null() : v) : convertForField(v, c.type, c.size);
+    dirty[size_t(i)] = 1;
+  }
+
+  // FieldCollection.
+  int count() const override { return int(s().columns.size()); }
+  Field item(int index) const override {
+    column(index);
+    return FieldSource::make(std::static_pointer_cast<FieldSource>(self.lock()), index);
+  }
+  int find(const QString& name) const override {
+    return s().byName.value(name.toLower(), -1);
+  }
+};
+
+void RecordsetImpl::update() {
+  RowSet& r = s();
+  if (mode == dbEditNone) raiseDb(3020);
+  sqlite3* h = r.db->handle();
+  const quint64 epochBefore = writeEpoch();
+  const size_t w = r.width();
+  // The tables that receive values.
+  std::vector<std::vector<int>> perTable(w);
+  for (size_t i = 0; i < r.columns.size(); ++i)
+    if (dirty[i] && r.columns[i].keyTable >= 0) perTable[size_t(r.columns[i].keyTable)].push_back(int(i));
+  const bool several = std::count_if(perTable.begin(), perTable.end(), [](const auto& v) { return !v.empty(); }) > 1;
+  if (several) exec(h, QStringLiteral("SAVEPOINT vel_update"), Context::Write);
+  try {
+    if (mode == dbEditAdd) {
+      std::vector<qint64> newKey(w, kNullKey);
+      bool any = false;
+      for (size_t k = 0; k < w; ++k) {
+        const std::vector<int>& cols = perTable[k];
+        if (cols.empty() && (any || k + 1 < w)) continue;
+        QStringList names, marks;
+        for (int i : cols) {
+          names << sql::quoteName(r.columns[size_t(i)].column);
+          marks << QStringLiteral("?");
+        }
+        const QString target = sql::quoteName(r.keyTables[k].name);
+        Statement ins(h,
+                      cols.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
+                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                         .arg(target, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                      Context::Write);
+        for (int j = 0; j < int(cols.size()); ++j) ins.bind(j + 1, pending[size_t(cols[size_t(j)])]);
+        ins.step();
+        newKey[k] = sqlite3_last_insert_rowid(h);
+        any = true;
+      }
+      if (several) exec(h, QStringLiteral("RELEASE vel_update"), Context::Write);
+      r.keys.insert(r.keys.end(), newKey.begin(), newKey.end());
+      r.deleted.push_back(0);
+      ++r.count;
+      r.fenwickValid = false;
+      lastModified = qint64(r.count) - 1;
+    } else {
+      for (size_t k = 0; k < w; ++k) {
+        const std::vector<int>& cols = perTable[k];
+        if (cols.empty()) continue;
+        const qint64 key = r.keys[entry * w + k];
+        if (key == kNullKey) raiseDb(3027);
+        QStringList sets, checks;
+        Params values;
+        for (int i : cols) {
+          sets << sql::quoteName(r.columns[size_t(i)].column) + QStringLiteral(" = ?");
+          values << pending[size_t(i)];
+        }
+        values << base::Variant(double(key));
+        // Nothing is written when another user changed the row since Edit.
+        for (size_t i = 0; i < r.columns.size(); ++i) {
+          const ColumnInfo& c = r.columns[i];
+          if (c.keyTable != int(k) || c.type == dbCurrency || c.type == dbSingle) continue;
+          checks << sql::quoteName(c.column) + QStringLiteral(" IS ?");
+          values << originalValues[i];
+        }
+        QString text = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                           .arg(sql::quoteName(r.keyTables[k].name), sets.join(QStringLiteral(", ")));
+        if (!checks.isEmpty()) text += QStringLiteral(" AND ") + checks.join(QStringLiteral(" AND "));
+        Statement up(h, text, Context::Write);
+        for (int j = 0; j < values.size(); ++j) {
+          if (j == int(cols.size())) sqlite3_bind_int64(up.get(), j + 1, key);
+          else up.bind(j + 1, values[j]);
+        }
+        up.step();
+        if (sqlite3_changes(h) == 0) {
+          Statement there(h, QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(sql::quoteName(r.keyTables[k].name)),
+                          Context::Query);
+          sqlite3_bind_int64(there.get(), 1, key);
+          const bool exists = there.step();
+          mode = dbEditNone;
+          raiseDb(exists ? 3197 : 3167);
+        }
+      }
+      if (several) exec(h, QStringLiteral("RELEASE vel_update"), Context::Write);
+      lastModified = qint64(entry);
+    }
+  } catch (...) {
+    if (several) {
+      sqlite3_exec(h, "ROLLBACK TO vel_update", nullptr, nullptr, nullptr);
+      sqlite3_exec(h, "RELEASE vel_update", nullptr, nullptr, nullptr);
+    }
+    r.invalidateCache();
+    throw;
+  }
+  mode = dbEditNone;
+  r.afterOwnWrite(lastModified, epochBefore, false);
+}
+
+void RecordsetImpl::remove() {
+  RowSet& r = s();
+  checkUpdatable();
+  needCurrent();
+  dropEdit();
+  const size_t w = r.width();
+  // The table whose row goes: the only key table, or the only one whose
+  // fields the recordset shows.
+  int target = w == 1 ? 0 : -1;
+  if (target < 0) {
+    QSet<int> shown;
+    for (const ColumnInfo& c : r.columns)
+      if (c.keyTable >= 0) shown.insert(c.keyTable);
+    if (shown.size() == 1) target = *shown.begin();
+  }
+  if (target < 0) raiseDb(3027);
+  const qint64 key = r.keys[entry * w + size_t(target)];
+  if (key == kNullKey) raiseDb(3167);
+  sqlite3* h = r.db->handle();
+  const quint64 epochBefore = writeEpoch();
+  Statement del(h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(sql::quoteName(r.keyTables[size_t(target)].name)),
+                Context::Write);
+  sqlite3_bind_int64(del.get(), 1, key);
+  del.step();
+  if (sqlite3_changes(h) == 0) raiseDb(3167);
+  // Every entry of that row is gone (several in a join).
+  if (w == 1) {
+    r.markDeleted(entry);
+  } else {
+    for (size_t e = 0; e < r.count; ++e)
+      if (r.keys[e * w + size_t(target)] == key) r.markDeleted(e);
+  }
+  r.afterOwnWrite(qint64(entry), epochBefore, true);
+}
+
+std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
+                                   const Params& params) {
+  db->checkOpen();
+  if (type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot) raiseDb(3001);
+  auto set = std::make_shared<RowSet>();
+  set->db = db;
+  set->source = source;
+  set->type = type;
+  set->params = params;
+  QString table;
+  const bool isTable = sql::isTableName(source, &table);
+  if (type == dbOpenTable && !isTable) raiseDb(3219);
+  set->tr = sql::translate(isTable ? QStringLiteral("SELECT * FROM [%1]").arg(table) : source);
+  const sql::Translation& tr = set->tr;
+  if (tr.kind != sql::StatementKind::Select) raiseDb(3219);
+  if (params.size() < tr.parameters) raiseDb(3061, QString::number(tr.parameters - params.size()));
+  if (params.size() > tr.parameters) raiseDb(3001);
+  set->keyed = type != dbOpenSnapshot && !tr.distinct && !tr.grouped && !tr.compound && !tr.fromSubquery &&
+               !tr.tables.isEmpty();
+  if (set->keyed) {
+    if (!tr.distinctRowTables.isEmpty()) {
+      for (int k : tr.distinctRowTables) set->keyTables.push_back({tr.tables[k].name, tr.tables[k].ref});
+    } else {
+      for (const auto& t : tr.tables) {
+        if (!t.keyable) set->keyed = false;
+        set->keyTables.push_back({t.name, t.ref});
+      }
+    }
+  }
+  if (!set->keyed) set->keyTables.clear();
+  set->load();
+  set->updatable = set->keyed && !db->host.isEmpty();
+  for (const auto& t : tr.tables) {
+    if (t.name.isEmpty() || set->usedTables.contains(t.name, Qt::CaseInsensitive)) continue;
+    set->usedTables << t.name;
+    useTable(db->host, t.name, +1);
+  }
+  db->attach(set);
+  return set;
+}
+
+Recordset openRecordset(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
+                        const Params& params) {
+  auto impl = RecordsetImpl::make(openRowSet(db, source, type, params));
+  impl->startAtFirst();
+  return RecordsetImpl::wrap(impl);
+}
+
+}  // namespace db::detail
+
+// ------------------------------------------------------------ Recordset
+
+namespace db {
+
+using detail::raiseDb;
+
+detail::RecordsetImpl& Recordset::impl() const {
+  if (!impl_) raiseDb(3420);
+  impl_->checkValid();
+  return *impl_;
+}
+
+bool Recordset::isOpen() const {
+  if (!impl_ || !impl_->set || !impl_->set->open) return false;
+  try {
+    impl_->set->db->checkOpen();
+  } catch (const base::RuntimeError&) {
+    return false;
+  }
+  return true;
+}
+
+QString Recordset::Name() const { return impl().set->source; }
+RecordsetType Recordset::Type() const { return impl().set->type; }
+bool Recordset::Updatable() const { return impl().set->updatable; }
+bool Recordset::EOF() const { return impl().eof(); }
+bool Recordset::BOF() const { return impl().bof(); }
+void Recordset::MoveFirst() { impl().moveFirst(); }
+void Recordset::MoveLast() { impl().moveLast(); }
+void Recordset::MoveNext() { impl().moveNext(); }
+void Recordset::MovePrevious() { impl().movePrevious(); }
+void Recordset::Move(long rows) { impl().move(rows); }
+long Recordset::RecordCount() const { return impl().recordCount(); }
+long Recordset::AbsolutePosition() const { return impl().absolutePosition(); }
+void Recordset::setAbsolutePosition(long position) { impl().setAbsolutePosition(position); }
+
+double Recordset::PercentPosition() const {
+  detail::RecordsetImpl& r = impl();
+  const long n = r.recordCount();
+  const long p = r.absolutePosition();
+  if (n <= 0 || p < 0) return 0;
+  return double(p) * 100.0 / double(n);
+}
+
+void Recordset::setPercentPosition(double percent) {
+  detail::RecordsetImpl& r = impl();
+  const long n = r.recordCount();
+  if (n <= 0) raiseDb(3021);
+  long p = long(percent * double(n) / 100.0);
+  r.setAbsolutePosition(qBound(0L, p, n - 1));
+}
+
+void Recordset::FindFirst(const QString& c, const Params& p) { impl().find(c, p, 0); }
+void Recordset::FindLast(const QString& c, const Params& p) { impl().find(c, p, 1); }
+void Recordset::FindNext(const QString& c, const Params& p) { impl().find(c, p, 2); }
+void Recordset::FindPrevious(const QString& c, const Params& p) { impl().find(c, p, 3); }
+bool Recordset::NoMatch() const { return impl().noMatch; }
+QByteArray Recordset::Bookmark() const { return impl().bookmark(); }
+void Recordset::setBookmark(const QByteArray& bookmark) { impl().setBookmark(bookmark); }
+
+QByteArray Recordset::LastModified() const {
+  detail::RecordsetImpl& r = impl();
+  return r.lastModified < 0 ? QByteArray() : r.bookmarkOf(r.lastModified);
+}
+
+Recordset Recordset::Clone() const {
+  detail::RecordsetImpl& r = impl();
+  auto copy = detail::RecordsetImpl::make(r.set);
+  copy->at = r.at;
+  copy->entry = r.entry;
+  return detail::RecordsetImpl::wrap(copy);
+}
+
+void Recordset::AddNew() { impl().addNew(); }
+void Recordset::Edit() { impl().edit(); }
+void Recordset::Update() { impl().update(); }
+void Recordset::CancelUpdate() { impl().cancelUpdate(); }
+void Recordset::Delete() { impl().remove(); }
+EditModeEnum Recordset::EditMode() const { return impl().mode; }
+
+void Recordset::Requery() {
+  detail::RecordsetImpl& r = impl();
+  r.dropEdit();
+  const detail::RowSet& old = *r.set;
+  r.set = detail::openRowSet(old.db, old.source, old.type, old.params);
+  r.noMatch = false;
+  r.lastModified = -1;
+  r.startAtFirst();
+}
+
+void Recordset::Close() {
+  if (!impl_) raiseDb(3420);
+  impl_->dropEdit();
+  impl_->set.reset();
+}
+
+db::Fields Recordset::Fields() const {
+  detail::RecordsetImpl& r = impl();
+  return detail::FieldCollection::make(std::static_pointer_cast<detail::FieldCollection>(r.self.lock()));
+}
+
+Field Recordset::Fields(int index) const { return impl().item(index); }
+
+Field Recordset::Fields(const QString& name) const {
+  detail::RecordsetImpl& r = impl();
+  const int i = r.find(name);
+  if (i < 0) raiseDb(3265, name);
+  return r.item(i);
+}
+
+}  // namespace db

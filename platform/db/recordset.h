@@ -1,0 +1,131 @@
+// Recordsets: the rows of a table or of a query, walked one current row at a
+// time, with the behaviour the system's code relies on.
+//
+// Kinds (Database::OpenRecordset):
+//  - dynaset: at open the layer reads the ids of the matching rows (not the
+//    rows) and releases the file at once; a row's values are read when the
+//    code reads a field of it, so changes by others show (rows read in the
+//    last 100 ms come from a small cache, as the original engine's own cache
+//    does). Rows of one table, or of a join of tables, are updatable; a query
+//    with DISTINCT, GROUP BY, aggregates or UNION is read-only (a copy).
+//  - snapshot: a read-only copy of the rows taken at open.
+//  - table: a whole table in stored order; RecordCount exact; no Find (3251).
+//
+// Position: after open the first row is current, or BOF and EOF are both true
+// for no rows. MoveNext past the last row gives EOF, MovePrevious before the
+// first BOF; moving further, or reading a field, without a current row raises
+// 3021. RecordCount of a dynaset or snapshot counts the rows reached so far
+// (1 after open when there are rows); after MoveLast it is exact.
+//
+// Changing rows: Edit (3021 without current row, 3027 when read-only) or
+// AddNew, then setValue on fields (pending values are readable), then Update
+// (3020 without Edit or AddNew) or CancelUpdate. Moving, Find, Requery or
+// Close while editing drops the pending values. After Update of an Edit the
+// edited row stays current; after Update of an AddNew the row that was
+// current before AddNew stays current, the new row is appended at the end of
+// the recordset and LastModified is its bookmark. Update raises 3197 when
+// another user changed the row since Edit read it, and 3167 when the row was
+// deleted meanwhile; nothing is written then. Delete removes the current row
+// from the table; it stays current as a deleted row (reading a field: 3167)
+// until the next move, which skips it.
+//
+// Every call on a closed recordset, or one whose database was closed, raises
+// 3420.
+#pragma once
+
+#include "platform/db/field.h"
+#include "platform/db/types.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
+#include <memory>
+
+// The C library's EOF macro would hide the method of the same name.
+#ifdef EOF
+#undef EOF
+#endif
+
+namespace db {
+
+namespace detail {
+class RecordsetImpl;
+}
+
+class Recordset {
+public:
+  Recordset() = default;  // not open: every call raises 3420
+
+  bool isOpen() const;
+  // The statement or table name it was opened on.
+  QString Name() const;
+  RecordsetType Type() const;
+  bool Updatable() const;
+
+  bool EOF() const;
+  bool BOF() const;
+  void MoveFirst();     // 3021 when there are no rows
+  void MoveLast();      // 3021 when there are no rows
+  void MoveNext();      // 3021 when EOF already
+  void MovePrevious();  // 3021 when BOF already
+  // Moves n rows from the current row (negative: backwards); past either end
+  // gives EOF or BOF. 3021 without a current row.
+  void Move(long rows);
+
+  long RecordCount() const;
+  // Position from 0 of the current row; -1 without one. 3251 for a table.
+  long AbsolutePosition() const;
+  // 3001 when out of range (the position stays).
+  void setAbsolutePosition(long position);
+  // Current position in percent of RecordCount (0 for the first row).
+  double PercentPosition() const;
+  void setPercentPosition(double percent);
+
+  // Find the first, last, next or previous row (from the current row) that
+  // matches a condition in the system's dialect ("Codigo = 5", "Empresa Like
+  // 'A*'"), with "?" markers bound to params. Found: that row is current and
+  // NoMatch is false. Not found: NoMatch is true and the current row is the
+  // one before the call. 3077 for a condition that cannot be read, 3070 for a
+  // field the recordset does not know, 3251 on a table recordset.
+  void FindFirst(const QString& criteria, const Params& params = {});
+  void FindLast(const QString& criteria, const Params& params = {});
+  void FindNext(const QString& criteria, const Params& params = {});
+  void FindPrevious(const QString& criteria, const Params& params = {});
+  bool NoMatch() const;
+
+  // Bookmarks are valid on this recordset and on its clones until Requery.
+  // setBookmark raises 3159 for a bookmark of another recordset.
+  QByteArray Bookmark() const;  // 3021 without a current row
+  void setBookmark(const QByteArray& bookmark);
+  QByteArray LastModified() const;  // empty before any Update
+  // A second cursor over the same rows: it starts on this one's current row
+  // and moves on its own; bookmarks and changes are shared.
+  Recordset Clone() const;
+
+  void AddNew();
+  void Edit();
+  void Update();
+  void CancelUpdate();
+  void Delete();  // 3021 without a current row, 3027 when read-only
+  EditModeEnum EditMode() const;
+
+  // Runs the statement again: the rows as they are now, the first current.
+  void Requery();
+  void Close();
+
+  db::Fields Fields() const;
+  Field Fields(int index) const;
+  Field Fields(const QString& name) const;
+  Field operator[](int index) const { return Fields(index); }
+  Field operator[](const QString& name) const { return Fields(name); }
+  Field field(const QString& name) const { return Fields(name); }
+
+private:
+  friend class Database;
+  friend class detail::RecordsetImpl;
+  explicit Recordset(std::shared_ptr<detail::RecordsetImpl> impl) : impl_(std::move(impl)) {}
+  detail::RecordsetImpl& impl() const;
+  std::shared_ptr<detail::RecordsetImpl> impl_;
+};
+
+}  // namespace db

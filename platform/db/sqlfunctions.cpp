@@ -1,0 +1,512 @@
+// The collation VELNARIS, the like function and the dialect's functions,
+// registered on every connection.
+//
+// Text comparison ignores case and accents (as foldForCompare of the base
+// layer does) but keeps ñ distinct from n and sorts it right after n; digits
+// come before letters, other signs before digits. Like follows the dialect's
+// patterns: * any run, ? one character, # one digit, [abc] [a-z] [!abc] a
+// character set, compared the same way; an unclosed [ stands for itself.
+// A function that fails reports "vel:<number> <text>", which the layer turns
+// back into that numbered error.
+#include "platform/db/engine.h"
+
+#include "platform/base/date.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+
+#include <QRegularExpression>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace db::detail {
+namespace {
+
+// ------------------------------------------------------------------ folding
+
+constexpr char32_t kEnye = 0xF1;
+
+struct FoldEntry {
+  char32_t c[3];
+  quint8 n;
+};
+
+// Folds one code point into at most three (0 for a mark that folds away).
+int foldInto(char32_t cp, char32_t* out) {
+  if (cp < 0x80) {
+    out[0] = (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    return 1;
+  }
+  if (cp == 0xD1 || cp == 0xF1) {
+    out[0] = kEnye;
+    return 1;
+  }
+  constexpr char32_t kTableEnd = 0x250;
+  static const std::vector<FoldEntry> table = [] {
+    std::vector<FoldEntry> t(kTableEnd);
+    for (char32_t c = 0x80; c < kTableEnd; ++c) {
+      const QString f = base::foldForCompare(QString(QChar(char16_t(c))));
+      FoldEntry e{{0, 0, 0}, 0};
+      for (int i = 0; i < f.size() && i < 3; ++i) e.c[e.n++] = f[i].unicode();
+      t[c] = e;
+    }
+    return t;
+  }();
+  if (cp < kTableEnd) {
+    const FoldEntry& e = table[cp];
+    for (int i = 0; i < e.n; ++i) out[i] = e.c[i];
+    return e.n;
+  }
+  if (cp < 0x10000 && !(cp >= 0xD800 && cp < 0xE000)) {
+    const QString f = base::foldForCompare(QString(QChar(char16_t(cp))));
+    int n = 0;
+    for (int i = 0; i < f.size() && n < 3; ++i) out[n++] = f[i].unicode();
+    return n;
+  }
+  out[0] = cp;
+  return 1;
+}
+
+char32_t decodeUtf8(const unsigned char*& p, const unsigned char* end) {
+  const unsigned char b = *p++;
+  if (b < 0x80) return b;
+  int extra = 0;
+  char32_t cp = 0;
+  if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; extra = 1; }
+  else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; extra = 2; }
+  else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; extra = 3; }
+  else return b;
+  for (int i = 0; i < extra; ++i) {
+    if (p >= end || (*p & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (*p++ & 0x3F);
+  }
+  return cp;
+}
+
+// Sort weight of a folded code point.
+quint32 weight(char32_t c) {
+  if (c >= 'a' && c <= 'z') return 0x1000 + (c - 'a') * 2 + (c > 'n' ? 2 : 0);
+  if (c == kEnye) return 0x1000 + ('n' - 'a') * 2 + 2;
+  if (c >= '0' && c <= '9') return 0x800 + c;
+  if (c < 0x80) return c;
+  return 0x10000 + c;
+}
+
+class FoldCursor {
+public:
+  FoldCursor(const void* data, int size)
+      : p_(static_cast<const unsigned char*>(data)), end_(p_ + (size > 0 ? size : 0)) {}
+  // Next folded code point, or -1 at the end.
+  qint64 next() {
+    while (at_ >= count_) {
+      if (p_ >= end_) return -1;
+      const unsigned char b = *p_;
+      if (b < 0x80) {
+        ++p_;
+        return (b >= 'A' && b <= 'Z') ? b + 32 : b;
+      }
+      count_ = foldInto(decodeUtf8(p_, end_), buf_);
+      at_ = 0;
+    }
+    return buf_[at_++];
+  }
+
+private:
+  const unsigned char* p_;
+  const unsigned char* end_;
+  char32_t buf_[3] = {0, 0, 0};
+  int count_ = 0;
+  int at_ = 0;
+};
+
+int compareUtf8(const void* a, int na, const void* b, int nb) {
+  FoldCursor x(a, na), y(b, nb);
+  for (;;) {
+    const qint64 cx = x.next();
+    const qint64 cy = y.next();
+    if (cx < 0 || cy < 0) return cx < 0 ? (cy < 0 ? 0 : -1) : 1;
+    if (cx != cy) {
+      const quint32 wx = weight(char32_t(cx)), wy = weight(char32_t(cy));
+      if (wx != wy) return wx < wy ? -1 : 1;
+      return cx < cy ? -1 : 1;
+    }
+  }
+}
+
+int collate(void*, int na, const void* a, int nb, const void* b) { return compareUtf8(a, na, b, nb); }
+
+void foldText(const unsigned char* text, int size, std::vector<char32_t>& out) {
+  out.clear();
+  FoldCursor cur(text, size);
+  for (qint64 c; (c = cur.next()) >= 0;) out.push_back(char32_t(c));
+}
+
+// --------------------------------------------------------------------- Like
+
+struct PatternItem {
+  enum Kind { Any, One, Digit, Literal, Set };
+  PatternItem(Kind k = Any) : kind(k) {}
+  Kind kind;
+  char32_t c = 0;
+  bool negated = false;
+  std::vector<std::pair<char32_t, char32_t>> ranges;
+};
+
+using Pattern = std::vector<PatternItem>;
+
+Pattern compilePattern(const unsigned char* text, int size) {
+  std::vector<char32_t> cps;
+  {
+    const unsigned char* p = text;
+    const unsigned char* end = text + size;
+    while (p < end) cps.push_back(decodeUtf8(p, end));
+  }
+  Pattern out;
+  auto literal = [&](char32_t cp) {
+    char32_t buf[3];
+    const int n = foldInto(cp, buf);
+    for (int i = 0; i < n; ++i) {
+      PatternItem it(PatternItem::Literal);
+      it.c = buf[i];
+      out.push_back(it);
+    }
+  };
+  auto folded = [](char32_t cp) {
+    char32_t buf[3];
+    return foldInto(cp, buf) > 0 ? buf[0] : cp;
+  };
+  for (size_t i = 0; i < cps.size(); ++i) {
+    const char32_t c = cps[i];
+    if (c == '*') {
+      if (out.empty() || out.back().kind != PatternItem::Any) out.push_back(PatternItem(PatternItem::Any));
+    } else if (c == '?') {
+      out.push_back(PatternItem(PatternItem::One));
+    } else if (c == '#') {
+      out.push_back(PatternItem(PatternItem::Digit));
+    } else if (c == '[') {
+      size_t j = i + 1;
+      while (j < cps.size() && cps[j] != ']') ++j;
+      if (j >= cps.size()) {  // unclosed: the bracket itself
+        literal(c);
+        continue;
+      }
+      PatternItem it(PatternItem::Set);
+      size_t k = i + 1;
+      if (k < j && cps[k] == '!' && j > k + 1) {
+        it.negated = true;
+        ++k;
+      }
+      if (j == i + 1) {  // "[]" matches the empty text: no item
+        i = j;
+        continue;
+      }
+      for (; k < j; ++k) {
+        const char32_t lo = folded(cps[k]);
+        if (k + 2 < j && cps[k + 1] == '-') {
+          const char32_t hi = folded(cps[k + 2]);
+          it.ranges.push_back({qMin(lo, hi), qMax(lo, hi)});
+          k += 2;
+        } else {
+          it.ranges.push_back({lo, lo});
+        }
+      }
+      out.push_back(it);
+      i = j;
+    } else {
+      literal(c);
+    }
+  }
+  return out;
+}
+
+bool itemMatches(const PatternItem& it, char32_t c) {
+  switch (it.kind) {
+    case PatternItem::One: return true;
+    case PatternItem::Digit: return c >= '0' && c <= '9';
+    case PatternItem::Literal: return it.c == c;
+    case PatternItem::Set: {
+      bool in = false;
+      for (const auto& r : it.ranges)
+        if (c >= r.first && c <= r.second) { in = true; break; }
+      return in != it.negated;
+    }
+    case PatternItem::Any: return false;
+  }
+  return false;
+}
+
+bool likeMatch(const Pattern& p, const std::vector<char32_t>& v) {
+  size_t pi = 0, vi = 0, starP = size_t(-1), starV = 0;
+  while (vi < v.size()) {
+    if (pi < p.size() && p[pi].kind == PatternItem::Any) {
+      starP = pi++;
+      starV = vi;
+    } else if (pi < p.size() && itemMatches(p[pi], v[vi])) {
+      ++pi;
+      ++vi;
+    } else if (starP != size_t(-1)) {
+      pi = starP + 1;
+      vi = ++starV;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi].kind == PatternItem::Any) ++pi;
+  return pi == p.size();
+}
+
+void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  // like(pattern, value) is how SQLite calls "value LIKE pattern".
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  auto* pattern = static_cast<Pattern*>(sqlite3_get_auxdata(ctx, 0));
+  if (!pattern) {
+    const auto* text = sqlite3_value_text(argv[0]);
+    pattern = new Pattern(compilePattern(text, sqlite3_value_bytes(argv[0])));
+    sqlite3_set_auxdata(ctx, 0, pattern, [](void* p) { delete static_cast<Pattern*>(p); });
+    pattern = static_cast<Pattern*>(sqlite3_get_auxdata(ctx, 0));
+    if (!pattern) {  // not kept by SQLite: use it once
+      const auto* t2 = sqlite3_value_text(argv[0]);
+      const Pattern once = compilePattern(t2, sqlite3_value_bytes(argv[0]));
+      thread_local std::vector<char32_t> value;
+      foldText(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]), value);
+      sqlite3_result_int(ctx, likeMatch(once, value) ? 1 : 0);
+      return;
+    }
+  }
+  thread_local std::vector<char32_t> value;
+  foldText(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]), value);
+  sqlite3_result_int(ctx, likeMatch(*pattern, value) ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- functions
+
+base::Variant argValue(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return base::Variant::null();
+    case SQLITE_INTEGER: {
+      const qint64 n = sqlite3_value_int64(v);
+      if (n >= INT32_MIN && n <= INT32_MAX) return base::Variant(qint32(n));
+      return base::Variant(double(n));
+    }
+    case SQLITE_FLOAT: return base::Variant(sqlite3_value_double(v));
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      return base::Variant(QString::fromUtf8(text, sqlite3_value_bytes(v)));
+    }
+  }
+}
+
+void setResult(sqlite3_context* ctx, const base::Variant& v) {
+  using base::VarType;
+  switch (v.type()) {
+    case VarType::Empty:
+    case VarType::Null: sqlite3_result_null(ctx); break;
+    case VarType::String: {
+      const QByteArray text = v.stringRef().toUtf8();
+      sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case VarType::Boolean: sqlite3_result_int(ctx, v.toBool() ? -1 : 0); break;
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Byte: sqlite3_result_int64(ctx, qint64(v.number())); break;
+    default: sqlite3_result_double(ctx, v.number()); break;
+  }
+}
+
+QString textOf(const base::Variant& v) { return v.isString() ? v.stringRef() : v.toString(); }
+
+base::Date dateOf(const base::Variant& v) {
+  if (v.isString()) {
+    const QString s = v.stringRef().trimmed();
+    base::Date d;
+    if (base::parseDate(s, d)) return d;
+    static const QRegularExpression iso(
+        QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const auto m = iso.match(s);
+    if (m.hasMatch()) {
+      try {
+        return base::Date::fromParts(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                     m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+      } catch (const base::RuntimeError&) {
+      }
+    }
+    base::raise(3464);
+  }
+  return base::Date(v.number());
+}
+
+bool looksLikeDatePattern(const QString& pattern) {
+  static const QStringList numberForms = {
+      QStringLiteral("general number"), QStringLiteral("currency"), QStringLiteral("fixed"),
+      QStringLiteral("standard"), QStringLiteral("percent"), QStringLiteral("scientific"),
+      QStringLiteral("yes/no"), QStringLiteral("true/false"), QStringLiteral("on/off")};
+  if (numberForms.contains(pattern.trimmed().toLower())) return false;
+  for (const QChar c : pattern) {
+    const QChar l = c.toLower();
+    if (l == QLatin1Char('d') || l == QLatin1Char('m') || l == QLatin1Char('y') || l == QLatin1Char('h') ||
+        l == QLatin1Char('n') || l == QLatin1Char('s'))
+      return true;
+  }
+  return false;
+}
+
+double roundHalfEven(double v) { return std::nearbyint(v); }
+
+using Args = std::array<base::Variant, 4>;
+using Impl = base::Variant (*)(const Args& a, int n);
+
+struct Function {
+  const char* name;
+  int args;        // -1: variable
+  bool nullsGiveNull;
+  bool deterministic;
+  Impl impl;
+};
+
+const Function kFunctions[] = {
+    {"vel_datevalue", 1, true, true, [](const Args& a, int) { return base::Variant(dateOf(a[0]).datePart()); }},
+    {"vel_cdate", 1, true, true, [](const Args& a, int) { return base::Variant(dateOf(a[0])); }},
+    {"vel_dateserial", 3, true, true,
+     [](const Args& a, int) {
+       return base::Variant(base::Date::fromParts(a[0].toInt(), a[1].toInt(), a[2].toInt()));
+     }},
+    {"vel_format", -1, false, true,
+     [](const Args& a, int n) {
+       if (a[0].isNull()) return base::Variant(QString());
+       const QString pattern = n > 1 ? textOf(a[1]) : QString();
+       base::Variant v = a[0];
+       if (v.isNumber() && !pattern.isEmpty() && looksLikeDatePattern(pattern)) v = base::Variant(base::Date(v.number()));
+       return base::Variant(base::Format(v, pattern));
+     }},
+    {"vel_year", 1, true, true, [](const Args& a, int) { return base::Variant(qint16(dateOf(a[0]).year())); }},
+    {"vel_month", 1, true, true, [](const Args& a, int) { return base::Variant(qint16(dateOf(a[0]).month())); }},
+    {"vel_day", 1, true, true, [](const Args& a, int) { return base::Variant(qint16(dateOf(a[0]).day())); }},
+    {"vel_hour", 1, true, true, [](const Args& a, int) { return base::Variant(qint16(dateOf(a[0]).hour())); }},
+    {"vel_minute", 1, true, true, [](const Args& a, int) { return base::Variant(qint16(dateOf(a[0]).minute())); }},
+    {"vel_second", 1, true, true, [](const Args& a, int) { return base::Variant(qint16(dateOf(a[0]).second())); }},
+    {"vel_weekday", 1, true, true, [](const Args& a, int) { return base::Variant(qint16(dateOf(a[0]).weekday())); }},
+    {"vel_now", 0, false, false, [](const Args&, int) { return base::Variant(base::Date::now()); }},
+    {"vel_date", 0, false, false, [](const Args&, int) { return base::Variant(base::Date::today()); }},
+    {"vel_time", 0, false, false,
+     [](const Args&, int) { return base::Variant(base::Date(base::Date::now().timePart())); }},
+    {"vel_ucase", 1, true, true, [](const Args& a, int) { return base::Variant(base::UCase(textOf(a[0]))); }},
+    {"vel_lcase", 1, true, true, [](const Args& a, int) { return base::Variant(base::LCase(textOf(a[0]))); }},
+    {"vel_left", 2, true, true,
+     [](const Args& a, int) { return base::Variant(base::Left(textOf(a[0]), a[1].toLong())); }},
+    {"vel_right", 2, true, true,
+     [](const Args& a, int) { return base::Variant(base::Right(textOf(a[0]), a[1].toLong())); }},
+    {"vel_mid", -1, true, true,
+     [](const Args& a, int n) {
+       return base::Variant(base::Mid(textOf(a[0]), a[1].toLong(), n > 2 ? a[2].toLong() : -1));
+     }},
+    {"vel_len", 1, true, true, [](const Args& a, int) { return base::Variant(qint32(textOf(a[0]).size())); }},
+    {"vel_trim", 1, true, true, [](const Args& a, int) { return base::Variant(base::Trim(textOf(a[0]))); }},
+    {"vel_ltrim", 1, true, true, [](const Args& a, int) { return base::Variant(base::LTrim(textOf(a[0]))); }},
+    {"vel_rtrim", 1, true, true, [](const Args& a, int) { return base::Variant(base::RTrim(textOf(a[0]))); }},
+    {"vel_space", 1, true, true, [](const Args& a, int) { return base::Variant(base::Space(a[0].toLong())); }},
+    {"vel_replace", 3, true, true,
+     [](const Args& a, int) { return base::Variant(base::Replace(textOf(a[0]), textOf(a[1]), textOf(a[2]))); }},
+    {"vel_val", 1, true, true, [](const Args& a, int) { return base::Variant(base::Val(textOf(a[0]))); }},
+    {"vel_str", 1, true, true, [](const Args& a, int) { return base::Variant(base::Str(a[0])); }},
+    {"vel_cstr", 1, false, true, [](const Args& a, int) { return base::Variant(a[0].toString()); }},
+    {"vel_cint", 1, false, true, [](const Args& a, int) { return base::Variant(a[0].toInt()); }},
+    {"vel_clng", 1, false, true, [](const Args& a, int) { return base::Variant(a[0].toLong()); }},
+    {"vel_cdbl", 1, false, true, [](const Args& a, int) { return base::Variant(a[0].toDouble()); }},
+    {"vel_cbool", 1, false, true, [](const Args& a, int) { return base::Variant(a[0].toBool()); }},
+    {"vel_instr", -1, true, true,
+     [](const Args& a, int n) {
+       // InStr(s, find) or InStr(start, s, find[, compare]); texts compare
+       // without regard to case unless compare is 0.
+       qsizetype start = 1;
+       int first = 0;
+       bool caseless = true;
+       if (n >= 3) {
+         start = a[0].toLong();
+         first = 1;
+         if (n == 4) caseless = a[3].toLong() != 0;
+       }
+       if (start < 1) base::raise(5);
+       return base::Variant(qint32(base::InStr(start, textOf(a[first]), textOf(a[first + 1]), caseless)));
+     }},
+    {"vel_asc", 1, true, true, [](const Args& a, int) { return base::Variant(qint16(base::Asc(textOf(a[0])))); }},
+    {"vel_chr", 1, true, true, [](const Args& a, int) { return base::Variant(base::Chr(a[0].toLong())); }},
+    {"vel_int", 1, true, true, [](const Args& a, int) { return base::Variant(std::floor(a[0].toDouble())); }},
+    {"vel_fix", 1, true, true, [](const Args& a, int) { return base::Variant(std::trunc(a[0].toDouble())); }},
+    {"vel_sgn", 1, true, true,
+     [](const Args& a, int) {
+       const double v = a[0].toDouble();
+       return base::Variant(qint16(v > 0 ? 1 : (v < 0 ? -1 : 0)));
+     }},
+    {"vel_round", -1, true, true,
+     [](const Args& a, int n) {
+       const int digits = n > 1 ? a[1].toInt() : 0;
+       const double scale = std::pow(10.0, digits);
+       return base::Variant(roundHalfEven(a[0].toDouble() * scale) / scale);
+     }},
+    {"vel_isnull", 1, false, true, [](const Args& a, int) { return base::Variant(a[0].isNull()); }},
+    {"vel_concat", 2, false, true,
+     [](const Args& a, int) {
+       // a & b: Null only when both are Null; a Null side counts as "".
+       if (a[0].isNull() && a[1].isNull()) return base::Variant::null();
+       return base::Variant(a[0].text() + a[1].text());
+     }},
+    {"vel_mod", 2, true, true,
+     [](const Args& a, int) {
+       const double x = roundHalfEven(a[0].toDouble()), y = roundHalfEven(a[1].toDouble());
+       if (y == 0) return base::Variant::null();
+       return base::Variant(double(std::fmod(x, y)));
+     }},
+    {"vel_intdiv", 2, true, true,
+     [](const Args& a, int) {
+       const double x = roundHalfEven(a[0].toDouble()), y = roundHalfEven(a[1].toDouble());
+       if (y == 0) return base::Variant::null();
+       return base::Variant(std::trunc(x / y));
+     }},
+};
+
+void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const auto* f = static_cast<const Function*>(sqlite3_user_data(ctx));
+  if (argc > 4) {
+    sqlite3_result_error(ctx, "vel:3075 demasiados argumentos", -1);
+    return;
+  }
+  Args args;
+  for (int i = 0; i < argc; ++i) {
+    args[i] = argValue(argv[i]);
+    if (f->nullsGiveNull && args[i].isNull()) {
+      sqlite3_result_null(ctx);
+      return;
+    }
+  }
+  try {
+    setResult(ctx, f->impl(args, argc));
+  } catch (const base::RuntimeError& e) {
+    const QByteArray text = QStringLiteral("vel:%1 %2").arg(e.number()).arg(e.description()).toUtf8();
+    sqlite3_result_error(ctx, text.constData(), int(text.size()));
+  }
+}
+
+}  // namespace
+
+void registerFunctions(sqlite3* db) {
+  sqlite3_create_collation_v2(db, "VELNARIS", SQLITE_UTF8, nullptr, collate, nullptr);
+  sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
+                             nullptr, nullptr);
+  for (const Function& f : kFunctions) {
+    const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+    sqlite3_create_function_v2(db, f.name, f.args, flags, const_cast<Function*>(&f), callFunction, nullptr, nullptr,
+                               nullptr);
+  }
+}
+
+int compareTexts(const QString& a, const QString& b) {
+  const QByteArray x = a.toUtf8(), y = b.toUtf8();
+  return compareUtf8(x.constData(), int(x.size()), y.constData(), int(y.size()));
+}
+
+}  // namespace db::detail

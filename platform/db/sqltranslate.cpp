@@ -1,0 +1,1241 @@
+// The dialect translator: tokenizer, recursive parser and SQLite text writer.
+// Every binary operation is written inside its own parentheses, so the
+// dialect's precedence (& below + and above comparisons, Mod below \ below *)
+// holds whatever SQLite's own precedence is.
+#include "platform/db/sqltranslate.h"
+
+#include "platform/base/date.h"
+#include "platform/base/errors.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
+namespace db::sql {
+namespace {
+
+// Data type numbers used as hints (the public enum lives in platform/db/types.h).
+constexpr int kBoolean = 1, kInteger = 3, kLong = 4, kDouble = 7, kDate = 8, kText = 10;
+
+enum class Tk { Word, Name, String, Number, Date, Op, Param, End };
+
+struct Token {
+  Tk kind = Tk::End;
+  QString text;   // word, name, literal content, number text, operator
+  double date = 0;
+  int pos = 0;
+};
+
+[[noreturn]] void fail(int number, const QString& detail = QString()) {
+  QString text;
+  switch (number) {
+    case 3075: text = QStringLiteral("Error de sintaxis (falta operador) en la expresión de consulta"); break;
+    case 3077: text = QStringLiteral("Error de sintaxis en la expresión"); break;
+    case 3131: text = QStringLiteral("Error de sintaxis en la cláusula FROM."); break;
+    case 3138: text = QStringLiteral("Error de sintaxis en la cláusula ORDER BY."); break;
+    case 3141: text = QStringLiteral("La instrucción SELECT incluye una palabra reservada o un nombre de argumento que está mal escrito o falta, o la puntuación es incorrecta."); break;
+    case 3129: text = QStringLiteral("Instrucción SQL no válida; se esperaba 'DELETE', 'INSERT', 'PROCEDURE', 'SELECT' o 'UPDATE'."); break;
+    case 3134: text = QStringLiteral("Error de sintaxis en la instrucción INSERT INTO."); break;
+    case 3144: text = QStringLiteral("Error de sintaxis en la instrucción UPDATE."); break;
+    case 3128: text = QStringLiteral("Especifique la tabla que contiene los registros que desea eliminar."); break;
+    case 3142: text = QStringLiteral("Se encontraron caracteres después del final de la instrucción SQL."); break;
+    case 3085: text = QStringLiteral("Función no definida en la expresión."); break;
+    default: text = base::errorDescription(number); break;
+  }
+  if (!detail.isEmpty()) text += QStringLiteral(" '") + detail + QLatin1Char('\'');
+  base::raise(number, text);
+}
+
+// ---------------------------------------------------------------- tokenizer
+
+QList<Token> tokenize(const QString& s, int errorNumber) {
+  QList<Token> out;
+  const int n = int(s.size());
+  int i = 0;
+  auto isWordStart = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
+  auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+  while (i < n) {
+    const QChar c = s[i];
+    if (c.isSpace()) { ++i; continue; }
+    Token t;
+    t.pos = i;
+    if (isWordStart(c)) {
+      int j = i + 1;
+      while (j < n && isWordChar(s[j])) ++j;
+      if (j < n && s[j] == QLatin1Char('$')) ++j;  // Left$, Mid$ ...
+      t.kind = Tk::Word;
+      t.text = s.mid(i, j - i);
+      if (t.text.endsWith(QLatin1Char('$'))) t.text.chop(1);
+      i = j;
+    } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
+      int j = i;
+      while (j < n && s[j].isDigit()) ++j;
+      if (j < n && s[j] == QLatin1Char('.')) {
+        ++j;
+        while (j < n && s[j].isDigit()) ++j;
+      }
+      if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
+        int k = j + 1;
+        if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-'))) ++k;
+        if (k < n && s[k].isDigit()) {
+          while (k < n && s[k].isDigit()) ++k;
+          j = k;
+        }
+      }
+      t.kind = Tk::Number;
+      t.text = s.mid(i, j - i);
+      i = j;
+    } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      // A text literal; the quote doubled inside stands for itself.
+      QString text;
+      int j = i + 1;
+      bool closed = false;
+      while (j < n) {
+        if (s[j] == c) {
+          if (j + 1 < n && s[j + 1] == c) { text += c; j += 2; continue; }
+          closed = true;
+          ++j;
+          break;
+        }
+        text += s[j++];
+      }
+      if (!closed) fail(errorNumber, s.mid(i));
+      t.kind = Tk::String;
+      t.text = text;
+      i = j;
+    } else if (c == QLatin1Char('[') || c == QLatin1Char('`')) {
+      const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('`');
+      const int j = int(s.indexOf(close, i + 1));
+      if (j < 0 || j == i + 1) fail(errorNumber, s.mid(i));
+      t.kind = Tk::Name;
+      t.text = s.mid(i + 1, j - i - 1);
+      i = j + 1;
+    } else if (c == QLatin1Char('#')) {
+      const int j = int(s.indexOf(QLatin1Char('#'), i + 1));
+      if (j < 0) fail(errorNumber, s.mid(i));
+      const QString body = s.mid(i + 1, j - i - 1).trimmed();
+      base::Date d;
+      bool ok = base::parseUsDate(body, d);
+      if (!ok) {
+        // The year-first form is read too (#2024-03-15#).
+        static const QRegularExpression iso(
+            QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+        const auto m = iso.match(body);
+        if (m.hasMatch()) {
+          try {
+            d = base::Date::fromParts(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                      m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+            ok = true;
+          } catch (const base::RuntimeError&) {
+            ok = false;
+          }
+        }
+      }
+      if (!ok) fail(errorNumber, s.mid(i, j - i + 1));
+      t.kind = Tk::Date;
+      t.date = d.serial();
+      t.text = s.mid(i, j - i + 1);
+      i = j + 1;
+    } else if (c == QLatin1Char('?')) {
+      t.kind = Tk::Param;
+      t.text = QStringLiteral("?");
+      ++i;
+    } else {
+      static const QString two[] = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="),
+                                    QStringLiteral("=<"), QStringLiteral("=>"), QStringLiteral("!=")};
+      bool matched = false;
+      for (const QString& op : two) {
+        if (s.mid(i, 2) == op) {
+          t.kind = Tk::Op;
+          t.text = op == QLatin1String("=<") ? QStringLiteral("<=")
+                   : op == QLatin1String("=>") ? QStringLiteral(">=")
+                   : op == QLatin1String("!=") ? QStringLiteral("<>")
+                                               : op;
+          i += 2;
+          matched = true;
+          break;
+        }
+      }
+      if (!matched) {
+        static const QString single = QStringLiteral("=<>+-*/\\^&(),.;!");
+        if (!single.contains(c)) fail(errorNumber, QString(c));
+        t.kind = Tk::Op;
+        t.text = QString(c);
+        ++i;
+      }
+    }
+    out.append(t);
+  }
+  Token end;
+  end.kind = Tk::End;
+  end.pos = n;
+  out.append(end);
+  return out;
+}
+
+// Words that are never names unless bracketed.
+bool isReserved(const QString& word) {
+  static const QSet<QString> words = {
+      QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("AND"),
+      QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("LIKE"), QStringLiteral("IS"),
+      QStringLiteral("NULL"), QStringLiteral("IN"), QStringLiteral("BETWEEN"), QStringLiteral("ORDER"),
+      QStringLiteral("BY"), QStringLiteral("GROUP"), QStringLiteral("HAVING"), QStringLiteral("AS"),
+      QStringLiteral("ON"), QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
+      QStringLiteral("OUTER"), QStringLiteral("JOIN"), QStringLiteral("DISTINCT"), QStringLiteral("DISTINCTROW"),
+      QStringLiteral("TOP"), QStringLiteral("PERCENT"), QStringLiteral("ASC"), QStringLiteral("DESC"),
+      QStringLiteral("INTO"), QStringLiteral("UNION"), QStringLiteral("ALL"), QStringLiteral("TRUE"),
+      QStringLiteral("FALSE"), QStringLiteral("INSERT"), QStringLiteral("VALUES"), QStringLiteral("UPDATE"),
+      QStringLiteral("SET"), QStringLiteral("DELETE"), QStringLiteral("EXISTS"), QStringLiteral("MOD"),
+      QStringLiteral("XOR"), QStringLiteral("EQV"), QStringLiteral("IMP"), QStringLiteral("CROSS")};
+  return words.contains(word.toUpper());
+}
+
+struct FunctionInfo {
+  const char* sqlName;
+  int minArgs;
+  int maxArgs;
+  int type;
+};
+
+const QHash<QString, FunctionInfo>& functions() {
+  static const QHash<QString, FunctionInfo> table = {
+      {QStringLiteral("datevalue"), {"vel_datevalue", 1, 1, kDate}},
+      {QStringLiteral("cdate"), {"vel_cdate", 1, 1, kDate}},
+      {QStringLiteral("cvdate"), {"vel_cdate", 1, 1, kDate}},
+      {QStringLiteral("dateserial"), {"vel_dateserial", 3, 3, kDate}},
+      {QStringLiteral("format"), {"vel_format", 1, 2, kText}},
+      {QStringLiteral("year"), {"vel_year", 1, 1, kInteger}},
+      {QStringLiteral("month"), {"vel_month", 1, 1, kInteger}},
+      {QStringLiteral("day"), {"vel_day", 1, 1, kInteger}},
+      {QStringLiteral("hour"), {"vel_hour", 1, 1, kInteger}},
+      {QStringLiteral("minute"), {"vel_minute", 1, 1, kInteger}},
+      {QStringLiteral("second"), {"vel_second", 1, 1, kInteger}},
+      {QStringLiteral("weekday"), {"vel_weekday", 1, 1, kInteger}},
+      {QStringLiteral("ucase"), {"vel_ucase", 1, 1, kText}},
+      {QStringLiteral("lcase"), {"vel_lcase", 1, 1, kText}},
+      {QStringLiteral("left"), {"vel_left", 2, 2, kText}},
+      {QStringLiteral("right"), {"vel_right", 2, 2, kText}},
+      {QStringLiteral("mid"), {"vel_mid", 2, 3, kText}},
+      {QStringLiteral("len"), {"vel_len", 1, 1, kLong}},
+      {QStringLiteral("trim"), {"vel_trim", 1, 1, kText}},
+      {QStringLiteral("ltrim"), {"vel_ltrim", 1, 1, kText}},
+      {QStringLiteral("rtrim"), {"vel_rtrim", 1, 1, kText}},
+      {QStringLiteral("space"), {"vel_space", 1, 1, kText}},
+      {QStringLiteral("replace"), {"vel_replace", 3, 3, kText}},
+      {QStringLiteral("val"), {"vel_val", 1, 1, kDouble}},
+      {QStringLiteral("str"), {"vel_str", 1, 1, kText}},
+      {QStringLiteral("cstr"), {"vel_cstr", 1, 1, kText}},
+      {QStringLiteral("cint"), {"vel_cint", 1, 1, kInteger}},
+      {QStringLiteral("clng"), {"vel_clng", 1, 1, kLong}},
+      {QStringLiteral("cdbl"), {"vel_cdbl", 1, 1, kDouble}},
+      {QStringLiteral("cbool"), {"vel_cbool", 1, 1, kBoolean}},
+      {QStringLiteral("instr"), {"vel_instr", 2, 4, kLong}},
+      {QStringLiteral("asc"), {"vel_asc", 1, 1, kInteger}},
+      {QStringLiteral("chr"), {"vel_chr", 1, 1, kText}},
+      {QStringLiteral("int"), {"vel_int", 1, 1, 0}},
+      {QStringLiteral("fix"), {"vel_fix", 1, 1, 0}},
+      {QStringLiteral("sgn"), {"vel_sgn", 1, 1, kInteger}},
+      {QStringLiteral("abs"), {"abs", 1, 1, 0}},
+      {QStringLiteral("round"), {"vel_round", 1, 2, kDouble}},
+      {QStringLiteral("isnull"), {"vel_isnull", 1, 1, kBoolean}},
+      {QStringLiteral("now"), {"vel_now", 0, 0, kDate}},
+      {QStringLiteral("date"), {"vel_date", 0, 0, kDate}},
+      {QStringLiteral("time"), {"vel_time", 0, 0, kDate}},
+  };
+  return table;
+}
+
+// ------------------------------------------------------------------- parser
+
+struct Expr {
+  QString sql;
+  bool columnRef = false;
+  QString table;   // qualifier of a column reference
+  QString column;
+  bool integerLiteral = false;
+  TypeHint hint;
+};
+
+struct FromNode {
+  enum Type { Leaf, Inner, LeftJoin, RightJoin };
+  Type type = Leaf;
+  QString name, alias;
+  bool subquery = false;
+  QString subSql;
+  std::unique_ptr<FromNode> left, right;
+  QString on;
+};
+
+struct Step {
+  FromNode::Type type = FromNode::Leaf;
+  FromNode* node = nullptr;
+  QString on;
+  bool verbatim = false;
+};
+
+struct SelectItemInfo {
+  bool star = false;
+  QString starTable;
+  Expr expr;
+  QString alias;
+  QStringList qualifiers;
+  bool unqualified = false;
+};
+
+class Parser {
+public:
+  Parser(const QString& text, int exprError, int firstParameter = 1)
+      : text_(text), exprError_(exprError), firstParam_(firstParameter) {
+    t_ = tokenize(text, exprError);
+  }
+
+  Translation statement();
+  QString criteria();
+  int parameters() const { return params_; }
+
+private:
+  const Token& peek(int k = 0) const {
+    const int j = qMin(i_ + k, int(t_.size()) - 1);
+    return t_[j];
+  }
+  bool isWord(const char* kw, int k = 0) const {
+    const Token& t = peek(k);
+    return t.kind == Tk::Word && t.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+  }
+  bool isOp(const char* op, int k = 0) const {
+    const Token& t = peek(k);
+    return t.kind == Tk::Op && t.text == QLatin1String(op);
+  }
+  bool acceptWord(const char* kw) {
+    if (!isWord(kw)) return false;
+    ++i_;
+    return true;
+  }
+  bool acceptOp(const char* op) {
+    if (!isOp(op)) return false;
+    ++i_;
+    return true;
+  }
+  void expectOp(const char* op, int number) {
+    if (!acceptOp(op)) fail(number, near());
+  }
+  void expectWord(const char* kw, int number) {
+    if (!acceptWord(kw)) fail(number, near());
+  }
+  QString near() const {
+    const Token& t = peek();
+    if (t.kind == Tk::End) return text_.trimmed();
+    return text_.mid(t.pos).left(40);
+  }
+  // A name token (bracketed, or a word that is not reserved).
+  bool atName(int k = 0) const {
+    const Token& t = peek(k);
+    return t.kind == Tk::Name || (t.kind == Tk::Word && !isReserved(t.text));
+  }
+  QString takeName(int number) {
+    if (!atName()) fail(number, near());
+    return t_[i_++].text;
+  }
+
+  QString select(Translation* out, bool outer);
+  QString selectItems(QList<SelectItemInfo>& items);
+  void fromClause(Translation& tr);
+  std::unique_ptr<FromNode> joinExpr();
+  std::unique_ptr<FromNode> fromItem();
+  void toSequence(FromNode* node, std::vector<Step>& seq, Translation& tr);
+  QString treeText(FromNode* node, Translation& tr);
+  QString leafText(FromNode* node, Translation& tr, bool keyable);
+  QString orderTerms();
+
+  Expr orExpr();
+  Expr andExpr();
+  Expr notExpr();
+  Expr comparison();
+  Expr concat();
+  Expr additive();
+  Expr modulo();
+  Expr intDivision();
+  Expr multiplicative();
+  Expr unary();
+  Expr power();
+  Expr primary();
+  Expr functionCall();
+  QString subquery();
+
+  Translation insertStatement();
+  Translation updateStatement();
+  Translation deleteStatement();
+  void finish();
+
+  QString text_;
+  QList<Token> t_;
+  int i_ = 0;
+  int exprError_;
+  int params_ = 0;
+  int firstParam_ = 1;
+  bool sawAggregate_ = false;
+  QStringList qualifiers_;
+  bool unqualified_ = false;
+};
+
+QString binary(const QString& a, const char* op, const QString& b) {
+  return QLatin1Char('(') + a + QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ') + b + QLatin1Char(')');
+}
+
+Expr plain(const QString& sql, int type = 0) {
+  Expr e;
+  e.sql = sql;
+  e.hint.type = type;
+  return e;
+}
+
+Expr Parser::orExpr() {
+  Expr e = andExpr();
+  while (acceptWord("OR")) {
+    const Expr r = andExpr();
+    e = plain(binary(e.sql, "OR", r.sql));
+  }
+  return e;
+}
+
+Expr Parser::andExpr() {
+  Expr e = notExpr();
+  while (acceptWord("AND")) {
+    const Expr r = notExpr();
+    e = plain(binary(e.sql, "AND", r.sql));
+  }
+  return e;
+}
+
+Expr Parser::notExpr() {
+  if (acceptWord("NOT")) {
+    const Expr e = notExpr();
+    return plain(QStringLiteral("(NOT ") + e.sql + QLatin1Char(')'));
+  }
+  return comparison();
+}
+
+Expr Parser::comparison() {
+  Expr e = concat();
+  for (;;) {
+    const Token& t = peek();
+    if (t.kind == Tk::Op &&
+        (t.text == QLatin1String("=") || t.text == QLatin1String("<>") || t.text == QLatin1String("<") ||
+         t.text == QLatin1String(">") || t.text == QLatin1String("<=") || t.text == QLatin1String(">="))) {
+      const QString op = t.text;
+      ++i_;
+      const Expr r = concat();
+      e = plain(binary(e.sql, op.toLatin1().constData(), r.sql));
+      continue;
+    }
+    bool negated = false;
+    if (isWord("NOT") && (isWord("LIKE", 1) || isWord("IN", 1) || isWord("BETWEEN", 1))) {
+      negated = true;
+      ++i_;
+    }
+    if (acceptWord("LIKE")) {
+      const Expr r = concat();
+      e = plain(binary(e.sql, negated ? "NOT LIKE" : "LIKE", r.sql));
+      continue;
+    }
+    if (acceptWord("BETWEEN")) {
+      const Expr lo = concat();
+      expectWord("AND", exprError_);
+      const Expr hi = concat();
+      e = plain(QLatin1Char('(') + e.sql + (negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
+                lo.sql + QStringLiteral(" AND ") + hi.sql + QLatin1Char(')'));
+      continue;
+    }
+    if (acceptWord("IN")) {
+      expectOp("(", exprError_);
+      QString list;
+      if (isWord("SELECT")) {
+        list = select(nullptr, false);
+      } else {
+        QStringList parts;
+        do {
+          parts << orExpr().sql;
+        } while (acceptOp(","));
+        list = parts.join(QStringLiteral(", "));
+      }
+      expectOp(")", exprError_);
+      e = plain(QLatin1Char('(') + e.sql + (negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + list +
+                QStringLiteral("))"));
+      continue;
+    }
+    if (negated) fail(exprError_, near());
+    if (acceptWord("IS")) {
+      const bool isNot = acceptWord("NOT");
+      expectWord("NULL", exprError_);
+      e = plain(QLatin1Char('(') + e.sql + (isNot ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")),
+                kBoolean);
+      continue;
+    }
+    break;
+  }
+  return e;
+}
+
+Expr Parser::concat() {
+  Expr e = additive();
+  while (acceptOp("&")) {
+    const Expr r = additive();
+    e = plain(QStringLiteral("vel_concat(") + e.sql + QStringLiteral(", ") + r.sql + QLatin1Char(')'), kText);
+  }
+  return e;
+}
+
+Expr Parser::additive() {
+  Expr e = modulo();
+  for (;;) {
+    if (acceptOp("+")) {
+      e = plain(binary(e.sql, "+", modulo().sql));
+    } else if (acceptOp("-")) {
+      e = plain(binary(e.sql, "-", modulo().sql));
+    } else {
+      break;
+    }
+  }
+  return e;
+}
+
+Expr Parser::modulo() {
+  Expr e = intDivision();
+  while (acceptWord("MOD")) e = plain(QStringLiteral("vel_mod(") + e.sql + QStringLiteral(", ") + intDivision().sql + QLatin1Char(')'));
+  return e;
+}
+
+Expr Parser::intDivision() {
+  Expr e = multiplicative();
+  while (acceptOp("\\"))
+    e = plain(QStringLiteral("vel_intdiv(") + e.sql + QStringLiteral(", ") + multiplicative().sql + QLatin1Char(')'));
+  return e;
+}
+
+Expr Parser::multiplicative() {
+  Expr e = unary();
+  for (;;) {
+    if (acceptOp("*")) {
+      e = plain(binary(e.sql, "*", unary().sql));
+    } else if (acceptOp("/")) {
+      // The dialect's / always divides as real numbers.
+      e = plain(QStringLiteral("(CAST(") + e.sql + QStringLiteral(" AS REAL) / ") + unary().sql + QLatin1Char(')'),
+                kDouble);
+    } else {
+      break;
+    }
+  }
+  return e;
+}
+
+Expr Parser::unary() {
+  if (acceptOp("-")) return plain(QStringLiteral("(- ") + unary().sql + QLatin1Char(')'));
+  if (acceptOp("+")) return unary();
+  return power();
+}
+
+Expr Parser::power() {
+  Expr e = primary();
+  while (acceptOp("^")) {
+    const Expr r = isOp("-") ? unary() : primary();
+    e = plain(QStringLiteral("pow(") + e.sql + QStringLiteral(", ") + r.sql + QLatin1Char(')'), kDouble);
+  }
+  return e;
+}
+
+QString Parser::subquery() {
+  // Current token is SELECT inside parentheses already consumed.
+  const bool saveAgg = sawAggregate_;
+  const QStringList saveQ = qualifiers_;
+  const bool saveU = unqualified_;
+  QString sql = select(nullptr, false);
+  sawAggregate_ = saveAgg;
+  qualifiers_ = saveQ;
+  unqualified_ = saveU;
+  return sql;
+}
+
+Expr Parser::primary() {
+  const Token t = peek();
+  switch (t.kind) {
+    case Tk::Number: {
+      ++i_;
+      Expr e = plain(t.text);
+      e.integerLiteral = !t.text.contains(QLatin1Char('.')) && !t.text.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+      return e;
+    }
+    case Tk::String: {
+      ++i_;
+      QString s = t.text;
+      s.replace(QLatin1Char('\''), QStringLiteral("''"));
+      return plain(QLatin1Char('\'') + s + QLatin1Char('\''), kText);
+    }
+    case Tk::Date:
+      ++i_;
+      return plain(QString::number(t.date, 'g', 17), kDate);
+    case Tk::Param:
+      // Numbered, so that statements built from parts bind the same values.
+      ++i_;
+      return plain(QLatin1Char('?') + QString::number(firstParam_ + params_++));
+    case Tk::Op:
+      if (t.text == QLatin1String("(")) {
+        ++i_;
+        if (isWord("SELECT")) {
+          const QString sql = subquery();
+          expectOp(")", exprError_);
+          return plain(QLatin1Char('(') + sql + QLatin1Char(')'));
+        }
+        Expr inner = orExpr();
+        expectOp(")", exprError_);
+        Expr e = plain(QLatin1Char('(') + inner.sql + QLatin1Char(')'));
+        e.hint = inner.hint;
+        return e;
+      }
+      fail(exprError_, near());
+    case Tk::Word:
+    case Tk::Name: {
+      if (t.kind == Tk::Word) {
+        if (isWord("TRUE")) { ++i_; return plain(QStringLiteral("-1"), kBoolean); }
+        if (isWord("FALSE")) { ++i_; return plain(QStringLiteral("0"), kBoolean); }
+        if (isWord("NULL")) { ++i_; return plain(QStringLiteral("NULL")); }
+        if (isWord("EXISTS") && isOp("(", 1)) {
+          i_ += 2;
+          if (!isWord("SELECT")) fail(exprError_, near());
+          const QString sql = subquery();
+          expectOp(")", exprError_);
+          return plain(QStringLiteral("EXISTS (") + sql + QLatin1Char(')'), kBoolean);
+        }
+        if (isOp("(", 1) && (!isReserved(t.text) || isWord("LEFT") || isWord("RIGHT"))) return functionCall();
+        if (isReserved(t.text)) fail(exprError_, near());
+      }
+      // A name, possibly qualified: table.field, table!field.
+      QStringList parts;
+      parts << t.text;
+      ++i_;
+      while ((isOp(".") || isOp("!")) && (peek(1).kind == Tk::Name || peek(1).kind == Tk::Word)) {
+        parts << peek(1).text;
+        i_ += 2;
+      }
+      Expr e;
+      QStringList quoted;
+      for (const QString& p : parts) quoted << quoteName(p);
+      e.sql = quoted.join(QLatin1Char('.'));
+      e.columnRef = true;
+      e.column = parts.last();
+      if (parts.size() > 1) {
+        e.table = parts[parts.size() - 2];
+        qualifiers_ << e.table;
+      } else {
+        unqualified_ = true;
+      }
+      return e;
+    }
+    case Tk::End:
+      break;
+  }
+  fail(exprError_, near());
+}
+
+Expr Parser::functionCall() {
+  const QString name = peek().text;
+  const QString lower = name.toLower();
+  i_ += 2;  // name and "("
+  QList<Expr> args;
+  bool star = false;
+  if (!isOp(")")) {
+    if (isOp("*") && lower == QLatin1String("count")) {
+      ++i_;
+      star = true;
+    } else {
+      do {
+        args << orExpr();
+      } while (acceptOp(","));
+    }
+  }
+  expectOp(")", exprError_);
+  QStringList sqlArgs;
+  for (const Expr& a : args) sqlArgs << a.sql;
+  const QString joined = sqlArgs.join(QStringLiteral(", "));
+
+  static const QSet<QString> aggregates = {QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("avg"),
+                                           QStringLiteral("min"), QStringLiteral("max")};
+  if (aggregates.contains(lower)) {
+    if (!star && args.size() != 1) fail(exprError_, name);
+    sawAggregate_ = true;
+    Expr e = plain(lower + QLatin1Char('(') + (star ? QStringLiteral("*") : joined) + QLatin1Char(')'));
+    if (lower == QLatin1String("count")) {
+      e.hint.type = kLong;
+    } else if (lower == QLatin1String("sum") || lower == QLatin1String("avg")) {
+      e.hint.type = kDouble;
+    } else if (args[0].columnRef) {
+      e.hint.sameAsTable = args[0].table;
+      e.hint.sameAsColumn = args[0].column;
+    } else {
+      e.hint = args[0].hint;
+    }
+    return e;
+  }
+  if (lower == QLatin1String("iif")) {
+    if (args.size() != 3) fail(exprError_, name);
+    Expr e = plain(QStringLiteral("(CASE WHEN ") + args[0].sql + QStringLiteral(" THEN ") + args[1].sql +
+                   QStringLiteral(" ELSE ") + args[2].sql + QStringLiteral(" END)"));
+    e.hint = args[1].hint.type ? args[1].hint : args[2].hint;
+    return e;
+  }
+  if (lower == QLatin1String("nz")) {
+    if (args.isEmpty() || args.size() > 2) fail(exprError_, name);
+    Expr e = plain(QStringLiteral("COALESCE(") + args[0].sql + QStringLiteral(", ") +
+                   (args.size() == 2 ? args[1].sql : QStringLiteral("''")) + QLatin1Char(')'));
+    if (args[0].columnRef) {
+      e.hint.sameAsTable = args[0].table;
+      e.hint.sameAsColumn = args[0].column;
+    } else {
+      e.hint = args[0].hint;
+    }
+    return e;
+  }
+  const auto it = functions().constFind(lower);
+  if (it == functions().constEnd() || star) fail(3085, name);
+  if (args.size() < it->minArgs || args.size() > it->maxArgs) fail(exprError_, name);
+  Expr e = plain(QLatin1String(it->sqlName) + QLatin1Char('(') + joined + QLatin1Char(')'), it->type);
+  if (it->type == 0 && !args.isEmpty()) e.hint = args[0].hint;
+  return e;
+}
+
+// ------------------------------------------------------------ FROM clause
+
+std::unique_ptr<FromNode> Parser::fromItem() {
+  auto node = std::make_unique<FromNode>();
+  if (acceptOp("(")) {
+    if (isWord("SELECT")) {
+      node->subquery = true;
+      node->subSql = subquery();
+      expectOp(")", 3131);
+      acceptWord("AS");
+      node->alias = takeName(3131);
+      node->name = node->alias;
+      return node;
+    }
+    std::unique_ptr<FromNode> inner = joinExpr();
+    expectOp(")", 3131);
+    return inner;
+  }
+  node->name = takeName(3131);
+  if (acceptWord("AS")) {
+    node->alias = takeName(3131);
+  } else if (atName()) {
+    node->alias = takeName(3131);
+  }
+  if (isWord("IN")) fail(3131, near());  // tables of another file are not read
+  return node;
+}
+
+std::unique_ptr<FromNode> Parser::joinExpr() {
+  std::unique_ptr<FromNode> node = fromItem();
+  for (;;) {
+    FromNode::Type type;
+    if (isWord("INNER") && isWord("JOIN", 1)) {
+      type = FromNode::Inner;
+      i_ += 2;
+    } else if (isWord("JOIN")) {
+      type = FromNode::Inner;
+      ++i_;
+    } else if (isWord("LEFT") || isWord("RIGHT")) {
+      type = isWord("LEFT") ? FromNode::LeftJoin : FromNode::RightJoin;
+      ++i_;
+      acceptWord("OUTER");
+      expectWord("JOIN", 3131);
+    } else {
+      break;
+    }
+    std::unique_ptr<FromNode> right = fromItem();
+    expectWord("ON", 3131);
+    const Expr on = orExpr();
+    auto join = std::make_unique<FromNode>();
+    join->type = type;
+    join->left = std::move(node);
+    join->right = std::move(right);
+    join->on = on.sql;
+    node = std::move(join);
+  }
+  return node;
+}
+
+bool onlyInner(const FromNode* n) {
+  if (n->type == FromNode::Leaf) return true;
+  return n->type == FromNode::Inner && onlyInner(n->left.get()) && onlyInner(n->right.get());
+}
+
+// Writes the join tree as a left-deep chain where that keeps its meaning,
+// because SQLite cannot read the rowid of a table inside a parenthesised
+// join group. RIGHT JOIN becomes LEFT JOIN with its sides exchanged; an inner
+// group on the right of an inner join is flattened with its conditions moved
+// onto its last join; an outer join of a group stays a group.
+void Parser::toSequence(FromNode* node, std::vector<Step>& seq, Translation& tr) {
+  if (node->type == FromNode::Leaf) {
+    Step s;
+    s.node = node;
+    seq.push_back(s);
+    return;
+  }
+  if (node->type == FromNode::RightJoin) {
+    std::swap(node->left, node->right);
+    node->type = FromNode::LeftJoin;
+  }
+  toSequence(node->left.get(), seq, tr);
+  FromNode* right = node->right.get();
+  if (right->type == FromNode::Leaf) {
+    Step s;
+    s.type = node->type;
+    s.node = right;
+    s.on = node->on;
+    seq.push_back(s);
+    return;
+  }
+  if (node->type == FromNode::Inner && onlyInner(right)) {
+    std::vector<Step> sub;
+    toSequence(right, sub, tr);
+    sub.front().type = FromNode::Inner;
+    sub.front().on = QStringLiteral("1");
+    sub.back().on = QLatin1Char('(') + sub.back().on + QStringLiteral(") AND (") + node->on + QLatin1Char(')');
+    seq.insert(seq.end(), sub.begin(), sub.end());
+    return;
+  }
+  Step s;
+  s.type = node->type;
+  s.node = right;
+  s.on = node->on;
+  s.verbatim = true;
+  seq.push_back(s);
+}
+
+QString Parser::leafText(FromNode* node, Translation& tr, bool keyable) {
+  TableRef ref;
+  ref.name = node->name;
+  ref.ref = node->alias.isEmpty() ? node->name : node->alias;
+  ref.keyable = keyable && !node->subquery;
+  if (node->subquery) tr.fromSubquery = true;
+  tr.tables << ref;
+  QString text = node->subquery ? QLatin1Char('(') + node->subSql + QLatin1Char(')') : quoteName(node->name);
+  if (!node->alias.isEmpty()) text += QStringLiteral(" AS ") + quoteName(node->alias);
+  return text;
+}
+
+QString Parser::treeText(FromNode* node, Translation& tr) {
+  if (node->type == FromNode::Leaf) return leafText(node, tr, false);
+  tr.fromSubquery = true;
+  const char* kw = node->type == FromNode::Inner ? " INNER JOIN " : node->type == FromNode::LeftJoin ? " LEFT JOIN " : " RIGHT JOIN ";
+  return QLatin1Char('(') + treeText(node->left.get(), tr) + QLatin1String(kw) + treeText(node->right.get(), tr) +
+         QStringLiteral(" ON ") + node->on + QLatin1Char(')');
+}
+
+void Parser::fromClause(Translation& tr) {
+  QStringList parts;
+  do {
+    std::unique_ptr<FromNode> tree = joinExpr();
+    std::vector<Step> seq;
+    toSequence(tree.get(), seq, tr);
+    QString text;
+    for (const Step& s : seq) {
+      if (s.type == FromNode::Leaf) {
+        text += leafText(s.node, tr, true);
+        continue;
+      }
+      text += s.type == FromNode::Inner ? QStringLiteral(" INNER JOIN ") : QStringLiteral(" LEFT JOIN ");
+      text += s.verbatim ? treeText(s.node, tr) : leafText(s.node, tr, true);
+      text += QStringLiteral(" ON ") + s.on;
+    }
+    parts << text;
+  } while (acceptOp(","));
+  tr.from = parts.join(QStringLiteral(", "));
+}
+
+// ----------------------------------------------------------------- SELECT
+
+QString Parser::selectItems(QList<SelectItemInfo>& items) {
+  QStringList out;
+  int exprNumber = 1000;
+  do {
+    SelectItemInfo item;
+    qualifiers_.clear();
+    unqualified_ = false;
+    if (acceptOp("*")) {
+      item.star = true;
+      out << QStringLiteral("*");
+    } else if (atName() && (isOp(".", 1) || isOp("!", 1)) && isOp("*", 2)) {
+      item.star = true;
+      item.starTable = peek().text;
+      i_ += 3;
+      out << quoteName(item.starTable) + QStringLiteral(".*");
+    } else {
+      item.expr = orExpr();
+      if (acceptWord("AS")) {
+        if (peek().kind == Tk::String) {
+          item.alias = t_[i_++].text;
+        } else {
+          item.alias = takeName(3141);
+        }
+      } else if (!item.expr.columnRef) {
+        item.alias = QStringLiteral("Expr%1").arg(exprNumber);
+      }
+      if (!item.expr.columnRef) ++exprNumber;
+      item.qualifiers = qualifiers_;
+      item.unqualified = unqualified_;
+      out << (item.alias.isEmpty() ? item.expr.sql : item.expr.sql + QStringLiteral(" AS ") + quoteName(item.alias));
+    }
+    items << item;
+  } while (acceptOp(","));
+  return out.join(QStringLiteral(", "));
+}
+
+QString Parser::orderTerms() {
+  QStringList terms;
+  do {
+    const Expr e = orExpr();
+    QString term = e.sql;
+    // Column references sort by their column's collation already.
+    if (!e.columnRef && !e.integerLiteral) term += QStringLiteral(" COLLATE VELNARIS");
+    if (acceptWord("DESC")) {
+      term += QStringLiteral(" DESC");
+    } else if (acceptWord("ASC")) {
+      term += QStringLiteral(" ASC");
+    }
+    terms << term;
+  } while (acceptOp(","));
+  return terms.join(QStringLiteral(", "));
+}
+
+QString Parser::select(Translation* out, bool outer) {
+  Translation local;
+  Translation& tr = out ? *out : local;
+  const bool saveAgg = sawAggregate_;
+  sawAggregate_ = false;
+  expectWord("SELECT", 3141);
+  bool distinctRow = false;
+  if (acceptWord("DISTINCT")) {
+    tr.distinct = true;
+  } else if (acceptWord("DISTINCTROW")) {
+    distinctRow = true;
+  } else {
+    acceptWord("ALL");
+  }
+  if (acceptWord("TOP")) {
+    const Token& n = peek();
+    if (n.kind != Tk::Number || n.text.contains(QLatin1Char('.'))) fail(3141, near());
+    tr.limit = n.text;
+    ++i_;
+    if (isWord("PERCENT")) fail(3141, near());
+  }
+  QList<SelectItemInfo> items;
+  if (peek().kind == Tk::End || isWord("FROM")) fail(3141, near());
+  tr.selectList = selectItems(items);
+  const bool listAggregates = sawAggregate_;
+  if (outer && acceptWord("INTO")) {
+    tr.intoTable = takeName(3141);
+    if (acceptWord("IN")) {
+      if (peek().kind != Tk::String) fail(3141, near());
+      tr.intoFile = t_[i_++].text;
+    }
+    tr.kind = StatementKind::SelectInto;
+  }
+  if (acceptWord("FROM")) {
+    fromClause(tr);
+  } else if (!(peek().kind == Tk::End || isOp(";") || isOp(")") || isWord("UNION"))) {
+    fail(3141, near());
+  }
+  if (acceptWord("WHERE")) tr.where = orExpr().sql;
+  QString groupBy;
+  if (isWord("GROUP")) {
+    ++i_;
+    expectWord("BY", 3141);
+    QStringList parts;
+    do {
+      parts << orExpr().sql;
+    } while (acceptOp(","));
+    groupBy = parts.join(QStringLiteral(", "));
+  }
+  if (acceptWord("HAVING")) tr.having = orExpr().sql;
+  tr.grouped = listAggregates || !groupBy.isEmpty() || !tr.having.isEmpty();
+
+  // DISTINCTROW: each row of the tables whose fields are selected at most
+  // once; with every table selected it changes nothing.
+  for (const SelectItemInfo& item : items) {
+    if (item.star && item.starTable.isEmpty()) tr.selectsAll = true;
+  }
+  if (distinctRow && !tr.grouped && tr.tables.size() > 1) {
+    QSet<int> chosen;
+    bool all = tr.selectsAll;
+    auto tableIndex = [&](const QString& name) {
+      for (int k = 0; k < tr.tables.size(); ++k)
+        if (tr.tables[k].ref.compare(name, Qt::CaseInsensitive) == 0) return k;
+      return -1;
+    };
+    for (const SelectItemInfo& item : items) {
+      if (item.star) {
+        if (item.starTable.isEmpty()) continue;
+        const int k = tableIndex(item.starTable);
+        if (k < 0) all = true; else chosen.insert(k);
+        continue;
+      }
+      if (item.unqualified) all = true;
+      for (const QString& q : item.qualifiers) {
+        const int k = tableIndex(q);
+        if (k < 0) all = true; else chosen.insert(k);
+      }
+    }
+    if (!all && chosen.size() < tr.tables.size()) {
+      QList<int> sorted = chosen.values();
+      std::sort(sorted.begin(), sorted.end());
+      bool keyable = true;
+      for (int k : sorted) keyable = keyable && tr.tables[k].keyable;
+      if (keyable) {
+        tr.distinctRowTables = sorted;
+        QStringList keys;
+        for (int k : sorted) keys << quoteName(tr.tables[k].ref) + QStringLiteral(".rowid");
+        groupBy = keys.join(QStringLiteral(", "));
+      } else {
+        tr.distinct = true;
+      }
+    }
+  }
+  tr.groupBy = groupBy;
+
+  QString compound;
+  while (isWord("UNION")) {
+    ++i_;
+    const bool all = acceptWord("ALL");
+    compound += all ? QStringLiteral(" UNION ALL ") : QStringLiteral(" UNION ");
+    compound += subquery();
+    tr.compound = true;
+  }
+  if (isWord("ORDER")) {
+    ++i_;
+    if (!acceptWord("BY")) fail(3138, near());
+    tr.orderBy = orderTerms();
+  }
+
+  for (const SelectItemInfo& item : items) {
+    if (!item.alias.isEmpty() && !item.star) {
+      TypeHint hint = item.expr.hint;
+      if (item.expr.columnRef) {
+        hint.sameAsTable = item.expr.table;
+        hint.sameAsColumn = item.expr.column;
+      }
+      tr.hints.append(qMakePair(item.alias.toLower(), hint));
+    }
+  }
+
+  QString sql = QStringLiteral("SELECT ");
+  if (tr.distinct) sql += QStringLiteral("DISTINCT ");
+  sql += tr.selectList;
+  if (!tr.from.isEmpty()) sql += QStringLiteral(" FROM ") + tr.from;
+  if (!tr.where.isEmpty()) sql += QStringLiteral(" WHERE ") + tr.where;
+  if (!tr.groupBy.isEmpty()) sql += QStringLiteral(" GROUP BY ") + tr.groupBy;
+  if (!tr.having.isEmpty()) sql += QStringLiteral(" HAVING ") + tr.having;
+  sql += compound;
+  if (!tr.orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + tr.orderBy;
+  if (!tr.limit.isEmpty()) sql += QStringLiteral(" LIMIT ") + tr.limit;
+  sawAggregate_ = saveAgg;
+  tr.sql = sql;
+  return sql;
+}
+
+// ------------------------------------------------------ other statements
+
+Translation Parser::insertStatement() {
+  Translation tr;
+  tr.kind = StatementKind::Insert;
+  expectWord("INSERT", 3134);
+  expectWord("INTO", 3134);
+  tr.target = takeName(3134);
+  if (isWord("IN")) fail(3134, near());
+  QString sql = QStringLiteral("INSERT INTO ") + quoteName(tr.target);
+  if (isOp("(") && !isWord("SELECT", 1)) {
+    ++i_;
+    QStringList cols;
+    do {
+      QString name = takeName(3134);
+      while (acceptOp(".") || acceptOp("!")) name = takeName(3134);
+      cols << quoteName(name);
+    } while (acceptOp(","));
+    expectOp(")", 3134);
+    sql += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+  }
+  if (acceptWord("VALUES")) {
+    expectOp("(", 3134);
+    QStringList values;
+    do {
+      values << orExpr().sql;
+    } while (acceptOp(","));
+    expectOp(")", 3134);
+    sql += QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+  } else if (isWord("SELECT")) {
+    sql += QLatin1Char(' ') + select(nullptr, false);
+  } else if (isOp("(") && isWord("SELECT", 1)) {
+    ++i_;
+    sql += QLatin1Char(' ') + select(nullptr, false);
+    expectOp(")", 3134);
+  } else {
+    fail(3134, near());
+  }
+  tr.sql = sql;
+  return tr;
+}
+
+Translation Parser::updateStatement() {
+  Translation tr;
+  tr.kind = StatementKind::Update;
+  expectWord("UPDATE", 3144);
+  tr.target = takeName(3144);
+  if (isWord("INNER") || isWord("LEFT") || isWord("RIGHT") || isWord("JOIN") || isOp(",")) fail(3144, near());
+  expectWord("SET", 3144);
+  QStringList sets;
+  do {
+    QString name = takeName(3144);
+    while (acceptOp(".") || acceptOp("!")) name = takeName(3144);
+    expectOp("=", 3144);
+    sets << quoteName(name) + QStringLiteral(" = ") + orExpr().sql;
+  } while (acceptOp(","));
+  QString sql = QStringLiteral("UPDATE ") + quoteName(tr.target) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+  if (acceptWord("WHERE")) sql += QStringLiteral(" WHERE ") + orExpr().sql;
+  tr.sql = sql;
+  return tr;
+}
+
+Translation Parser::deleteStatement() {
+  Translation tr;
+  tr.kind = StatementKind::Delete;
+  expectWord("DELETE", 3128);
+  QString target;
+  if (acceptOp("*")) {
+  } else if (atName() && (isOp(".", 1) || isOp("!", 1)) && isOp("*", 2)) {
+    target = peek().text;
+    i_ += 3;
+  } else if (atName() && !isWord("FROM")) {
+    target = takeName(3128);
+  }
+  expectWord("FROM", 3128);
+  fromClause(tr);
+  QString where;
+  if (acceptWord("WHERE")) where = orExpr().sql;
+  if (tr.tables.size() == 1 && !tr.fromSubquery) {
+    tr.target = tr.tables[0].name;
+    QString sql = QStringLiteral("DELETE FROM ") + quoteName(tr.target);
+    if (!tr.tables[0].ref.isEmpty() && tr.tables[0].ref != tr.tables[0].name) {
+      // An alias: select the rows through it.
+      sql += QStringLiteral(" WHERE rowid IN (SELECT ") + quoteName(tr.tables[0].ref) + QStringLiteral(".rowid FROM ") +
+             tr.from + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) + QLatin1Char(')');
+    } else if (!where.isEmpty()) {
+      sql += QStringLiteral(" WHERE ") + where;
+    }
+    tr.sql = sql;
+    return tr;
+  }
+  // Rows of one table chosen through a join.
+  int k = -1;
+  for (int j = 0; j < tr.tables.size(); ++j) {
+    if (target.isEmpty() || tr.tables[j].ref.compare(target, Qt::CaseInsensitive) == 0 ||
+        tr.tables[j].name.compare(target, Qt::CaseInsensitive) == 0) {
+      k = j;
+      break;
+    }
+  }
+  if (k < 0 || !tr.tables[k].keyable) fail(3128, target);
+  tr.target = tr.tables[k].name;
+  tr.sql = QStringLiteral("DELETE FROM ") + quoteName(tr.target) + QStringLiteral(" WHERE rowid IN (SELECT ") +
+           quoteName(tr.tables[k].ref) + QStringLiteral(".rowid FROM ") + tr.from +
+           (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) + QLatin1Char(')');
+  return tr;
+}
+
+void Parser::finish() {
+  acceptOp(";");
+  if (peek().kind != Tk::End) fail(3142, near());
+}
+
+Translation Parser::statement() {
+  Translation tr;
+  if (isWord("SELECT")) {
+    select(&tr, true);
+  } else if (isOp("(") && isWord("SELECT", 1)) {
+    ++i_;
+    select(&tr, true);
+    expectOp(")", 3141);
+  } else if (isWord("INSERT")) {
+    tr = insertStatement();
+  } else if (isWord("UPDATE")) {
+    tr = updateStatement();
+  } else if (isWord("DELETE")) {
+    tr = deleteStatement();
+  } else {
+    fail(3129);
+  }
+  finish();
+  tr.parameters = params_;
+  return tr;
+}
+
+QString Parser::criteria() {
+  if (peek().kind == Tk::End) fail(exprError_);
+  const Expr e = orExpr();
+  if (peek().kind != Tk::End) fail(exprError_, near());
+  return e.sql;
+}
+
+}  // namespace
+
+Translation translate(const QString& text) {
+  Parser parser(text, 3075);
+  return parser.statement();
+}
+
+QString translateCriteria(const QString& text, int* parameters, int firstParameter) {
+  Parser parser(text, 3077, firstParameter);
+  const QString sql = parser.criteria();
+  if (parameters) *parameters = parser.parameters();
+  return sql;
+}
+
+QString quoteName(const QString& name) {
+  QString n = name;
+  n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QString likeLiteral(const QString& text) {
+  QString out;
+  out.reserve(text.size() + 8);
+  for (const QChar c : text) {
+    if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#') || c == QLatin1Char('[')) {
+      out += QLatin1Char('[');
+      out += c;
+      out += QLatin1Char(']');
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool isTableName(const QString& text, QString* name) {
+  QList<Token> tokens;
+  try {
+    tokens = tokenize(text, 3075);
+  } catch (const base::RuntimeError&) {
+    return false;
+  }
+  int n = int(tokens.size()) - 1;  // without End
+  if (n == 2 && tokens[1].kind == Tk::Op && tokens[1].text == QLatin1String(";")) n = 1;
+  if (n != 1) return false;
+  const Token& t = tokens[0];
+  if (t.kind == Tk::Name || (t.kind == Tk::Word && !isReserved(t.text))) {
+    if (name) *name = t.text;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace db::sql
