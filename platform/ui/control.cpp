@@ -169,7 +169,10 @@ void Control::ShowWhatsThis() {
 void Control::SetFocus() {
   QWidget* w = focusWidget();
   if (!w->isVisible() || !w->isEnabled()) detail::raiseUi(5);
-  if (QWidget* win = w->window(); win && !win->isActiveWindow()) win->activateWindow();
+  if (QWidget* win = w->window(); win && !win->isActiveWindow()) {
+    win->activateWindow();
+    if (detail::driver()) QApplication::setActiveWindow(win);
+  }
   w->setFocus(Qt::OtherFocusReason);
   detail::checkEnded();
 }

@@ -310,6 +310,8 @@ void CommandButton::press() {
 namespace {
 class CheckWidget : public QCheckBox {
 protected:
+  // The whole control takes the click, caption or not.
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
   // A click ticks an unticked or grey box and clears a ticked one.
   void nextCheckState() override { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
 };
@@ -348,8 +350,15 @@ void CheckBox::userToggled() {
 
 // ---- OptionButton
 
+namespace {
+class OptionWidget : public QRadioButton {
+protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+}  // namespace
+
 OptionButton::OptionButton(Container* container, const QString& name) : Control(container, name) {
-  auto* r = new QRadioButton;
+  auto* r = new OptionWidget;
   r->setAutoExclusive(false);  // the group is kept here, per container
   attach(r);
   QObject::connect(r, &QRadioButton::clicked, r, [this] { detail::fromEventLoop([this] { userClicked(); }); });

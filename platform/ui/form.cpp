@@ -179,7 +179,7 @@ void place(Form* f, Form* owner) {
   if (area.isValid()) {
     QRect g = d.w->geometry();
     g.moveCenter(area.center());
-    d.w->move(g.topLeft());
+    d.w->setGeometry(g);  // the inside is centred; the desktop's frame goes round it
   }
 }
 
@@ -280,6 +280,9 @@ void Form::Show(int modal, Form* owner) {
   }
   d_->w->raise();
   d_->w->activateWindow();
+  // Under the driver the window becomes active at once, as a shown window does
+  // on a desktop, so that focus and keys reach it without waiting.
+  if (detail::driver()) QApplication::setActiveWindow(d_->w);
   detail::checkEnded();
   if (!wasVisible && d_->loaded) Form_Activate();
   if (modal != vbModal) return;

@@ -60,7 +60,7 @@ void RichTextBox::setText(const QString& text) {
   const QString before = Text();
   {
     Counter c(programmatic_);
-    edit_->setPlainText(detail::toLf(text));
+    edit_->document()->setPlainText(detail::toLf(text));  // every run goes
     edit_->setCurrentCharFormat(QTextCharFormat());
   }
   if (Text() != before && Change) Change();

@@ -1,1 +1,267 @@
+// Control properties: lists, grid, rich text, text positions, pictures,
+// progress bar, drive list, control arrays and screenshots.
+#include "platform/base/errors.h"
+#include "platform/ui/control_array.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/gtest_driver.h"
+#include "platform/ui/lists.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/richtext.h"
+#include "platform/ui/screenshot.h"
+#include "tests/support/testdir.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QTableWidget>
 #include <gtest/gtest.h>
+
+namespace {
+
+using ui::testing::TestDriver;
+
+int errorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const base::RuntimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+class Window : public ui::Form {
+public:
+  Window() : Form("Window") { Move(0, 0, 9390, 5160); }
+};
+
+class Controls : public ::testing::Test {
+protected:
+  TestDriver driver;
+  Window w;
+};
+
+TEST_F(Controls, ListEntriesIndexesAndErrors) {
+  ui::ComboBox c{&w, "C"};
+  c.setSorted(true);
+  for (const char* e : {"delta", "Alfa", "charlie", "Bravo"}) c.AddItem(e);
+  EXPECT_EQ(c.List(0), "Alfa");
+  EXPECT_EQ(c.List(3), "delta");
+  EXPECT_EQ(c.NewIndex(), 1);  // "Bravo" went second
+  c.setListIndex(2);
+  c.setItemData(2, 77);
+  c.AddItem("Aaa");  // before the selected entry: the selection follows it
+  EXPECT_EQ(c.ListIndex(), 3);
+  EXPECT_EQ(c.Text(), "charlie");
+  EXPECT_EQ(c.ItemData(3), 77);
+  EXPECT_EQ(c.ItemData(0), 0);
+  c.RemoveItem(3);
+  EXPECT_EQ(c.ListIndex(), -1);
+  EXPECT_EQ(c.Text(), "charlie");  // an editable box keeps its text
+  EXPECT_EQ(c.List(-1), "");
+  EXPECT_EQ(c.List(99), "");
+  EXPECT_EQ(errorOf([&] { c.List(-2); }), 381);
+  EXPECT_EQ(errorOf([&] { c.ItemData(9); }), 381);
+  EXPECT_EQ(errorOf([&] { c.RemoveItem(9); }), 5);
+  EXPECT_EQ(errorOf([&] { c.setListIndex(-2); }), 380);
+  c.Clear();
+  EXPECT_EQ(c.ListCount(), 0);
+  EXPECT_EQ(c.Text(), "");
+  EXPECT_EQ(c.NewIndex(), -1);
+
+  ui::ComboBox l{&w, "L"};
+  l.setStyle(ui::vbComboDropdownList);
+  l.AddItem("Uno");
+  l.AddItem("Dos");
+  l.setText("DOS");  // without regard to case
+  EXPECT_EQ(l.ListIndex(), 1);
+  EXPECT_EQ(l.Text(), "Dos");
+  l.RemoveItem(1);
+  EXPECT_EQ(l.Text(), "");
+}
+
+TEST_F(Controls, TextPositionsCountLineBreaksAsTwoCharacters) {
+  ui::TextBox t{&w, "T"};
+  t.setMultiLine(true);
+  t.setText("ab\rcd\r\nef");
+  EXPECT_EQ(t.Text(), "ab\r\ncd\r\nef");
+  t.setSelStart(4);
+  t.setSelLength(4);
+  EXPECT_EQ(t.SelText(), "cd\r\n");
+  EXPECT_EQ(t.SelStart(), 4);
+  t.setSelText("X");
+  EXPECT_EQ(t.Text(), "ab\r\nXef");
+
+  ui::TextBox single{&w, "S"};
+  single.setText("hola mundo");
+  EXPECT_EQ(single.SelStart(), 0);
+  single.setSelStart(5);
+  single.setSelLength(99);
+  EXPECT_EQ(single.SelText(), "mundo");
+}
+
+TEST_F(Controls, RichTextKeepsBoldRunsAndPlainTextOut) {
+  ui::RichTextBox rt{&w, "RT"};
+  int changes = 0;
+  rt.Change = [&] { ++changes; };
+  rt.setText("Ver\rEl nombre es: c:\\Veldb");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(rt.Text(), "Ver\r\nEl nombre es: c:\\Veldb");
+  rt.setSelStart(0);
+  rt.setSelLength(3);
+  rt.setSelBold(true);
+  rt.setSelStart(5);
+  rt.setSelLength(6);
+  rt.setSelBold(true);
+  EXPECT_TRUE(rt.SelBold());
+  EXPECT_EQ(rt.SelText(), "El nom");
+  EXPECT_EQ(rt.boldRuns(), (QList<QPair<int, int>>{{0, 3}, {5, 6}}));
+  rt.setSelStart(0);
+  rt.setSelLength(12);
+  EXPECT_FALSE(rt.SelBold());  // mixed
+  EXPECT_EQ(changes, 1);       // formatting changed no text
+  rt.setText("nuevo");
+  EXPECT_TRUE(rt.boldRuns().isEmpty());
+}
+
+TEST_F(Controls, GridColumnsRowsCellsAndClicks) {
+  ui::ImageList il{&w, "Ilist1"};
+  for (int i = 0; i < 6; ++i) {
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(QColor::fromHsv(i * 50, 255, 255));
+    il.Add(ui::Picture(img));
+  }
+  ui::Grid g{&w, "G1"};
+  g.Move(3960, 1560, 5175, 1815);
+  g.setImageList(&il);
+  g.AddColumn("Borrar", "Borrar", ui::ecgHdrTextALignCentre, 2, 30);
+  g.AddColumn("NombreTabla", "Tabla", ui::ecgHdrTextALignLeft, -1, 130);
+  g.AddColumn("Descripción", "Descripcion", ui::ecgHdrTextALignLeft, -1, 220);
+  EXPECT_EQ(errorOf([&] { g.AddColumn("Borrar", "x"); }), 5);
+  EXPECT_EQ(g.Columns(), 3);
+  EXPECT_EQ(g.ColumnIndex("NombreTabla"), 2);
+  EXPECT_EQ(g.ColumnWidth(3), 220);
+  EXPECT_EQ(g.ColumnHeader(3), "Descripcion");
+  for (const char* t : {"Viejas", "Otra"}) {
+    const int r = g.AddRow();
+    g.setCellIcon(r, 1, 0);
+    g.setCellText(r, "NombreTabla", t);
+    g.setCellText(r, 3, "?");
+  }
+  EXPECT_EQ(g.Rows(), 2);
+  EXPECT_EQ(g.CellText(2, 2), "Otra");
+  EXPECT_EQ(g.CellIcon(1, "Borrar"), 0);
+  EXPECT_EQ(g.CellIcon(1, 2), -1);
+  EXPECT_EQ(errorOf([&] { g.CellText(3, 1); }), 9);
+  EXPECT_EQ(errorOf([&] { g.ColumnIndex("Nada"); }), 9);
+
+  // Each click on a row toggles its mark, also a second click on the same cell.
+  g.CellClick = [&](int row, int) { g.setCellIcon(row, 1, g.CellIcon(row, 1) == 0 ? 1 : 0); };
+  w.Show();
+  ASSERT_TRUE(driver.clickCell(g, 2, 3));
+  EXPECT_EQ(g.CellIcon(2, 1), 1);
+  ASSERT_TRUE(driver.clickCell(g, 2, 3));
+  EXPECT_EQ(g.CellIcon(2, 1), 0);
+  EXPECT_EQ(g.CellIcon(1, 1), 0);
+  int row = -1, col = -1;
+  g.CellFromPoint(float(ui::twips(40)), float(ui::twips(g.table()->visualItemRect(g.table()->item(1, 0)).center().y() + 2)), row, col);
+  EXPECT_EQ(col, 2);
+
+  g.RemoveRow(1);
+  EXPECT_EQ(g.CellText(1, 2), "Otra");
+  g.Clear(true);
+  EXPECT_EQ(g.Rows(), 0);
+  EXPECT_EQ(g.Columns(), 0);
+}
+
+TEST_F(Controls, ProgressBarKeepsItsValueInBoundsAndShowsItsText) {
+  ui::ProgressBar b{&w, "B1"};
+  b.setText("Acción");
+  b.setValue(150);
+  EXPECT_EQ(b.Value(), 100);
+  b.setValue(-5);
+  EXPECT_EQ(b.Value(), 0);
+  b.setMax(200);
+  b.setValue(50);
+  EXPECT_DOUBLE_EQ(b.fraction(), 0.25);
+  EXPECT_EQ(b.Text(), "Acción");
+}
+
+TEST_F(Controls, LabelsShowPlainTextWithBreaksAndNoAccessKeys) {
+  ui::Label l{&w, "L"};
+  l.setCaption("Soporte &&\rayuda <b>&Aqui</b>");
+  EXPECT_EQ(static_cast<QLabel*>(l.widget())->text(), "Soporte &\nayuda <b>Aqui</b>");
+  EXPECT_EQ(static_cast<QLabel*>(l.widget())->textFormat(), Qt::PlainText);
+  EXPECT_EQ(l.Caption(), "Soporte &&\rayuda <b>&Aqui</b>");
+  l.setAutoSize(true);
+  l.setCaption("Tablas huerfanas encontradas:");
+  const QFontMetrics fm(l.widget()->font());
+  EXPECT_GE(l.Width(), ui::twips(fm.horizontalAdvance("Tablas huerfanas encontradas:")));
+  EXPECT_LT(l.Height(), ui::twips(2 * fm.height()));  // one line
+}
+
+TEST_F(Controls, DriveListShowsTheMappedDrives) {
+  testsupport::TestDir dir;  // C: is the scratch folder, Z: the root
+  ui::DriveListBox d{&w, "Drive1"};
+  ASSERT_EQ(d.ListCount(), 2);
+  EXPECT_EQ(d.List(0).left(2), "c:");
+  EXPECT_EQ(d.Drive(), d.List(0));
+  int changes = 0;
+  d.Change = [&] { ++changes; };
+  d.setDrive("Z:\\tmp");
+  EXPECT_EQ(d.ListIndex(), 1);
+  d.setDrive("z:");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(errorOf([&] { d.setDrive("q:"); }), 68);
+}
+
+TEST_F(Controls, PicturesAndImageLists) {
+  testsupport::TestDir dir;
+  QImage img(20, 10, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  ASSERT_TRUE(img.save(dir.host("rojo.png")));
+  dir.write("nada.png", "no es una imagen");
+  const ui::Picture p = ui::LoadPicture("c:\\ROJO.png");
+  EXPECT_EQ(p.widthPixels(), 20);
+  EXPECT_EQ(errorOf([] { ui::LoadPicture("c:\\falta.png"); }), 53);
+  EXPECT_EQ(errorOf([] { ui::LoadPicture("c:\\nada.png"); }), 481);
+
+  ui::Image i{&w, "Image1"};
+  i.setPicture(p);  // without Stretch the control takes the picture's size
+  EXPECT_EQ(i.Width(), ui::twips(20));
+  i.setStretch(true);
+  i.Move(0, 0, 1500, 1500);
+  EXPECT_EQ(i.Width(), 1500);
+
+  ui::ImageList il{&w, "Ilist1"};
+  il.Add(p, "rojo");
+  EXPECT_EQ(il.IndexOf("rojo"), 1);
+  EXPECT_EQ(errorOf([&] { il.ListImages(2); }), 35600);
+  EXPECT_EQ(errorOf([&] { il.IndexOf("verde"); }), 35601);
+}
+
+TEST_F(Controls, ControlArraysByIndex) {
+  ui::ControlArray<ui::Shape> shapes{&w, "Shape1"};
+  for (int i = 0; i < 6; ++i) shapes.load(i).Move(120, 360 + 600 * i, 255, 135);
+  EXPECT_EQ(shapes.Count(), 6);
+  EXPECT_EQ(shapes.UBound(), 5);
+  EXPECT_EQ(shapes(3).Index(), 3);
+  EXPECT_EQ(shapes(3).path(), "Window.Shape1(3)");
+  EXPECT_EQ(w.component("Shape1", 4), &shapes(4));
+  EXPECT_EQ(errorOf([&] { shapes(6); }), 340);
+  EXPECT_EQ(errorOf([&] { shapes.load(2); }), 360);
+}
+
+TEST_F(Controls, ScreenshotWritesAPng) {
+  testsupport::TestDir dir(false);
+  ui::CommandButton b{&w, "B"};
+  b.setCaption("Aplicar");
+  b.Move(120, 120, 1575, 375);
+  ASSERT_TRUE(ui::saveScreenshot(w, dir.host("w.png")));
+  QImage shot(dir.host("w.png"));
+  EXPECT_EQ(shot.size(), QSize(626, 344));
+}
+
+}  // namespace

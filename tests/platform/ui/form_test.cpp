@@ -1,1 +1,332 @@
+// Windows: loading, modal showing, unloading, the twips layout, timers and
+// the end of the program.
+#include "platform/base/errors.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "platform/ui/gtest_driver.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QScreen>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+using ui::testing::TestDriver;
+
+// A window that logs its handlers and can be told to refuse closing.
+class LogForm : public ui::Form {
+public:
+  explicit LogForm(const QString& name = "LogForm") : Form(name) {
+    BCerrar.Move(120, 120, 1200, 375);
+    BCerrar.Click = [this] {
+      log << "BCerrar_Click";
+      Unload();
+      log << "after Unload";
+    };
+    BFin.Move(120, 600, 1200, 375);
+    BFin.Click = [this] {
+      log << "BFin_Click";
+      ui::endProgram();
+      log << "after End";  // never
+    };
+    Timer1.TimerEvent = [this] { log << QString("Timer1 %1").arg(++ticks); };
+  }
+  void Form_Load() override {
+    log << "Load";
+    if (unloadInLoad) Unload();
+  }
+  void Form_Activate() override { log << "Activate"; }
+  void Form_QueryUnload(int& Cancel, int UnloadMode) override {
+    log << QString("QueryUnload %1").arg(UnloadMode);
+    Cancel = refuseQuery;
+  }
+  void Form_Unload(int& Cancel) override {
+    log << "Unload";
+    Cancel = refuseUnload;
+  }
+
+  ui::CommandButton BCerrar{this, "BCerrar"};
+  ui::CommandButton BFin{this, "BFin"};
+  ui::Timer Timer1{this, "Timer1"};
+  QStringList log;
+  bool unloadInLoad = false;
+  int refuseQuery = 0, refuseUnload = 0;
+  int ticks = 0;
+};
+
+TEST(Form, LoadRunsFormLoadOnceAndJoinsTheCollection) {
+  TestDriver driver;
+  LogForm a("A"), b("B");
+  EXPECT_TRUE(ui::Forms().isEmpty());
+  EXPECT_TRUE(a.Load());
+  EXPECT_TRUE(a.Load());
+  b.Show();
+  EXPECT_EQ(a.log, QStringList({"Load"}));
+  EXPECT_EQ(b.log, QStringList({"Load", "Activate"}));
+  EXPECT_EQ(ui::Forms(), QList<ui::Form*>({&a, &b}));
+  EXPECT_EQ(ui::findForm("b"), &b);
+
+  // Unloading every other window, as the main window's shut-down does.
+  for (ui::Form* f : ui::Forms())
+    if (f != &b) f->Unload();
+  EXPECT_EQ(ui::Forms(), QList<ui::Form*>({&b}));
+  EXPECT_FALSE(a.Loaded());
+  a.Load();  // a new load runs Form_Load again
+  EXPECT_EQ(a.log.count("Load"), 2);
+}
+
+TEST(Form, UnloadHandlersCanCancel) {
+  TestDriver driver;
+  struct Case {
+    int refuseQuery, refuseUnload;
+    bool unloaded;
+    QStringList log;
+  };
+  const Case cases[] = {
+      {0, 0, true, {"QueryUnload 1", "Unload"}},
+      {1, 0, false, {"QueryUnload 1"}},
+      {0, 1, false, {"QueryUnload 1", "Unload"}},
+  };
+  for (const Case& c : cases) {
+    LogForm f;
+    f.Show();
+    f.log.clear();
+    f.refuseQuery = c.refuseQuery;
+    f.refuseUnload = c.refuseUnload;
+    EXPECT_EQ(f.Unload(), c.unloaded);
+    EXPECT_EQ(f.Loaded(), !c.unloaded);
+    EXPECT_EQ(f.Visible(), !c.unloaded);
+    EXPECT_EQ(f.log, c.log);
+  }
+}
+
+TEST(Form, TheCloseBoxUnloadsWithItsMode) {
+  TestDriver driver;
+  LogForm f;
+  f.Show();
+  f.refuseQuery = 1;
+  ASSERT_TRUE(driver.close(f));
+  EXPECT_TRUE(f.Loaded());
+  f.refuseQuery = 0;
+  ASSERT_TRUE(driver.close(f));
+  EXPECT_FALSE(f.Loaded());
+  EXPECT_EQ(f.log.filter("QueryUnload"), QStringList({"QueryUnload 0", "QueryUnload 0"}));
+}
+
+TEST(Form, ModalShowReturnsWhenAHandlerUnloadsTheWindow) {
+  TestDriver driver;
+  LogForm f("Dialogo");
+  driver.onModal<LogForm>("Dialogo", [&](LogForm& w) {
+    EXPECT_TRUE(w.Visible());
+    EXPECT_TRUE(w.shownModally());
+    driver.click(w.BCerrar);
+  });
+  f.Show(ui::vbModal);
+  EXPECT_EQ(f.log, QStringList({"Load", "Activate", "BCerrar_Click", "QueryUnload 1", "Unload", "after Unload"}));
+  EXPECT_FALSE(f.Loaded());
+  EXPECT_EQ(driver.modalCount("Dialogo"), 1);
+}
+
+TEST(Form, ModalShowWaitsInANestedEventLoopWithoutTheDriver) {
+  // A real nested loop: the window's own timer unloads it.
+  LogForm f("Espera");
+  f.Timer1.setInterval(20);
+  f.Timer1.TimerEvent = [&] {
+    f.log << "tick";
+    f.Unload();
+  };
+  f.Show(ui::vbModal);
+  EXPECT_EQ(f.log, QStringList({"Load", "Activate", "tick", "QueryUnload 1", "Unload"}));
+  EXPECT_FALSE(f.Loaded());
+}
+
+TEST(Form, AWindowThatUnloadsInItsLoadIsNotShown) {
+  TestDriver driver;
+  LogForm f("Rechazo");
+  f.unloadInLoad = true;
+  f.Show(ui::vbModal);  // no callback needed: it never shows
+  EXPECT_FALSE(f.Loaded());
+  EXPECT_FALSE(f.Visible());
+  EXPECT_EQ(driver.modalCount("Rechazo"), 0);
+}
+
+TEST(Form, TheDriverFailsModalWindowsLeftOpenOrNotExpected) {
+  ui::testing::Driver driver;
+  LogForm a("SinCallback"), b("Abierta");
+  driver.onModal("Abierta", [](ui::Form&) {});
+  a.Show(ui::vbModal);
+  b.Show(ui::vbModal);
+  ASSERT_EQ(driver.failures().size(), 2);
+  EXPECT_TRUE(driver.failures()[0].contains("SinCallback"));
+  EXPECT_TRUE(driver.failures()[1].contains("still open"));
+  EXPECT_FALSE(a.Visible());  // hidden so that Show could return
+  EXPECT_TRUE(b.Loaded());
+}
+
+TEST(Form, ShowingAVisibleWindowModallyRaises400) {
+  TestDriver driver;
+  LogForm f;
+  f.Show();
+  try {
+    f.Show(ui::vbModal);
+    ADD_FAILURE() << "no error";
+  } catch (const base::RuntimeError& e) {
+    EXPECT_EQ(e.number(), 400);
+  }
+}
+
+TEST(Form, TwipsLayoutReadsBackInPixels) {
+  TestDriver driver;
+  LogForm f;
+  f.setBorderStyle(ui::vbFixedDialog);
+  f.Move(300, 450, 6030, 6675);
+  f.BCerrar.Move(4560, 120, 1335, 375);
+  f.BFin.Move(520, 3720, 1575, 380);  // not multiples of 15: nearest pixel
+  f.Show();
+  EXPECT_EQ(f.widget()->geometry(), QRect(20, 30, 402, 445));
+  EXPECT_EQ(f.BCerrar.widget()->geometry(), QRect(304, 8, 89, 25));
+  EXPECT_EQ(f.BCerrar.Left(), 4560);
+  EXPECT_EQ(f.BCerrar.Width(), 1335);
+  EXPECT_EQ(f.BFin.Left(), 525);
+  EXPECT_EQ(f.BFin.Height(), 375);
+  EXPECT_EQ(f.Width(), 6030);
+  EXPECT_EQ(f.Height(), 6675);
+  EXPECT_EQ(f.widget()->minimumSize(), f.widget()->maximumSize());  // a fixed dialog keeps its size
+}
+
+TEST(Form, CentredStartPlacesTheWindowInTheMiddleOfTheScreen) {
+  TestDriver driver;
+  LogForm f;
+  f.setStartUpPosition(ui::vbStartUpScreen);
+  f.Move(0, 0, 3000, 1500);
+  f.Show();
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  EXPECT_NEAR(f.widget()->geometry().center().x(), screen.center().x(), 1);
+  EXPECT_NEAR(f.widget()->geometry().center().y(), screen.center().y(), 1);
+}
+
+TEST(Form, FontsMapOntoInstalledFamilies) {
+  struct Case {
+    const char* name;
+    const char* family;
+  };
+  const Case cases[] = {{"MS Sans Serif", "Liberation Sans"}, {"Tahoma", "Liberation Sans"},
+                        {"Verdana", "DejaVu Sans"}, {"Microsoft Sans Serif", "Liberation Sans"},
+                        {"Courier New", "Liberation Mono"}};
+  TestDriver driver;
+  LogForm f;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ui::hostFontFamily(c.name), c.family) << c.name;
+    f.BCerrar.setFont(ui::Font{c.name, 8.25});
+    EXPECT_EQ(QFontInfo(f.BCerrar.widget()->font()).family(), c.family) << c.name;
+    EXPECT_EQ(QFontInfo(f.BCerrar.widget()->font()).pixelSize(), 11) << c.name;
+  }
+  EXPECT_EQ(f.BFin.Font().Name, "MS Sans Serif");  // the window's font until its own is set
+}
+
+TEST(Form, ColoursAreBgrValuesOrSystemColours) {
+  EXPECT_EQ(ui::RGB(192, 0, 0), 0x0000C0);
+  EXPECT_EQ(ui::resolveColour(ui::RGB(64, 32, 16)), 0x102040);
+  const QColor base = QApplication::palette().color(QPalette::Base);
+  EXPECT_EQ(ui::resolveColour(ui::vbWindowBackground), ui::RGB(base.red(), base.green(), base.blue()));
+  EXPECT_EQ(ui::vbButtonFace, int(0x8000000Fu));
+}
+
+TEST(Timers, FireOnlyWhenRunningAndInTimeOrder) {
+  ui::testing::Driver driver;
+  LogForm f;
+  ui::Timer fast{&f, "Fast"};
+  fast.setInterval(100);
+  fast.TimerEvent = [&] { f.log << "fast"; };
+  f.Timer1.setInterval(250);
+  EXPECT_FALSE(f.Timer1.running());  // the window is not loaded
+  EXPECT_FALSE(driver.fire(f.Timer1));
+  f.Load();
+  f.log.clear();
+  driver.advance(500);
+  EXPECT_EQ(f.log, QStringList({"fast", "fast", "Timer1 1", "fast", "fast", "Timer1 2", "fast"}));
+  f.Timer1.setEnabled(false);
+  EXPECT_FALSE(driver.fire(f.Timer1));
+  f.Timer1.setEnabled(true);  // a full interval from now
+  f.log.clear();
+  driver.advance(240);
+  EXPECT_EQ(f.log, QStringList({"fast", "fast"}));
+  EXPECT_TRUE(driver.fire(f.Timer1));
+  EXPECT_EQ(f.log.last(), "Timer1 3");
+  f.Unload();
+  EXPECT_FALSE(f.Timer1.running());
+  EXPECT_EQ(driver.failures().size(), 2);
+}
+
+TEST(End, EndProgramStopsEverythingAndReturnsToTheTest) {
+  TestDriver driver;
+  LogForm main("Principal"), other("Otra");
+  main.Show();
+  other.Show();
+  other.Timer1.setInterval(100);
+  ASSERT_TRUE(driver.click(main.BFin));
+  EXPECT_TRUE(driver.ended());
+  EXPECT_TRUE(ui::programEnded());
+  EXPECT_EQ(main.log.last(), "BFin_Click");
+  EXPECT_TRUE(ui::Forms().isEmpty());
+  EXPECT_FALSE(main.Visible());
+  EXPECT_FALSE(other.Timer1.running());
+  EXPECT_FALSE(other.log.contains("QueryUnload 1"));  // no handler ran on the way out
+}
+
+TEST(End, EndInsideAModalWindowUnwindsItsCaller) {
+  TestDriver driver;
+  LogForm main("Principal"), dialog("Dialogo");
+  QStringList caller;
+  main.BCerrar.Click = [&] {
+    caller << "before Show";
+    dialog.Show(ui::vbModal);
+    caller << "after Show";  // never: the program ended inside the dialog
+  };
+  driver.onModal<LogForm>("Dialogo", [&](LogForm& w) { driver.click(w.BFin); });
+  main.Show();
+  ASSERT_TRUE(driver.click(main.BCerrar));
+  EXPECT_TRUE(driver.ended());
+  EXPECT_EQ(caller, QStringList({"before Show"}));
+  EXPECT_EQ(dialog.log.last(), "BFin_Click");
+}
+
+TEST(End, EndFromCodeCalledByTheTest) {
+  TestDriver driver;
+  LogForm f;
+  EXPECT_TRUE(driver.run([&] { f.BFin.setValue(true); }));
+  EXPECT_THROW(ui::endProgram(), ui::ProgramEnded);
+}
+
+TEST(End, RunReturnsWhenTheProgramEnds) {
+  LogForm f;
+  f.Timer1.setInterval(10);
+  f.Timer1.TimerEvent = [&] {
+    f.log << "tick";
+    ui::endProgram();
+  };
+  const int status = ui::run([&] { f.Show(); });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(f.log.filter("tick").size(), 1);
+  EXPECT_TRUE(ui::programEnded());
+  { ui::testing::Driver reset; }  // the next case in this process starts running again
+}
+
+TEST(End, UnhandledRuntimeErrorShowsTheBoxAndEnds) {
+  TestDriver driver;
+  LogForm f;
+  f.BCerrar.Click = [] { base::raise(53); };
+  f.Show();
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(driver.click(f.BCerrar));
+  ASSERT_EQ(driver.boxes().size(), 1);
+  EXPECT_EQ(driver.boxes()[0].prompt, "Se ha producido el error '53' en tiempo de ejecución:\r\n\r\nFile not found");
+  EXPECT_TRUE(driver.ended());
+}
+
+}  // namespace
