@@ -514,6 +514,9 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     raiseDb(create ? 3044 : 3051, path);
   }
   sqlite3_extended_result_codes(db_, 1);
+  // A quoted name that names nothing must be an error, never a text.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   setTimeout(timeout);
   registerFunctions(db_);
   try {

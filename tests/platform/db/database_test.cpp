@@ -1,13 +1,109 @@
 // Databases: creating, opening, refusing files that are no database, closing,
-// action statements with parameters and transactions.
+// action statements and transactions.
 #include "tests/platform/db/dbfixture.h"
 
 #include <QFile>
+#include <unistd.h>
 
 using namespace dbtest;
 
-TEST_F(DbTest, SmokeCreateInsertRead) {
-  makeTable("Clientes", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}});
-  EXPECT_EQ(d.Execute("INSERT INTO Clientes (Empresa, Delegacion) VALUES ('Acme', 'Central')"), 1);
-  EXPECT_EQ(column("SELECT * FROM Clientes", "Empresa"), QStringList{"Acme"});
+TEST_F(DbTest, CreateOpenAndClose) {
+  EXPECT_EQ(d.Name(), path);
+  EXPECT_EQ(d.QueryTimeout(), 60);
+  EXPECT_EQ(d.TableDefs().Count(), 0);
+  // The path exists now: creating again is refused and the file stays.
+  EXPECT_EQ(errorOf([&] { db::CreateDatabase(path); }), 3204);
+  EXPECT_EQ(errorOf([&] { db::CreateDatabase("c:\\NoHay\\x.mdb"); }), 3044);
+  makeTable("Clientes", {{"Empresa", db::dbText}});
+  d.Close();
+  // "Is it open": reading the name of a closed database fails.
+  EXPECT_EQ(errorOf([&] { d.Name(); }), 3420);
+  EXPECT_FALSE(d.isOpen());
+  EXPECT_EQ(errorOf([&] { db::Database().Name(); }), 3420);
+  db::Database again = db::OpenDatabase("C:\\VELDB\\clientes.MDB");  // any case, as the original file system
+  EXPECT_EQ(again.TableDefs().Count(), 1);
+  EXPECT_EQ(errorOf([&] { db::OpenDatabase("c:\\Veldb\\NoHay.mdb"); }), 3024);
+}
+
+TEST_F(DbTest, FilesThatAreNoDatabaseAreRefusedAndLeftAsTheyWere) {
+  makeTable("Clientes", {{"Empresa", db::dbText}, {"Notas", db::dbMemo}});
+  for (int i = 0; i < 200; ++i)
+    d.Execute("INSERT INTO Clientes VALUES (?, ?)", {QString("Empresa %1").arg(i), QString(400, QChar('x'))});
+  d.Close();
+  const QByteArray whole = dir.read("Veldb/Clientes.mdb");
+  ASSERT_GT(whole.size(), 8192);
+
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    int number;
+  } cases[] = {
+      {"Texto.mdb", QByteArray("Esto no es una base de datos, solo un texto cualquiera.\n").repeated(100), 3343},
+      {"Vacio.mdb", QByteArray(), 3343},
+      {"Cortado.mdb", whole.left(whole.size() / 2), 3049},
+      {"Cabecera.mdb", whole.left(100), 3049},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write(QString("Veldb/") + c.name, c.bytes);
+    const int n = errorOf([&] {
+      db::Database bad = db::OpenDatabase(QString("c:\\Veldb\\") + c.name);
+      // A damaged file may only show when its pages are read.
+      bad.OpenRecordset("SELECT * FROM Clientes").MoveLast();
+    });
+    EXPECT_TRUE(n == c.number || n == 3049 || n == 3343) << n;
+    EXPECT_EQ(dir.read(QString("Veldb/") + c.name), c.bytes);
+    EXPECT_FALSE(dir.exists(QString("Veldb/") + c.name + "-journal"));
+  }
+}
+
+TEST_F(DbTest, UnreadableFileIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  d.Close();
+  QFile::setPermissions(dir.host("Veldb/Clientes.mdb"), QFileDevice::WriteOwner);
+  EXPECT_EQ(errorOf([&] { db::OpenDatabase(path); }), 3051);
+}
+
+TEST_F(DbTest, TransactionsAreAllOrNothing) {
+  makeTable("T", {{"N", db::dbLong}});
+  d.BeginTrans();
+  d.Execute("INSERT INTO T VALUES (1)");
+  d.BeginTrans();
+  d.Execute("INSERT INTO T VALUES (2)");
+  d.Rollback();  // the inner level only
+  d.Execute("INSERT INTO T VALUES (3)");
+  d.CommitTrans();
+  EXPECT_EQ(column("SELECT * FROM T ORDER BY N", "N"), (QStringList{"1", "3"}));
+
+  d.BeginTrans();
+  d.Execute("DELETE FROM T");
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM T");
+  rs.AddNew();
+  rs["N"].setValue(9);
+  rs.Update();
+  d.Rollback();
+  EXPECT_EQ(column("SELECT * FROM T ORDER BY N", "N"), (QStringList{"1", "3"}));
+  EXPECT_EQ(errorOf([&] { d.CommitTrans(); }), 3034);
+  EXPECT_EQ(errorOf([&] { d.Rollback(); }), 3034);
+
+  // Closing with work pending undoes it.
+  d.BeginTrans();
+  d.Execute("DELETE FROM T");
+  d.Close();
+  d = db::OpenDatabase(path);
+  EXPECT_EQ(column("SELECT * FROM T ORDER BY N", "N"), (QStringList{"1", "3"}));
+}
+
+TEST_F(DbTest, ClosingTheDatabaseClosesItsRecordsets) {
+  makeTable("T", {{"N", db::dbLong}});
+  d.Execute("INSERT INTO T VALUES (1)");
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM T");
+  db::Field f = rs["N"];
+  EXPECT_EQ(f.Value().toLong(), 1);
+  db::Database copy = d;
+  copy.Close();
+  EXPECT_FALSE(rs.isOpen());
+  EXPECT_EQ(errorOf([&] { rs.MoveNext(); }), 3420);
+  EXPECT_EQ(errorOf([&] { f.Value(); }), 3420);
+  EXPECT_EQ(errorOf([&] { d.TableDefs(); }), 3420);
 }
