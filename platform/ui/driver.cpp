@@ -363,7 +363,12 @@ bool Driver::type(Control& control, const QString& text) {
     simulate([&] {
       if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) QTest::keyClick(target, Qt::Key_Return);
       else if (ch == QLatin1Char('\b')) QTest::keyClick(target, Qt::Key_Backspace);
-      else QTest::keyClicks(target, QString(ch));
+      else if (ch.unicode() < 128) QTest::keyClicks(target, QString(ch));
+      else {
+        // Characters beyond ASCII have no key of their own: the event carries the text.
+        QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+      }
     });
   }
   return true;

@@ -211,7 +211,9 @@ void Form::Data::finishUnload(Form* f) {
     if (auto* t = dynamic_cast<Timer*>(c)) t->update();
   w->hide();
   detail::checkEnded();
-  if (detail::runtime().loaded.isEmpty() && !detail::driver()) QCoreApplication::quit();
+  // The program ends when its last window unloads (every event loop returns;
+  // exit rather than quit, which would first ask the windows to close).
+  if (detail::runtime().loaded.isEmpty() && !detail::driver()) QCoreApplication::exit(0);
 }
 
 Form::Form(const QString& name) : name_(name), d_(std::make_unique<Data>()) {
@@ -278,8 +280,10 @@ void Form::Show(int modal, Form* owner) {
     case vbMaximized: d_->w->showMaximized(); break;
     default: d_->w->show(); break;
   }
-  d_->w->raise();
-  d_->w->activateWindow();
+  if (!detail::driver()) {
+    d_->w->raise();
+    d_->w->activateWindow();
+  }
   // Under the driver the window becomes active at once, as a shown window does
   // on a desktop, so that focus and keys reach it without waiting.
   if (detail::driver()) QApplication::setActiveWindow(d_->w);

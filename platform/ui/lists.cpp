@@ -49,6 +49,7 @@ ComboBox::ComboBox(Container* container, const QString& name) : Control(containe
   setDefaultColours(vbWindowBackground, vbWindowText);
   combo_ = new ComboWidget(this);
   combo_->setInsertPolicy(QComboBox::NoInsert);
+  combo_->setDuplicatesEnabled(true);  // Enter on a typed text selects no entry behind the code's back
   combo_->setMaxVisibleItems(8);
   attach(combo_);
   rebuild();

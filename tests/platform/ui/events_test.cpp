@@ -192,6 +192,25 @@ TEST_F(Events, TypingFiresKeyPressAndChangePerCharacter) {
   EXPECT_EQ(n("Text1_KeyPress"), 4);
   EXPECT_EQ(n("Text1_Change"), 3);
 
+  int deletes = 0;
+  f.Text1.KeyDown = [&](int& code, int) {
+    if (code == ui::vbKeyDelete) {
+      ++deletes;
+      code = 0;  // the key does nothing
+    }
+  };
+  f.Text1.setSelStart(0);
+  ASSERT_TRUE(driver.press(f.Text1, ui::vbKeyDelete));
+  EXPECT_EQ(deletes, 1);
+  EXPECT_EQ(f.Text1.Text(), "ABC");
+  ASSERT_TRUE(driver.press(f.Text1, ui::vbKeyBack + 0));  // Backspace is a character: KeyPress 8
+  EXPECT_EQ(n("Text1_KeyPress"), 5);
+  int lastCode = 0;
+  f.Text1.KeyPress = [&](int& k) { lastCode = k; };
+  ASSERT_TRUE(driver.type(f.Text1, "ñ€"));  // codes of the Windows-1252 page
+  EXPECT_EQ(lastCode, 128);
+  EXPECT_EQ(f.Text1.Text(), "ñ€ABC");
+
   ASSERT_TRUE(driver.type(f.Combo1, "Do"));
   EXPECT_EQ(f.Combo1.Text(), "Do");
   EXPECT_EQ(f.Combo1.ListIndex(), -1);

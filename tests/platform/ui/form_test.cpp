@@ -317,6 +317,23 @@ TEST(End, RunReturnsWhenTheProgramEnds) {
   { ui::testing::Driver reset; }  // the next case in this process starts running again
 }
 
+TEST(End, RunReturnsWhenTheLastWindowUnloads) {
+  LogForm a("A"), b("B");
+  a.Timer1.setInterval(10);
+  a.Timer1.TimerEvent = [&] {
+    a.log << "tick";
+    b.Unload();
+    a.Unload();
+  };
+  const int status = ui::run([&] {
+    a.Show();
+    b.Show();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(a.log.filter("tick").size(), 1);
+  EXPECT_FALSE(ui::programEnded());
+}
+
 TEST(End, UnhandledRuntimeErrorShowsTheBoxAndEnds) {
   TestDriver driver;
   LogForm f;
