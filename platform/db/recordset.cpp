@@ -641,7 +641,8 @@ public:
   void moveNext() {
     s();
     dropEdit();
-    if (at == At::After || empty()) raiseDb(3021);
+    // From a deleted current row the move is still allowed.
+    if (at == At::After || (empty() && at != At::Row)) raiseDb(3021);
     const qint64 e = nextLive(at == At::Before ? 0 : qint64(entry) + 1);
     if (e < 0) {
       at = At::After;
@@ -653,7 +654,7 @@ public:
   void movePrevious() {
     s();
     dropEdit();
-    if (at == At::Before || empty()) raiseDb(3021);
+    if (at == At::Before || (empty() && at != At::Row)) raiseDb(3021);
     const qint64 e = prevLive(at == At::After ? qint64(set->count) - 1 : qint64(entry) - 1);
     if (e < 0) at = At::Before;
     else goTo(size_t(e));

@@ -1,1 +1,285 @@
-#include <gtest/gtest.h>
+// Recordsets at the edges: empty sets, the ends, RecordCount, Find, bookmarks
+// and clones, adding, editing and deleting rows, joins, read-only sets.
+#include "tests/platform/db/dbfixture.h"
+
+#include <QThread>
+
+using namespace dbtest;
+
+namespace {
+
+class Rows : public DbTest {
+protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    makeTable("T", {{"Codigo", db::dbLong}, {"Nombre", db::dbText}});
+    for (int i = 1; i <= 5; ++i) d.Execute("INSERT INTO T VALUES (?, ?)", {qint32(i * 10), QString("n%1").arg(i)});
+  }
+  long code(const db::Recordset& rs) { return rs["Codigo"].Value().toLong(); }
+};
+
+}  // namespace
+
+TEST_F(Rows, AnEmptySetHasNoCurrentRow) {
+  for (db::RecordsetType type : {db::dbOpenDynaset, db::dbOpenSnapshot}) {
+    db::Recordset rs = d.OpenRecordset("SELECT * FROM T WHERE Codigo > 100", type);
+    EXPECT_TRUE(rs.BOF());
+    EXPECT_TRUE(rs.EOF());
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_EQ(rs.AbsolutePosition(), -1);
+    EXPECT_EQ(errorOf([&] { rs.MoveNext(); }), 3021);
+    EXPECT_EQ(errorOf([&] { rs.MoveFirst(); }), 3021);
+    EXPECT_EQ(errorOf([&] { rs.MoveLast(); }), 3021);
+    EXPECT_EQ(errorOf([&] { rs["Codigo"].Value(); }), 3021);
+    EXPECT_EQ(errorOf([&] { rs.Edit(); }), type == db::dbOpenDynaset ? 3021 : 3027);
+    rs.FindFirst("Codigo = 10");
+    EXPECT_TRUE(rs.NoMatch());
+  }
+}
+
+TEST_F(Rows, MovingPastTheEndsAndRecordCount) {
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM T ORDER BY Codigo");
+  EXPECT_FALSE(rs.BOF());
+  EXPECT_EQ(code(rs), 10);
+  // A dynaset counts the rows reached so far; exact after MoveLast.
+  EXPECT_EQ(rs.RecordCount(), 1);
+  rs.MoveNext();
+  EXPECT_EQ(rs.RecordCount(), 2);
+  rs.MoveLast();
+  EXPECT_EQ(rs.RecordCount(), 5);
+  EXPECT_EQ(code(rs), 50);
+  rs.MoveNext();
+  EXPECT_TRUE(rs.EOF());
+  EXPECT_EQ(errorOf([&] { rs["Codigo"].Value(); }), 3021);
+  EXPECT_EQ(errorOf([&] { rs.MoveNext(); }), 3021);
+  rs.MovePrevious();
+  EXPECT_EQ(code(rs), 50);
+  rs.MoveFirst();
+  rs.MovePrevious();
+  EXPECT_TRUE(rs.BOF());
+  EXPECT_FALSE(rs.EOF());
+  rs.MoveNext();  // from BOF to the first row
+  EXPECT_EQ(code(rs), 10);
+  rs.Move(3);
+  EXPECT_EQ(code(rs), 40);
+  EXPECT_EQ(rs.AbsolutePosition(), 3);
+  EXPECT_DOUBLE_EQ(rs.PercentPosition(), 60.0);
+  rs.Move(-2);
+  EXPECT_EQ(code(rs), 20);
+  rs.Move(10);
+  EXPECT_TRUE(rs.EOF());
+  rs.setAbsolutePosition(4);
+  EXPECT_EQ(code(rs), 50);
+  EXPECT_EQ(errorOf([&] { rs.setAbsolutePosition(5); }), 3001);
+  rs.setPercentPosition(50);
+  EXPECT_EQ(code(rs), 30);
+
+  // A table recordset knows its count at once and has no positions.
+  db::Recordset table = d.OpenRecordset("T", db::dbOpenTable);
+  EXPECT_EQ(table.RecordCount(), 5);
+  EXPECT_EQ(errorOf([&] { table.AbsolutePosition(); }), 3251);
+  EXPECT_EQ(errorOf([&] { table.FindFirst("Codigo = 10"); }), 3251);
+  EXPECT_EQ(errorOf([&] { d.OpenRecordset("SELECT * FROM T", db::dbOpenTable); }), 3219);
+}
+
+TEST_F(Rows, FindMovesToAMatchOrStaysWhereItWas) {
+  for (db::RecordsetType type : {db::dbOpenDynaset, db::dbOpenSnapshot}) {
+    SCOPED_TRACE(type);
+    db::Recordset rs = d.OpenRecordset("SELECT Codigo, Nombre, Codigo * 2 AS Doble FROM T ORDER BY Codigo", type);
+    rs.FindFirst("Codigo > 15");
+    EXPECT_FALSE(rs.NoMatch());
+    EXPECT_EQ(code(rs), 20);
+    rs.FindNext("Codigo > 15");
+    EXPECT_EQ(code(rs), 30);
+    rs.FindLast("Nombre Like 'N*'");
+    EXPECT_EQ(code(rs), 50);
+    rs.FindPrevious("Codigo <= 30");
+    EXPECT_EQ(code(rs), 30);
+    rs.FindNext("Codigo = 10");
+    EXPECT_TRUE(rs.NoMatch());
+    EXPECT_EQ(code(rs), 30);  // restored
+    rs.FindFirst("Doble = 80");  // a result column
+    EXPECT_EQ(code(rs), 40);
+    rs.FindFirst("Nombre = ?", {"n2"});
+    EXPECT_EQ(code(rs), 20);
+    EXPECT_EQ(errorOf([&] { rs.FindFirst("Codigo = = 1"); }), 3077);
+    EXPECT_EQ(errorOf([&] { rs.FindFirst("Nada = 1"); }), 3070);
+    EXPECT_EQ(code(rs), 20);
+  }
+}
+
+TEST_F(Rows, BookmarksAndClonesShareTheRows) {
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM T ORDER BY Codigo");
+  rs.Move(2);
+  const QByteArray mark = rs.Bookmark();
+  db::Recordset copy = rs.Clone();
+  EXPECT_EQ(code(copy), 30);
+  copy.MoveLast();
+  EXPECT_EQ(code(rs), 30);
+  rs.setBookmark(copy.Bookmark());
+  EXPECT_EQ(code(rs), 50);
+  copy.setBookmark(mark);
+  EXPECT_EQ(code(copy), 30);
+  // A change through the clone shows in the original.
+  copy.Edit();
+  copy["Nombre"].setValue("treinta");
+  copy.Update();
+  rs.setBookmark(mark);
+  EXPECT_EQ(rs["Nombre"].Value().text(), "treinta");
+  // Bookmarks of another recordset, or after Requery, are refused.
+  db::Recordset other = d.OpenRecordset("SELECT * FROM T");
+  EXPECT_EQ(errorOf([&] { other.setBookmark(mark); }), 3159);
+  rs.Requery();
+  EXPECT_EQ(errorOf([&] { rs.setBookmark(mark); }), 3159);
+  EXPECT_EQ(code(rs), 10);
+}
+
+TEST_F(Rows, AddNewEditUpdateAndTheCurrentRow) {
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM T ORDER BY Codigo");
+  rs.MoveNext();
+  EXPECT_EQ(rs.EditMode(), db::dbEditNone);
+  EXPECT_EQ(errorOf([&] { rs["Nombre"].setValue("x"); }), 3020);
+  EXPECT_EQ(errorOf([&] { rs.Update(); }), 3020);
+
+  rs.AddNew();
+  EXPECT_EQ(rs.EditMode(), db::dbEditAdd);
+  EXPECT_TRUE(rs["Codigo"].Value().isNull());
+  rs["Codigo"].setValue(5);
+  EXPECT_EQ(rs["Codigo"].Value().toLong(), 5);  // pending values read back
+  rs.Update();
+  // The row current before AddNew stays current; the new row is at the end.
+  EXPECT_EQ(code(rs), 20);
+  rs.setBookmark(rs.LastModified());
+  EXPECT_EQ(code(rs), 5);
+  EXPECT_TRUE(rs["Nombre"].Value().isNull());
+  rs.MoveLast();
+  EXPECT_EQ(code(rs), 5);
+  EXPECT_EQ(rs.RecordCount(), 6);
+
+  rs.MoveFirst();
+  rs.Edit();
+  rs["Nombre"].setValue("diez");
+  EXPECT_EQ(rs["Nombre"].Value().text(), "diez");
+  rs.CancelUpdate();
+  EXPECT_EQ(rs["Nombre"].Value().text(), "n1");
+  rs.Edit();
+  rs["Nombre"].setValue("diez");
+  rs.MoveNext();  // moving drops the pending values
+  EXPECT_EQ(rs.EditMode(), db::dbEditNone);
+  rs.MovePrevious();
+  EXPECT_EQ(rs["Nombre"].Value().text(), "n1");
+  rs.Edit();
+  rs["Nombre"].setValue("diez");
+  rs.Update();
+  EXPECT_EQ(code(rs), 10);
+  EXPECT_EQ(column("SELECT * FROM T WHERE Codigo = 10", "Nombre"), QStringList{"diez"});
+  EXPECT_EQ(column("SELECT * FROM T ORDER BY Codigo", "Codigo"), (QStringList{"5", "10", "20", "30", "40", "50"}));
+}
+
+TEST_F(Rows, DeletingTheCurrentRow) {
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM T ORDER BY Codigo");
+  rs.MoveNext();
+  rs.Delete();
+  EXPECT_EQ(errorOf([&] { rs["Codigo"].Value(); }), 3167);
+  EXPECT_EQ(errorOf([&] { rs.Delete(); }), 3167);
+  rs.MoveNext();
+  EXPECT_EQ(code(rs), 30);
+  rs.MovePrevious();
+  EXPECT_EQ(code(rs), 10);  // the deleted row is skipped
+  rs.MoveLast();
+  EXPECT_EQ(rs.RecordCount(), 4);
+  rs.Delete();
+  rs.MoveNext();
+  EXPECT_TRUE(rs.EOF());
+  rs.MovePrevious();
+  EXPECT_EQ(code(rs), 40);
+  EXPECT_EQ(rs.AbsolutePosition(), 2);
+  rs.setAbsolutePosition(1);
+  EXPECT_EQ(code(rs), 30);
+  // Delete each row moving to the first remaining one, until none is left.
+  rs.MoveFirst();
+  while (!rs.EOF()) {
+    rs.Delete();
+    rs.MoveNext();
+  }
+  EXPECT_TRUE(rs.BOF() && rs.EOF());
+  EXPECT_EQ(rs.RecordCount(), 0);
+  EXPECT_EQ(d.TableDefs()["T"].RecordCount(), 0);
+}
+
+TEST_F(Rows, ReadOnlySetsAndComputedFields) {
+  db::Recordset distinct = d.OpenRecordset("SELECT DISTINCT Nombre FROM T");
+  EXPECT_FALSE(distinct.Updatable());
+  EXPECT_EQ(errorOf([&] { distinct.Edit(); }), 3027);
+  EXPECT_EQ(errorOf([&] { distinct.AddNew(); }), 3027);
+  EXPECT_EQ(errorOf([&] { distinct.Delete(); }), 3027);
+  db::Recordset snap = d.OpenRecordset("SELECT * FROM T", db::dbOpenSnapshot);
+  EXPECT_EQ(errorOf([&] { snap.Edit(); }), 3027);
+  db::Recordset computed = d.OpenRecordset("SELECT Codigo, Codigo + 1 AS Siguiente FROM T");
+  computed.Edit();
+  EXPECT_EQ(errorOf([&] { computed["Siguiente"].setValue(3); }), 3164);
+  computed["Codigo"].setValue(11);
+  computed.Update();
+  EXPECT_EQ(computed["Siguiente"].Value().toLong(), 12);
+}
+
+TEST_F(DbTest, RowsOfAJoinStayUpdatable) {
+  makeTable("Clientes", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"Pais", db::dbText}});
+  makeTable("SecSeg", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"SGD00", db::dbText}, {"SGD01", db::dbText}});
+  d.Execute("INSERT INTO Clientes VALUES ('Acme', 'Central', 'España')");
+  d.Execute("INSERT INTO Clientes VALUES ('Beta', 'Norte', 'Francia')");
+  d.Execute("INSERT INTO SecSeg VALUES ('Acme', 'Central', 'Ana', 'Ana')");
+  d.Execute("INSERT INTO SecSeg VALUES ('Beta', 'Norte', 'Luis', 'Ana')");
+  // The transfer of managers: access rows through a join with a field filter.
+  db::Recordset rs = d.OpenRecordset(
+      "SELECT DISTINCTROW SecSeg.* FROM Clientes INNER JOIN SecSeg ON Clientes.Empresa = SecSeg.Empresa AND "
+      "Clientes.Delegacion = SecSeg.Delegacion WHERE (SecSeg.SGD00 = 'Ana' or SecSeg.SGD01 = 'Ana') AND "
+      "Clientes.Pais Like 'esp*'");
+  EXPECT_TRUE(rs.Updatable());
+  int rows = 0;
+  while (!rs.EOF()) {
+    for (const char* col : {"SGD00", "SGD01"}) {
+      if (rs[col].Value().text() == "Ana") {
+        rs.Edit();
+        rs[col].setValue("Eva");
+        rs.Update();
+      }
+    }
+    ++rows;
+    rs.MoveNext();
+  }
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(column("SELECT * FROM SecSeg ORDER BY Empresa", "SGD01"), (QStringList{"Eva", "Ana"}));
+  // Fields of both tables of a plain join.
+  db::Recordset both = d.OpenRecordset(
+      "SELECT Clientes.Pais, SecSeg.SGD00 FROM Clientes INNER JOIN SecSeg ON Clientes.Empresa = SecSeg.Empresa "
+      "WHERE Clientes.Empresa = 'Beta'");
+  both.Edit();
+  both["Pais"].setValue("Italia");
+  both["SGD00"].setValue("Eva");
+  both.Update();
+  EXPECT_EQ(column("SELECT * FROM Clientes WHERE Empresa = 'Beta'", "Pais"), QStringList{"Italia"});
+  EXPECT_EQ(column("SELECT * FROM SecSeg WHERE Empresa = 'Beta'", "SGD00"), QStringList{"Eva"});
+}
+
+TEST_F(Rows, ChangesByAnotherConnectionShowAndConflictsAreRefused) {
+  db::Database other = db::OpenDatabase(path);
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM T ORDER BY Codigo");
+  // The open dynaset holds no lock: the other connection writes at once.
+  other.setQueryTimeout(0);
+  EXPECT_EQ(other.Execute("UPDATE T SET Nombre = 'otro' WHERE Codigo = 20"), 1);
+  rs.MoveNext();
+  EXPECT_EQ(rs["Nombre"].Value().text(), "otro");  // read when it is read
+
+  rs.Edit();
+  other.Execute("UPDATE T SET Nombre = 'tercero' WHERE Codigo = 20");
+  rs["Nombre"].setValue("mio");
+  EXPECT_EQ(errorOf([&] { rs.Update(); }), 3197);
+  EXPECT_EQ(column("SELECT * FROM T WHERE Codigo = 20", "Nombre"), QStringList{"tercero"});
+
+  other.Execute("DELETE FROM T WHERE Codigo = 30");
+  QThread::msleep(150);  // past the row cache
+  rs.MoveNext();
+  EXPECT_EQ(errorOf([&] { rs["Nombre"].Value(); }), 3167);
+  EXPECT_EQ(errorOf([&] { rs.Edit(); }), 3167);
+}
