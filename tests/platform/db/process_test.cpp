@@ -1,1 +1,119 @@
-#include <gtest/gtest.h>
+// Two processes on one database file: a busy file is waited for up to the
+// time-out, then refused with a number; writes of both end up in the file.
+#include "tests/platform/db/dbfixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dbtest;
+
+namespace {
+
+// Runs work in a child process; answers its pid. The child never returns.
+pid_t inChild(const std::function<int()>& work) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int rc = 1;
+    try {
+      rc = work();
+    } catch (const base::RuntimeError& e) {
+      rc = 100 + e.number() % 100;
+    }
+    _exit(rc);
+  }
+  return pid;
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class TwoProcesses : public DbTest {
+protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    makeTable("T", {{"Quien", db::dbText}, {"N", db::dbLong}});
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+  }
+  void TearDown() override {
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
+  }
+  static void send(int fd) { (void)!write(fd, "x", 1); }
+  static void receive(int fd) {
+    char c;
+    (void)!read(fd, &c, 1);
+  }
+  int toParent[2];
+  int toChild[2];
+};
+
+}  // namespace
+
+TEST_F(TwoProcesses, ALockedFileIsWaitedForThenRefusedWithNothingWritten) {
+  const pid_t child = inChild([&] {
+    db::Database other = db::OpenDatabase(path);
+    other.BeginTrans();
+    other.Execute("INSERT INTO T VALUES ('hijo', 1)");
+    send(toParent[1]);  // holding the write lock
+    receive(toChild[0]);
+    other.CommitTrans();
+    return 0;
+  });
+  receive(toParent[0]);
+  d.setQueryTimeout(1);
+  EXPECT_EQ(errorOf([&] { d.Execute("INSERT INTO T VALUES ('padre', 2)"); }), 3218);
+  db::TableDef t = d.TableDefs()["T"];
+  EXPECT_EQ(errorOf([&] { t.Fields().Append(t.CreateField("Otro", db::dbText)); }), 3211);
+  send(toChild[1]);
+  EXPECT_EQ(waitFor(child), 0);
+  EXPECT_EQ(column("SELECT * FROM T", "Quien"), QStringList{"hijo"});
+  EXPECT_EQ(d.TableDefs()["T"].Fields().Count(), 2);
+  // Waiting long enough succeeds.
+  d.setQueryTimeout(10);
+  d.Execute("INSERT INTO T VALUES ('padre', 2)");
+  EXPECT_EQ(column("SELECT * FROM T ORDER BY N", "Quien"), (QStringList{"hijo", "padre"}));
+}
+
+TEST_F(TwoProcesses, BothProcessesWriteTheSameFile) {
+  const int rows = 150;
+  const pid_t child = inChild([&] {
+    db::Database other = db::OpenDatabase(path);
+    db::Recordset rs = other.OpenRecordset("SELECT * FROM T WHERE Quien = 'hijo'");
+    send(toParent[1]);
+    for (int i = 0; i < rows; ++i) {
+      rs.AddNew();
+      rs["Quien"].setValue("hijo");
+      rs["N"].setValue(qint32(i));
+      rs.Update();
+    }
+    return 0;
+  });
+  receive(toParent[0]);
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM T WHERE Quien = 'padre'");
+  for (int i = 0; i < rows; ++i) d.Execute("INSERT INTO T VALUES ('padre', ?)", {qint32(i)});
+  EXPECT_EQ(waitFor(child), 0);
+  EXPECT_EQ(column("SELECT Count(*) AS C FROM T WHERE Quien = 'hijo'", "C"), QStringList{QString::number(rows)});
+  EXPECT_EQ(column("SELECT Count(*) AS C FROM T WHERE Quien = 'padre'", "C"), QStringList{QString::number(rows)});
+}
+
+TEST_F(TwoProcesses, AnEditRacedByAnotherProcessIsRefused) {
+  d.Execute("INSERT INTO T VALUES ('uno', 1)");
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM T");
+  rs.Edit();
+  rs["N"].setValue(10);
+  const pid_t child = inChild([&] {
+    db::Database other = db::OpenDatabase(path);
+    return int(other.Execute("UPDATE T SET N = 2 WHERE Quien = 'uno'"));
+  });
+  EXPECT_EQ(waitFor(child), 1);
+  EXPECT_EQ(errorOf([&] { rs.Update(); }), 3197);
+  rs.Requery();
+  EXPECT_EQ(rs["N"].Value().toLong(), 2);
+  rs.Edit();
+  rs["N"].setValue(10);
+  rs.Update();
+  EXPECT_EQ(column("SELECT * FROM T", "N"), QStringList{"10"});
+}
