@@ -15,6 +15,10 @@
 //     void CancelButton_Click();
 //   };
 //
+// The constructor gives the controls their design-time values before it
+// assigns the callbacks, so that those values fire no handler (setting a
+// value fires its event as soon as a callback is there, see controls.h).
+//
 // Lifecycle, as the original toolkit had it:
 // - Constructing a window creates its widgets but loads nothing. Load() runs
 //   Form_Load once and puts the window into Forms(); Form_Load may unload the

@@ -4,10 +4,10 @@
 // answers "" for -1 and for an index past the end, and raises 381 below -1.
 // ItemData(i) is 0 for a new entry; an index outside the list raises 381.
 // RemoveItem outside the list raises 5; setListIndex below -1 or past the end
-// raises 380. Sorted lists (a design-time setting) keep their entries in
-// alphabetical order without regard to case; AddItem with an index is then
-// refused (5). NewIndex is the index of the entry added last (-1 after Clear
-// or RemoveItem).
+// raises 380; AddItem with an index past the end raises 5. Sorted lists (a
+// design-time setting) keep their entries in alphabetical order without regard
+// to case, and an index given to AddItem is not used. NewIndex is the index of
+// the entry added last (-1 after Clear or RemoveItem).
 //
 // Events fired from code, exactly once:
 // | setting from code                          | event  |
