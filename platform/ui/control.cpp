@@ -18,6 +18,8 @@
 #include <QWhatsThis>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ui {
 
 Component::Component(Container* container, const QString& name)
@@ -37,7 +39,19 @@ QString Component::path() const {
 
 Container::~Container() = default;
 
-Control::Control(Container* container, const QString& name) : Component(container, name) {}
+namespace {
+QList<Control*> controlsOf(Form* f) {
+  QList<Control*> list;
+  if (f)
+    for (Component* c : f->components())
+      if (auto* ctl = dynamic_cast<Control*>(c)) list.append(ctl);
+  return list;
+}
+}  // namespace
+
+Control::Control(Container* container, const QString& name) : Component(container, name) {
+  tabIndex_ = int(controlsOf(form()).size()) - 1;  // after every control made before
+}
 
 Control::~Control() { delete widget_; }
 
@@ -149,6 +163,15 @@ bool Control::TabStop() const { return focusWidget()->focusPolicy() & Qt::TabFoc
 void Control::setTabStop(bool stop) {
   QWidget* w = focusWidget();
   w->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void Control::setTabIndex(int index) {
+  QList<Control*> order = controlsOf(form());
+  std::sort(order.begin(), order.end(), [](Control* a, Control* b) { return a->tabIndex_ < b->tabIndex_; });
+  order.removeAll(this);
+  order.insert(qBound(0, index, int(order.size())), this);
+  for (int i = 0; i < order.size(); ++i) order[i]->tabIndex_ = i;
+  for (int i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i]->focusWidget(), order[i + 1]->focusWidget());
 }
 
 void Control::ShowWhatsThis() {

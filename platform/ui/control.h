@@ -242,6 +242,10 @@ public:
 
   bool TabStop() const;
   void setTabStop(bool stop);
+  // The place in the window's Tab order (from 0; controls made later come
+  // later until set). Setting it moves the others up, as the original did.
+  int TabIndex() const { return tabIndex_; }
+  void setTabIndex(int index);
 
   // What's This help: the topic number and the text shown for it.
   int WhatsThisHelpID() const { return helpId_; }
@@ -302,6 +306,7 @@ private:
   bool backSet_ = false;
   bool foreSet_ = false;
   int mousePointer_ = vbDefault;
+  int tabIndex_ = 0;
   bool ownFont_ = false;
   ui::Font font_;
 };

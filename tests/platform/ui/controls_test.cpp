@@ -254,6 +254,22 @@ TEST_F(Controls, ControlArraysByIndex) {
   EXPECT_EQ(errorOf([&] { shapes.load(2); }), 360);
 }
 
+TEST_F(Controls, TabIndexOrdersTheFocus) {
+  ui::TextBox a{&w, "A"}, b{&w, "B"}, c{&w, "C"};
+  a.Move(0, 0, 900, 300);
+  b.Move(0, 400, 900, 300);
+  c.Move(0, 800, 900, 300);
+  EXPECT_EQ(c.TabIndex(), 2);
+  c.setTabIndex(0);
+  EXPECT_EQ(a.TabIndex(), 1);
+  EXPECT_EQ(b.TabIndex(), 2);
+  w.Show();
+  ASSERT_TRUE(driver.press(c, ui::vbKeyTab));
+  EXPECT_TRUE(a.hasFocus());
+  ASSERT_TRUE(driver.press(a, ui::vbKeyTab));
+  EXPECT_TRUE(b.hasFocus());
+}
+
 TEST_F(Controls, ScreenshotWritesAPng) {
   testsupport::TestDir dir(false);
   ui::CommandButton b{&w, "B"};
