@@ -32,9 +32,18 @@ QString errorDescription(int number) {
       {91, "Object variable or With block variable not set"},
       {94, "Invalid use of Null"},
       {326, "Resource with identifier not found"},
+      {340, "Control array element does not exist"},
+      {360, "Object already loaded"},
+      {364, "Object was unloaded"},
       {380, "Invalid property value"},
+      {381, "Invalid property array index"},
+      {383, "Property is read-only"},
+      {400, "Form already displayed; can't show modally"},
       {438, "Object doesn't support this property or method"},
       {458, "Variable uses an Automation type not supported"},
+      {481, "Invalid picture"},
+      {35600, "Index out of bounds"},
+      {35601, "Element not found"},
       {32755, "Cancel was selected"},
   };
   auto it = texts.find(number);
