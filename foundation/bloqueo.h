@@ -1,0 +1,31 @@
+// The maintenance lock: Bloqueo.bin in the database folder (CarpetaBase),
+// created and held open by the workstation that changes the shared data
+// model, so that no other workstation starts meanwhile. The file holds a
+// RegBloqueo (foundation/registros.h): who took the lock and when.
+//
+// While held, the file is open in app().Bloqueo (files::HeldFile): others can
+// read it but not delete it. A lock whose holder ended without releasing it
+// is held by nobody and goes at the next check of any workstation.
+#pragma once
+
+#include <QString>
+
+namespace foundation {
+
+// The computer's network name, as the lock names a workstation whose
+// GestorOrdenador is empty: the host name, at most 255 characters.
+QString NombreOrdenador();
+
+// bloquear true (take): when Bloqueo.bin exists already nothing changes;
+// otherwise the file is created with the holder (GestorOrdenador, or the
+// computer's name when that is empty) and the current date and time to the
+// second, and kept open. Answers true; a folder that cannot be written raises
+// its error (base::RuntimeError) to the caller.
+//
+// bloquear false (check and release): answers false when no lock remains:
+// there was none, or it was this workstation's own or a stale one and has
+// been deleted. Answers true when another workstation holds it, after showing
+// who holds it and since when in a box with the OK button alone.
+bool BloqueoMantenimiento(bool bloquear);
+
+}  // namespace foundation

@@ -1,0 +1,163 @@
+// Loading, saving and installing the live profile file.
+#include "foundation/perfilfichero.h"
+
+#include "foundation/appstate.h"
+#include "foundation/descriptores.h"
+#include "foundation/informesejemplo.h"
+#include "foundation/perfilestandar.h"
+#include "foundation/preferencias.h"
+#include "foundation/ventanaprincipal.h"
+#include "foundation/ventanasposteriores.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/files/fileops.h"
+#include "platform/files/paths.h"
+#include "platform/files/records.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+
+#include <QThread>
+#include <QTime>
+
+namespace foundation {
+
+namespace {
+
+// Tries of a profile save: the first and one after each of four waits.
+constexpr int kIntentosGuardar = 5;
+
+// The database folder: RutaBase up to and including its last "\".
+QString carpetaDeBase() {
+  const QString& ruta = app().RutaBase;
+  return base::Left(ruta, base::InStrRev(ruta, QStringLiteral("\\")));
+}
+
+QString ficheroInicio() { return app().RutaPrograma + QStringLiteral("\\Velnaris.ini"); }
+
+void avisoErrorPerfil(const base::ErrorTrap& trap) {
+  QString descripcion = trap.description();
+  if (descripcion.isEmpty()) descripcion = base::errorDescription(trap.number());
+  ui::MsgBox(QStringLiteral("No es posible hacer cambios en el perfil,error: ") + QChar(13) + descripcion, ui::vbOKOnly);
+}
+
+int segundoActual() { return QTime::currentTime().msecsSinceStartOfDay() / 1000; }
+
+}  // namespace
+
+void waitForNextSecond() { waitForNextSecond(segundoActual); }
+
+void waitForNextSecond(const std::function<int()>& segundoDelDia) {
+  // Compared for a change, not for a later value, so that the wait also ends
+  // when the clock passes midnight.
+  const int inicio = segundoDelDia();
+  while (segundoDelDia() == inicio) {
+    ui::doEvents();
+    QThread::msleep(10);
+  }
+}
+
+void CargarPerfil(const QString& carpeta) {
+  AppState& s = app();
+  const QString nombreReal = QString::fromLatin1(kPerfilReal);
+  if (s.ConfigInicio.NombrePerfil.isEmpty() && files::fileExists(carpeta + nombreReal)) {
+    s.ConfigInicio.NombrePerfil = nombreReal;
+    files::writeRecordFile(ficheroInicio(), s.ConfigInicio);
+  }
+
+  const QString ruta = carpeta + s.ConfigInicio.NombrePerfil;
+  const bool conNombre = !s.ConfigInicio.NombrePerfil.isEmpty();
+  // Another workstation may be between deleting and writing the file.
+  if (conNombre && !files::fileExists(ruta)) waitForNextSecond();
+
+  if (conNombre && files::fileExists(ruta)) {
+    // A file too short to hold the version reads as an older profile.
+    s.Perfil.VersionPerfil = 1;
+    files::readRecordFile(ruta, s.Perfil);
+    if (s.Perfil.VersionPerfil != 0) {
+      base::ErrorTrap trap;
+      const QString titulo = trap.value([&] { return LeerDato(s.Perfil.DefCampos(0), 12); }, QString());
+      if (trap.failed() || titulo.isEmpty()) s.Perfil.VersionPerfil = 1;
+    }
+    ui::doEvents();
+    return;
+  }
+
+  const QString pregunta =
+      QString::fromUtf8("No es posible encontrar un perfil.(El perfil es la configuración de La Velnaris)") + QChar(13) +
+      QString::fromUtf8(
+          "Marque (Si), si quiere cargar un perfil estandart, de lo contrario, pulse en (NO), en tal caso debe "
+          "añadir manualmente el perfil.");
+  switch (ui::MsgBox(pregunta, ui::vbYesNoCancel)) {
+    case ui::vbYes:
+      PerfilEstandar();
+      CopiarInformesEjemplo();
+      break;
+    case ui::vbNo:
+      if (ventanasPosteriores().SelecPerfil) ventanasPosteriores().SelecPerfil();
+      break;
+    default:
+      if (s.VPrincipal) s.VPrincipal->Ventana().Unload();
+      break;
+  }
+}
+
+bool GuardarPerfil() {
+  AppState& s = app();
+  const QString ruta = carpetaDeBase() + s.ConfigInicio.NombrePerfil;
+  base::ErrorTrap trap;
+  // A record that cannot be encoded (a text too long for the file) fails
+  // before the file is touched; trying again would not help.
+  QByteArray contenido;
+  if (trap.run([&] { contenido = files::encodeRecord(s.Perfil); })) {
+    for (int intento = 1;; ++intento) {
+      trap.clear();
+      const bool hecho = trap.run([&] {
+        if (files::fileExists(ruta)) files::setAttributes(ruta, files::Normal);
+        files::replaceContent(ruta, contenido);
+      });
+      // The live file is read-only between writes, the old one too when the
+      // write failed.
+      base::ErrorTrap atributo;
+      atributo.run([&] {
+        if (files::fileExists(ruta)) files::setAttributes(ruta, files::ReadOnly);
+      });
+      if (hecho) return true;
+      if (intento == kIntentosGuardar) break;
+      waitForNextSecond();
+    }
+  }
+  avisoErrorPerfil(trap);
+  return false;
+}
+
+bool InstalarPerfil(const QString& ruta) {
+  AppState& s = app();
+  const QString destino = carpetaDeBase() + QString::fromLatin1(kPerfilReal);
+  base::ErrorTrap trap;
+  bool copiado = false;
+  trap.run([&] {
+    // Choosing the live file itself leaves nothing to copy.
+    if (files::fileExists(destino) && files::toHost(ruta) == files::toHost(destino)) {
+      copiado = true;
+      return;
+    }
+    if (files::fileExists(destino)) files::setAttributes(destino, files::Normal);
+    files::copyFile(ruta, destino);
+    copiado = true;
+  });
+  const base::ErrorTrap fallo = trap;
+  trap.run([&] {
+    if (files::fileExists(destino)) files::setAttributes(destino, files::ReadOnly);
+  });
+  if (!copiado) {
+    avisoErrorPerfil(fallo);
+    return false;
+  }
+
+  s.ConfigInicio.NombrePerfil = QString::fromLatin1(kPerfilReal);
+  trap.run([&] { files::writeRecordFile(ficheroInicio(), s.ConfigInicio); });
+  GuardarPreferencias(kBorrarPersonal);
+  return true;
+}
+
+}  // namespace foundation

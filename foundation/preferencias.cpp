@@ -1,0 +1,124 @@
+// The settings records on disk: which file, when the defaults apply, and the
+// manager check of GestorOrdenador.
+#include "foundation/preferencias.h"
+
+#include "foundation/appstate.h"
+#include "foundation/gestores.h"
+#include "foundation/mensaje.h"
+#include "foundation/textos.h"
+#include "foundation/ventanaprincipal.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/files/fileops.h"
+#include "platform/files/paths.h"
+#include "platform/files/records.h"
+#include "platform/ui/controls.h"
+
+namespace foundation {
+
+namespace {
+
+constexpr int kMensajeNoGuardado = 111;
+constexpr int kOffsetAleman = 10000;
+
+QString ficheroPersonal(const QString& carpeta) { return carpeta + QStringLiteral("\\Personal.ini"); }
+QString ficheroPosiciones(const QString& carpeta) { return carpeta + QStringLiteral("\\VelPos.ini"); }
+QString ficheroBase() { return app().CarpetaBase + QStringLiteral("VelPref.ini"); }
+
+bool nivelTres() { return base::Val(app().NivelSeguridad()) == 3.0; }
+
+// The shared defaults' texts in the running language; a language without
+// them (the table holds Spanish alone) gets the Spanish ones instead of
+// stopping the start-up with error 326.
+QString textoIdioma(int id) {
+  base::ErrorTrap trap;
+  QString texto;
+  if (trap.run([&] { texto = Texto(id, app().OffsetIdioma); })) return texto;
+  return Texto(id, 0);
+}
+
+template <class R>
+void escribir(const QString& ruta, R& registro) {
+  base::ErrorTrap trap;
+  if (!trap.run([&] { files::writeRecordFile(ruta, registro); })) Mensaje(kMensajeNoGuardado);
+}
+
+}  // namespace
+
+QString nombreCarpeta(const QString& nombre) {
+  QString n = base::Trim(nombre);
+  n.replace(QLatin1Char('\\'), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));
+  if (!n.isEmpty() && n.count(QLatin1Char('.')) == n.size()) n.fill(QLatin1Char('_'));
+  return n;
+}
+
+QString CarpetaPreferencias() {
+  const AppState& s = app();
+  if (!nivelTres()) return s.RutaPrograma;
+  return s.RutaPrograma + QStringLiteral("\\") + nombreCarpeta(s.GestorActual.Nombre.value);
+}
+
+void GuardarPreferencias(quint8 operacion) {
+  AppState& s = app();
+  const QString carpeta = CarpetaPreferencias();
+  base::ErrorTrap trap;
+  if (nivelTres()) trap.run([&] { files::makeFolder(carpeta); });  // an existing folder is fine
+
+  if (operacion == kGuardarPosiciones) escribir(ficheroPosiciones(carpeta), s.PosVentana);
+  if (operacion == kGuardarPersonal || operacion == kGuardarAmbos) escribir(ficheroPersonal(carpeta), s.Preferencias);
+  if (operacion == kGuardarBase || operacion == kGuardarAmbos) escribir(ficheroBase(), s.PreferenciasBase);
+  if (operacion == kBorrarPersonal) {
+    trap.clear();
+    trap.run([&] { files::removeFile(ficheroPersonal(carpeta)); });
+  }
+}
+
+void CargarPreferencias(qint16 porDefecto, qint16 sinBase) {
+  AppState& s = app();
+  if (s.RutaBase.isEmpty()) return;
+  const QString carpeta = CarpetaPreferencias();
+
+  const QString posiciones = ficheroPosiciones(carpeta);
+  if (files::fileExists(posiciones))
+    files::readRecordFile(posiciones, s.PosVentana);
+  else
+    AplicarDefectos(s.PosVentana);
+
+  const QString personal = ficheroPersonal(carpeta);
+  if (files::fileExists(personal) && porDefecto != -1)
+    files::readRecordFile(personal, s.Preferencias);
+  else
+    s.Preferencias.Jornada.clear();
+  if (s.Preferencias.Jornada.isEmpty() || porDefecto != 0) AplicarDefectos(s.Preferencias);
+
+  if (s.VPrincipal) s.VPrincipal->OutlookCheck().setEnabled(s.Preferencias.AcOutlook != 0);
+
+  if (s.Preferencias.Idioma == QLatin1String("Spain"))
+    s.OffsetIdioma = 0;
+  else if (s.Preferencias.Idioma == QLatin1String("German"))
+    s.OffsetIdioma = kOffsetAleman;
+
+  if (sinBase != 0) return;
+
+  if (s.RsClientes.isOpen()) {
+    if (!s.Preferencias.GestorOrdenador.isEmpty()) {
+      AbrirGestores();
+      // A managers table that cannot be read counts as one without rows:
+      // the name is kept.
+      if (s.RsAux.isOpen() && !(s.RsAux.BOF() && s.RsAux.EOF())) {
+        s.RsAux.FindFirst(QStringLiteral("Gestor = ?"), {base::Variant(s.Preferencias.GestorOrdenador)});
+        if (s.RsAux.NoMatch()) s.Preferencias.GestorOrdenador.clear();
+      }
+    }
+    GuardarPreferencias(kGuardarPersonal);
+  }
+
+  const QString compartido = ficheroBase();
+  if (files::fileExists(compartido) && porDefecto != -1) files::readRecordFile(compartido, s.PreferenciasBase);
+  if (s.PreferenciasBase.DelegacionDefecto.isEmpty()) {
+    AplicarDefectos(s.PreferenciasBase, textoIdioma(3571), textoIdioma(3570));
+    GuardarPreferencias(kGuardarBase);
+  }
+}
+
+}  // namespace foundation
