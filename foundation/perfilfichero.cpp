@@ -103,7 +103,11 @@ void CargarPerfil(const QString& carpeta) {
 
 bool GuardarPerfil() {
   AppState& s = app();
-  const QString ruta = carpetaDeBase() + s.ConfigInicio.NombrePerfil;
+  // Without a recorded name (an old start-up record) the profile still goes
+  // to its usual file, where the next load finds and records it.
+  const QString nombre =
+      s.ConfigInicio.NombrePerfil.isEmpty() ? QString::fromLatin1(kPerfilReal) : s.ConfigInicio.NombrePerfil;
+  const QString ruta = carpetaDeBase() + nombre;
   base::ErrorTrap trap;
   // A record that cannot be encoded (a text too long for the file) fails
   // before the file is touched; trying again would not help.

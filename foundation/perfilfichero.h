@@ -39,7 +39,8 @@ void waitForNextSecond(const std::function<int()>& segundoDelDia);
 // raise their error to the caller. The profile file itself is never written.
 void CargarPerfil(const QString& carpeta);
 
-// Writes app().Perfil to the live profile. The file is replaced whole and set
+// Writes app().Perfil to the live profile (PerfilReal.pfl when NombrePerfil
+// is empty). The file is replaced whole and set
 // read-only again; a file that cannot be replaced (held open by another
 // process, a folder that refuses writing) is tried five times with a wait
 // between tries, and then the box "No es posible hacer cambios en el

@@ -97,6 +97,13 @@ TEST_F(PerfilFicheroTest, SavingReplacesTheReadOnlyFileWhole) {
   estado->CarpetaBase = "C:\\prog\\";
   EXPECT_TRUE(GuardarPerfil());
   EXPECT_EQ(dir.read("db/Otro.pfl"), bytesDe("Sector1"));
+
+  // No name recorded: the usual file.
+  estado->ConfigInicio.NombrePerfil.clear();
+  perfilDePrueba(estado->Perfil, "Sector2");
+  EXPECT_TRUE(GuardarPerfil());
+  EXPECT_EQ(dir.read("db/PerfilReal.pfl"), bytesDe("Sector2"));
+  EXPECT_TRUE(driver.shown().isEmpty());
 }
 
 TEST_F(PerfilFicheroTest, AFileThatCannotBeReplacedKeepsTheOldProfile) {
@@ -289,8 +296,9 @@ TEST_F(PerfilFicheroTest, NoProfileAsksAndEachAnswerDoesItsPart) {
   CargarPerfil("C:\\db\\");
   EXPECT_TRUE(ventana.Loaded());
 
-  // Yes: the standard profile, saved, and the sample reports.
-  estado->ConfigInicio.NombrePerfil = "PerfilReal.pfl";
+  // Yes: the standard profile, saved, and the sample reports; with no name
+  // recorded the next load finds it.
+  estado->ConfigInicio.NombrePerfil.clear();
   driver.answer(ui::vbYes);
   CargarPerfil("C:\\db\\");
   EXPECT_EQ(estado->Perfil.NumSectores, 3);
@@ -298,6 +306,9 @@ TEST_F(PerfilFicheroTest, NoProfileAsksAndEachAnswerDoesItsPart) {
   EXPECT_EQ(dir.read("db/PerfilReal.pfl"), files::encodeRecord(estado->Perfil));
   EXPECT_EQ(dir.read("db/Reports/Ventas.vrp"), "informe");
   EXPECT_TRUE(ventana.Loaded());
+  CargarPerfil("C:\\db\\");
+  EXPECT_EQ(estado->ConfigInicio.NombrePerfil, "PerfilReal.pfl");
+  EXPECT_EQ(estado->Perfil.NumSectores, 3);
 
   // Cancel: the main window goes, which ends the program.
   ASSERT_TRUE(QFile::remove(dir.host("db/PerfilReal.pfl")));
