@@ -525,6 +525,8 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     while (check.step()) {
     }
     exec(db_, QStringLiteral("PRAGMA temp_store = MEMORY"), Context::Open);
+    // Rows revisited by the windows stay in memory between read transactions.
+    exec(db_, QStringLiteral("PRAGMA cache_size = -65536"), Context::Open);
     if (create) {
       // Writes the file's header, so that the new file is a database at once.
       exec(db_, QStringLiteral("PRAGMA application_id = %1").arg(0x56454C4E), Context::Open);

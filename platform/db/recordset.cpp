@@ -24,6 +24,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <map>
 
 namespace db::detail {
 
@@ -96,7 +97,8 @@ public:
   bool open = true;
   quint32 serial = 0;
   std::vector<ColumnInfo> columns;
-  QHash<QString, int> byName;
+  QHash<QString, int> byName;      // lower-case names
+  QHash<QString, int> exactNames;  // names as spelt, looked up first
   std::vector<KeyTable> keyTables;
 
   // Entries.
@@ -112,6 +114,11 @@ public:
 
   // Fetching keyed rows.
   Statement fetch;
+  Statement rangeFetch;       // one table: the rows of a rowid range at once
+  bool rangeTried = false;
+  std::vector<uint8_t> read;  // columns the code has read
+  size_t blocksFetched = 0;
+  std::map<QString, std::unique_ptr<Statement>> writes;  // INSERT/UPDATE/DELETE, prepared once
   size_t cacheStart = 0;
   std::vector<Row> cacheRows;
   std::vector<uint8_t> cacheGone;
@@ -127,6 +134,8 @@ public:
     if (!open) return;
     open = false;
     fetch = Statement();
+    rangeFetch = Statement();
+    writes.clear();
     if (!tempTable.isEmpty() && db) {
       try {
         if (sqlite3* h = db->handle()) exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(sql::quoteName(tempTable)), Context::Query);
@@ -184,7 +193,17 @@ public:
   void describeColumns(sqlite3_stmt* stmt, int count);
   void inferTypes(const Row& row);
   const Row* row(size_t e);
-  bool fetchOne(size_t e, Row& out);
+  bool fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only = nullptr);
+  void fetchRange(size_t start, size_t end, const std::vector<uint8_t>* only);
+  void readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only);
+  Statement& write(const QString& sql) {
+    auto it = writes.find(sql);
+    if (it == writes.end())
+      it = writes.emplace(sql, std::make_unique<Statement>(db->handle(), sql, Context::Write)).first;
+    it->second->reset();
+    sqlite3_clear_bindings(it->second->get());
+    return *it->second;
+  }
   Row fetchFresh(size_t e);
   QSet<QByteArray> matches(const QString& criteria, const Params& params);
   QByteArray keyOf(size_t e) const {
@@ -268,7 +287,10 @@ void RowSet::describeColumns(sqlite3_stmt* stmt, int n) {
     c.name = ref + QLatin1Char('.') + c.column;
   }
   byName.clear();
+  exactNames.clear();
+  read.assign(columns.size(), 0);
   for (int i = 0; i < int(columns.size()); ++i) {
+    if (!exactNames.contains(columns[size_t(i)].name)) exactNames.insert(columns[size_t(i)].name, i);
     const QString key = columns[size_t(i)].name.toLower();
     if (!byName.contains(key)) byName.insert(key, i);
   }
@@ -289,7 +311,7 @@ void RowSet::describeColumns(sqlite3_stmt* stmt, int n) {
 void RowSet::inferTypes(const Row& r) {
   for (size_t i = 0; i < columns.size() && i < r.size(); ++i) {
     ColumnInfo& c = columns[i];
-    if (c.typeKnown || r[i].isNull()) continue;
+    if (c.typeKnown || r[i].isNull() || r[i].isEmpty()) continue;
     switch (r[i].type()) {
       case base::VarType::Long: c.type = dbLong; break;
       case base::VarType::Double: c.type = dbDouble; break;
@@ -375,23 +397,61 @@ void RowSet::load() {
 
 // ----------------------------------------------------------------- rows
 
-bool RowSet::fetchOne(size_t e, Row& out) {
-  sqlite3_stmt* s = fetch.get();
+void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only) {
+  const int n = int(columns.size());
+  out.resize(size_t(n));
+  for (int i = 0; i < n; ++i) {
+    // A column the code has not read yet stays Empty: it is read when asked.
+    if (only && !(*only)[size_t(i)]) {
+      out[size_t(i)] = base::Variant();
+      continue;
+    }
+    out[size_t(i)] = readColumn(st, i, columns[size_t(i)].type, columns[size_t(i)].untyped);
+  }
+}
+
+bool RowSet::fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only) {
+  sqlite3_stmt* st = fetch.get();
   const int p = tr.parameters;
   const size_t w = width();
   for (size_t k = 0; k < w; ++k) {
     const qint64 key = keys[e * w + k];
-    if (key == kNullKey) sqlite3_bind_null(s, p + 1 + int(k));
-    else sqlite3_bind_int64(s, p + 1 + int(k), key);
+    if (key == kNullKey) sqlite3_bind_null(st, p + 1 + int(k));
+    else sqlite3_bind_int64(st, p + 1 + int(k), key);
   }
   const bool found = fetch.step();
-  if (found) {
-    const int n = int(columns.size());
-    out.resize(size_t(n));
-    for (int i = 0; i < n; ++i) out[size_t(i)] = readColumn(s, i, columns[size_t(i)].type, columns[size_t(i)].untyped);
-  }
+  if (found) readColumns(st, out, only);
   fetch.reset();
   return found;
+}
+
+// The rows of entries [start, end) when their rowids rise within a narrow
+// range: one scan of that range instead of a lookup per row.
+void RowSet::fetchRange(size_t start, size_t end, const std::vector<uint8_t>* only) {
+  QHash<qint64, size_t> wanted;
+  wanted.reserve(int(end - start));
+  for (size_t e = start; e < end; ++e)
+    if (!deleted[e]) wanted.insert(keys[e], e);
+  sqlite3_stmt* st = rangeFetch.get();
+  const int p = tr.parameters;
+  sqlite3_bind_int64(st, p + 1, keys[start]);
+  sqlite3_bind_int64(st, p + 2, keys[end - 1]);
+  const int keyColumn = int(columns.size());
+  std::vector<uint8_t> seen(end - start, 0);
+  try {
+    while (rangeFetch.step()) {
+      const auto it = wanted.constFind(sqlite3_column_int64(st, keyColumn));
+      if (it == wanted.constEnd() || seen[*it - start]) continue;
+      seen[*it - start] = 1;
+      readColumns(st, cacheRows[*it - start], only);
+    }
+  } catch (...) {
+    rangeFetch.reset();
+    throw;
+  }
+  rangeFetch.reset();
+  for (size_t i = 0; i < seen.size(); ++i)
+    if (!seen[i]) cacheGone[i] = 1;
 }
 
 Row RowSet::fetchFresh(size_t e) {
@@ -419,18 +479,44 @@ const Row* RowSet::row(size_t e) {
   }
   const size_t end = qMin(count, start + blockSize);
   cacheStart = start;
-  cacheRows.assign(end - start, Row());
+  cacheRows.resize(end - start);  // the rows' storage is reused
   cacheGone.assign(end - start, 0);
+  // After the first block only the columns read so far are decoded.
+  const std::vector<uint8_t>* only = blocksFetched > 0 ? &read : nullptr;
+  ++blocksFetched;
+  bool rising = width() == 1 && end - start > 4;
+  for (size_t i = start; rising && i < end; ++i)
+    if (keys[i] == kNullKey || (i > start && keys[i] <= keys[i - 1])) rising = false;
+  if (rising && keys[end - 1] - keys[start] > qint64(4 * (end - start))) rising = false;
+  if (rising && !rangeTried) {
+    rangeTried = true;
+    const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
+    const int p = tr.parameters;
+    try {
+      rangeFetch = Statement(db->handle(),
+                             QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref +
+                                 QStringLiteral(" FROM ") + tr.from + QStringLiteral(" WHERE ") + ref +
+                                 QStringLiteral(" BETWEEN ?%1 AND ?%2").arg(p + 1).arg(p + 2),
+                             Context::Query);
+      bindParams(rangeFetch.get(), params);
+    } catch (const base::RuntimeError&) {
+      rangeFetch = Statement();
+    }
+  }
+  if (!rangeFetch) rising = false;
   sqlite3* h = db->handle();
   const bool ownTransaction = sqlite3_get_autocommit(h) != 0 && end - start > 1;
   if (ownTransaction) sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
   try {
-    for (size_t i = start; i < end; ++i) {
-      if (deleted[i]) {
-        cacheGone[i - start] = 1;
-        continue;
+    for (size_t i = start; i < end; ++i)
+      if (deleted[i]) cacheGone[i - start] = 1;
+    if (rising) {
+      fetchRange(start, end, only);
+    } else {
+      for (size_t i = start; i < end; ++i) {
+        if (deleted[i]) continue;
+        if (!fetchOne(i, cacheRows[i - start], only)) cacheGone[i - start] = 1;
       }
-      if (!fetchOne(i, cacheRows[i - start])) cacheGone[i - start] = 1;
     }
   } catch (...) {
     if (ownTransaction) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
@@ -440,7 +526,8 @@ const Row* RowSet::row(size_t e) {
   if (ownTransaction) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
   cacheEpoch = writeEpoch();
   cacheTime.start();
-  lastFetched = qint64(e);
+  // The entry next to the block in the walk's direction continues the walk.
+  lastFetched = start == e ? qint64(end) - 1 : qint64(start);
   if (cacheGone[e - start]) return nullptr;
   const Row* r = &cacheRows[e - start];
   for (const ColumnInfo& c : columns) {
@@ -833,8 +920,16 @@ public:
     column(i);
     if (mode != dbEditNone) return pending[size_t(i)];
     needCurrent();
-    const Row* r = set->row(entry);
+    RowSet& rs = *set;
+    rs.read[size_t(i)] = 1;
+    const Row* r = rs.row(entry);
     if (!r) raiseDb(3167);
+    if ((*r)[size_t(i)].isEmpty()) {
+      // A column not decoded with its block: read the row again, whole.
+      Row& cached = rs.cacheRows[entry - rs.cacheStart];
+      if (!rs.fetchOne(entry, cached)) raiseDb(3167);
+      return cached[size_t(i)];
+    }
     return (*r)[size_t(i)];
   }
   void setFieldValue(int i, const base::Variant& v) override {
@@ -852,7 +947,10 @@ public:
     return FieldSource::make(std::static_pointer_cast<FieldSource>(self.lock()), index);
   }
   int find(const QString& name) const override {
-    return s().byName.value(name.toLower(), -1);
+    const RowSet& r = s();
+    const auto it = r.exactNames.constFind(name);
+    if (it != r.exactNames.constEnd()) return *it;
+    return r.byName.value(name.toLower(), -1);
   }
 };
 
@@ -881,14 +979,14 @@ void RecordsetImpl::update() {
           marks << QStringLiteral("?");
         }
         const QString target = sql::quoteName(r.keyTables[k].name);
-        Statement ins(h,
+        Statement& ins = r.write(
                       cols.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(target, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                      Context::Write);
+                                         .arg(target, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
         for (int j = 0; j < int(cols.size()); ++j) ins.bind(j + 1, pending[size_t(cols[size_t(j)])]);
         ins.step();
         newKey[k] = sqlite3_last_insert_rowid(h);
+        ins.reset();
         any = true;
       }
       if (several) exec(h, QStringLiteral("RELEASE vel_update"), Context::Write);
@@ -920,12 +1018,13 @@ void RecordsetImpl::update() {
         QString text = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                            .arg(sql::quoteName(r.keyTables[k].name), sets.join(QStringLiteral(", ")));
         if (!checks.isEmpty()) text += QStringLiteral(" AND ") + checks.join(QStringLiteral(" AND "));
-        Statement up(h, text, Context::Write);
+        Statement& up = r.write(text);
         for (int j = 0; j < values.size(); ++j) {
           if (j == int(cols.size())) sqlite3_bind_int64(up.get(), j + 1, key);
           else up.bind(j + 1, values[j]);
         }
         up.step();
+        up.reset();
         if (sqlite3_changes(h) == 0) {
           Statement there(h, QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(sql::quoteName(r.keyTables[k].name)),
                           Context::Query);
@@ -970,10 +1069,10 @@ void RecordsetImpl::remove() {
   if (key == kNullKey) raiseDb(3167);
   sqlite3* h = r.db->handle();
   const quint64 epochBefore = writeEpoch();
-  Statement del(h, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(sql::quoteName(r.keyTables[size_t(target)].name)),
-                Context::Write);
+  Statement& del = r.write(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(sql::quoteName(r.keyTables[size_t(target)].name)));
   sqlite3_bind_int64(del.get(), 1, key);
   del.step();
+  del.reset();
   if (sqlite3_changes(h) == 0) raiseDb(3167);
   // Every entry of that row is gone (several in a join).
   if (w == 1) {
