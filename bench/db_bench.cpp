@@ -42,6 +42,8 @@ sqlite3* plainOpen() {
   // The collation and like function the file's columns use.
   db::detail::registerFunctions(h);
   sqlite3_busy_timeout(h, 60000);
+  // The same page cache as the layer's connections, so both read from memory alike.
+  sqlite3_exec(h, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
   return h;
 }
 
@@ -53,7 +55,10 @@ void buildFile() {
   QDir().mkpath(g_folder);
   if (QFile::exists(hostFile())) {
     db::Database d = db::OpenDatabase(kPath);
-    if (d.TableDefs().contains("Movimientos") && d.TableDefs()["Movimientos"].RecordCount() == kDated) return;
+    if (d.TableDefs().contains("Movimientos")) {
+      db::Recordset last = d.OpenRecordset("SELECT Max(rowid) AS N FROM Movimientos");
+      if (last["N"].Value().toLong() == kDated) return;
+    }
     d.Close();
     QFile::remove(hostFile());
   }
@@ -302,7 +307,7 @@ BENCHMARK(BM_WalkEveryRowReadingThreeFields)->UseManualTime()->Unit(benchmark::k
 BENCHMARK(BM_FindFirstNearTheEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_OpenAClientsDatedRowsNewestFirst)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AddNewUpdateInsideATransaction)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AddNewUpdateOutsideATransaction)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AddNewUpdateOutsideATransaction)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {
   g_folder = qEnvironmentVariable("VELNARIS_BENCH_DIR", QStringLiteral("/tmp/velnaris-bench"));

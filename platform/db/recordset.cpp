@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <array>
 #include <atomic>
 #include <map>
 
@@ -126,6 +127,23 @@ public:
   QElapsedTimer cacheTime;
   size_t blockSize = 8;
   qint64 lastFetched = -2;
+  qint64 lastServed = -1;
+  // One table in stored order: ids are read in chunks as the walk needs them,
+  // with the rows' values, instead of all at open.
+  bool lazy = false;
+  bool complete = true;
+  qint64 lastKey = kNullKey;
+  size_t chunkSize = 64;
+  Statement chunk;
+  Statement restKeys;
+  // Names asked for as literals: pointer, column.
+  struct Literal {
+    const char* name = nullptr;
+    QByteArray bytes;  // the text it pointed to
+    int index = -1;
+  };
+  std::array<Literal, 8> literals{};
+  int nextLiteral = 0;
 
   QStringList usedTables;
   QString tempTable;
@@ -135,6 +153,8 @@ public:
     open = false;
     fetch = Statement();
     rangeFetch = Statement();
+    chunk = Statement();
+    restKeys = Statement();
     writes.clear();
     if (!tempTable.isEmpty() && db) {
       try {
@@ -190,6 +210,12 @@ public:
   }
 
   void load();
+  void fetchChunk();
+  // Reads ids until entry n exists or the rows end.
+  void ensure(size_t n) {
+    while (!complete && count <= n) fetchChunk();
+  }
+  void ensureAll();
   void describeColumns(sqlite3_stmt* stmt, int count);
   void inferTypes(const Row& row);
   const Row* row(size_t e);
@@ -350,6 +376,30 @@ void RowSet::load() {
     bindParams(fetch.get(), params);
     if (columns.empty()) describeColumns(fetch.get(), fetch.columns());
 
+    lazy = keyTables.size() == 1 && tr.tables.size() == 1 && tr.orderBy.isEmpty() && tr.groupBy.isEmpty() &&
+           tr.limit.isEmpty() && tr.having.isEmpty();
+    if (lazy) {
+      const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
+      const QString cond = ref + QStringLiteral(" > ?%1").arg(p + 1) +
+                           (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')'));
+      chunk = Statement(h,
+                        QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref + QStringLiteral(" FROM ") +
+                            tr.from + QStringLiteral(" WHERE ") + cond + QStringLiteral(" ORDER BY ") + ref +
+                            QStringLiteral(" LIMIT ?%1").arg(p + 2),
+                        Context::Query);
+      bindParams(chunk.get(), params);
+      restKeys = Statement(h,
+                           QStringLiteral("SELECT ") + ref + QStringLiteral(" FROM ") + tr.from + QStringLiteral(" WHERE ") +
+                               cond + QStringLiteral(" ORDER BY ") + ref,
+                           Context::Query);
+      bindParams(restKeys.get(), params);
+      complete = false;
+      lastKey = kNullKey;
+      chunkSize = 64;
+      count = 0;
+      original = 0;
+      return;
+    }
     QString tail;
     if (!tr.where.isEmpty()) tail += QStringLiteral(" WHERE ") + tr.where;
     if (!tr.groupBy.isEmpty()) tail += QStringLiteral(" GROUP BY ") + tr.groupBy;
@@ -396,6 +446,75 @@ void RowSet::load() {
 }
 
 // ----------------------------------------------------------------- rows
+
+void RowSet::fetchChunk() {
+  sqlite3_stmt* st = chunk.get();
+  const int p = tr.parameters;
+  sqlite3_bind_int64(st, p + 1, lastKey);
+  sqlite3_bind_int64(st, p + 2, qint64(chunkSize));
+  const std::vector<uint8_t>* only = blocksFetched > 0 ? &read : nullptr;
+  ++blocksFetched;
+  const size_t first = count;
+  const int keyColumn = int(columns.size());
+  cacheRows.resize(chunkSize);
+  size_t got = 0;
+  try {
+    while (chunk.step()) {
+      const qint64 key = sqlite3_column_int64(st, keyColumn);
+      keys.push_back(key);
+      deleted.push_back(0);
+      readColumns(st, cacheRows[got], only);
+      lastKey = key;
+      ++got;
+    }
+  } catch (...) {
+    chunk.reset();
+    invalidateCache();
+    throw;
+  }
+  chunk.reset();
+  count += got;
+  original = count;
+  if (got < chunkSize) complete = true;
+  chunkSize = qMin<size_t>(chunkSize * 2, 1024);
+  // The values read with the ids are the cache of those rows.
+  cacheRows.resize(got);
+  cacheGone.assign(got, 0);
+  cacheStart = first;
+  cacheEpoch = writeEpoch();
+  cacheTime.start();
+  lastFetched = qint64(count) - 1;
+  if (got == 0) {
+    invalidateCache();
+  } else {
+    for (const ColumnInfo& c : columns) {
+      if (!c.typeKnown) {
+        inferTypes(cacheRows[0]);
+        break;
+      }
+    }
+  }
+}
+
+void RowSet::ensureAll() {
+  if (complete) return;
+  sqlite3_stmt* st = restKeys.get();
+  sqlite3_bind_int64(st, tr.parameters + 1, lastKey);
+  try {
+    while (restKeys.step()) {
+      lastKey = sqlite3_column_int64(st, 0);
+      keys.push_back(lastKey);
+      deleted.push_back(0);
+      ++count;
+    }
+  } catch (...) {
+    restKeys.reset();
+    throw;
+  }
+  restKeys.reset();
+  original = count;
+  complete = true;
+}
 
 void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only) {
   const int n = int(columns.size());
@@ -463,7 +582,11 @@ Row RowSet::fetchFresh(size_t e) {
 
 const Row* RowSet::row(size_t e) {
   if (!keyed) return &data[e];
-  if (!cacheRows.empty() && (cacheEpoch != writeEpoch() || cacheTime.elapsed() > kCacheMs)) invalidateCache();
+  // The clock is read once per row, not once per field.
+  if (!cacheRows.empty() &&
+      (cacheEpoch != writeEpoch() || (qint64(e) != lastServed && cacheTime.elapsed() > kCacheMs)))
+    invalidateCache();
+  lastServed = qint64(e);
   if (!cacheRows.empty() && e >= cacheStart && e < cacheStart + cacheRows.size())
     return cacheGone[e - cacheStart] ? nullptr : &cacheRows[e - cacheStart];
   // A forward walk reads ever larger blocks ahead, a backward walk behind;
@@ -675,9 +798,11 @@ public:
     reach(e);
   }
   qint64 nextLive(qint64 from) const {
-    for (qint64 e = from; e < qint64(set->count); ++e)
+    for (qint64 e = from;; ++e) {
+      if (e >= qint64(set->count)) set->ensure(size_t(e));
+      if (e >= qint64(set->count)) return -1;
       if (!set->isDeleted(size_t(e))) return e;
-    return -1;
+    }
   }
   qint64 prevLive(qint64 from) const {
     for (qint64 e = qMin(from, qint64(set->count) - 1); e >= 0; --e)
@@ -699,7 +824,10 @@ public:
       goTo(size_t(e));
     }
   }
-  bool empty() const { return set->liveCount() == 0; }
+  bool empty() const {
+    set->ensure(0);
+    return set->liveCount() == 0;
+  }
 
   bool eof() const {
     s();
@@ -720,6 +848,7 @@ public:
   void moveLast() {
     s();
     dropEdit();
+    set->ensureAll();
     const qint64 e = prevLive(qint64(set->count) - 1);
     if (e < 0) raiseDb(3021);
     set->reached = long(set->count) - 1;
@@ -757,6 +886,7 @@ public:
     qint64 e = qint64(entry);
     if (set->deletedCount == 0) {
       e += n;
+      if (e >= 0) set->ensure(size_t(e));
       if (e >= qint64(set->count)) {
         at = At::After;
         set->reached = long(set->count) - 1;
@@ -781,7 +911,8 @@ public:
 
   long recordCount() const {
     RowSet& r = s();
-    if (r.type == dbOpenTable || r.reached >= long(r.count) - 1) return long(r.liveCount());
+    if (r.type == dbOpenTable) r.ensureAll();
+    if (r.complete && (r.type == dbOpenTable || r.reached >= long(r.count) - 1)) return long(r.liveCount());
     if (r.count == 0) return 0;
     const size_t upTo = size_t(qMin<long>(r.reached, long(r.original) - 1) + 1);
     size_t live = upTo - r.deletedBefore(upTo);
@@ -798,6 +929,7 @@ public:
   void setAbsolutePosition(long p) {
     RowSet& r = s();
     if (r.type == dbOpenTable) raiseDb(3251);
+    r.ensureAll();
     if (p < 0 || size_t(p) >= r.liveCount()) raiseDb(3001);
     dropEdit();
     if (r.deletedCount == 0) {
@@ -818,6 +950,7 @@ public:
     RowSet& r = s();
     if (r.type == dbOpenTable) raiseDb(3251);
     dropEdit();
+    r.ensureAll();
     const QSet<QByteArray> found = r.matches(criteria, params);
     auto hit = [&](size_t e) {
       if (r.isDeleted(e)) return false;
@@ -944,7 +1077,8 @@ public:
   int count() const override { return int(s().columns.size()); }
   Field item(int index) const override {
     column(index);
-    return FieldSource::make(std::static_pointer_cast<FieldSource>(self.lock()), index);
+    std::shared_ptr<FieldSource> me = self.lock();
+    return FieldSource::make(std::move(me), index);
   }
   int find(const QString& name) const override {
     const RowSet& r = s();
@@ -968,6 +1102,7 @@ void RecordsetImpl::update() {
   if (several) exec(h, QStringLiteral("SAVEPOINT vel_update"), Context::Write);
   try {
     if (mode == dbEditAdd) {
+      r.ensureAll();  // the new row goes after every row of the query
       std::vector<qint64> newKey(w, kNullKey);
       bool any = false;
       for (size_t k = 0; k < w; ++k) {
@@ -1236,6 +1371,20 @@ db::Fields Recordset::Fields() const {
 }
 
 Field Recordset::Fields(int index) const { return impl().item(index); }
+
+Field Recordset::Fields(const char* name) const {
+  detail::RecordsetImpl& r = impl();
+  detail::RowSet& set = *r.set;
+  for (const auto& l : set.literals) {
+    // The same literal again: its column, once the text is confirmed.
+    if (l.name == name && qstrcmp(l.bytes.constData(), name) == 0) return r.item(l.index);
+  }
+  const int i = r.find(QString::fromUtf8(name));
+  if (i < 0) raiseDb(3265, QString::fromUtf8(name));
+  set.literals[size_t(set.nextLiteral)] = {name, QByteArray(name), i};
+  set.nextLiteral = (set.nextLiteral + 1) % int(set.literals.size());
+  return r.item(i);
+}
 
 Field Recordset::Fields(const QString& name) const {
   detail::RecordsetImpl& r = impl();

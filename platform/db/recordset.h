@@ -116,8 +116,11 @@ public:
   db::Fields Fields() const;
   Field Fields(int index) const;
   Field Fields(const QString& name) const;
+  // Names written as literals ("Empresa") are found without building a text.
+  Field Fields(const char* name) const;
   Field operator[](int index) const { return Fields(index); }
   Field operator[](const QString& name) const { return Fields(name); }
+  Field operator[](const char* name) const { return Fields(name); }
   Field field(const QString& name) const { return Fields(name); }
 
 private:
