@@ -2,12 +2,14 @@
 // time, with the behaviour the system's code relies on.
 //
 // Kinds (Database::OpenRecordset):
-//  - dynaset: at open the layer reads the ids of the matching rows (not the
-//    rows) and releases the file at once; a row's values are read when the
-//    code reads a field of it, so changes by others show (rows read in the
-//    last 100 ms come from a small cache, as the original engine's own cache
-//    does). Rows of one table, or of a join of tables, are updatable; a query
-//    with DISTINCT, GROUP BY, aggregates or UNION is read-only (a copy).
+//  - dynaset: the layer keeps the ids of the matching rows and reads a row's
+//    values when the code reads a field of it, so changes by others show
+//    (rows read in the last 100 ms come from a small cache, as the original
+//    engine's own cache does). An ordered or joined query reads all its ids
+//    at open; one table without an order reads them in chunks as the walk
+//    goes. No lock is held between calls. Rows of one table, or of a join of
+//    tables, are updatable; a query with DISTINCT, GROUP BY, aggregates or
+//    UNION is read-only (a copy taken at open).
 //  - snapshot: a read-only copy of the rows taken at open.
 //  - table: a whole table in stored order; RecordCount exact; no Find (3251).
 //
