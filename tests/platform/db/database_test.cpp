@@ -107,3 +107,32 @@ TEST_F(DbTest, ClosingTheDatabaseClosesItsRecordsets) {
   EXPECT_EQ(errorOf([&] { f.Value(); }), 3420);
   EXPECT_EQ(errorOf([&] { d.TableDefs(); }), 3420);
 }
+
+TEST_F(DbTest, ReadOnlyOpeningAndTheNestingLimit) {
+  makeTable("T", {{"N", db::dbLong}});
+  d.Execute("INSERT INTO T VALUES (1)");
+  db::Database reader = db::OpenDatabase(path, true);
+  EXPECT_EQ(errorOf([&] { reader.Execute("DELETE FROM T"); }), 3027);
+  db::Recordset rs = reader.OpenRecordset("SELECT * FROM T");
+  rs.Edit();
+  rs["N"].setValue(2);
+  EXPECT_EQ(errorOf([&] { rs.Update(); }), 3027);
+  EXPECT_EQ(column("SELECT * FROM T", "N"), QStringList{"1"});
+
+  for (int i = 0; i < 5; ++i) d.BeginTrans();
+  EXPECT_EQ(errorOf([&] { d.BeginTrans(); }), 3003);
+  for (int i = 0; i < 5; ++i) d.CommitTrans();
+}
+
+TEST_F(DbTest, AFailedSelectIntoLeavesNoFile) {
+  makeTable("Clientes", {{"Empresa", db::dbText}});
+  EXPECT_EQ(errorOf([&] { d.Execute("SELECT NoCampo INTO R IN 'c:\\Veldb\\Nuevo.mdb' FROM Clientes"); }), 3061);
+  EXPECT_FALSE(dir.exists("Veldb/Nuevo.mdb"));
+  EXPECT_EQ(errorOf([&] { d.Execute("SELECT Empresa INTO R IN 'c:\\NoHay\\Nuevo.mdb' FROM Clientes"); }), 3044);
+  // Into a file that is no database: refused, the file as it was.
+  dir.write("Veldb/Texto.mdb", "no soy una base de datos");
+  EXPECT_EQ(errorOf([&] { d.Execute("SELECT Empresa INTO R IN 'c:\\Veldb\\Texto.mdb' FROM Clientes"); }), 3343);
+  EXPECT_EQ(dir.read("Veldb/Texto.mdb"), QByteArray("no soy una base de datos"));
+  // The database itself still works.
+  EXPECT_EQ(d.Execute("INSERT INTO Clientes VALUES ('Acme')"), 1);
+}

@@ -283,3 +283,41 @@ TEST_F(Rows, ChangesByAnotherConnectionShowAndConflictsAreRefused) {
   EXPECT_EQ(errorOf([&] { rs["Nombre"].Value(); }), 3167);
   EXPECT_EQ(errorOf([&] { rs.Edit(); }), 3167);
 }
+
+TEST_F(DbTest, LongWalksReadTheRightValuesWhateverTheyRead) {
+  makeTable("L", {{"N", db::dbLong}, {"A", db::dbText}, {"B", db::dbText}, {"F", db::dbDate}});
+  d.BeginTrans();
+  for (int i = 0; i < 2000; ++i)
+    d.Execute("INSERT INTO L VALUES (?, ?, ?, ?)", {qint32(i), QString("a%1").arg(i), QString("b%1").arg(i),
+                                                   base::Date(45000.0 + i)});
+  d.CommitTrans();
+  d.Execute("DELETE FROM L WHERE N Mod 7 = 3");  // gaps in the rowids
+  for (const char* sql : {"SELECT * FROM L", "SELECT * FROM L ORDER BY B DESC", "SELECT * FROM L WHERE N > 100"}) {
+    SCOPED_TRACE(sql);
+    db::Recordset rs = d.OpenRecordset(sql);
+    int rows = 0;
+    while (!rs.EOF()) {
+      const long n = rs["N"].Value().toLong();
+      EXPECT_EQ(rs["A"].Value().text(), QString("a%1").arg(n));
+      // A field first read late in the walk still reads its own row.
+      if (rows > 700) {
+        EXPECT_EQ(rs["B"].Value().text(), QString("b%1").arg(n));
+      }
+      if (rows > 1500) {
+        EXPECT_EQ(rs["F"].Value().toDate().serial(), 45000.0 + n);
+      }
+      rs.MoveNext();
+      ++rows;
+    }
+    // Backwards too.
+    rs.MoveLast();
+    for (int k = 0; k < 600; ++k) {
+      const long n = rs["N"].Value().toLong();
+      ASSERT_EQ(rs["B"].Value().text(), QString("b%1").arg(n));
+      rs.MovePrevious();
+    }
+  }
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM L");
+  rs.MoveLast();
+  EXPECT_EQ(rs.RecordCount(), 2000 - 286);
+}
