@@ -36,8 +36,9 @@ public:
   // Opens an existing database file, shared. 3024 when it does not exist,
   // 3051 when it cannot be read, 3343 when it is not a database, 3049 when
   // it is truncated or damaged, 3045 when another process holds it locked
-  // past QueryTimeout. Opening reads and never writes: a refused file stays
-  // as it was.
+  // past QueryTimeout. A refused file is only read, never written: it stays
+  // as it was. (A database whose writer crashed mid-commit is restored from
+  // its journal on open, as SQLite always does.)
   static Database OpenDatabase(const QString& path, bool readOnly = false);
 
   void Close();
