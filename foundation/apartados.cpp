@@ -1,0 +1,98 @@
+// Tab records of the current client and the agenda notes, with their tables
+// made on first use.
+#include "foundation/apartados.h"
+
+#include "foundation/appstate.h"
+#include "foundation/descriptores.h"
+#include "foundation/tablas.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/db/db.h"
+
+namespace foundation {
+
+namespace {
+
+const QString kConsultaNotas = QStringLiteral("SELECT * FROM NotaAgenda;");
+
+// The tab's rows of the current client into RsApartado; false when it could
+// not be opened (RsApartado then keeps what it held).
+bool abrirFilas(const QString& tabla) {
+  AppState& s = app();
+  base::ErrorTrap trap;
+  return trap.run([&] {
+    const QString empresa = s.RsClientes.field(QStringLiteral("Empresa")).Value().text();
+    const QString delegacion = s.RsClientes.field(QStringLiteral("Delegacion")).Value().text();
+    db::Recordset filas = s.BaseDatos.OpenRecordset(
+        QStringLiteral("SELECT * FROM %1 WHERE Empresa Like ? AND Delegacion Like ? Order BY Fecha DESC;")
+            .arg(bracketed(tabla)),
+        db::dbOpenDynaset, {base::Variant(db::LikeLiteral(empresa)), base::Variant(db::LikeLiteral(delegacion))});
+    s.RsApartado = filas;
+  });
+}
+
+}  // namespace
+
+void AbrirApartado(int sector, quint8 apartado) {
+  AppState& s = app();
+  base::ErrorTrap trap;
+  QString descriptor;
+  if (!trap.run([&] { descriptor = s.Perfil.DefApartados(sector, apartado); })) return;
+  const QString tabla = trap.value([&] { return LeerDato(descriptor, 2); }, QString());
+  if (abrirFilas(tabla)) return;
+
+  // Refusals while the table is built (a second Concepto, a field appended
+  // twice, a table that exists already) are part of the rule and ignored.
+  trap.run([&] {
+    s.TablaAux = s.BaseDatos.CreateTableDef(tabla);
+    for (const char* nombre : {"Empresa", "Delegacion"}) {
+      s.CampoAux = s.TablaAux.CreateField(QString::fromLatin1(nombre), db::dbText);
+      s.TablaAux.Fields().Append(s.CampoAux);
+    }
+  });
+  const int columnas = int(base::Val(trap.value([&] { return LeerDato(descriptor, 3); }, QString())));
+  for (int columna = 0; columna < columnas && columna < kColumnSlots; ++columna) {
+    trap.run([&] {
+      switch (s.Perfil.TipoColumnas(sector, apartado, columna)) {
+        case 0:
+          s.CampoAux = s.TablaAux.CreateField(LeerDato(s.Perfil.NombreColumnas(sector, apartado, columna), 2),
+                                              db::dbDate);
+          break;
+        case 1:
+        case 4:
+        case 30:
+        case 255:
+          s.CampoAux = s.TablaAux.CreateField(QStringLiteral("Concepto"), db::dbText);
+          break;
+        case 2:
+          s.CampoAux = s.TablaAux.CreateField(QStringLiteral("Concepto"), db::dbMemo);
+          break;
+        default:
+          break;
+      }
+    });
+    trap.run([&] { s.TablaAux.Fields().Append(s.CampoAux); });
+  }
+  trap.run([&] { s.BaseDatos.TableDefs().Append(s.TablaAux); });
+  abrirFilas(tabla);
+}
+
+void CrearNotaAgenda() {
+  AppState& s = app();
+  base::ErrorTrap trap;
+  if (trap.run([&] { s.RsNotaAgenda = s.BaseDatos.OpenRecordset(kConsultaNotas, db::dbOpenDynaset); })) return;
+  trap.run([&] {
+    s.TablaAux = s.BaseDatos.CreateTableDef(QStringLiteral("NotaAgenda"));
+    const std::pair<const char*, db::DataType> campos[] = {
+        {"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"Producto", db::dbText}, {"FechaV", db::dbDate},
+        {"Fecha", db::dbDate},   {"P_Contacto", db::dbText}, {"Info", db::dbMemo},     {"Gestor", db::dbText}};
+    for (const auto& [nombre, tipo] : campos) {
+      s.CampoAux = s.TablaAux.CreateField(QString::fromLatin1(nombre), tipo);
+      s.TablaAux.Fields().Append(s.CampoAux);
+    }
+    s.BaseDatos.TableDefs().Append(s.TablaAux);
+  });
+  trap.run([&] { s.RsNotaAgenda = s.BaseDatos.OpenRecordset(kConsultaNotas, db::dbOpenDynaset); });
+}
+
+}  // namespace foundation

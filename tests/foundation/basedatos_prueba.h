@@ -1,0 +1,94 @@
+// A fresh client database for each test: drive C: on a scratch folder, a
+// fresh shared state with RutaBase on C:\db\Clientes.mdb, the test driver,
+// and helpers to make tables and read rows back.
+#pragma once
+
+#include "foundation/appstate.h"
+#include "platform/base/errors.h"
+#include "platform/db/db.h"
+#include "platform/ui/gtest_driver.h"
+#include "tests/support/testdir.h"
+
+#include <QDir>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace pruebas {
+
+// The number of the error a step raises, 0 when it raises none.
+inline int errorDe(const std::function<void()>& paso) {
+  try {
+    paso();
+  } catch (const base::RuntimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+struct Campo {
+  const char* nombre;
+  db::DataType tipo;
+};
+
+class BaseDatosPrueba : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QDir().mkpath(dir.host("db"));
+    estado->RutaBase = QStringLiteral("C:\\db\\Clientes.mdb");
+    estado->CarpetaBase = QStringLiteral("C:\\db\\");
+  }
+
+  // An empty database file at RutaBase, open in BaseDatos.
+  void nuevaBase() { estado->BaseDatos = db::CreateDatabase(estado->RutaBase); }
+
+  void tabla(const QString& nombre, std::initializer_list<Campo> campos) {
+    db::TableDef t = estado->BaseDatos.CreateTableDef(nombre);
+    for (const Campo& c : campos) t.Fields().Append(t.CreateField(c.nombre, c.tipo));
+    estado->BaseDatos.TableDefs().Append(t);
+  }
+  void ejecutar(const QString& sql, const db::Params& params = {}) { estado->BaseDatos.Execute(sql, params); }
+
+  // The values of one field of every row, as texts ("<null>" for Null).
+  QStringList columna(const QString& sql, const QString& campo) {
+    return valores(estado->BaseDatos.OpenRecordset(sql, db::dbOpenSnapshot), campo);
+  }
+  static QStringList valores(db::Recordset rs, const QString& campo) {
+    QStringList out;
+    if (!rs.isOpen()) return out;
+    if (!rs.BOF() || !rs.EOF()) {
+      rs.MoveFirst();
+      while (!rs.EOF()) {
+        const base::Variant v = rs[campo].Value();
+        out << (v.isNull() ? QStringLiteral("<null>") : v.text());
+        rs.MoveNext();
+      }
+    }
+    return out;
+  }
+  // The names of a table's fields, in order.
+  QStringList campos(const QString& nombre) {
+    QStringList out;
+    const db::Fields f = estado->BaseDatos.TableDefs()[nombre].Fields();
+    for (int i = 0; i < f.Count(); ++i) out << f[i].Name();
+    return out;
+  }
+  QStringList tablasDelSistema() {
+    QStringList out;
+    const db::TableDefs t = estado->BaseDatos.TableDefs();
+    for (int i = 0; i < t.Count(); ++i)
+      if (t[i].Attributes() == 0) out << t[i].Name();
+    return out;
+  }
+
+  testsupport::TestDir dir;
+  foundation::ScopedAppState estado;
+  ui::testing::TestDriver driver;
+};
+
+}  // namespace pruebas
