@@ -1,0 +1,116 @@
+// The link between the live profile and the tables of the client database:
+// whether the profile still refers to a table or field (DBExistInLwite), and
+// making sure a table and one of its fields exist with the data type the
+// profile's control type asks for (CheckTablaCampo). Plus the small helpers
+// every step of the schema job shares: descriptor numbers, the row-progress
+// text, name comparison and batched writes.
+//
+// Table and field names are compared without regard to case throughout, as
+// the database engine compares them: a field stored as "email1" is the field
+// the profile calls "EMail1".
+#pragma once
+
+#include "platform/db/types.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace db {
+class Database;
+}
+
+namespace schema {
+
+// Field type the schema job gives a profile field of control type ctrol:
+// 0 and 6 Date, 2 Memo, 5 Currency, 4 Byte, every other code Text.
+db::DataType TipoCampoControl(quint8 ctrol);
+
+// True when the live profile (app().Perfil) refers to the table StrTabla, or,
+// with StrCampo not empty, to that field of it: through a field descriptor
+// (items 11 and 10), through a column of a tab on that table (tab item 2,
+// column item 2), or to the table as a whole through a field's lookup source
+// (item 8) or a drop-down list column's source (kind "2": parameters item 3,
+// kind "1": parameters item 5), in which case every field of it counts as
+// referred to. Free slots ("255") never match. Names compare without regard
+// to case. An empty StrTabla answers false. A lookup source without "-"
+// names its table with the whole text. Reads only the profile; never raises.
+bool DBExistInLwite(const QString& StrTabla, const QString& StrCampo);
+
+// What CheckTablaCampo leaves for a caller that reports failures itself.
+struct DetalleCampo {
+  bool avisado = false;  // the routine showed its own message box
+  QString error;         // the description of the failure that decided the answer
+};
+
+// Makes sure table StrTabla holds field StrCampo with the type
+// TipoCampoControl(Ctrol). TipoTabla is the table class ("20" tab table, "21"
+// lookup list, "22" relation source, "1", "2", "3", "8" client detail tables,
+// "0", "4", "5", "7" client fields, anything else: no class texts):
+//   - a missing table is created with StrCampo (then Empresa and Delegacion
+//     for the classes 1, 2, 3, 8, 20 and 22) and registered in
+//     InventarioTablas with the class's texts and Tipo;
+//   - an existing table of the classes 1, 2, 3, 8, 20 and 22 gains Empresa
+//     and Delegacion when it lacks them;
+//   - a missing field is added (after error 3211 the database is reopened
+//     from RutaBase and the addition tried once more);
+//   - a field of another type is replaced by one of the mapped type that
+//     carries every value over, converted ("?" and blank texts become Null
+//     in Date, number and Byte fields, True becomes 1 in a Byte field). The
+//     replacement is all or nothing: when a value does not convert, or a step
+//     of it fails, the table keeps its old field with all its values.
+// Answers true when the table holds the field with the mapped type at the
+// end. A field that cannot be added or replaced in an existing table shows
+// "No es posible crear un campo indicado: " + StrCampo + "  Err: " + the
+// error's description in an OK box without title of its own, once per call.
+// An empty StrTabla, or a missing table with an empty StrCampo, answers false
+// and changes nothing. Errors are not raised.
+bool CheckTablaCampo(const QString& StrTabla, const QString& StrCampo, quint8 Ctrol, const QString& TipoTabla,
+                     DetalleCampo* detalle = nullptr);
+
+// The message CheckTablaCampo shows for a field it cannot create.
+QString TextoCampoNoCreado(const QString& campo, const QString& error);
+
+// ---- Helpers shared by the steps of the schema job.
+
+// The numeric value (Val) of item n of a descriptor; 0 when the item is empty
+// or the descriptor cannot be read.
+int NumeroItem(const QString& descriptor, int n);
+// Item n of a descriptor, "" when it cannot be read.
+QString Item(const QString& descriptor, int n);
+// Tabs of profile sector s (item 3 of DefSectores(s)), limited to the tab
+// slots; 0 for a slot outside 0..10.
+int ApartadosDeSector(int s);
+// Columns of tab t of sector s (item 3 of DefApartados(s, t)), limited to the
+// column slots.
+int ColumnasDeApartado(int s, int t);
+// Splits a lookup source "Tabla-Campo" at its first "-"; without "-" the
+// whole text is the table and the field is empty.
+void PartirOrigen(const QString& origen, QString& tabla, QString& campo);
+// Names of tables and fields are equal without regard to case.
+bool MismoNombre(const QString& a, const QString& b);
+// The row-progress text: tag, " (", the percentage rounded and written with
+// at least two digits, "%)".
+QString TextoPorcentaje(const QString& tag, double porcentaje);
+
+// Groups the row writes of a long walk into transactions of a few hundred
+// rows, so that a repair of many rows does not wait for the disk once per
+// row, while other workstations still get the file between groups. The first
+// write of a group begins it; the destructor commits what is pending.
+class LoteEscritura {
+public:
+  explicit LoteEscritura(db::Database& base, int filasPorLote = 500);
+  ~LoteEscritura();
+  LoteEscritura(const LoteEscritura&) = delete;
+  LoteEscritura& operator=(const LoteEscritura&) = delete;
+  // Call before changing a row; commits the group when it is full.
+  void antesDeEscribir();
+  void terminar();
+
+private:
+  db::Database& base_;
+  int filasPorLote_;
+  int filas_ = 0;
+  bool abierta_ = false;
+};
+
+}  // namespace schema

@@ -1,0 +1,268 @@
+// Data integrity review: the catalogue's tables, the main search field and
+// the identifier shared by the database and the profile.
+#include "schema/integridad.h"
+
+#include "foundation/appstate.h"
+#include "foundation/codigos.h"
+#include "foundation/descriptores.h"
+#include "foundation/perfilfichero.h"
+#include "foundation/tablas.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/db/db.h"
+#include "schema/campos.h"
+
+#include <QHash>
+#include <optional>
+
+namespace schema {
+
+using base::ErrorTrap;
+using base::Variant;
+using foundation::app;
+
+QString LimpiarComillasYBarras(const QString& valor) {
+  QString s = valor;
+  for (;;) {
+    qsizetype p = s.indexOf(QLatin1Char('\''));
+    if (p < 0) p = s.indexOf(QLatin1Char('|'));
+    if (p < 0) return s;
+    if (s.size() == 1) {
+      s = QStringLiteral("?");
+    } else if (p == 0) {
+      s.remove(0, 1);
+    } else {
+      s[p] = QLatin1Char('`');
+    }
+  }
+}
+
+namespace {
+
+bool esTexto(db::DataType t) { return t == db::dbText || t == db::dbMemo; }
+
+// The value a tab column of the given type gives an empty field.
+std::optional<Variant> valorDeColumna(quint8 tipo, const QString& param) {
+  switch (tipo) {
+    case 1:
+    case 2: return Variant(Item(param, 2));
+    case 4:
+    case 5: return Variant(base::formatNumber(base::Val(Item(param, 1))));
+    case 30:
+    case 255: return Variant(QStringLiteral("?"));
+    default: return std::nullopt;
+  }
+}
+
+// For a tab table: the repair value of each field that a column of a tab on
+// the table names (the last match in sector, tab, column order), by the
+// field's name in lower case.
+QHash<QString, std::optional<Variant>> valoresDeApartado(const QString& tabla) {
+  QHash<QString, std::optional<Variant>> valores;
+  const foundation::Perfil& p = app().Perfil;
+  for (int s = 0; s < p.NumSectores && s < foundation::kSectorSlots; ++s)
+    for (int t = 0; t < ApartadosDeSector(s); ++t) {
+      if (!MismoNombre(Item(p.DefApartados(s, t), 2), tabla)) continue;
+      for (int c = 0; c < ColumnasDeApartado(s, t); ++c) {
+        const QString campo = Item(p.NombreColumnas(s, t, c), 2).toLower();
+        if (campo.isEmpty()) continue;
+        valores[campo] = valorDeColumna(p.TipoColumnas(s, t, c), p.ParamColumnas(s, t, c));
+      }
+    }
+  return valores;
+}
+
+// Reviews every record of one catalogued table.
+void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTabla) {
+  foundation::AppState& a = app();
+  ErrorTrap trap;
+  db::Recordset rs;
+  if (!trap.run([&] {
+        rs = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM  %1;").arg(foundation::bracketed(tabla)),
+                                       db::dbOpenDynaset);
+      }))
+    return;
+
+  const bool apartado = tipoTabla == QLatin1String("4");
+  const bool reglaEmpresa = apartado || tipoTabla == QLatin1String("1") || tipoTabla == QLatin1String("5");
+  const QHash<QString, std::optional<Variant>> deColumnas = apartado ? valoresDeApartado(tabla)
+                                                                     : QHash<QString, std::optional<Variant>>();
+  // Per field: its type and the value an empty cell gets.
+  struct Columna {
+    db::DataType tipo;
+    std::optional<Variant> reparacion;
+  };
+  QList<Columna> columnas;
+  int indiceEmpresa = -1;
+  trap.run([&] {
+    db::Fields campos = rs.Fields();
+    for (int i = 0; i < campos.Count(); ++i) {
+      const db::Field f = campos[i];
+      Columna c{f.Type(), std::nullopt};
+      if (esTexto(c.tipo)) {
+        if (!apartado) {
+          c.reparacion = Variant(QStringLiteral("?"));
+        } else if (auto it = deColumnas.constFind(f.Name().toLower()); it != deColumnas.constEnd()) {
+          c.reparacion = *it;
+        }
+      } else if (c.tipo == db::dbByte || c.tipo == db::dbNumeric) {
+        c.reparacion = Variant(quint8(0));
+      }
+      if (MismoNombre(f.Name(), QStringLiteral("Empresa"))) indiceEmpresa = i;
+      columnas << c;
+    }
+  });
+  const Variant hoy(base::Date::today());
+  const Variant interrogacion(QStringLiteral("?"));
+
+  LoteEscritura lote(a.BaseDatos);
+  while (trap.value([&] { return !rs.EOF(); }, false)) {
+    bool editando = false;
+    bool editable = true;
+    // Puts the record into editing at its first change.
+    auto escribir = [&](int i, const Variant& v) {
+      if (!editable) return false;
+      if (!editando) {
+        lote.antesDeEscribir();
+        if (!trap.run([&] { rs.Edit(); })) {
+          editable = false;
+          return false;
+        }
+        editando = true;
+      }
+      return trap.run([&] { rs.Fields(i).setValue(v); });
+    };
+    Variant empresa;
+    if (indiceEmpresa >= 0) empresa = trap.value([&] { return rs.Fields(indiceEmpresa).Value(); }, Variant());
+
+    for (int i = 0; i < columnas.size(); ++i) {
+      const Columna& c = columnas[i];
+      Variant v;
+      if (!trap.run([&] { v = rs.Fields(i).Value(); })) continue;
+      if (v.isNull()) {
+        const std::optional<Variant> nuevo = c.tipo == db::dbDate ? std::optional<Variant>(hoy) : c.reparacion;
+        if (nuevo && escribir(i, *nuevo) && i == indiceEmpresa) empresa = *nuevo;
+        continue;
+      }
+      if (esTexto(c.tipo) && v.isString()) {
+        const QString limpio = LimpiarComillasYBarras(v.stringRef());
+        if (limpio != v.stringRef() && escribir(i, Variant(limpio)) && i == indiceEmpresa) empresa = Variant(limpio);
+      }
+      if (reglaEmpresa && indiceEmpresa >= 0 && empresa.isString() && empresa.stringRef() == QLatin1String("?")) {
+        const Variant invalido(QStringLiteral("1Invalid name"));
+        if (escribir(indiceEmpresa, invalido)) empresa = invalido;
+      }
+    }
+    trabajo.vista.procesarEventos();
+    if (editando && !trap.run([&] { rs.Update(); })) trap.run([&] { rs.CancelUpdate(); });
+    if (!trap.run([&] { rs.MoveNext(); })) break;
+  }
+  lote.terminar();
+  trap.run([&] { rs.Close(); });
+}
+
+}  // namespace
+
+void PasoRevisarInventario(Trabajo& trabajo) {
+  if (trabajo.modo != 3) return;
+  foundation::AppState& a = app();
+  ErrorTrap trap;
+  if (!trap.run([&] {
+        a.RsAux = a.BaseDatos.OpenRecordset(
+            QStringLiteral("SELECT * FROM InventarioTablas Where Tipo <> '") + QStringLiteral("3") +
+                QStringLiteral("';"),
+            db::dbOpenDynaset);
+      }))
+    return;
+  trap.run([&] {
+    if (!a.RsAux.EOF()) {
+      a.RsAux.MoveLast();
+      a.RsAux.MoveFirst();
+    }
+  });
+  // The catalogue is read whole first: the tables' reviews must not depend on
+  // a recordset that stays open on it.
+  struct Fila {
+    QString tabla;
+    QString tipo;
+    double porcentaje;
+  };
+  QList<Fila> filas;
+  while (trap.value([&] { return !a.RsAux.EOF(); }, false)) {
+    trap.run([&] {
+      filas << Fila{a.RsAux.Fields(QStringLiteral("NombreTabla")).Value().text(),
+                    a.RsAux.Fields(QStringLiteral("Tipo")).Value().text(), a.RsAux.PercentPosition()};
+    });
+    if (!trap.run([&] { a.RsAux.MoveNext(); })) break;
+  }
+  const QString tag = trabajo.vista.etiquetaEstado();
+  for (const Fila& f : filas) {
+    trabajo.vista.setEstado(TextoPorcentaje(tag, f.porcentaje));
+    if (!f.tabla.isEmpty()) revisarTabla(trabajo, f.tabla, f.tipo);
+  }
+  trabajo.vista.procesarEventos();
+}
+
+void PasoCampoBusqueda(Trabajo& trabajo) {
+  if (trabajo.modo > 3) return;
+  foundation::Perfil& p = app().Perfil;
+  const QString libre = QStringLiteral("255");
+  const QString uno = QStringLiteral("1");
+  ErrorTrap trap;
+  int marcados = 0;
+  for (int i = 0; i < foundation::kFieldSlots; ++i)
+    if (p.DefCampos(i) != libre && Item(p.DefCampos(i), 6) == uno) ++marcados;
+  if (marcados == 1) return;
+  for (int i = 0; i < foundation::kFieldSlots; ++i) {
+    QString& d = p.DefCampos(i);
+    if (d == libre) continue;
+    const bool empresa = Item(d, 5) == uno;
+    if (marcados == 0) {
+      if (!empresa) continue;
+      trap.run([&] { d = foundation::CambiarDato(d, 6, uno); });
+      return;
+    }
+    trap.run([&] { d = foundation::CambiarDato(d, 6, empresa ? uno : QStringLiteral("0")); });
+  }
+}
+
+void PasoGuardarIdentificador(Trabajo& trabajo) {
+  if (trabajo.modo > 2) return;
+  foundation::AppState& a = app();
+  const QString consulta = QStringLiteral("SELECT * FROM SID;");
+  ErrorTrap trap;
+  if (!trap.run([&] { a.RsAux = a.BaseDatos.OpenRecordset(consulta, db::dbOpenDynaset); })) {
+    trap.run([&] {
+      a.TablaAux = a.BaseDatos.CreateTableDef(QStringLiteral("SID"));
+      a.CampoAux = a.TablaAux.CreateField(QStringLiteral("SID"), db::dbText);
+      a.TablaAux.Fields().Append(a.CampoAux);
+      a.BaseDatos.TableDefs().Append(a.TablaAux);
+    });
+    trap.run([&] { a.RsAux = a.BaseDatos.OpenRecordset(consulta, db::dbOpenDynaset); });
+  }
+  trap.run([&] {
+    bool nuevo = false;
+    if (a.RsAux.EOF()) {
+      a.RsAux.AddNew();
+      nuevo = true;
+    } else {
+      const Variant actual = a.RsAux.Fields(QStringLiteral("SID")).Value();
+      if (!actual.isNull() && actual.text() != a.Perfil.SIDPerfil()) {
+        a.RsAux.Edit();
+        nuevo = true;
+      }
+    }
+    if (!nuevo) return;
+    // The profile takes the identifier only once the database holds it.
+    const QString id = foundation::GenerarId();
+    a.RsAux.Fields(QStringLiteral("SID")).setValue(id);
+    a.RsAux.Update();
+    a.Perfil.SIDPerfil() = id;
+  });
+  trap.run([&] {
+    if (a.RsAux.EditMode() != db::dbEditNone) a.RsAux.CancelUpdate();
+  });
+  foundation::GuardarPerfil();
+}
+
+}  // namespace schema

@@ -1,0 +1,93 @@
+// Building the profile's tables and fields.
+#include "schema/tablasperfil.h"
+
+#include "foundation/appstate.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/ui/dialogs.h"
+#include "schema/campos.h"
+
+#include <optional>
+
+namespace schema {
+
+using foundation::app;
+
+namespace {
+
+// Item 9 of a descriptor as a control-type byte; none when it is no number
+// in 0..255 (the call that needs it is skipped).
+std::optional<quint8> tipoControl(const QString& descriptor) {
+  base::ErrorTrap trap;
+  quint8 valor = 0;
+  if (!trap.run([&] { valor = base::CByte(base::Variant(Item(descriptor, 9))); })) return std::nullopt;
+  return valor;
+}
+
+// One call of CheckTablaCampo; on a false answer tells the user (unless the
+// routine did) and marks the job failed. Answers whether the step goes on.
+bool asegurar(Trabajo& trabajo, const QString& tabla, const QString& campo, quint8 ctrol, const QString& clase) {
+  DetalleCampo detalle;
+  if (CheckTablaCampo(tabla, campo, ctrol, clase, &detalle)) return true;
+  if (!detalle.avisado)
+    ui::MsgBox(TextoCampoNoCreado(campo.isEmpty() ? tabla : campo, detalle.error), ui::vbOKOnly);
+  trabajo.fallido = true;
+  return false;
+}
+
+QString claseSegunTipo(const QString& tipo, const QString& segmento) {
+  if (tipo == QLatin1String("32")) return QStringLiteral("21");
+  if (tipo == QLatin1String("30")) return QStringLiteral("22");
+  return segmento;
+}
+
+}  // namespace
+
+void PasoTablasNuevas(Trabajo& trabajo) {
+  if (trabajo.modo > 2) return;
+  const foundation::Perfil& p = app().Perfil;
+
+  for (int pasada = 1; pasada <= 2; ++pasada) {
+    for (int i = 0; i < foundation::kFieldSlots; ++i) {
+      const QString& d = p.DefCampos(i);
+      const QString tipo = Item(d, 9);
+      if (d == QLatin1String("255") || tipo == QLatin1String("31")) continue;
+      const QString tabla = Item(d, 11);
+      const QString campo = Item(d, 10);
+      const QString segmento = Item(d, 3);
+      const QString origen = Item(d, 8);
+      const std::optional<quint8> ctrol = tipoControl(d);
+
+      const QString claseCampo = pasada == 1 ? claseSegunTipo(tipo, segmento) : segmento;
+      if (ctrol && !asegurar(trabajo, tabla, campo, *ctrol, claseCampo)) return;
+      if (!origen.isEmpty()) {
+        QString tablaOrigen, campoOrigen;
+        PartirOrigen(origen, tablaOrigen, campoOrigen);
+        const QString claseOrigen = pasada == 1 ? claseSegunTipo(tipo, segmento) : QStringLiteral("21");
+        if (!asegurar(trabajo, tablaOrigen, campoOrigen, 1, claseOrigen)) return;
+      }
+    }
+  }
+
+  for (int s = 0; s < p.NumSectores && s < foundation::kSectorSlots; ++s) {
+    for (int t = 0; t < ApartadosDeSector(s); ++t) {
+      const QString tabla = Item(p.DefApartados(s, t), 2);
+      for (int c = 0; c < ColumnasDeApartado(s, t); ++c) {
+        const quint8 tipo = p.TipoColumnas(s, t, c);
+        if (!asegurar(trabajo, tabla, Item(p.NombreColumnas(s, t, c), 2), tipo, QStringLiteral("20"))) return;
+        if (tipo != 30) continue;
+        const QString& param = p.ParamColumnas(s, t, c);
+        const QString clase = Item(param, 7);
+        if (clase == QLatin1String("2") && !Item(param, 3).isEmpty()) {
+          QString tablaOrigen, campoOrigen;
+          PartirOrigen(Item(param, 3), tablaOrigen, campoOrigen);
+          if (!asegurar(trabajo, tablaOrigen, campoOrigen, 1, QStringLiteral("21"))) return;
+        } else if (clase == QLatin1String("1")) {
+          if (!asegurar(trabajo, Item(param, 5), Item(param, 4), 1, QStringLiteral("22"))) return;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace schema
