@@ -1,0 +1,274 @@
+// The numbered message box as the user sees it: each number's text with the
+// values of the running program, the title, the OK button and the help
+// topic; failures before any box; and the database-error window of number 23
+// with what each of its ways out does to the files and the program.
+#include "foundation/mensaje.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "foundation/appstate.h"
+#include "foundation/avisoerrorbase.h"
+#include "platform/base/errors.h"
+#include "platform/db/database.h"
+#include "platform/files/fileops.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/gtest_driver.h"
+#include "tests/foundation/vprincipal_prueba.h"
+#include "tests/support/testdir.h"
+
+using namespace foundation;
+
+namespace {
+
+const QString kTitulo = "Aviso del programa La Velnaris";
+const QChar kCR(13);
+
+int errorOf(const std::function<void()>& step) {
+  base::ErrorTrap trap;
+  trap.run(step);
+  return trap.number();
+}
+
+// A main window that counts how often its closing handler ran.
+class VPrincipalContada : public pruebas::VPrincipalPrueba {
+public:
+  int cierres = 0;
+  void Form_Unload(int&) override { ++cierres; }
+};
+
+// The splash window, as far as the notice touches it.
+class IntroPrueba : public ui::Form {
+public:
+  IntroPrueba() : ui::Form("Intro") {}
+  int descargas = 0;
+  void Form_Unload(int&) override { ++descargas; }
+};
+
+class MensajeTest : public ::testing::Test {
+protected:
+  testsupport::TestDir dir;
+  ScopedAppState estado;
+  ui::testing::TestDriver driver;
+
+  void SetUp() override {
+    QDir().mkpath(dir.host("prog"));
+    QDir().mkpath(dir.host("db"));
+    estado->RutaPrograma = "C:\\prog";
+    estado->RutaBase = "C:\\db\\Clientes.mdb";
+    estado->CarpetaBase = "C:\\db\\";
+  }
+
+  // Clientes with the given rows (Empresa, NrCliente), opened as RsClientes.
+  void clientes(const QList<QPair<QString, QString>>& filas) {
+    estado->BaseDatos = db::CreateDatabase(estado->RutaBase);
+    db::TableDef t = estado->BaseDatos.CreateTableDef("Clientes");
+    t.Fields().Append(t.CreateField("Empresa", db::dbText));
+    t.Fields().Append(t.CreateField("NrCliente", db::dbText));
+    estado->BaseDatos.TableDefs().Append(t);
+    for (const auto& [empresa, numero] : filas)
+      estado->BaseDatos.Execute("INSERT INTO Clientes VALUES (?, ?)", {empresa, numero});
+    estado->RsClientes = estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes");
+  }
+};
+
+// What a box shows comes from the shared state at the moment of the call.
+TEST_F(MensajeTest, EachNumberShowsItsTextWithTheProgramsValues) {
+  estado->Perfil.TituloEmpresa() = "Empresa";
+  estado->Perfil.TituloGrupo() = "Grupo ";
+  estado->Perfil.TituloDelegacion() = "Sede";
+  estado->Perfil.TituloNrCliente() = "Nr";
+  estado->Preferencias.GestorOrdenador = "Ana";
+  estado->Preferencias.AcCada = "30";
+  estado->Preferencias.ProxDias = "14";
+  estado->GestorEditado.Nombre = QString("Luis Gil").leftJustified(40);
+  estado->GestorActual.Nombre = "Eva";  // shown as its 40 characters
+  clientes({{"Talleres Sol", "17"}, {"Otro", "18"}});
+
+  const struct {
+    int numero;
+    QString contexto;
+    int error;
+    QString texto;
+  } casos[] = {
+      {1, "", 0,
+       "Empresa: Se ha detectado un fallo en el nombre.Compruebe que no existan espacios en blanco antes ni despues "
+       "del nombre. Modifique el nombre si es necesario."},
+      {2, "", 0, "Fallo, guardando fichero."},
+      {3, "", 0, QString("No encontrado.") + kCR + "Tambien puede probar la busqueda avanzada o por otros campos."},
+      {9, "", 0, "Grupo ya existe, tenga en cuenta que se asociará."},
+      {13, "", 0, "Se elimina Cliente duplicado : Empresa...Talleres Sol Nr...17"},
+      {18, "", 0,
+       "No es posible comunicar con el servidor de Base de Datos.Si ha cambiado el fichero de la Base de datos, debe "
+       "borrar el fichero Velnaris.ini.O bien compruebe la ubicación de la base de Datos. Velnaris.ini: C:\\prog "
+       "Database: C:\\db\\Clientes.mdb"},
+      {24, "", 53, "Hay problemas para ver el documento , si el problema persiste reinicie el ordenador.Error :53"},
+      {44, "", 0, "No hay nada seleccionado en el campoPRODUCT/SERVICE"},
+      {50, " Tmp4711 ", 0,
+       "Luis Gil    Por seguridad, se pedirá un cambio de contraseña cuando el Usuario inicie la sesion,se le asignó "
+       "una Contraseña temporal la cual es : Tmp4711"},
+      {69, "Marta", 0, "Marta deja de ser el contacto principal"},
+      {90, "", 0,
+       QString("Eva").leftJustified(40) + " recuerde actualizar de vez en cuando las tareas y Contactos en Outlook."},
+      {104, "", 3021,
+       " Hay un problema para guardar el registro.Intente reiniciar La Velnaris,Instalar la ultima "
+       "Revision(versión).Consulte al soporte.Codigo Err: 3021"},
+      {113, "", 0,
+       "Esta activado la actualización automática de Outlook , que hace innecesario este paso.Se actualiza de:Ana "
+       "30/14"},
+      {114, "", 0, "Sede No puede estar vacio"},
+      {8, "", 0, ""},  // no row: an empty box
+      {119, "", 0, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.numero);
+    driver.clearShown();
+    driver.answer(ui::vbOK);
+    EXPECT_TRUE(Mensaje(c.numero, c.contexto, c.error));
+    ASSERT_EQ(driver.boxes().size(), 1);
+    const ui::testing::Shown& box = driver.boxes()[0];
+    EXPECT_EQ(box.prompt, c.texto);
+    EXPECT_EQ(box.title, kTitulo);
+    EXPECT_EQ(box.style, 336);
+    EXPECT_EQ(ui::msgBoxAnswers(box.style), QList<int>{ui::vbOK});
+    EXPECT_EQ(box.helpFile, "DEMO.HLP");
+    EXPECT_EQ(box.context, 1000);
+  }
+}
+
+// A text that cannot be composed shows nothing and reaches the caller.
+TEST_F(MensajeTest, AFailureWhileComposingShowsNoBox) {
+  EXPECT_EQ(errorOf([] { Mensaje(13); }), 3420);  // RsClientes not open
+  clientes({});
+  EXPECT_EQ(errorOf([] { Mensaje(13); }), 3021);  // no current client
+  estado->OffsetIdioma = 10000;
+  EXPECT_EQ(errorOf([] { Mensaje(2); }), 326);  // a language the table lacks
+  EXPECT_TRUE(driver.shown().isEmpty());
+}
+
+// --- Number 23: the database-error window ----------------------------------
+
+class AvisoErrorBaseTest : public MensajeTest {
+protected:
+  VPrincipalContada principal;
+  IntroPrueba intro;
+
+  void SetUp() override {
+    MensajeTest::SetUp();
+    dir.write("prog/Velnaris.ini", "inicio");
+    dir.write("prog/Personal.ini", "personal");
+    principal.Show();
+    intro.Show();
+    estado->VPrincipal = &principal;
+  }
+
+  // Message 23 with the window driven by `user`; answers whether the program ended.
+  bool mensaje23(const std::function<void(AvisoErrorBase&)>& user, int error = 53, const QString& descripcion = "") {
+    driver.onModal<AvisoErrorBase>("AvisoErrorBase", user);
+    return driver.run([&] { Mensaje(23, descripcion, error); });
+  }
+};
+
+TEST_F(AvisoErrorBaseTest, ShowsTheFailureAndBothFoldersInTheLanguage) {
+  bool visto = false;
+  EXPECT_TRUE(mensaje23([&](AvisoErrorBase& w) {
+    visto = true;
+    EXPECT_EQ(w.Caption(), "Compruebe");
+    EXPECT_EQ(w.LInfo.Caption(), "Hay un problema conectando con la  con la Base de Datos Error: File not found");
+    EXPECT_EQ(w.L1.Caption(), "No tiene derechos de Windows para escribir en el directorio local: C:\\prog");
+    EXPECT_EQ(w.L2.Caption(),
+              "No tiene derechos de Windows para escribir en el directorio de la base de datos: C:\\db\\Clientes.mdb");
+    EXPECT_TRUE(w.L4.Caption().endsWith("La ubicación actual es: C:\\db\\Clientes.mdb"));
+    EXPECT_EQ(w.OKButton.Caption(), "Cambiar Ubicación");
+    EXPECT_EQ(w.CancelButton.Caption(), "Salir");
+    EXPECT_EQ(w.FCausas.Caption(), "Posibles causas");
+    EXPECT_TRUE(w.shownModally());
+    driver.click(w.CancelButton);
+  }));
+  EXPECT_TRUE(visto);
+  EXPECT_TRUE(driver.boxes().isEmpty());  // a window, not a box
+}
+
+TEST_F(AvisoErrorBaseTest, TheCallersDescriptionWinsOverTheStandardOne) {
+  mensaje23(
+      [&](AvisoErrorBase& w) {
+        EXPECT_TRUE(w.LInfo.Caption().endsWith("Base de Datos Error: No es una base de datos"));
+        driver.click(w.CancelButton);
+      },
+      3343, "No es una base de datos");
+}
+
+TEST_F(AvisoErrorBaseTest, WithoutAPendingErrorNoDescriptionFollows) {
+  mensaje23(
+      [&](AvisoErrorBase& w) {
+        EXPECT_TRUE(w.LInfo.Caption().endsWith("Base de Datos Error: "));
+        driver.click(w.CancelButton);
+      },
+      0);
+}
+
+TEST_F(AvisoErrorBaseTest, AnEmptyDatabasePathIsNamedInBothRows) {
+  estado->RutaBase = "";
+  mensaje23([&](AvisoErrorBase& w) {
+    EXPECT_TRUE(w.L2.Caption().endsWith(": No hay ubicación de base de Datos"));
+    EXPECT_TRUE(w.L4.Caption().endsWith("La ubicación actual es: No hay ubicación de base de Datos"));
+    driver.click(w.CancelButton);
+  });
+  EXPECT_EQ(estado->RutaBase, "No hay ubicación de base de Datos");
+}
+
+// Cambiar Ubicación: the next start finds no start-up record and offers the
+// database chooser.
+TEST_F(AvisoErrorBaseTest, ChangingTheLocationDeletesTheStartUpRecordAndEnds) {
+  driver.answer(ui::vbOK);  // message 45
+  EXPECT_TRUE(mensaje23([&](AvisoErrorBase& w) { driver.click(w.OKButton); }));
+  EXPECT_FALSE(dir.exists("prog/Velnaris.ini"));
+  EXPECT_TRUE(dir.exists("prog/Personal.ini"));
+  EXPECT_EQ(driver.prompts(),
+            QStringList{"Hace falta cerrar y abrir La Velnaris para continuar con la configuración."});
+  EXPECT_EQ(principal.cierres, 1);  // its closing handler ran once
+  EXPECT_TRUE(driver.ended());
+}
+
+TEST_F(AvisoErrorBaseTest, ChangingTheLocationWithoutAStartUpRecordIsNoError) {
+  QFile::remove(dir.host("prog/Velnaris.ini"));
+  driver.answer(ui::vbOK);
+  EXPECT_TRUE(mensaje23([&](AvisoErrorBase& w) { driver.click(w.OKButton); }));
+  EXPECT_EQ(driver.boxes().size(), 1);
+  EXPECT_TRUE(driver.ended());
+}
+
+// Borrar fichero preferencias: only Personal.ini goes, the window stays open
+// until one of the other ways out.
+TEST_F(AvisoErrorBaseTest, DeletingThePreferencesKeepsTheWindowOpen) {
+  EXPECT_TRUE(mensaje23([&](AvisoErrorBase& w) {
+    driver.click(w.BBorrarpref);
+    EXPECT_FALSE(dir.exists("prog/Personal.ini"));
+    EXPECT_FALSE(w.BBorrarpref.Enabled());
+    EXPECT_TRUE(w.Loaded());
+    EXPECT_FALSE(driver.ended());
+    EXPECT_EQ(principal.cierres, 0);
+    driver.click(w.CancelButton);
+  }));
+  EXPECT_TRUE(dir.exists("prog/Velnaris.ini"));
+}
+
+// Salir and the close box: the splash (Salir only) and the main window are
+// unloaded through their handlers, the files stay, and the program ends.
+TEST_F(AvisoErrorBaseTest, LeavingOrClosingUnloadsTheMainWindowAndEnds) {
+  EXPECT_TRUE(mensaje23([&](AvisoErrorBase& w) { driver.click(w.CancelButton); }));
+  EXPECT_EQ(intro.descargas, 1);
+  EXPECT_EQ(principal.cierres, 1);
+  EXPECT_TRUE(dir.exists("prog/Velnaris.ini"));
+  EXPECT_TRUE(dir.exists("prog/Personal.ini"));
+}
+
+TEST_F(AvisoErrorBaseTest, TheCloseBoxEndsTheProgramToo) {
+  EXPECT_TRUE(mensaje23([&](AvisoErrorBase& w) { driver.close(w); }));
+  EXPECT_EQ(principal.cierres, 1);
+  EXPECT_EQ(intro.descargas, 0);
+  EXPECT_TRUE(dir.exists("prog/Velnaris.ini"));
+}
+
+}  // namespace
