@@ -55,12 +55,14 @@ protected:
   void ejecutar(const QString& sql, const db::Params& params = {}) { estado->BaseDatos.Execute(sql, params); }
 
   // The values of one field of every row, as texts ("<null>" for Null).
+  // valores() walks a clone, so the recordset keeps its current row.
   QStringList columna(const QString& sql, const QString& campo) {
     return valores(estado->BaseDatos.OpenRecordset(sql, db::dbOpenSnapshot), campo);
   }
-  static QStringList valores(db::Recordset rs, const QString& campo) {
+  static QStringList valores(const db::Recordset& original, const QString& campo) {
     QStringList out;
-    if (!rs.isOpen()) return out;
+    if (!original.isOpen()) return out;
+    db::Recordset rs = original.Clone();
     if (!rs.BOF() || !rs.EOF()) {
       rs.MoveFirst();
       while (!rs.EOF()) {

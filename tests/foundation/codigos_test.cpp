@@ -1,0 +1,169 @@
+// Numbered codes (gaps, two workstations at once, a number proposed earlier),
+// their display, and the 20-character identifier.
+#include "foundation/codigos.h"
+
+#include "tests/foundation/basedatos_prueba.h"
+
+#include "platform/base/date.h"
+#include "platform/base/text.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+using namespace foundation;
+using pruebas::BaseDatosPrueba;
+using pruebas::errorDe;
+
+namespace {
+
+class CodigosTest : public BaseDatosPrueba {
+protected:
+  void SetUp() override {
+    BaseDatosPrueba::SetUp();
+    nuevaBase();
+    tabla("Pedidos", {{"Concepto", db::dbText}, {"Codigo", db::dbCurrency}});
+  }
+  void filas(const std::vector<base::Variant>& codigos) {
+    ejecutar("DELETE FROM Pedidos");
+    for (const base::Variant& c : codigos) ejecutar("INSERT INTO Pedidos VALUES ('x', ?)", {c});
+  }
+};
+
+TEST_F(CodigosTest, TheNextCodeIsTheFirstFreeNumberFromTheRowCountPlusOne) {
+  const base::Variant sin = base::Variant::null();
+  struct Caso {
+    std::vector<base::Variant> codigos;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {{}, "PR000001"},
+      {{1.0, 5.0}, "PR000003"},             // a gap above the count
+      {{3.0, 4.0}, "PR000005"},             // the count plus one is taken, and the next
+      {{sin, sin, sin}, "PR000004"},        // rows without a code count
+      {{1.0, 2.0, 9.0}, "PR000004"},        // not above the largest code
+      {{2.0, 4.5, 4.0}, "PR000005"},        // a fraction takes no whole number
+      {{6.0, 1.0, 5.0, 4.0, 7.0}, "PR000008"},  // taken numbers in any order
+  };
+  for (const Caso& c : casos) {
+    filas(c.codigos);
+    EXPECT_EQ(SiguienteCodigo("PR", "Codigo", "Pedidos"), c.esperado) << c.codigos.size();
+  }
+  EXPECT_EQ(SiguienteNumero("Codigo", "Pedidos"), 8);
+  EXPECT_EQ(SiguienteCodigo("", "Codigo", "Pedidos"), "000008");
+}
+
+TEST_F(CodigosTest, AMissingTableOrFieldGoesToTheCaller) {
+  EXPECT_EQ(errorDe([] { SiguienteCodigo("PR", "Codigo", "NoHay"); }), 3078);
+  EXPECT_EQ(errorDe([] { SiguienteCodigo("PR", "NoHay", "Pedidos"); }), 3061);
+  EXPECT_EQ(errorDe([] { SiguienteCodigo("PR", "Codigo] FROM Pedidos; --", "Pedidos"); }), 3125);
+  // Nothing is left pending: a new transaction can begin and end.
+  TransaccionCodigo t;
+  t.confirmar();
+}
+
+TEST_F(CodigosTest, TwoWorkstationsAskingAtOnceGetDifferentNumbers) {
+  filas({1.0, 2.0});
+  int aPadre[2], aHijo[2];
+  ASSERT_EQ(pipe(aPadre), 0);
+  ASSERT_EQ(pipe(aHijo), 0);
+  const pid_t hijo = fork();
+  if (hijo == 0) {
+    int rc = 1;
+    try {
+      // The other workstation: its own connection (the inherited one is never used, nor closed).
+      new db::Database(estado->BaseDatos);
+      estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
+      TransaccionCodigo t;
+      const qint64 n = SiguienteNumero("Codigo", "Pedidos");
+      (void)!write(aPadre[1], "x", 1);  // it has its number and has not stored it yet
+      usleep(300 * 1000);
+      estado->BaseDatos.Execute("INSERT INTO Pedidos VALUES ('hijo', ?)", {double(n)});
+      t.confirmar();
+      rc = int(n);
+    } catch (const base::RuntimeError& e) {
+      rc = 100 + e.number() % 100;
+    }
+    _exit(rc);
+  }
+  char c;
+  ASSERT_EQ(read(aPadre[0], &c, 1), 1);
+  const QString mio = SiguienteCodigo("", "Codigo", "Pedidos");  // waits for the other to store
+  int estadoHijo = 0;
+  waitpid(hijo, &estadoHijo, 0);
+  for (int fd : {aPadre[0], aPadre[1], aHijo[0], aHijo[1]}) close(fd);
+  ASSERT_TRUE(WIFEXITED(estadoHijo));
+  EXPECT_EQ(WEXITSTATUS(estadoHijo), 3);
+  EXPECT_EQ(mio, "000004");
+}
+
+TEST_F(CodigosTest, ANumberProposedEarlierIsCheckedAgainWhenStored) {
+  filas({1.0, 2.0});
+  const qint64 propuesto = SiguienteNumero("Codigo", "Pedidos");
+  ASSERT_EQ(propuesto, 3);
+  // Another workstation stores that number meanwhile.
+  db::Database otra = db::OpenDatabase(estado->RutaBase);
+  otra.Execute("INSERT INTO Pedidos VALUES ('otra', 3)");
+  {
+    TransaccionCodigo t;
+    EXPECT_EQ(ConfirmarNumero(propuesto, "Codigo", "Pedidos"), 4);
+    EXPECT_EQ(ConfirmarNumero(2 + 10, "Codigo", "Pedidos"), 12);  // free: kept
+    ejecutar("INSERT INTO Pedidos VALUES ('yo', 4)");
+    t.confirmar();
+  }
+  // Work not confirmed is undone.
+  {
+    TransaccionCodigo t;
+    ejecutar("INSERT INTO Pedidos VALUES ('no', 5)");
+  }
+  EXPECT_EQ(columna("SELECT * FROM Pedidos ORDER BY Codigo", "Codigo"), (QStringList{"1", "2", "3", "4"}));
+}
+
+TEST_F(CodigosTest, AStoredCodeShowsWithItsPrefix) {
+  struct Caso {
+    const char* propiedades;
+    double valor;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"PR,1,0,0,0,0,0", 42, "PR000042"},
+      {"PR,1,0,0,0,0,0", 1234567, "PR1234567"},
+      {",1,0,0,0,0,0", 7, "000007"},
+      {"PR,0,0,0,0,0,0", 42, " 42"},
+      {"", 12, " 12"},
+      {"", -3, "-3"},
+      {"", 1.5, " 1.5"},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(FormatoCodigo(c.propiedades, base::Currency::fromDouble(c.valor)), c.esperado) << c.propiedades;
+}
+
+TEST_F(CodigosTest, AnIdentifierHasItsDateTimeAndRandomPositions) {
+  QString a, b;
+  QString hora, fecha;
+  // Two identifiers of one second (tried again when a second boundary fell between them).
+  for (int intento = 0; intento < 5; ++intento) {
+    a = GenerarId();
+    b = GenerarId();
+    if (a.mid(4, 6) == b.mid(4, 6)) break;
+  }
+  for (const QString& id : {a, b}) {
+    ASSERT_EQ(id.size(), 20) << id.toStdString();
+    for (int p : {0, 1, 10, 11}) {
+      EXPECT_GE(id[p].unicode(), 50) << id.toStdString();
+      EXPECT_LE(id[p].unicode(), 119) << id.toStdString();
+    }
+    bool numero = false;
+    EXPECT_LE(id.mid(2, 2).toInt(&numero), 98);
+    EXPECT_TRUE(numero);
+    const int h = id.mid(4, 2).toInt(), m = id.mid(6, 2).toInt(), s = id.mid(8, 2).toInt();
+    EXPECT_TRUE(h < 24 && m < 60 && s < 60) << id.toStdString();
+  }
+  EXPECT_EQ(a.mid(4, 6), b.mid(4, 6));
+  EXPECT_EQ(a.mid(12, 8), b.mid(12, 8));
+  const QString hoy = base::Format(base::Variant(base::Date::today()), "ddmmyyyy");
+  EXPECT_EQ(a.mid(12, 8), hoy);  // (fails only when run across midnight)
+}
+
+}  // namespace
