@@ -106,48 +106,71 @@ bool DBExistInLwite(const QString& StrTabla, const QString& StrCampo) {
   const QString libre = QStringLiteral("255");
   const bool conCampo = !StrCampo.isEmpty();
 
-  for (int i = 0; i < foundation::kFieldSlots; ++i) {
-    const QString& d = p.DefCampos(i);
-    if (d == libre) continue;
-    if (!MismoNombre(Item(d, 11), StrTabla)) continue;
-    if (!conCampo || MismoNombre(Item(d, 10), StrCampo)) return true;
-  }
+  // A descriptor that cannot be read might name anything: the answer is then
+  // true, so that nothing is taken for unused because of it.
+  struct Ilegible {};
+  auto leer = [](const QString& descriptor, int n) {
+    ErrorTrap trap;
+    QString item;
+    if (!trap.run([&] { item = foundation::LeerDato(descriptor, n); })) throw Ilegible{};
+    return item;
+  };
+  auto numero = [&](const QString& descriptor, int n, int tope) {
+    const double v = base::Val(leer(descriptor, n));
+    return v > 0 ? int(qMin(v, double(tope))) : 0;
+  };
 
-  for (int s = 0; s < p.NumSectores && s < foundation::kSectorSlots; ++s) {
-    for (int t = 0; t < ApartadosDeSector(s); ++t) {
-      if (!MismoNombre(Item(p.DefApartados(s, t), 2), StrTabla)) continue;
-      if (!conCampo) return true;
-      for (int c = 0; c < ColumnasDeApartado(s, t); ++c)
-        if (MismoNombre(Item(p.NombreColumnas(s, t, c), 2), StrCampo)) return true;
+  try {
+    for (int i = 0; i < foundation::kFieldSlots; ++i) {
+      const QString& d = p.DefCampos(i);
+      if (d == libre) continue;
+      if (!MismoNombre(leer(d, 11), StrTabla)) continue;
+      if (!conCampo || MismoNombre(leer(d, 10), StrCampo)) return true;
     }
-  }
 
-  QString tabla, campo;
-  for (int i = 0; i < foundation::kFieldSlots; ++i) {
-    const QString& d = p.DefCampos(i);
-    if (d == libre) continue;
-    const QString origen = Item(d, 8);
-    if (origen.isEmpty()) continue;
-    PartirOrigen(origen, tabla, campo);
-    if (MismoNombre(tabla, StrTabla)) return true;
-  }
+    const int sectores = qMin(int(p.NumSectores), foundation::kSectorSlots);
+    for (int s = 0; s < sectores; ++s) {
+      const int tabs = numero(p.DefSectores(s), 3, foundation::kTabSlots);
+      for (int t = 0; t < tabs; ++t) {
+        if (!MismoNombre(leer(p.DefApartados(s, t), 2), StrTabla)) continue;
+        if (!conCampo) return true;
+        const int columnas = numero(p.DefApartados(s, t), 3, foundation::kColumnSlots);
+        for (int c = 0; c < columnas; ++c)
+          if (MismoNombre(leer(p.NombreColumnas(s, t, c), 2), StrCampo)) return true;
+      }
+    }
 
-  for (int s = 0; s < p.NumSectores && s < foundation::kSectorSlots; ++s) {
-    for (int t = 0; t < ApartadosDeSector(s); ++t) {
-      for (int c = 0; c < ColumnasDeApartado(s, t); ++c) {
-        if (p.TipoColumnas(s, t, c) != 30) continue;
-        const QString& param = p.ParamColumnas(s, t, c);
-        const QString clase = Item(param, 7);
-        if (clase == QLatin1String("2")) {
-          const QString origen = Item(param, 3);
-          if (origen.isEmpty()) continue;
-          PartirOrigen(origen, tabla, campo);
-          if (MismoNombre(tabla, StrTabla)) return true;
-        } else if (clase == QLatin1String("1")) {
-          if (MismoNombre(Item(param, 5), StrTabla)) return true;
+    QString tabla, campo;
+    for (int i = 0; i < foundation::kFieldSlots; ++i) {
+      const QString& d = p.DefCampos(i);
+      if (d == libre) continue;
+      const QString origen = leer(d, 8);
+      if (origen.isEmpty()) continue;
+      PartirOrigen(origen, tabla, campo);
+      if (MismoNombre(tabla, StrTabla)) return true;
+    }
+
+    for (int s = 0; s < sectores; ++s) {
+      const int tabs = numero(p.DefSectores(s), 3, foundation::kTabSlots);
+      for (int t = 0; t < tabs; ++t) {
+        const int columnas = numero(p.DefApartados(s, t), 3, foundation::kColumnSlots);
+        for (int c = 0; c < columnas; ++c) {
+          if (p.TipoColumnas(s, t, c) != 30) continue;
+          const QString& param = p.ParamColumnas(s, t, c);
+          const QString clase = leer(param, 7);
+          if (clase == QLatin1String("2")) {
+            const QString origen = leer(param, 3);
+            if (origen.isEmpty()) continue;
+            PartirOrigen(origen, tabla, campo);
+            if (MismoNombre(tabla, StrTabla)) return true;
+          } else if (clase == QLatin1String("1")) {
+            if (MismoNombre(leer(param, 5), StrTabla)) return true;
+          }
         }
       }
     }
+  } catch (const Ilegible&) {
+    return true;
   }
   return false;
 }
@@ -250,11 +273,12 @@ Variant valorParaTipo(const Variant& v, db::DataType tipo) {
 // Replaces field campo of tabla by one of type tipo with the same values, in
 // one transaction: either the table ends with the new field under the name
 // campo, or it stays as it was. Answers "" on success, else the description
-// of the failure.
-QString reemplazarCampo(const QString& tabla, const QString& campo, db::DataType tipo) {
+// of the failure (its number in numero).
+QString reemplazarCampo(const QString& tabla, const QString& campo, db::DataType tipo, int& numero) {
   foundation::AppState& a = app();
   db::Database& base = a.BaseDatos;
   QString error;
+  numero = 0;
   db::Recordset rs;
   bool enTransaccion = false;
   try {
@@ -284,6 +308,7 @@ QString reemplazarCampo(const QString& tabla, const QString& campo, db::DataType
     enTransaccion = false;
   } catch (const RuntimeError& e) {
     error = e.description();
+    numero = e.number();
     ErrorTrap trap;
     trap.run([&] {
       if (rs.isOpen()) {
@@ -304,7 +329,7 @@ void reabrirBase() {
   trap.run([&] { a.BaseDatos = db::OpenDatabase(a.RutaBase); });
 }
 
-void registrarTabla(const QString& tabla, const QString& nombreReal, const ClaseTabla& clase) {
+void registrarTabla(const QString& nombreReal, const ClaseTabla& clase) {
   foundation::AppState& a = app();
   ErrorTrap trap;
   trap.run([&] {
@@ -319,7 +344,6 @@ void registrarTabla(const QString& tabla, const QString& nombreReal, const Clase
   });
   // The catalogue stays free for later changes of its own table.
   trap.run([&] { a.RsAux.Close(); });
-  Q_UNUSED(tabla);
 }
 
 }  // namespace
@@ -357,7 +381,12 @@ bool CheckTablaCampo(const QString& StrTabla, const QString& StrCampo, quint8 Ct
       if (tipoDeCampo(StrTabla, StrCampo) == int(tipo)) return true;
       d.error = trap.failed() ? trap.description() : base::errorDescription(3265);
     } else {
-      d.error = reemplazarCampo(StrTabla, StrCampo, tipo);
+      int numero = 0;
+      d.error = reemplazarCampo(StrTabla, StrCampo, tipo, numero);
+      if (numero == 3211) {
+        reabrirBase();
+        d.error = reemplazarCampo(StrTabla, StrCampo, tipo, numero);
+      }
       if (d.error.isEmpty() && tipoDeCampo(StrTabla, StrCampo) == int(tipo)) return true;
       if (d.error.isEmpty()) d.error = base::errorDescription(3421);
     }
@@ -391,7 +420,7 @@ bool CheckTablaCampo(const QString& StrTabla, const QString& StrCampo, quint8 Ct
     d.error = trap.description();
     return false;
   }
-  registrarTabla(StrTabla, nombreReal, clase);
+  registrarTabla(nombreReal, clase);
   return true;
 }
 

@@ -33,7 +33,9 @@ db::DataType TipoCampoControl(quint8 ctrol);
 // kind "1": parameters item 5), in which case every field of it counts as
 // referred to. Free slots ("255") never match. Names compare without regard
 // to case. An empty StrTabla answers false. A lookup source without "-"
-// names its table with the whole text. Reads only the profile; never raises.
+// names its table with the whole text. A descriptor that cannot be read
+// (longer than a descriptor may be) answers true: nothing is taken for
+// unused because of it. Reads only the profile; never raises.
 bool DBExistInLwite(const QString& StrTabla, const QString& StrCampo);
 
 // What CheckTablaCampo leaves for a caller that reports failures itself.

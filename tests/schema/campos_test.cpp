@@ -84,6 +84,15 @@ TEST_F(ReferenciaPrueba, AFreeSlotNeverMatchesAndASourceWithoutDashNamesItsTable
   EXPECT_TRUE(DBExistInLwite(QStringLiteral("SoloTabla"), QStringLiteral("Lo que sea")));
 }
 
+TEST_F(ReferenciaPrueba, ADescriptorThatCannotBeReadCountsAsAReference) {
+  // Longer than a descriptor may be: it might name any table.
+  estado->Perfil.DefCampos(5) = QStringLiteral("?,0,X,Otra,Campo,1,,") + QString(300, QLatin1Char('x'));
+  EXPECT_TRUE(DBExistInLwite(QStringLiteral("Cualquiera"), QStringLiteral("Campo")));
+  estado->Perfil.DefCampos(5) = QStringLiteral("255");
+  estado->Perfil.DefSectores(0) = QString(300, QLatin1Char('x'));
+  EXPECT_TRUE(DBExistInLwite(QStringLiteral("Notas"), QStringLiteral("Concepto")));
+}
+
 // ------------------------------------------------------------ CheckTablaCampo
 
 class CampoPrueba : public PasosPrueba {
@@ -200,10 +209,16 @@ TEST_F(CampoPrueba, AFieldThatCannotBeAddedIsReportedOnce) {
 
 TEST_F(CampoPrueba, ALockedTableIsRetriedOnAFreshConnection) {
   tabla(QStringLiteral("T"), {{"A", db::dbText}});
+  ejecutar(QStringLiteral("INSERT INTO T (A) VALUES ('1');"));
   // An open recordset of this process holds the table.
   estado->RsAux = base().OpenRecordset(QStringLiteral("SELECT * FROM T;"));
   EXPECT_TRUE(CheckTablaCampo(QStringLiteral("T"), QStringLiteral("B"), 1, QStringLiteral("21")));
   EXPECT_EQ(firmas(QStringLiteral("T")), (QStringList{"A:T", "B:T"}));
+
+  estado->RsAux = base().OpenRecordset(QStringLiteral("SELECT * FROM T;"));
+  EXPECT_TRUE(CheckTablaCampo(QStringLiteral("T"), QStringLiteral("A"), 4, QStringLiteral("21")));
+  EXPECT_EQ(firmas(QStringLiteral("T")), (QStringList{"B:T", "A:B"}));
+  EXPECT_EQ(columna(QStringLiteral("SELECT * FROM T;"), QStringLiteral("A")), QStringList{"1"});
 }
 
 // ------------------------------------------------------------ profile changes
