@@ -1,0 +1,164 @@
+// The access-filtered client query, built as text in the system's dialect.
+#include "foundation/consultasegura.h"
+
+#include "foundation/appstate.h"
+#include "foundation/descriptores.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/db/types.h"
+
+#include <QStringList>
+
+namespace foundation {
+
+namespace {
+
+// What the database refuses at open: an empty bracketed name cannot be read.
+const QString kConsultaRechazada = QStringLiteral("SELECT * FROM [];");
+
+// Table and field names go between brackets. The dialect has no escape for
+// "]" inside brackets, so such a name (or an empty one) marks the whole text
+// as unusable instead of being written.
+class Nombres {
+public:
+  QString operator()(const QString& nombre) {
+    if (nombre.isEmpty() || nombre.contains(QLatin1Char(']'))) {
+      valido_ = false;
+      return QString();
+    }
+    return QLatin1Char('[') + nombre + QLatin1Char(']');
+  }
+  QString operator()(const QString& tabla, const QString& campo) {
+    return (*this)(tabla) + QLatin1Char('.') + (*this)(campo);
+  }
+  bool valido() const { return valido_; }
+
+private:
+  bool valido_ = true;
+};
+
+// The tab count of a sector: item 3 of its descriptor as a number; a text
+// that is no number, or a descriptor the reader refuses, counts as 0. Never
+// more than the profile's tab slots, so a damaged profile cannot make the
+// condition name columns that cannot exist.
+int numeroApartados(const Perfil& perfil, int sector) {
+  base::ErrorTrap trap;
+  const QString item = trap.value([&] { return LeerDato(perfil.DefSectores(sector), 3); }, QString());
+  const double n = base::Val(item);
+  if (!(n >= 1)) return 0;
+  return n >= kTabSlots ? kTabSlots : int(n);
+}
+
+QString dosCifras(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+// Terms first .. last - 1 joined by "or", in order. The database's
+// translation nests every "or" of a chain one level deeper, and SQLite's
+// parser gives up near a hundred levels, so a long chain is written as a
+// balanced tree of parenthesised halves: the same condition, at most a dozen
+// levels deep for the 160 terms of ten full sectors.
+QString unirTerminos(const QStringList& terminos, int first, int last) {
+  constexpr int kCadena = 4;  // terms written as a plain chain
+  if (last - first <= kCadena) return terminos.mid(first, last - first).join(QStringLiteral(" or "));
+  const int mitad = first + (last - first) / 2;
+  return QLatin1Char('(') + unirTerminos(terminos, first, mitad) + QStringLiteral(") or (") +
+         unirTerminos(terminos, mitad, last) + QLatin1Char(')');
+}
+
+// The manager condition: one term per sector (its SGD column), then one per
+// tab of each sector (its SPG column), joined by "or". Empty without sectors.
+QString condicionGestor(const AppState& s, const QString& gestor) {
+  const int sectores = qMin(int(s.Perfil.NumSectores), kSectorSlots);
+  const QString igual = QStringLiteral(" = ") + base::SqlQuoted(gestor);
+  QStringList terminos;
+  for (int ss = 0; ss < sectores; ++ss)
+    terminos << QStringLiteral("[SecSeg].[SGD") + dosCifras(ss) + QLatin1Char(']') + igual;
+  for (int ss = 0; ss < sectores; ++ss) {
+    const int n = numeroApartados(s.Perfil, ss);
+    for (int tt = 0; tt < n; ++tt)
+      terminos << QStringLiteral("[SecSeg].[SPG") + dosCifras(ss) + dosCifras(tt) + QLatin1Char(']') + igual;
+  }
+  return unirTerminos(terminos, 0, int(terminos.size()));
+}
+
+// The row limit: a decimal number above 0, or 0 for none.
+qulonglong limite(const QString& top) {
+  const QString t = top.trimmed();
+  if (t.isEmpty()) return 0;
+  for (QChar c : t)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0;
+  bool ok = false;
+  const qulonglong n = t.toULongLong(&ok);
+  return ok ? n : 0;
+}
+
+}  // namespace
+
+QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
+                       const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
+                       bool exacto) {
+  const AppState& s = app();
+  const bool nivel3 = base::Trim(s.NivelSeguridad()) == QLatin1String("3");
+  const bool soloPropios = nivel3 && s.GestorActual.SoloPropios == 1;
+
+  QString buscado = valor;
+  if (nivel3 && buscado == QLatin1String("*")) buscado.clear();
+
+  const qulonglong filas = limite(top);
+  const QString tope = filas > 0 ? QStringLiteral("Top ") + QString::number(filas) : QString();
+  const QString distinto = filas == 1 ? QString() : QStringLiteral("DISTINCTROW");
+
+  // The pattern for campo: a key matches itself alone; a search keeps the
+  // user's pattern characters and may be followed by any text.
+  auto patron = [&](const QString& v) {
+    return base::SqlQuoted(exacto ? db::LikeLiteral(v) : v + QLatin1Char('*'));
+  };
+
+  Nombres nombre;
+  QStringList partes{QStringLiteral("SELECT")};
+  auto anadir = [&](const QString& parte) {
+    if (!parte.isEmpty()) partes << parte;
+  };
+
+  if (soloPropios) {
+    const QString condicion = condicionGestor(s, base::Trim(s.GestorActual.Nombre.value));
+    anadir(QStringLiteral("DISTINCTROW"));
+    anadir(tope);
+    anadir(nombre(tabla) + QStringLiteral(".*"));
+    anadir(QStringLiteral("FROM ") + nombre(tabla) + QStringLiteral(" INNER JOIN ") + nombre(tablaUnida));
+    anadir(QStringLiteral("ON ") + nombre(tablaUnida, QStringLiteral("Empresa")) + QStringLiteral(" = ") +
+           nombre(tabla, QStringLiteral("Empresa")) + QStringLiteral(" and ") +
+           nombre(tablaUnida, QStringLiteral("Delegacion")) + QStringLiteral(" = ") +
+           nombre(tabla, QStringLiteral("Delegacion")));
+    // Without sectors the manager manages nothing: no client is his.
+    anadir(QStringLiteral("Where (") + (condicion.isEmpty() ? QStringLiteral("False") : condicion) +
+           QLatin1Char(')'));
+    if (!campo.isEmpty())
+      anadir(QStringLiteral("and ") + nombre(tabla, campo) + QStringLiteral(" Like ") + patron(buscado));
+    if (!delegacion.isEmpty())
+      anadir(QStringLiteral("and ") + nombre(tabla, QStringLiteral("Delegacion")) + QStringLiteral(" Like ") +
+             base::SqlQuoted(db::LikeLiteral(delegacion)));
+    if (ordenar) anadir(QStringLiteral("Order by ") + nombre(tabla, QStringLiteral("Empresa")) + QStringLiteral(" ASC"));
+  } else if (!campo.isEmpty() && !buscado.isEmpty()) {
+    // At the low level "*" passed the test above and now stands for no text.
+    if (!nivel3 && buscado == QLatin1String("*")) buscado.clear();
+    anadir(distinto);
+    anadir(tope);
+    anadir(QStringLiteral("* FROM ") + nombre(tabla));
+    anadir(QStringLiteral("Where ") + nombre(campo) + QStringLiteral(" Like ") + patron(buscado));
+    if (ordenar) anadir(QStringLiteral("ORDER BY ") + nombre(campo) + QStringLiteral(" ASC"));
+  } else if (nivel3) {
+    anadir(distinto);
+    anadir(tope);
+    anadir(QStringLiteral("* FROM [Clientes]"));
+    if (!campo.isEmpty() && ordenar) anadir(QStringLiteral("ORDER BY ") + nombre(campo) + QStringLiteral(" ASC"));
+  } else {
+    anadir(distinto);
+    anadir(tope);
+    anadir(QStringLiteral("* FROM ") + nombre(tabla));
+  }
+
+  if (!nombre.valido()) return kConsultaRechazada;
+  return partes.join(QLatin1Char(' ')) + QLatin1Char(';');
+}
+
+}  // namespace foundation
