@@ -2,6 +2,8 @@
 // manager check of GestorOrdenador.
 #include "foundation/preferencias.h"
 
+#include "foundation/rutas.h"
+
 #include "foundation/appstate.h"
 #include "foundation/gestores.h"
 #include "foundation/mensaje.h"
@@ -45,17 +47,10 @@ void escribir(const QString& ruta, R& registro) {
 
 }  // namespace
 
-QString nombreCarpeta(const QString& nombre) {
-  QString n = base::Trim(nombre);
-  n.replace(QLatin1Char('\\'), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));
-  if (!n.isEmpty() && n.count(QLatin1Char('.')) == n.size()) n.fill(QLatin1Char('_'));
-  return n;
-}
-
 QString CarpetaPreferencias() {
   const AppState& s = app();
   if (!nivelTres()) return s.RutaPrograma;
-  return s.RutaPrograma + QStringLiteral("\\") + nombreCarpeta(s.GestorActual.Nombre.value);
+  return s.RutaPrograma + QStringLiteral("\\") + NombreCarpetaSegura(base::Trim(s.GestorActual.Nombre.value));
 }
 
 void GuardarPreferencias(quint8 operacion) {

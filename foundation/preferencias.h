@@ -6,7 +6,8 @@
 //   - Personal.ini and VelPos.ini: the program folder RutaPrograma, or at
 //     security level 3 (the numeric value of CabeceraSeguridad.Nombre) its
 //     sub-folder named after the logged-in manager (GestorActual.Nombre,
-//     trimmed), made a single safe folder level by nombreCarpeta;
+//     trimmed), made a single safe folder level by NombreCarpetaSegura
+//     (foundation/rutas.h), the one rule for folders made from names;
 //   - VelPref.ini: the database folder, CarpetaBase & "VelPref.ini".
 // Every record is written whole from byte 1 without shortening the file.
 #pragma once
@@ -23,12 +24,6 @@ enum OperacionPreferencias : quint8 {
   kGuardarPosiciones = 4,   // VelPos.ini
   kBorrarPersonal = 5,      // delete Personal.ini (a missing file is no error)
 };
-
-// A name made into one folder level below a root: every "\" and "/" becomes
-// "_", and a name of dots alone ("." or "..") has its dots made "_", so the
-// folder never lies outside the root. Surrounding blanks are removed. Other
-// characters stay as they are.
-QString nombreCarpeta(const QString& nombre);
 
 // The folder of Personal.ini and VelPos.ini by the rule above, without a
 // final "\". Nothing is created.

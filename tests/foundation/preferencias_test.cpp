@@ -3,6 +3,8 @@
 // manager check against StaticoGestores, and the failed writes that show
 // message 111.
 #include "foundation/preferencias.h"
+#include "foundation/rutas.h"
+#include "platform/base/text.h"
 
 #include "foundation/appstate.h"
 #include "foundation/gestores.h"
@@ -383,26 +385,18 @@ TEST_F(PreferenciasTest, BelowLevelThreeThePersonalFilesLiveInTheProgramFolder) 
 
 TEST_F(PreferenciasTest, AManagerNameNeverLeadsOutOfTheProgramFolder) {
   estado->CabeceraSeguridad.Nombre = QString("3");
-  const struct {
-    const char* nombre;
-    const char* carpeta;
-  } casos[] = {
-      {"..", "__"},
-      {".", "_"},
-      {"  ..  ", "__"},
-      {"..\\..\\fuera", ".._.._fuera"},
-      {"../fuera", ".._fuera"},
-      {"a\\b", "a_b"},
-      {"José Mª", "José Mª"},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    EXPECT_EQ(nombreCarpeta(QString::fromUtf8(c.nombre)), QString::fromUtf8(c.carpeta));
-    estado->GestorActual.Nombre = QString::fromUtf8(c.nombre);
+  const char* casos[] = {"..", ".", "  ..  ", "..\\..\\fuera", "../fuera", "a\\b", "José Mª"};
+  for (const char* c : casos) {
+    SCOPED_TRACE(c);
+    const QString carpeta = NombreCarpetaSegura(base::Trim(QString::fromUtf8(c)));
+    EXPECT_FALSE(carpeta.contains('/') || carpeta.contains('\\') || carpeta == "." || carpeta == "..");
+    estado->GestorActual.Nombre = QString::fromUtf8(c);
     estado->Preferencias = preferenciasLeidas();
     GuardarPreferencias(kGuardarPersonal);
-    EXPECT_TRUE(dir.exists("prog/" + QString::fromUtf8(c.carpeta) + "/Personal.ini"));
+    EXPECT_TRUE(dir.exists("prog/" + carpeta + "/Personal.ini"));
   }
+  EXPECT_TRUE(dir.exists("prog/José Mª/Personal.ini"));
+  EXPECT_FALSE(dir.exists("fuera"));
   EXPECT_FALSE(dir.exists("Personal.ini"));
   EXPECT_FALSE(dir.exists("prog/Personal.ini"));
   EXPECT_FALSE(dir.exists("fuera"));
