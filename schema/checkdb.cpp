@@ -1,0 +1,137 @@
+// The frame of a schema job call: the step table and the run around it.
+#include "schema/checkdb.h"
+
+#include "foundation/abrirbase.h"
+#include "foundation/appstate.h"
+#include "platform/base/errors.h"
+#include "platform/db/database.h"
+#include "platform/files/fileops.h"
+#include "schema/copia.h"
+#include "schema/pasos.h"
+
+namespace schema {
+
+namespace {
+
+constexpr unsigned modos(std::initializer_list<int> lista) {
+  unsigned m = 0;
+  for (int x : lista) m |= 1u << x;
+  return m;
+}
+
+// One row of the step table.
+struct Paso {
+  const char16_t* texto;
+  bool etiqueta;        // the status text is also kept in B1's tag
+  int valor;            // progress value, -1 leaves it as it is
+  unsigned modos;       // bit n: the work runs in mode n
+  void (*obra)(Trabajo&);
+  bool cederAlFinal;    // yield once the step is done
+};
+
+const Paso kPasos[] = {
+    {u"Comprobando Directorios de Plantillas para documentos", false, -1, modos({3}), PasoDirectoriosPlantillas, false},
+    {u"Comprobando Inventario de Tablas", true, 0, modos({0, 3}), PasoInventarioTablas, false},
+    {u"Tabla de Gestores", false, 10, modos({0, 3}), PasoGestores, false},
+    {u"Datos de Productos", false, 20, modos({0, 3}), PasoProductos, true},
+    {u"Tabla de Alfanumericos", false, 25, modos({0, 3}), PasoAlfanumericos, false},
+    {u"Notas de Agenda", false, 30, modos({0, 3}), PasoNotasAgenda, false},
+    {u"Seguridad de Apartados.", true, 40, modos({0, 1, 2, 3}), PasoSeguridadApartados, true},
+    {u"Buscando Tablas huerfanas", true, 50, modos({1, 2, 3}), PasoTablasHuerfanas, true},
+    {u"Construyendo Tablas nuevas", false, 60, modos({0, 1, 2}), PasoTablasNuevas, false},
+    {u"Revisando Inventario de Tablas", true, 70, modos({3}), PasoRevisarInventario, true},
+    {u"Comprobando integridad de campo de busqueda principal", false, 75, modos({0, 1, 2, 3}), PasoCampoBusqueda, false},
+    {u"Guardando nueva relación de parametros Tabla y Perfil", false, 80, modos({0, 1, 2}), PasoGuardarIdentificador, false},
+};
+
+// The step that builds the profile's tables: when it fails the run ends.
+constexpr auto kPasoConstruccion = PasoTablasNuevas;
+
+// Closes BaseDatos when it is open; a closed or never opened one is left.
+void cerrarBase() {
+  foundation::AppState& s = foundation::app();
+  if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
+}
+
+// Frame step 9: the database for the steps.
+void abrirParaPasos(base::ErrorTrap& trap) {
+  foundation::AppState& s = foundation::app();
+  if (!files::fileExists(s.RutaBase)) {
+    trap.run([] { foundation::AbrirBase(false); });
+    trap.run([&] {
+      if (s.RsClientes.isOpen()) s.RsClientes.Close();
+    });
+  } else {
+    trap.run([&] { s.BaseDatos = db::OpenDatabase(s.RutaBase); });
+  }
+}
+
+}  // namespace
+
+QString CaptionModo(quint8 modo) {
+  switch (modo) {
+    case 0: return QStringLiteral("Construir Datos.");
+    case 1: return QString::fromUtf8("Adaptar datos a nueva configuración.");
+    case 2: return QString::fromUtf8("Adaptar datos a nueva configuración, manteniendo permisos de acceso a apartados.");
+    case 3: return QStringLiteral("Revisar Integridad de Datos y incoerencias.");
+    case 4: return QStringLiteral("Realizar Copia de Seguridad antes de aplicar cambios.");
+  }
+  return QString();
+}
+
+void CheckDB(Trabajo& trabajo) {
+  VistaTrabajo& vista = trabajo.vista;
+  const quint8 modo = trabajo.modo;
+  foundation::AppState& s = foundation::app();
+  // The whole run ignores errors: a failing statement is skipped and the
+  // run goes on. The trap only keeps the last failure; nothing reads it
+  // except where a step says so.
+  base::ErrorTrap trap;
+
+  trap.run(cerrarBase);
+  trap.clear();
+  vista.procesarEventos();
+
+  vista.setTagAplicar(QString());
+  vista.reiniciarHuerfanas();
+
+  using Linea = VistaTrabajo::Linea;
+  using Marca = VistaTrabajo::Marca;
+  if (modo == 3) vista.marcarLinea(Linea::Integridad, Marca::EnCurso);
+  else if (modo == 1 || modo == 2) vista.marcarLinea(Linea::Adaptar, Marca::EnCurso);
+  else if (modo == 4) vista.marcarLinea(Linea::Copia, Marca::EnCurso);
+  if (modo <= 2) vista.mostrarLinea(Linea::Adaptar, CaptionModo(modo));
+  vista.procesarEventos();
+
+  if (modo == 4) {
+    CopiaSeguridad(trabajo);
+    return;
+  }
+
+  abrirParaPasos(trap);
+  vista.mostrarLinea(Linea::Integridad, CaptionModo(3));
+
+  const unsigned bit = modo < 32 ? 1u << modo : 0u;
+  for (const Paso& paso : kPasos) {
+    const QString texto = QString::fromUtf16(paso.texto);
+    vista.setEstado(texto);
+    if (paso.etiqueta) vista.setEtiquetaEstado(texto);
+    if (paso.valor >= 0) vista.setProgreso(paso.valor);
+    if (paso.obra == PasoProductos) vista.procesarEventos();
+    if (paso.modos & bit) trap.run([&] { paso.obra(trabajo); });
+    if (paso.cederAlFinal) vista.procesarEventos();
+    if (paso.obra == kPasoConstruccion && trabajo.fallido) return;
+  }
+
+  vista.setEstado(QStringLiteral("Completado"));
+  vista.setProgreso(100);
+  if (!s.BaseDatos.isOpen()) trap.run([] { foundation::AbrirBase(true); });
+  if (modo == 3) {
+    vista.marcarLinea(Linea::Integridad, Marca::Terminada);
+    vista.procesarEventos();
+  } else if (modo == 1 || modo == 2) {
+    vista.marcarLinea(Linea::Adaptar, Marca::Terminada);
+  }
+}
+
+}  // namespace schema

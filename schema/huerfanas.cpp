@@ -1,0 +1,112 @@
+// Step 8 of the schema job: tables the profile no longer uses are offered
+// for deletion, fields it no longer names are dropped.
+#include "schema/huerfanas.h"
+
+#include "foundation/appstate.h"
+#include "foundation/tablas.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/db/db.h"
+#include "schema/campos.h"
+
+namespace schema {
+
+namespace {
+
+const char* const kFijas[] = {"InventarioTablas", "SecSeg",          "NotaAgenda",       "Products1", "Products2",
+                              "Products3",        "StaticoGestores", "Alfanumericos",    "SegColaboradores", "SID"};
+
+// Lists the orphan with the names of the first row of InventarioTablas that
+// names it (without regard to case), else with its own name and "?".
+void listarHuerfana(VistaTrabajo& vista, const QString& tabla) {
+  QString nombre = tabla;
+  QString descripcion = QStringLiteral("?");
+  base::ErrorTrap trap;
+  db::Recordset rs;
+  trap.run([&] {
+    rs = foundation::app().BaseDatos.OpenRecordset(
+        QStringLiteral("SELECT * FROM InventarioTablas WHERE NombreTabla = ?;"), db::dbOpenSnapshot, {tabla});
+    // The database's comparison also ignores accents; only a row naming
+    // this very table (case aside) may give the name that the apply button
+    // deletes by.
+    for (; !rs.EOF(); rs.MoveNext()) {
+      const QString enCatalogo = base::Nz(rs.Fields("NombreTabla").Value()).toString();
+      if (!MismoNombre(enCatalogo, tabla)) continue;
+      nombre = enCatalogo;
+      descripcion = base::Nz(rs.Fields("NombreDescriptivo").Value()).toString();
+      break;
+    }
+  });
+  trap.run([&] {
+    if (rs.isOpen()) rs.Close();
+  });
+  vista.agregarHuerfana(nombre, descripcion);
+  vista.setTagAplicar(QStringLiteral("1"));
+}
+
+// Drops the fields of a table in use that the profile no longer names.
+void limpiarCampos(db::TableDef& td, const QString& tabla) {
+  base::ErrorTrap trap;
+  // The names first: deleting from the collection while walking it would
+  // pass over the field after each deleted one.
+  QStringList campos;
+  trap.run([&] {
+    const db::Fields f = td.Fields();
+    for (int i = 0; i < f.Count(); ++i) campos << f[i].Name();
+  });
+  const bool esClientes = MismoNombre(tabla, QStringLiteral("Clientes"));
+  for (const QString& campo : campos) {
+    if (!esClientes && (MismoNombre(campo, QStringLiteral("Empresa")) || MismoNombre(campo, QStringLiteral("Delegacion"))))
+      continue;
+    if (DBExistInLwite(tabla, campo)) continue;
+    // Refused when the table is open on another workstation: it stays
+    // until a later job.
+    trap.run([&] { td.Fields().Delete(campo); });
+  }
+}
+
+}  // namespace
+
+bool EsTablaFija(const QString& tabla) {
+  for (const char* f : kFijas)
+    if (MismoNombre(tabla, QString::fromLatin1(f))) return true;
+  return false;
+}
+
+QString TextoBorrando(const QString& tabla) { return QStringLiteral("Borrando tabla : ") + tabla; }
+
+void PasoTablasHuerfanas(Trabajo& trabajo) {
+  if (trabajo.modo < 1 || trabajo.modo > 3) return;
+  VistaTrabajo& vista = trabajo.vista;
+  foundation::AppState& s = foundation::app();
+  base::ErrorTrap trap;
+  db::TableDefs tablas;
+  if (!trap.run([&] { tablas = s.BaseDatos.TableDefs(); })) return;
+  const int total = tablas.Count();
+  for (int i = 0; i < total; ++i) {
+    db::TableDef td;
+    QString nombre;
+    qint64 atributos = -1;
+    if (!trap.run([&] {
+          td = tablas[i];
+          nombre = td.Name();
+          atributos = td.Attributes();
+        }))
+      continue;
+    if (atributos != 0 || EsTablaFija(nombre)) continue;
+    vista.setEstado(vista.etiquetaEstado() + QStringLiteral(" (") + QString::number(i) + QStringLiteral(")"));
+    if (!DBExistInLwite(nombre, QString())) listarHuerfana(vista, nombre);
+    else limpiarCampos(td, nombre);
+  }
+}
+
+void BorrarTablasMarcadas(VistaTrabajo& vista, const QStringList& tablas) {
+  for (const QString& tabla : tablas) {
+    if (EsTablaFija(tabla)) continue;
+    vista.setEstado(TextoBorrando(tabla));
+    base::ErrorTrap trap;
+    trap.run([&] { foundation::BorrarTabla(tabla); });
+  }
+}
+
+}  // namespace schema

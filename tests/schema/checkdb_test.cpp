@@ -1,0 +1,176 @@
+// The job's frame with the real steps, seen through a recording view: the
+// status texts, tags and values of every mode, the job lines and their marks,
+// which steps work in which mode, the database opened (or made) for them, and
+// a build step that fails ending the run as failed.
+#include "schema/checkdb.h"
+
+#include "platform/files/fileops.h"
+#include "tests/schema/checkdb_registro.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using registro::descriptorCampo;
+
+struct PasoEsperado {
+  const char* texto;
+  bool etiqueta;
+  int valor;
+};
+const PasoEsperado kPasos[] = {
+    {"Comprobando Directorios de Plantillas para documentos", false, -1},
+    {"Comprobando Inventario de Tablas", true, 0},
+    {"Tabla de Gestores", false, 10},
+    {"Datos de Productos", false, 20},
+    {"Tabla de Alfanumericos", false, 25},
+    {"Notas de Agenda", false, 30},
+    {"Seguridad de Apartados.", true, 40},
+    {"Buscando Tablas huerfanas", true, 50},
+    {"Construyendo Tablas nuevas", false, 60},
+    {"Revisando Inventario de Tablas", true, 70},
+    {"Comprobando integridad de campo de busqueda principal", false, 75},
+    {"Guardando nueva relación de parametros Tabla y Perfil", false, 80},
+};
+
+const char* const kCaptions[] = {
+    "Construir Datos.", "Adaptar datos a nueva configuración.",
+    "Adaptar datos a nueva configuración, manteniendo permisos de acceso a apartados."};
+
+// The frame's own calls in a run of modes 0 to 3, in order (yields left out).
+QStringList frameEsperado(int modo) {
+  QStringList r{"tagAplicar:", "reiniciar"};
+  if (modo == 3) r << "marca:Integridad:EnCurso";
+  if (modo == 1 || modo == 2) r << "marca:Adaptar:EnCurso";
+  if (modo <= 2) r << QString("linea:Adaptar:") + QString::fromUtf8(kCaptions[modo]);
+  r << "linea:Integridad:Revisar Integridad de Datos y incoerencias.";
+  for (const PasoEsperado& p : kPasos) {
+    r << QString("estado:") + QString::fromUtf8(p.texto);
+    if (p.etiqueta) r << QString("etiqueta:") + QString::fromUtf8(p.texto);
+    if (p.valor >= 0) r << "progreso:" + QString::number(p.valor);
+  }
+  r << "estado:Completado" << "progreso:100";
+  if (modo == 3) r << "marca:Integridad:Terminada";
+  if (modo == 1 || modo == 2) r << "marca:Adaptar:Terminada";
+  return r;
+}
+
+// True when every item of parte appears in todo in the same order.
+bool enOrden(const QStringList& parte, const QStringList& todo, QString* falta) {
+  int j = 0;
+  for (const QString& p : parte) {
+    while (j < todo.size() && todo[j] != p) ++j;
+    if (j == todo.size()) {
+      *falta = p;
+      return false;
+    }
+    ++j;
+  }
+  return true;
+}
+
+class CheckDBFrame : public registro::BaseDePrueba {
+protected:
+  registro::VistaRegistro vista;
+
+  void SetUp() override {
+    BaseDePrueba::SetUp();
+    foundation::Perfil& p = estado->Perfil;
+    p.DefCampos(0) = descriptorCampo("Clientes", "Empresa");
+    p.DefCampos(1) = descriptorCampo("Clientes", "Delegacion");
+  }
+
+  bool correr(quint8 modo) {
+    schema::Trabajo t{vista, modo};
+    schema::CheckDB(t);
+    return !t.fallido;
+  }
+};
+
+class CheckDBPorModo : public CheckDBFrame, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CheckDBPorModo, EveryStepShowsItsTextTagAndValueAndTheRunEndsCompleted) {
+  const int modo = GetParam();
+  crearBase();
+  crearTabla("Olvidada", {"Empresa", "Delegacion", "X"});
+  estado->BaseDatos.Close();
+
+  ASSERT_TRUE(correr(quint8(modo)));
+  QString falta;
+  EXPECT_TRUE(enOrden(frameEsperado(modo), vista.llamadas, &falta)) << falta.toStdString();
+  // The lines and marks are the frame's alone.
+  QStringList lineas;
+  for (const QString& l : frameEsperado(modo))
+    if (l.startsWith("linea:") || l.startsWith("marca:")) lineas << l;
+  EXPECT_EQ(vista.solo({"linea:", "marca:"}), lineas);
+  EXPECT_EQ(vista.estado(), "Completado");
+  EXPECT_EQ(vista.progreso(), 100);
+  EXPECT_TRUE(estado->BaseDatos.isOpen());
+
+  // The window repaints right after the value 20 of step 4.
+  const int veinte = vista.llamadas.indexOf("progreso:20");
+  ASSERT_GE(veinte, 0);
+  EXPECT_EQ(vista.llamadas.value(veinte + 1), "ceder");
+
+  // Work only in the step's modes: the orphan step lists in 1 to 3, the
+  // identifier stamp writes SID in 0 to 2.
+  const bool listada = vista.llamadas.contains("huerfana:Olvidada|?");
+  EXPECT_EQ(listada, modo >= 1);
+  EXPECT_EQ(vista.tagAplicar(), modo >= 1 ? "1" : "");
+  EXPECT_EQ(estado->BaseDatos.TableDefs().contains("SID"), modo <= 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modos, CheckDBPorModo, ::testing::Values(0, 1, 2, 3));
+
+TEST_F(CheckDBFrame, ABuildWithoutADatabaseFileMakesItFirst) {
+  ASSERT_FALSE(files::fileExists(kRuta));
+  ASSERT_TRUE(correr(0));
+  EXPECT_TRUE(files::fileExists(kRuta));
+  EXPECT_TRUE(estado->BaseDatos.isOpen());
+  EXPECT_FALSE(estado->RsClientes.isOpen());
+  // The fixed tables went into the new file.
+  for (const char* t : {"Clientes", "InventarioTablas", "StaticoGestores", "NotaAgenda", "SID"})
+    EXPECT_TRUE(estado->BaseDatos.TableDefs().contains(t)) << t;
+}
+
+TEST_F(CheckDBFrame, ABackupShowsOnlyItsOwnLine) {
+  crearBase();
+  ASSERT_TRUE(correr(4));
+  EXPECT_EQ(vista.solo({"linea:", "marca:"}),
+            QStringList({"marca:Copia:EnCurso", "linea:Copia:Realizar Copia de Seguridad antes de aplicar cambios.",
+                         "marca:Copia:Terminada"}));
+  EXPECT_FALSE(vista.llamadas.contains("estado:Completado"));
+  EXPECT_FALSE(vista.llamadas.contains("estado:Tabla de Gestores"));
+  EXPECT_EQ(vista.estado(), "Copia de seguridad finalizada.");
+  EXPECT_TRUE(estado->BaseDatos.isOpen());
+}
+
+TEST_F(CheckDBFrame, EachCallReplacesTheOrphanListOfTheCallBefore) {
+  crearBase();
+  crearTabla("Olvidada", {"X"});
+  ASSERT_TRUE(correr(3));
+  EXPECT_EQ(vista.tagAplicar(), "1");
+  estado->BaseDatos.TableDefs().Delete("Olvidada");
+  vista.llamadas.clear();
+  ASSERT_TRUE(correr(3));
+  EXPECT_EQ(vista.llamadas.mid(0, 3), QStringList({"ceder", "tagAplicar:", "reiniciar"}));
+  EXPECT_TRUE(vista.huerfanas.isEmpty());
+  EXPECT_EQ(vista.tagAplicar(), "");
+}
+
+TEST_F(CheckDBFrame, ATableTheProfileNeedsButCannotHaveEndsTheRunAsFailed) {
+  crearBase();
+  // A name no table can have.
+  estado->Perfil.DefCampos(2) = descriptorCampo("Mala]Tabla", "Campo", 1, QString(), "1");
+  driver.answer(ui::vbOK);  // the step tells the user
+  EXPECT_FALSE(correr(1));
+  EXPECT_EQ(driver.boxes().size(), 1);
+  EXPECT_EQ(vista.estado(), "Construyendo Tablas nuevas");
+  EXPECT_EQ(vista.progreso(), 60);
+  EXPECT_FALSE(vista.llamadas.contains("estado:Completado"));
+  EXPECT_FALSE(vista.llamadas.contains("estado:Revisando Inventario de Tablas"));
+  EXPECT_FALSE(vista.llamadas.contains("marca:Adaptar:Terminada"));
+  EXPECT_FALSE(estado->BaseDatos.TableDefs().contains("SID"));  // no identifier stamp
+}
+
+}  // namespace
