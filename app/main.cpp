@@ -1,0 +1,22 @@
+// The program velnaris: the shared state, the slots of the windows that the
+// foundation opens, and the main window, whose load is the start-up. The
+// program folder is the current folder when the program starts.
+#include "foundation/appstate.h"
+#include "mainwindow/ventanas.h"
+#include "mainwindow/vprincipal.h"
+#include "platform/files/paths.h"
+#include "platform/ui/form.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Velnaris"));
+
+  foundation::AppState& s = foundation::app();
+  s.RutaPrograma = files::currentFolder();
+  mainwindow::ConectarVentanasPosteriores();
+
+  mainwindow::VPrincipal vprincipal;
+  return ui::run([&] { vprincipal.Show(); });
+}

@@ -1,0 +1,14 @@
+#include "mainwindow/ventanas.h"
+
+#include "foundation/selecperfil.h"
+#include "foundation/ventanasposteriores.h"
+#include "mainwindow/dondebase.h"
+
+namespace mainwindow {
+
+void ConectarVentanasPosteriores() {
+  foundation::ventanasPosteriores().SelecPerfil = [] { foundation::AbrirSelecPerfil(); };
+  foundation::ventanaFDBCheck() = [](const QString& trabajo) { EjecutarTrabajo(trabajo); };
+}
+
+}  // namespace mainwindow
