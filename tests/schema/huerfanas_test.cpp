@@ -99,6 +99,26 @@ TEST_F(Huerfanas, ClientesAsALookupSourceKeepsEveryField) {
   EXPECT_TRUE(campos("Clientes").contains("Sobrante"));
 }
 
+TEST_F(Huerfanas, OnlyACatalogueRowOfTheTableItselfGivesItsName) {
+  // The database's comparison ignores accents as well as case: the row of
+  // another table must not lend its name, or the button would delete that
+  // table instead.
+  crearTabla("Pedidos", {"A"});
+  crearTabla(QString::fromUtf8("Pédidos"), {"A"});
+  catalogar(QString::fromUtf8("Pédidos"), "4", "En uso");
+  apartado(QString::fromUtf8("Pédidos"), {"A"});
+  paso(3);
+  bool listada = false;
+  for (const auto& h : vista.huerfanas) {
+    if (h.first == "Pedidos") {
+      listada = true;
+      EXPECT_EQ(h.second, "?");
+    }
+    EXPECT_NE(h.first, QString::fromUtf8("Pédidos"));
+  }
+  EXPECT_TRUE(listada);
+}
+
 TEST_F(Huerfanas, WithoutOrphansTheApplyTagStaysEmpty) {
   estado->BaseDatos.TableDefs().Delete("viejas");
   estado->BaseDatos.TableDefs().Delete("Sueltas");
