@@ -76,9 +76,9 @@ protected:
   }
   void TearDown() override { estado->VPrincipal = nullptr; }
 
-  // Loads the window, writes the job, shows it modally; the user's part (a
-  // tick, marks, the button) happens in conUsuario, which must leave the
-  // window closed. Answers whether it closed at the end of the tick.
+  // Loads the window, writes the job and shows it modally. The timer ticks
+  // once; when the window stays open, despuesDelTick plays the user (marks)
+  // and the button is pressed. Answers whether it closed with the tick.
   template <class W>
   bool trabajo(W& w, const QString& tag, const std::function<void(W&)>& despuesDelTick = {}) {
     bool cerradaTrasTick = false;
