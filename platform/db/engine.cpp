@@ -130,10 +130,15 @@ QString descriptionOf(int number) {
 std::atomic<quint64> g_writeEpoch{1};
 std::atomic<quint64> g_schemaEpoch{1};
 
-QMutex g_useMutex;
+// Never destroyed: recordsets held in function statics (the program's shared
+// state) are closed after ordinary statics are gone, and still count here.
+QMutex& useMutex() {
+  static QMutex* mutex = new QMutex;
+  return *mutex;
+}
 QHash<QString, QHash<QString, int>>& uses() {
-  static QHash<QString, QHash<QString, int>> table;
-  return table;
+  static auto* table = new QHash<QString, QHash<QString, int>>;
+  return *table;
 }
 
 }  // namespace
@@ -467,7 +472,7 @@ void bumpSchemaEpoch() {
 }
 
 void useTable(const QString& file, const QString& table, int delta) {
-  QMutexLocker lock(&g_useMutex);
+  QMutexLocker lock(&useMutex());
   auto& perFile = uses()[file];
   const QString key = table.toLower();
   const int n = perFile.value(key) + delta;
@@ -479,7 +484,7 @@ void useTable(const QString& file, const QString& table, int delta) {
 }
 
 void checkTableFree(const QString& file, const QString& table) {
-  QMutexLocker lock(&g_useMutex);
+  QMutexLocker lock(&useMutex());
   const auto it = uses().constFind(file);
   if (it != uses().constEnd() && it->value(table.toLower()) > 0) {
     lock.unlock();

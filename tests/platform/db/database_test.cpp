@@ -136,3 +136,21 @@ TEST_F(DbTest, AFailedSelectIntoLeavesNoFile) {
   // The database itself still works.
   EXPECT_EQ(d.Execute("INSERT INTO Clientes VALUES ('Acme')"), 1);
 }
+
+// The program keeps its database and recordsets in a function static, which
+// goes after the layer's own statics when the process exits.
+TEST_F(DbTest, RecordsetsHeldInStaticsCloseCleanlyAtExit) {
+  makeTable("Clientes", {{"Empresa", db::dbText}});
+  d.Execute("INSERT INTO Clientes (Empresa) VALUES ('A')");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static db::Database held;
+        static db::Recordset rs;
+        held = db::OpenDatabase(path);
+        rs = held.OpenRecordset("SELECT * FROM Clientes");
+        rs.MoveLast();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
