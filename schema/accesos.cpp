@@ -144,6 +144,8 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
             int(filas.size() - 1));
     });
     if (!trap.run([&] { sec.MoveNext(); })) break;
+    // Reading a large access table takes a while: let the window repaint.
+    trabajo.vista.procesarEventos();
   }
 
   trap.run([&] {
