@@ -13,7 +13,10 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velnaris"));
 
-  foundation::AppState& s = foundation::app();
+  // The program owns its shared state: it goes (the database and its
+  // recordsets closed) before the program's static objects do.
+  foundation::ScopedAppState estado;
+  foundation::AppState& s = *estado;
   s.RutaPrograma = files::currentFolder();
   mainwindow::ConectarVentanasPosteriores();
 

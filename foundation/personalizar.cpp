@@ -66,31 +66,37 @@ Personalizar::Personalizar() : Form("Personalizar") {
   setShowInTaskbar(false);
   setStartUpPosition(ui::vbStartUpManual);
   setCaption(QStringLiteral("Adaptación de Campos"));
-  Move(0, 0, 7800, 4620);
+  Move(0, 0, 9000, 4260);
 
   const ui::Font negrita{QStringLiteral("MS Sans Serif"), 8.25, true};
-  Label1.Move(240, 180, 7320, 255);
+  Label1.Move(240, 180, 8520, 255);
   Label1.setFont(negrita);
-  LExplicar.Move(240, 480, 7320, 1455);
+  LExplicar.Move(240, 480, 8520, 1335);
   LExplicar.setWordWrap(true);
-  Label2.Move(240, 2040, 7320, 255);
+  Label2.Move(240, 1920, 8520, 255);
   Label2.setFont(negrita);
-  Lejemplo.Move(240, 2340, 7320, 975);
+  Lejemplo.Move(240, 2220, 8520, 735);
   Lejemplo.setWordWrap(true);
-  Check.Move(240, 3420, 7320, 495);
-  BActivar.Move(4680, 4080, 1335, 375);
+  // A check box's caption stays on one line: the box shows alone and its
+  // caption is shown, wrapped, by the label beside it, which toggles it too.
+  Check.Move(240, 3075, 255, 255);
+  LCheck.Move(540, 3075, 8220, 435);
+  LCheck.setWordWrap(true);
+  BActivar.Move(5880, 3720, 1335, 375);
   BActivar.setCaption(QStringLiteral("Activar"));
-  BCancelar.Move(6225, 4080, 1335, 375);
+  BCancelar.Move(7425, 3720, 1335, 375);
   BCancelar.setCaption(QStringLiteral("Cancelar"));
   BCancelar.setCancel(true);
 
   Check.Click = [this] { Check_Click(); };
+  LCheck.Click = [this] { Check.setValue(Check.Value() == ui::vbChecked ? ui::vbUnchecked : ui::vbChecked); };
   BActivar.Click = [this] { BActivar_Click(); };
   BCancelar.Click = [this] { BCancelar_Click(); };
 }
 
 void Personalizar::Form_Load() {
   TextosPersonalizar(*this);
+  LCheck.setCaption(Check.Caption());
   LExplicar.setCaption(explicacion());
   Lejemplo.setCaption(texto(kEjemplo));
   if (app().ModoPersonalizar) {

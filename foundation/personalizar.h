@@ -27,6 +27,7 @@ public:
   ui::Label Label2{this, "Label2"};
   ui::Label Lejemplo{this, "Lejemplo"};
   ui::CheckBox Check{this, "Check"};
+  ui::Label LCheck{this, "LCheck"};  // Check's caption, wrapped
   ui::CommandButton BActivar{this, "BActivar"};
   ui::CommandButton BCancelar{this, "BCancelar"};
 

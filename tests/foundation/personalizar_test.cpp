@@ -4,6 +4,7 @@
 #include "foundation/personalizar.h"
 
 #include "foundation/appstate.h"
+#include "foundation/textosventanas.h"
 #include "platform/base/date.h"
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
@@ -62,6 +63,7 @@ TEST_F(PersonalizarTest, OpensOffWithAnEnabledActivateButton) {
   EXPECT_TRUE(w.BActivar.Enabled());
   EXPECT_EQ(w.BActivar.Caption(), "Activar");
   EXPECT_EQ(w.Label1.Caption(), QString::fromUtf8("¿Qué es esto?"));
+  EXPECT_TRUE(TextosPersonalizar(w).isEmpty());  // every control its captions name exists
   // The example is string 1005 alone, the explanation the fixed text.
   EXPECT_TRUE(w.Lejemplo.Caption().startsWith("P.ej: Sector1 lo quiere llamar -Ofimatica-"));
   EXPECT_TRUE(w.LExplicar.Caption().startsWith("La Velnaris es totalmente personalizable.Esto es asi"));
@@ -73,8 +75,12 @@ TEST_F(PersonalizarTest, OpensOffWithAnEnabledActivateButton) {
   EXPECT_EQ(w.Top(), vp.Top());
   EXPECT_EQ(w.Left(), ui::twips(ui::pixels(vp.Left() + 1000)));
 
-  // The check box alone: ticked enables, cleared disables while off.
-  ASSERT_TRUE(driver.click(w.Check));
+  // The check box: ticked enables, cleared disables while off. Its caption
+  // shows wrapped in the label beside it, which ticks it as well.
+  EXPECT_TRUE(w.Check.Caption().startsWith(QString::fromUtf8("Activado modo de personalización de campos.")));
+  EXPECT_EQ(w.LCheck.Caption(), w.Check.Caption());
+  ASSERT_TRUE(driver.click(w.LCheck));
+  EXPECT_EQ(w.Check.Value(), ui::vbChecked);
   EXPECT_TRUE(w.BActivar.Enabled());
   ASSERT_TRUE(driver.click(w.Check));
   EXPECT_FALSE(w.BActivar.Enabled());
