@@ -63,7 +63,6 @@ TEST_F(PersonalizarTest, OpensOffWithAnEnabledActivateButton) {
   EXPECT_TRUE(w.BActivar.Enabled());
   EXPECT_EQ(w.BActivar.Caption(), "Activar");
   EXPECT_EQ(w.Label1.Caption(), QString::fromUtf8("¿Qué es esto?"));
-  EXPECT_TRUE(TextosPersonalizar(w).isEmpty());  // every control its captions name exists
   // The example is string 1005 alone, the explanation the fixed text.
   EXPECT_TRUE(w.Lejemplo.Caption().startsWith("P.ej: Sector1 lo quiere llamar -Ofimatica-"));
   EXPECT_TRUE(w.LExplicar.Caption().startsWith("La Velnaris es totalmente personalizable.Esto es asi"));
@@ -85,6 +84,8 @@ TEST_F(PersonalizarTest, OpensOffWithAnEnabledActivateButton) {
   ASSERT_TRUE(driver.click(w.Check));
   EXPECT_FALSE(w.BActivar.Enabled());
   EXPECT_FALSE(estado->ModoPersonalizar);
+  // Every control that the caption routine names exists (last: it sets them again).
+  EXPECT_TRUE(TextosPersonalizar(w).isEmpty());
 }
 
 TEST_F(PersonalizarTest, SwitchingOnAndOffRestoresTheMainWindowAndKeepsTheCopy) {
