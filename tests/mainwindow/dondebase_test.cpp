@@ -114,6 +114,17 @@ TEST_F(DondeBaseTest, TheProposalAvoidsFoldersHoldingFiles) {
   }
 }
 
+TEST_F(DondeBaseTest, RefusesToOpenInCustomisationMode) {
+  foundation::app().ModoPersonalizar = true;
+  DondeBase w;
+  driver.answer(ui::vbOK);
+  w.Show();
+  EXPECT_FALSE(w.Loaded());
+  EXPECT_FALSE(driver.ended());  // even without a database: the mode owns the program
+  EXPECT_EQ(driver.prompts(), QStringList({QString::fromUtf8("En modo personalizar `La Velnaris´ no es posible hacer "
+                                                             "tareas de mantenimiento de la Base de Datos")}));
+}
+
 TEST(CheckRuta, TakesThePathsDriveOrTheFirstThatIsNeitherANorB) {
   testsupport::TestDir dir;
   struct Caso {
