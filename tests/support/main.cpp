@@ -6,7 +6,6 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("VELNARIS_TEST", "1");
   QApplication app(argc, argv);
   QApplication::setApplicationName("Velnaris");
   ::testing::InitGoogleTest(&argc, argv);
