@@ -129,14 +129,17 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
            nombre(tabla, QStringLiteral("Empresa")) + QStringLiteral(" and ") +
            nombre(tablaUnida, QStringLiteral("Delegacion")) + QStringLiteral(" = ") +
            nombre(tabla, QStringLiteral("Delegacion")));
-    // Without sectors the manager manages nothing: no client is his.
-    anadir(QStringLiteral("Where (") + (condicion.isEmpty() ? QStringLiteral("False") : condicion) +
-           QLatin1Char(')'));
-    if (!campo.isEmpty())
-      anadir(QStringLiteral("and ") + nombre(tabla, campo) + QStringLiteral(" Like ") + patron(buscado));
+    // The field and branch tests come before the manager condition: the
+    // same rows, but a key lookup no longer weighs up to 160 comparisons
+    // for every row of the table.
+    QStringList donde;
+    if (!campo.isEmpty()) donde << nombre(tabla, campo) + QStringLiteral(" Like ") + patron(buscado);
     if (!delegacion.isEmpty())
-      anadir(QStringLiteral("and ") + nombre(tabla, QStringLiteral("Delegacion")) + QStringLiteral(" Like ") +
-             base::SqlQuoted(db::LikeLiteral(delegacion)));
+      donde << nombre(tabla, QStringLiteral("Delegacion")) + QStringLiteral(" Like ") +
+                   base::SqlQuoted(db::LikeLiteral(delegacion));
+    // Without sectors the manager manages nothing: no client is his.
+    donde << QLatin1Char('(') + (condicion.isEmpty() ? QStringLiteral("False") : condicion) + QLatin1Char(')');
+    anadir(QStringLiteral("Where ") + donde.join(QStringLiteral(" and ")));
     if (ordenar) anadir(QStringLiteral("Order by ") + nombre(tabla, QStringLiteral("Empresa")) + QStringLiteral(" ASC"));
   } else if (!campo.isEmpty() && !buscado.isEmpty()) {
     // At the low level "*" passed the test above and now stands for no text.

@@ -8,10 +8,14 @@
 //    whose SoloPropios is 1: the rows of tabla joined with tablaUnida on
 //    Empresa and Delegacion, kept when one of SecSeg's SGDss (sector manager)
 //    or SPGsstt (tab collaborator) columns of the profile's sectors and tabs
-//    names the manager (GestorActual.Nombre, trimmed); then campo Like valor
-//    when campo is given, Delegacion matching delegacion when it is given,
+//    names the manager (GestorActual.Nombre, trimmed), each matching row of
+//    tabla once (DISTINCTROW); further restricted by campo Like valor when
+//    campo is given and by Delegacion matching delegacion when it is given;
 //    sorted by tabla.Empresa when ordenar. With no sector in the profile no
-//    column can name the manager, and the query selects no row.
+//    column can name the manager, and the query selects no row. The text
+//    puts the field and branch tests before the manager condition, and
+//    groups the condition's "or" terms (still in sector-then-tab order) in
+//    parentheses, so that 160 terms stay within what the engine can read.
 //  - level "3" otherwise: with campo and valor, the rows of tabla whose campo
 //    is Like valor; without them every row of Clientes (whatever tabla is);
 //    sorted by campo when campo is given and ordenar.

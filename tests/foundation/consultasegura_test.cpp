@@ -202,7 +202,7 @@ TEST_F(Consulta, ManagerConditionNamesEverySectorThenEveryTab) {
     for (int t = 0; t < (s == 2 ? 5 : 6); ++t) terminos << QString("[SecSeg].[SPG%1%2] = 'Ana'").arg(s, 2, 10, QChar('0')).arg(t, 2, 10, QChar('0'));
   // The terms in order; parentheses only group them.
   const QString donde = sql.section("Where ", 1);
-  EXPECT_TRUE(QString(donde).remove('(').remove(')').startsWith(terminos.join(" or ") + ";")) << sql.toStdString();
+  EXPECT_EQ(QString(donde).remove('(').remove(')'), terminos.join(" or ") + ";") << sql.toStdString();
   EXPECT_EQ(sql.count(" or "), 19);
   completarSecSeg(3, 6);
   EXPECT_EQ(abrir(sql).size(), 6);
