@@ -84,6 +84,14 @@ struct KeyTable {
   QString ref;
 };
 
+// True when every column of the result comes from that one table (no
+// expression, no column of another joined table).
+bool onlyColumnsOf(const std::vector<ColumnInfo>& columns, const QString& table) {
+  for (const ColumnInfo& c : columns)
+    if (c.table.isEmpty() || c.table.compare(table, Qt::CaseInsensitive) != 0) return false;
+  return !columns.empty();
+}
+
 using Row = std::vector<base::Variant>;
 
 class RowSet : public Closable {
@@ -118,6 +126,7 @@ public:
   // Fetching keyed rows.
   Statement fetch;
   Statement rangeFetch;       // one table: the rows of a rowid range at once
+  QString rowFrom;            // what fetch and rangeFetch read rows from
   bool rangeTried = false;
   std::vector<uint8_t> read;  // columns the code has read
   size_t blocksFetched = 0;
@@ -377,6 +386,29 @@ void RowSet::load() {
     fetch = Statement(h, fetchSql, Context::Query);
     bindParams(fetch.get(), params);
     if (columns.empty()) describeColumns(fetch.get(), fetch.columns());
+    // A join that shows the columns of its one keyed table alone (the
+    // access-filtered client query) reads each row from that table by its id:
+    // through the whole join every fetch would scan the other table again.
+    rowFrom = tr.from;
+    if (keyTables.size() == 1 && tr.tables.size() > 1 && onlyColumnsOf(columns, keyTables[0].name)) {
+      const QString narrow = sql::quoteName(keyTables[0].name) +
+                             (keyTables[0].ref.compare(keyTables[0].name, Qt::CaseInsensitive) == 0
+                                  ? QString()
+                                  : QStringLiteral(" AS ") + sql::quoteName(keyTables[0].ref));
+      try {
+        Statement one(h,
+                      QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + narrow +
+                          QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1"),
+                      Context::Query);
+        if (one.columns() == int(columns.size())) {
+          bindParams(one.get(), params);
+          fetch = std::move(one);
+          rowFrom = narrow;
+        }
+      } catch (const base::RuntimeError&) {
+        // keep the fetch through the join
+      }
+    }
 
     lazy = keyTables.size() == 1 && tr.tables.size() == 1 && tr.orderBy.isEmpty() && tr.groupBy.isEmpty() &&
            tr.limit.isEmpty() && tr.having.isEmpty();
@@ -620,7 +652,7 @@ const Row* RowSet::row(size_t e) {
     try {
       rangeFetch = Statement(db->handle(),
                              QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref +
-                                 QStringLiteral(" FROM ") + tr.from + QStringLiteral(" WHERE ") + ref +
+                                 QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref +
                                  QStringLiteral(" BETWEEN ?%1 AND ?%2").arg(p + 1).arg(p + 2),
                              Context::Query);
       bindParams(rangeFetch.get(), params);
