@@ -392,21 +392,22 @@ Expr plain(const QString& sql, int type = 0) {
   return e;
 }
 
+// A chain of OR (or of AND) is written flat inside one pair of parentheses:
+// both are associative, and nesting each term one level deeper would stop a
+// long chain (an access query ORs 160 columns) at SQLite's parser depth.
 Expr Parser::orExpr() {
   Expr e = andExpr();
-  while (acceptWord("OR")) {
-    const Expr r = andExpr();
-    e = plain(binary(e.sql, "OR", r.sql));
-  }
+  QStringList terms{e.sql};
+  while (acceptWord("OR")) terms << andExpr().sql;
+  if (terms.size() > 1) e = plain(QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
   return e;
 }
 
 Expr Parser::andExpr() {
   Expr e = notExpr();
-  while (acceptWord("AND")) {
-    const Expr r = notExpr();
-    e = plain(binary(e.sql, "AND", r.sql));
-  }
+  QStringList terms{e.sql};
+  while (acceptWord("AND")) terms << notExpr().sql;
+  if (terms.size() > 1) e = plain(QLatin1Char('(') + terms.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
   return e;
 }
 

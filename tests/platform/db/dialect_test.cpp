@@ -245,3 +245,18 @@ TEST_F(Dialect, SelectIntoWritesANewDatabaseFile) {
   EXPECT_EQ(d.Execute("SELECT Empresa INTO Copia FROM Clientes WHERE Activo = True"), 7);
   EXPECT_EQ(d.TableDefs()["Copia"].RecordCount(), 7);
 }
+
+// The access query ORs up to 160 columns; a chain must not be limited by the
+// parser's nesting depth.
+TEST_F(DbTest, LongOrAndAndChainsAreRead) {
+  makeTable("T", {{"N", db::dbLong}});
+  for (int i = 1; i <= 3; ++i) d.Execute(QStringLiteral("INSERT INTO T (N) VALUES (%1)").arg(i));
+  QStringList ors, ands;
+  for (int i = 100; i < 400; ++i) ors << QStringLiteral("N = %1").arg(i);
+  ors << QStringLiteral("N = 2");
+  for (int i = 0; i < 300; ++i) ands << QStringLiteral("N < %1").arg(1000 + i);
+  EXPECT_EQ(column("SELECT N FROM T WHERE " + ors.join(" OR "), "N"), QStringList{"2"});
+  EXPECT_EQ(column("SELECT N FROM T WHERE " + ands.join(" AND ") + " AND N > 2", "N"), QStringList{"3"});
+  EXPECT_EQ(column("SELECT N FROM T WHERE N = 1 OR N = 3 AND NOT N = 3 OR (N = 2 AND N > 1)", "N"),
+            (QStringList{"1", "2"}));
+}
