@@ -204,19 +204,8 @@ bool Driver::showInput(Shown& box, QString& text) {
   return ok;
 }
 
-bool Driver::showFileDialog(Shown& box, QString& path) {
-  Answer a;
-  bool ok = false;
-  if (d_->take(box, a)) {
-    ok = !a.cancel;
-    path = a.text;
-  } else {
-    fail(QStringLiteral("unexpected %1").arg(describe(box)));
-  }
-  box.answerText = ok ? path : QString();
-  d_->shown.append(box);
-  return ok;
-}
+// A file dialog is answered as an input box is: a text (the path) or a cancel.
+bool Driver::showFileDialog(Shown& box, QString& path) { return showInput(box, path); }
 
 bool Driver::showColorDialog(Shown& box, int& colour) {
   Answer a;

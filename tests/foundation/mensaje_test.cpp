@@ -3,6 +3,7 @@
 // topic; failures before any box; and the database-error window of number 23
 // with what each of its ways out does to the files and the program.
 #include "foundation/mensaje.h"
+#include "tests/foundation/carpetas_prueba.h"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +54,7 @@ protected:
   ui::testing::TestDriver driver;
 
   void SetUp() override {
-    QDir().mkpath(dir.host("prog"));
-    QDir().mkpath(dir.host("db"));
-    estado->RutaPrograma = "C:\\prog";
-    estado->RutaBase = "C:\\db\\Clientes.mdb";
-    estado->CarpetaBase = "C:\\db\\";
+    CarpetasDePrueba(dir, *estado);
   }
 
   // Clientes with the given rows (Empresa, NrCliente), opened as RsClientes.

@@ -2,6 +2,7 @@
 // saving it without ever losing the old file, installing another profile,
 // and the one-second wait that covers another workstation's save.
 #include "foundation/perfilfichero.h"
+#include "tests/foundation/carpetas_prueba.h"
 
 #include "foundation/appstate.h"
 #include "foundation/informesejemplo.h"
@@ -58,11 +59,7 @@ protected:
   ui::testing::TestDriver driver;
 
   void SetUp() override {
-    QDir().mkpath(dir.host("prog"));
-    QDir().mkpath(dir.host("db"));
-    estado->RutaPrograma = "C:\\prog";
-    estado->RutaBase = "C:\\db\\Clientes.mdb";
-    estado->CarpetaBase = "C:\\db\\";
+    CarpetasDePrueba(dir, *estado);
     estado->ConfigInicio.NombrePerfil = "PerfilReal.pfl";
   }
 

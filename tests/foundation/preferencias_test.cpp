@@ -3,6 +3,7 @@
 // manager check against StaticoGestores, and the failed writes that show
 // message 111.
 #include "foundation/preferencias.h"
+#include "tests/foundation/carpetas_prueba.h"
 #include "foundation/rutas.h"
 #include "platform/base/text.h"
 
@@ -106,9 +107,7 @@ protected:
 
   // The folders of the current shared state (also of one made inside a case).
   static void rutas() {
-    app().RutaPrograma = "C:\\prog";
-    app().RutaBase = "C:\\db\\Clientes.mdb";
-    app().CarpetaBase = "C:\\db\\";
+    RutasDePrueba(app());
   }
 
   template <class R>

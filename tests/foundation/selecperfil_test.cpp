@@ -2,6 +2,7 @@
 // installation, restart), cancelling, refusals, a failed installation, and
 // the export mode that only chooses the name.
 #include "foundation/selecperfil.h"
+#include "tests/foundation/carpetas_prueba.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,7 @@ protected:
 
   void SetUp() override {
     for (const char* carpeta : {"prog", "db", "otra"}) QDir().mkpath(dir.host(carpeta));
-    estado->RutaPrograma = "C:\\prog";
-    estado->RutaBase = "C:\\db\\Clientes.mdb";
-    estado->CarpetaBase = "C:\\db\\";
+    RutasDePrueba(*estado);
     estado->ConfigInicio.BaseInicio = estado->RutaBase;
     estado->ConfigInicio.NombrePerfil = "PerfilReal.pfl";
     dir.write("db/PerfilReal.pfl", perfil("Vivo"));
