@@ -46,6 +46,8 @@ QString descriptionOf(int number) {
     case 3051: return QStringLiteral("No se puede abrir el archivo '%1'. Ya está abierto en modo exclusivo por otro usuario o necesita permiso para ver sus datos.");
     case 3061: return QStringLiteral("Pocos parámetros. Se esperaba %1.");
     case 3065: return QStringLiteral("No se puede ejecutar una consulta de selección.");
+    case 3075: return QStringLiteral("Error de sintaxis (falta operador) en la expresión de consulta '%1'.");
+    case 3077: return QStringLiteral("Error de sintaxis en la expresión.");
     case 3070: return QStringLiteral("El motor de base de datos no reconoce '%1' como un nombre de campo o una expresión válida.");
     case 3078: return QStringLiteral("El motor de base de datos no encuentra la tabla o consulta de entrada '%1'. Asegúrese de que existe y de que su nombre está escrito correctamente.");
     case 3079: return QStringLiteral("El campo especificado '%1' podría referirse a más de una tabla de la cláusula FROM.");
@@ -509,6 +511,13 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     // An empty file is no database of ours; SQLite would take it as one.
     if (info.size() == 0) raiseDb(3343, path);
   }
+  // An existing file is held before SQLite opens it, so the file it opens is
+  // the one held; a new one as soon as SQLite has created it.
+  auto takeHold = [&] {
+    base::ErrorTrap trap;
+    if (!trap.run([&] { hold_.open(path); })) raiseDb(trap.number() == 70 ? 3045 : 3051, path);
+  };
+  if (!create) takeHold();
   int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (create) flags |= SQLITE_OPEN_CREATE;
   const QByteArray file = host.toUtf8();
@@ -516,6 +525,7 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
   if (rc != SQLITE_OK) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    hold_.close();
     raiseDb(create ? 3044 : 3051, path);
   }
   sqlite3_extended_result_codes(db_, 1);
@@ -535,10 +545,12 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     if (create) {
       // Writes the file's header, so that the new file is a database at once.
       exec(db_, QStringLiteral("PRAGMA application_id = %1").arg(0x56454C4E), Context::Open);
+      takeHold();
     }
   } catch (const base::RuntimeError& e) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    hold_.close();
     if (create) QFile::remove(host);
     if (e.number() == 3343 || e.number() == 3049 || e.number() == 3045) raiseDb(e.number(), path);
     throw;
@@ -571,6 +583,7 @@ void DatabaseImpl::close() {
   transLevel = 0;
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  hold_.close();
 }
 
 void DatabaseImpl::checkOpen() const {

@@ -6,6 +6,7 @@
 #include "platform/base/variant.h"
 #include "platform/db/field.h"
 #include "platform/db/types.h"
+#include "platform/files/fileops.h"
 
 #include <QString>
 #include <sqlite3.h>
@@ -53,8 +54,9 @@ private:
 // Runs a statement without results.
 void exec(sqlite3* db, const QString& sql, Context context);
 
-// Registers the collation VELNARIS, the like function and the vel_ functions.
-void registerFunctions(sqlite3* db);
+// Registers the collation VELNARIS, the vel_ functions and, with dialectLike,
+// the like function of the dialect's patterns.
+void registerFunctions(sqlite3* db, bool dialectLike = true);
 // Compares two texts as the collation does (case and accents ignored, ñ after n).
 int compareTexts(const QString& a, const QString& b);
 
@@ -115,6 +117,9 @@ public:
 
 private:
   sqlite3* db_ = nullptr;
+  // Held while the connection is open, so that no workstation deletes or
+  // replaces the file under it (SQLite's own locks last only a transaction).
+  files::SharedHold hold_;
   std::vector<std::weak_ptr<Closable>> items_;
 };
 
