@@ -593,14 +593,17 @@ std::map<FileId, SharedOpen>& sharedOpens() {
 
 FileId idOf(const struct stat& st) { return {quint64(st.st_dev), quint64(st.st_ino)}; }
 
-bool lockHoldByte(int fd, short type) {
+// 0 when taken, else the errno of the refusal (EAGAIN or EACCES: somebody
+// holds it the other way).
+int lockHoldByte(int fd, short type) {
   struct flock fl = {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = kHoldByte;
   fl.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 0 : errno;
 }
+bool heldTheOtherWay(int err) { return err == EAGAIN || err == EACCES; }
 
 // Stats an existing plain file: 53 when missing, 75 for a folder.
 struct stat statFile(const QString& host) {
@@ -637,7 +640,9 @@ void SharedHold::open(const QString& path) {
     }
     struct stat st;
     if (::fstat(fd, &st) == 0 && idOf(st) == id) {
-      if (!lockHoldByte(fd, F_RDLCK)) {
+      // A file system without these locks gives no hold, and the file opens
+      // all the same; only a remover's exclusive hold refuses it.
+      if (const int err = lockHoldByte(fd, F_RDLCK); heldTheOtherWay(err)) {
         ::close(fd);
         base::raise(70);
       }
@@ -686,7 +691,7 @@ void removeSharedFile(const QString& path) {
   struct stat now;
   if (::fstat(fd, &now) != 0 || idOf(now) != idOf(st)) base::raise(70);
   // Ours exclusively, then no other lock of anybody on any byte.
-  if (!lockHoldByte(fd, F_WRLCK) || heldOn(fd)) base::raise(70);
+  if (heldTheOtherWay(lockHoldByte(fd, F_WRLCK)) || heldOn(fd)) base::raise(70);
   if (::unlink(h.constData()) != 0) {
     if (errno == ENOENT) base::raise(53);
     raiseErrno(errno);

@@ -140,6 +140,7 @@ bool isHeld(const QString& path);
 // the last of them: closing any descriptor of a file drops every POSIX lock
 // the process has on it (the engine's too), so no descriptor is closed while
 // another holder of the file in this process may be inside a transaction.
+// On a file system without these locks there is no hold: nothing is refused.
 class SharedHold {
 public:
   SharedHold() = default;
