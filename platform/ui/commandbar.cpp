@@ -140,6 +140,7 @@ CommandEntry& CommandEntry::setPanelWidth(int pixels) {
 }
 CommandEntry& CommandEntry::setPanelControl(Control* control) {
   panelControl_ = control;
+  panelWidget_ = control ? control->widget() : nullptr;
   changed(true);
   return *this;
 }

@@ -62,6 +62,7 @@
 #include "platform/ui/control.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -115,11 +116,12 @@ public:
   const QString& DropDown() const { return dropDown_; }
   CommandEntry& setDropDown(const QString& barKey);
   // Panels: the width in pixels and the hosted control (not owned; null for
-  // an empty panel). The control's window must outlive the entry's use, or
-  // give the panel back with setPanelControl(nullptr) when it unloads.
+  // an empty panel, and again once the control is destroyed). A window that
+  // lends a control empties the panel with setPanelControl(nullptr) when it
+  // closes; the control then goes back to its window.
   int PanelWidth() const { return panelWidth_; }
   CommandEntry& setPanelWidth(int pixels);
-  Control* PanelControl() const { return panelControl_; }
+  Control* PanelControl() const { return panelWidget_ ? panelControl_ : nullptr; }
   CommandEntry& setPanelControl(Control* control);
 
   // The action every menu showing the entry uses (for the layer).
@@ -144,6 +146,7 @@ private:
   bool checked_ = false;
   int panelWidth_ = 0;
   Control* panelControl_ = nullptr;
+  QPointer<QWidget> panelWidget_;  // tells when the control is gone
   QAction* action_ = nullptr;
 };
 

@@ -251,6 +251,23 @@ TEST(CommandBars, APanelHostsTheWindowsControlAtItsPixelWidth) {
 
   // The tool bar is as tall as its 32-pixel pictures.
   EXPECT_GE(w.CmdBar(1).Height(), ui::twips(32));
+
+  // A control lent by another window: given back when the panel is emptied,
+  // and forgotten when its window goes without emptying it.
+  auto& cbp = ui::CommandStore::shared().Item("CBP");
+  {
+    ui::Form agenda("FAgenda");
+    ui::ComboBox CGestor(&agenda, "CGestor");
+    cbp.setPanelControl(&CGestor);
+    EXPECT_TRUE(w.CmdBar(1).widget()->isAncestorOf(CGestor.widget()));
+    EXPECT_EQ(w.C.widget()->parentWidget(), w.widget());  // C went home
+    cbp.setPanelControl(nullptr);
+    EXPECT_EQ(CGestor.widget()->parentWidget(), agenda.widget());
+    cbp.setPanelControl(&CGestor);
+  }
+  EXPECT_EQ(cbp.PanelControl(), nullptr);
+  cbp.setPanelWidth(230);  // the bar is laid out again without it
+  EXPECT_EQ(w.CmdBar(1).entryWidget("CBP")->width(), 230);
 }
 
 TEST(CommandBars, APopupOffersItsOpenEntriesAndClicksTheChosenOne) {
