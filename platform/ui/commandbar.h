@@ -246,6 +246,13 @@ public:
   ImageList* MenuImageList() const { return menuImages_; }
   void setMenuImageList(ImageList* list);
 
+  // Whether the control takes its shortcuts (true unless set). A window
+  // switches it off while the list of a box hosted in the bar is dropped
+  // down, so that the keys that work the list (Esc, Enter, letters) reach the
+  // list, and on again when the box loses the focus. Clicks are not affected.
+  bool ShortcutsOn() const { return shortcutsOn_; }
+  void setShortcutsOn(bool on) { shortcutsOn_ = on; }
+
   // Shows the bar with that key as a pop-up menu with its top-left corner at
   // a screen point (pixels) and returns when it closes; the chosen entry's
   // ButtonClick has run by then. Raises 35601 for a key the store lacks.
@@ -292,6 +299,7 @@ private:
   std::unique_ptr<Data> d_;
   QString barKey_;
   bool menuLook_ = false;
+  bool shortcutsOn_ = true;
   int align_ = vbAlignNone;
   ImageList* toolImages_ = nullptr;
   ImageList* menuImages_ = nullptr;

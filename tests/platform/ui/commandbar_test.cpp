@@ -159,6 +159,7 @@ TEST(CommandBars, ClicksAndShortcutsReachTheHandlerOnlyThroughOpenWays) {
     const char* key;      // clicked, or whose shortcut is pressed
     int keyCode, shift;   // 0: a click
     bool reaches;
+    bool barShortcutsOff = false;
   };
   const Setup none = [](ui::CommandStore&) {};
   const Case cases[] = {
@@ -174,6 +175,7 @@ TEST(CommandBars, ClicksAndShortcutsReachTheHandlerOnlyThroughOpenWays) {
       {"two levels down, inner head disabled", [](auto& s) { s.Item("MHSEGURIDAD").setEnabled(false); }, "MHPERMISOS", 'P', ui::vbCtrlMask, false},
       {"two levels down, outer head hidden", [](auto& s) { s.Item("MHERRAMIENTAS").setVisible(false); }, "MHPERMISOS", 0, 0, false},
       {"Ctrl+P without Ctrl is an ordinary key", none, "MHPERMISOS", 'P', 0, false},
+      {"the bar's shortcuts switched off", none, "MCEDITAR", ui::vbKeyF1 + 7, 0, false, true},
       {"tool-bar button clicked", none, "CBPB", 0, 0, true},
       {"disabled tool-bar button", [](auto& s) { s.Item("CBPB").setEnabled(false); }, "CBPB", 0, 0, false},
       {"tool-bar check by Ctrl+B", none, "BOLD", 'B', ui::vbCtrlMask, true},
@@ -189,6 +191,7 @@ TEST(CommandBars, ClicksAndShortcutsReachTheHandlerOnlyThroughOpenWays) {
     Barras w;
     w.Show();
     c.setup(ui::CommandStore::shared());
+    w.CmdBar(0).setShortcutsOn(!c.barShortcutsOff);
     ASSERT_TRUE(q.driver.focus(w.T));
     const ui::CommandEntry& entry = ui::CommandStore::shared().Item(c.key);
     const int bar = entry.Key() == "CBPB" || entry.Key() == "BOLD" || entry.Key() == "CBP" ? 1 : 0;
