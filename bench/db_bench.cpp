@@ -7,7 +7,7 @@
 // Most benchmarks run on three sample files of 10,000, 100,000 and 1,000,000
 // clients of 20 text fields, with the company names in random order relative
 // to the row id (so an order by name is never the stored order). The file of
-// 100,000 also holds 1,000,000 dated rows. The files are built once in
+// 10,000 also holds 100,000 dated rows, 10 for each client. The files are built once in
 // $VELNARIS_BENCH_DIR (default /tmp/velnaris-bench) and kept.
 #include "platform/base/date.h"
 #include "platform/db/db.h"
@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr int kDatedClients = 100000;  // the file that also holds the dated rows
-constexpr int kDated = 1000000;
+constexpr int kDatedClients = 10000;  // the file that also holds the dated rows
+constexpr int kDated = 100000;
 constexpr int kAdds = 10000;
 constexpr int kPositionCalls = 2000;
 
@@ -112,7 +112,7 @@ void buildFile(int clients) {
   std::vector<int> order(static_cast<size_t>(clients));
   std::iota(order.begin(), order.end(), 0);
   std::shuffle(order.begin(), order.end(), std::mt19937(20261215));
-  sqlite3* h = plainOpen(clients, false);
+  sqlite3* h = plainOpen(clients, true);
   plainExec(h, "BEGIN");
   sqlite3_stmt* ins = nullptr;
   sqlite3_prepare_v2(h, "INSERT INTO Clientes VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20)",

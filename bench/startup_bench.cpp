@@ -23,7 +23,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <numeric>
@@ -37,10 +37,18 @@ QString g_folder;
 QString drivePath(int clients) { return QStringLiteral("c:\\Arranque%1.mdb").arg(clients); }
 QString hostFile(int clients) { return g_folder + QStringLiteral("/Arranque%1.mdb").arg(clients); }
 
+// The processor time of this thread (user and system): on a shared machine
+// wall time mostly measures the others.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = threadSeconds();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return threadSeconds() - start;
 }
 
 void plainExec(sqlite3* h, const char* sql) { sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }

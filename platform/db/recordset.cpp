@@ -4,7 +4,8 @@
 // rowids of its tables for every matching row in order, and finishes it, so
 // no lock is held between calls. A set of one table without an order reads
 // its rowids in rowid order, a chunk at a time with the rows' values, as the
-// cursor moves on (and all of them for MoveLast, Find and AddNew). The values of a row are read by a fetch
+// cursor moves on (all of them for MoveLast and AddNew, those up to its
+// match for a Find). The values of a row are read by a fetch
 // statement (the select list over the same FROM, chosen by those rowids) when
 // a field is read; rows are fetched in small blocks inside one read
 // transaction and kept for 100 ms or until any write of this process.
