@@ -108,6 +108,15 @@ public:
   bool autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
   void setTimeout(int seconds);
   void attach(const std::shared_ptr<Closable>& item);
+  // The page cache is sized to the work: small while rows are read in the
+  // order they are stored (each page is read once, a large cache would only
+  // hold memory), grown to hold the whole file, up to the setting
+  // VELNARIS_DB_CACHE_MB, while a set reads rows by id in another order (a
+  // sorted or joined dynaset), so a large sorted walk does not read the same
+  // pages from the disk again and again. Back to small when the last such set
+  // closes.
+  void beginRandomReads();
+  void endRandomReads();
 
   QString name;
   QString host;
@@ -121,6 +130,7 @@ private:
   // replaces the file under it (SQLite's own locks last only a transaction).
   files::SharedHold hold_;
   std::vector<std::weak_ptr<Closable>> items_;
+  int randomReaders_ = 0;
 };
 
 // Behind a Field handle.
