@@ -567,7 +567,7 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     if (!trap.run([&] { hold_.open(path); })) raiseDb(trap.number() == 70 ? 3045 : 3051, path);
   };
   if (!create) takeHold();
-    // The layer uses each connection from one thread only (the program has
+  // The layer uses each connection from one thread only (the program has
   // one), so the engine's own mutex would only cost time on every call.
   int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   if (create) flags |= SQLITE_OPEN_CREATE;
