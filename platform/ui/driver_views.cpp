@@ -34,6 +34,7 @@ void pressAt(QWidget* target, QPoint at, Press p) {
     case Press::DoubleClick:
       QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
       QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
+      QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);  // the second release, as a user's
       break;
     case Press::RightClick: QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, at); break;
   }

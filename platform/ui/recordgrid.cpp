@@ -144,6 +144,12 @@ protected:
     updateScrollBars();
   }
   void scrollContentsBy(int, int) override { viewport()->update(); }
+  // The grid's mouse handling runs in its filters (MouseTracker and the
+  // control's); the events end here instead of reaching the container.
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
   void paintEvent(QPaintEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 

@@ -52,6 +52,10 @@ class NodeItem : public QTreeWidgetItem {
 public:
   explicit NodeItem(std::shared_ptr<detail::NodeData> d) : QTreeWidgetItem(NodeItemType), node(std::move(d)) {}
   ~NodeItem() override;
+  // The order of sorted children: by text, letter case ignored.
+  bool operator<(const QTreeWidgetItem& other) const override {
+    return text(0).compare(other.text(0), Qt::CaseInsensitive) < 0;
+  }
   std::shared_ptr<detail::NodeData> node;
 };
 
@@ -255,22 +259,10 @@ void Node::setExpanded(bool expanded) { live().item->setExpanded(expanded); }
 namespace {
 bool textBefore(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
 
-// Sorts the children of an item (or the top level when item is null) in place.
+// Sorts the children of an item (or the top level when item is null) in
+// place, stable, keeping every node's expanded state.
 void sortChildren(QTreeWidget* w, QTreeWidgetItem* parent) {
-  QList<QTreeWidgetItem*> kids = parent ? parent->takeChildren() : QList<QTreeWidgetItem*>();
-  if (!parent)
-    while (w->topLevelItemCount() > 0) kids.append(w->takeTopLevelItem(0));
-  // Taking items collapses nothing of theirs but their own expanded state; keep it.
-  QList<bool> open;
-  for (QTreeWidgetItem* k : kids) open.append(k->isExpanded());
-  QList<int> order(kids.size());
-  for (int i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return textBefore(kids[a]->text(0), kids[b]->text(0)); });
-  QList<QTreeWidgetItem*> sorted;
-  for (int i : order) sorted.append(kids[i]);
-  if (parent) parent->addChildren(sorted);
-  else w->addTopLevelItems(sorted);
-  for (int i = 0; i < order.size(); ++i) kids[order[i]]->setExpanded(open[order[i]]);
+  (parent ? parent : w->invisibleRootItem())->sortChildren(0, Qt::AscendingOrder);
 }
 }  // namespace
 
@@ -352,6 +344,7 @@ TreeView::TreeView(Container* container, const QString& name) : Control(containe
   w->setIconSize(QSize(16, 16));
   w->setIndentation(19);
   w->setExpandsOnDoubleClick(true);
+  w->setMouseTracking(true);  // MouseMove without a button held
   attach(w);
   watch(w->viewport());
 }
