@@ -9,7 +9,8 @@
 // - Tree fill: 10,000 keyed nodes (100 parents of 99 children each, added in
 //   random order of their names), each with a picture and a tag, every parent
 //   bold; against the same texts as QTreeWidgetItems of a plain QTreeWidget.
-// - Find by key: Nodes(key) over trees of 1,000 to 100,000 nodes.
+// - Find by key: Nodes(key) over trees of 1,000 to 100,000 nodes, against a
+//   plain QHash of the same keys.
 //
 // Each side gets one untimed warm-up round before the timed ones, and both
 // widgets are shown (offscreen) and drawn once after each fill, so that the
@@ -20,6 +21,7 @@
 #include "platform/ui/tree.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -209,24 +211,42 @@ void BM_TreeFill(benchmark::State& state) {
   compare(state, ours, plain);
 }
 
-// Nodes(key) on trees of growing size: the time per find stays flat.
+// Nodes(key) on trees of growing size, 100,000 finds of random keys per
+// round, against the same finds in a plain QHash of the same keys: both grow
+// only as their memory outgrows the caches, by the same factor.
 void BM_TreeFindByKey(benchmark::State& state) {
   const int n = int(state.range(0));
   const QStringList names = randomNames(n, 23);
   Host host;
   ui::TreeView t{&host, "Tree"};
   ui::Node root = t.Add("R", "raíz");
-  for (int i = 0; i < n - 1; ++i) t.Add(root, ui::tvwChild, names[i], names[i]);
+  QHash<QString, int> plainKeys;
+  for (int i = 0; i < n - 1; ++i) {
+    t.Add(root, ui::tvwChild, names[i], names[i]);
+    plainKeys.insert(names[i], i);
+  }
+  std::vector<int> picks(100000);
   std::mt19937 gen(5);
-  for (auto _ : state) benchmark::DoNotOptimize(t.Nodes(names[int(gen() % (n - 1))]).Key());
-  state.SetItemsProcessed(state.iterations());
+  for (int& k : picks) k = int(gen() % (n - 1));
+  compare(
+      state,
+      [&] {
+        return seconds([&] {
+          for (int k : picks) benchmark::DoNotOptimize(t.Nodes(names[k]).Key().size());
+        });
+      },
+      [&] {
+        return seconds([&] {
+          for (int k : picks) benchmark::DoNotOptimize(plainKeys.value(names[k]));
+        });
+      });
 }
 
 }  // namespace
 
 BENCHMARK(BM_RecordGridFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TreeFill)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TreeFindByKey)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_TreeFindByKey)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -163,7 +163,7 @@ private:
 
 struct TreeView::Data {
   TreeWidget* w = nullptr;
-  QHash<QString, detail::NodeData*> byKey;
+  QHash<QString, std::shared_ptr<detail::NodeData>> byKey;
   int count = 0;
   bool sortedTop = false;
 };
@@ -413,7 +413,7 @@ Node TreeView::Add(const Node& relative, int relationship, const QString& key, c
     else d_->w->insertTopLevelItem(index, item);
   }
   d_->count += 1;
-  if (!key.isEmpty()) d_->byKey.insert(key, d.get());
+  if (!key.isEmpty()) d_->byKey.insert(key, d);
   return node;
 }
 
@@ -433,8 +433,8 @@ Node TreeView::Nodes(const QString& key) const {
 
 Node TreeView::find(const QString& key) const {
   if (key.isEmpty()) return Node();
-  detail::NodeData* d = d_->byKey.value(key);
-  return d ? handleOf(d->item) : Node();
+  auto it = d_->byKey.constFind(key);
+  return it == d_->byKey.constEnd() ? Node() : Node(it.value());
 }
 
 bool TreeView::contains(const QString& key) const { return !key.isEmpty() && d_->byKey.contains(key); }
