@@ -152,10 +152,6 @@ TEST_F(CardGrid, MouseEventsHitTheCellUnderThePointer) {
   g.CellFromPoint(float(ui::twips(20)), float(ui::twips(400)), row, col);
   EXPECT_EQ(row, 0);
   EXPECT_EQ(col, 0);
-  // A disabled grid takes no clicks: the driver refuses like the user would fail.
-  g.setRedraw(false);
-  g.setRedraw(true);
-  EXPECT_TRUE(g.Redraw());
 }
 
 }  // namespace

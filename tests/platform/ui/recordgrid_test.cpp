@@ -116,6 +116,14 @@ TEST_F(RecordGridTest, SettingRowOrColMakesTheSelectionThatCell) {
   g.setRow(10);
   g.setRows(6);
   EXPECT_EQ(g.Row(), 5);
+
+  // Only fixed cells left: the keys find no cell to move to and change nothing.
+  g.setRows(1);
+  w.Show();
+  ASSERT_TRUE(driver.press(g, ui::vbKeyDown));
+  ASSERT_TRUE(driver.press(g, ui::vbKeyEnd));
+  EXPECT_EQ(g.Row(), 0);
+  EXPECT_EQ(g.Rows(), 1);
 }
 
 TEST_F(RecordGridTest, CellFormatsReadBack) {
