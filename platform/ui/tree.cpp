@@ -81,25 +81,32 @@ public:
 
   void mousePressEvent(QMouseEvent* e) override {
     pressed_ = nullptr;
+    rightPressed_ = nullptr;
     if (e->button() != Qt::LeftButton) {
       e->accept();  // a right or middle press selects nothing
+      if (e->button() == Qt::RightButton) rightPressed_ = nodeItemAt(e->position().toPoint());
       return;
     }
-    QTreeWidgetItem* item = itemAt(e->position().toPoint());
-    if (item && visualItemRect(item).contains(e->position().toPoint())) pressed_ = item;
+    pressed_ = nodeItemAt(e->position().toPoint());
     QTreeWidget::mousePressEvent(e);
   }
 
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) {
       e->accept();
+      QTreeWidgetItem* pressed = rightPressed_;
+      rightPressed_ = nullptr;
+      if (e->button() == Qt::RightButton && pressed && pressed == nodeItemAt(e->position().toPoint()) &&
+          tree_->NodeRightClick) {
+        Node n = handleOf(pressed);
+        detail::fromEventLoop([this, n] { tree_->NodeRightClick(n); });
+      }
       return;
     }
     QTreeWidgetItem* pressed = pressed_;
     pressed_ = nullptr;
     QTreeWidget::mouseReleaseEvent(e);
-    QTreeWidgetItem* item = itemAt(e->position().toPoint());
-    if (pressed && item == pressed && visualItemRect(item).contains(e->position().toPoint())) nodeClick(item);
+    if (pressed && pressed == nodeItemAt(e->position().toPoint())) nodeClick(pressed);
   }
 
   void mouseDoubleClickEvent(QMouseEvent* e) override {
@@ -129,8 +136,14 @@ public:
   }
 
 private:
+  // The node whose row part (not the plus or minus) is under a point.
+  QTreeWidgetItem* nodeItemAt(QPoint p) const {
+    QTreeWidgetItem* item = itemAt(p);
+    return item && visualItemRect(item).contains(p) ? item : nullptr;
+  }
   TreeView* tree_;
   QTreeWidgetItem* pressed_ = nullptr;
+  QTreeWidgetItem* rightPressed_ = nullptr;
 };
 
 // Draws the node's picture from the image list.

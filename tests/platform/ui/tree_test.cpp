@@ -164,6 +164,7 @@ TEST_F(Tree, UserClicksRaiseNodeClickAndCodeSelectionsDoNot) {
   t.Add("H", "Historial");
   QStringList events;
   t.NodeClick = [&](ui::Node n) { events << "click " + n.Key(); };
+  t.NodeRightClick = [&](ui::Node n) { events << "right " + n.Key(); };
   t.DblClick = [&] { events << "dbl " + t.SelectedItem().Key(); };
   t.MouseDown = [&](int b, int, float, float) { events << QString("down %1").arg(b); };
   t.MouseUp = [&](int b, int, float, float) { events << QString("up %1").arg(b); };
@@ -189,7 +190,7 @@ TEST_F(Tree, UserClicksRaiseNodeClickAndCodeSelectionsDoNot) {
 
   // A right click reports the button and leaves the selection alone.
   ASSERT_TRUE(driver.rightClickNode(t, "S1"));
-  EXPECT_EQ(events, QStringList({"down 2", "up 2"}));
+  EXPECT_EQ(events, QStringList({"down 2", "up 2", "right S1"}));
   EXPECT_EQ(t.SelectedItem().Key(), "H");
   events.clear();
 
