@@ -5,6 +5,7 @@
 #include "foundation/appstate.h"
 #include "foundation/bloqueo.h"
 #include "foundation/descriptores.h"
+#include "foundation/ficherodanado.h"
 #include "foundation/mensaje.h"
 #include "foundation/mensajes.h"
 #include "foundation/perfilfichero.h"
@@ -80,7 +81,9 @@ bool Arranque::LeerConfigInicio() {
   s.ConfigInicio.ModoPermisos.clear();
   s.ConfigInicio.ModoRemoto = 0;
   if (!files::fileExists(ficheroInicio())) return false;
-  files::readRecordFile(ficheroInicio(), s.ConfigInicio);
+  // A start-up record that cannot be used is reported by name; the chooser
+  // then asks for the database as on a first start.
+  if (!foundation::LeerAjustes(ficheroInicio(), s.ConfigInicio)) return false;
   s.RutaBase = s.ConfigInicio.BaseInicio;
   return true;
 }
@@ -103,7 +106,8 @@ bool Arranque::ComprobarBase() {
   const QString& ruta = foundation::app().RutaBase;
   base::ErrorTrap trap;
   if (!ruta.isEmpty() && trap.value([&] { return files::fileExists(ruta); }, false)) return true;
-  foundation::Mensaje(foundation::kMensajeErrorBase);
+  // The notice tells what is wrong: no such file.
+  foundation::Mensaje(foundation::kMensajeErrorBase, QString(), trap.failed() ? trap.number() : 53);
   ui::endProgram();  // the notice ends the program; nothing runs without a database
 }
 
@@ -152,7 +156,10 @@ void Arranque::AbrirBaseDatos() {
 
 bool Arranque::CargarPerfilBase() {
   base::ErrorTrap trap;
-  trap.run([] { foundation::CargarPerfil(foundation::app().CarpetaBase); });
+  // A profile file that cannot be used has been reported by name; nothing
+  // may run on the empty model that takes its place.
+  if (!trap.run([] { foundation::CargarPerfil(foundation::app().CarpetaBase); }) && foundation::app().PerfilDanado)
+    ui::endProgram();
   return !saliendo();
 }
 
