@@ -5,6 +5,7 @@
 #include "foundation/appstate.h"
 #include "foundation/bloqueo.h"
 #include "foundation/descriptores.h"
+#include "foundation/ficherodanado.h"
 #include "foundation/mensaje.h"
 #include "foundation/mensajes.h"
 #include "foundation/perfilfichero.h"
@@ -37,9 +38,14 @@ bool hayClienteActual() {
 
 QString DescriptorCampoBusqueda() {
   const foundation::Perfil& p = foundation::app().Perfil;
+  // A descriptor too long to be read (a damaged profile) is no search field;
+  // it must not end the start with an untrapped error.
+  base::ErrorTrap trap;
   for (int i = 0; i < foundation::kFieldSlots; ++i) {
     const QString& d = p.DefCampos(i);
-    if (d != QLatin1String("255") && foundation::LeerDato(d, 6) == QLatin1String("1")) return d;
+    if (d != QLatin1String("255") &&
+        trap.value([&] { return foundation::LeerDato(d, 6); }, QString()) == QLatin1String("1"))
+      return d;
   }
   return QString();
 }
@@ -80,7 +86,9 @@ bool Arranque::LeerConfigInicio() {
   s.ConfigInicio.ModoPermisos.clear();
   s.ConfigInicio.ModoRemoto = 0;
   if (!files::fileExists(ficheroInicio())) return false;
-  files::readRecordFile(ficheroInicio(), s.ConfigInicio);
+  // A start-up record that cannot be used is reported by name; the chooser
+  // then asks for the database as on a first start.
+  if (!foundation::LeerAjustes(ficheroInicio(), s.ConfigInicio)) return false;
   s.RutaBase = s.ConfigInicio.BaseInicio;
   return true;
 }
@@ -103,7 +111,8 @@ bool Arranque::ComprobarBase() {
   const QString& ruta = foundation::app().RutaBase;
   base::ErrorTrap trap;
   if (!ruta.isEmpty() && trap.value([&] { return files::fileExists(ruta); }, false)) return true;
-  foundation::Mensaje(foundation::kMensajeErrorBase);
+  // The notice tells what is wrong: no such file.
+  foundation::Mensaje(foundation::kMensajeErrorBase, QString(), trap.failed() ? trap.number() : 53);
   ui::endProgram();  // the notice ends the program; nothing runs without a database
 }
 
@@ -152,7 +161,10 @@ void Arranque::AbrirBaseDatos() {
 
 bool Arranque::CargarPerfilBase() {
   base::ErrorTrap trap;
-  trap.run([] { foundation::CargarPerfil(foundation::app().CarpetaBase); });
+  // A profile file that cannot be used has been reported by name; nothing
+  // may run on the empty model that takes its place.
+  if (!trap.run([] { foundation::CargarPerfil(foundation::app().CarpetaBase); }) && foundation::app().PerfilDanado)
+    ui::endProgram();
   return !saliendo();
 }
 

@@ -72,6 +72,9 @@ TEST_F(DondeBaseTest, TheFirstRunRunsJobFourAndEndsWithTheRestartMessage) {
 TEST_F(DondeBaseTest, AFailedBuildStopsBeforeTheFirstClientAndTheRestart) {
   driver.onModal<schema::FDBCheck>("FDBCheck", [&](schema::FDBCheck& job) {
     trabajos << job.Tag();
+    // While the database is being built no start-up record points at it: a
+    // start now (or after the build was cut short) finds no database.
+    EXPECT_FALSE(files::fileExists(kPrograma + "\\Velnaris.ini"));
     // A field the database cannot have: the build fails and says so.
     foundation::Perfil& p = foundation::app().Perfil;
     p.DefCampos(0) = foundation::CambiarDato(p.DefCampos(0), 10, "Mal]Nombre");
@@ -91,6 +94,8 @@ TEST_F(DondeBaseTest, AFailedBuildStopsBeforeTheFirstClientAndTheRestart) {
   EXPECT_FALSE(driver.prompts().contains(kReinicio));
   EXPECT_TRUE(clientes().isEmpty());
   EXPECT_FALSE(vp->Loaded());  // a first run never goes on into the main window
+  // There was no start-up record before; there is none after the failure.
+  EXPECT_FALSE(files::fileExists(kPrograma + "\\Velnaris.ini"));
 }
 
 TEST_F(DondeBaseTest, TheProposalAvoidsFoldersHoldingFiles) {

@@ -2,6 +2,8 @@
 // closing handler, the Outlook timer and the commands of its menu.
 #include "mainwindow/vprincipal.h"
 
+#include "mainwindow/arranque.h"
+
 #include "foundation/descriptores.h"
 #include "foundation/perfilfichero.h"
 #include "foundation/personalizar.h"
@@ -266,6 +268,19 @@ TEST_F(VPrincipalTest, CustomisationModeMarksTheWindowAndRefusesDatabaseMaintena
   EXPECT_TRUE(vp->MHAPERFIL.Enabled());
   EXPECT_FALSE(dir.exists("Veldb/Bloqueo.bin"));
   EXPECT_TRUE(vp->Visible() && vp->Enabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CampoBusqueda, ADescriptorTooLongToReadIsSkippedInsteadOfEndingTheStart) {
+  foundation::ScopedAppState estado;
+  foundation::Perfil& p = estado->Perfil;
+  for (int i = 0; i < foundation::kFieldSlots; ++i) p.DefCampos(i) = "255";
+  p.DefCampos(0) = QString(40000, QChar('x')) + ",1,0,0,0,0,0,1,1";
+  p.DefCampos(1) = "?,0,Empresa,Clientes,Empresa,1,,1,1,1,0,0,1,1";
+  EXPECT_EQ(mainwindow::DescriptorCampoBusqueda(), p.DefCampos(1));
 }
 
 }  // namespace
