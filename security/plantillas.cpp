@@ -87,20 +87,16 @@ struct Apartados {
 };
 
 // One client's access rows inside an open dynaset on SecSeg, by bookmark.
-// Each read positions the row afresh; each change is one Edit and Update.
+// Each value is read from its row once per client and pass (the rows are
+// read afresh for each client and collaborator), and each change is one
+// Edit and Update whose values the cache then holds.
 class FilasCliente {
 public:
   FilasCliente(db::Recordset& rs, QList<QByteArray>& marcas) : rs_(rs), marcas_(marcas) {}
 
   int count() const { return int(marcas_.size()); }
-  QString texto(int fila, const QString& columna) {
-    rs_.setBookmark(marcas_[fila]);
-    return textoDe(rs_[columna].Value());
-  }
-  int byte(int fila, const QString& columna) {
-    rs_.setBookmark(marcas_[fila]);
-    return int(base::Val(textoDe(rs_[columna].Value())));
-  }
+  QString texto(int fila, const QString& columna) { return textoDe(valor(fila, columna)); }
+  int byte(int fila, const QString& columna) { return int(base::Val(texto(fila, columna))); }
   void escribir(int fila, const QString& spg, const QString& colaborador, const QString& spp, int nivel,
                 bool conColaborador) {
     rs_.setBookmark(marcas_[fila]);
@@ -108,19 +104,21 @@ public:
     if (conColaborador) rs_[spg].setValue(colaborador);
     rs_[spp].setValue(base::Variant(quint8(nivel)));
     rs_.Update();
+    if (conColaborador) cache_[fila].insert(spg, colaborador);
+    cache_[fila].insert(spp, base::Variant(quint8(nivel)));
   }
   // A new row of the client: its key, the sector managers of its first
   // row, every slot free, then the collaborator's slot on one tab.
-  void anadir(const Apartados& ap, const QString& empresa, const QString& delegacion, int sector, int tab,
-              const QString& colaborador, int nivel) {
+  void anadir(int sectores, const QList<int>& tabs, const QString& empresa, const QString& delegacion, int sector,
+              int tab, const QString& colaborador, int nivel) {
     QStringList gestores;
-    for (int s = 0; s < ap.tablas.size(); ++s) gestores << texto(0, ColumnaSGD(s));
+    for (int s = 0; s < sectores; ++s) gestores << texto(0, ColumnaSGD(s));
     rs_.AddNew();
     rs_["Empresa"].setValue(empresa);
     rs_["Delegacion"].setValue(delegacion);
-    for (int s = 0; s < ap.tablas.size(); ++s) {
+    for (int s = 0; s < sectores; ++s) {
       rs_[ColumnaSGD(s)].setValue(gestores[s]);
-      for (int t = 0; t < ap.tablas[s].size(); ++t) {
+      for (int t = 0; t < tabs[s]; ++t) {
         rs_[ColumnaSPG(s, t)].setValue(kLibre);
         rs_[ColumnaSPP(s, t)].setValue(base::Variant(quint8(0)));
       }
@@ -132,8 +130,18 @@ public:
   }
 
 private:
+  base::Variant valor(int fila, const QString& columna) {
+    QHash<QString, base::Variant>& c = cache_[fila];
+    auto it = c.constFind(columna);
+    if (it != c.constEnd()) return *it;
+    rs_.setBookmark(marcas_[fila]);
+    const base::Variant v = rs_[columna].Value();
+    c.insert(columna, v);
+    return v;
+  }
   db::Recordset& rs_;
   QList<QByteArray>& marcas_;
+  QHash<int, QHash<QString, base::Variant>> cache_;
 };
 
 struct Cuenta {
@@ -172,7 +180,11 @@ void alinear(FilasCliente& filas, const Apartados& ap, const QString& empresa, c
       hecho = trap.run([&] { filas.escribir(a.fila, spg, colaborador, spp, a.nivel, true); });
       break;
     case AccionHueco::Anadir:
-      hecho = trap.run([&] { filas.anadir(ap, empresa, delegacion, sector, tab, colaborador, a.nivel); });
+      hecho = trap.run([&] {
+        QList<int> tabs;
+        for (const QStringList& t : ap.tablas) tabs << int(t.size());
+        filas.anadir(int(ap.tablas.size()), tabs, empresa, delegacion, sector, tab, colaborador, a.nivel);
+      });
       break;
   }
   ++(hecho ? cuenta.cambios : cuenta.fallos);
