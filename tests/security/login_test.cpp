@@ -3,11 +3,14 @@
 #include "security/intro.h"
 
 #include "platform/ui/dialogs.h"
+#include "security/programa.h"
 #include "security/seguridad.h"
 #include "tests/security/accesos_prueba.h"
 #include "tests/security/fixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 
 using accesostest::AccesosPrueba;
 using security::FCambiarClave;
@@ -256,6 +259,55 @@ TEST_F(CambioClave, AFailedRewriteKeepsTheOldPasswordAndSaysSo) {
       << driver.prompts()[0].toStdString();
   EXPECT_TRUE(security::ComprobarClave(st->GestorActual, "Vieja1"));
   EXPECT_EQ(dir.read("Veldb/VelSeg.ini"), antes);
+}
+
+// ---------------------------------------------------------------------------
+// Two workstations on one security file.
+
+// The other workstation: this test program again, running only the case
+// below on the folder it is given.
+TEST(OtroPuesto, DISABLED_CambiaLaClaveDeAna) {
+  const QByteArray carpeta = qgetenv("VELNARIS_PRUEBA_SEGURIDAD");
+  ASSERT_FALSE(carpeta.isEmpty());
+  foundation::ScopedAppState st;
+  ui::testing::TestDriver driver;
+  st->RutaBase = "c:\\Veldb\\Clientes.mdb";
+  st->CabeceraSeguridad.Nombre = "3";
+  ASSERT_EQ(security::BuscarRegistro("Ana", &st->GestorActual), 0);
+  driver.onModal<FCambiarClave>("FCambiarClave", [&](FCambiarClave& c) {
+    driver.type(c.TPAntiguo, "Clave1");
+    driver.type(c.TPNuevo, "DeOtro9");
+    driver.type(c.TPRnuevo, "DeOtro9");
+    driver.answer(ui::vbOK);
+    driver.click(c.BAceptar);
+  });
+  FCambiarClave c;
+  driver.run([&] { c.Show(ui::vbModal); });
+  EXPECT_TRUE(security::ComprobarClave(st->GestorActual, "DeOtro9"));
+}
+
+TEST_F(Login, APasswordChangedOnAnotherWorkstationIsTheOneThatLogsIn) {
+  fichero({con("Luis", "x"), con("Ana", "Clave1")});
+  QProcess otro;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VELNARIS_PRUEBA_SEGURIDAD", dir.host());
+  env.insert("VELNARIS_DRIVES", "C=" + dir.host() + ";Z=/");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  otro.setProcessEnvironment(env);
+  otro.start(QCoreApplication::applicationFilePath(),
+             {"--gtest_filter=OtroPuesto.DISABLED_CambiaLaClaveDeAna", "--gtest_also_run_disabled_tests"});
+  ASSERT_TRUE(otro.waitForFinished(60000));
+  ASSERT_EQ(otro.exitCode(), 0) << otro.readAllStandardOutput().toStdString();
+
+  login([&](Intro& w) {
+    driver.answer(ui::vbOK);
+    entrar(w, "Ana", "Clave1");
+    EXPECT_EQ(driver.prompts().last(), kMensaje53);
+    entrar(w, "Ana", "DeOtro9");
+  });
+  EXPECT_EQ(st->ConfigInicio.ModoPermisos, "2");
+  EXPECT_TRUE(security::ComprobarClave(registro(3), "DeOtro9"));
+  EXPECT_TRUE(security::ComprobarClave(registro(2), "x"));
 }
 
 }  // namespace
