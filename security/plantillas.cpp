@@ -380,50 +380,79 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
     paso.start();
 
     Tramos tramos(vista);
-    // The access rows of this pass, read afresh: one walk of SecSeg keeps
-    // the bookmarks of the manager's clients' rows, in table order.
+    // The access rows of this pass, read afresh in one walk of SecSeg in
+    // the order of the client keys, so that each client's rows come
+    // together; rows added during the pass (at the end) are not walked.
+    Cuenta cuenta;
+    QSet<QString> encontrados;
     db::Recordset rs;
-    QHash<QString, QList<QByteArray>> filas;
+    long total = 0;
     if (!trap.run([&] {
-          rs = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM [SecSeg]"), db::dbOpenDynaset);
-          while (!rs.EOF()) {
-            const QString k = clave(textoDe(rs["Empresa"].Value()), textoDe(rs["Delegacion"].Value()));
-            if (deseados.contains(k)) filas[k].append(rs.Bookmark());
-            rs.MoveNext();
-            tramos.quizaCeder();
+          rs = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM [SecSeg] ORDER BY [Empresa], [Delegacion]"),
+                                         db::dbOpenDynaset);
+          if (!rs.EOF()) {
+            rs.MoveLast();
+            total = rs.RecordCount();
+            rs.MoveFirst();
           }
         })) {
       vista.mensaje(QStringLiteral("No es posible leer la tabla de accesos. ") + trap.description());
       r.completo = false;
       break;
     }
-    Cuenta cuenta;
-    for (size_t j = 0; j < clientes.size() && !r.parado; ++j) {
-      if (vista.parar()) {
-        r.parado = true;
-        break;
-      }
-      vista.barra(int(std::lround(j * 100.0 / double(clientes.size()))));
-      const auto& [empresa, delegacion] = clientes[j];
-      const QString k = clave(empresa, delegacion);
-      auto it = filas.find(k);
-      if (it == filas.end() || it->isEmpty()) {
-        sinFilas.insert(k);
-        tramos.quizaCeder();
-        continue;
-      }
-      FilasCliente f(rs, *it);
+    long hechos = 0;
+    // One client's rows: its key, the values of its first row and the
+    // bookmarks of them all.
+    QString claveGrupo, empresa, delegacion;
+    QList<QByteArray> grupo;
+    auto tratarGrupo = [&] {
+      if (grupo.isEmpty() || !deseados.contains(claveGrupo)) return;
+      encontrados.insert(claveGrupo);
+      vista.barra(int(std::lround(hechos * 100.0 / double(clientes.size()))));
+      ++hechos;
+      FilasCliente f(rs, grupo);
       for (int sec = 0; sec < ap.tablas.size(); ++sec) {
         if (vista.parar()) {
           r.parado = true;
-          break;
+          return;
         }
         QString jefe;
         if (!trap.run([&] { jefe = f.texto(0, ColumnaSGD(sec)); })) continue;
         if (jefe == gestor) alinearSector(f, ap, plantilla, empresa, delegacion, sec, x, cuenta);
       }
+    };
+    for (long i = 0; i < total && !r.parado; ++i) {
+      if (vista.parar()) {
+        r.parado = true;
+        break;
+      }
+      QString e, d;
+      QByteArray marca;
+      if (!trap.run([&] {
+            e = textoDe(rs["Empresa"].Value());
+            d = textoDe(rs["Delegacion"].Value());
+            marca = rs.Bookmark();
+          })) {
+        ++cuenta.fallos;
+      } else {
+        const QString k = clave(e, d);
+        if (k != claveGrupo) {
+          tratarGrupo();
+          if (r.parado) break;
+          trap.run([&] { rs.setBookmark(marca); });
+          claveGrupo = k;
+          empresa = e;
+          delegacion = d;
+          grupo.clear();
+        }
+        grupo.append(marca);
+      }
       tramos.quizaCeder();
+      if (i + 1 < total) trap.run([&] { rs.MoveNext(); });
     }
+    if (!r.parado) tratarGrupo();
+    for (const QString& k : deseados)
+      if (!encontrados.contains(k)) sinFilas.insert(k);
     r.cambios += cuenta.cambios;
     r.fallos += cuenta.fallos;
     if (r.parado) break;
