@@ -11,6 +11,8 @@
 #include "platform/base/text.h"
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/picture.h"
+#include "resources/imagelists.h"
 #include "security/plantillas.h"
 #include "security/programa.h"
 
@@ -67,6 +69,7 @@ void FGestores::Form_Load() {
   base::ErrorTrap trap;
   S7.Move(CManager.Left() - 10, CManager.Top() - 10, CManager.Width() + 30, CManager.Height() + 30);
   trap.run([&] { foundation::TextosFGestores(*this); });
+  trap.run([&] { Image1.setPicture(pictures::picture(QStringLiteral("FGestores.Image1"), 1)); });
   llenarGestores();
   bool enlace = bool(foundation::ventanasPosteriores().FNStatico);
   if (base::Trim(s.NivelSeguridad()) == QLatin1String("3")) enlace = enlace && s.GestorActual.PermAdmin == 1;

@@ -8,10 +8,7 @@
 #include "foundation/mensaje.h"
 #include "platform/base/text.h"
 #include "platform/files/paths.h"
-#if __has_include("platform/ui/commandbar.h")
 #include "platform/ui/commandbar.h"
-#define TIENE_BARRAS 1
-#endif
 
 #include <sodium.h>
 
@@ -124,7 +121,6 @@ QList<std::pair<QString, bool>> PermisosComandos(const QString& nivelSeguridad, 
   return c;
 }
 
-#ifdef TIENE_BARRAS
 void AplicarPermisos(ui::CommandStore& store) {
   const QList<std::pair<QString, bool>> cambios =
       PermisosComandos(foundation::app().NivelSeguridad(), foundation::app().GestorActual);
@@ -138,9 +134,5 @@ void MostrarGestorIniciado(const QString& nombre) {
   if (ui::CommandEntry* e = ui::CommandStore::shared().find(QStringLiteral("MUSUARIO")))
     e->setCaption(QStringLiteral("Iniciado ") + base::Trim(nombre));
 }
-#else
-void AplicarPermisos() {}
-void MostrarGestorIniciado(const QString&) {}
-#endif
 
 }  // namespace security
