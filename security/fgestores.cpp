@@ -27,7 +27,7 @@ FGestores::FGestores() : ui::Form(QStringLiteral("FGestores")) {
   setBackColor(ui::vbWhite);
   setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
   setWidth(5190);
-  setHeight(2880);
+  setHeight(3060);
 
   LInfo.Move(240, 180, 3840, 615);
   LInfo.setWordWrap(true);
@@ -43,10 +43,10 @@ FGestores::FGestores() : ui::Form(QStringLiteral("FGestores")) {
   CManager.setStyle(ui::vbComboDropdownList);
   BAceptar.Move(3585, 1740, 1335, 375);
   BAceptar.setEnabled(false);
-  LnuevoGestor.Move(240, 2280, 3000, 255);
+  LnuevoGestor.Move(240, 2280, 4680, 255);
   LnuevoGestor.setCaption(QStringLiteral("Si no encuentra el Gestor correspondiente"));
   LnuevoGestor.setBackStyle(0);
-  NGestor.Move(3300, 2280, 1620, 255);
+  NGestor.Move(240, 2580, 1620, 255);
   NGestor.setFont(ui::Font{QStringLiteral("Verdana"), 8.25, false, false, true});
   NGestor.setForeColor(ui::vbBlue);
   NGestor.setBackStyle(0);

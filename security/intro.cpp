@@ -307,7 +307,8 @@ FCambiarClave::FCambiarClave() : ui::Form(QStringLiteral("FCambiarClave")) {
   Label3.setCaption(QStringLiteral("Repetir Nueva    Clave :"));
   TPRnuevo.Move(2880, 1890, 2280, 315);
   TPRnuevo.setMaxLength(13);
-  Label4.Move(2880, 2250, 2280, 255);
+  Label4.Move(240, 2280, 4920, 255);
+  Label4.setAlignment(ui::vbRightJustify);
   Label4.setCaption(QStringLiteral("Solo numeros y letras (0..9 y Az)"));
   BAceptar.Move(2280, 2760, 1335, 375);
   BAceptar.setCaption(QStringLiteral("Cambiar"));
