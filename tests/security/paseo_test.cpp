@@ -3,6 +3,7 @@
 // $VELNARIS_SCREENSHOT_DIR. Disabled: run it by hand on a display
 //   DISPLAY=:16 QT_QPA_PLATFORM=xcb VELNARIS_SCREENSHOT_DIR=/tmp/shots \
 //     test_security --gtest_filter=Paseo.* --gtest_also_run_disabled_tests
+#include "platform/ui/dialogs.h"
 #include "platform/ui/screenshot.h"
 #include "security/fgestores.h"
 #include "security/gplantillas.h"
@@ -59,6 +60,7 @@ TEST_F(Paseo, DISABLED_Ventanas) {
   {
     security::FCambiarClave w;
     foto(w, "fcambiarclave");
+    driver.answer(ui::vbOK);  // Ana's password is temporary: message 62
     w.Unload();
   }
   {
