@@ -286,11 +286,14 @@ long plainDeployment(sqlite3* h) {
 void BM_DeployTemplateOver100000Clients(benchmark::State& state) {
   foundation::AppState& s = foundation::app();
   for (auto _ : state) {
-    freshCopy();
-    sqlite3* h = plainOpen(work());
     long plainChanges = 0;
-    const double plain = seconds([&] { plainChanges = plainDeployment(h); });
-    sqlite3_close(h);
+    double plain = 0;
+    if (qEnvironmentVariableIsEmpty("VELNARIS_BENCH_SOLO_CAPA")) {
+      freshCopy();
+      sqlite3* h = plainOpen(work());
+      plain = seconds([&] { plainChanges = plainDeployment(h); });
+      sqlite3_close(h);
+    }
 
     freshCopy();
     s.BaseDatos = db::OpenDatabase(kPath);
@@ -302,7 +305,7 @@ void BM_DeployTemplateOver100000Clients(benchmark::State& state) {
     state.SetIterationTime(ours);
     state.counters["layer_ms"] = ours * 1000;
     state.counters["sqlite_ms"] = plain * 1000;
-    state.counters["ratio"] = ours / plain;
+    state.counters["ratio"] = plain > 0 ? ours / plain : 0;
     state.counters["changes"] = double(r.cambios);
     state.counters["plain_changes"] = double(plainChanges);
     state.counters["max_gap_ms"] = double(vista.maxGapMs);
