@@ -159,10 +159,7 @@ public:
   };
   CellLook cell(const RecordGrid& grid, int row, int col) const;
   CellLook cell(const Grid& grid, int row, int col) const;
-  // For the layer: whether the user could act on the control now (failing
-  // with the reason when not), and a simulated input run as the driver runs it.
-  bool reachableFor(Control& control, const QString& action);
-  void simulateInput(const std::function<void()>& input);
+
   // Command bars. A click on the entry with that key through the control: an
   // entry on the bar itself gets a real mouse click on its button, an entry of
   // a drop-down is picked as from the open menu. Fails and clicks nothing

@@ -1,6 +1,7 @@
 // The test driver's actions on trees and grids: clicks on nodes and cells by
 // key or position, the pointer over a cell, and what a cell shows.
 #include "platform/ui/driver.h"
+#include "platform/ui/driver_impl.h"
 
 #include "platform/ui/grid.h"
 #include "platform/ui/recordgrid.h"
@@ -14,6 +15,9 @@
 #include <QTreeWidget>
 
 namespace ui::testing {
+
+using internal::canReach;
+using internal::simulate;
 
 namespace {
 
@@ -34,6 +38,7 @@ void pressAt(QWidget* target, QPoint at, Press p) {
     case Press::DoubleClick:
       QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
       QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
+      QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);  // the second release, as a user's
       break;
     case Press::RightClick: QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, at); break;
   }
@@ -68,10 +73,10 @@ bool nodePoint(Driver& d, TreeView& tree, const QString& key, QPoint& at) {
 }
 
 bool pressNode(Driver& d, TreeView& tree, const QString& key, Press p) {
-  if (!d.reachableFor(tree, actionName(p))) return false;
+  if (!canReach(d, tree, actionName(p))) return false;
   QPoint at;
   if (!nodePoint(d, tree, key, at)) return false;
-  d.simulateInput([&] { pressAt(tree.treeWidget()->viewport(), at, p); });
+  simulate([&] { pressAt(tree.treeWidget()->viewport(), at, p); });
   return true;
 }
 
@@ -97,10 +102,10 @@ bool recordCellPoint(Driver& d, RecordGrid& grid, int row, int col, QPoint& at) 
 }
 
 bool pressRecordCell(Driver& d, RecordGrid& grid, int row, int col, Press p) {
-  if (!d.reachableFor(grid, actionName(p))) return false;
+  if (!canReach(d, grid, actionName(p))) return false;
   QPoint at;
   if (!recordCellPoint(d, grid, row, col, at)) return false;
-  d.simulateInput([&] { pressAt(grid.area()->viewport(), at, p); });
+  simulate([&] { pressAt(grid.area()->viewport(), at, p); });
   return true;
 }
 
@@ -134,26 +139,26 @@ bool Driver::rightClickCell(RecordGrid& grid, int row, int col) {
 }
 
 bool Driver::rightClickCell(Grid& grid, int row, int col) {
-  if (!reachableFor(grid, QStringLiteral("right-click"))) return false;
+  if (!canReach(*this, grid, QStringLiteral("right-click"))) return false;
   QPoint at;
   if (!gridCellPoint(*this, grid, row, col, at)) return false;
-  simulateInput([&] { pressAt(grid.table()->viewport(), at, Press::RightClick); });
+  simulate([&] { pressAt(grid.table()->viewport(), at, Press::RightClick); });
   return true;
 }
 
 bool Driver::hoverCell(RecordGrid& grid, int row, int col) {
-  if (!reachableFor(grid, QStringLiteral("point at"))) return false;
+  if (!canReach(*this, grid, QStringLiteral("point at"))) return false;
   QPoint at;
   if (!recordCellPoint(*this, grid, row, col, at)) return false;
-  simulateInput([&] { moveTo(grid.area()->viewport(), at); });
+  simulate([&] { moveTo(grid.area()->viewport(), at); });
   return true;
 }
 
 bool Driver::hoverCell(Grid& grid, int row, int col) {
-  if (!reachableFor(grid, QStringLiteral("point at"))) return false;
+  if (!canReach(*this, grid, QStringLiteral("point at"))) return false;
   QPoint at;
   if (!gridCellPoint(*this, grid, row, col, at)) return false;
-  simulateInput([&] { moveTo(grid.table()->viewport(), at); });
+  simulate([&] { moveTo(grid.table()->viewport(), at); });
   return true;
 }
 

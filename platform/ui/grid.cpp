@@ -207,6 +207,7 @@ Grid::Grid(Container* container, const QString& name) : Control(container, name)
   table_->setShowGrid(false);  // the cells draw their own lines (see looks)
   table_->setItemDelegate(new CellDelegate(this, table_));
   table_->setWordWrap(false);
+  table_->setMouseTracking(true);  // MouseMove without a button held
   attach(table_);
   watch(table_->viewport());
   QObject::connect(table_, &QTableWidget::cellClicked, table_, [this](int r, int c) {

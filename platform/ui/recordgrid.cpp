@@ -89,6 +89,7 @@ struct RecordGrid::Data {
   bool dragging = false;
   // Fonts drawn, by attributes.
   mutable QHash<quint64, QFont> fonts;
+  ui::Font drawnFont;
 
   int rows() const { return int(cells.size()); }
   int defaultHeight() const;
@@ -144,6 +145,12 @@ protected:
     updateScrollBars();
   }
   void scrollContentsBy(int, int) override { viewport()->update(); }
+  // The grid's mouse handling runs in its filters (MouseTracker and the
+  // control's); the events end here instead of reaching the container.
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
   void paintEvent(QPaintEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
@@ -293,6 +300,10 @@ void RecordGridArea::paintCell(QPainter& p, int r, int c, const QRect& rect) con
 
 void RecordGridArea::paintEvent(QPaintEvent*) {
   if (!d_->redraw) return;
+  if (d_->grid->Font() != d_->drawnFont) {  // the cells' fonts derive from the grid's
+    d_->fonts.clear();
+    d_->drawnFont = d_->grid->Font();
+  }
   d_->ensureLayout();
   QPainter p(viewport());
   const QRect view = viewport()->rect();
@@ -334,6 +345,10 @@ void RecordGridArea::paintEvent(QPaintEvent*) {
 }
 
 void RecordGridArea::keyPressEvent(QKeyEvent* e) {
+  if (d_->rows() <= d_->fixedRows || d_->cols <= d_->fixedCols) {  // no cell the user can reach
+    QAbstractScrollArea::keyPressEvent(e);
+    return;
+  }
   int r = d_->row, c = d_->col;
   const int page = qMax(1, (viewport()->height() - d_->fixedHeight()) / qMax(1, d_->defaultHeight()));
   switch (e->key()) {
@@ -349,7 +364,6 @@ void RecordGridArea::keyPressEvent(QKeyEvent* e) {
   }
   r = qBound(d_->fixedRows, r, d_->rows() - 1);
   c = qBound(d_->fixedCols, c, d_->cols - 1);
-  if (r < d_->fixedRows || c < d_->fixedCols) return;  // a grid of fixed cells only
   d_->select(r, c);
   d_->grid->scrollTo(r, c);
 }
@@ -434,8 +448,8 @@ void RecordGrid::setRows(int rows) {
   if (rows < d_->fixedRows || rows < 0) badValue();
   d_->cells.resize(size_t(rows), std::vector<Cell>(size_t(d_->cols)));
   d_->heights.resize(size_t(rows), -1);
-  d_->row = qMin(d_->row, rows - 1);
-  d_->rowSel = qMin(d_->rowSel, rows - 1);
+  d_->row = qMax(0, qMin(d_->row, rows - 1));
+  d_->rowSel = qMax(0, qMin(d_->rowSel, rows - 1));
   if (d_->mouseRow >= rows) d_->mouseRow = -1;
   d_->structure();
 }
@@ -448,8 +462,8 @@ void RecordGrid::setCols(int cols) {
   d_->widths.resize(size_t(cols), -1);
   d_->colAlign.resize(size_t(cols), qint8(flexAlignGeneral));
   d_->cols = cols;
-  d_->col = qMin(d_->col, cols - 1);
-  d_->colSel = qMin(d_->colSel, cols - 1);
+  d_->col = qMax(0, qMin(d_->col, cols - 1));
+  d_->colSel = qMax(0, qMin(d_->colSel, cols - 1));
   if (d_->mouseCol >= cols) d_->mouseCol = -1;
   d_->structure();
 }
@@ -689,7 +703,6 @@ void RecordGrid::setRedraw(bool on) {
   if (d_->redraw == on) return;
   d_->redraw = on;
   if (on) {
-    d_->fonts.clear();  // the grid's font may have changed meanwhile
     d_->area->updateScrollBars();
     d_->area->viewport()->update();
   }
@@ -722,8 +735,8 @@ void RecordGrid::RemoveItem(int index) {
   const int last = d_->rows() - 1;
   if (d_->row > index) d_->row -= 1;
   if (d_->rowSel > index) d_->rowSel -= 1;
-  d_->row = qMin(d_->row, last);
-  d_->rowSel = qMin(d_->rowSel, last);
+  d_->row = qMax(0, qMin(d_->row, last));
+  d_->rowSel = qMax(0, qMin(d_->rowSel, last));
   d_->mouseRow = -1;
   d_->structure();
 }

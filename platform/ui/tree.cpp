@@ -52,6 +52,10 @@ class NodeItem : public QTreeWidgetItem {
 public:
   explicit NodeItem(std::shared_ptr<detail::NodeData> d) : QTreeWidgetItem(NodeItemType), node(std::move(d)) {}
   ~NodeItem() override;
+  // The order of sorted children: by text, letter case ignored.
+  bool operator<(const QTreeWidgetItem& other) const override {
+    return text(0).compare(other.text(0), Qt::CaseInsensitive) < 0;
+  }
   std::shared_ptr<detail::NodeData> node;
 };
 
@@ -77,25 +81,32 @@ public:
 
   void mousePressEvent(QMouseEvent* e) override {
     pressed_ = nullptr;
+    rightPressed_ = nullptr;
     if (e->button() != Qt::LeftButton) {
       e->accept();  // a right or middle press selects nothing
+      if (e->button() == Qt::RightButton) rightPressed_ = nodeItemAt(e->position().toPoint());
       return;
     }
-    QTreeWidgetItem* item = itemAt(e->position().toPoint());
-    if (item && visualItemRect(item).contains(e->position().toPoint())) pressed_ = item;
+    pressed_ = nodeItemAt(e->position().toPoint());
     QTreeWidget::mousePressEvent(e);
   }
 
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) {
       e->accept();
+      QTreeWidgetItem* pressed = rightPressed_;
+      rightPressed_ = nullptr;
+      if (e->button() == Qt::RightButton && pressed && pressed == nodeItemAt(e->position().toPoint()) &&
+          tree_->NodeRightClick) {
+        Node n = handleOf(pressed);
+        detail::fromEventLoop([this, n] { tree_->NodeRightClick(n); });
+      }
       return;
     }
     QTreeWidgetItem* pressed = pressed_;
     pressed_ = nullptr;
     QTreeWidget::mouseReleaseEvent(e);
-    QTreeWidgetItem* item = itemAt(e->position().toPoint());
-    if (pressed && item == pressed && visualItemRect(item).contains(e->position().toPoint())) nodeClick(item);
+    if (pressed && pressed == nodeItemAt(e->position().toPoint())) nodeClick(pressed);
   }
 
   void mouseDoubleClickEvent(QMouseEvent* e) override {
@@ -125,8 +136,14 @@ public:
   }
 
 private:
+  // The node whose row part (not the plus or minus) is under a point.
+  QTreeWidgetItem* nodeItemAt(QPoint p) const {
+    QTreeWidgetItem* item = itemAt(p);
+    return item && visualItemRect(item).contains(p) ? item : nullptr;
+  }
   TreeView* tree_;
   QTreeWidgetItem* pressed_ = nullptr;
+  QTreeWidgetItem* rightPressed_ = nullptr;
 };
 
 // Draws the node's picture from the image list.
@@ -159,7 +176,7 @@ private:
 
 struct TreeView::Data {
   TreeWidget* w = nullptr;
-  QHash<QString, detail::NodeData*> byKey;
+  QHash<QString, std::shared_ptr<detail::NodeData>> byKey;
   int count = 0;
   bool sortedTop = false;
 };
@@ -255,22 +272,10 @@ void Node::setExpanded(bool expanded) { live().item->setExpanded(expanded); }
 namespace {
 bool textBefore(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
 
-// Sorts the children of an item (or the top level when item is null) in place.
+// Sorts the children of an item (or the top level when item is null) in
+// place, stable, keeping every node's expanded state.
 void sortChildren(QTreeWidget* w, QTreeWidgetItem* parent) {
-  QList<QTreeWidgetItem*> kids = parent ? parent->takeChildren() : QList<QTreeWidgetItem*>();
-  if (!parent)
-    while (w->topLevelItemCount() > 0) kids.append(w->takeTopLevelItem(0));
-  // Taking items collapses nothing of theirs but their own expanded state; keep it.
-  QList<bool> open;
-  for (QTreeWidgetItem* k : kids) open.append(k->isExpanded());
-  QList<int> order(kids.size());
-  for (int i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return textBefore(kids[a]->text(0), kids[b]->text(0)); });
-  QList<QTreeWidgetItem*> sorted;
-  for (int i : order) sorted.append(kids[i]);
-  if (parent) parent->addChildren(sorted);
-  else w->addTopLevelItems(sorted);
-  for (int i = 0; i < order.size(); ++i) kids[order[i]]->setExpanded(open[order[i]]);
+  (parent ? parent : w->invisibleRootItem())->sortChildren(0, Qt::AscendingOrder);
 }
 }  // namespace
 
@@ -352,6 +357,7 @@ TreeView::TreeView(Container* container, const QString& name) : Control(containe
   w->setIconSize(QSize(16, 16));
   w->setIndentation(19);
   w->setExpandsOnDoubleClick(true);
+  w->setMouseTracking(true);  // MouseMove without a button held
   attach(w);
   watch(w->viewport());
 }
@@ -420,7 +426,7 @@ Node TreeView::Add(const Node& relative, int relationship, const QString& key, c
     else d_->w->insertTopLevelItem(index, item);
   }
   d_->count += 1;
-  if (!key.isEmpty()) d_->byKey.insert(key, d.get());
+  if (!key.isEmpty()) d_->byKey.insert(key, d);
   return node;
 }
 
@@ -440,8 +446,8 @@ Node TreeView::Nodes(const QString& key) const {
 
 Node TreeView::find(const QString& key) const {
   if (key.isEmpty()) return Node();
-  detail::NodeData* d = d_->byKey.value(key);
-  return d ? handleOf(d->item) : Node();
+  auto it = d_->byKey.constFind(key);
+  return it == d_->byKey.constEnd() ? Node() : Node(it.value());
 }
 
 bool TreeView::contains(const QString& key) const { return !key.isEmpty() && d_->byKey.contains(key); }

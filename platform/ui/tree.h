@@ -34,7 +34,9 @@
 //   keys. Selecting a node from code (setSelected, setSelectedItem) raises no
 //   NodeClick: the windows that want the click's work call their handler.
 // - A right click neither selects a node nor raises NodeClick: the selection
-//   stays where the user left it (MouseDown and MouseUp report button 2).
+//   stays where the user left it. MouseDown and MouseUp report button 2, then
+//   NodeRightClick(node) fires when the press and the release were on the
+//   same node (the handler selects it when it wants to).
 // - DblClick, MouseDown, MouseMove, MouseUp are the control's (control.h),
 //   with X and Y in twips from the tree's top-left corner; HitTest(X, Y) gives
 //   the node under such a point. A double click raises NodeClick (first click)
@@ -195,6 +197,7 @@ public:
   void setHideSelection(bool hide);
 
   std::function<void(Node node)> NodeClick;
+  std::function<void(Node node)> NodeRightClick;
 
   // For the layer and the test driver.
   QTreeWidget* treeWidget() const;
