@@ -8,6 +8,8 @@
 #include "foundation/mensaje.h"
 #include "platform/base/text.h"
 #include "platform/files/paths.h"
+// commandbar.h keeps a QPointer<QWidget>, which needs the complete type.
+#include <QWidget>
 #include "platform/ui/commandbar.h"
 
 #include <sodium.h>

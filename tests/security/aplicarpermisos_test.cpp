@@ -3,6 +3,8 @@
 #include "security/programa.h"
 
 #include "foundation/appstate.h"
+// commandbar.h keeps a QPointer<QWidget>, which needs the complete type.
+#include <QWidget>
 #include "platform/ui/commandbar.h"
 #include "platform/ui/form.h"
 #include "platform/ui/gtest_driver.h"

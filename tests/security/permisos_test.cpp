@@ -4,7 +4,6 @@
 #include "security/programa.h"
 #include "security/vpermisos.h"
 
-#include "platform/ui/commandbar.h"
 #include "platform/ui/dialogs.h"
 #include "tests/security/accesos_prueba.h"
 #include "tests/security/fixture.h"
