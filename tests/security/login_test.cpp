@@ -2,6 +2,7 @@
 // on a real security file and client database.
 #include "security/intro.h"
 
+#include "foundation/textosventanas.h"
 #include "platform/ui/dialogs.h"
 #include "security/programa.h"
 #include "security/seguridad.h"
@@ -64,6 +65,7 @@ TEST_F(Login, TheRightPasswordLogsInAndWrongOnesAreRefused) {
   st->Preferencias.GestorOrdenador = "Luis";
   login([&](Intro& w) {
     // The list in table order, this computer's manager preselected.
+    EXPECT_TRUE(foundation::TextosIntro(w).isEmpty());
     EXPECT_EQ(w.CUser.ListCount(), 3);
     EXPECT_EQ(w.CUser.Text(), "Luis");
     EXPECT_TRUE(w.TPw.Visible());

@@ -4,6 +4,7 @@
 #include "security/programa.h"
 #include "security/vpermisos.h"
 
+#include "foundation/textosventanas.h"
 #include "platform/ui/dialogs.h"
 #include "tests/security/accesos_prueba.h"
 #include "tests/security/fixture.h"
@@ -295,6 +296,7 @@ TEST_F(Nivel, TheWarningShowsOnceForEachChange) {
   gestores({"Ana"});
   comoAdministrador("Ana");
   nivel([&](NSeguridad& w) {
+    EXPECT_TRUE(foundation::TextosNSeguridad(w).isEmpty());
     EXPECT_TRUE(w.O3.Value());
     EXPECT_TRUE(driver.prompts().isEmpty());
     driver.answer(ui::vbOK);
