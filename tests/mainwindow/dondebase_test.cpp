@@ -182,8 +182,7 @@ protected:
   }
   void abrir(std::function<void(DondeBase&)> pasos) {
     driver.onModal<DondeBase>("DondeBase", std::move(pasos));
-    driver.choose("MHGESTIONBASE");
-    driver.click(vp->BHerramientas);
+    ASSERT_TRUE(comando("MHGESTIONBASE"));
   }
 };
 
