@@ -475,6 +475,9 @@ bool Driver::doubleClickCell(Grid& grid, int row, int col) {
   return true;
 }
 
+bool Driver::reachableFor(Control& control, const QString& action) { return canReach(*this, control, action); }
+void Driver::simulateInput(const std::function<void()>& input) { simulate(input); }
+
 bool Driver::close(Form& form) {
   if (ui::programEnded() || !form.Loaded() || !form.Visible()) {
     fail(QStringLiteral("cannot close %1: it is not shown").arg(form.Name()));
