@@ -67,6 +67,8 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   XPos.setDrawMode(14);
   YPos.setBorderColor(0xFFC0C0);
   YPos2.setBorderColor(0xFFC0C0);
+  paneles_ = Paneles{&G1, &T1, &T2, &RGrid, &Tree};
+  Tree.setVisible(false);
   PicInfo.Move(0, 0, 375, 375);
   InfoBar.Move(0, 0, 3000, 90);
 

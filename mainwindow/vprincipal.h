@@ -26,7 +26,10 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/lists.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/picture.h"
+#include "platform/ui/recordgrid.h"
+#include "platform/ui/tree.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,6 +66,13 @@ public:
   ui::Line XPos{this, "XPos"};
   ui::Line YPos{this, "YPos"};
   ui::Line YPos2{this, "YPos2"};
+  // The panes, filled by the client side (G1, T1) and the record side (T2,
+  // RGrid, Tree).
+  ui::Grid G1{this, "G1"};
+  ui::TreeView T1{this, "T1"};
+  ui::TreeView T2{this, "T2"};
+  ui::RecordGrid RGrid{this, "RGrid"};
+  ui::TreeView Tree{this, "Tree"};
   ui::Image PicInfo{this, "PicInfo"};
   ui::Label info{this, "info"};
   ui::ProgressBar InfoBar{this, "InfoBar"};
