@@ -19,6 +19,8 @@
 #include "mainwindow/favisos.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/base/variant.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"

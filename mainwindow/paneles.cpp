@@ -51,7 +51,7 @@ void VPrincipal::ColocarPaneles() {
     ui::CommandBar& b2 = CmdBar(2);
     b2.Move(W - 4900, b2.Top(), 4900, b2.Height());
     ui::doEvents();
-    comprobar(W - 4900, 0);
+    comprobar(W - b2.Width(), 0);
     b0.Move(b0.Left(), b0.Top(), W - b2.Width(), b0.Height());
     b1.Move(b1.Left(), b1.Top(), W, b1.Height());
 

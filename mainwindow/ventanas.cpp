@@ -8,8 +8,8 @@
 namespace mainwindow {
 
 EnlacesPrincipal& enlaces() {
-  static EnlacesPrincipal slots;
-  return slots;
+  static EnlacesPrincipal enlacesPrograma;
+  return enlacesPrograma;
 }
 
 void ConectarVentanasPosteriores() {

@@ -7,6 +7,7 @@
 #include "foundation/preferencias.h"
 #include "mainwindow/arranque.h"
 #include "platform/base/errors.h"
+#include "platform/base/text.h"
 #include "platform/base/variant.h"
 #include "resources/imagelists.h"
 

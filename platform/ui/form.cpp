@@ -220,6 +220,7 @@ Form::Form(const QString& name) : name_(name), d_(std::make_unique<Data>()) {
   d_->w = new FormWidget(this);
   d_->w->setObjectName(name);
   d_->w->setAttribute(Qt::WA_DeleteOnClose, false);
+  d_->w->setMouseTracking(true);  // MouseMove fires as the pointer passes, no button held
   d_->w->setFont(detail::toQFont(font_));
   d_->w->resize(320, 240);
   detail::runtime().existing.append(this);

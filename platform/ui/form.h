@@ -170,6 +170,12 @@ public:
   virtual void Form_KeyPress(int& KeyAscii) {}
   virtual void Form_Click() {}
   virtual void Form_DblClick() {}
+  // Mouse events over the window's own surface (and the shapes and lines on
+  // it, which take no input); X and Y are twips of the inside, Button is the
+  // button pressed or released (MouseDown, MouseUp) or the mask of the buttons
+  // held (MouseMove, which also fires with no button held as the pointer
+  // passes). While a button is held the window keeps the mouse: moves and the
+  // release reach it even beyond its edge.
   virtual void Form_MouseDown(int Button, int Shift, float X, float Y) {}
   virtual void Form_MouseUp(int Button, int Shift, float X, float Y) {}
   virtual void Form_MouseMove(int Button, int Shift, float X, float Y) {}
@@ -227,6 +233,9 @@ int MousePointer();
 void setMousePointer(int pointer);
 int Width();
 int Height();
+// Twips in one screen pixel, across and down (15 at 96 dpi, as every window here).
+int TwipsPerPixelX();
+int TwipsPerPixelY();
 }  // namespace Screen
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include "platform/base/errors.h"
 #include "platform/files/paths.h"
 #include "platform/ui/impl.h"
+#include "platform/ui/scoped_count.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -28,11 +29,7 @@ private:
   ComboBox* box_;
 };
 
-struct Counter {
-  int& n;
-  explicit Counter(int& n) : n(n) { ++n; }
-  ~Counter() { --n; }
-};
+using Counter = detail::ScopedCount;
 
 int sortedIndex(int count, const std::function<QString(int)>& entry, const QString& text) {
   // After the last entry that does not sort after the new one.

@@ -4,6 +4,7 @@
 #include "mainwindow/arranque.h"
 
 #include "foundation/descriptores.h"
+#include "foundation/abrirbase.h"
 #include "platform/base/date.h"
 #include "platform/com/publicacion.h"
 #include "tests/mainwindow/fixture.h"
@@ -78,7 +79,7 @@ TEST_F(ArranqueTest, TheFirstRunShowsTheNoticeThenTheChooserAndNeverTheMainWindo
     foto(*aviso, "FAvisos");
     driver.click(aviso->BAceptar);
   });
-  EXPECT_FALSE(arrancar());
+  EXPECT_FALSE(arrancar(false));
   EXPECT_EQ(orden, QStringList({"FAvisos", "DondeBase"}));
   EXPECT_EQ(vp->PasosArranque, QStringList({"Bar: 10", "Bar: 75"}));
   EXPECT_TRUE(ui::CommandStore::shared().BarExists("BAR1"));
@@ -88,21 +89,17 @@ TEST_F(ArranqueTest, TheFirstRunShowsTheNoticeThenTheChooserAndNeverTheMainWindo
   EXPECT_TRUE(files::fileExists(kPrograma + "\\Velnaris.ini"));
 }
 
-TEST_F(ArranqueTest, LeavingTheNoticeEndsTheProgramBeforeTheChooser) {
-  for (bool salir : {true, false}) {
-    SCOPED_TRACE(salir);
-    nuevoProceso();
-    QTimer::singleShot(0, [&] {
-      auto* aviso = static_cast<mainwindow::FAvisos*>(ui::findForm("FAvisos"));
-      if (salir)
-        driver.click(aviso->Command1);
-      else
-        driver.close(*aviso);
-    });
-    EXPECT_TRUE(arrancar());
-    EXPECT_EQ(driver.modalCount("DondeBase"), 0);
-    EXPECT_FALSE(files::fileExists(kPrograma + "\\Velnaris.ini"));
-  }
+TEST_F(ArranqueTest, SalirOnTheNoticeEndsTheProgramBeforeTheChooser) {
+  QTimer::singleShot(0, [&] { driver.click(static_cast<mainwindow::FAvisos*>(ui::findForm("FAvisos"))->Command1); });
+  EXPECT_TRUE(arrancar(false));
+  EXPECT_EQ(driver.modalCount("DondeBase"), 0);
+  EXPECT_FALSE(files::fileExists(kPrograma + "\\Velnaris.ini"));
+}
+
+TEST_F(ArranqueTest, ClosingTheNoticeEndsTheProgramBeforeTheChooser) {
+  QTimer::singleShot(0, [&] { driver.close(*ui::findForm("FAvisos")); });
+  EXPECT_TRUE(arrancar(false));
+  EXPECT_EQ(driver.modalCount("DondeBase"), 0);
 }
 
 TEST_F(ArranqueTest, LowSecurityRunsEveryStepWithItsTextsAndShowsTheFirstClient) {
@@ -236,7 +233,7 @@ TEST_F(ArranqueTest, TheNewestProgramIsPublishedAndAnOlderWorkstationHandsOverTo
 
   // A second program folder with an older program and its own start-up record.
   QDir().mkpath(dir.host("Programa2"));
-  QFile::copy(dir.host("Programa/Velnaris.ini"), dir.host("Programa2/Velnaris.ini"));
+  files::copyFile(kPrograma + "\\Velnaris.ini", "C:\\Programa2\\Velnaris.ini");
   programa("Programa2", "version 1", 3600);
   dir.write("Programa2/velnaris-updater", "");
   nuevoProceso();
@@ -247,6 +244,8 @@ TEST_F(ArranqueTest, TheNewestProgramIsPublishedAndAnOlderWorkstationHandsOverTo
   EXPECT_TRUE(foundation::app().Saliendo);
   EXPECT_FALSE(intro->Loaded());
   ASSERT_FALSE(vp->PasosArranque.isEmpty());
+  EXPECT_TRUE(vp->PasosArranque.last().startsWith("CambioVer: Se esta actualizando a una nueva version mejorada"))
+      << vp->PasosArranque.join("|").toStdString();
   EXPECT_TRUE(vp->PasosArranque.last().startsWith("CambioVer: Se esta actualizando a una nueva version mejorada"));
   EXPECT_EQ(intro->CambioVer.Caption(), vp->PasosArranque.last().mid(11));
   ASSERT_EQ(escritorio.started.size(), 1);

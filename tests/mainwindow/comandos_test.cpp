@@ -5,6 +5,9 @@
 
 #include "platform/com/clases.h"
 #include "platform/com/factory.h"
+#include "foundation/descriptores.h"
+#include "foundation/textosventanas.h"
+#include "mainwindow/informativas.h"
 #include "tests/mainwindow/fixture.h"
 #include "tests/support/modulo_prueba.h"
 

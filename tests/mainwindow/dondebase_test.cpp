@@ -232,13 +232,17 @@ TEST_F(DondeBaseInstalado, CheckRunsJobThreeOrTenAndTheWindowStays) {
     driver.answer(ui::vbOK);
     driver.click(w.BAceptar);
     EXPECT_TRUE(w.Loaded());
+    // The jobs reopened the database: the client rows the program showed
+    // are gone, so the command closes the program after its message.
+    driver.answer(ui::vbOK);
     driver.click(w.BCancelar);
   });
   EXPECT_EQ(trabajos, QStringList({"3", "10"}));
-  EXPECT_EQ(driver.prompts(), QStringList({"Check completado", "Check completado"}));
+  EXPECT_EQ(driver.prompts(), QStringList({"Check completado", "Check completado",
+                                           "Es necesario cerrar La Velnaris tras esta tarea, para posteriormente "
+                                           "seguir con normalidad"}));
   EXPECT_EQ(QDir(dir.host("Veldb/CambiosBkup")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
-  EXPECT_TRUE(vp->Loaded());
-  EXPECT_FALSE(foundation::app().Saliendo);
+  EXPECT_FALSE(vp->Loaded());
 }
 
 TEST_F(DondeBaseInstalado, ConnectingToTheCurrentDatabaseReturnsToView) {

@@ -107,7 +107,8 @@ protected:
   }
 
   // Starts the program; answers whether it ended (endProgram).
-  bool arrancar() {
+  bool arrancar(bool aceptarPrimerosPasos = true) {
+    if (aceptarPrimerosPasos && !files::fileExists(foundation::app().RutaPrograma + "\\Velnaris.ini")) aceptarAviso();
     vp = std::make_unique<mainwindow::VPrincipal>();
     return driver.run([this] { vp->Show(); });
   }
@@ -119,7 +120,6 @@ protected:
       driver.answer(ui::vbOK);
       driver.click(w.BAceptar);
     });
-    aceptarAviso();
     arrancar();
     ASSERT_TRUE(files::fileExists(kBase));
     {

@@ -8,7 +8,7 @@
 namespace testsupport {
 
 // The module's host path.
-inline QString moduloPrueba() { return QStringLiteral(VELNARIS_MODULO_PRUEBA); }
+inline QString moduloPrueba() { return QString::fromUtf8(VELNARIS_MODULO_PRUEBA); }
 
 // The calls the module's objects received since the last clear, one a line
 // ("GetSeg 2 0 1"); loads the module when it is not loaded.
