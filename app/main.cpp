@@ -6,6 +6,7 @@
 #include "mainwindow/vprincipal.h"
 #include "platform/com/factory.h"
 #include "platform/files/paths.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velnaris"));
+  ui::loadSpanishTranslations();
 
   // The program owns its shared state: it goes (the database and its
   // recordsets closed) before the program's static objects do.

@@ -20,6 +20,8 @@
 
 #include "foundation/ventanaprincipal.h"
 #include "mainwindow/paneles.h"
+#include <QWidget>  // commandbar.h keeps a QPointer<QWidget>
+
 #include "platform/ui/commandbar.h"
 #include "platform/ui/control_array.h"
 #include "platform/ui/controls.h"

@@ -140,6 +140,7 @@ CommandEntry& CommandEntry::setPanelWidth(int pixels) {
 }
 CommandEntry& CommandEntry::setPanelControl(Control* control) {
   panelControl_ = control;
+  panelWidget_ = control ? control->widget() : nullptr;
   changed(true);
   return *this;
 }
@@ -744,7 +745,7 @@ public:
     QWidget* window = w->window();
     CommandStore& store = CommandStore::shared();
     for (CommandBar* c : store.controls()) {
-      if (c->widget()->window() != window) continue;
+      if (c->widget()->window() != window || !c->ShortcutsOn()) continue;
       for (CommandEntry* entry : store.entries()) {
         if (entry->ShortcutKey() != code || entry->ShortcutShift() != shift || !c->reachable(entry->Key())) continue;
         detail::fromEventLoop([c, entry] { c->clickEntry(*entry); });

@@ -62,6 +62,7 @@
 #include "platform/ui/control.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -115,11 +116,12 @@ public:
   const QString& DropDown() const { return dropDown_; }
   CommandEntry& setDropDown(const QString& barKey);
   // Panels: the width in pixels and the hosted control (not owned; null for
-  // an empty panel). The control's window must outlive the entry's use, or
-  // give the panel back with setPanelControl(nullptr) when it unloads.
+  // an empty panel, and again once the control is destroyed). A window that
+  // lends a control empties the panel with setPanelControl(nullptr) when it
+  // closes; the control then goes back to its window.
   int PanelWidth() const { return panelWidth_; }
   CommandEntry& setPanelWidth(int pixels);
-  Control* PanelControl() const { return panelControl_; }
+  Control* PanelControl() const { return panelWidget_ ? panelControl_ : nullptr; }
   CommandEntry& setPanelControl(Control* control);
 
   // The action every menu showing the entry uses (for the layer).
@@ -144,6 +146,7 @@ private:
   bool checked_ = false;
   int panelWidth_ = 0;
   Control* panelControl_ = nullptr;
+  QPointer<QWidget> panelWidget_;  // tells when the control is gone
   QAction* action_ = nullptr;
 };
 
@@ -243,6 +246,13 @@ public:
   ImageList* MenuImageList() const { return menuImages_; }
   void setMenuImageList(ImageList* list);
 
+  // Whether the control takes its shortcuts (true unless set). A window
+  // switches it off while the list of a box hosted in the bar is dropped
+  // down, so that the keys that work the list (Esc, Enter, letters) reach the
+  // list, and on again when the box loses the focus. Clicks are not affected.
+  bool ShortcutsOn() const { return shortcutsOn_; }
+  void setShortcutsOn(bool on) { shortcutsOn_ = on; }
+
   // Shows the bar with that key as a pop-up menu with its top-left corner at
   // a screen point (pixels) and returns when it closes; the chosen entry's
   // ButtonClick has run by then. Raises 35601 for a key the store lacks.
@@ -289,6 +299,7 @@ private:
   std::unique_ptr<Data> d_;
   QString barKey_;
   bool menuLook_ = false;
+  bool shortcutsOn_ = true;
   int align_ = vbAlignNone;
   ImageList* toolImages_ = nullptr;
   ImageList* menuImages_ = nullptr;

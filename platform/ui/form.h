@@ -108,8 +108,10 @@ public:
   bool Visible() const;
   void setVisible(bool visible);
 
-  // Position on the screen and size of the window's inside, in twips (the
-  // frame around it belongs to the desktop). ScaleWidth/ScaleHeight equal them.
+  // Position on the screen of the window's frame (its title bar's corner) and
+  // size of the window's inside, in twips (the frame around it belongs to the
+  // desktop). ScaleWidth/ScaleHeight equal the size. A shown window's frame is
+  // kept on the screen: a position past an edge is moved back inside.
   int Left() const;
   int Top() const;
   int Width() const;

@@ -253,6 +253,9 @@ void Grid::AddColumn(const QString& key, const QString& header, int alignment, i
     table_->setItem(r, c, item);
   }
   refreshIcons();
+  // Never narrower than its header's picture and text: a narrow column
+  // would show the picture and a letter of the text.
+  table_->setColumnWidth(c, qMax(widthPixels, table_->horizontalHeader()->sectionSizeHint(c)));
 }
 
 int Grid::Columns() const { return table_->columnCount(); }

@@ -162,6 +162,18 @@ void ComboBox::AddItem(const QString& text, int index) {
   showText();
 }
 
+void ComboBox::AddItems(const QStringList& texts) {
+  if (texts.isEmpty()) return;
+  if (sorted_) {
+    for (const QString& t : texts) AddItem(t);
+    return;
+  }
+  Counter c(programmatic_);
+  combo_->addItems(texts);
+  newIndex_ = combo_->count() - 1;
+  showText();  // the box would select its first entry by itself
+}
+
 void ComboBox::RemoveItem(int index) {
   if (index < 0 || index >= combo_->count()) base::raise(5);
   Counter c(programmatic_);
@@ -295,6 +307,18 @@ void ListBox::AddItem(const QString& text, int index) {
   list_->insertItem(at, item);
   newIndex_ = at;
   if (index_ >= at) ++index_;
+  list_->setCurrentRow(index_);
+}
+
+void ListBox::AddItems(const QStringList& texts) {
+  if (texts.isEmpty()) return;
+  if (sorted_) {
+    for (const QString& t : texts) AddItem(t);
+    return;
+  }
+  Counter c(programmatic_);
+  list_->addItems(texts);
+  newIndex_ = list_->count() - 1;
   list_->setCurrentRow(index_);
 }
 

@@ -9,7 +9,8 @@
 // TextRTF is the whole content as RTF. Reading it writes the subset of RTF the
 // system itself writes: paragraphs, bold, italic, underline, font name and
 // size (and the text colour), with characters outside ASCII as \'hh
-// (Windows-1252) or \u escapes. Setting it reads that subset back exactly; any
+// (Windows-1252) or \u escapes; sizes go in half points (8.25 reads back as
+// 8.5). Setting it reads that subset back exactly; any
 // other RTF opens with its text kept and the formatting it does not know left
 // out (pictures, tables, fields and other destinations are skipped); a text
 // that does not start with "{\rtf" is taken as plain text. Setting TextRTF

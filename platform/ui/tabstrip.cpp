@@ -15,24 +15,33 @@ namespace {
 using Counter = detail::ScopedCount;
 
 // The strip's widget: the frame of the pages, the pages over it, the tab row on top.
-class StripWidget : public QFrame {
+class StripWidget : public QWidget {
 public:
   StripWidget() {
-    setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    panel = new QFrame(this);
+    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     bar = new QTabBar(this);
     bar->setDrawBase(false);
     bar->setExpanding(false);
     bar->setFocusPolicy(Qt::TabFocus);
   }
   QTabBar* bar;
+  QFrame* panel;  // the frame of the pages, under the tab row
+
+  void arrange() {
+    const int h = bar->sizeHint().height();
+    bar->setGeometry(0, 0, width(), h);
+    panel->setGeometry(0, h - 1, width(), qMax(0, height() - h + 1));
+    panel->lower();
+    bar->raise();
+  }
 
 protected:
   void resizeEvent(QResizeEvent* e) override {
-    QFrame::resizeEvent(e);
-    bar->setGeometry(0, 0, width(), bar->sizeHint().height());
+    QWidget::resizeEvent(e);
     for (QObject* o : children())
-      if (auto* page = qobject_cast<QWidget*>(o); page && page != bar) page->setGeometry(rect());
-    bar->raise();
+      if (auto* page = qobject_cast<QWidget*>(o); page && page != bar && page != panel) page->setGeometry(rect());
+    arrange();
   }
 };
 }  // namespace
@@ -150,8 +159,7 @@ void TabStrip::showCurrent() {
     bar->setTabEnabled(i, p.enabled);
     if (t == current_) bar->setCurrentIndex(i);
   }
-  bar->setGeometry(0, 0, widget()->width(), bar->sizeHint().height());
-  bar->raise();
+  static_cast<StripWidget*>(widget())->arrange();
 }
 
 void TabStrip::userPicked(int tab) {
