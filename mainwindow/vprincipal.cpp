@@ -81,11 +81,10 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
 
   // The alert picture as the window is created; errors ignored.
   base::ErrorTrap trap;
-  trap.run([this] {
-    pictures::fillImageList(IList, QStringLiteral("VPrincipal.IList"));
-    pictures::fillImageList(IList2, QStringLiteral("VPrincipal.IList2"));
-    pictures::fillImageList(IM3232, QStringLiteral("VPrincipal.IM3232"));
-  });
+  // Each list on its own: one the picture tables lack leaves the others.
+  trap.run([this] { pictures::fillImageList(IList, QStringLiteral("VPrincipal.IList")); });
+  trap.run([this] { pictures::fillImageList(IList2, QStringLiteral("VPrincipal.IList2")); });
+  trap.run([this] { pictures::fillImageList(IM3232, QStringLiteral("VPrincipal.IM3232")); });
   trap.run([this] { Im1.setPicture(IM3232.ListImages(2)); });
 
   OutlookCheck_.TimerEvent = [this] { OutlookCheck_Timer(); };
