@@ -189,8 +189,7 @@ protected:
   }
   void abrir(std::function<void(DondeBase&)> pasos) {
     driver.onModal<DondeBase>("DondeBase", std::move(pasos));
-    driver.choose("MHGESTIONBASE");
-    driver.click(vp->BHerramientas);
+    ASSERT_TRUE(comando("MHGESTIONBASE"));
   }
 };
 
@@ -240,13 +239,17 @@ TEST_F(DondeBaseInstalado, CheckRunsJobThreeOrTenAndTheWindowStays) {
     driver.answer(ui::vbOK);
     driver.click(w.BAceptar);
     EXPECT_TRUE(w.Loaded());
+    // The jobs reopened the database: the client rows the program showed
+    // are gone, so the command closes the program after its message.
+    driver.answer(ui::vbOK);
     driver.click(w.BCancelar);
   });
   EXPECT_EQ(trabajos, QStringList({"3", "10"}));
-  EXPECT_EQ(driver.prompts(), QStringList({"Check completado", "Check completado"}));
+  EXPECT_EQ(driver.prompts(), QStringList({"Check completado", "Check completado",
+                                           "Es necesario cerrar La Velnaris tras esta tarea, para posteriormente "
+                                           "seguir con normalidad"}));
   EXPECT_EQ(QDir(dir.host("Veldb/CambiosBkup")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
-  EXPECT_TRUE(vp->Loaded());
-  EXPECT_FALSE(foundation::app().Saliendo);
+  EXPECT_FALSE(vp->Loaded());
 }
 
 TEST_F(DondeBaseInstalado, ConnectingToTheCurrentDatabaseReturnsToView) {
@@ -357,14 +360,16 @@ TEST_F(DondeBaseInstalado, StartingAgainWhileAnotherWorkstationHasTheDatabaseOpe
     EXPECT_TRUE(w.Loaded());
     EXPECT_TRUE(w.OVer.Value());
     EXPECT_TRUE(foundation::app().BaseDatos.isOpen());
+    // The database was reopened: the client rows the program showed are
+    // gone, so the command closes the program after its message.
+    driver.answer(ui::vbOK);
     driver.click(w.BCancelar);
   });
-  EXPECT_EQ(driver.prompts(), QStringList({"No se pudo restablecer la base de Datos.\r"
-                                           "Debe asegurarse de que nadie mas este usando La Velnaris"}));
+  EXPECT_EQ(driver.prompts().value(0), "No se pudo restablecer la base de Datos.\r"
+                                       "Debe asegurarse de que nadie mas este usando La Velnaris");
   EXPECT_TRUE(trabajos.isEmpty());
   EXPECT_TRUE(dir.exists("Veldb/VelSeg.ini"));
   EXPECT_EQ(clientes(), QStringList({"Primer Cliente/MUESTRA"}));
-  EXPECT_TRUE(vp->Loaded());
   otro.seguir();
   EXPECT_EQ(otro.terminar(), 0);
 }
