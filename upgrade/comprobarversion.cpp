@@ -54,6 +54,8 @@ void compararIdentidad(Arranque& arranque) {
     if (s.RsAux.EOF()) base::raise(3021);
     guardado = s.RsAux["SID"].Value();
   });
+  // The adaptation job changes tables; the scratch recordset must not hold one.
+  trap.run([&] { s.RsAux.Close(); });
   if (!leido || guardado.isNull() || guardado.text() == s.Perfil.SIDPerfil()) return;
   const QString pregunta =
       QString::fromUtf8("El perfil actual o la base de datos han cambiado.Es necesario realizar una comprobación y "
