@@ -26,11 +26,8 @@ constexpr int kIntro = 13;
 constexpr int kApostrofo = 39;
 constexpr int kBarra = 124;
 
-// Item n of a descriptor; "" when it cannot be read.
-QString item(const QString& descriptor, int n) {
-  base::ErrorTrap trap;
-  return trap.value([&] { return foundation::LeerDato(descriptor, n); }, QString());
-}
+// A descriptor that cannot be read has no items.
+QString item(const QString& descriptor, int n) { return foundation::readItem(descriptor, n); }
 
 QString barraPrestada() { return app().VPrincipal ? app().VPrincipal->CmdBarTag() : QString(); }
 

@@ -25,8 +25,7 @@ using foundation::app;
 QString dosCifras(int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); }
 
 int tabsDe(int sector) {
-  base::ErrorTrap trap;
-  return int(base::Val(trap.value([&] { return foundation::LeerDato(app().Perfil.DefSectores(sector), 3); }, QString())));
+  return int(base::Val(foundation::readItem(app().Perfil.DefSectores(sector), 3)));
 }
 
 // "SGD00 = ? OR SGD01 = ? ..." for every sector, or the SPG columns of every

@@ -17,10 +17,8 @@ namespace {
 using base::Variant;
 using foundation::app;
 
-QString item(const QString& descriptor, int n) {
-  base::ErrorTrap trap;
-  return trap.value([&] { return foundation::LeerDato(descriptor, n); }, QString());
-}
+// A descriptor that cannot be read has no items.
+QString item(const QString& descriptor, int n) { return foundation::readItem(descriptor, n); }
 
 // The first client-card field that matches, "" when none does.
 QString campo(const std::function<bool(const QString&)>& cumple) {

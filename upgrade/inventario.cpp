@@ -84,11 +84,8 @@ const Fila kFilas[] = {
      "Contiene los diferentes tipos de empresa que existen para poder asociarlas a Clientes.", Nombre::Lista},
 };
 
-// Item n of a descriptor; a descriptor that cannot be read matches nothing.
-QString item(const QString& descriptor, int n) {
-  base::ErrorTrap trap;
-  return trap.value([&] { return LeerDato(descriptor, n); }, QString());
-}
+// A descriptor that cannot be read has no items.
+QString item(const QString& descriptor, int n) { return foundation::readItem(descriptor, n); }
 
 QString nombreApartado(const QString& tabla) {
   const foundation::Perfil& p = foundation::app().Perfil;
