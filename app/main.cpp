@@ -5,6 +5,7 @@
 #include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/files/paths.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velnaris"));
+  ui::loadSpanishTranslations();
 
   // The program owns its shared state: it goes (the database and its
   // recordsets closed) before the program's static objects do.

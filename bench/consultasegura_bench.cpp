@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <benchmark/benchmark.h>
@@ -25,7 +26,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <numeric>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -50,13 +55,27 @@ double seconds(const std::function<void()>& work) {
 QString dosCifras(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 QString companyName(int i) { return QStringLiteral("Empresa %1").arg(i, 6, 10, QLatin1Char('0')); }
 
+// The company of the client in row i (from 0): two rows (branches) each,
+// the names in random order relative to the row id.
+QString companyOfRow(int i) {
+  static const std::vector<int> order = [] {
+    std::vector<int> o(static_cast<size_t>(kCompanies));
+    std::iota(o.begin(), o.end(), 0);
+    std::shuffle(o.begin(), o.end(), std::mt19937(20261215));
+    return o;
+  }();
+  return companyName(order[size_t(i / 2)]);
+}
+
 sqlite3* plainOpen() {
   sqlite3* h = nullptr;
   sqlite3_open_v2(hostFile().toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
   // The collation and like function the file's columns use.
   db::detail::registerFunctions(h);
   sqlite3_busy_timeout(h, 60000);
-  sqlite3_exec(h, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+  // The cache the layer gives a sorted or joined set: the file's size.
+  const qint64 kib = qMax<qint64>(16384, QFileInfo(hostFile()).size() / 1024 * 11 / 10);
+  sqlite3_exec(h, ("PRAGMA cache_size = -" + QByteArray::number(kib)).constData(), nullptr, nullptr, nullptr);
   return h;
 }
 
@@ -78,7 +97,7 @@ void buildFile() {
   QDir().mkpath(g_folder);
   if (QFile::exists(hostFile())) {
     db::Database d = db::OpenDatabase(kPath);
-    if (d.TableDefs().contains("SecSeg") && d.TableDefs()["SecSeg"].RecordCount() == kClients) return;
+    if (d.TableDefs().contains("Listo")) return;
     d.Close();
     QFile::remove(hostFile());
   }
@@ -96,7 +115,7 @@ void buildFile() {
   sqlite3_stmt* ins = nullptr;
   sqlite3_prepare_v2(h, "INSERT INTO Clientes VALUES (?1, ?2, ?3, ?4, ?5, ?6)", -1, &ins, nullptr);
   for (int i = 0; i < kClients; ++i) {
-    const QByteArray name = companyName(i / 2).toUtf8();
+    const QByteArray name = companyOfRow(i).toUtf8();
     const QByteArray city = QStringLiteral("Ciudad %1").arg(i % 97).toUtf8();
     const QByteArray phone = QStringLiteral("9%1").arg(i, 8, 10, QLatin1Char('0')).toUtf8();
     sqlite3_bind_text(ins, 1, name.constData(), -1, SQLITE_TRANSIENT);
@@ -140,6 +159,7 @@ void buildFile() {
     }
     plainExec(h, QStringLiteral("UPDATE SecSeg SET %1 = '%2' WHERE rowid = %3").arg(column, manager).arg(i + 1));
   }
+  plainExec(h, "CREATE TABLE Listo (X INTEGER)");
   plainExec(h, "COMMIT");
   sqlite3_close(h);
   s.BaseDatos.Close();
@@ -183,6 +203,12 @@ void compare(benchmark::State& state, const std::function<QString()>& ask, const
   sqlite3* h = plainOpen();
   double ours = 0, plain = 0;
   int rounds = 0;
+  // The same untimed round on both sides first.
+  {
+    db::Recordset rs = s.BaseDatos.OpenRecordset(ask(), db::dbOpenDynaset);
+    while (!rs.EOF()) rs.MoveNext();
+    stepAll(h, plainSql);
+  }
   for (auto _ : state) {
     long n = 0;
     const double t = seconds([&] {
@@ -216,32 +242,33 @@ const QString kJoin = QStringLiteral(
 // The database opening's company lists: every client Ana may see, sorted.
 void BM_OwnClientsAllSorted(benchmark::State& state) {
   compare(state, [] { return foundation::ConsultaSegura("Clientes", "SecSeg", "Empresa", "*", "", "0", true, false); },
-          "SELECT DISTINCT Clientes.*" + kJoin + "Clientes.Empresa LIKE '*' AND " + plainCondition() +
-              " ORDER BY Clientes.Empresa ASC",
+          "SELECT Clientes.*" + kJoin + "Clientes.Empresa LIKE '*' AND " + plainCondition() +
+              " GROUP BY Clientes.rowid ORDER BY Clientes.Empresa ASC",
           kVisible);
 }
 
 // The database opening's first client: one row.
 void BM_OwnClientsFirstOnly(benchmark::State& state) {
   compare(state, [] { return foundation::ConsultaSegura("Clientes", "SecSeg", "", "", "", "1", true, false); },
-          "SELECT DISTINCT Clientes.*" + kJoin + plainCondition() + " ORDER BY Clientes.Empresa ASC LIMIT 1", 1);
+          "SELECT Clientes.*" + kJoin + plainCondition() + " GROUP BY Clientes.rowid ORDER BY Clientes.Empresa ASC LIMIT 1",
+          1);
 }
 
 // A company search from the typed beginning of a name.
 void BM_OwnClientsPrefixSearch(benchmark::State& state) {
   compare(state,
           [] { return foundation::ConsultaSegura("Clientes", "SecSeg", "Empresa", "Empresa 012", "", "0", true, false); },
-          "SELECT DISTINCT Clientes.*" + kJoin + "Clientes.Empresa LIKE 'Empresa 012*' AND " + plainCondition() +
-              " ORDER BY Clientes.Empresa ASC",
+          "SELECT Clientes.*" + kJoin + "Clientes.Empresa LIKE 'Empresa 012*' AND " + plainCondition() +
+              " GROUP BY Clientes.rowid ORDER BY Clientes.Empresa ASC",
           -1);
 }
 
 // The sector/tab tree's read of the current client's own access rows.
 void BM_OwnAccessRowsOfOneClient(benchmark::State& state) {
-  const QString empresa = companyName(kCompanies / 2);  // client 50,000: Ana's sector
+  const QString empresa = companyOfRow(kClients / 2);  // client 50,000 ("Central"): Ana's sector
   compare(state,
           [&] { return foundation::ConsultaSegura("SecSeg", "Clientes", "Empresa", empresa, "Central", "0", true, true); },
-          "SELECT DISTINCT SecSeg.* FROM SecSeg INNER JOIN Clientes ON Clientes.Empresa = SecSeg.Empresa AND "
+          "SELECT SecSeg.* FROM SecSeg INNER JOIN Clientes ON Clientes.Empresa = SecSeg.Empresa AND "
           "Clientes.Delegacion = SecSeg.Delegacion WHERE SecSeg.Empresa LIKE '" + empresa +
               "' AND SecSeg.Delegacion LIKE 'Central' AND " + plainCondition() + " ORDER BY SecSeg.Empresa ASC",
           1);

@@ -98,16 +98,20 @@ void rellenarListaAmpliada() {
       db::dbOpenDynaset);
   const db::Field valor = filas.Fields(campo);
   const db::Field empresa = filas.Fields(QStringLiteral("Empresa"));
+  // The entries are collected first and given to the lists in one step each.
+  QStringList textos, empresas;
   while (!filas.EOF() && !filas.BOF()) {
     // A client without a value in the search field lists as an empty entry.
-    const QString texto = valor.Value().text();
-    if (verMucho.ListCount() == 0 || !porEmpresa || texto != verMucho.List(verMucho.ListCount() - 1)) {
-      verMucho.AddItem(texto);
-      lEmpresa.AddItem(empresa.Value().text());
+    QString texto = valor.Value().text();
+    if (textos.isEmpty() || !porEmpresa || texto != textos.constLast()) {
+      empresas << (porEmpresa ? texto : empresa.Value().text());
+      textos << std::move(texto);
     }
     filas.MoveNext();
   }
   filas.Close();
+  verMucho.AddItems(textos);
+  lEmpresa.AddItems(empresas);
 }
 
 void abrirExistente(bool rellenarListas) {

@@ -41,16 +41,20 @@ QString textoIdioma(int id) {
 
 template <class R>
 void escribir(const QString& ruta, R& registro) {
+  // The whole save runs with errors ignored, the notice too: its text may not
+  // exist in the running language (326).
   base::ErrorTrap trap;
-  if (!trap.run([&] { files::writeRecordFile(ruta, registro); })) Mensaje(kMensajeNoGuardado);
+  if (!trap.run([&] { files::writeRecordFile(ruta, registro); })) trap.run([] { Mensaje(kMensajeNoGuardado); });
 }
 
 }  // namespace
 
 QString CarpetaPreferencias() {
   const AppState& s = app();
-  if (!nivelTres()) return s.RutaPrograma;
-  return s.RutaPrograma + QStringLiteral("\\") + NombreCarpetaSegura(base::Trim(s.GestorActual.Nombre.value));
+  const QString gestor = base::Trim(s.GestorActual.Nombre.value);
+  // Nobody logged in: the program folder itself, not a folder named after nobody.
+  if (!nivelTres() || gestor.isEmpty()) return s.RutaPrograma;
+  return s.RutaPrograma + QStringLiteral("\\") + NombreCarpetaSegura(gestor);
 }
 
 void GuardarPreferencias(quint8 operacion) {

@@ -84,6 +84,7 @@ void SelecPerfil::Form_Load() {
 
 void SelecPerfil::exportar() {
   BPerfil.FileName = QStringLiteral("ExPerfil.pfl");
+  BPerfil.Flags |= ui::cdlOFNOverwritePrompt;  // an earlier export is replaced only when the user says so
   base::ErrorTrap trap;
   if (!trap.run([&] { BPerfil.ShowSave(); })) BPerfil.FileName.clear();
   volverACarpetaPrograma();

@@ -23,7 +23,7 @@ namespace {
 // --- The product's texts ----------------------------------------------------
 
 // What the system leaves to the product: contact details and the two
-// captions of the manager chooser. The addresses are the product's settings;
+// captions and the name column of the manager chooser. The addresses are the product's settings;
 // the rest is plain text of this build.
 const char kTelefonoSoporte[] = "900 000 000";
 const char kLineaDireccion[] = "Velnaris - Servicio de soporte";
@@ -33,6 +33,7 @@ QString textoProducto(int id, bool& hay) {
   const QString correo = QString::fromUtf8(kCorreoSoporte);
   const QString web = QString::fromUtf8(kDireccionWeb);
   switch (id) {
+    case 412: return QStringLiteral("Gestor");
     case 413: return QStringLiteral("Elegir el Gestor nuevo");
     case 414: return QStringLiteral("Elegir el Gestor anterior");
     case 2106: return QString::fromUtf8(kTelefonoSoporte);

@@ -307,7 +307,7 @@ void DondeBase::OConectar_Click() {
   base::ErrorTrap trap;
   trap.run([&] { files::setCurrentFolder(s.RutaPrograma); });
   const QString elegida = BBaseDatos.FileName;
-  if (elegida == s.RutaBase) {
+  if (files::samePath(elegida, s.RutaBase)) {
     ui::MsgBox(QStringLiteral("Ya esta conectado a esta Base de Datos."));
     OVer.setValue(true);
   } else if (!elegida.isEmpty()) {
@@ -380,7 +380,7 @@ void DondeBase::empezarDeNuevo() {
 
   base::ErrorTrap trap;
   trap.run([&] { s.BaseDatos.Close(); });
-  trap.run([&] { files::removeFile(s.RutaBase); });
+  trap.run([&] { files::removeSharedFile(s.RutaBase); });  // refused while another workstation has it open
   if (files::fileExists(s.RutaBase)) {
     ui::MsgBox(QStringLiteral("No se pudo restablecer la base de Datos.") + kCr +
                QStringLiteral("Debe asegurarse de que nadie mas este usando La Velnaris"));

@@ -210,9 +210,15 @@ void VPrincipal::ExportarPerfil() {
   trap.run([&] { files::setCurrentFolder(s.RutaPrograma); });
   const QString destino = selector.BPerfil.FileName;
   if (!destino.isEmpty()) {
-    // A copy that fails is told and changes nothing else.
-    if (!trap.run([&] { files::copyFile(s.CarpetaBase + QStringLiteral("PerfilReal.pfl"), destino); }))
-      ui::MsgBox(QStringLiteral("Error %1: %2").arg(trap.number()).arg(trap.description()));
+    // A copy that fails is told and changes nothing else. The live profile
+    // is kept read-only; the exported copy is the user's and stays writable,
+    // and a copy the user chose to replace is replaced.
+    const bool copiado = trap.run([&] {
+      if (files::fileExists(destino)) files::setAttributes(destino, files::Normal);
+      files::copyFile(s.CarpetaBase + QStringLiteral("PerfilReal.pfl"), destino);
+      files::setAttributes(destino, files::Normal);
+    });
+    if (!copiado) ui::MsgBox(QStringLiteral("Error %1: %2").arg(trap.number()).arg(trap.description()));
   }
   setComandoTag(QStringLiteral("MHAEXPORTAR"), QString());
   selector.Unload();

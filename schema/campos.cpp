@@ -270,10 +270,20 @@ Variant valorParaTipo(const Variant& v, db::DataType tipo) {
   return v;
 }
 
+// The key of the current row for a message: its company and branch when the
+// table has them, else its position.
+QString claveDeFila(db::Recordset& rs, bool conClaves, int posicion) {
+  if (!conClaves) return QStringLiteral("fila ") + QString::number(posicion);
+  return QStringLiteral("Empresa \"") + rs.Fields(2).Value().text() + QStringLiteral("\", Delegacion \"") +
+         rs.Fields(3).Value().text() + QLatin1Char('"');
+}
+
 // Replaces field campo of tabla by one of type tipo with the same values, in
 // one transaction: either the table ends with the new field under the name
-// campo, or it stays as it was. Answers "" on success, else the description
-// of the failure (its number in numero).
+// campo, or it stays as it was. Every row is tried, so that values that do
+// not convert are all counted. Answers "" on success, else the description
+// of the failure (its number in numero): for values that do not convert,
+// the first such row's key and value and how many rows hold one.
 QString reemplazarCampo(const QString& tabla, const QString& campo, db::DataType tipo, int& numero) {
   foundation::AppState& a = app();
   db::Database& base = a.BaseDatos;
@@ -284,21 +294,43 @@ QString reemplazarCampo(const QString& tabla, const QString& campo, db::DataType
   try {
     const QString temporal = nombreTemporal(tabla, campo);
     if (temporal.isEmpty()) base::raise(3191);
+    const bool conClaves = !MismoNombre(campo, QStringLiteral("Empresa")) &&
+                           !MismoNombre(campo, QStringLiteral("Delegacion")) &&
+                           tipoDeCampo(tabla, QStringLiteral("Empresa")) != 0 &&
+                           tipoDeCampo(tabla, QStringLiteral("Delegacion")) != 0;
     base.BeginTrans();
     enTransaccion = true;
     agregarCampo(tabla, temporal, tipo);
-    rs = base.OpenRecordset(QStringLiteral("SELECT %1, %2 FROM %3;")
-                                .arg(foundation::bracketed(campo), foundation::bracketed(temporal), foundation::bracketed(tabla)),
+    rs = base.OpenRecordset(QStringLiteral("SELECT %1, %2%3 FROM %4;")
+                                .arg(foundation::bracketed(campo), foundation::bracketed(temporal),
+                                     conClaves ? QStringLiteral(", Empresa, Delegacion") : QString(),
+                                     foundation::bracketed(tabla)),
                             db::dbOpenDynaset);
+    int posicion = 0, fallidas = 0, numeroFallo = 0;
+    QString primera;
     while (!rs.EOF()) {
-      const Variant nuevo = valorParaTipo(rs.Fields(0).Value(), tipo);
-      if (!nuevo.isNull()) {
-        rs.Edit();
-        rs.Fields(1).setValue(nuevo);
-        rs.Update();
+      ++posicion;
+      const Variant viejo = rs.Fields(0).Value();
+      const Variant nuevo = valorParaTipo(viejo, tipo);
+      ErrorTrap fila;
+      if (!nuevo.isNull() && !fila.run([&] {
+            rs.Edit();
+            rs.Fields(1).setValue(nuevo);
+            rs.Update();
+          })) {
+        fila.run([&] { rs.CancelUpdate(); });
+        if (fallidas++ == 0) {
+          numeroFallo = fila.number();
+          primera = claveDeFila(rs, conClaves, posicion) + QStringLiteral(", valor \"") + viejo.text() +
+                    QLatin1Char('"');
+        }
       }
       rs.MoveNext();
     }
+    if (fallidas > 0)
+      base::raise(numeroFallo, QStringLiteral("%1 fila(s) con valores que no se pueden convertir; la primera: %2")
+                                   .arg(fallidas)
+                                   .arg(primera));
     rs.Close();
     a.TablaAux = base.TableDefs()[tabla];
     a.TablaAux.Fields().Delete(campo);
@@ -389,6 +421,9 @@ bool CheckTablaCampo(const QString& StrTabla, const QString& StrCampo, quint8 Ct
       }
       if (d.error.isEmpty() && tipoDeCampo(StrTabla, StrCampo) == int(tipo)) return true;
       if (d.error.isEmpty()) d.error = base::errorDescription(3421);
+      // The field stays as it was; a caller that collects these reports them.
+      d.tipoConservado = true;
+      if (detalle) return false;
     }
     ui::MsgBox(TextoCampoNoCreado(StrCampo, d.error), ui::vbOKOnly);
     d.avisado = true;

@@ -42,6 +42,9 @@ bool DBExistInLwite(const QString& StrTabla, const QString& StrCampo);
 struct DetalleCampo {
   bool avisado = false;  // the routine showed its own message box
   QString error;         // the description of the failure that decided the answer
+  // A field of another type could not be replaced and kept its type and
+  // values; with a detail given, the routine shows no box for it.
+  bool tipoConservado = false;
 };
 
 // Makes sure table StrTabla holds field StrCampo with the type
@@ -59,7 +62,9 @@ struct DetalleCampo {
 //     carries every value over, converted ("?" and blank texts become Null
 //     in Date, number and Byte fields, True becomes 1 in a Byte field). The
 //     replacement is all or nothing: when a value does not convert, or a step
-//     of it fails, the table keeps its old field with all its values.
+//     of it fails, the table keeps its old field with all its values (the
+//     error then names the first row's key and value and how many rows did
+//     not convert; with a detail given, no box is shown for it).
 // Answers true when the table holds the field with the mapped type at the
 // end. A field that cannot be added or replaced in an existing table shows
 // "No es posible crear un campo indicado: " + StrCampo + "  Err: " + the

@@ -196,7 +196,7 @@ void CopiaSeguridad(Trabajo& trabajo) {
   // Two sets taken within one second share the folder: the later copy
   // replaces the earlier one.
   const QString copiaBase = files::joinPath(conjunto, nombreBase);
-  if (files::fileExists(copiaBase)) trap.run([&] { files::removeFile(copiaBase); });
+  if (files::fileExists(copiaBase)) trap.run([&] { files::removeSharedFile(copiaBase); });
   const bool copiada =
       CopiarBaseDatos(files::joinPath(s.CarpetaBase, nombreBase), copiaBase, 60, [&] { vista.procesarEventos(); });
   if (!copiada) {

@@ -6,6 +6,7 @@
 #include "foundation/bloqueo.h"
 #include "foundation/ventanaprincipal.h"
 #include "platform/base/errors.h"
+#include "platform/base/text.h"
 #include "schema/checkdb.h"
 #include "schema/huerfanas.h"
 
@@ -13,6 +14,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace schema {
 
@@ -198,15 +201,11 @@ FDBCheck::FDBCheck() : Form(QStringLiteral("FDBCheck")) {
 }
 
 int FDBCheck::NumeroTrabajo(const QString& tag) {
-  if (tag.isEmpty()) return -1;
-  int i = 0;
-  while (i < tag.size() && tag[i] == QLatin1Char(' ')) ++i;
-  int n = 0;
-  for (; i < tag.size() && tag[i].isDigit() && tag[i].unicode() < 128; ++i) {
-    n = n * 10 + (tag[i].unicode() - '0');
-    if (n > 1000000) break;  // no job has such a number; keep it out of the table
-  }
-  return n;
+  // Read as the platform's Val reads it ("-1", "+3", "&H0A", " 7 x"); only a
+  // whole number of the job table names a job.
+  const double n = base::Val(tag);
+  if (n < 0 || n > 14 || n != std::floor(n)) return -1;
+  return int(n);
 }
 
 void FDBCheck::Form_Load() {
@@ -289,6 +288,10 @@ void FDBCheck::reiniciarHuerfanas() {
   G1.AddColumn(QStringLiteral("Borrar"), QStringLiteral("Borrar"), ui::ecgHdrTextALignCentre, 2, 30);
   G1.AddColumn(QStringLiteral("NombreTabla"), QStringLiteral("Tabla"), ui::ecgHdrTextALignLeft, -1, 130);
   G1.AddColumn(QString::fromUtf8("Descripción"), QStringLiteral("Descripcion"), ui::ecgHdrTextALignLeft, -1, 220);
+  // The description takes what is left of the grid, so an empty grid shows
+  // no scroll bar.
+  const int resto = G1.Width() / 15 - 2 - G1.ColumnWidth(1) - G1.ColumnWidth(2);
+  G1.setColumnWidth(3, qMax(60, resto));
 }
 
 void FDBCheck::agregarHuerfana(const QString& tabla, const QString& descripcion) {

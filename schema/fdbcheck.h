@@ -52,8 +52,8 @@ public:
   // True once a call of the current job ended as failed (reset at load).
   bool Fallido() const { return fallido_; }
 
-  // The job number the Tag holds: the decimal number at its start, 0 when
-  // it does not begin with one, -1 for an empty Tag.
+  // The job number the Tag holds, read as Val reads a number; -1 (no job)
+  // for an empty Tag and for a value that is no whole number from 0 to 14.
   static int NumeroTrabajo(const QString& tag);
 
   ui::Shape Shape1{this, "Shape1"};

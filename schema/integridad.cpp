@@ -13,6 +13,7 @@
 #include "schema/campos.h"
 
 #include <QHash>
+#include <QStringList>
 #include <optional>
 
 namespace schema {
@@ -161,6 +162,69 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
   trap.run([&] { rs.Close(); });
 }
 
+// A client key of a table the catalogue does not list (SecSeg), repaired as
+// the review repairs it in the client tables, so the rows keep naming their
+// client: an empty key becomes "?", quotes and bars are cleaned, and a company
+// left as "?" becomes the invalid-name marker.
+Variant claveReparada(const Variant& v, bool empresa) {
+  QString s = v.isNull() ? QStringLiteral("?") : LimpiarComillasYBarras(v.text());
+  if (empresa && s == QLatin1String("?")) s = QStringLiteral("1Invalid name");
+  return Variant(s);
+}
+
+void repararClaves(Trabajo& trabajo, const QString& tabla) {
+  foundation::AppState& a = app();
+  ErrorTrap trap;
+  db::Recordset rs;
+  // Only the rows that need it are read.
+  const Variant comilla(QStringLiteral("*'*")), barra(QStringLiteral("*|*"));
+  if (!trap.run([&] {
+        rs = a.BaseDatos.OpenRecordset(
+            QStringLiteral("SELECT Empresa, Delegacion FROM %1 WHERE Empresa Is Null OR Delegacion Is Null OR "
+                           "Empresa = '?' OR Empresa Like ? OR Empresa Like ? OR Delegacion Like ? OR "
+                           "Delegacion Like ?;")
+                .arg(foundation::bracketed(tabla)),
+            db::dbOpenDynaset, {comilla, barra, comilla, barra});
+      }))
+    return;
+  LoteEscritura lote(a.BaseDatos);
+  while (trap.value([&] { return !rs.EOF(); }, false)) {
+    lote.antesDeEscribir();
+    trap.run([&] {
+      rs.Edit();
+      for (int i = 0; i < 2; ++i) rs.Fields(i).setValue(claveReparada(rs.Fields(i).Value(), i == 0));
+      rs.Update();
+    });
+    trabajo.vista.procesarEventos();
+    if (!trap.run([&] { rs.MoveNext(); })) break;
+  }
+  lote.terminar();
+  trap.run([&] { rs.Close(); });
+}
+
+// Tables holding client keys (Empresa and Delegacion) that have no catalogue row.
+QStringList tablasConClavesSinInventario() {
+  foundation::AppState& a = app();
+  ErrorTrap trap;
+  QStringList catalogadas, tablas;
+  trap.run([&] {
+    db::Recordset rs = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT NombreTabla FROM InventarioTablas;"),
+                                                 db::dbOpenSnapshot);
+    for (; !rs.EOF(); rs.MoveNext()) catalogadas << rs.Fields(0).Value().text().toLower();
+  });
+  trap.run([&] {
+    db::TableDefs defs = a.BaseDatos.TableDefs();
+    for (int i = 0; i < defs.Count(); ++i) {
+      const db::TableDef t = defs[i];
+      if (catalogadas.contains(t.Name().toLower())) continue;
+      ErrorTrap campos;
+      if (campos.run([&] { t.Fields(QStringLiteral("Empresa")); t.Fields(QStringLiteral("Delegacion")); }))
+        tablas << t.Name();
+    }
+  });
+  return tablas;
+}
+
 }  // namespace
 
 void PasoRevisarInventario(Trabajo& trabajo) {
@@ -200,6 +264,7 @@ void PasoRevisarInventario(Trabajo& trabajo) {
     trabajo.vista.setEstado(TextoPorcentaje(tag, f.porcentaje));
     if (!f.tabla.isEmpty()) revisarTabla(trabajo, f.tabla, f.tipo);
   }
+  for (const QString& tabla : tablasConClavesSinInventario()) repararClaves(trabajo, tabla);
   trabajo.vista.procesarEventos();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "schema/campos.h"
 
+#include <QStringList>
 #include <optional>
 
 namespace schema {
@@ -25,14 +26,30 @@ std::optional<quint8> tipoControl(const QString& descriptor) {
 }
 
 // One call of CheckTablaCampo; on a false answer tells the user (unless the
-// routine did) and marks the job failed. Answers whether the step goes on.
-bool asegurar(Trabajo& trabajo, const QString& tabla, const QString& campo, quint8 ctrol, const QString& clase) {
+// routine did) and marks the job failed. Answers whether the step goes on: a
+// field that kept its old type is only noted in sinCambiar ("Tabla.Campo:
+// why"), and the step goes on.
+bool asegurar(Trabajo& trabajo, QStringList& sinCambiar, const QString& tabla, const QString& campo, quint8 ctrol,
+              const QString& clase) {
   DetalleCampo detalle;
   if (CheckTablaCampo(tabla, campo, ctrol, clase, &detalle)) return true;
+  trabajo.fallido = true;
+  if (detalle.tipoConservado) {
+    const QString linea = tabla + QLatin1Char('.') + campo + QStringLiteral(": ") + detalle.error;
+    if (!sinCambiar.contains(linea)) sinCambiar << linea;
+    return true;
+  }
   if (!detalle.avisado)
     ui::MsgBox(TextoCampoNoCreado(campo.isEmpty() ? tabla : campo, detalle.error), ui::vbOKOnly);
-  trabajo.fallido = true;
   return false;
+}
+
+void construirTablas(Trabajo& trabajo, QStringList& sinCambiar);
+
+// The message a build ends with when fields kept their old type.
+QString textoCamposSinCambiar(const QStringList& campos) {
+  return QString::fromUtf8("No se pudo cambiar el tipo de estos campos, que se quedan como estaban:") + QChar(13) +
+         campos.join(QChar(13));
 }
 
 QString claseSegunTipo(const QString& tipo, const QString& segmento) {
@@ -45,6 +62,14 @@ QString claseSegunTipo(const QString& tipo, const QString& segmento) {
 
 void PasoTablasNuevas(Trabajo& trabajo) {
   if (trabajo.modo > 2) return;
+  QStringList sinCambiar;
+  construirTablas(trabajo, sinCambiar);
+  if (!sinCambiar.isEmpty()) ui::MsgBox(textoCamposSinCambiar(sinCambiar), ui::vbOKOnly);
+}
+
+namespace {
+
+void construirTablas(Trabajo& trabajo, QStringList& sinCambiar) {
   const foundation::Perfil& p = app().Perfil;
 
   for (int pasada = 1; pasada <= 2; ++pasada) {
@@ -59,12 +84,12 @@ void PasoTablasNuevas(Trabajo& trabajo) {
       const std::optional<quint8> ctrol = tipoControl(d);
 
       const QString claseCampo = pasada == 1 ? claseSegunTipo(tipo, segmento) : segmento;
-      if (ctrol && !asegurar(trabajo, tabla, campo, *ctrol, claseCampo)) return;
+      if (ctrol && !asegurar(trabajo, sinCambiar, tabla, campo, *ctrol, claseCampo)) return;
       if (!origen.isEmpty()) {
         QString tablaOrigen, campoOrigen;
         PartirOrigen(origen, tablaOrigen, campoOrigen);
         const QString claseOrigen = pasada == 1 ? claseSegunTipo(tipo, segmento) : QStringLiteral("21");
-        if (!asegurar(trabajo, tablaOrigen, campoOrigen, 1, claseOrigen)) return;
+        if (!asegurar(trabajo, sinCambiar, tablaOrigen, campoOrigen, 1, claseOrigen)) return;
       }
     }
   }
@@ -74,20 +99,22 @@ void PasoTablasNuevas(Trabajo& trabajo) {
       const QString tabla = Item(p.DefApartados(s, t), 2);
       for (int c = 0; c < ColumnasDeApartado(s, t); ++c) {
         const quint8 tipo = p.TipoColumnas(s, t, c);
-        if (!asegurar(trabajo, tabla, Item(p.NombreColumnas(s, t, c), 2), tipo, QStringLiteral("20"))) return;
+        if (!asegurar(trabajo, sinCambiar, tabla, Item(p.NombreColumnas(s, t, c), 2), tipo, QStringLiteral("20"))) return;
         if (tipo != 30) continue;
         const QString& param = p.ParamColumnas(s, t, c);
         const QString clase = Item(param, 7);
         if (clase == QLatin1String("2") && !Item(param, 3).isEmpty()) {
           QString tablaOrigen, campoOrigen;
           PartirOrigen(Item(param, 3), tablaOrigen, campoOrigen);
-          if (!asegurar(trabajo, tablaOrigen, campoOrigen, 1, QStringLiteral("21"))) return;
+          if (!asegurar(trabajo, sinCambiar, tablaOrigen, campoOrigen, 1, QStringLiteral("21"))) return;
         } else if (clase == QLatin1String("1")) {
-          if (!asegurar(trabajo, Item(param, 5), Item(param, 4), 1, QStringLiteral("22"))) return;
+          if (!asegurar(trabajo, sinCambiar, Item(param, 5), Item(param, 4), 1, QStringLiteral("22"))) return;
         }
       }
     }
   }
 }
+
+}  // namespace
 
 }  // namespace schema

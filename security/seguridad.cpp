@@ -215,6 +215,10 @@ qint16 AccesoSeguridad(ContextoSeguridad& ctx, qint16 operacion, const QString& 
         if (ctx.Mensaje) ctx.Mensaje(111);
         return answer(2);
       }
+      // Without records these find no manager and write nothing: no empty
+      // file is left, which the next read would take for a damaged one.
+      if (operacion == 4 || operacion == 5) return answer(1);
+      if (operacion == 9) return answer(4);
     }
   }
 

@@ -7,6 +7,16 @@
 // file busy waits up to QueryTimeout seconds, then raises 3218 (3211 for a
 // change of the schema, 3045 at open).
 //
+// While a connection is open it holds a files::SharedHold on the file, which
+// SQLite's own locks do not see: no workstation deletes or replaces a file
+// another one has open. Delete a database file with files::removeSharedFile,
+// which refuses such a file with 70.
+//
+// A connection is used from one thread only (it is opened without the
+// engine's mutex). Its page cache is small for walks in stored order and
+// grows to hold the file, up to VELNARIS_DB_CACHE_MB megabytes (default
+// 1024), while a sorted or joined dynaset is open.
+//
 // A Database is a cheap handle; copies share one connection. Close ends it for
 // every copy and closes the recordsets opened on it (pending transactions are
 // rolled back).

@@ -46,6 +46,8 @@ QString descriptionOf(int number) {
     case 3051: return QStringLiteral("No se puede abrir el archivo '%1'. Ya está abierto en modo exclusivo por otro usuario o necesita permiso para ver sus datos.");
     case 3061: return QStringLiteral("Pocos parámetros. Se esperaba %1.");
     case 3065: return QStringLiteral("No se puede ejecutar una consulta de selección.");
+    case 3075: return QStringLiteral("Error de sintaxis (falta operador) en la expresión de consulta '%1'.");
+    case 3077: return QStringLiteral("Error de sintaxis en la expresión.");
     case 3070: return QStringLiteral("El motor de base de datos no reconoce '%1' como un nombre de campo o una expresión válida.");
     case 3078: return QStringLiteral("El motor de base de datos no encuentra la tabla o consulta de entrada '%1'. Asegúrese de que existe y de que su nombre está escrito correctamente.");
     case 3079: return QStringLiteral("El campo especificado '%1' podría referirse a más de una tabla de la cláusula FROM.");
@@ -494,6 +496,55 @@ void checkTableFree(const QString& file, const QString& table) {
 
 // ------------------------------------------------------------ DatabaseImpl
 
+namespace {
+
+// vel_ids(id, list): appends every id to the list its caller bound as a
+// pointer of type "vel_ids", so the ids of a whole table are read in one
+// step of the statement instead of one step per row.
+void collectIdsStep(sqlite3_context*, int, sqlite3_value** argv) {
+  if (auto* out = static_cast<std::vector<qint64>*>(sqlite3_value_pointer(argv[1], "vel_ids")))
+    out->push_back(sqlite3_value_int64(argv[0]));
+}
+
+void collectIdsFinal(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
+
+// vel_step(id, inSet, hit, list): a Find's walk over ids not read yet. The
+// id joins the list (bound as for vel_ids) when the row is in the set; the
+// answer is true for a row of the set that matches, where the walk stops.
+void stepIdsFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const bool inSet = sqlite3_value_int(argv[1]) != 0;
+  if (inSet) {
+    if (auto* out = static_cast<std::vector<qint64>*>(sqlite3_value_pointer(argv[3], "vel_ids")))
+      out->push_back(sqlite3_value_int64(argv[0]));
+  }
+  sqlite3_result_int(ctx, inSet && sqlite3_value_int(argv[2]) != 0 ? 1 : 0);
+}
+
+void registerIdCollector(sqlite3* h) {
+  sqlite3_create_function_v2(h, "vel_ids", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, collectIdsStep,
+                             collectIdsFinal, nullptr);
+  sqlite3_create_function_v2(h, "vel_step", 4, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, stepIdsFunction, nullptr,
+                             nullptr, nullptr);
+}
+
+// A stored-order walk reads each page once: a small cache holds what the
+// windows revisit.
+constexpr qint64 kBaseCacheKiB = 16 * 1024;
+
+// The most a connection's cache grows to for a walk in another order.
+qint64 cacheLimitKiB() {
+  bool ok = false;
+  const qint64 mb = qEnvironmentVariable("VELNARIS_DB_CACHE_MB").toLongLong(&ok);
+  return (ok && mb > 0 ? mb : 1024) * 1024;
+}
+
+void setCacheKiB(sqlite3* h, qint64 kib) {
+  const QByteArray text = "PRAGMA cache_size = -" + QByteArray::number(kib);
+  sqlite3_exec(h, text.constData(), nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
 DatabaseImpl::~DatabaseImpl() { close(); }
 
 void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
@@ -509,13 +560,23 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     // An empty file is no database of ours; SQLite would take it as one.
     if (info.size() == 0) raiseDb(3343, path);
   }
-  int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  // An existing file is held before SQLite opens it, so the file it opens is
+  // the one held; a new one as soon as SQLite has created it.
+  auto takeHold = [&] {
+    base::ErrorTrap trap;
+    if (!trap.run([&] { hold_.open(path); })) raiseDb(trap.number() == 70 ? 3045 : 3051, path);
+  };
+  if (!create) takeHold();
+  // The layer uses each connection from one thread only (the program has
+  // one), so the engine's own mutex would only cost time on every call.
+  int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   if (create) flags |= SQLITE_OPEN_CREATE;
   const QByteArray file = host.toUtf8();
   int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    hold_.close();
     raiseDb(create ? 3044 : 3051, path);
   }
   sqlite3_extended_result_codes(db_, 1);
@@ -524,6 +585,7 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   setTimeout(timeout);
   registerFunctions(db_);
+  registerIdCollector(db_);
   try {
     // Reading the schema proves the file is a database; nothing is written.
     Statement check(db_, QStringLiteral("SELECT count(*) FROM sqlite_schema"), Context::Open);
@@ -531,18 +593,41 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     }
     exec(db_, QStringLiteral("PRAGMA temp_store = MEMORY"), Context::Open);
     // Rows revisited by the windows stay in memory between read transactions.
-    exec(db_, QStringLiteral("PRAGMA cache_size = -65536"), Context::Open);
+    setCacheKiB(db_, kBaseCacheKiB);
     if (create) {
       // Writes the file's header, so that the new file is a database at once.
       exec(db_, QStringLiteral("PRAGMA application_id = %1").arg(0x56454C4E), Context::Open);
+      takeHold();
     }
   } catch (const base::RuntimeError& e) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    hold_.close();
     if (create) QFile::remove(host);
     if (e.number() == 3343 || e.number() == 3049 || e.number() == 3045) raiseDb(e.number(), path);
     throw;
   }
+}
+
+void DatabaseImpl::beginRandomReads() {
+  if (!db_ || randomReaders_++ > 0) return;
+  auto number = [this](const char* pragma) {
+    sqlite3_stmt* st = nullptr;
+    qint64 n = 0;
+    if (sqlite3_prepare_v2(db_, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return n;
+  };
+  // The file and a tenth more, for the temporary pages of the work.
+  const qint64 wanted = number("PRAGMA page_count") * number("PRAGMA page_size") / 1024 * 11 / 10;
+  const qint64 kib = qBound(kBaseCacheKiB, wanted, qMax(kBaseCacheKiB, cacheLimitKiB()));
+  if (kib > kBaseCacheKiB) setCacheKiB(db_, kib);
+}
+
+void DatabaseImpl::endRandomReads() {
+  if (randomReaders_ == 0 || --randomReaders_ > 0 || !db_) return;
+  setCacheKiB(db_, kBaseCacheKiB);
 }
 
 void DatabaseImpl::setTimeout(int seconds) {
@@ -571,6 +656,7 @@ void DatabaseImpl::close() {
   transLevel = 0;
   sqlite3_close_v2(db_);
   db_ = nullptr;
+  hold_.close();
 }
 
 void DatabaseImpl::checkOpen() const {

@@ -6,6 +6,7 @@
 #include "platform/base/variant.h"
 #include "platform/db/field.h"
 #include "platform/db/types.h"
+#include "platform/files/fileops.h"
 
 #include <QString>
 #include <sqlite3.h>
@@ -53,8 +54,9 @@ private:
 // Runs a statement without results.
 void exec(sqlite3* db, const QString& sql, Context context);
 
-// Registers the collation VELNARIS, the like function and the vel_ functions.
-void registerFunctions(sqlite3* db);
+// Registers the collation VELNARIS, the vel_ functions and, with dialectLike,
+// the like function of the dialect's patterns.
+void registerFunctions(sqlite3* db, bool dialectLike = true);
 // Compares two texts as the collation does (case and accents ignored, ñ after n).
 int compareTexts(const QString& a, const QString& b);
 
@@ -106,6 +108,15 @@ public:
   bool autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
   void setTimeout(int seconds);
   void attach(const std::shared_ptr<Closable>& item);
+  // The page cache is sized to the work: small while rows are read in the
+  // order they are stored (each page is read once, a large cache would only
+  // hold memory), grown to hold the whole file, up to the setting
+  // VELNARIS_DB_CACHE_MB, while a set reads rows by id in another order (a
+  // sorted or joined dynaset), so a large sorted walk does not read the same
+  // pages from the disk again and again. Back to small when the last such set
+  // closes.
+  void beginRandomReads();
+  void endRandomReads();
 
   QString name;
   QString host;
@@ -115,7 +126,11 @@ public:
 
 private:
   sqlite3* db_ = nullptr;
+  // Held while the connection is open, so that no workstation deletes or
+  // replaces the file under it (SQLite's own locks last only a transaction).
+  files::SharedHold hold_;
   std::vector<std::weak_ptr<Closable>> items_;
+  int randomReaders_ = 0;
 };
 
 // Behind a Field handle.

@@ -4,7 +4,8 @@
 // rowids of its tables for every matching row in order, and finishes it, so
 // no lock is held between calls. A set of one table without an order reads
 // its rowids in rowid order, a chunk at a time with the rows' values, as the
-// cursor moves on (and all of them for MoveLast, Find and AddNew). The values of a row are read by a fetch
+// cursor moves on (all of them for MoveLast and AddNew, those up to its
+// match for a Find). The values of a row are read by a fetch
 // statement (the select list over the same FROM, chosen by those rowids) when
 // a field is read; rows are fetched in small blocks inside one read
 // transaction and kept for 100 ms or until any write of this process.
@@ -25,6 +26,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
@@ -53,6 +55,14 @@ public:
   }
   void add(size_t i) {
     for (size_t k = i + 1; k < tree_.size(); k += k & (~k + 1)) ++tree_[k];
+  }
+  // Appends one entry in O(log n): entries only ever grow at the end, so
+  // the set's additions never rebuild the counts.
+  void push(bool flag) {
+    if (tree_.empty()) tree_.push_back(0);
+    const size_t k = tree_.size();
+    const size_t low = k & (~k + 1);
+    tree_.push_back(quint32((flag ? 1 : 0) + before(k - 1) - before(k - low)));
   }
   // Deleted entries among [0, n).
   size_t before(size_t n) const {
@@ -94,6 +104,27 @@ bool onlyColumnsOf(const std::vector<ColumnInfo>& columns, const QString& table)
 
 using Row = std::vector<base::Variant>;
 
+// How a Find tests rows, prepared once per condition and direction.
+//  - Copy: a materialized set's temp copy, read by entry number from the
+//    start entry on, stopping at the first match.
+//  - Scan: one table in stored order, whose ids rise with the entries. The
+//    table is stepped in rowid order from the start entry's row with the
+//    condition, each match looked up among the ids (a row that is not in the
+//    set is passed over). Past the ids read so far, one statement reads the
+//    set's next ids (vel_step) up to the first match and stops there. Either
+//    way the walk costs what the distance to the match costs.
+//  - Probe: any other keyed set. Each entry from the start entry on is
+//    tested by its ids (a lookup per entry) until one matches.
+struct FindStatement {
+  enum class Kind { Copy, Scan, Probe } kind = Kind::Probe;
+  Statement st;
+  Statement next;      // Scan, forward: the ids not read yet, up to the first match
+  int findFirst = 1;   // number of the condition's first marker
+  int findCount = 0;   // markers of the condition
+  int bound = 0;       // the marker of the start row (Copy, Scan) or first id (Probe)
+};
+
+
 class RowSet : public Closable {
 public:
   ~RowSet() override { closeNow(); }
@@ -131,6 +162,7 @@ public:
   std::vector<uint8_t> read;  // columns the code has read
   size_t blocksFetched = 0;
   std::map<QString, std::unique_ptr<Statement>> writes;  // INSERT/UPDATE/DELETE, prepared once
+  std::map<QString, std::unique_ptr<FindStatement>> finds;  // by direction and condition
   size_t cacheStart = 0;
   std::vector<Row> cacheRows;
   std::vector<uint8_t> cacheGone;
@@ -158,6 +190,8 @@ public:
 
   QStringList usedTables;
   QString tempTable;
+  bool randomReads = false;  // the connection's cache is grown for this set
+  bool keysRising = true;    // one table in stored order: ids rise with the entries
 
   void closeNow() override {
     if (!open) return;
@@ -166,7 +200,10 @@ public:
     rangeFetch = Statement();
     chunk = Statement();
     restKeys = Statement();
+    finds.clear();
     writes.clear();
+    if (randomReads) db->endRandomReads();
+    randomReads = false;
     if (!tempTable.isEmpty() && db) {
       try {
         if (sqlite3* h = db->handle()) exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(sql::quoteName(tempTable)), Context::Query);
@@ -185,18 +222,20 @@ public:
   bool isDeleted(size_t e) const { return deleted[e] != 0; }
   size_t deletedBefore(size_t n) {
     if (deletedCount == 0) return 0;
-    if (!fenwickValid || fenwick.size() != count) {
+    if (!fenwickValid) {
       fenwick.reset(deleted);
       fenwickValid = true;
     }
+    // Entries added since (AddNew, ids read later) join the counts one by one.
+    while (fenwick.size() < count) fenwick.push(deleted[fenwick.size()] != 0);
     return fenwick.before(n);
   }
   void markDeleted(size_t e) {
     if (deleted[e]) return;
     deleted[e] = 1;
     ++deletedCount;
-    if (fenwickValid && fenwick.size() == count) fenwick.add(e);
-    else fenwickValid = false;
+    // An entry the counts do not hold yet is counted when it joins them.
+    if (fenwickValid && e < fenwick.size()) fenwick.add(e);
   }
   size_t liveCount() const { return count - deletedCount; }
 
@@ -242,10 +281,10 @@ public:
     return *it->second;
   }
   Row fetchFresh(size_t e);
-  QSet<QByteArray> matches(const QString& criteria, const Params& params);
-  QByteArray keyOf(size_t e) const {
-    return QByteArray(reinterpret_cast<const char*>(&keys[e * width()]), int(width() * sizeof(qint64)));
-  }
+  // The entry of the first row from entry `from` on (backwards when not
+  // forward) that matches the condition, or -1.
+  qint64 findFrom(const QString& criteria, const Params& findParams, qint64 from, bool forward);
+  FindStatement& findStatement(const QString& criteria, bool forward);
   void ensureTempTable();
 };
 
@@ -369,6 +408,7 @@ void RowSet::load() {
   deleted.clear();
   deletedCount = 0;
   fenwickValid = false;
+  keysRising = true;
   reached = -1;
   invalidateCache();
   lastFetched = -2;
@@ -423,8 +463,8 @@ void RowSet::load() {
                         Context::Query);
       bindParams(chunk.get(), params);
       restKeys = Statement(h,
-                           QStringLiteral("SELECT ") + ref + QStringLiteral(" FROM ") + tr.from + QStringLiteral(" WHERE ") +
-                               cond + QStringLiteral(" ORDER BY ") + ref,
+                           QStringLiteral("SELECT vel_ids(") + ref + QStringLiteral(", ?%1) FROM ").arg(p + 2) + tr.from +
+                               QStringLiteral(" WHERE ") + cond,
                            Context::Query);
       bindParams(restKeys.get(), params);
       complete = false;
@@ -462,6 +502,11 @@ void RowSet::load() {
       }
     }
     count = keys.size() / (w ? w : 1);
+    // Rows are read by id in the order of the query, not the stored order.
+    if (!randomReads) {
+      db->beginRandomReads();
+      randomReads = true;
+    }
   } else {
     Statement all(h, tr.sql, Context::Query);
     bindParams(all.get(), params);
@@ -533,19 +578,25 @@ void RowSet::fetchChunk() {
 void RowSet::ensureAll() {
   if (complete) return;
   sqlite3_stmt* st = restKeys.get();
+  std::vector<qint64> rest;
   sqlite3_bind_int64(st, tr.parameters + 1, lastKey);
+  sqlite3_bind_pointer(st, tr.parameters + 2, &rest, "vel_ids", nullptr);
   try {
     while (restKeys.step()) {
-      lastKey = sqlite3_column_int64(st, 0);
-      keys.push_back(lastKey);
-      deleted.push_back(0);
-      ++count;
     }
   } catch (...) {
     restKeys.reset();
+    sqlite3_bind_null(st, tr.parameters + 2);
     throw;
   }
   restKeys.reset();
+  sqlite3_bind_null(st, tr.parameters + 2);
+  // An index chosen for the condition may give the rows in its own order.
+  if (!std::is_sorted(rest.begin(), rest.end())) std::sort(rest.begin(), rest.end());
+  keys.insert(keys.end(), rest.begin(), rest.end());
+  deleted.resize(deleted.size() + rest.size(), 0);
+  count += rest.size();
+  if (!rest.empty()) lastKey = rest.back();
   original = count;
   complete = true;
 }
@@ -702,7 +753,7 @@ void RowSet::ensureTempTable() {
   if (!tempTable.isEmpty()) return;
   sqlite3* h = db->handle();
   const QString name = QStringLiteral("vel_copy_%1").arg(serial);
-  QStringList cols{QStringLiteral("\"vel_entry\" INTEGER")};
+  QStringList cols{QStringLiteral("\"vel_entry\" INTEGER PRIMARY KEY")};
   QStringList marks{QStringLiteral("?")};
   for (const ColumnInfo& c : columns) {
     QString def = sql::quoteName(c.name);
@@ -723,65 +774,212 @@ void RowSet::ensureTempTable() {
   }
 }
 
-QSet<QByteArray> RowSet::matches(const QString& criteria, const Params& findParams) {
+namespace {
+
+// A read transaction around a Find's steps, when none is open: one lock for
+// the whole walk instead of one per statement.
+class ReadTransaction {
+public:
+  ReadTransaction(sqlite3* h, bool wanted) : h_(h), own_(wanted && sqlite3_get_autocommit(h) != 0) {
+    if (own_) sqlite3_exec(h_, "BEGIN", nullptr, nullptr, nullptr);
+  }
+  ~ReadTransaction() {
+    if (own_) sqlite3_exec(h_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+  sqlite3* h_;
+  bool own_;
+};
+
+QString truth(const QString& condition) {
+  return QStringLiteral("CASE WHEN (") + condition + QStringLiteral(") THEN 1 ELSE 0 END");
+}
+
+}  // namespace
+
+FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
+  // A set in stored order is scanned while its ids rise with the entries (an
+  // id taken again by AddNew after others' deletions breaks that: probes).
+  const bool scan = lazy && keysRising;
+  const QString key = (forward ? QStringLiteral("+") : QStringLiteral("-")) + (scan ? QString() : QStringLiteral("p")) +
+                      criteria;
+  auto it = finds.find(key);
+  if (it != finds.end()) return *it->second;
+  if (finds.size() >= 16) finds.clear();
   sqlite3* h = db->handle();
-  QSet<QByteArray> out;
+  auto f = std::make_unique<FindStatement>();
+  const QString order = forward ? QStringLiteral(" >= ") : QStringLiteral(" <= ");
+  const QString direction = forward ? QString() : QStringLiteral(" DESC");
+  const int p = tr.parameters;
   if (!keyed) {
     ensureTempTable();
-    int n = 0;
-    const QString cond = sql::translateCriteria(criteria, &n, 1);
-    Statement s(h, QStringLiteral("SELECT \"vel_entry\" FROM temp.%1 WHERE %2").arg(sql::quoteName(tempTable), cond),
-                Context::Find);
-    s.bindAll(findParams);
-    while (s.step()) {
-      const qint64 e = sqlite3_column_int64(s.get(), 0);
-      out.insert(QByteArray(reinterpret_cast<const char*>(&e), sizeof e));
-    }
-    return out;
+    const QString cond = sql::translateCriteria(criteria, &f->findCount, 1);
+    f->kind = FindStatement::Kind::Copy;
+    f->findFirst = 1;
+    f->bound = f->findCount + 1;
+    f->st = Statement(h,
+                      QStringLiteral("SELECT \"vel_entry\" FROM temp.%1 WHERE \"vel_entry\"%2?%3 AND (%4) ORDER BY "
+                                     "\"vel_entry\"%5")
+                          .arg(sql::quoteName(tempTable), order)
+                          .arg(f->bound)
+                          .arg(cond, direction),
+                      Context::Find);
+    return *finds.emplace(key, std::move(f)).first->second;
   }
-  QStringList keyCols;
-  for (const KeyTable& k : keyTables) keyCols << sql::quoteName(k.ref) + QStringLiteral(".rowid");
-  const size_t w = width();
-  auto collect = [&](Statement& s, int offset) {
-    while (s.step()) {
-      std::vector<qint64> key(w);
-      for (size_t k = 0; k < w; ++k)
-        key[k] = sqlite3_column_type(s.get(), offset + int(k)) == SQLITE_NULL ? kNullKey
-                                                                               : sqlite3_column_int64(s.get(), offset + int(k));
-      out.insert(QByteArray(reinterpret_cast<const char*>(key.data()), int(w * sizeof(qint64))));
+  const QString cond = sql::translateCriteria(criteria, &f->findCount, p + 1);
+  f->findFirst = p + 1;
+  f->bound = p + f->findCount + 1;
+  if (scan) {
+    const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
+    try {
+      // Between the start row and the last id read (?bound + 1).
+      f->st = Statement(h,
+                        QStringLiteral("SELECT ") + ref + QStringLiteral(" FROM ") + tr.from + QStringLiteral(" WHERE ") +
+                            ref + order + QStringLiteral("?%1").arg(f->bound) +
+                            (forward ? QStringLiteral(" AND ") + ref + QStringLiteral(" <= ?%1").arg(f->bound + 1)
+                                     : QString()) +
+                            QStringLiteral(" AND (") + cond + QStringLiteral(") ORDER BY ") + ref + direction,
+                        Context::Find);
+      bindParams(f->st.get(), params);
+      if (forward) {
+        f->next = Statement(h,
+                            QStringLiteral("SELECT ") + ref + QStringLiteral(" FROM ") + tr.from +
+                                QStringLiteral(" WHERE ") + ref + QStringLiteral(" > ?%1 AND vel_step(").arg(f->bound) +
+                                ref + QStringLiteral(", ") + truth(tr.where.isEmpty() ? QStringLiteral("1") : tr.where) +
+                                QStringLiteral(", ") + truth(cond) +
+                                QStringLiteral(", ?%1) ORDER BY ").arg(f->bound + 1) + ref + QStringLiteral(" LIMIT 1"),
+                            Context::Find);
+        bindParams(f->next.get(), params);
+      }
+      f->kind = FindStatement::Kind::Scan;
+      return *finds.emplace(key, std::move(f)).first->second;
+    } catch (const base::RuntimeError&) {
+      // A condition on the result's own names: tested entry by entry below.
     }
-  };
-  int n = 0;
-  const QString cond = sql::translateCriteria(criteria, &n, 1);
+  }
+  f->kind = FindStatement::Kind::Probe;
+  QStringList keyTests;
+  for (size_t k = 0; k < keyTables.size(); ++k)
+    keyTests << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid IS ?") + QString::number(f->bound + int(k));
   try {
-    // The condition over the tables of the query.
-    Statement s(h, QStringLiteral("SELECT ") + keyCols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tr.from +
-                       QStringLiteral(" WHERE ") + cond,
-                Context::Find);
-    s.bindAll(findParams);
-    collect(s, 0);
-    return out;
+    f->st = Statement(h,
+                      QStringLiteral("SELECT ") + truth(cond) + QStringLiteral(" FROM ") + tr.from +
+                          QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1"),
+                      Context::Find);
   } catch (const base::RuntimeError& e) {
     if (e.number() != 3070) throw;
+    // The condition names result columns (an alias, "Expr1000"): test it
+    // over the select list.
+    QStringList aliases, names;
+    for (size_t k = 0; k < keyTables.size(); ++k) {
+      aliases << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid AS \"vel_key%1\"").arg(k);
+      names << QStringLiteral("\"vel_key%1\" IS ?%2").arg(k).arg(f->bound + int(k));
+    }
+    f->st = Statement(h,
+                      QStringLiteral("SELECT ") + truth(cond) + QStringLiteral(" FROM (SELECT ") + tr.selectList +
+                          QStringLiteral(", ") + aliases.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tr.from +
+                          QStringLiteral(") WHERE ") + names.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1"),
+                      Context::Find);
   }
-  // The condition names result columns (an alias, "Expr1000"): test it over
-  // the select list.
-  const int p = tr.parameters;
-  const QString shifted = sql::translateCriteria(criteria, &n, p + 1);
-  QStringList aliases;
-  for (size_t k = 0; k < w; ++k) aliases << keyCols[int(k)] + QStringLiteral(" AS \"vel_key%1\"").arg(k);
-  QStringList keyNames;
-  for (size_t k = 0; k < w; ++k) keyNames << QStringLiteral("\"vel_key%1\"").arg(k);
-  Statement s(h, QStringLiteral("SELECT ") + keyNames.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT ") +
-                     tr.selectList + QStringLiteral(", ") + aliases.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                     tr.from + QStringLiteral(") WHERE ") + shifted,
-              Context::Find);
-  Params all = params;
-  while (all.size() < p) all << base::Variant::null();
-  all << findParams;
-  s.bindAll(all);
-  collect(s, 0);
-  return out;
+  bindParams(f->st.get(), params);
+  return *finds.emplace(key, std::move(f)).first->second;
+}
+
+qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint64 from, bool forward) {
+  FindStatement& f = findStatement(criteria, forward);
+  if (findParams.size() < f.findCount) raiseDb(3061, QString::number(f.findCount - findParams.size()));
+  if (findParams.size() > f.findCount) raiseDb(3001);
+  sqlite3_stmt* st = f.st.get();
+  for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
+  if (from < 0 || (from >= qint64(count) && (complete || !forward))) return -1;
+  // One statement stepped holds its own read lock; probes need one around them.
+  ReadTransaction transaction(db->handle(), f.kind == FindStatement::Kind::Probe);
+  struct Reset {
+    Statement& s;
+    ~Reset() { s.reset(); }
+  } resetAfter{f.st};
+
+  if (f.kind == FindStatement::Kind::Copy) {
+    sqlite3_bind_int64(st, f.bound, from);
+    while (f.st.step()) {
+      const qint64 e = sqlite3_column_int64(st, 0);
+      if (e >= 0 && e < qint64(count) && !deleted[size_t(e)]) return e;
+    }
+    return -1;
+  }
+
+  // Entry by entry; ids are read on as the walk needs them.
+  auto probe = [&](qint64 e) -> qint64 {
+    const size_t w = width();
+    for (;; e += forward ? 1 : -1) {
+      if (e < 0) return -1;
+      if (forward) ensure(size_t(e));
+      if (e >= qint64(count)) return -1;
+      if (deleted[size_t(e)]) continue;
+      for (size_t k = 0; k < w; ++k) {
+        const qint64 id = keys[size_t(e) * w + k];
+        if (id == kNullKey) sqlite3_bind_null(st, f.bound + int(k));
+        else sqlite3_bind_int64(st, f.bound + int(k), id);
+      }
+      const bool hit = f.st.step() && sqlite3_column_int(st, 0) != 0;
+      f.st.reset();
+      if (hit) return e;
+    }
+  };
+  if (f.kind == FindStatement::Kind::Probe) return probe(from);
+
+  // Scan, over the ids read so far.
+  for (int i = 0; i < f.findCount; ++i) bindValue(f.next.get(), f.findFirst + i, findParams[i]);
+  const auto begin = keys.begin();
+  qint64 e = from;
+  if (e < qint64(count)) {
+    sqlite3_bind_int64(st, f.bound, keys[size_t(e)]);
+    if (forward) sqlite3_bind_int64(st, f.bound + 1, keys[count - 1]);
+    while (f.st.step()) {
+      const qint64 id = sqlite3_column_int64(st, 0);
+      // The match's entry, if the row is one of the set's.
+      if (forward) {
+        const auto it = std::lower_bound(begin + e, begin + qint64(count), id);
+        e = it - begin;
+        if (it != begin + qint64(count) && *it == id && !deleted[size_t(e)]) return e;
+      } else {
+        const auto it = std::upper_bound(begin, begin + e + 1, id);
+        if (it == begin) return -1;
+        e = (it - begin) - 1;
+        if (keys[size_t(e)] == id && !deleted[size_t(e)]) return e;
+      }
+    }
+    f.st.reset();
+  }
+  if (!forward || complete) return -1;
+  // Past the ids read so far: the next ones, read up to the first match.
+  std::vector<qint64> more;
+  sqlite3_stmt* next = f.next.get();
+  sqlite3_bind_int64(next, f.bound, lastKey);
+  sqlite3_bind_pointer(next, f.bound + 1, &more, "vel_ids", nullptr);
+  bool hit = false;
+  try {
+    hit = f.next.step();
+  } catch (...) {
+    f.next.reset();
+    sqlite3_bind_null(next, f.bound + 1);
+    throw;
+  }
+  f.next.reset();
+  sqlite3_bind_null(next, f.bound + 1);
+  keys.insert(keys.end(), more.begin(), more.end());
+  deleted.resize(deleted.size() + more.size(), 0);
+  count += more.size();
+  original = count;
+  if (!more.empty()) lastKey = more.back();
+  if (!hit) {
+    complete = true;  // the table's end: every id is read
+    return -1;
+  }
+  return qint64(count) - 1;
 }
 
 // ------------------------------------------------------------ the cursor
@@ -984,39 +1182,26 @@ public:
     RowSet& r = s();
     if (r.type == dbOpenTable) raiseDb(3251);
     dropEdit();
-    r.ensureAll();
-    const QSet<QByteArray> found = r.matches(criteria, params);
-    auto hit = [&](size_t e) {
-      if (r.isDeleted(e)) return false;
-      if (!r.keyed) {
-        const qint64 k = qint64(e);
-        return found.contains(QByteArray(reinterpret_cast<const char*>(&k), sizeof k));
-      }
-      return found.contains(r.keyOf(e));
-    };
-    qint64 from, step;
+    if (how == 1) r.ensureAll();
+    qint64 from;
     switch (how) {
-      case 0: from = 0; step = 1; break;                               // first
-      case 1: from = qint64(r.count) - 1; step = -1; break;            // last
+      case 0: from = 0; break;                                         // first
+      case 1: from = qint64(r.count) - 1; break;                       // last
       case 2:                                                          // next
         from = at == At::Before ? 0 : (at == At::After ? qint64(r.count) : qint64(entry) + 1);
-        step = 1;
+        if (at == At::After) r.ensureAll();
         break;
       default:                                                         // previous
+        if (at == At::After) r.ensureAll();
         from = at == At::After ? qint64(r.count) - 1 : (at == At::Before ? -1 : qint64(entry) - 1);
-        step = -1;
         break;
     }
     noMatch = true;
-    if (found.isEmpty()) return;
-    for (qint64 e = from; e >= 0 && e < qint64(r.count); e += step) {
-      if (hit(size_t(e))) {
-        noMatch = false;
-        goTo(size_t(e));
-        if (how == 1) r.reached = long(r.count) - 1;
-        return;
-      }
-    }
+    const qint64 e = r.findFrom(criteria, params, from, how == 0 || how == 2);
+    if (e < 0) return;
+    noMatch = false;
+    goTo(size_t(e));
+    if (how == 1) r.reached = long(r.count) - 1;
   }
 
   QByteArray bookmarkOf(qint64 e) const {
@@ -1159,10 +1344,10 @@ void RecordsetImpl::update() {
         any = true;
       }
       if (several) exec(h, QStringLiteral("RELEASE vel_update"), Context::Write);
+      if (w == 1 && r.count > 0 && newKey[0] <= r.keys[r.count - 1]) r.keysRising = false;
       r.keys.insert(r.keys.end(), newKey.begin(), newKey.end());
       r.deleted.push_back(0);
       ++r.count;
-      r.fenwickValid = false;
       lastModified = qint64(r.count) - 1;
     } else {
       for (size_t k = 0; k < w; ++k) {

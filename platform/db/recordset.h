@@ -88,7 +88,9 @@ public:
   // 'A*'"), with "?" markers bound to params. Found: that row is current and
   // NoMatch is false. Not found: NoMatch is true and the current row is the
   // one before the call. 3077 for a condition that cannot be read, 3070 for a
-  // field the recordset does not know, 3251 on a table recordset.
+  // field the recordset does not know, 3061/3001 for too few/many params,
+  // 3251 on a table recordset. A Find reads rows from its start on and stops
+  // at the first match: it costs what the distance to the match costs.
   void FindFirst(const QString& criteria, const Params& params = {});
   void FindLast(const QString& criteria, const Params& params = {});
   void FindNext(const QString& criteria, const Params& params = {});

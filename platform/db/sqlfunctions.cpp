@@ -10,6 +10,13 @@
 // back into that numbered error.
 #include "platform/db/engine.h"
 
+#ifdef VELNARIS_SQLITE_EXTENSION
+// Built into the loadable extension: SQLite is called through the routines
+// of the program that loaded it.
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#endif
+
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -493,10 +500,11 @@ void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 }  // namespace
 
-void registerFunctions(sqlite3* db) {
+void registerFunctions(sqlite3* db, bool dialectLike) {
   sqlite3_create_collation_v2(db, "VELNARIS", SQLITE_UTF8, nullptr, collate, nullptr);
-  sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
-                             nullptr, nullptr);
+  if (dialectLike)
+    sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
+                               nullptr, nullptr);
   for (const Function& f : kFunctions) {
     const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
     sqlite3_create_function_v2(db, f.name, f.args, flags, const_cast<Function*>(&f), callFunction, nullptr, nullptr,

@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <mutex>
 
 namespace files {
 
@@ -564,6 +566,136 @@ void HeldFile::close() {
 bool isHeld(const QString& path) {
   const QString host = hostOrEmpty(path);
   return !host.isEmpty() && heldAt(host);
+}
+
+namespace {
+
+// The byte shared holds lock: past SQLite's pending, reserved and shared lock
+// bytes (0x40000000 to 0x400001FF), which it never goes beyond.
+constexpr off_t kHoldByte = off_t(0x40000000) + 0x10000;
+
+struct SharedOpen {
+  int fd;
+  int holders;
+};
+using FileId = std::pair<quint64, quint64>;
+
+// The shared opens of this process, by file; never destroyed, as holds may
+// end after ordinary statics are gone.
+std::mutex& sharedMutex() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::map<FileId, SharedOpen>& sharedOpens() {
+  static auto* opens = new std::map<FileId, SharedOpen>;
+  return *opens;
+}
+
+FileId idOf(const struct stat& st) { return {quint64(st.st_dev), quint64(st.st_ino)}; }
+
+// 0 when taken, else the errno of the refusal (EAGAIN or EACCES: somebody
+// holds it the other way).
+int lockHoldByte(int fd, short type) {
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kHoldByte;
+  fl.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 0 : errno;
+}
+bool heldTheOtherWay(int err) { return err == EAGAIN || err == EACCES; }
+
+// Stats an existing plain file: 53 when missing, 75 for a folder.
+struct stat statFile(const QString& host) {
+  struct stat st;
+  if (!statHost(host, st)) base::raise(53);
+  if (S_ISDIR(st.st_mode)) base::raise(75);
+  return st;
+}
+
+}  // namespace
+
+SharedHold::~SharedHold() { close(); }
+
+void SharedHold::open(const QString& path) {
+  close();
+  const QString host = toHost(path);
+  const QByteArray h = enc(host);
+  std::lock_guard<std::mutex> lock(sharedMutex());
+  auto& opens = sharedOpens();
+  // The file may be deleted or replaced between its open and its lock: open
+  // again until the path names the held file.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const FileId id = idOf(statFile(host));
+    if (auto it = opens.find(id); it != opens.end()) {
+      ++it->second.holders;
+      held_ = true;
+      std::tie(device_, inode_) = id;
+      return;
+    }
+    const int fd = ::open(h.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      if (errno == ENOENT) continue;
+      raiseErrno(errno);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && idOf(st) == id) {
+      // A file system without these locks gives no hold, and the file opens
+      // all the same; only a remover's exclusive hold refuses it.
+      if (const int err = lockHoldByte(fd, F_RDLCK); heldTheOtherWay(err)) {
+        ::close(fd);
+        base::raise(70);
+      }
+      struct stat now;
+      if (statHost(host, now) && idOf(now) == id) {
+        opens[id] = SharedOpen{fd, 1};
+        held_ = true;
+        std::tie(device_, inode_) = id;
+        return;
+      }
+    }
+    ::close(fd);
+  }
+  base::raise(70);
+}
+
+void SharedHold::close() {
+  if (!held_) return;
+  held_ = false;
+  std::lock_guard<std::mutex> lock(sharedMutex());
+  auto& opens = sharedOpens();
+  const auto it = opens.find({device_, inode_});
+  if (it == opens.end() || --it->second.holders > 0) return;
+  ::close(it->second.fd);
+  opens.erase(it);
+}
+
+void removeSharedFile(const QString& path) {
+  const QString host = toHost(path);
+  const QByteArray h = enc(host);
+  std::lock_guard<std::mutex> lock(sharedMutex());
+  const struct stat st = statFile(host);
+  if (isReadOnly(st)) base::raise(75);
+  // Held here: refused without opening it, since closing a descriptor of the
+  // file would drop the engine's locks of this process.
+  if (sharedOpens().count(idOf(st))) base::raise(70);
+  const int fd = ::open(h.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) base::raise(53);
+    raiseErrno(errno);
+  }
+  struct Guard {
+    int fd;
+    ~Guard() { ::close(fd); }
+  } guard{fd};
+  struct stat now;
+  if (::fstat(fd, &now) != 0 || idOf(now) != idOf(st)) base::raise(70);
+  // Ours exclusively, then no other lock of anybody on any byte.
+  if (heldTheOtherWay(lockHoldByte(fd, F_WRLCK)) || heldOn(fd)) base::raise(70);
+  if (::unlink(h.constData()) != 0) {
+    if (errno == ENOENT) base::raise(53);
+    raiseErrno(errno);
+  }
 }
 
 }  // namespace files

@@ -126,7 +126,46 @@ private:
 };
 
 // True when some process (this one included) holds the file open through
-// HeldFile. A missing file or a path that cannot be resolved answers false.
+// HeldFile or SharedHold. A missing file or a path that cannot be resolved
+// answers false.
 bool isHeld(const QString& path);
+
+// A shared hold on a file that an engine of its own locks too (a database):
+// an open file description lock for reading on one byte the engine never
+// locks (SQLite's lock bytes lie from 1 GiB to 1 GiB + 512; the hold's byte
+// is past them), so the engine's own locking goes on undisturbed. Any number
+// of holders share it, in this process and in others; while one does, the
+// file cannot be deleted, renamed or overwritten through this layer (70).
+// Holds of one file within this process share one open of it, closed with
+// the last of them: closing any descriptor of a file drops every POSIX lock
+// the process has on it (the engine's too), so no descriptor is closed while
+// another holder of the file in this process may be inside a transaction.
+// On a file system without these locks there is no hold: nothing is refused.
+class SharedHold {
+public:
+  SharedHold() = default;
+  ~SharedHold();
+  SharedHold(const SharedHold&) = delete;
+  SharedHold& operator=(const SharedHold&) = delete;
+  // Holds the existing file; a hold this object has is released first.
+  // 53 when the file is missing, 75 for a folder, 70 while someone deletes or
+  // replaces it (removeSharedFile).
+  void open(const QString& path);
+  // Ends the hold; nothing happens when nothing is held.
+  void close();
+  bool isOpen() const { return held_; }
+
+private:
+  bool held_ = false;
+  quint64 device_ = 0;
+  quint64 inode_ = 0;
+};
+
+// Kill for a file that others open with SharedHold: takes the hold
+// exclusively, so no process can open it meanwhile, and deletes the file.
+// 70 when any process (this one included) has a SharedHold or a HeldFile on
+// it, or an engine lock (a program in the middle of a transaction); else as
+// removeFile: 53 missing, 75 read-only. No pattern in the name.
+void removeSharedFile(const QString& path);
 
 }  // namespace files

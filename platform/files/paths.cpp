@@ -285,4 +285,11 @@ QString joinPath(const QString& folder, const QString& name) {
   return f + QLatin1Char('\\') + name.mid(start);
 }
 
+bool samePath(const QString& a, const QString& b) {
+  QString x = a, y = b;
+  x.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  y.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  return x.compare(y, Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace files

@@ -65,5 +65,9 @@ QString folderOf(const QString& path);
 QString fileNameOf(const QString& path);
 // a & "\" & b, with exactly one separator between them; b alone when a is "".
 QString joinPath(const QString& folder, const QString& name);
+// True when two drive-form paths name the same file as the file layer
+// resolves them: compared without regard to case ("C:\x" and "c:\X"), with
+// "/" taken as "\".
+bool samePath(const QString& a, const QString& b);
 
 }  // namespace files

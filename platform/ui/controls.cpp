@@ -589,8 +589,20 @@ void Shape::setBackStyle(int style) { backStyle_ = style; widget()->update(); }
 // ---- Line
 
 namespace {
+QPainter::CompositionMode rasterOp(int drawMode) {
+  switch (drawMode) {
+    case 14: return QPainter::RasterOp_SourceOrNotDestination;
+    case 7: return QPainter::RasterOp_SourceXorDestination;
+    case 15: return QPainter::RasterOp_SourceOrDestination;
+    case 9: return QPainter::RasterOp_SourceAndDestination;
+    case 6: return QPainter::RasterOp_NotDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+  }
+}
+
 void paintLine(Line* l, QWidget* w, QPainter& p) {
   const QPoint origin = w->pos();
+  p.setCompositionMode(rasterOp(l->DrawMode()));
   p.setPen(QPen(detail::toQColor(l->BorderColor()), l->BorderWidth()));
   p.drawLine(QPoint(pixels(l->X1()), pixels(l->Y1())) - origin, QPoint(pixels(l->X2()), pixels(l->Y2())) - origin);
 }
@@ -620,6 +632,11 @@ void Line::setPoints(int x1, int y1, int x2, int y2) {
 void Line::applyColours() { widget()->update(); }
 void Line::setBorderColor(int colour) { borderColor_ = colour; widget()->update(); }
 void Line::setBorderWidth(int width) { borderWidth_ = qMax(1, width); place(); }
+void Line::setDrawMode(int mode) {
+  if (mode < 1 || mode > 16) base::raise(380);
+  drawMode_ = mode;
+  widget()->update();
+}
 
 // ---- ProgressBar
 

@@ -297,7 +297,16 @@ private:
   int backStyle_ = 0;
 };
 
-// A straight line from (X1, Y1) to (X2, Y2), in twips of its container.
+// Drawing modes of lines: 13 the pen's colour (default), 14 the pen merged
+// with the inverse of what lies under it, 7 the pen exclusive-or'd with it.
+constexpr int vbCopyPen = 13;
+constexpr int vbMergePenNot = 14;
+constexpr int vbXorPen = 7;
+
+// A straight line from (X1, Y1) to (X2, Y2), in twips of its container. A line
+// takes no mouse input: presses and moves over it reach its container (the
+// window's Form_MouseDown/Move/Up), which is how a window drags a line as a
+// splitter, moving its ends from its mouse handlers.
 class Line : public Control {
 public:
   Line(Container* container, const QString& name = QString());
@@ -306,6 +315,12 @@ public:
   int Y1() const { return y1_; }
   int X2() const { return x2_; }
   int Y2() const { return y2_; }
+  void setX1(int x) { setPoints(x, y1_, x2_, y2_); }
+  void setY1(int y) { setPoints(x1_, y, x2_, y2_); }
+  void setX2(int x) { setPoints(x1_, y1_, x, y2_); }
+  void setY2(int y) { setPoints(x1_, y1_, x2_, y); }
+  int DrawMode() const { return drawMode_; }
+  void setDrawMode(int mode);  // 1 to 16; another value raises 380
   int BorderColor() const { return borderColor_; }
   void setBorderColor(int colour);
   int BorderWidth() const { return borderWidth_; }
@@ -317,6 +332,7 @@ private:
   int x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
   int borderColor_ = vbWindowText;
   int borderWidth_ = 1;
+  int drawMode_ = vbCopyPen;
 };
 
 // A progress bar that shows a text over the bar (the status lines of long work).

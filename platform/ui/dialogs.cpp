@@ -10,10 +10,17 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace ui {
 
@@ -64,6 +71,10 @@ QWidget* activeWindow() { return QApplication::activeModalWidget() ? QApplicatio
 
 }  // namespace
 
+// Room a title bar takes besides its text: the window's icon, its buttons
+// and margins (about four buttons of a common desktop theme).
+constexpr int kTitleBarExtra = 140;
+
 int MsgBox(const QString& prompt, int style, const QString& title, const QString& helpFile, int context) {
   detail::checkEnded();
   if (testing::Driver* d = detail::driver()) {
@@ -97,6 +108,13 @@ int MsgBox(const QString& prompt, int style, const QString& title, const QString
     if (answer == msgBoxEscapeAnswer(style)) box.setEscapeButton(b);
   }
   if (style & vbMsgBoxHelpButton) box.addButton(QStringLiteral("Ayuda"), QMessageBox::HelpRole);
+  // The desktop cuts a title wider than its box ("Vel…ris"): the box is made
+  // wide enough for the title and the title bar's own buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int ancho = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtra;
+    grid->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   box.exec();
   detail::checkEnded();
   for (const auto& [b, answer] : buttons)
@@ -150,6 +168,26 @@ void CommonDialog::chosen(const QString& drivePath) {
   }
 }
 
+bool loadSpanishTranslations() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  QCoreApplication::installTranslator(translator);
+  return true;
+}
+
+QString dialogFolder(const QString& initDir) {
+  base::ErrorTrap trap;
+  QString folder;
+  trap.run([&] { folder = files::toHost(initDir.isEmpty() ? files::currentFolder() : initDir); });
+  const QFileInfo info(folder);
+  if (folder.isEmpty() || !info.isDir() || info.canonicalFilePath() == QLatin1String("/")) return QDir::homePath();
+  return info.absoluteFilePath();
+}
+
 void CommonDialog::showFile(bool save) {
   detail::checkEnded();
   if (testing::Driver* d = detail::driver()) {
@@ -182,9 +220,7 @@ void CommonDialog::showFile(bool save) {
   }
   if (!DefaultExt.isEmpty()) dialog.setDefaultSuffix(DefaultExt);
   base::ErrorTrap trap;
-  QString folder;
-  trap.run([&] { folder = InitDir.isEmpty() ? files::toHost(files::currentFolder()) : files::toHost(InitDir); });
-  if (!folder.isEmpty()) dialog.setDirectory(folder);
+  dialog.setDirectory(dialogFolder(InitDir));
   if (!FileName.isEmpty()) {
     QString proposed = FileName;
     trap.run([&] { proposed = files::fileNameOf(FileName).size() == FileName.size() ? FileName : files::toHost(FileName); });

@@ -74,6 +74,16 @@ constexpr int cdlCCRGBInit = 0x1;
 // The error a cancelled dialog raises when CancelError is set.
 constexpr int cdlCancel = 32755;
 
+// Installs Qt's own Spanish texts (file dialogs, standard buttons) from the
+// toolkit's translations folder (Debian's qt6-translations-l10n). Answers
+// whether they were found; without them those texts stay in English.
+bool loadSpanishTranslations();
+
+// The host folder a file dialog opens in for an InitDir in drive form (empty:
+// the current folder): that folder, or the user's home folder when it is
+// missing, cannot be resolved or is the host's root.
+QString dialogFolder(const QString& initDir);
+
 // The common dialog control of a window: open, save and colour.
 //
 // Filter is "description|pattern|description|pattern..." ("Base de Datos |

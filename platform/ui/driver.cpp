@@ -3,6 +3,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/driver_impl.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/impl.h"
@@ -365,33 +366,8 @@ bool Driver::type(Control& control, const QString& text) {
 
 bool Driver::press(Control& control, int keyCode, int shift) {
   if (!focus(control)) return false;
-  Qt::Key key = Qt::Key_unknown;
-  switch (keyCode) {
-    case vbKeyBack: key = Qt::Key_Backspace; break;
-    case vbKeyTab: key = Qt::Key_Tab; break;
-    case vbKeyReturn: key = Qt::Key_Return; break;
-    case vbKeyEscape: key = Qt::Key_Escape; break;
-    case vbKeySpace: key = Qt::Key_Space; break;
-    case vbKeyPageUp: key = Qt::Key_PageUp; break;
-    case vbKeyPageDown: key = Qt::Key_PageDown; break;
-    case vbKeyEnd: key = Qt::Key_End; break;
-    case vbKeyHome: key = Qt::Key_Home; break;
-    case vbKeyLeft: key = Qt::Key_Left; break;
-    case vbKeyUp: key = Qt::Key_Up; break;
-    case vbKeyRight: key = Qt::Key_Right; break;
-    case vbKeyDown: key = Qt::Key_Down; break;
-    case vbKeyInsert: key = Qt::Key_Insert; break;
-    case vbKeyDelete: key = Qt::Key_Delete; break;
-    default:
-      if (keyCode >= 'A' && keyCode <= 'Z') key = Qt::Key(Qt::Key_A + (keyCode - 'A'));
-      else if (keyCode >= '0' && keyCode <= '9') key = Qt::Key(Qt::Key_0 + (keyCode - '0'));
-      else if (keyCode >= vbKeyF1 && keyCode < vbKeyF1 + 24) key = Qt::Key(Qt::Key_F1 + (keyCode - vbKeyF1));
-      break;
-  }
-  Qt::KeyboardModifiers mods;
-  if (shift & vbShiftMask) mods |= Qt::ShiftModifier;
-  if (shift & vbCtrlMask) mods |= Qt::ControlModifier;
-  if (shift & vbAltMask) mods |= Qt::AltModifier;
+  const Qt::Key key = internal::qtKey(keyCode);
+  const Qt::KeyboardModifiers mods = internal::qtModifiers(shift);
   QWidget* target = control.focusWidget();
   simulate([&] { QTest::keyClick(target, key, mods); });
   return true;
@@ -516,3 +492,44 @@ void Driver::advance(int ms) {
 qint64 Driver::now() const { return d_->clock; }
 
 }  // namespace ui::testing
+
+// ---- Shared with the driver's other sources
+
+namespace ui::testing::internal {
+
+bool canReach(Driver& d, Control& c, const QString& action) { return testing::canReach(d, c, action); }
+
+Qt::Key qtKey(int keyCode) {
+  switch (keyCode) {
+    case vbKeyBack: return Qt::Key_Backspace;
+    case vbKeyTab: return Qt::Key_Tab;
+    case vbKeyReturn: return Qt::Key_Return;
+    case vbKeyEscape: return Qt::Key_Escape;
+    case vbKeySpace: return Qt::Key_Space;
+    case vbKeyPageUp: return Qt::Key_PageUp;
+    case vbKeyPageDown: return Qt::Key_PageDown;
+    case vbKeyEnd: return Qt::Key_End;
+    case vbKeyHome: return Qt::Key_Home;
+    case vbKeyLeft: return Qt::Key_Left;
+    case vbKeyUp: return Qt::Key_Up;
+    case vbKeyRight: return Qt::Key_Right;
+    case vbKeyDown: return Qt::Key_Down;
+    case vbKeyInsert: return Qt::Key_Insert;
+    case vbKeyDelete: return Qt::Key_Delete;
+    default:
+      if (keyCode >= 'A' && keyCode <= 'Z') return Qt::Key(Qt::Key_A + (keyCode - 'A'));
+      if (keyCode >= '0' && keyCode <= '9') return Qt::Key(Qt::Key_0 + (keyCode - '0'));
+      if (keyCode >= vbKeyF1 && keyCode < vbKeyF1 + 24) return Qt::Key(Qt::Key_F1 + (keyCode - vbKeyF1));
+      return Qt::Key_unknown;
+  }
+}
+
+Qt::KeyboardModifiers qtModifiers(int shift) {
+  Qt::KeyboardModifiers mods;
+  if (shift & vbShiftMask) mods |= Qt::ShiftModifier;
+  if (shift & vbCtrlMask) mods |= Qt::ControlModifier;
+  if (shift & vbAltMask) mods |= Qt::AltModifier;
+  return mods;
+}
+
+}  // namespace ui::testing::internal

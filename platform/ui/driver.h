@@ -39,7 +39,14 @@ class ListBox;
 class DriveListBox;
 class Grid;
 class Timer;
+class CommandBar;
+class DatePicker;
+class CheckListBox;
+class TabStrip;
 }  // namespace ui
+namespace base {
+class Date;
+}
 
 namespace ui::testing {
 
@@ -118,6 +125,39 @@ public:
   bool pick(DriveListBox& box, int index);
   bool clickCell(Grid& grid, int row, int col);
   bool doubleClickCell(Grid& grid, int row, int col);
+  // Command bars. A click on the entry with that key through the control: an
+  // entry on the bar itself gets a real mouse click on its button, an entry of
+  // a drop-down is picked as from the open menu. Fails and clicks nothing
+  // when the entry is not reachable through the control (commandbar.h): not
+  // on its bar, hidden, disabled, or under a hidden or disabled head.
+  // A command bar's pop-up (CommandBar::ShowPopupMenu) is answered as any
+  // pop-up menu, by choose(entryKey) or dismissMenu().
+  bool clickCommand(CommandBar& bar, const QString& entryKey);
+  // A key pressed in the window as the user presses it: on its focused
+  // control, or on the window itself when no control has the focus. Command
+  // shortcuts take it first (commandbar.h).
+  bool pressShortcut(Form& form, int keyCode, int shift = 0);
+  // The mouse at points in twips of the window's inside (or of a control).
+  // A press goes to what lies under the point: a control, or the window's own
+  // surface (lines and shapes take no input); while a button is held, moves
+  // and the release go where the press went, as the desktop does. Button is
+  // vbLeftButton, vbRightButton or vbMiddleButton; a move carries the mask of
+  // the buttons held (0 hovers).
+  bool mouseDown(Form& form, int button, int shift, float x, float y);
+  bool mouseMove(Form& form, int buttons, int shift, float x, float y);
+  bool mouseUp(Form& form, int button, int shift, float x, float y);
+  bool mouseDown(Control& control, int button, int shift, float x, float y);
+  bool mouseMove(Control& control, int buttons, int shift, float x, float y);
+  bool mouseUp(Control& control, int button, int shift, float x, float y);
+  // A left-button drag on the window: press at (x1, y1), `steps` moves ending
+  // at (x2, y2), release there.
+  bool drag(Form& form, float x1, float y1, float x2, float y2, int steps = 4);
+  // Sets the picker's date as the user does (typing it in).
+  bool setDate(DatePicker& picker, const base::Date& value);
+  // Clicks the check box of a check-list entry (ticking or clearing it).
+  bool tick(CheckListBox& list, int index);
+  // Clicks a tab of a tab strip.
+  bool pickTab(TabStrip& strip, int tab);
   // The window's close box.
   bool close(Form& form);
 

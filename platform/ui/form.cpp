@@ -166,9 +166,13 @@ void applyFlags(Form* f) {
   }
 }
 
-void place(Form* f, Form* owner) {
+void centre(QWidget* w, const QRect& area);
+
+// Centres the frame as the start-up rule says; answers the area it was
+// centred on (invalid when the rule or an earlier placing left it alone).
+QRect place(Form* f, Form* owner) {
   Form::Data& d = f->data();
-  if (d.placed) return;
+  if (d.placed) return QRect();
   d.placed = true;
   QRect area;
   if (f->StartUpPosition() == vbStartUpOwner && owner && owner->widget()->isVisible()) {
@@ -176,11 +180,30 @@ void place(Form* f, Form* owner) {
   } else if (f->StartUpPosition() == vbStartUpOwner || f->StartUpPosition() == vbStartUpScreen) {
     if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
   }
-  if (area.isValid()) {
-    QRect g = d.w->geometry();
-    g.moveCenter(area.center());
-    d.w->setGeometry(g);  // the inside is centred; the desktop's frame goes round it
-  }
+  if (area.isValid()) centre(d.w, area);
+  return area;
+}
+
+// Centres a top-level window's frame on an area (the frame's size is known
+// once the window is shown; before, it is the inside's).
+void centre(QWidget* w, const QRect& area) {
+  QRect g(QPoint(0, 0), w->frameGeometry().size());
+  g.moveCenter(area.center());
+  if (g.topLeft() != w->pos()) w->move(g.topLeft());  // the frame's corner: the title bar stays on the screen
+}
+
+// Keeps a top-level window's frame on the screen it is on: a position saved
+// on a larger desktop, or given before the frame was known, would leave the
+// title bar out of reach.
+void keepOnScreen(QWidget* w) {
+  QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  if (!screen || w->isMaximized() || w->isMinimized()) return;
+  const QRect area = screen->availableGeometry();
+  const QSize frame = w->frameGeometry().size();
+  QPoint p = w->pos();
+  p.setX(qMax(area.left(), qMin(p.x(), area.right() + 1 - frame.width())));
+  p.setY(qMax(area.top(), qMin(p.y(), area.bottom() + 1 - frame.height())));
+  if (p != w->pos()) w->move(p);
 }
 
 }  // namespace
@@ -220,6 +243,7 @@ Form::Form(const QString& name) : name_(name), d_(std::make_unique<Data>()) {
   d_->w = new FormWidget(this);
   d_->w->setObjectName(name);
   d_->w->setAttribute(Qt::WA_DeleteOnClose, false);
+  d_->w->setMouseTracking(true);  // MouseMove fires as the pointer passes, no button held
   d_->w->setFont(detail::toQFont(font_));
   d_->w->resize(320, 240);
   detail::runtime().existing.append(this);
@@ -267,7 +291,8 @@ void Form::Show(int modal, Form* owner) {
   if (!Load()) return;
   if (modal == vbModal && d_->w->isVisible()) detail::raiseUi(400);
   applyFlags(this);
-  place(this, owner);
+  const QRect area = place(this, owner);
+  keepOnScreen(d_->w);
   if (owner && owner->widget()) {
     d_->w->winId();
     owner->widget()->winId();
@@ -280,6 +305,9 @@ void Form::Show(int modal, Form* owner) {
     case vbMaximized: d_->w->showMaximized(); break;
     default: d_->w->show(); break;
   }
+  // Placed again now that the desktop's frame is known.
+  if (area.isValid()) centre(d_->w, area);
+  keepOnScreen(d_->w);
   if (!detail::driver()) {
     d_->w->raise();
     d_->w->activateWindow();
@@ -322,8 +350,8 @@ void Form::setVisible(bool visible) {
   else Hide();
 }
 
-int Form::Left() const { return twips(d_->w->geometry().x()); }
-int Form::Top() const { return twips(d_->w->geometry().y()); }
+int Form::Left() const { return twips(d_->w->pos().x()); }
+int Form::Top() const { return twips(d_->w->pos().y()); }
 int Form::Width() const { return twips(d_->w->geometry().width()); }
 int Form::Height() const { return twips(d_->w->geometry().height()); }
 
@@ -331,8 +359,12 @@ void Form::Move(int left, int top, int width, int height) {
   const bool fixed = borderStyle_ != vbSizable && borderStyle_ != vbSizableToolWindow;
   const QSize size(qMax(1, pixels(width)), qMax(1, pixels(height)));
   if (fixed) d_->w->setFixedSize(size);
-  d_->w->setGeometry(QRect(QPoint(pixels(left), pixels(top)), size));
-  if (d_->loaded) d_->placed = true;  // placed by the window's code, not at design time
+  const QPoint corner(pixels(left), pixels(top));
+  // Placed by the window's code, not at design time; a change of size alone
+  // leaves the start-up rule to place it.
+  if (d_->loaded && corner != d_->w->pos()) d_->placed = true;
+  d_->w->resize(size);
+  d_->w->move(corner);  // the frame's corner, as the desktop places windows
   detail::checkEnded();
 }
 void Form::setLeft(int v) { Move(v, Top(), Width(), Height()); }

@@ -108,8 +108,10 @@ public:
   bool Visible() const;
   void setVisible(bool visible);
 
-  // Position on the screen and size of the window's inside, in twips (the
-  // frame around it belongs to the desktop). ScaleWidth/ScaleHeight equal them.
+  // Position on the screen of the window's frame (its title bar's corner) and
+  // size of the window's inside, in twips (the frame around it belongs to the
+  // desktop). ScaleWidth/ScaleHeight equal the size. A shown window's frame is
+  // kept on the screen: a position past an edge is moved back inside.
   int Left() const;
   int Top() const;
   int Width() const;
@@ -170,6 +172,12 @@ public:
   virtual void Form_KeyPress(int& KeyAscii) {}
   virtual void Form_Click() {}
   virtual void Form_DblClick() {}
+  // Mouse events over the window's own surface (and the shapes and lines on
+  // it, which take no input); X and Y are twips of the inside, Button is the
+  // button pressed or released (MouseDown, MouseUp) or the mask of the buttons
+  // held (MouseMove, which also fires with no button held as the pointer
+  // passes). While a button is held the window keeps the mouse: moves and the
+  // release reach it even beyond its edge.
   virtual void Form_MouseDown(int Button, int Shift, float X, float Y) {}
   virtual void Form_MouseUp(int Button, int Shift, float X, float Y) {}
   virtual void Form_MouseMove(int Button, int Shift, float X, float Y) {}
@@ -227,6 +235,9 @@ int MousePointer();
 void setMousePointer(int pointer);
 int Width();
 int Height();
+// Twips in one screen pixel, across and down (15 at 96 dpi, as every window here).
+int TwipsPerPixelX();
+int TwipsPerPixelY();
 }  // namespace Screen
 
 }  // namespace ui

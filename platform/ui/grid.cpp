@@ -66,7 +66,6 @@ void Grid::AddColumn(const QString& key, const QString& header, int alignment, i
                                                               : Qt::AlignLeft) |
                          Qt::AlignVCenter);
   table_->setHorizontalHeaderItem(c, head);
-  table_->setColumnWidth(c, widthPixels);
   table_->setColumnHidden(c, !visible);
   keys_.append(key);
   headerIcons_.append(iconIndex);
@@ -76,6 +75,9 @@ void Grid::AddColumn(const QString& key, const QString& header, int alignment, i
     table_->setItem(r, c, item);
   }
   refreshIcons();
+  // Never narrower than its header's picture and text: a narrow column
+  // would show the picture and a letter of the text.
+  table_->setColumnWidth(c, qMax(widthPixels, table_->horizontalHeader()->sectionSizeHint(c)));
 }
 
 int Grid::Columns() const { return table_->columnCount(); }

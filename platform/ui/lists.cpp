@@ -4,6 +4,7 @@
 #include "platform/base/errors.h"
 #include "platform/files/paths.h"
 #include "platform/ui/impl.h"
+#include "platform/ui/scoped_count.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -28,11 +29,7 @@ private:
   ComboBox* box_;
 };
 
-struct Counter {
-  int& n;
-  explicit Counter(int& n) : n(n) { ++n; }
-  ~Counter() { --n; }
-};
+using Counter = detail::ScopedCount;
 
 int sortedIndex(int count, const std::function<QString(int)>& entry, const QString& text) {
   // After the last entry that does not sort after the new one.
@@ -163,6 +160,18 @@ void ComboBox::AddItem(const QString& text, int index) {
   newIndex_ = at;
   if (index_ >= at) ++index_;
   showText();
+}
+
+void ComboBox::AddItems(const QStringList& texts) {
+  if (texts.isEmpty()) return;
+  if (sorted_) {
+    for (const QString& t : texts) AddItem(t);
+    return;
+  }
+  Counter c(programmatic_);
+  combo_->addItems(texts);
+  newIndex_ = combo_->count() - 1;
+  showText();  // the box would select its first entry by itself
 }
 
 void ComboBox::RemoveItem(int index) {
@@ -298,6 +307,18 @@ void ListBox::AddItem(const QString& text, int index) {
   list_->insertItem(at, item);
   newIndex_ = at;
   if (index_ >= at) ++index_;
+  list_->setCurrentRow(index_);
+}
+
+void ListBox::AddItems(const QStringList& texts) {
+  if (texts.isEmpty()) return;
+  if (sorted_) {
+    for (const QString& t : texts) AddItem(t);
+    return;
+  }
+  Counter c(programmatic_);
+  list_->addItems(texts);
+  newIndex_ = list_->count() - 1;
   list_->setCurrentRow(index_);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/ui/control.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QComboBox;
@@ -64,6 +65,9 @@ public:
   // Adds an entry at the end (or before index; in a sorted list at its place).
   // ListIndex follows the selected entry when entries move.
   void AddItem(const QString& text, int index = -1);
+  // Adds the entries at the end in one step, as AddItem for each in order
+  // would (in a sorted list each at its place); NewIndex is the last one's.
+  void AddItems(const QStringList& texts);
   // Removes an entry; removing the selected one leaves ListIndex -1 (the text
   // of an editable box stays).
   void RemoveItem(int index);
@@ -120,6 +124,9 @@ public:
   qint32 ItemData(int index) const;
   void setItemData(int index, qint32 data);
   void AddItem(const QString& text, int index = -1);
+  // Adds the entries at the end in one step, as AddItem for each in order
+  // would (in a sorted list each at its place); NewIndex is the last one's.
+  void AddItems(const QStringList& texts);
   void RemoveItem(int index);
   void Clear();
   int NewIndex() const { return newIndex_; }

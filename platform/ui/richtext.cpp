@@ -2,6 +2,7 @@
 #include "platform/ui/richtext.h"
 
 #include "platform/ui/impl.h"
+#include "platform/ui/scoped_count.h"
 
 #include <QTextBlock>
 #include <QTextCharFormat>
@@ -12,11 +13,7 @@
 namespace ui {
 
 namespace {
-struct Counter {
-  int& n;
-  explicit Counter(int& n) : n(n) { ++n; }
-  ~Counter() { --n; }
-};
+using Counter = detail::ScopedCount;
 
 // Answers whether every character in [from, to) of the document has the property.
 template <class Test>

@@ -5,6 +5,16 @@
 // Text from code replaces every run by plain text in the control's font and
 // fires Change once when the text differs; typing fires Change for each edit.
 // Formatting the selection (SelBold ...) changes no text and fires nothing.
+//
+// TextRTF is the whole content as RTF. Reading it writes the subset of RTF the
+// system itself writes: paragraphs, bold, italic, underline, font name and
+// size (and the text colour), with characters outside ASCII as \'hh
+// (Windows-1252) or \u escapes; sizes go in half points (8.25 reads back as
+// 8.5). Setting it reads that subset back exactly; any
+// other RTF opens with its text kept and the formatting it does not know left
+// out (pictures, tables, fields and other destinations are skipped); a text
+// that does not start with "{\rtf" is taken as plain text. Setting TextRTF
+// fires Change once when the text differs.
 #pragma once
 
 #include "platform/ui/control.h"
@@ -40,6 +50,14 @@ public:
   void setSelUnderline(bool on);
   int SelColor() const;
   void setSelColor(int colour);
+  // The font of the selection (with no selection: of what is typed next).
+  // SelFontName answers "" and SelFontSize 0 when the selection mixes fonts.
+  QString SelFontName() const;
+  void setSelFontName(const QString& name);
+  double SelFontSize() const;
+  void setSelFontSize(double points);
+  QString TextRTF() const;
+  void setTextRTF(const QString& rtf);
   bool Locked() const { return locked_; }
   void setLocked(bool locked);
   // 0 none, 1 fixed single (default).

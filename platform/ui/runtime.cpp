@@ -346,6 +346,8 @@ int Height() {
   QScreen* s = QGuiApplication::primaryScreen();
   return s ? twips(s->geometry().height()) : 0;
 }
+int TwipsPerPixelX() { return TwipsPerPixel; }
+int TwipsPerPixelY() { return TwipsPerPixel; }
 }  // namespace Screen
 
 }  // namespace ui

@@ -172,7 +172,7 @@ TEST_F(AvisoErrorBaseTest, ShowsTheFailureAndBothFoldersInTheLanguage) {
   EXPECT_TRUE(mensaje23([&](AvisoErrorBase& w) {
     visto = true;
     EXPECT_EQ(w.Caption(), "Compruebe");
-    EXPECT_EQ(w.LInfo.Caption(), "Hay un problema conectando con la  con la Base de Datos Error: File not found");
+    EXPECT_EQ(w.LInfo.Caption(), "Hay un problema conectando con la  con la Base de Datos Error: No se encontró el archivo");
     EXPECT_EQ(w.L1.Caption(), "No tiene derechos de Windows para escribir en el directorio local: C:\\prog");
     EXPECT_EQ(w.L2.Caption(),
               "No tiene derechos de Windows para escribir en el directorio de la base de datos: C:\\db\\Clientes.mdb");

@@ -17,6 +17,7 @@
 #include "tests/support/testdir.h"
 
 #include <QDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace foundation;
@@ -121,6 +122,29 @@ TEST_F(PerfilFicheroTest, AFileThatCannotBeReplacedKeepsTheOldProfile) {
   EXPECT_EQ(enCarpetaBase(), QStringList{"PerfilReal.pfl"});
   // The record in memory keeps the changes.
   EXPECT_EQ(estado->Perfil.DefSectores(0), "Nuevo");
+}
+
+// Another workstation that holds the file for a moment (it is reading it)
+// is waited for, second by second, rather than answered with an error.
+TEST_F(PerfilFicheroTest, ASaveWaitsForAFileHeldForAMoment) {
+  dir.write("db/PerfilReal.pfl", bytesDe("Antiguo"));
+  files::HeldFile otro;
+  otro.open(kVivo);
+  QTimer::singleShot(1200, [&] { otro.close(); });  // past the first wait
+  perfilDePrueba(estado->Perfil, "Nuevo");
+  EXPECT_TRUE(GuardarPerfil());
+  EXPECT_FALSE(otro.isOpen());
+  EXPECT_EQ(dir.read("db/PerfilReal.pfl"), bytesDe("Nuevo"));
+  EXPECT_TRUE(driver.shown().isEmpty());
+}
+
+// Another workstation may be between deleting and writing the file: the load
+// waits a moment before it asks for a profile.
+TEST_F(PerfilFicheroTest, ALoadWaitsForAFileBeingWritten) {
+  QTimer::singleShot(0, [&] { vivo("Escrito"); });
+  CargarPerfil("C:\\db\\");
+  EXPECT_EQ(estado->Perfil.DefSectores(0), "Escrito");
+  EXPECT_TRUE(driver.shown().isEmpty());
 }
 
 TEST_F(PerfilFicheroTest, ARecordThatCannotBeWrittenLeavesTheOldFile) {

@@ -19,6 +19,8 @@
 #include "tests/support/testdir.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 using namespace foundation;
@@ -369,6 +371,28 @@ TEST_F(PreferenciasTest, AtLevelThreeThePersonalFilesLiveInTheManagersFolder) {
   EXPECT_TRUE(dir.exists("prog/Personal.ini"));
 }
 
+TEST_F(PreferenciasTest, AtLevelThreeWithNobodyLoggedInThePersonalFilesLiveInTheProgramFolder) {
+  estado->CabeceraSeguridad.Nombre = QString("3");
+  for (const char* nombre : {"", "   "}) {
+    estado->GestorActual.Nombre = QString(nombre).leftJustified(40);
+    EXPECT_EQ(CarpetaPreferencias(), "C:\\prog") << '"' << nombre << '"';
+  }
+  estado->Preferencias = preferenciasLeidas();
+  GuardarPreferencias(kGuardarPersonal);
+  EXPECT_TRUE(dir.exists("prog/Personal.ini"));
+  EXPECT_EQ(QDir(dir.host("prog")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+  EXPECT_EQ(mensajes111(), 0);
+}
+
+TEST_F(PreferenciasTest, ASaveThatCannotTellItsFailureStillRaisesNothing) {
+  // Message 111 has no German text: composing it fails with 326.
+  estado->OffsetIdioma = 10000;
+  QDir(dir.host("prog")).removeRecursively();
+  estado->Preferencias = preferenciasLeidas();
+  EXPECT_NO_THROW(GuardarPreferencias(kGuardarAmbos));
+  EXPECT_NO_THROW(GuardarPreferencias(kGuardarPosiciones));
+}
+
 TEST_F(PreferenciasTest, BelowLevelThreeThePersonalFilesLiveInTheProgramFolder) {
   for (const char* nivel : {"0", "", "1", "30"}) {
     SCOPED_TRACE(nivel);
@@ -476,9 +500,16 @@ TEST_F(PreferenciasTest, AnUnknownComputerManagerIsClearedAndThePersonalFileRewr
     Preferencias p = preferenciasLeidas();
     p.GestorOrdenador = QString::fromUtf8(c.gestor);
     files::writeRecordFile(kPersonal, p);
+    {
+      // An old file: a rewrite shows in its time even when its bytes stay.
+      QFile viejo(dir.host("prog/Personal.ini"));
+      ASSERT_TRUE(viejo.open(QIODevice::ReadWrite));
+      viejo.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime);
+    }
     QFile::remove(dir.host("db/VelPref.ini"));
 
     CargarPreferencias(0, 0);
+    EXPECT_GT(QFileInfo(dir.host("prog/Personal.ini")).lastModified().date().year(), 2001);
 
     EXPECT_EQ(caso->Preferencias.GestorOrdenador, QString::fromUtf8(c.despues));
     // Written back whether or not anything changed.

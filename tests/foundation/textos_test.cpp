@@ -75,7 +75,7 @@ TEST(Texto, AMissingIdRaisesTheResourceError) {
     QString value = QStringLiteral("unchanged");
     trap.run([&] { value = foundation::Texto(id, 0); });
     EXPECT_EQ(trap.number(), foundation::kErrorTextoNoEncontrado) << id;
-    EXPECT_EQ(trap.description(), QStringLiteral("Resource with identifier not found"));
+    EXPECT_EQ(trap.description(), QStringLiteral("No se encontró el recurso con el identificador especificado"));
     EXPECT_EQ(value, QStringLiteral("unchanged"));
   }
 }

@@ -588,7 +588,8 @@ TEST(TextoVentana, ProductTextsFillTheIdsTheTableLeavesOpen) {
   EXPECT_EQ(TextoVentana(2110, 0), kWeb);
   EXPECT_EQ(TextoVentana(2108, 0), kCorreo);
   EXPECT_EQ(TextoVentana(2207, 0), kCorreo);
-  for (int id : {413, 414, 2106, 2111, 2113}) EXPECT_FALSE(TextoVentana(id, 0).isEmpty()) << id;
+  for (int id : {412, 413, 414, 2106, 2111, 2113}) EXPECT_FALSE(TextoVentana(id, 0).isEmpty()) << id;
+  EXPECT_EQ(TextoVentana(412, 0), "Gestor");  // the managers chooser's name column
   EXPECT_NE(TextoVentana(413, 0), TextoVentana(414, 0));
   EXPECT_TRUE(TextoVentana(2113, 0).contains(kCorreo));
   for (int id : {413, 2106, 2709}) EXPECT_EQ(errorOf([&] { TextoVentana(id, 10000); }), 326) << id;

@@ -3,7 +3,9 @@
 #include "mainwindow/dondebase.h"
 
 #include "foundation/descriptores.h"
+#include "foundation/perfilfichero.h"
 #include "tests/mainwindow/fixture.h"
+#include "tests/support/otropuesto.h"
 
 using namespace pruebas;
 using mainwindow::DondeBase;
@@ -249,6 +251,11 @@ TEST_F(DondeBaseInstalado, ConnectingToTheCurrentDatabaseReturnsToView) {
     driver.click(w.OConectar);
     EXPECT_TRUE(w.OVer.Value());
     EXPECT_EQ(w.Titulo.Caption(), "Ver");
+    // The same file named in another case is the same file.
+    driver.chooseFile("C:\\VELDB\\clientes.MDB");
+    driver.answer(ui::vbOK);
+    driver.click(w.OConectar);
+    EXPECT_TRUE(w.OVer.Value());
     // A cancelled dialog falls back to view as well.
     driver.cancelFile();
     driver.click(w.OConectar);
@@ -256,7 +263,8 @@ TEST_F(DondeBaseInstalado, ConnectingToTheCurrentDatabaseReturnsToView) {
     EXPECT_FALSE(w.BAceptar.Enabled());
     driver.click(w.BCancelar);
   });
-  EXPECT_EQ(driver.prompts(), QStringList({"Ya esta conectado a esta Base de Datos."}));
+  EXPECT_EQ(driver.prompts(),
+            QStringList({"Ya esta conectado a esta Base de Datos.", "Ya esta conectado a esta Base de Datos."}));
   EXPECT_EQ(leerConfigInicio().BaseInicio, kBase);
   EXPECT_TRUE(vp->Loaded());
 }
@@ -291,6 +299,13 @@ TEST_F(DondeBaseInstalado, StartingAgainBacksUpThenRebuildsFromTheStandardProfil
   dir.write("Veldb/VelSeg.ini", "x");
   dir.write("Veldb/Registro.ini", "x");
   ASSERT_TRUE(dir.exists("Veldb/VelPref.ini"));
+  // A customised profile.
+  const QByteArray estandar = dir.read("Veldb/PerfilReal.pfl");
+  foundation::Perfil& perfil = foundation::app().Perfil;
+  const QString sector0 = perfil.DefSectores(0);
+  perfil.DefSectores(0) = foundation::CambiarDato(perfil.DefSectores(0), 1, "Propio");
+  ASSERT_TRUE(foundation::GuardarPerfil());
+  ASSERT_NE(dir.read("Veldb/PerfilReal.pfl"), estandar);
   abrir([&](DondeBase& w) {
     driver.click(w.OdeNuevo);
     EXPECT_EQ(w.Titulo.Caption(), "Empezar de nuevo");
@@ -303,7 +318,10 @@ TEST_F(DondeBaseInstalado, StartingAgainBacksUpThenRebuildsFromTheStandardProfil
   EXPECT_FALSE(dir.exists("Veldb/VelSeg.ini"));
   EXPECT_FALSE(dir.exists("Veldb/Registro.ini"));
   EXPECT_FALSE(dir.exists("Veldb/VelPref.ini"));
-  EXPECT_TRUE(dir.exists("Veldb/PerfilReal.pfl"));
+  // The profile is the standard one again (only its identifier is new).
+  auto leido = std::make_unique<foundation::Perfil>();
+  ASSERT_TRUE(files::readRecordFile("c:\\Veldb\\PerfilReal.pfl", *leido));
+  EXPECT_EQ(leido->DefSectores(0), sector0);
   // The backup taken before anything was deleted still holds the old client.
   const QStringList copias = QDir(dir.host("Veldb/CambiosBkup")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   ASSERT_EQ(copias.size(), 1);
@@ -311,6 +329,39 @@ TEST_F(DondeBaseInstalado, StartingAgainBacksUpThenRebuildsFromTheStandardProfil
             QStringList({"Otra/CENTRAL", "Primer Cliente/MUESTRA"}));
   EXPECT_EQ(driver.prompts(), QStringList({kReinicio}));
   EXPECT_FALSE(vp->Loaded());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DondeBaseInstalado, StartingAgainWhileAnotherWorkstationHasTheDatabaseOpenDeletesNothing) {
+  dir.write("Veldb/VelSeg.ini", "x");
+  testsupport::OtroPuesto otro([](testsupport::OtroPuesto& yo) {
+    db::Database suya = db::OpenDatabase(kBase);
+    yo.listo();
+    // Its file is still the database, with its clients.
+    return suya.OpenRecordset("SELECT * FROM Clientes").EOF() ? 1 : 0;
+  });
+  ASSERT_TRUE(otro.esperar());
+  abrir([&](DondeBase& w) {
+    driver.click(w.OdeNuevo);
+    driver.click(w.Check1);  // no backup
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+    EXPECT_TRUE(w.Loaded());
+    EXPECT_TRUE(w.OVer.Value());
+    EXPECT_TRUE(foundation::app().BaseDatos.isOpen());
+    driver.click(w.BCancelar);
+  });
+  EXPECT_EQ(driver.prompts(), QStringList({"No se pudo restablecer la base de Datos.\r"
+                                           "Debe asegurarse de que nadie mas este usando La Velnaris"}));
+  EXPECT_TRUE(trabajos.isEmpty());
+  EXPECT_TRUE(dir.exists("Veldb/VelSeg.ini"));
+  EXPECT_EQ(clientes(), QStringList({"Primer Cliente/MUESTRA"}));
+  EXPECT_TRUE(vp->Loaded());
+  otro.seguir();
+  EXPECT_EQ(otro.terminar(), 0);
 }
 
 }  // namespace

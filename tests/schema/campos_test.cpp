@@ -179,15 +179,23 @@ TEST_F(CampoPrueba, AFieldOfAnotherTypeIsReplacedWithItsValuesConverted) {
 
 TEST_F(CampoPrueba, AValueThatDoesNotConvertKeepsTheOldFieldWithAllItsValuesAndIsReported) {
   tabla(QStringLiteral("T"), {{"Campo", db::dbText}});
-  for (const char* v : {"12", "doce"}) ejecutar(QStringLiteral("INSERT INTO T (Campo) VALUES (?);"), {QString(v)});
+  for (const char* v : {"12", "doce", "trece"})
+    ejecutar(QStringLiteral("INSERT INTO T (Campo) VALUES (?);"), {QString(v)});
   driver.answer(ui::vbOK);
-  schema::DetalleCampo detalle;
-  EXPECT_FALSE(CheckTablaCampo(QStringLiteral("T"), QStringLiteral("Campo"), 5, QStringLiteral("4"), &detalle));
-  EXPECT_TRUE(detalle.avisado);
+  EXPECT_FALSE(CheckTablaCampo(QStringLiteral("T"), QStringLiteral("Campo"), 5, QStringLiteral("4")));
   ASSERT_EQ(driver.prompts().size(), 1);
   EXPECT_TRUE(driver.prompts()[0].startsWith(QStringLiteral("No es posible crear un campo indicado: Campo  Err: ")));
+  EXPECT_TRUE(driver.prompts()[0].endsWith(
+      QStringLiteral("2 fila(s) con valores que no se pueden convertir; la primera: fila 2, valor \"doce\"")))
+      << driver.prompts()[0].toStdString();
   EXPECT_EQ(firmas(QStringLiteral("T")), QStringList{"Campo:T"});
-  EXPECT_EQ(columna(QStringLiteral("SELECT * FROM T;"), QStringLiteral("Campo")), (QStringList{"12", "doce"}));
+  EXPECT_EQ(columna(QStringLiteral("SELECT * FROM T;"), QStringLiteral("Campo")), (QStringList{"12", "doce", "trece"}));
+  // A caller that collects the failures gets it without a box.
+  schema::DetalleCampo detalle;
+  EXPECT_FALSE(CheckTablaCampo(QStringLiteral("T"), QStringLiteral("Campo"), 5, QStringLiteral("4"), &detalle));
+  EXPECT_TRUE(detalle.tipoConservado);
+  EXPECT_FALSE(detalle.avisado);
+  EXPECT_EQ(driver.prompts().size(), 1);
 }
 
 TEST_F(CampoPrueba, AFieldOfTheRightTypeChangesNothingWhateverTheCaseOfItsName) {
@@ -227,9 +235,7 @@ class AdaptarPrueba : public PasosPrueba {
 protected:
   void SetUp() override {
     PasosPrueba::SetUp();
-    nuevaBase();
-    perfilEstandar();
-    ASSERT_TRUE(correr(0));
+    baseEstandar();
     ejecutar(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion, Empleados, Grupo) VALUES ('A', 'X', '12', 'g');"));
     ejecutar(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion, Empleados, Grupo) VALUES ('B', 'X', '?', 'h');"));
     ejecutar(QStringLiteral("INSERT INTO PContactos (Empresa, Delegacion, EMail1) VALUES ('A', 'X', 'a@a.es');"));
@@ -280,17 +286,34 @@ TEST_F(AdaptarPrueba, AFieldWhoseNameDiffersOnlyInCaseKeepsItsData) {
             (QStringList{"12", "<null>"}));
 }
 
-TEST_F(AdaptarPrueba, ARetypeThatWouldLoseValuesEndsTheJobAsFailedAndKeepsThem) {
-  ejecutar(QStringLiteral("UPDATE Clientes SET Grupo = 'no es fecha';"));
+TEST_F(AdaptarPrueba, RetypesThatWouldLoseValuesKeepTheirFieldsWhileTheRestIsBuiltAndOneMessageNamesThem) {
+  ejecutar(QStringLiteral("UPDATE Clientes SET Grupo = 'no es fecha' WHERE Empresa = 'B';"));
+  ejecutar(QStringLiteral("UPDATE Clientes SET Empleados = 'unos 12' WHERE Empresa = 'A';"));
   cambiar(slot(QStringLiteral("Clientes"), QStringLiteral("Grupo")), 9, QStringLiteral("0"));
+  cambiar(slot(QStringLiteral("Clientes"), QStringLiteral("Empleados")), 9, QStringLiteral("5"));
+  // A field after them in the profile, and a table of its own.
+  estado->Perfil.DefCampos(60) = QStringLiteral("?,0,Alta,Clientes,FechaAlta,0,,1,0,0,0,0,13,1");
+  estado->Perfil.DefCampos(61) = QStringLiteral("?,0,Nota,Notas,Nota,1,,1,0,0,0,4,13,1");
   const QString sid = estado->Perfil.SIDPerfil();
   driver.answer(ui::vbOK);
 
   EXPECT_FALSE(correr(1));
-  EXPECT_EQ(driver.prompts().size(), 1);
-  EXPECT_TRUE(firmas(QStringLiteral("Clientes")).contains(QStringLiteral("Grupo:T")));
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_EQ(driver.prompts()[0],
+            QString::fromUtf8("No se pudo cambiar el tipo de estos campos, que se quedan como estaban:\r"
+                              "Clientes.Grupo: 2 fila(s) con valores que no se pueden convertir; la primera: "
+                              "Empresa \"A\", Delegacion \"X\", valor \"g\"\r"
+                              "Clientes.Empleados: 1 fila(s) con valores que no se pueden convertir; la primera: "
+                              "Empresa \"A\", Delegacion \"X\", valor \"unos 12\""));
+  const QStringList clientes = firmas(QStringLiteral("Clientes"));
+  EXPECT_TRUE(clientes.contains(QStringLiteral("Grupo:T")));
+  EXPECT_TRUE(clientes.contains(QStringLiteral("Empleados:T")));
+  EXPECT_TRUE(clientes.contains(QStringLiteral("FechaAlta:D")));
+  EXPECT_TRUE(existe(QStringLiteral("Notas")));
   EXPECT_EQ(columna(QStringLiteral("SELECT * FROM Clientes;"), QStringLiteral("Grupo")),
-            (QStringList{"no es fecha", "no es fecha"}));
+            (QStringList{"g", "no es fecha"}));
+  EXPECT_EQ(columna(QStringLiteral("SELECT * FROM Clientes;"), QStringLiteral("Empleados")),
+            (QStringList{"unos 12", "?"}));
   EXPECT_EQ(estado->Perfil.SIDPerfil(), sid) << "the identifier stamp does not run";
 }
 

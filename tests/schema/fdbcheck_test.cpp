@@ -11,7 +11,10 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QHeaderView>
 #include <QProcess>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -135,6 +138,20 @@ TEST_F(FDBCheckVentana, LaidOutFromItsTwipsTable) {
   w.Unload();
 }
 
+TEST_F(FDBCheckVentana, TheOrphanGridShowsItsWholeHeadersAndNoScrollBarWhenEmpty) {
+  schema::FDBCheck w;
+  w.Show();
+  w.reiniciarHuerfanas();
+  QCoreApplication::processEvents();
+  auto* tabla = qobject_cast<QTableWidget*>(w.G1.widget());
+  ASSERT_NE(tabla, nullptr);
+  QHeaderView* cabecera = tabla->horizontalHeader();
+  for (int c = 0; c < cabecera->count(); ++c) EXPECT_GE(cabecera->sectionSize(c), cabecera->sectionSizeHint(c)) << c;
+  EXPECT_LE(cabecera->length(), tabla->viewport()->width());
+  EXPECT_FALSE(tabla->horizontalScrollBar()->isVisible());
+  w.Unload();
+}
+
 struct FilaTrabajo {
   const char* tag;
   QList<int> modos;
@@ -177,7 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FilaTrabajo{"11", {4, 1}, {"11", "1"}}, FilaTrabajo{"12", {4, 1, 3}, {"12", "5", "5"}},
                       FilaTrabajo{"13", {4, 2, 3}, {"13", "6", "6"}}, FilaTrabajo{"14", {4, 0, 3}, {"14", "4", "4"}},
                       FilaTrabajo{"15", {}, {}}, FilaTrabajo{"nada", {0}, {"nada"}},
-                      FilaTrabajo{"13 bis", {4, 2, 3}, {"13 bis", "6", "6"}}));
+                      FilaTrabajo{"13 bis", {4, 2, 3}, {"13 bis", "6", "6"}},
+                      // Read as Val reads it; what is no job of the table does nothing.
+                      FilaTrabajo{"-1", {}, {}}, FilaTrabajo{"+3", {3}, {"+3"}},
+                      FilaTrabajo{"&H0A", {4, 3}, {"&H0A", "3"}}, FilaTrabajo{"3.5", {}, {}}));
 
 TEST_F(FDBCheckVentana, AnEmptyTagStartsNothingAndTheTimerGoesOn) {
   FDBCheckVigilado w;

@@ -34,9 +34,7 @@ class IntegridadPrueba : public PasosPrueba {
 protected:
   void SetUp() override {
     PasosPrueba::SetUp();
-    nuevaBase();
-    perfilEstandar();
-    ASSERT_TRUE(correr(0));
+    baseEstandar();
   }
   QString hoy() { return base::Date::today().shortDate(); }
 };
@@ -151,6 +149,24 @@ TEST_F(IntegridadPrueba, QuotesAndBarsAreCleanedAndUnnamedCompaniesMarked) {
   EXPECT_EQ(columna(QStringLiteral("SELECT * FROM StaticoLocalidad;"), QStringLiteral("Localidad")),
             (QStringList{"?", "Sant`Joan"}))
       << "lookup lists keep \"?\" entries";
+}
+
+// The access rows name their client by the same key: repaired with it in the
+// same run, they keep the client's managers, and a second run adds no row.
+TEST_F(IntegridadPrueba, ARepairedClientKeyIsRepairedInTheAccessRowsToo) {
+  ejecutar(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion) VALUES ('O''Brien', 'Sur|Este');"));
+  ejecutar(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion) VALUES ('?', 'X');"));
+  ejecutar(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion) VALUES ('Limpia', 'Y');"));
+  for (const char* fila : {"'O''Brien', 'Sur|Este', 'Ana'", "'?', 'X', 'Luis'", "'Limpia', 'Y', 'Eva'"})
+    ejecutar(QStringLiteral("INSERT INTO SecSeg (Empresa, Delegacion, SGD00) VALUES (%1);").arg(QLatin1String(fila)));
+  const QStringList esperado{"O`Brien|Sur`Este|Ana", "1Invalid name|X|Luis", "Limpia|Y|Eva"};
+
+  ASSERT_TRUE(correr(3));
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Delegacion FROM Clientes;")),
+            (QStringList{"O`Brien|Sur`Este", "1Invalid name|X", "Limpia|Y"}));
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Delegacion, SGD00 FROM SecSeg;")), esperado);
+  ASSERT_TRUE(correr(3));
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Delegacion, SGD00 FROM SecSeg;")), esperado);
 }
 
 TEST_F(IntegridadPrueba, IntegrityShowsTheCatalogueProgressAndRepaints) {

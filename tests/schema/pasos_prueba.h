@@ -1,8 +1,7 @@
 // A client database for the schema job's steps: drive C: on a scratch
 // folder, a fresh shared state with RutaBase on C:\db\Clientes.mdb, the test
-// driver, a view that records what the steps show, and a runner that calls
-// the steps as the job's frame does (status text, tag, value, then the work
-// in its modes), the orphan step left out.
+// driver, a view that records what the steps show, and a runner that runs a
+// job call through the job's own frame and step table.
 #pragma once
 
 #include "foundation/abrirbase.h"
@@ -11,6 +10,7 @@
 #include "platform/base/errors.h"
 #include "platform/db/db.h"
 #include "platform/ui/gtest_driver.h"
+#include "schema/checkdb.h"
 #include "schema/pasos.h"
 #include "schema/vista.h"
 #include "tests/support/testdir.h"
@@ -54,29 +54,6 @@ private:
   int progreso_ = 0;
 };
 
-// One step as the frame runs it.
-struct PasoPrueba {
-  const char* texto;
-  bool etiqueta;
-  int valor;
-  std::initializer_list<int> modos;
-  void (*obra)(schema::Trabajo&);
-};
-
-inline const PasoPrueba kPasos[] = {
-    {"Comprobando Directorios de Plantillas para documentos", false, -1, {3}, schema::PasoDirectoriosPlantillas},
-    {"Comprobando Inventario de Tablas", true, 0, {0, 3}, schema::PasoInventarioTablas},
-    {"Tabla de Gestores", false, 10, {0, 3}, schema::PasoGestores},
-    {"Datos de Productos", false, 20, {0, 3}, schema::PasoProductos},
-    {"Tabla de Alfanumericos", false, 25, {0, 3}, schema::PasoAlfanumericos},
-    {"Notas de Agenda", false, 30, {0, 3}, schema::PasoNotasAgenda},
-    {"Seguridad de Apartados.", true, 40, {0, 1, 2, 3}, schema::PasoSeguridadApartados},
-    {"Construyendo Tablas nuevas", false, 60, {0, 1, 2}, schema::PasoTablasNuevas},
-    {"Revisando Inventario de Tablas", true, 70, {3}, schema::PasoRevisarInventario},
-    {"Comprobando integridad de campo de busqueda principal", false, 75, {0, 1, 2, 3}, schema::PasoCampoBusqueda},
-    {"Guardando nueva relación de parametros Tabla y Perfil", false, 80, {0, 1, 2}, schema::PasoGuardarIdentificador},
-};
-
 // A field as "Name:T" (T Text, M Memo, D Date, C Currency, B Byte, ...).
 inline QString firma(const db::Field& f) {
   const char* letra = "?";
@@ -110,21 +87,19 @@ protected:
     if (estado->RsClientes.isOpen()) estado->RsClientes.Close();
   }
   void perfilEstandar() { foundation::PerfilEstandar(); }
+  // A new database built from the standard profile (job 0).
+  void baseEstandar() {
+    nuevaBase();
+    perfilEstandar();
+    ASSERT_TRUE(correr(0));
+  }
 
-  // Runs the steps of one job call in order, as the frame does; answers
+  // Runs one job call through the job's own frame and step table; answers
   // whether the run went to its end.
   bool correr(quint8 modo) {
     schema::Trabajo trabajo{vista, modo};
-    for (const PasoPrueba& p : kPasos) {
-      vista.setEstado(QString::fromUtf8(p.texto));
-      if (p.etiqueta) vista.setEtiquetaEstado(vista.estado());
-      if (p.valor >= 0) vista.setProgreso(p.valor);
-      bool trabaja = false;
-      for (int m : p.modos) trabaja = trabaja || m == modo;
-      if (trabaja) p.obra(trabajo);
-      if (trabajo.fallido) return false;
-    }
-    return true;
+    schema::CheckDB(trabajo);
+    return !trabajo.fallido;
   }
   // One step alone, with its status text in the tag.
   schema::Trabajo trabajo(quint8 modo, const QString& tag = QString()) {

@@ -206,19 +206,22 @@ TEST_F(SecurityFileTest, NeitherFileReadsNothingAndSaysSo) {
   EXPECT_TRUE(mensajes.empty());
 }
 
-TEST_F(SecurityFileTest, NeitherFileWritingOperationsCreateIt) {
+// Only an operation that writes a record creates the file: an empty file
+// left by one that writes none would be taken for a damaged one next time.
+TEST_F(SecurityFileTest, NeitherFileOnlyOperationsThatWriteARecordCreateIt) {
   const struct {
     qint16 op;
     qint16 answer;
+    bool created;
     QByteArray content;  // VelSeg.ini afterwards
   } cases[] = {
-      {1, 2, QByteArray(273, '\0') + bytesOf(manager("Ana"))},
-      {2, 2, bytesOf(manager("Ana"))},
-      {4, 1, QByteArray()},
-      {5, 1, QByteArray()},
-      {6, 2, QByteArray(273, '\0') + bytesOf(manager("Ana"))},
-      {8, 2, bytesOf(manager("0"))},
-      {9, 4, QByteArray()},
+      {1, 2, true, QByteArray(273, '\0') + bytesOf(manager("Ana"))},
+      {2, 2, true, bytesOf(manager("Ana"))},
+      {4, 1, false, QByteArray()},
+      {5, 1, false, QByteArray()},
+      {6, 2, true, QByteArray(273, '\0') + bytesOf(manager("Ana"))},
+      {8, 2, true, bytesOf(manager("0"))},
+      {9, 4, false, QByteArray()},
   };
   for (const auto& c : cases) {
     QFile::remove(dir.host("Veldb/VelSeg.ini"));
@@ -226,7 +229,13 @@ TEST_F(SecurityFileTest, NeitherFileWritingOperationsCreateIt) {
     estado.GestorEditado = manager("Ana");
     EXPECT_EQ(acceso(c.op, "Ana"), c.answer) << "operation " << c.op;
     EXPECT_EQ(fallo, c.answer == 2 ? FalloSeguridad::SinFichero : FalloSeguridad::Ninguno);
-    EXPECT_EQ(velSeg(), c.content) << "operation " << c.op;
+    EXPECT_EQ(dir.exists("Veldb/VelSeg.ini"), c.created) << "operation " << c.op;
+    EXPECT_EQ(dir.exists("Veldb/Registro.ini"), c.created) << "operation " << c.op;
+    if (c.created) EXPECT_EQ(velSeg(), c.content) << "operation " << c.op;
+    if (c.created) continue;
+    // Still no security file, not a damaged one.
+    EXPECT_EQ(acceso(7), 2);
+    EXPECT_EQ(fallo, FalloSeguridad::SinFichero) << "operation " << c.op;
   }
   EXPECT_TRUE(mensajes.empty());
 }

@@ -134,12 +134,33 @@ TEST(ErrorTrap, RecordsTheFailingStepAndGoesOn) {
   trap.run([&] { ++steps; });
   EXPECT_EQ(steps, 2);
   EXPECT_EQ(trap.number(), 53);
-  EXPECT_EQ(trap.description(), "File not found");
+  EXPECT_EQ(trap.description(), "No se encontró el archivo");
   EXPECT_EQ(trap.value([] { return Variant(qint32(1)).toLong(); }, -5), 1);
   EXPECT_EQ(trap.value([]() -> int { base::raise(13); }, -5), -5);
   EXPECT_EQ(trap.number(), 13);
   trap.clear();
   EXPECT_FALSE(trap.failed());
+}
+
+TEST(ErrorDescription, IsSpanishAsTheDesktopShowedIt) {
+  const struct {
+    int number;
+    const char* text;
+  } cases[] = {
+      {75, "Error de acceso a la ruta o el archivo"},
+      {76, "No se encontró la ruta de acceso"},
+      {53, "No se encontró el archivo"},
+      {70, "Permiso denegado"},
+      {13, "No coinciden los tipos"},
+      {6, "Desbordamiento"},
+      {32755, "Se ha seleccionado Cancelar"},
+      {31999, "Error definido por la aplicación o el objeto"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::errorDescription(c.number), QString::fromUtf8(c.text)) << c.number;
+  // Every number the base and file layers raise has a text of its own.
+  const QString general = base::errorDescription(31999);
+  for (int n : {5, 6, 7, 9, 13, 52, 53, 57, 58, 59, 61, 63, 67, 68, 70, 74, 75, 76, 94})
+    EXPECT_NE(base::errorDescription(n), general) << n;
 }
 
 }  // namespace

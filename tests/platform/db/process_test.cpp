@@ -1,6 +1,8 @@
 // Two processes on one database file: a busy file is waited for up to the
 // time-out, then refused with a number; writes of both end up in the file.
 #include "tests/platform/db/dbfixture.h"
+#include "platform/files/fileops.h"
+#include "tests/support/otropuesto.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,4 +118,60 @@ TEST_F(TwoProcesses, AnEditRacedByAnotherProcessIsRefused) {
   rs["N"].setValue(10);
   rs.Update();
   EXPECT_EQ(column("SELECT * FROM T", "N"), QStringList{"10"});
+}
+
+// An open database may not vanish under its holder: SQLite's locks last only
+// a transaction, so an idle connection would not stop a deletion.
+TEST_F(TwoProcesses, AFileAnotherProcessHasOpenIsNeitherDeletedNorReplaced) {
+  d.Close();
+  testsupport::OtroPuesto otro([&](testsupport::OtroPuesto& yo) {
+    db::Database suya = db::OpenDatabase(path);
+    yo.listo();
+    suya.Execute("INSERT INTO T VALUES ('hijo', 1)");  // still its file
+    return 0;
+  });
+  ASSERT_TRUE(otro.esperar());
+  dir.write("Veldb/Otra.mdb", "x");
+  const struct {
+    const char* what;
+    std::function<void()> step;
+  } cases[] = {
+      {"removeSharedFile", [&] { files::removeSharedFile(path); }},
+      {"removeFile", [&] { files::removeFile(path); }},
+      {"renameFile", [&] { files::renameFile(path, "c:\\Veldb\\Movida.mdb"); }},
+      {"copyFile onto it", [&] { files::copyFile("c:\\Veldb\\Otra.mdb", path); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(errorOf(c.step), 70);
+    EXPECT_TRUE(dir.exists("Veldb/Clientes.mdb"));
+  }
+  otro.seguir();
+  EXPECT_EQ(otro.terminar(), 0);
+  d = db::OpenDatabase(path);
+  EXPECT_EQ(column("SELECT * FROM T", "Quien"), QStringList{"hijo"});
+  // This process's own connection counts too; closed, the file goes.
+  EXPECT_EQ(errorOf([&] { files::removeSharedFile(path); }), 70);
+  d.Close();
+  files::removeSharedFile(path);
+  EXPECT_FALSE(dir.exists("Veldb/Clientes.mdb"));
+}
+
+// The hold must leave SQLite's locks alone: closing a second connection to the
+// file would drop every POSIX lock of the process on it, the first one's
+// write lock included, if it closed a descriptor of its own.
+TEST_F(TwoProcesses, ClosingAnotherConnectionKeepsATransactionLocked) {
+  d.BeginTrans();
+  d.Execute("INSERT INTO T VALUES ('padre', 1)");
+  db::Database segunda = db::OpenDatabase(path);
+  segunda.Close();
+  testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+    db::Database suya = db::OpenDatabase(path);
+    suya.setQueryTimeout(0);
+    suya.Execute("INSERT INTO T VALUES ('hijo', 2)");
+    return 0;
+  });
+  EXPECT_EQ(otro.terminar(), 100 + 3218 % 100);
+  d.CommitTrans();
+  EXPECT_EQ(column("SELECT * FROM T", "Quien"), QStringList{"padre"});
 }

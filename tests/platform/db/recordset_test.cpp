@@ -321,3 +321,176 @@ TEST_F(DbTest, LongWalksReadTheRightValuesWhateverTheyRead) {
   rs.MoveLast();
   EXPECT_EQ(rs.RecordCount(), 2000 - 286);
 }
+
+namespace {
+
+// 500 rows: Codigo 1..500 in stored order, Orden running the other way, so a
+// sorted set and the stored order meet the same matches in opposite order.
+class ManyRows : public DbTest {
+protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    makeTable("M", {{"Codigo", db::dbLong}, {"Orden", db::dbLong}, {"Nombre", db::dbText}});
+    fill();
+  }
+  void fill() {
+    d.BeginTrans();
+    d.Execute("DELETE FROM M");
+    for (int i = 1; i <= 500; ++i)
+      d.Execute("INSERT INTO M VALUES (?, ?, ?)", {qint32(i), qint32(1000 - i), QString("n%1").arg(i)});
+    d.CommitTrans();
+  }
+  static long code(const db::Recordset& rs) { return rs["Codigo"].Value().toLong(); }
+};
+
+}  // namespace
+
+TEST_F(ManyRows, FindGoesFromTheCurrentRowToTheNearestMatchInTheSetsOrder) {
+  struct Source {
+    const char* sql;
+    db::RecordsetType type;
+    bool stored;  // stored order (Codigo rising), else Codigo falling
+  };
+  const Source sources[] = {{"SELECT * FROM M", db::dbOpenDynaset, true},
+                            {"SELECT * FROM M WHERE Codigo > 0", db::dbOpenDynaset, true},
+                            {"SELECT * FROM M ORDER BY Orden", db::dbOpenDynaset, false},
+                            {"SELECT * FROM M", db::dbOpenSnapshot, true}};
+  for (const Source& src : sources) {
+    for (bool walked : {false, true}) {
+      SCOPED_TRACE(testing::Message() << src.sql << " type " << src.type << (walked ? " walked" : " fresh"));
+      db::Recordset rs = d.OpenRecordset(src.sql, src.type);
+      if (walked) {
+        rs.MoveLast();
+        rs.MoveFirst();
+      }
+      const long first = src.stored ? 100 : 500, second = src.stored ? 200 : 400, last = src.stored ? 500 : 100;
+      // Far past the rows read at open.
+      rs.FindFirst("Codigo = 450");
+      ASSERT_FALSE(rs.NoMatch());
+      EXPECT_EQ(code(rs), 450);
+      EXPECT_EQ(rs.AbsolutePosition(), src.stored ? 449 : 50);
+      rs.MoveNext();
+      EXPECT_EQ(code(rs), src.stored ? 451 : 449);
+      rs.FindFirst("Codigo Mod 100 = 0");
+      EXPECT_EQ(code(rs), first);
+      rs.FindNext("Codigo Mod 100 = 0");
+      EXPECT_EQ(code(rs), second);
+      const QByteArray mark = rs.Bookmark();
+      rs.FindLast("Codigo Mod 100 = 0");
+      EXPECT_EQ(code(rs), last);
+      rs.FindNext("Codigo Mod 100 = 0");
+      EXPECT_TRUE(rs.NoMatch());
+      EXPECT_EQ(code(rs), last);  // restored
+      rs.FindPrevious("Codigo Mod 100 = 0");
+      EXPECT_EQ(code(rs), src.stored ? 400 : 200);
+      rs.setBookmark(mark);
+      EXPECT_EQ(code(rs), second);
+      rs.FindFirst("Nombre Like 'x*'");
+      EXPECT_TRUE(rs.NoMatch());
+      EXPECT_EQ(code(rs), second);
+      // A find that found nothing has read every id once: the walk and the
+      // count see each row once.
+      rs.MoveLast();
+      EXPECT_EQ(rs.RecordCount(), 500);
+      long rows = 0;
+      for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) ++rows;
+      EXPECT_EQ(rows, 500);
+    }
+  }
+}
+
+TEST_F(ManyRows, FindSkipsRowsGoneAndSeesRowsAdded) {
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "stored order");
+    fill();
+    // A sorted set holds every id from its open on; a set in stored order
+    // reads them as it goes, so a row gone before that is not in it at all.
+    db::Recordset rs = d.OpenRecordset(sorted ? "SELECT * FROM M ORDER BY Orden" : "SELECT * FROM M");
+    d.Execute("DELETE FROM M WHERE Codigo = 300");
+    rs.FindFirst("Codigo = 300");
+    EXPECT_TRUE(rs.NoMatch());
+    rs.FindFirst("Codigo = 250");
+    rs.Delete();
+    rs.FindFirst("Codigo = 250");
+    EXPECT_TRUE(rs.NoMatch());
+    rs.FindFirst("Codigo >= 299 And Codigo <= 301 And Codigo <> 300");
+    EXPECT_EQ(code(rs), sorted ? 301 : 299);
+    // Added through the set: at the end of the set, found, positioned.
+    rs.AddNew();
+    rs["Codigo"].setValue(600);
+    rs["Orden"].setValue(0);
+    rs.Update();
+    rs.FindLast("Codigo > 0");
+    EXPECT_EQ(code(rs), 600);
+    EXPECT_EQ(rs.AbsolutePosition(), sorted ? 499 : 498);
+    rs.FindPrevious("Codigo > 0");
+    EXPECT_EQ(code(rs), sorted ? 1 : 500);
+    EXPECT_EQ(rs.AbsolutePosition(), sorted ? 498 : 497);
+    EXPECT_EQ(errorOf([&] { rs.FindFirst("Codigo = ?"); }), 3061);
+    EXPECT_EQ(errorOf([&] { rs.FindFirst("Codigo = ?", {1, 2}); }), 3001);
+    // The last row gone elsewhere: the next addition takes its id again, so
+    // the set's ids no longer rise with its entries.
+    d.Execute("DELETE FROM M WHERE Codigo = 600");
+    rs.AddNew();
+    rs["Codigo"].setValue(700);
+    rs.Update();
+    rs.FindFirst("Codigo = 700");
+    EXPECT_EQ(code(rs), 700);
+    rs.FindFirst("Codigo = 600");
+    EXPECT_TRUE(rs.NoMatch());
+    rs.FindPrevious("Codigo = 499");
+    EXPECT_EQ(code(rs), 499);
+  }
+}
+
+TEST_F(ManyRows, FindTestsTextsAsTheDialectDoes) {
+  const char* names[] = {"Álvaro", "alba", "Ñu", "nube", "A*b", "[x]", "Zeta"};
+  d.Execute("DELETE FROM M");
+  int k = 0;
+  for (const char* n : names) d.Execute("INSERT INTO M VALUES (?, ?, ?)", {qint32(++k), qint32(-k), QString::fromUtf8(n)});
+  struct Case {
+    const char* criteria;
+    const char* first;  // in stored order, nullptr for no match
+  };
+  const Case cases[] = {
+      {"Nombre Like 'al*'", "Álvaro"},       // case and accents ignored
+      {"Nombre = 'ALBA'", "alba"},
+      {"Nombre Like 'n*'", "nube"},          // ñ is no n
+      {"Nombre Like 'ñ?'", "Ñu"},
+      {"Nombre Like 'A[*]b'", "A*b"},
+      {"Nombre Like '[[]x]'", "[x]"},
+      {"Nombre Like '[!a-n]*'", "Ñu"},
+      {"Nombre Like '*#*'", nullptr},
+  };
+  for (const char* sql : {"SELECT * FROM M", "SELECT * FROM M ORDER BY Codigo"}) {
+    db::Recordset rs = d.OpenRecordset(sql);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << sql << ": " << c.criteria);
+      rs.MoveLast();
+      rs.FindFirst(QString::fromUtf8(c.criteria));
+      EXPECT_EQ(rs.NoMatch(), c.first == nullptr);
+      EXPECT_EQ(rs["Nombre"].Value().text(), c.first ? QString::fromUtf8(c.first) : QString("Zeta"));
+    }
+  }
+}
+
+TEST_F(ManyRows, PositionsStayRightWhileRowsAreAddedAfterADeletion) {
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM M WHERE Codigo <= 10 ORDER BY Codigo");
+  rs.Move(2);
+  rs.Delete();  // Codigo 3
+  for (int i = 0; i < 5; ++i) {
+    rs.AddNew();
+    rs["Codigo"].setValue(1000 + i);
+    rs.Update();
+    rs.setBookmark(rs.LastModified());
+    EXPECT_EQ(rs.AbsolutePosition(), 9 + i);
+    EXPECT_EQ(rs.RecordCount(), 10 + i);
+    rs.setAbsolutePosition(2);
+    EXPECT_EQ(code(rs), 4);
+  }
+  rs.MoveLast();
+  rs.Delete();
+  rs.MovePrevious();
+  EXPECT_EQ(code(rs), 1003);
+  EXPECT_EQ(rs.AbsolutePosition(), 12);
+}

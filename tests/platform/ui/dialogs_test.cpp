@@ -251,4 +251,40 @@ TEST(Clipboard, Text) {
   EXPECT_EQ(ui::Clipboard::GetText(), "");
 }
 
+TEST(Dialogs, AMessageBoxIsWideEnoughForItsTitle) {
+  // No test driver: the real box, closed as soon as it shows.
+  int ancho = 0, titulo = 0;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    ancho = box->width();
+    titulo = box->fontMetrics().horizontalAdvance(box->windowTitle());
+    box->buttons().first()->click();
+  });
+  EXPECT_EQ(ui::MsgBox("x", ui::vbOKOnly, QString::fromUtf8("Velnaris: un título que no cabe en una caja estrecha")),
+            ui::vbOK);
+  EXPECT_GT(ancho, titulo + 100);
+}
+
+TEST(Dialogs, QtsOwnTextsAreSpanish) {
+  ASSERT_TRUE(ui::loadSpanishTranslations());
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), "&Nombre de fichero:");
+}
+
+TEST(Dialogs, AFileDialogNeverOpensAtTheHostRoot) {
+  testsupport::TestDir dir;
+  QDir().mkpath(dir.host("Veldb"));
+  const struct {
+    const char* initDir;
+    QString folder;
+  } cases[] = {
+      {"c:\\veldb", dir.host("Veldb")},
+      {"Z:\\", QDir::homePath()},
+      {"c:\\no hay", QDir::homePath()},
+      {"Q:\\", QDir::homePath()},  // no such drive
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::dialogFolder(c.initDir), c.folder) << c.initDir;
+}
+
 }  // namespace

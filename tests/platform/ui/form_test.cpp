@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QStringList>
 
 namespace {
@@ -188,7 +190,11 @@ TEST(Form, TwipsLayoutReadsBackInPixels) {
   f.BCerrar.Move(4560, 120, 1335, 375);
   f.BFin.Move(520, 3720, 1575, 380);  // not multiples of 15: nearest pixel
   f.Show();
-  EXPECT_EQ(f.widget()->geometry(), QRect(20, 30, 402, 445));
+  // The position is the frame's, the size the inside's.
+  EXPECT_EQ(f.widget()->frameGeometry().topLeft(), QPoint(20, 30));
+  EXPECT_EQ(f.widget()->geometry().size(), QSize(402, 445));
+  EXPECT_EQ(f.Left(), 300);
+  EXPECT_EQ(f.Top(), 450);
   EXPECT_EQ(f.BCerrar.widget()->geometry(), QRect(304, 8, 89, 25));
   EXPECT_EQ(f.BCerrar.Left(), 4560);
   EXPECT_EQ(f.BCerrar.Width(), 1335);
@@ -206,8 +212,46 @@ TEST(Form, CentredStartPlacesTheWindowInTheMiddleOfTheScreen) {
   f.Move(0, 0, 3000, 1500);
   f.Show();
   const QRect screen = QApplication::primaryScreen()->availableGeometry();
-  EXPECT_NEAR(f.widget()->geometry().center().x(), screen.center().x(), 1);
-  EXPECT_NEAR(f.widget()->geometry().center().y(), screen.center().y(), 1);
+  EXPECT_NEAR(f.widget()->frameGeometry().center().x(), screen.center().x(), 1);
+  EXPECT_NEAR(f.widget()->frameGeometry().center().y(), screen.center().y(), 1);
+}
+
+// A window that takes its size in its load, as the main window takes its
+// saved size, and its position from the test.
+class SizedInLoad : public LogForm {
+public:
+  void Form_Load() override {
+    setWidth(6000);
+    setHeight(4500);
+    if (left) Move(*left, *top, Width(), Height());
+  }
+  std::optional<int> left, top;
+};
+
+TEST(Form, ASizeTakenInTheLoadLeavesThePlacementToTheStartUpRule) {
+  TestDriver driver;
+  SizedInLoad f;
+  f.setStartUpPosition(ui::vbStartUpScreen);
+  f.Show();
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  EXPECT_NEAR(f.widget()->frameGeometry().center().x(), screen.center().x(), 1);
+  EXPECT_NEAR(f.widget()->frameGeometry().center().y(), screen.center().y(), 1);
+}
+
+TEST(Form, AShownWindowsFrameIsKeptOnTheScreen) {
+  const QRect screen = QApplication::primaryScreen()->availableGeometry();
+  const struct {
+    int left, top;
+  } cases[] = {{-3000, -1500}, {screen.right() * 15, screen.bottom() * 15}, {-30, screen.bottom() * 15}};
+  for (const auto& c : cases) {
+    TestDriver driver;
+    SizedInLoad f;
+    f.left = c.left;
+    f.top = c.top;
+    f.Show();
+    EXPECT_TRUE(screen.contains(f.widget()->frameGeometry())) << c.left << "," << c.top;
+    f.Unload();
+  }
 }
 
 TEST(Form, FontsMapOntoInstalledFamilies) {
@@ -342,7 +386,7 @@ TEST(End, UnhandledRuntimeErrorShowsTheBoxAndEnds) {
   driver.answer(ui::vbOK);
   ASSERT_TRUE(driver.click(f.BCerrar));
   ASSERT_EQ(driver.boxes().size(), 1);
-  EXPECT_EQ(driver.boxes()[0].prompt, "Se ha producido el error '53' en tiempo de ejecución:\r\n\r\nFile not found");
+  EXPECT_EQ(driver.boxes()[0].prompt, "Se ha producido el error '53' en tiempo de ejecución:\r\n\r\nNo se encontró el archivo");
   EXPECT_TRUE(driver.ended());
 }
 
