@@ -25,6 +25,7 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
+#include "security/programa.h"
 #include "security/seguridad.h"
 
 #include <memory>
@@ -37,6 +38,8 @@ constexpr int kAnchoDefecto = 11955;
 constexpr int kAltoDefecto = 8955;
 constexpr qint16 kMinutosInicio = 30000;
 constexpr int kMensajeSinServidor = 18;
+// The security file that cannot be read, named.
+constexpr int kMensajeFicheroSeguridad = 130;
 
 QString ficheroInicio() { return foundation::app().RutaPrograma + QStringLiteral("\\Velnaris.ini"); }
 
@@ -54,12 +57,6 @@ bool existe(const QString& ruta) {
 template <class C>
 C* control(ui::Form* f, const char* nombre) {
   return f ? dynamic_cast<C*>(f->component(QLatin1String(nombre))) : nullptr;
-}
-
-security::ContextoSeguridad contexto() {
-  foundation::AppState& s = foundation::app();
-  return security::ContextoSeguridad{s, s.RutaBase, [](int n) { foundation::Mensaje(n); },
-                                     enlaces().AplicarPermisos};
 }
 
 }  // namespace
@@ -324,21 +321,17 @@ void Arranque::Barras() {
 bool Arranque::Seguridad() {
   foundation::AppState& s = foundation::app();
   base::ErrorTrap trap;
-  security::FalloSeguridad fallo = security::FalloSeguridad::Ninguno;
-  security::ContextoSeguridad ctx = contexto();
-  const qint16 r = trap.value([&] { return security::AccesoSeguridad(ctx, 7, QString(), &fallo); }, qint16(2));
-  if (r == 2 || trap.number() != 0) {
-    // Only an installation without any security file runs at low security;
-    // a file that is there but cannot be used never opens the door.
-    if (trap.number() == 0 && fallo != security::FalloSeguridad::SinFichero) {
-      cerrarSplash();
-      ui::MsgBox(QString::fromUtf8("No es posible leer el fichero de seguridad ") + s.CarpetaBase +
-                 QStringLiteral("VelSeg.ini. La Velnaris se cerrará."));
-      ui::endProgram();
-    }
-    s.CabeceraSeguridad.Nombre = QStringLiteral("0");
-    s.GestorActual.Nombre = QStringLiteral("0");
-    s.GestorEditado.Nombre = QStringLiteral("0");
+  // Only an installation without any security file runs at low security; a
+  // file that is there but cannot be used never opens the door, nor does a
+  // read that fails on its way.
+  bool seguir = false;
+  if (!trap.run([&] { seguir = security::LeerCabeceraArranque(); })) {
+    base::ErrorTrap aviso;
+    aviso.run([] { foundation::Mensaje(kMensajeFicheroSeguridad, security::FicheroSeguridad()); });
+  }
+  if (!seguir) {
+    cerrarSplash();
+    ui::endProgram();
   }
   progreso(80);
 

@@ -1,11 +1,127 @@
 #include "mainwindow/ventanas.h"
 
+#include "foundation/appstate.h"
 #include "foundation/selecperfil.h"
 #include "foundation/ventanasposteriores.h"
+#include "lookup/fnstatico.h"
 #include "mainwindow/dondebase.h"
 #include "mainwindow/enlaces.h"
+#include "platform/base/errors.h"
+#include "platform/shell/shell.h"
+#include "platform/ui/dialogs.h"
+#include "security/intro.h"
+#include "security/nseguridad.h"
+#include "security/plantillas.h"
+#include "security/programa.h"
+#include "security/transferirg.h"
+#include "security/vpermisos.h"
+#include "upgrade/arranque.h"
+#include "upgrade/comprobarversion.h"
 
 namespace mainwindow {
+
+namespace {
+
+template <class W>
+void mostrarModal() {
+  W ventana;
+  ventana.Show(ui::vbModal);
+}
+
+// The splash and login window. One window plays both roles (its role is
+// fixed at each load), so the start-up may keep the pointer it was given
+// while it asks again. It is never destroyed: the program may reach it until
+// its end, and a window must not outlive the application object.
+ui::Form* intro() {
+  static security::Intro* ventana = new security::Intro;
+  return ventana;
+}
+
+template <class C>
+C* control(ui::Form* f, const char* nombre) {
+  return f ? dynamic_cast<C*>(f->component(QLatin1String(nombre))) : nullptr;
+}
+
+// What the version check writes on the splash and the schema jobs it runs.
+class ArranqueVersion : public upgrade::Arranque {
+public:
+  explicit ArranqueVersion(ui::Form* splash) : splash_(splash) {}
+
+  void setEstado(const QString& texto) override {
+    if (auto* l = control<ui::Label>(splash_, "LAction")) l->setCaption(texto);
+  }
+  void setBarra(int valor) override {
+    if (auto* b = control<ui::ProgressBar>(splash_, "Bar")) b->setValue(valor);
+  }
+  void mostrarAviso(const QString& texto) override {
+    if (auto* l = control<ui::Label>(splash_, "LAction")) l->setVisible(false);
+    if (auto* c = control<ui::Label>(splash_, "CambioVer")) {
+      c->setVisible(true);
+      c->setCaption(texto);
+      c->Refresh();
+    }
+  }
+  void setVisible(bool visible) override {
+    if (splash_) splash_->setVisible(visible);
+  }
+  bool trabajoEsquema(const QString& numero) override { return EjecutarTrabajo(numero); }
+
+private:
+  ui::Form* splash_;
+};
+
+// VPermisos in administration, on one manager when he is in its list.
+void permisosDe(const QString& gestor) {
+  foundation::app().ConfigInicio.ModoPermisos = QStringLiteral("2");
+  security::VPermisos ventana;
+  ventana.Load();
+  if (!ventana.Loaded()) return;
+  for (int i = 0; i < ventana.CG.ListCount(); ++i) {
+    if (security::NombreGestorEntrada(ventana.CG.List(i), 2) == gestor.trimmed()) {
+      ventana.CG.setListIndex(i);
+      break;
+    }
+  }
+  ventana.Show(ui::vbModal);
+}
+
+void conectarPrincipal() {
+  EnlacesPrincipal& e = enlaces();
+  e.Intro = [] { return intro(); };
+  e.AplicarPermisos = [] { security::AplicarPermisos(); };
+  e.ComprobarVersionDatos = [] {
+    ArranqueVersion arranque(enlaces().Intro ? enlaces().Intro() : nullptr);
+    upgrade::ComprobarVersionDatos(arranque);
+  };
+  e.FCambiarClave = [] { mostrarModal<security::FCambiarClave>(); };
+  e.NSeguridad = [] { mostrarModal<security::NSeguridad>(); };
+  e.VPermisos = [] { mostrarModal<security::VPermisos>(); };
+  e.Transferirg = [] { mostrarModal<security::Transferirg>(); };
+  // The editor fills its list from the managers table itself.
+  e.FNStaticoGestores = [](const QString& caption, const QStringList&) { lookup::MostrarGestores(caption); };
+}
+
+void conectarFundacion() {
+  foundation::VentanasPosteriores& v = foundation::ventanasPosteriores();
+  v.SelecPerfil = [] { foundation::AbrirSelecPerfil(); };
+  v.Transferirg = [] { mostrarModal<security::Transferirg>(); };
+  v.VPermisos = [](const QString& gestor) { permisosDe(gestor); };
+  v.AplicarPlantillaCliente = [](const QString& gestor, const QString& empresa, const QString& delegacion,
+                                 quint8 sector) { security::AplicarPlantillaCliente(gestor, empresa, delegacion, sector); };
+  v.FNStatico = [] { lookup::MostrarGestores(QString::fromUtf8("Gestión de Gestores")); };
+  v.EnviarCorreo = [](const QString& direccion, const QString& nombre, const QString& asunto) {
+    base::ErrorTrap trap;
+    if (!trap.run([&] { shell::composeMail(shell::Mail{direccion, nombre, asunto, QString()}); }))
+      ui::MsgBox(trap.description());
+  };
+  v.AbrirDireccionWeb = [](const QString& direccion) {
+    base::ErrorTrap trap;
+    trap.run([&] { shell::openAddress(direccion); });
+  };
+  foundation::ventanaFDBCheck() = [](const QString& trabajo) { EjecutarTrabajo(trabajo); };
+}
+
+}  // namespace
 
 EnlacesPrincipal& enlaces() {
   static EnlacesPrincipal enlacesPrograma;
@@ -13,8 +129,8 @@ EnlacesPrincipal& enlaces() {
 }
 
 void ConectarVentanasPosteriores() {
-  foundation::ventanasPosteriores().SelecPerfil = [] { foundation::AbrirSelecPerfil(); };
-  foundation::ventanaFDBCheck() = [](const QString& trabajo) { EjecutarTrabajo(trabajo); };
+  conectarFundacion();
+  conectarPrincipal();
 }
 
 }  // namespace mainwindow

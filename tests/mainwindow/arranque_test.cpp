@@ -7,6 +7,7 @@
 #include "foundation/abrirbase.h"
 #include "platform/base/date.h"
 #include "platform/com/publicacion.h"
+#include "security/intro.h"
 #include "tests/mainwindow/fixture.h"
 
 using namespace pruebas;
@@ -297,3 +298,45 @@ TEST_F(ArranqueTest, ShutDownUnloadsTheOtherWindowsInItsOrderAndClampsTheSize) {
 }
 
 }  // namespace
+
+// The program's own wiring: the real login window and the real version check.
+TEST_F(ArranqueTest, TheWiredProgramShowsTheLoginWindowAtHighSecurityAndChecksTheDataVersion) {
+  instalar();
+  seguridad("3");
+  mainwindow::ConectarVentanasPosteriores();
+  int comprobaciones = 0;
+  auto comprobar = mainwindow::enlaces().ComprobarVersionDatos;
+  ASSERT_TRUE(comprobar);
+  mainwindow::enlaces().ComprobarVersionDatos = [&] {
+    ++comprobaciones;
+    comprobar();
+  };
+  QStringList gestores;
+  bool conClave = false;
+  driver.onModal<security::Intro>("Intro", [&](security::Intro& w) {
+    for (int i = 0; i < w.CUser.ListCount(); ++i) gestores << w.CUser.List(i);
+    conClave = w.TPw.Visible();
+    foto(w, "Intro");
+    driver.click(w.BCancelar);
+  });
+  EXPECT_TRUE(arrancar());
+  EXPECT_EQ(comprobaciones, 1);
+  EXPECT_EQ(driver.modalCount("Intro"), 1);
+  EXPECT_EQ(gestores, QStringList{"Ana"});
+  EXPECT_TRUE(conClave);
+  EXPECT_FALSE(vp->Visible());
+}
+
+TEST_F(ArranqueTest, TheWiredProgramOpensAtLowSecurityWithTheSecurityCommandsEnabled) {
+  instalar();
+  mainwindow::ConectarVentanasPosteriores();
+  EXPECT_FALSE(arrancar());
+  EXPECT_TRUE(vp->Visible());
+  EXPECT_FALSE(foundation::app().Saliendo);
+  ui::CommandStore& store = ui::CommandStore::shared();
+  for (const char* clave : {"MHNIVELSEGURIDAD", "MHTRANSFERIR", "MHGESTORES"}) {
+    SCOPED_TRACE(clave);
+    EXPECT_TRUE(store.Exists(clave));
+    EXPECT_TRUE(store.Item(clave).Enabled());
+  }
+}
