@@ -25,6 +25,8 @@
 // unused when the driver goes are failures too.
 #pragma once
 
+#include "platform/ui/picture.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,6 +49,11 @@ class TabStrip;
 namespace base {
 class Date;
 }
+
+namespace ui {
+class TreeView;
+class RecordGrid;
+}  // namespace ui
 
 namespace ui::testing {
 
@@ -125,6 +132,34 @@ public:
   bool pick(DriveListBox& box, int index);
   bool clickCell(Grid& grid, int row, int col);
   bool doubleClickCell(Grid& grid, int row, int col);
+  // Trees and the record grid: nodes by key, cells by row and column (the
+  // record grid's from 0, fixed cells included; the grid's from 1). Each
+  // scrolls the node or cell into view first, as the user would; a key or cell
+  // that is not there fails. A node inside a collapsed branch cannot be
+  // reached (it fails): EnsureVisible it first.
+  bool clickNode(TreeView& tree, const QString& key);
+  bool doubleClickNode(TreeView& tree, const QString& key);
+  bool rightClickNode(TreeView& tree, const QString& key);
+  bool clickCell(RecordGrid& grid, int row, int col);
+  bool doubleClickCell(RecordGrid& grid, int row, int col);
+  bool rightClickCell(RecordGrid& grid, int row, int col);
+  bool rightClickCell(Grid& grid, int row, int col);
+  // The pointer moved over a cell without a button (MouseMove fires).
+  bool hoverCell(RecordGrid& grid, int row, int col);
+  bool hoverCell(Grid& grid, int row, int col);
+  // What a cell shows, for assertions.
+  struct CellLook {
+    QString text;
+    Picture picture;     // the record grid's cell picture
+    int icon = -1;       // the grid's picture index
+    ui::Font font;
+    int foreColor = 0;   // as set on the cell (0 record grid / -1 grid: not set)
+    int backColor = 0;
+    int alignment = 0;   // record grid: the cell's alignment; grid: its layout flags
+  };
+  CellLook cell(const RecordGrid& grid, int row, int col) const;
+  CellLook cell(const Grid& grid, int row, int col) const;
+
   // Command bars. A click on the entry with that key through the control: an
   // entry on the bar itself gets a real mouse click on its button, an entry of
   // a drop-down is picked as from the open menu. Fails and clicks nothing
