@@ -4,6 +4,7 @@
 // empty slot opens nothing.
 #pragma once
 
+#include <QString>
 #include <functional>
 
 namespace foundation {
@@ -12,6 +13,17 @@ struct VentanasPosteriores {
   // Loads the profile chooser SelecPerfil for an import (it asks for the
   // profile file at once, during its load) and makes it visible.
   std::function<void()> SelecPerfil;
+  // Shows the lookup-list editor FNStatico modally in its managers mode
+  // (label Nombre string 241, caption "Gestión de Gestores", Nombre's Tag
+  // "Gestor", its List filled from StaticoGestores) and returns when it
+  // closes. The manager windows keep their "new manager" links disabled
+  // while the slot is empty.
+  std::function<void()> FNStatico;
+  // Composes a new mail to direccion, the recipient shown as nombre, with
+  // that subject, in the desktop's mail program; reports its own failures.
+  std::function<void(const QString& direccion, const QString& nombre, const QString& asunto)> EnviarCorreo;
+  // Opens a web address in the desktop's browser; failures are silent.
+  std::function<void(const QString& direccion)> AbrirDireccionWeb;
 };
 
 // The program's slots.
