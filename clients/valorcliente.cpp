@@ -2,7 +2,9 @@
 
 #include "foundation/descriptores.h"
 #include "platform/base/errors.h"
+#include "platform/base/text.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/tree.h"
 
 namespace clients {
 
@@ -96,6 +98,53 @@ void FormatearCeldaFicha(ui::Grid& grid, const QString& descriptor, int fila, in
       break;
     }
   }
+}
+
+ui::Node FormatearValorArbol(const ui::Node& padre, const QString& descriptor, const QString& valor,
+                             base::Date hoy) {
+  const int tipo = static_cast<int>(base::Val(foundation::LeerDato(descriptor, 9)));
+  const QString rotulo = foundation::LeerDato(descriptor, 12);
+  const ValorMostrado v = ClasificarValor(tipo, descriptor, valor, hoy);
+  ui::TreeView& arbol = *padre.tree();
+
+  QString texto = rotulo + QLatin1Char(' ') + v.texto;
+  QString sufijo = v.texto;
+  int imagen = kImagenValor;
+  bool enlace = false;
+  switch (v.clase) {
+    case ValorMostrado::Casilla:
+      texto = rotulo;
+      sufijo = valor;
+      imagen = v.marcada ? kImagenMarcada : kImagenVacia;
+      break;
+    case ValorMostrado::FechaVacia:
+      imagen = -1;
+      break;
+    case ValorMostrado::FechaHoy:
+      sufijo = v.diaMes;
+      break;
+    case ValorMostrado::Enlace:
+      imagen = tipo == TipoCorreo ? kImagenCorreo : kImagenWeb;
+      enlace = tipo == TipoWeb || valor.contains(QLatin1Char('@'));
+      break;
+    default:
+      break;
+  }
+  const QString clave = QString::number(arbol.Count()) + foundation::LeerDato(descriptor, 3) + sufijo;
+  ui::Node nodo = arbol.Add(padre, ui::tvwChild, clave, texto, imagen);
+  if (v.clase == ValorMostrado::FechaHoy) {
+    nodo.setBold(true);
+    nodo.setForeColor(kColorHoy);
+  } else if (enlace) {
+    ui::Font f;
+    f.Name = QStringLiteral("Tahoma");
+    f.Size = 8;
+    f.Underline = true;
+    nodo.setFont(f);
+    nodo.setForeColor(kColorEnlace);
+    nodo.setTag(descriptor);
+  }
+  return nodo;
 }
 
 }  // namespace clients

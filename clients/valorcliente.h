@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "platform/ui/tree.h"
+
 namespace ui {
 class Grid;
 struct Font;
@@ -58,5 +60,13 @@ ValorMostrado ClasificarValor(int tipo, const QString& descriptor, const QString
 // redrawing off; the card fill switches it on when the card is written.
 void FormatearCeldaFicha(ui::Grid& grid, const QString& descriptor, int fila, int tipo, const ui::Font& fuente,
                          const QString& valor, base::Date hoy = base::Date::today());
+
+// Adds one value as the last child of padre in the client overview tree and
+// answers the node: the caption and the shown value, its picture, and for
+// links (an e-mail value with "@", any web value) the link look and the
+// whole descriptor as tag. The key starts with the tree's node count, so it
+// is unique. A yearly date that is no date raises 13 and adds nothing.
+ui::Node FormatearValorArbol(const ui::Node& padre, const QString& descriptor, const QString& valor,
+                             base::Date hoy = base::Date::today());
 
 }  // namespace clients

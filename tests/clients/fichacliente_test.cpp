@@ -7,6 +7,7 @@
 #include "foundation/appstate.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
+#include "tests/clients/campos_prueba.h"
 #include "tests/foundation/basedatos_prueba.h"
 
 #include <QStringList>
@@ -15,6 +16,8 @@
 namespace {
 
 using foundation::app;
+using pruebas::Def;
+using pruebas::descriptor;
 
 class Ventana : public ui::Form {
 public:
@@ -25,32 +28,6 @@ public:
   }
   ui::Grid G1{this, "G1"};
 };
-
-// A client field's descriptor from the items the card reads (counted from the right).
-struct Def {
-  int posicion = 0;
-  QString grupo = "0";
-  QString principal = "1";  // item 7: shown in the main window
-  QString tipo = "1";
-  QString columna;
-  QString rotulo;
-  QString simbolo;
-  bool empresa = false, delegacion = false;
-};
-QString descriptor(const Def& d) {
-  QStringList items(14);  // items[0] is item 14, items[13] item 1
-  auto set = [&](int n, const QString& v) { items[14 - n] = v; };
-  set(2, QString::number(d.posicion));
-  set(3, d.grupo);
-  set(4, d.delegacion ? "1" : "0");
-  set(5, d.empresa ? "1" : "0");
-  set(7, d.principal);
-  set(9, d.tipo);
-  set(10, d.columna);
-  set(12, d.rotulo);
-  set(14, d.simbolo);
-  return items.join(',');
-}
 
 class FichaCliente : public pruebas::BaseDatosPrueba {
 protected:
