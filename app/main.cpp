@@ -4,11 +4,13 @@
 #include "foundation/appstate.h"
 #include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
+#include "platform/com/factory.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
   foundation::ScopedAppState estado;
   foundation::AppState& s = *estado;
   s.RutaPrograma = files::currentFolder();
+  // The outside classes are registered in the program folder; file dialogs
+  // may move the current folder later.
+  com::setProgramFolder(QDir::currentPath());
   mainwindow::ConectarVentanasPosteriores();
 
   mainwindow::VPrincipal vprincipal;

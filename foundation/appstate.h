@@ -34,6 +34,9 @@ struct AppState : EstadoSeguridad {
   foundation::ConfigInicio ConfigInicio;
   foundation::Perfil Perfil;
 
+  // The live profile file was refused as damaged or unreadable: the profile
+  // in memory is not the firm's, and nothing may judge the data by it.
+  bool PerfilDanado = false;
   bool ModoPersonalizar = false;
   db::Database BaseDatos;
   qint32 OffsetIdioma = 0;

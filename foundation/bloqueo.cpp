@@ -27,6 +27,32 @@ base::Date ahora() {
   return base::Date::fromParts(d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second());
 }
 
+void avisoOcupado(const QString& ruta) {
+  // A file removed meanwhile reads as an empty holder and date.
+  RegBloqueo registro;
+  base::ErrorTrap trap;
+  trap.run([&] { files::readRecordFile(ruta, registro); });
+  const QChar salto(13);
+  ui::MsgBox(QStringLiteral("Se estan realizando tareas de mantenimiento en La Velnaris.") + salto +
+                 QStringLiteral("Hasta que no finalizen no es posible volver a iniciar La Velnaris") + salto +
+                 QString::fromUtf8("El mantenimiento lo está realizando : ") + registro.Quien +
+                 QStringLiteral(" y comenzo : ") + base::Variant(registro.Cuando).toString(),
+             ui::vbOKOnly);
+}
+
+// Removes a lock file that no process holds, whatever its attributes;
+// answers whether it is gone. A held file is never removed (the file layer
+// refuses it).
+bool quitarSiNadieLoTiene(const QString& ruta) {
+  base::ErrorTrap trap;
+  trap.run([&] { files::removeFile(ruta); });
+  if (!files::fileExists(ruta)) return true;
+  if (files::isHeld(ruta)) return false;
+  trap.run([&] { files::setAttributes(ruta, files::Normal); });
+  trap.run([&] { files::removeFile(ruta); });
+  return !files::fileExists(ruta);
+}
+
 }  // namespace
 
 QString NombreOrdenador() { return QSysInfo::machineHostName().left(255); }
@@ -37,11 +63,25 @@ bool BloqueoMantenimiento(bool bloquear) {
 
   if (bloquear) {
     // Taking does not nest: the first release closes and deletes the file.
-    if (files::fileExists(ruta)) return true;
+    if (s.Bloqueo.isOpen() && s.Bloqueo.path() == ruta) return true;
     RegBloqueo registro;
     registro.Quien = s.Preferencias.GestorOrdenador.isEmpty() ? NombreOrdenador() : s.Preferencias.GestorOrdenador;
     registro.Cuando = ahora();
-    s.Bloqueo.open(ruta);
+    // One step, decided by the hold itself: the open fails while another
+    // workstation holds the file, and succeeds on a file left by one that
+    // ended (stale). A stale file that refuses writing goes first.
+    base::ErrorTrap trap;
+    if (!trap.run([&] { s.Bloqueo.open(ruta); })) {
+      if (trap.number() == 75 && files::fileExists(ruta) && !files::isHeld(ruta) && quitarSiNadieLoTiene(ruta)) {
+        trap.clear();
+        trap.run([&] { s.Bloqueo.open(ruta); });
+      }
+      if (trap.failed()) {
+        if (trap.number() != 70 && !files::isHeld(ruta)) base::raise(trap.number(), trap.description());
+        avisoOcupado(ruta);
+        return false;
+      }
+    }
     s.Bloqueo.write(files::encodeRecord(registro), 0);
     return true;
   }
@@ -49,20 +89,11 @@ bool BloqueoMantenimiento(bool bloquear) {
   if (!files::fileExists(ruta)) return false;
   // Our own hold would stop our own delete: it goes first.
   s.Bloqueo.close();
-  base::ErrorTrap trap;
-  trap.run([&] { files::removeFile(ruta); });
-  if (!files::fileExists(ruta)) return false;
-
-  // Held by another workstation. A file removed meanwhile reads as an empty
-  // holder and date.
-  RegBloqueo registro;
-  trap.run([&] { files::readRecordFile(ruta, registro); });
-  const QChar salto(13);
-  ui::MsgBox(QStringLiteral("Se estan realizando tareas de mantenimiento en La Velnaris.") + salto +
-                 QStringLiteral("Hasta que no finalizen no es posible volver a iniciar La Velnaris") + salto +
-                 QString::fromUtf8("El mantenimiento lo está realizando : ") + registro.Quien +
-                 QStringLiteral(" y comenzo : ") + base::Variant(registro.Cuando).toString(),
-             ui::vbOKOnly);
+  if (quitarSiNadieLoTiene(ruta)) return false;
+  // Left by nobody but impossible to remove (a folder that refuses it): no
+  // lock remains all the same.
+  if (!files::isHeld(ruta)) return false;
+  avisoOcupado(ruta);
   return true;
 }
 

@@ -16,16 +16,21 @@ namespace foundation {
 // GestorOrdenador is empty: the host name, at most 255 characters.
 QString NombreOrdenador();
 
-// bloquear true (take): when Bloqueo.bin exists already nothing changes;
-// otherwise the file is created with the holder (GestorOrdenador, or the
+// bloquear true (take): one step decided by the held-open file itself.
+// Answers true when this workstation now holds the lock: it already did, or
+// the file was created (or found left by nobody, a stale one, whatever its
+// attributes) and is now held with the holder (GestorOrdenador, or the
 // computer's name when that is empty) and the current date and time to the
-// second, and kept open. Answers true; a folder that cannot be written raises
-// its error (base::RuntimeError) to the caller.
+// second. Answers false, after showing who holds it and since when, when
+// another workstation holds it; every caller stops then. A folder that
+// cannot be written raises its error (base::RuntimeError) to the caller.
 //
 // bloquear false (check and release): answers false when no lock remains:
-// there was none, or it was this workstation's own or a stale one and has
-// been deleted. Answers true when another workstation holds it, after showing
-// who holds it and since when in a box with the OK button alone.
+// there was none, or it was this workstation's own or a stale one (held by
+// no process, whatever its attributes) and has been deleted, or could not
+// be deleted but is held by nobody. Answers true when another workstation
+// holds it, after showing who holds it and since when in a box with the OK
+// button alone.
 bool BloqueoMantenimiento(bool bloquear);
 
 }  // namespace foundation

@@ -49,4 +49,9 @@ QString CambiarDato(const QString& descriptor, int n, const QString& valor) {
   return descriptor.left(p + 1) + valor + descriptor.right(len - d);
 }
 
+QString readItem(const QString& descriptor, int n) {
+  base::ErrorTrap trap;
+  return trap.value([&] { return LeerDato(descriptor, n); }, QString());
+}
+
 }  // namespace foundation

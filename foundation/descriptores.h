@@ -37,6 +37,10 @@ QString LeerDato(const QString& descriptor, int n);
 // descriptors short is the duty of whoever composes them.
 QString CambiarDato(const QString& descriptor, int n, const QString& valor);
 
+// LeerDato for code that treats an unreadable descriptor as one without the
+// item: "" where LeerDato would raise.
+QString readItem(const QString& descriptor, int n);
+
 // LeerDato with "|" in place of ",": the filter lists of the reports library.
 QString LeerCampoBarra(const QString& lista, int n);
 

@@ -33,6 +33,7 @@ MessageContext contextoActual(const QString& contexto, int errorPendiente) {
   c.NombreGestorActual = s.GestorActual.Nombre.value;
   c.ClaveTemporal = contexto;
   c.NombreContacto = contexto;
+  c.Detalle = contexto;
   // Read only by the numbers that name the current client; raises 3021 (or
   // 3420 when the recordset is not open) without a current row.
   c.CampoCliente = [](const QString& campo) { return app().RsClientes.Fields(campo).Value(); };

@@ -8,7 +8,8 @@
 // RsClientes (number 13), OffsetIdioma. What only the caller knows comes as
 // arguments:
 //   - contexto: number 50 the temporary password just given to GestorEditado;
-//     number 69 the contact person's name; number 23 the description of the
+//     number 69 the contact person's name; numbers 130 to 135 the file or
+//     name they are about; number 23 the description of the
 //     failure that led to it (empty: the standard description of
 //     errorPendiente, or none when that is 0);
 //   - errorPendiente: the platform error number pending when the message was

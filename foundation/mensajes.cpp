@@ -36,6 +36,7 @@ enum class Source : quint8 {
   CorreoSoporte,
   DireccionWeb,
   NombreContacto,
+  Detalle,  // the caller's text: a file, a name, a reason
 };
 
 struct Fragment {
@@ -174,6 +175,27 @@ const std::vector<Row>& table() {
       {118, 0,
        {L("Actualización Completada.Se actualizo la velnaris a la versión "), L("5"), L(" "), L("Release 4"),
         L("  Es necesario cerrar La Velnaris, para aplicar los cambios.")}},
+      // The security file and the managers' rights.
+      {130, 0,
+       {L("No es posible leer el fichero de seguridad "), F(Source::Detalle),
+        L(" .El fichero existe, pero está dañado o no se puede abrir, y sin él no se puede comprobar quién "
+          "inicia la sesión."),
+        F(Source::LineBreak),
+        L("La Velnaris se cerrará.Restaure el fichero desde una copia de seguridad (Registro.ini) o consulte "
+          "con su administrador de Seguridad.")}},
+      {131, 0,
+       {L("La clave NO ha sido cambiada: no fue posible guardarla en el fichero de seguridad "),
+        F(Source::Detalle), L(" .Se mantiene la clave anterior.")}},
+      {132, 0,
+       {L("No fue posible guardar los permisos en el fichero de seguridad "), F(Source::Detalle),
+        L(" .No se ha cambiado nada; compruebe que el fichero se pueda escribir y vuelva a intentarlo.")}},
+      {133, 0,
+       {L("No fue posible guardar el nivel de seguridad en el fichero "), F(Source::Detalle),
+        L(" .Se mantiene el nivel anterior.")}},
+      {134, 0,
+       {L("No tiene permisos para esta operación.Contacte con su administrador de Seguridad.")}},
+      {135, 0,
+       {L("El nombre del Gestor no puede tener más de 40 caracteres: "), F(Source::Detalle)}},
   };
   return rows;
 }
@@ -215,6 +237,7 @@ QString fragmentText(const Fragment& f, const Row& row, const MessageContext& c)
     case Source::CorreoSoporte: return c.CorreoSoporte;
     case Source::DireccionWeb: return c.DireccionWeb;
     case Source::NombreContacto: return c.NombreContacto;
+    case Source::Detalle: return c.Detalle;
   }
   return QString();
 }

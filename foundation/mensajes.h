@@ -57,6 +57,8 @@ struct MessageContext {
   QString ClaveTemporal;
   // The contact person named before text 69, which no window asks for.
   QString NombreContacto;
+  // What the caller names in numbers 130 to 135 (a file, a name).
+  QString Detalle;
   // Reads a field ("Empresa", "NrCliente") of the current row of RsClientes,
   // raising base::RuntimeError when there is no current row. Unset means no
   // row: reading raises 3021.

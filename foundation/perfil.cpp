@@ -37,6 +37,8 @@ struct Clearer {
 
 }  // namespace
 
+bool PerfilPosible(const Perfil& p) { return p.NumSectores <= kSectorSlots - 1 && p.VersionPerfil >= 0; }
+
 void clearProfile(Perfil& p) {
   Clearer c;
   p.members(c);

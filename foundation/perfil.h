@@ -127,6 +127,10 @@ struct Perfil {
 // zero bytes. Nothing else changes.
 void setNewProfileReserved(Perfil& p);
 
+// False when the record cannot be a profile: more than 10 sectors in use or
+// a negative version.
+bool PerfilPosible(const Perfil& p);
+
 // Makes p a new empty profile: every string empty, every number 0, the
 // reserved members as for a new profile (the state of a record never loaded).
 void clearProfile(Perfil& p);

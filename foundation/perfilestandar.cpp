@@ -211,8 +211,7 @@ QString conTextos(const char* descriptor) {
 
 }  // namespace
 
-void PerfilEstandar() {
-  Perfil& p = app().Perfil;
+void RellenarPerfilEstandar(Perfil& p) {
   const QString libre = QStringLiteral("255");
 
   for (int g = 0; g < int(std::size(kSegmentos)); ++g) p.DefSegmentos(g) = conTextos(kSegmentos[g]);
@@ -237,7 +236,11 @@ void PerfilEstandar() {
   p.SIDPerfil().clear();
   setNewProfileReserved(p);
   p.Distribuidor.clear();
+}
 
+void PerfilEstandar() {
+  RellenarPerfilEstandar(app().Perfil);
+  app().PerfilDanado = false;
   GuardarPerfil();
 }
 

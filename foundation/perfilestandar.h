@@ -3,6 +3,8 @@
 // and 5 tabs and their columns).
 #pragma once
 
+#include "foundation/perfil.h"
+
 namespace foundation {
 
 // Loads the standard model into app().Perfil and saves it (GuardarPerfil).
@@ -16,5 +18,9 @@ namespace foundation {
 // the language offset, so the model always carries its Spanish texts; a
 // missing one raises 326 and the steps after it are not done.
 void PerfilEstandar();
+
+// Writes the standard model into p as PerfilEstandar does, without saving
+// it or touching the shared state.
+void RellenarPerfilEstandar(Perfil& p);
 
 }  // namespace foundation

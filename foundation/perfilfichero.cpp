@@ -3,6 +3,7 @@
 
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
+#include "foundation/ficherodanado.h"
 #include "foundation/informesejemplo.h"
 #include "foundation/perfilestandar.h"
 #include "foundation/preferencias.h"
@@ -70,9 +71,21 @@ void CargarPerfil(const QString& carpeta) {
   if (conNombre && !files::fileExists(ruta)) waitForNextSecond();
 
   if (conNombre && files::fileExists(ruta)) {
-    // A file too short to hold the version reads as an older profile.
-    s.Perfil.VersionPerfil = 1;
-    files::readRecordFile(ruta, s.Perfil);
+    // A file that ends early, runs past the record or holds what no profile
+    // can hold is damaged, not an older profile: loaded, it would make the
+    // firm's tables look unused to the schema job. Profiles are always
+    // written whole, so nothing may follow the record.
+    base::ErrorTrap lectura;
+    files::RecordFit encaje = files::RecordFit::Whole;
+    lectura.run([&] { encaje = files::readRecordFileChecked(ruta, s.Perfil, true); });
+    if (lectura.failed() || encaje != files::RecordFit::Whole || !PerfilPosible(s.Perfil)) {
+      const int error = lectura.failed() ? lectura.number() : 0;
+      clearProfile(s.Perfil);
+      s.PerfilDanado = true;
+      AvisoFicheroDanado(ruta, error);
+      base::raise(error != 0 ? error : kErrorPerfilDanado);
+    }
+    s.PerfilDanado = false;
     if (s.Perfil.VersionPerfil != 0) {
       base::ErrorTrap trap;
       const QString titulo = trap.value([&] { return LeerDato(s.Perfil.DefCampos(0), 12); }, QString());
@@ -115,20 +128,19 @@ bool GuardarPerfil() {
   if (trap.run([&] { contenido = files::encodeRecord(s.Perfil); })) {
     for (int intento = 1;; ++intento) {
       trap.clear();
-      const bool hecho = trap.run([&] {
-        if (files::fileExists(ruta)) files::setAttributes(ruta, files::Normal);
-        files::replaceContent(ruta, contenido);
-      });
-      // The live file is read-only between writes, the old one too when the
-      // write failed.
-      base::ErrorTrap atributo;
-      atributo.run([&] {
-        if (files::fileExists(ruta)) files::setAttributes(ruta, files::ReadOnly);
-      });
+      // The live file is read-only between writes: the new one arrives
+      // read-only in one step, so a save cut short leaves the old file
+      // whole and marked.
+      const bool hecho = trap.run([&] { files::replaceReadOnlyContent(ruta, contenido); });
       if (hecho) return true;
       if (intento == kIntentosGuardar) break;
       waitForNextSecond();
     }
+    // The old file stays, read-only as between writes.
+    base::ErrorTrap atributo;
+    atributo.run([&] {
+      if (files::fileExists(ruta)) files::setAttributes(ruta, files::ReadOnly);
+    });
   }
   avisoErrorPerfil(trap);
   return false;

@@ -15,6 +15,9 @@
 namespace foundation {
 
 inline constexpr const char kPerfilReal[] = "PerfilReal.pfl";
+// The error CargarPerfil raises for a damaged profile file: the platform's
+// "input past end of file".
+inline constexpr int kErrorPerfilDanado = 62;
 
 // Waits until the time of day has passed the second in which the wait began
 // (under one second; a wait begun in the last second of the day ends at
@@ -28,15 +31,20 @@ void waitForNextSecond(const std::function<int()>& segundoDelDia);
 //     becomes "PerfilReal.pfl" and Velnaris.ini is written in RutaPrograma;
 //   - a missing file is waited for once (waitForNextSecond): another
 //     workstation may be saving it;
-//   - a file that ends before VersionPerfil reads as version 1, and so does
-//     a profile whose first field has no caption (item 12) while its version
-//     is not 0: the version upgrade converts both;
+//   - a profile whose first field has no caption (item 12) while its
+//     version is not 0 reads as version 1: the version upgrade converts it;
+//   - a file that cannot be read, or is damaged (it ends before the record
+//     does, bytes follow the record, it is longer than any profile, or
+//     PerfilPosible refuses it), is reported by AvisoFicheroDanado naming
+//     it and left as it is; the profile in memory is emptied, PerfilDanado
+//     is set and the read's error (kErrorPerfilDanado for damage) is
+//     raised to the caller. A whole load clears PerfilDanado;
 //   - with no file, a Yes/No/Cancel box asks what to do: Yes loads the
 //     standard profile (which saves it) and copies the sample reports; No
 //     opens the profile import (ventanasPosteriores().SelecPerfil); Cancel
 //     unloads the main window (when there is one), which ends the program.
-// A file that exists but cannot be read, and a failed write of Velnaris.ini,
-// raise their error to the caller. The profile file itself is never written.
+// A failed write of Velnaris.ini raises its error to the caller. The profile
+// file itself is never written.
 void CargarPerfil(const QString& carpeta);
 
 // Writes app().Perfil to the live profile (PerfilReal.pfl when NombrePerfil

@@ -5,6 +5,7 @@
 #include "foundation/rutas.h"
 
 #include "foundation/appstate.h"
+#include "foundation/ficherodanado.h"
 #include "foundation/gestores.h"
 #include "foundation/mensaje.h"
 #include "foundation/textos.h"
@@ -78,15 +79,11 @@ void CargarPreferencias(qint16 porDefecto, qint16 sinBase) {
   const QString carpeta = CarpetaPreferencias();
 
   const QString posiciones = ficheroPosiciones(carpeta);
-  if (files::fileExists(posiciones))
-    files::readRecordFile(posiciones, s.PosVentana);
-  else
-    AplicarDefectos(s.PosVentana);
+  // A damaged or unreadable file is reported by name and counts as missing.
+  if (!files::fileExists(posiciones) || !LeerAjustes(posiciones, s.PosVentana)) AplicarDefectos(s.PosVentana);
 
   const QString personal = ficheroPersonal(carpeta);
-  if (files::fileExists(personal) && porDefecto != -1)
-    files::readRecordFile(personal, s.Preferencias);
-  else
+  if (!files::fileExists(personal) || porDefecto == -1 || !LeerAjustes(personal, s.Preferencias))
     s.Preferencias.Jornada.clear();
   if (s.Preferencias.Jornada.isEmpty() || porDefecto != 0) AplicarDefectos(s.Preferencias);
 
@@ -113,10 +110,25 @@ void CargarPreferencias(qint16 porDefecto, qint16 sinBase) {
   }
 
   const QString compartido = ficheroBase();
-  if (files::fileExists(compartido) && porDefecto != -1) files::readRecordFile(compartido, s.PreferenciasBase);
+  // The shared file is every workstation's: a damaged one is kept aside
+  // under a dated name before the defaults replace it, and one that cannot
+  // be read (or copied) is never overwritten.
+  bool reescribir = true;
+  if (files::fileExists(compartido) && porDefecto != -1) {
+    const PreferenciasBase antes = s.PreferenciasBase;
+    int error = 0;
+    const EstadoFichero estado = LeerFicheroRegistro(compartido, s.PreferenciasBase, false, error);
+    if (estado != EstadoFichero::Bueno) {
+      s.PreferenciasBase = antes;
+      s.PreferenciasBase.DelegacionDefecto.clear();
+      const QString copia = estado == EstadoFichero::Danado ? ApartarFicheroDanado(compartido) : QString();
+      reescribir = !copia.isEmpty();
+      AvisoFicheroDanado(compartido, error, copia);
+    }
+  }
   if (s.PreferenciasBase.DelegacionDefecto.isEmpty()) {
     AplicarDefectos(s.PreferenciasBase, textoIdioma(3571), textoIdioma(3570));
-    GuardarPreferencias(kGuardarBase);
+    if (reescribir) GuardarPreferencias(kGuardarBase);
   }
 }
 

@@ -50,8 +50,12 @@ void GuardarPreferencias(quint8 operacion);
 // has rows) does not hold is cleared, and Personal.ini is written back. An
 // empty DelegacionDefecto brings the shared defaults, written at once.
 //
-// A file that exists but cannot be read raises its error (base::RuntimeError)
-// to the caller; a file shorter than its record is read as far as it goes.
+// A file that exists but cannot be read, is not a regular file, ends before
+// its record does or is longer than any record of its kind is reported by
+// name (AvisoFicheroDanado) and counts as missing. A damaged VelPref.ini is
+// first kept aside under a dated name (ApartarFicheroDanado) and then
+// replaced by the defaults; one that cannot be read or kept aside is never
+// written, the defaults holding in memory only.
 void CargarPreferencias(qint16 porDefecto, qint16 sinBase);
 
 }  // namespace foundation

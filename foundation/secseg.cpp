@@ -41,8 +41,7 @@ QList<Columna> columnasSecSeg(const Perfil& perfil) {
   const int sectores = qMin(int(perfil.NumSectores), kSectorSlots);
   for (int s = 0; s < sectores; ++s) {
     out.append({sgd(s), db::dbText});
-    base::ErrorTrap trap;
-    const int n = qMin(trap.value([&] { return cuentaApartados(perfil.DefSectores(s)); }, 0), kTabSlots);
+    const int n = ApartadosDelSector(perfil, s);
     for (int t = 0; t < n; ++t) {
       out.append({spg(s, t), db::dbText});
       out.append({spp(s, t), db::dbByte});
@@ -52,6 +51,17 @@ QList<Columna> columnasSecSeg(const Perfil& perfil) {
 }
 
 }  // namespace
+
+QString ColumnaSGD(int sector) { return sgd(sector); }
+QString ColumnaSPG(int sector, int tab) { return spg(sector, tab); }
+QString ColumnaSPP(int sector, int tab) { return spp(sector, tab); }
+
+int ApartadosDelSector(const Perfil& perfil, int sector) {
+  base::ErrorTrap trap;
+  return qBound(0, trap.value([&] { return cuentaApartados(perfil.DefSectores(sector)); }, 0), int(kTabSlots));
+}
+
+int SectoresEnUso(const Perfil& perfil) { return qMin(int(perfil.NumSectores), kSectorSlots); }
 
 void CrearSecSeg(int conFilas) {
   AppState& s = app();

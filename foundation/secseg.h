@@ -23,6 +23,19 @@
 
 namespace foundation {
 
+struct Perfil;
+
+// SecSeg's column names: SGDss, SPGsstt, SPPsstt with two-digit numbers.
+QString ColumnaSGD(int sector);
+QString ColumnaSPG(int sector, int tab);
+QString ColumnaSPP(int sector, int tab);
+// A sector's tab count, item 3 of its descriptor, taken as a number (a text
+// that is no number counts as 0) and kept within 0..16; an unreadable
+// descriptor or a sector outside 0..10 counts as one without tabs.
+int ApartadosDelSector(const Perfil& perfil, int sector);
+// The profile's sectors in use, NumSectores kept within 0..11.
+int SectoresEnUso(const Perfil& perfil);
+
 // Creates SecSeg from the profile's sectors (slots 0 .. NumSectores - 1) and
 // their tabs (item 3 of each DefSectores entry) when the table is missing;
 // an existing table is left exactly as it is, columns and rows. With conFilas

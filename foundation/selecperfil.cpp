@@ -3,6 +3,7 @@
 #include "foundation/selecperfil.h"
 
 #include "foundation/appstate.h"
+#include "foundation/ficherodanado.h"
 #include "foundation/mensaje.h"
 #include "foundation/perfil.h"
 #include "foundation/perfilfichero.h"
@@ -108,23 +109,28 @@ void SelecPerfil::importar() {
   }
   const QString elegido = BPerfil.FileName;
 
-  // Trial read into the live record; an unreadable file stays at version 1.
-  // So does a file that ends before its record does: installed, it would
-  // replace the firm's profile by a partial one.
+  // Trial read into the live record. A file that cannot be read or is
+  // damaged (cut short, too long, not a profile) is refused by name:
+  // installed, it would replace the firm's profile by a partial one.
   clearProfile(s.Perfil);
-  s.Perfil.VersionPerfil = 1;
-  base::ErrorTrap lectura;
-  bool entero = false;
-  lectura.run([&] { entero = files::readRecordFile(elegido, s.Perfil); });
-  if (!entero) s.Perfil.VersionPerfil = 1;
+  int error = 0;
+  const bool danado =
+      LeerFicheroRegistro(elegido, s.Perfil, true, error) != EstadoFichero::Bueno || !PerfilPosible(s.Perfil);
   ui::doEvents();
   const qint16 version = s.Perfil.VersionPerfil;
-  const bool rechazado = version != kVersionActual;
-  if (version < kVersionActual) ui::MsgBox(avisoAntiguo(), ui::vbOKOnly);
-  else if (version > kVersionActual) ui::MsgBox(avisoSuperior(), ui::vbOKOnly);
+  const bool rechazado = danado || version != kVersionActual;
+  if (danado) {
+    AvisoFicheroDanado(elegido, error);
+  } else if (version < kVersionActual) {
+    ui::MsgBox(avisoAntiguo(), ui::vbOKOnly);
+  } else if (version > kVersionActual) {
+    ui::MsgBox(avisoSuperior(), ui::vbOKOnly);
+  }
 
-  // The running program goes on with the live profile.
-  CargarPerfil(s.CarpetaBase);
+  // The running program goes on with the live profile; a live file that
+  // cannot be used has been reported by CargarPerfil.
+  base::ErrorTrap vivo;
+  vivo.run([&] { CargarPerfil(s.CarpetaBase); });
 
   if (!rechazado) {
     if (ventanaFDBCheck()) ventanaFDBCheck()(QStringLiteral("7"));

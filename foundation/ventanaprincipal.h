@@ -35,6 +35,10 @@ public:
   // Rebuilds the activity tree for one sector (255: every sector) and shows it.
   virtual void AcTree(quint8 NrSector) {}
 
+  // The Tag of command bar 0: the window that borrowed it for the command
+  // being run ("vcliente" the client window, "eregistros" the record
+  // editor, "fproductos" the products window), "" when none.
+  virtual QString CmdBarTag() const { return QString(); }
   // The commands of the first command bar, by key ("MHAEXPORTAR", "MHAPERFIL").
   virtual QString ComandoTag(const QString& clave) const { return QString(); }
   virtual void setComandoTag(const QString& clave, const QString& tag) {}

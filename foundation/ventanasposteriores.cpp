@@ -3,8 +3,8 @@
 namespace foundation {
 
 VentanasPosteriores& ventanasPosteriores() {
-  static VentanasPosteriores slots;
-  return slots;
+  static VentanasPosteriores ranuras;
+  return ranuras;
 }
 
 }  // namespace foundation

@@ -4,14 +4,42 @@
 // empty slot opens nothing.
 #pragma once
 
+#include <QString>
 #include <functional>
 
 namespace foundation {
 
+class VentanaCliente;
+
 struct VentanasPosteriores {
+  // The client window VCliente while it is loaded (null: none), as the
+  // lookup-list editor meets it (foundation/ventanacliente.h).
+  VentanaCliente* VCliente = nullptr;
+  // Shows the client transfer window Transferirg modally (no arguments).
+  // Empty: a manager who still has clients is only told so.
+  std::function<void()> Transferirg;
+  // Opens the permissions window VPermisos (ModoPermisos "2") on the rights
+  // of the manager just added at security level 3.
+  std::function<void(const QString& gestor)> VPermisos;
+  // Brings every other manager's slot on the tabs of sector `sector` of one
+  // client in line with manager gestor's template (the security folder's
+  // AplicarPlantillaCliente).
+  std::function<void(const QString& gestor, const QString& empresa, const QString& delegacion, quint8 sector)>
+      AplicarPlantillaCliente;
   // Loads the profile chooser SelecPerfil for an import (it asks for the
   // profile file at once, during its load) and makes it visible.
   std::function<void()> SelecPerfil;
+  // Shows the lookup-list editor FNStatico modally in its managers mode
+  // (label Nombre string 241, caption "Gestión de Gestores", Nombre's Tag
+  // "Gestor", its List filled from StaticoGestores) and returns when it
+  // closes. The manager windows keep their "new manager" links disabled
+  // while the slot is empty.
+  std::function<void()> FNStatico;
+  // Composes a new mail to direccion, the recipient shown as nombre, with
+  // that subject, in the desktop's mail program; reports its own failures.
+  std::function<void(const QString& direccion, const QString& nombre, const QString& asunto)> EnviarCorreo;
+  // Opens a web address in the desktop's browser; failures are silent.
+  std::function<void(const QString& direccion)> AbrirDireccionWeb;
 };
 
 // The program's slots.

@@ -5,17 +5,29 @@
 #include "foundation/appstate.h"
 #include "foundation/bloqueo.h"
 #include "foundation/descriptores.h"
+#include "foundation/ficherodanado.h"
+#include "foundation/gestores.h"
 #include "foundation/mensaje.h"
 #include "foundation/mensajes.h"
 #include "foundation/perfilfichero.h"
 #include "foundation/preferencias.h"
+#include "foundation/primercliente.h"
 #include "foundation/textos.h"
+#include "foundation/textosventanas.h"
+#include "mainwindow/distribucion.h"
 #include "mainwindow/dondebase.h"
+#include "mainwindow/enlaces.h"
+#include "mainwindow/favisos.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/base/variant.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
+#include "security/seguridad.h"
+
+#include <memory>
 
 namespace mainwindow {
 
@@ -24,6 +36,7 @@ namespace {
 constexpr int kAnchoDefecto = 11955;
 constexpr int kAltoDefecto = 8955;
 constexpr qint16 kMinutosInicio = 30000;
+constexpr int kMensajeSinServidor = 18;
 
 QString ficheroInicio() { return foundation::app().RutaPrograma + QStringLiteral("\\Velnaris.ini"); }
 
@@ -33,13 +46,34 @@ bool hayClienteActual() {
   return trap.value([&] { return rs.isOpen() && !rs.BOF() && !rs.EOF(); }, false);
 }
 
+bool existe(const QString& ruta) {
+  base::ErrorTrap trap;
+  return !ruta.isEmpty() && trap.value([&] { return files::fileExists(ruta); }, false);
+}
+
+template <class C>
+C* control(ui::Form* f, const char* nombre) {
+  return f ? dynamic_cast<C*>(f->component(QLatin1String(nombre))) : nullptr;
+}
+
+security::ContextoSeguridad contexto() {
+  foundation::AppState& s = foundation::app();
+  return security::ContextoSeguridad{s, s.RutaBase, [](int n) { foundation::Mensaje(n); },
+                                     enlaces().AplicarPermisos};
+}
+
 }  // namespace
 
 QString DescriptorCampoBusqueda() {
   const foundation::Perfil& p = foundation::app().Perfil;
+  // A descriptor too long to be read (a damaged profile) is no search field;
+  // it must not end the start with an untrapped error.
+  base::ErrorTrap trap;
   for (int i = 0; i < foundation::kFieldSlots; ++i) {
     const QString& d = p.DefCampos(i);
-    if (d != QLatin1String("255") && foundation::LeerDato(d, 6) == QLatin1String("1")) return d;
+    if (d != QLatin1String("255") &&
+        trap.value([&] { return foundation::LeerDato(d, 6); }, QString()) == QLatin1String("1"))
+      return d;
   }
   return QString();
 }
@@ -51,60 +85,113 @@ QString CarpetaDeBase(const QString& rutaBase) {
 
 bool Arranque::saliendo() const { return foundation::app().Saliendo; }
 
+void Arranque::estado(const QString& texto) {
+  v_.PasosArranque << QStringLiteral("LAction: ") + texto;
+  if (auto* l = control<ui::Label>(splash_, "LAction")) l->setCaption(texto);
+}
+
+void Arranque::progreso(int valor) {
+  v_.PasosArranque << QStringLiteral("Bar: %1").arg(valor);
+  if (auto* b = control<ui::ProgressBar>(splash_, "Bar")) b->setValue(valor);
+}
+
+void Arranque::cerrarSplash() {
+  if (splash_) splash_->Unload();
+}
+
+void Arranque::terminar() {
+  cerrarSplash();
+  ui::endProgram();
+}
+
 bool Arranque::ejecutar() {
   if (saliendo()) {  // created again while the program closes
     v_.Unload();
     return false;
   }
-  if (!LeerConfigInicio()) {
+  hayRegistro_ = LeerConfigInicio();
+  MostrarSplash();
+  if (!hayRegistro_) {
+    if (!AvisoPrimerosPasos()) return false;
+    Barras();
     PrimeraEjecucion();
     return false;
   }
   if (!ComprobarBase()) return false;
   CargarConfiguracion();
   if (saliendo() || !ComprobarBloqueo()) return false;
+  Titulo();
+  if (!Distribucion() || !ComprobarBaseDeNuevo()) return false;
   AbrirBaseDatos();
-  if (!CargarPerfilBase()) return false;
-  CampoBusqueda();
-  AbrirClientes();
-  if (saliendo()) return false;
+  if (!CargarPerfilBase() || !VersionDatos()) return false;
+  Barras();
+  if (!Seguridad()) return false;
+  v_.ColocarPaneles();
   MostrarCliente();
-  PrepararVentana();
+  if (!MostrarVentana()) return false;
+  PrimerGestor();
+  Terminar();
   return !saliendo();
 }
 
 bool Arranque::LeerConfigInicio() {
   foundation::AppState& s = foundation::app();
   s.MinutosOutlook = kMinutosInicio;
+  v_.Hide();
   if (s.RutaPrograma.isEmpty()) s.RutaPrograma = files::currentFolder();
   s.ConfigInicio.ModoPermisos.clear();
   s.ConfigInicio.ModoRemoto = 0;
   if (!files::fileExists(ficheroInicio())) return false;
-  files::readRecordFile(ficheroInicio(), s.ConfigInicio);
+  // A start-up record that cannot be used is reported by name; the chooser
+  // then asks for the database as on a first start.
+  if (!foundation::LeerAjustes(ficheroInicio(), s.ConfigInicio)) return false;
   s.RutaBase = s.ConfigInicio.BaseInicio;
   return true;
 }
 
+void Arranque::MostrarSplash() {
+  base::ErrorTrap trap;
+  trap.run([this] {
+    if (enlaces().Intro) splash_ = enlaces().Intro();
+    if (splash_) splash_->Show();
+  });
+  progreso(10);
+}
+
+bool Arranque::AvisoPrimerosPasos() {
+  auto aviso = std::make_unique<FAvisos>();
+  aviso->Show();
+  while (aviso->Loaded() && aviso->BAceptar.Tag() == QLatin1String("0")) ui::doEvents();
+  aviso->BAceptar.setTag(QStringLiteral("1"));  // its unload no longer ends the program
+  aviso->Unload();
+  return !saliendo();
+}
+
 void Arranque::PrimeraEjecucion() {
   foundation::AppState& s = foundation::app();
-  {
+  base::ErrorTrap trap;
+  trap.run([] {
     DondeBase chooser;
     chooser.Show(ui::vbModal);
-  }
+  });
   s.ConfigInicio.BaseInicio.clear();
   s.ConfigInicio.ReservadoInicio.clear();
   // The chooser closes the program after every change; a chooser left
   // without one (a job that failed) must not lead into a main window that
   // has no database behind it.
-  if (!saliendo()) v_.Unload();
+  if (!saliendo()) {
+    cerrarSplash();
+    v_.Unload();
+  }
 }
 
 bool Arranque::ComprobarBase() {
   const QString& ruta = foundation::app().RutaBase;
   base::ErrorTrap trap;
   if (!ruta.isEmpty() && trap.value([&] { return files::fileExists(ruta); }, false)) return true;
-  foundation::Mensaje(foundation::kMensajeErrorBase);
-  ui::endProgram();  // the notice ends the program; nothing runs without a database
+  // The notice tells what is wrong: no such file.
+  trap.run([&] { foundation::Mensaje(foundation::kMensajeErrorBase, QString(), trap.failed() ? trap.number() : 53); });
+  terminar();  // nothing runs without a database
 }
 
 void Arranque::CargarConfiguracion() {
@@ -112,32 +199,83 @@ void Arranque::CargarConfiguracion() {
   base::ErrorTrap trap;
   s.CarpetaBase = CarpetaDeBase(s.RutaBase);
   trap.run([] { foundation::CargarPreferencias(0, 0); });
+  trap.run([this] {
+    if (splash_) foundation::TextosIntro(*splash_);
+  });
   trap.run([&] {
     const foundation::TextosCompartidos t = foundation::TextosVPrincipal(s.OffsetIdioma);
     s.TextoSinContacto = t.TextoSinContacto;
     s.TextoProducto = t.TextoProducto;
   });
-
   // The stored width decides for both sizes: a width never saved gives the
   // default window.
   const foundation::PosVentana& pos = s.PosVentana;
-  if (pos.AnchoPrincipal == 0) {
-    v_.setWidth(kAnchoDefecto);
-    v_.setHeight(kAltoDefecto);
-  } else {
-    v_.setWidth(pos.AnchoPrincipal);
-    v_.setHeight(pos.AltoPrincipal);
-  }
+  trap.run([&] {
+    v_.setWidth(pos.AnchoPrincipal == 0 ? kAnchoDefecto : pos.AnchoPrincipal);
+    v_.setHeight(pos.AnchoPrincipal == 0 ? kAltoDefecto : pos.AltoPrincipal);
+  });
+  v_.ColocarSeparadores();
+}
+
+bool Arranque::ComprobarBloqueo() {
+  estado(QString::fromUtf8("Comprobando si se están realizando tareas de mantenimiento en La Velnaris."));
+  progreso(15);
+  base::ErrorTrap trap;
+  if (trap.value([] { return foundation::BloqueoMantenimiento(false); }, false)) terminar();
+  return true;
+}
+
+void Arranque::Titulo() {
+  foundation::AppState& s = foundation::app();
+  base::ErrorTrap trap;
+  trap.run([&] { estado(foundation::Texto(2732, s.OffsetIdioma)); });
+  progreso(20);
+  ui::doEvents();
   trap.run([&] {
     v_.setCaption(foundation::Texto(242, s.OffsetIdioma) + foundation::Texto(243, s.OffsetIdioma) +
                   QStringLiteral(" 5"));
   });
+  trap.run([&] { estado(foundation::Texto(2733, s.OffsetIdioma)); });
+  progreso(30);
+  ui::doEvents();
 }
 
-bool Arranque::ComprobarBloqueo() {
+bool Arranque::Distribucion() {
+  foundation::AppState& s = foundation::app();
+  if (s.CarpetaBase.size() >= s.RutaBase.size()) return true;
+  if (saliendo()) return false;
   base::ErrorTrap trap;
-  if (!trap.value([] { return foundation::BloqueoMantenimiento(false); }, false)) return true;
-  ui::endProgram();
+  AvisosDistribucion avisos{[this](const QString& t) { estado(t); }, [this](int p) { progreso(p); }};
+  const ResultadoDistribucion r = trap.value(
+      [&] { return DistribuirPrograma(s.RutaPrograma, s.CarpetaBase, avisos, s.OffsetIdioma); },
+      ResultadoDistribucion::Nada);
+  if (r == ResultadoDistribucion::Actualizar) {
+    trap.run([&] {
+      const QString aviso = foundation::Texto(2734, s.OffsetIdioma);
+      v_.PasosArranque << QStringLiteral("CambioVer: ") + aviso;
+      if (auto* l = control<ui::Label>(splash_, "LAction")) l->setVisible(false);
+      if (auto* c = control<ui::Label>(splash_, "CambioVer")) {
+        c->setVisible(true);
+        c->setCaption(aviso);
+      }
+    });
+    ui::doEvents();
+    IniciarActualizador(s.RutaPrograma);
+    cerrarSplash();
+    v_.Unload();
+    s.Saliendo = true;
+    return false;
+  }
+  trap.run([&] { estado(foundation::Texto(2736, s.OffsetIdioma)); });
+  ui::doEvents();
+  return true;
+}
+
+bool Arranque::ComprobarBaseDeNuevo() {
+  if (existe(foundation::app().RutaBase)) return true;
+  base::ErrorTrap trap;
+  trap.run([] { foundation::Mensaje(kMensajeSinServidor); });
+  terminar();
 }
 
 void Arranque::AbrirBaseDatos() {
@@ -147,34 +285,156 @@ void Arranque::AbrirBaseDatos() {
   s.CarpetaDocumentos = punto < 0 ? QString() : raiz + QStringLiteral(" Documentos");
   s.CarpetaPlantillas = punto < 0 ? QString() : raiz + QStringLiteral(" Plantillas");
   base::ErrorTrap trap;
+  ui::doEvents();
+  trap.run([&] { estado(foundation::Texto(2748, s.OffsetIdioma)); });
   trap.run([] { foundation::AbrirBase(false); });
+  progreso(45);
+  ui::doEvents();
+  progreso(50);
+  ui::doEvents();
+  trap.run([&] { files::makeFolder(s.CarpetaPlantillas); });
+  progreso(55);
 }
 
 bool Arranque::CargarPerfilBase() {
   base::ErrorTrap trap;
-  trap.run([] { foundation::CargarPerfil(foundation::app().CarpetaBase); });
-  return !saliendo();
+  // A profile file that cannot be used has been reported by name; nothing
+  // may run on the empty model that takes its place.
+  if (!trap.run([] { foundation::CargarPerfil(foundation::app().CarpetaBase); }) && foundation::app().PerfilDanado)
+    ui::endProgram();
+  if (saliendo()) return false;
+  progreso(60);
+  return true;
 }
 
-void Arranque::CampoBusqueda() { v_.C().setTag(DescriptorCampoBusqueda()); }
-
-void Arranque::AbrirClientes() {
+bool Arranque::VersionDatos() {
   base::ErrorTrap trap;
-  trap.run([] { foundation::AbrirBase(true); });
+  if (enlaces().ComprobarVersionDatos) trap.run([] { enlaces().ComprobarVersionDatos(); });
+  if (saliendo()) return false;
+  progreso(70);
+  return true;
+}
+
+void Arranque::Barras() {
+  if (saliendo()) return;
+  v_.MostrarBarras();
+  progreso(75);
+}
+
+bool Arranque::Seguridad() {
+  foundation::AppState& s = foundation::app();
+  base::ErrorTrap trap;
+  security::FalloSeguridad fallo = security::FalloSeguridad::Ninguno;
+  security::ContextoSeguridad ctx = contexto();
+  const qint16 r = trap.value([&] { return security::AccesoSeguridad(ctx, 7, QString(), &fallo); }, qint16(2));
+  if (r == 2 || trap.number() != 0) {
+    // Only an installation without any security file runs at low security;
+    // a file that is there but cannot be used never opens the door.
+    if (trap.number() == 0 && fallo != security::FalloSeguridad::SinFichero) {
+      cerrarSplash();
+      ui::MsgBox(QString::fromUtf8("No es posible leer el fichero de seguridad ") + s.CarpetaBase +
+                 QStringLiteral("VelSeg.ini. La Velnaris se cerrará."));
+      ui::endProgram();
+    }
+    s.CabeceraSeguridad.Nombre = QStringLiteral("0");
+    s.GestorActual.Nombre = QStringLiteral("0");
+    s.GestorEditado.Nombre = QStringLiteral("0");
+  }
+  progreso(80);
+
+  const QString nivel = s.GestorEditado.Nombre.value.trimmed();
+  if (nivel != QLatin1String("3")) {
+    ui::doEvents();
+    estado(QStringLiteral("Inicializando clientes..."));
+    trap.run([] { foundation::AbrirBase(true); });
+    if (enlaces().AplicarPermisos) trap.run([] { enlaces().AplicarPermisos(); });
+    v_.ConectarComandos();
+    cerrarSplash();
+    return !saliendo();
+  }
+
+  cerrarSplash();
+  s.ConfigInicio.ModoPermisos = QStringLiteral("3");
+  // Without a login window nobody can log in: high security stays closed.
+  ui::Form* login = nullptr;
+  trap.run([&] {
+    if (enlaces().Intro) login = enlaces().Intro();
+    if (login) login->Show(ui::vbModal, &v_);
+  });
+  if (!login || s.ConfigInicio.ModoPermisos.isEmpty()) {
+    v_.Unload();
+    return false;
+  }
+  if (saliendo()) return false;
+  v_.ConectarComandos();
+  if (s.GestorEditado.CambiarClave != 0) {
+    if (enlaces().FCambiarClave) trap.run([] { enlaces().FCambiarClave(); });
+    if (s.GestorEditado.CambiarClave != 0) {
+      v_.Unload();
+      return false;
+    }
+  }
+  return true;
 }
 
 void Arranque::MostrarCliente() {
+  foundation::AppState& s = foundation::app();
+  base::ErrorTrap trap;
   if (hayClienteActual()) {
-    base::ErrorTrap trap;
-    trap.run([] { foundation::app().RsClientes.MoveFirst(); });
+    trap.run([&] { s.RsClientes.MoveFirst(); });
+  } else {
+    trap.run([] { foundation::PrimerCliente(); });
+    trap.run([] { foundation::AbrirBase(true); });
+    ui::MsgBox(QStringLiteral("Se creo un cliente de muestra"));
   }
   v_.MostrarClienteActual();
+  QString empresa, delegacion;
+  trap.run([&] {
+    empresa = base::Nz(s.RsClientes[QStringLiteral("Empresa")].Value()).toString();
+    delegacion = base::Nz(s.RsClientes[QStringLiteral("Delegacion")].Value()).toString();
+  });
+  EnlacesPrincipal& e = enlaces();
+  if (e.VerDelegaciones) trap.run([&] { e.VerDelegaciones(true); });
+  if (e.RellenarFichaCliente) trap.run([&] { e.RellenarFichaCliente(empresa, delegacion); });
+  if (e.RellenarArbolCliente) trap.run([&] { e.RellenarArbolCliente(true); });
+  if (e.CargarCamposBusqueda) trap.run([&] { e.CargarCamposBusqueda(); });
+  trap.run([this] { v_.VerApartados(); });
 }
 
-void Arranque::PrepararVentana() {
+bool Arranque::MostrarVentana() {
+  if (saliendo()) return false;
   const foundation::Preferencias& p = foundation::app().Preferencias;
-  v_.OutlookCheck().setEnabled(hayClienteActual() && p.AcOutlook != 0);
-  if (p.Mostrar(1) != 0) v_.setWindowState(ui::vbMaximized);
+  v_.PicInfo.setVisible(true);
+  v_.InfoBar.setValue(0);
+  v_.setEnabled(true);
+  v_.Show();
+  if (hayClienteActual() && p.AcOutlook != 0) v_.OutlookCheck().setEnabled(true);
+  return true;
+}
+
+void Arranque::PrimerGestor() {
+  if (saliendo() || !hayClienteActual()) return;
+  base::ErrorTrap trap;
+  trap.run([] { foundation::AbrirGestores(); });
+  const bool vacia = trap.value(
+      [] {
+        db::Recordset& rs = foundation::app().RsAux;
+        return !rs.isOpen() || (rs.BOF() && rs.EOF());
+      },
+      false);
+  if (!vacia) return;
+  ui::MsgBox(QStringLiteral("Debe crear al menos un Gestor.\r"
+                            "Un gestor puede ser un Comercial,Tecnico,Responsable de cuenta, etc... de su "
+                            "organización.\r"
+                            "Cada gestor suele tener su identificación como Nombre Apellido"));
+  if (enlaces().FNStaticoGestores)
+    trap.run([] { enlaces().FNStaticoGestores(QStringLiteral("Crear el primer Gestor"), QStringList()); });
+}
+
+void Arranque::Terminar() {
+  if (saliendo()) return;
+  if (foundation::app().Preferencias.Mostrar(1) != 0) v_.setWindowState(ui::vbMaximized);
+  v_.TInfo.setEnabled(true);
 }
 
 }  // namespace mainwindow

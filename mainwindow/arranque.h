@@ -1,25 +1,38 @@
-// The start-up of the main program, run by the main window's load: a plain
-// sequence of named steps over the shared state, so that later steps (the
-// splash, the program distribution, the version check, the command bars,
-// the login) slot in between them.
+// The start-up of the main program, run by the main window's load: the
+// steps of the start-up road in their order, as named steps of a plain class
+// over the shared state.
 //
-// Road with a start-up record (Velnaris.ini in the program folder):
-//   LeerConfigInicio, ComprobarBase (message 23 and the end when the path is
-//   empty or names no file), CargarConfiguracion (CarpetaBase, the settings,
-//   the shared texts, the window's size and caption), ComprobarBloqueo (the
-//   end when another workstation holds the maintenance lock), AbrirBaseDatos
-//   (the documents and templates roots, AbrirBase without the lists),
-//   CargarPerfilBase, CampoBusqueda (the company box's tag), AbrirClientes
-//   (AbrirBase with the lists), MostrarCliente, then the window is shown by
-//   the caller's Show with the Outlook timer as the preferences say.
-// First run (no record): PrimeraEjecucion shows the database chooser, which
-// closes the program; the main window is never shown in that process.
+// With a start-up record (Velnaris.ini in the program folder):
+//   LeerConfigInicio (a record that cannot be read counts as the start-up
+//   record mismatch: message 23 and the end), MostrarSplash (Intro, bar 10),
+//   ComprobarBase (message 23 and the end when the path is empty or names no
+//   file), CargarConfiguracion (CarpetaBase, the settings, the captions, the
+//   window's size and its three splitter lines), ComprobarBloqueo (bar 15;
+//   the end when another workstation holds the maintenance lock), the
+//   caption (bar 20, 30), Distribucion (the program distribution: publish,
+//   or start the updater and close), ComprobarBaseDeNuevo (message 18),
+//   AbrirBaseDatos (bar 45, 50, 55), CargarPerfilBase (bar 60),
+//   VersionDatos (bar 70), Barras (the command bars, bar 75), Seguridad
+//   (the security header, bar 80; low security: the clients and the rights;
+//   level "3": the login through Intro and the password change), the panes,
+//   MostrarCliente (the first client, or the sample client of an empty
+//   table), MostrarVentana (the window shown with the Outlook timer),
+//   PrimerGestor (the first manager asked for when there is none) and
+//   Terminar (maximised when the preferences say so, the prompt timer on).
+// First run (no record): the splash, the first-steps notice FAvisos, the
+// command bars, the database chooser, which closes the program; the main
+// window is never shown in that process.
 //
-// From ComprobarBase on every step runs with errors ignored. A step that
-// closed the program (Saliendo) or ended it stops the road.
+// From ComprobarBase on (and on the first run after the notice) every step
+// runs with errors ignored. A step that closed the program (Saliendo) or
+// ended it stops the road.
 #pragma once
 
 #include <QString>
+
+namespace ui {
+class Form;
+}
 
 namespace mainwindow {
 
@@ -32,25 +45,34 @@ public:
   // The whole road; answers true when the main window is to be shown.
   bool ejecutar();
 
-  // Reads Velnaris.ini when it exists (RutaBase takes its path); answers
-  // whether it exists. MinutosOutlook starts at 30000.
   bool LeerConfigInicio();
-  // The database chooser, modally; afterwards the program closes.
+  void MostrarSplash();
+  bool AvisoPrimerosPasos();
   void PrimeraEjecucion();
   bool ComprobarBase();
   void CargarConfiguracion();
   bool ComprobarBloqueo();
+  void Titulo();
+  bool Distribucion();
+  bool ComprobarBaseDeNuevo();
   void AbrirBaseDatos();
   bool CargarPerfilBase();
-  void CampoBusqueda();
-  void AbrirClientes();
+  bool VersionDatos();
+  void Barras();
+  bool Seguridad();
   void MostrarCliente();
-  // The Outlook timer runs while the option is on and a client is current;
-  // a maximised start when the preference says so.
-  void PrepararVentana();
+  bool MostrarVentana();
+  void PrimerGestor();
+  void Terminar();
 
 private:
   bool saliendo() const;
+  void estado(const QString& texto);
+  void progreso(int valor);
+  void cerrarSplash();
+  [[noreturn]] void terminar();
+  bool hayRegistro_ = false;
+  ui::Form* splash_ = nullptr;
   VPrincipal& v_;
 };
 

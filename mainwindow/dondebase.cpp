@@ -401,28 +401,85 @@ void DondeBase::empezarDeNuevo() {
   reiniciar();
 }
 
+namespace {
+
+// The start-up record as it was before a creation: it comes back whenever
+// the creation does not end with a usable database, so that no start ever
+// reads a record pointing at a database that was never finished.
+class RegistroAnterior {
+public:
+  explicit RegistroAnterior(const QString& fichero) : fichero_(fichero), config_(foundation::app().ConfigInicio) {
+    base::ErrorTrap trap;
+    existia_ = trap.value([&] { return files::fileExists(fichero_); }, false);
+    if (existia_) leido_ = trap.run([&] { bytes_ = files::readAll(fichero_); });
+  }
+  void restaurar() {
+    foundation::AppState& s = foundation::app();
+    base::ErrorTrap trap;
+    if (!existia_) trap.run([&] { files::removeFile(fichero_); });
+    else if (leido_) trap.run([&] { files::replaceContent(fichero_, bytes_); });
+    s.ConfigInicio = config_;
+  }
+
+private:
+  QString fichero_;
+  foundation::ConfigInicio config_;
+  bool existia_ = false;
+  bool leido_ = false;
+  QByteArray bytes_;
+};
+
+}  // namespace
+
 void DondeBase::crear() {
   foundation::AppState& s = foundation::app();
   base::ErrorTrap trap;
-  trap.run([&] { files::makeFolder(carpetaSinBarra(s.RutaBase)); });
+  RegistroAnterior anterior(ficheroInicio());
+  // A folder that cannot be made is the creation's failure, told with its
+  // own text; nothing is recorded.
+  const QString carpeta = carpetaSinBarra(s.RutaBase);
+  if (!trap.run([&] { files::makeFolder(carpeta); }) && !files::folderExists(carpeta)) {
+    foundation::Mensaje(foundation::kMensajeErrorBase, trap.description());
+    return;
+  }
 
   // The record is written and read back from the file: only what the next
   // start will read counts. A record that cannot be written or read back is
-  // a difference too, answered by the database-error notice.
+  // a difference too, answered by the database-error notice with the
+  // failure's text. Until the database is complete the previous record is
+  // what the file holds: a start while the build runs (or after it was cut
+  // short) never takes the half-built database for a usable one.
   prepararConfigInicio(s.RutaBase);
+  const foundation::ConfigInicio nuevo = s.ConfigInicio;
+  trap.clear();
   bool guardado = trap.run([&] { files::writeRecordFile(ficheroInicio(), s.ConfigInicio); });
   guardado = trap.run([&] { files::readRecordFile(ficheroInicio(), s.ConfigInicio); }) && guardado;
+  const QString fallo = trap.failed() ? trap.description()
+                                      : QStringLiteral("El fichero ") + ficheroInicio() +
+                                            QString::fromUtf8(" no guarda la ubicación elegida.");
   s.RutaBase = s.ConfigInicio.BaseInicio;
   if (!guardado || RT2.Text() != s.RutaBase) {
-    foundation::Mensaje(foundation::kMensajeErrorBase);
+    anterior.restaurar();
+    foundation::Mensaje(foundation::kMensajeErrorBase, fallo);
     return;
   }
+  anterior.restaurar();
+  s.ConfigInicio = nuevo;
   derivarCarpetasDocumentos(s);
 
   trap.run([] { foundation::PerfilEstandar(); });
   trap.run([] { foundation::CopiarInformesEjemplo(); });
-  if (!EjecutarTrabajo(copiaPedida() ? QStringLiteral("14") : QStringLiteral("4"))) return;
+  if (!EjecutarTrabajo(copiaPedida() ? QStringLiteral("14") : QStringLiteral("4"))) {
+    anterior.restaurar();
+    return;
+  }
   trap.run([] { foundation::PrimerCliente(); });
+  trap.clear();
+  if (!trap.run([&] { files::writeRecordFile(ficheroInicio(), s.ConfigInicio); })) {
+    anterior.restaurar();
+    foundation::Mensaje(foundation::kMensajeErrorBase, trap.description());
+    return;
+  }
   reiniciar();
 }
 

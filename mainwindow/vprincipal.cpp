@@ -1,29 +1,21 @@
-// The main window: start-up, shut-down, the Outlook timer and the commands
-// of its menu.
+// The main window: its controls at design time, the shut-down, the commands
+// by key for the foundation, and the current client shown.
 #include "mainwindow/vprincipal.h"
 
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
-#include "foundation/mensaje.h"
-#include "foundation/personalizar.h"
 #include "foundation/preferencias.h"
-#include "foundation/selecperfil.h"
 #include "mainwindow/arranque.h"
-#include "mainwindow/dondebase.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
-#include "platform/files/fileops.h"
-#include "platform/files/paths.h"
-#include "platform/ui/dialogs.h"
+#include "resources/imagelists.h"
 
 #include <algorithm>
 
 namespace mainwindow {
 
 namespace {
-
-constexpr int kMensajeCambioPerfil = 63;
 
 // The windows the closing handler unloads, in this order; any other window
 // still loaded goes after them.
@@ -35,9 +27,9 @@ const char* const kOrdenCierre[] = {
     "VCliente",     "VPermisos",
 };
 
-QString campoDeBusqueda(const QString& descriptor) {
-  return descriptor.isEmpty() ? QString() : foundation::LeerDato(descriptor, 10);
-}
+qint16 a16(int v) { return qint16(std::clamp(v, -32768, 32767)); }
+
+ui::CommandEntry& entrada(const QString& clave) { return ui::CommandStore::shared().Item(clave); }
 
 }  // namespace
 
@@ -47,52 +39,92 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   setStartUpPosition(ui::vbStartUpScreen);
   Move(0, 0, 11955, 8955);
 
-  BHerramientas.Move(60, 60, 1500, 345);
-  BHerramientas.setCaption(QStringLiteral("Herramientas"));
-  MENUHERRAMIENTAS.setCaption(QStringLiteral("Herramientas"));
-  MHGESTIONBASE.setCaption(QStringLiteral("Gestion de la Base de Datos"));
-  SEP1.setCaption(QStringLiteral("-"));
-  MHAPERFIL.setCaption(QStringLiteral("Cargar Perfil"));
-  MHAEXPORTAR.setCaption(QStringLiteral("Exportar Perfil"));
-  MHACAMPOS.setCaption(QStringLiteral("Adaptar Campos"));
+  // The three command-bar controls: the menu bar top left, the tool bar
+  // below it, the search bar top right.
+  const ui::Font tahoma9{QStringLiteral("Tahoma"), 9};
+  const ui::Font tahoma8{QStringLiteral("Tahoma"), 8.25};
+  ui::CommandBar& menu = CmdBar.load(0);
+  menu.Move(0, 0, 7055, 375);
+  menu.setFont(tahoma9);
+  menu.setMenuBarLook(true);
+  ui::CommandBar& herramientas = CmdBar.load(1);
+  herramientas.Move(0, 330, 11955, 420);
+  herramientas.setFont(tahoma8);
+  ui::CommandBar& busqueda = CmdBar.load(2);
+  busqueda.Move(7055, 0, 4900, 375);
+  busqueda.setFont(tahoma8);
 
-  FichaCliente.setCaption(QStringLiteral("Cliente"));
-  LC.setCaption(QStringLiteral("Empresa"));
-  LC.setFontBold(true);
-  C_.setLocked(true);
-  LDelegacion.setWordWrap(false);
+  C_.Move(0, 0, 4200, 315);
+  C2.Move(0, 0, 2100, 315);
+  C3.setStyle(ui::vbComboDropdownList);
+  C3.Move(0, 0, 2250, 315);
+  C4.Move(0, 0, 1650, 315);
+  Im1.Move(0, 0, 480, 480);
   VerMucho_.setVisible(false);
   LEmpresa_.setVisible(false);
-  colocar();
+
+  for (ui::Line* l : {&XPos, &YPos, &YPos2}) l->setBorderWidth(6);
+  XPos.setBorderColor(0xFF8080);
+  XPos.setDrawMode(14);
+  YPos.setBorderColor(0xFFC0C0);
+  YPos2.setBorderColor(0xFFC0C0);
+  paneles_ = Paneles{&G1, &T1, &T2, &RGrid, &Tree};
+  Tree.setVisible(false);
+  PicInfo.Move(0, 0, 375, 375);
+  InfoBar.Move(0, 0, 3000, 90);
 
   OutlookCheck_.setInterval(60000);
   OutlookCheck_.setTag(QStringLiteral("0"));
+  TAlertas.setInterval(1000);
+  TAlertas.setEnabled(false);
+  TInfo.setInterval(100);
+
+  // The alert picture as the window is created; errors ignored.
+  base::ErrorTrap trap;
+  // Each list on its own: one the picture tables lack leaves the others.
+  trap.run([this] { pictures::fillImageList(IList, QStringLiteral("VPrincipal.IList")); });
+  trap.run([this] { pictures::fillImageList(IList2, QStringLiteral("VPrincipal.IList2")); });
+  trap.run([this] { pictures::fillImageList(IM3232, QStringLiteral("VPrincipal.IM3232")); });
+  trap.run([this] { Im1.setPicture(IM3232.ListImages(2)); });
 
   OutlookCheck_.TimerEvent = [this] { OutlookCheck_Timer(); };
-  BHerramientas.Click = [this] { BHerramientas_Click(); };
-  for (ui::Menu* m : MENUHERRAMIENTAS.entries()) {
-    if (m->isSeparator()) continue;
-    const QString clave = m->Name();
-    m->Click = [this, clave] { Comando(clave); };
+  TAlertas.TimerEvent = [this] { TAlertas_Timer(); };
+  TInfo.TimerEvent = [this] { TInfo_Timer(); };
+  for (int i = 0; i <= 2; ++i) {
+    CmdBar(i).ButtonClick = [this](int index, ui::CommandEntry& e) { CmdBar_ButtonClick(index, e); };
+    CmdBar(i).NewInstance = [this](int index, ui::CommandBar*& nueva) { CmdBar_NewInstance(index, nueva); };
   }
 
   foundation::app().VPrincipal = this;
 }
 
 VPrincipal::~VPrincipal() {
+  soltarPaneles();
   foundation::AppState& s = foundation::app();
   if (s.VPrincipal == this) s.VPrincipal = nullptr;
 }
 
-void VPrincipal::colocar() {
-  const int ancho = std::max(Width() - 240, 3000);
-  FichaCliente.Move(120, 525, ancho, 1095);
-  LC.Move(180, 300, 1500, 255);
-  C_.Move(1740, 255, std::min(4200, ancho - 1860), 315);
-  LDelegacion.Move(1740, 660, std::min(4200, ancho - 1860), 255);
+void VPrincipal::MostrarBarras() {
+  base::ErrorTrap trap;
+  trap.run([this] {
+    CmdBar(0).setToolBarImageList(&IList);
+    CmdBar(0).setMenuImageList(&IList2);
+  });
+  trap.run([this] {
+    CmdBar(1).setToolBarImageList(&IM3232);
+    CmdBar(1).setMenuImageList(&IList2);
+  });
+  trap.run([this] {
+    CmdBar(2).setToolBarImageList(&IList2);
+    CmdBar(2).setMenuImageList(&IList2);
+  });
+  trap.run([this] { ConfigureButtons(); });
+  trap.run([this] { ConfigureBars(); });
+  trap.run([this] { CmdBar(0).setBar(QStringLiteral("STANDARD")); });
+  trap.run([this] { CmdBar(2).setBar(QStringLiteral("BARBAVANZADA")); });
+  trap.run([this] { CmdBar(1).setBar(QStringLiteral("BAR1")); });
+  ConectarComandos();
 }
-
-void VPrincipal::Form_Resize() { colocar(); }
 
 void VPrincipal::Form_Load() {
   Arranque arranque(*this);
@@ -106,8 +138,8 @@ void VPrincipal::Form_Unload(int&) {
     foundation::PosVentana& pos = s.PosVentana;
     if ((Width() != pos.AnchoPrincipal || Height() != pos.AltoPrincipal) && !s.RutaPrograma.isEmpty()) {
       // The record holds 16-bit sizes: a larger window keeps the largest.
-      pos.AnchoPrincipal = qint16(std::min(Width(), 32767));
-      pos.AltoPrincipal = qint16(std::min(Height(), 32767));
+      pos.AnchoPrincipal = a16(Width());
+      pos.AltoPrincipal = a16(Height());
       trap.run([] { foundation::GuardarPreferencias(foundation::kGuardarPosiciones); });
     }
   }
@@ -119,130 +151,27 @@ void VPrincipal::Form_Unload(int&) {
   s.Saliendo = true;
 }
 
-void VPrincipal::OutlookCheck_Timer() {
-  foundation::AppState& s = foundation::app();
-  OutlookCheck_.setInterval(60000);
-  if (s.Preferencias.AcOutlook == 0 || s.ModoPersonalizar) return;
-  base::ErrorTrap trap;
-  // AcCada read as a number and rounded; a value past the 16-bit range
-  // leaves the count as it is.
-  const qint16 m = trap.value([&] { return base::CInt(base::Variant(base::Val(s.Preferencias.AcCada))); },
-                              s.MinutosOutlook);
-  if (m < s.MinutosOutlook) s.MinutosOutlook = m;
-  if (s.MinutosOutlook < 0)
-    s.MinutosOutlook = m;
-  else
-    --s.MinutosOutlook;
-  if (s.Preferencias.AcOutlook == 1 && s.MinutosOutlook <= 0 && OutlookCheck_.Tag() == QLatin1String("0")) {
-    OutlookCheck_.setTag(QStringLiteral("1"));
-    if (ActualizarOutlook) trap.run([this] { ActualizarOutlook(); });
-    OutlookCheck_.setTag(QStringLiteral("0"));
-  }
-}
+QString VPrincipal::ComandoTag(const QString& clave) const { return entrada(clave).Tag(); }
 
-void VPrincipal::BHerramientas_Click() {
-  PopupMenu(MENUHERRAMIENTAS, float(BHerramientas.Left()), float(BHerramientas.Top() + BHerramientas.Height()));
-}
+void VPrincipal::setComandoTag(const QString& clave, const QString& tag) { entrada(clave).setTag(tag); }
 
-ui::Menu* VPrincipal::comando(const QString& clave) const {
-  for (ui::Menu* m : MENUHERRAMIENTAS.entries())
-    if (m->Name().compare(clave, Qt::CaseInsensitive) == 0) return m;
-  return nullptr;
-}
-
-QString VPrincipal::ComandoTag(const QString& clave) const {
-  const ui::Menu* m = comando(clave);
-  if (!m) base::raise(35601);  // "Element not found", as a missing button of the bar
-  return m->Tag();
-}
-
-void VPrincipal::setComandoTag(const QString& clave, const QString& tag) {
-  ui::Menu* m = comando(clave);
-  if (!m) base::raise(35601);
-  m->setTag(tag);
-}
-
-void VPrincipal::setComandoEnabled(const QString& clave, bool enabled) {
-  ui::Menu* m = comando(clave);
-  if (!m) base::raise(35601);
-  m->setEnabled(enabled);
-}
-
-void VPrincipal::Comando(const QString& clave) {
-  const QString k = clave.toUpper();
-  if (k == QLatin1String("MHGESTIONBASE"))
-    GestionBase();
-  else if (k == QLatin1String("MHAPERFIL"))
-    CargarPerfil();
-  else if (k == QLatin1String("MHAEXPORTAR"))
-    ExportarPerfil();
-  else if (k == QLatin1String("MHACAMPOS"))
-    AdaptarCampos();
-}
-
-void VPrincipal::GestionBase() {
-  if (foundation::app().ModoPersonalizar) {
-    ui::MsgBox(QString::fromUtf8(
-        "En modo personalizar `La Velnaris´ no es posible hacer tareas de mantenimiento de la Base de Datos"));
-    return;
-  }
-  DondeBase chooser;
-  chooser.Show(ui::vbModal);
-}
-
-void VPrincipal::CargarPerfil() {
-  foundation::Mensaje(kMensajeCambioPerfil);
-  foundation::SelecPerfil& selector = foundation::selecPerfil();
-  selector.Load();
-  const bool instalado = selector.Tag() == QLatin1String("1");
-  selector.Unload();
-  // The running program keeps the old profile in memory: it starts again
-  // (the chooser has closed the main window after its message already).
-  if (instalado) Unload();
-}
-
-void VPrincipal::ExportarPerfil() {
-  foundation::AppState& s = foundation::app();
-  setComandoTag(QStringLiteral("MHAEXPORTAR"), QStringLiteral("1"));
-  foundation::SelecPerfil& selector = foundation::selecPerfil();
-  selector.Load();
-  base::ErrorTrap trap;
-  trap.run([&] { files::setCurrentFolder(s.RutaPrograma); });
-  const QString destino = selector.BPerfil.FileName;
-  if (!destino.isEmpty()) {
-    // A copy that fails is told and changes nothing else. The live profile
-    // is kept read-only; the exported copy is the user's and stays writable,
-    // and a copy the user chose to replace is replaced.
-    const bool copiado = trap.run([&] {
-      if (files::fileExists(destino)) files::setAttributes(destino, files::Normal);
-      files::copyFile(s.CarpetaBase + QStringLiteral("PerfilReal.pfl"), destino);
-      files::setAttributes(destino, files::Normal);
-    });
-    if (!copiado) ui::MsgBox(QStringLiteral("Error %1: %2").arg(trap.number()).arg(trap.description()));
-  }
-  setComandoTag(QStringLiteral("MHAEXPORTAR"), QString());
-  selector.Unload();
-}
-
-void VPrincipal::AdaptarCampos() {
-  foundation::Personalizar ventana;
-  ventana.Show(ui::vbModal);
-}
+void VPrincipal::setComandoEnabled(const QString& clave, bool enabled) { entrada(clave).setEnabled(enabled); }
 
 void VPrincipal::MostrarClienteActual() {
   foundation::AppState& s = foundation::app();
   base::ErrorTrap trap;
-  const QString campo = campoDeBusqueda(C_.Tag());
-  QString empresa;
-  QString delegacion;
-  trap.run([&] {
-    if (!s.RsClientes.isOpen() || s.RsClientes.BOF() || s.RsClientes.EOF()) return;
-    if (!campo.isEmpty()) empresa = base::Nz(s.RsClientes[campo].Value()).toString();
-    delegacion = base::Nz(s.RsClientes[QStringLiteral("Delegacion")].Value()).toString();
-  });
-  if (!C_.Tag().isEmpty()) trap.run([&] { LC.setCaption(foundation::LeerDato(C_.Tag(), 12)); });
-  C_.setText(empresa);
-  LDelegacion.setCaption(delegacion.isEmpty() ? QString() : QString::fromUtf8("Delegación: ") + delegacion);
+  const auto valor = [&](const QString& descriptor) {
+    return trap.value(
+        [&] {
+          if (descriptor.isEmpty() || descriptor == QLatin1String("255") || !s.RsClientes.isOpen() ||
+              s.RsClientes.BOF() || s.RsClientes.EOF())
+            return QString();
+          return base::Nz(s.RsClientes[foundation::LeerDato(descriptor, 10)].Value()).toString();
+        },
+        QString());
+  };
+  C_.setText(valor(C_.Tag()));
+  C2.setText(valor(C2.Tag()));
 }
 
 }  // namespace mainwindow

@@ -1,28 +1,40 @@
 // The main window VPrincipal: the program's start-up window and its shell.
 //
 // Its load runs the start-up (mainwindow/arranque.h); closing it closes the
-// program (Form_Unload). It offers the foundation what the foundation
-// reaches through foundation::VentanaPrincipal (the Outlook timer, the
-// company box C with its tag, the hidden lists VerMucho and LEmpresa, the
-// commands by key) and registers itself as app().VPrincipal while it exists.
+// program (Form_Unload, the shut-down). It offers the foundation what the
+// foundation reaches through foundation::VentanaPrincipal and registers
+// itself as app().VPrincipal while it exists.
 //
-// Commands arrive by key in Comando() (the menu "Herramientas" for now; the
-// command bars of later work call the same entry):
-//   MHGESTIONBASE  the database chooser DondeBase (refused in customisation mode)
-//   MHAPERFIL      message 63, then the profile import SelecPerfil; a profile
-//                  installed closes the program
-//   MHAEXPORTAR    the profile export: SelecPerfil asks for a file name and
-//                  PerfilReal.pfl is copied there
-//   MHACAMPOS      the customisation window Personalizar
+// Controls: the three command-bar controls CmdBar(0..2) showing the bars
+// STANDARD (menu bar), BAR1 (tool bar) and BARBAVANZADA (search bar) of the
+// shared store that ConfigureButtons and ConfigureBars build; the boxes the
+// bars host (C company, C2 branch, C3 search field, C4 search text, Im1 the
+// alert picture); the panes below them, placed from the three splitter lines
+// XPos, YPos and YPos2 by ColocarPaneles (mainwindow/paneles.h); the
+// information line info with PicInfo and the thin bar InfoBar; the timers
+// OutlookCheck, TAlertas and TInfo.
+//
+// Every click of the three bars and of the pop-ups shown through CmdBar(0)
+// arrives in CmdBar_ButtonClick, the command dispatcher (comandos.cpp).
 #pragma once
 
 #include "foundation/ventanaprincipal.h"
+#include "mainwindow/paneles.h"
+#include <QWidget>  // commandbar.h keeps a QPointer<QWidget>
+
+#include "platform/ui/commandbar.h"
+#include "platform/ui/control_array.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/lists.h"
-#include "platform/ui/menu.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/recordgrid.h"
+#include "platform/ui/tree.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace mainwindow {
@@ -38,61 +50,112 @@ public:
   ui::ComboBox& C() override { return C_; }
   ui::ListBox& VerMucho() override { return VerMucho_; }
   ui::ListBox& LEmpresa() override { return LEmpresa_; }
+  // By key in the shared store of command entries (35601 for a key it lacks).
   QString ComandoTag(const QString& clave) const override;
   void setComandoTag(const QString& clave, const QString& tag) override;
   void setComandoEnabled(const QString& clave, bool enabled) override;
 
-  // The menu: a button that drops down the commands of this window.
-  ui::CommandButton BHerramientas{this, "BHerramientas"};
-  ui::Menu MENUHERRAMIENTAS{this, "MENUHERRAMIENTAS"};
-  ui::Menu MHGESTIONBASE{&MENUHERRAMIENTAS, "MHGESTIONBASE"};
-  ui::Menu SEP1{&MENUHERRAMIENTAS, "SEP1"};
-  ui::Menu MHAPERFIL{&MENUHERRAMIENTAS, "MHAPERFIL"};
-  ui::Menu MHAEXPORTAR{&MENUHERRAMIENTAS, "MHAEXPORTAR"};
-  ui::Menu MHACAMPOS{&MENUHERRAMIENTAS, "MHACAMPOS"};
+  ui::ControlArray<ui::CommandBar> CmdBar{this, "CmdBar"};
+  ui::ImageList IList{this, "IList"};
+  ui::ImageList IList2{this, "IList2"};
+  ui::ImageList IM3232{this, "IM3232"};
 
-  // The current client, until the client card comes: the company box and
-  // the branch beside it.
-  ui::Frame FichaCliente{this, "FichaCliente"};
-  ui::Label LC{&FichaCliente, "LC"};
-  ui::Label LDelegacion{&FichaCliente, "LDelegacion"};
+  ui::ComboBox C2{this, "C2"};
+  ui::ComboBox C3{this, "C3"};
+  ui::ComboBox C4{this, "C4"};
+  ui::Image Im1{this, "Im1"};
+
+  ui::Line XPos{this, "XPos"};
+  ui::Line YPos{this, "YPos"};
+  ui::Line YPos2{this, "YPos2"};
+  // The panes, filled by the client side (G1, T1) and the record side (T2,
+  // RGrid, Tree).
+  ui::Grid G1{this, "G1"};
+  ui::TreeView T1{this, "T1"};
+  ui::TreeView T2{this, "T2"};
+  ui::RecordGrid RGrid{this, "RGrid"};
+  ui::TreeView Tree{this, "Tree"};
+  ui::Image PicInfo{this, "PicInfo"};
+  ui::Label info{this, "info"};
+  ui::ProgressBar InfoBar{this, "InfoBar"};
+
+  ui::Timer TAlertas{this, "TAlertas"};
+  ui::Timer TInfo{this, "TInfo"};
+  ui::CommonDialog ColorFondo{this, "ColorFondo"};
 
   // The Outlook run that the timer starts (empty: nothing to run).
   std::function<void()> ActualizarOutlook;
+  // What the start-up wrote on the splash, in order ("LAction: text",
+  // "Bar: 45", "CambioVer: text").
+  QStringList PasosArranque;
+
+  // The entries and the bars (barras.cpp).
+  void ConfigureButtons();
+  void ConfigureBars();
+  // The image lists of the three controls and the bars they show.
+  void MostrarBarras();
+
+  // The layout (paneles.cpp).
+  void ColocarPaneles();
+  void MoverSeparadores(int Button, float& X, float& Y);
+  // The three lines from the stored layout (all three defaults when the
+  // horizontal one was never stored).
+  void ColocarSeparadores();
 
   void Form_Load() override;
   void Form_Resize() override;
-  // The closing handler: saves the window size when it changed (normal state
-  // and visible only), hides the window, unloads every other window and sets
-  // Saliendo. It never cancels.
+  void Form_MouseMove(int Button, int Shift, float X, float Y) override;
+  void Form_MouseUp(int Button, int Shift, float X, float Y) override;
+  // The shut-down: saves the window size when it changed (normal state and
+  // visible only, clamped to the record's 16-bit fields), hides the window,
+  // unloads every other window in the fixed order and sets Saliendo.
   void Form_Unload(int& Cancel) override;
 
-  // Every 60 s while enabled: counts the minutes to the next Outlook run
-  // (AcCada) and starts the run when they are up and the Tag reads "0",
-  // with the Tag "1" for the run's duration. Nothing in customisation mode
-  // or with the Outlook option off.
+  // The command dispatcher (comandos.cpp): every click of CmdBar(0..2).
+  void CmdBar_ButtonClick(int Index, ui::CommandEntry& Btn);
+  // A further instance of the command-bar control for the component.
+  void CmdBar_NewInstance(int Index, ui::CommandBar*& Instance);
+  // Enables exactly the commands that have a window or routine to run:
+  // those whose window belongs to a later folder stay disabled until that
+  // folder fills its slot (mainwindow/enlaces.h).
+  void ConectarComandos();
+
+  // The timers (temporizadores.cpp).
   void OutlookCheck_Timer();
-  void BHerramientas_Click();
+  void TAlertas_Timer();
+  void TInfo_Timer();
 
-  // The command dispatcher's entry, by key.
-  void Comando(const QString& clave);
-
-  // Shows the current row of RsClientes: the main search field in C, the
-  // branch beside it.
+  // Shows the current row of RsClientes in the company and branch boxes.
   void MostrarClienteActual();
 
+  // The prompt TInfo types.
+  static QString TextoBusqueda();
+
 private:
-  ui::Menu* comando(const QString& clave) const;
+  friend struct TablaComandos;
+  void soltarPaneles();
+  void comando(const QString& clave, ui::CommandEntry& btn, bool& cambioPerfil);
   void GestionBase();
-  void CargarPerfil();
-  void ExportarPerfil();
-  void AdaptarCampos();
-  void colocar();
+  void CargarPerfil(bool& cambioPerfil);
+  void ExportarPerfil(ui::CommandEntry& btn);
+  void Importar();
+  void Reportes();
+  void Gestores(const ui::CommandEntry& btn);
+  void EditarCliente(ui::CommandEntry& btn);
+  void BuscarCliente();
+  void CambiarColorFondo();
+  void VistaActividad();
 
   ui::Timer OutlookCheck_{this, "OutlookCheck"};
-  ui::ComboBox C_{&FichaCliente, "C"};
+  ui::ComboBox C_{this, "C"};
   ui::ListBox VerMucho_{this, "VerMucho"};
   ui::ListBox LEmpresa_{this, "LEmpresa"};
+  Paneles paneles_;
 };
+
+// The keys of every entry that carries a command, in the tables' order.
+QStringList ClavesDeComandos();
+// The keys of the twenty bars in their creation order.
+QStringList OrdenDeBarras();
 
 }  // namespace mainwindow

@@ -101,8 +101,11 @@ db::DataType TipoCampoControl(quint8 ctrol) {
 }
 
 bool DBExistInLwite(const QString& StrTabla, const QString& StrCampo) {
+  return DBExistInLwite(app().Perfil, StrTabla, StrCampo);
+}
+
+bool DBExistInLwite(const foundation::Perfil& p, const QString& StrTabla, const QString& StrCampo) {
   if (StrTabla.isEmpty()) return false;
-  const foundation::Perfil& p = app().Perfil;
   const QString libre = QStringLiteral("255");
   const bool conCampo = !StrCampo.isEmpty();
 

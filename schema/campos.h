@@ -10,6 +10,7 @@
 // the profile calls "EMail1".
 #pragma once
 
+#include "foundation/perfil.h"
 #include "platform/db/types.h"
 
 #include <QString>
@@ -37,6 +38,8 @@ db::DataType TipoCampoControl(quint8 ctrol);
 // (longer than a descriptor may be) answers true: nothing is taken for
 // unused because of it. Reads only the profile; never raises.
 bool DBExistInLwite(const QString& StrTabla, const QString& StrCampo);
+// The same question asked of another profile than the live one.
+bool DBExistInLwite(const foundation::Perfil& perfil, const QString& StrTabla, const QString& StrCampo);
 
 // What CheckTablaCampo leaves for a caller that reports failures itself.
 struct DetalleCampo {

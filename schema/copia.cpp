@@ -195,10 +195,19 @@ void CopiaSeguridad(Trabajo& trabajo) {
 
   // Two sets taken within one second share the folder: the later copy
   // replaces the earlier one.
+  // The copy is written under a temporary name and takes the database's
+  // name only when complete: a copy cut short (the program killed, the
+  // machine switched off) never leaves a set that looks whole.
   const QString copiaBase = files::joinPath(conjunto, nombreBase);
-  if (files::fileExists(copiaBase)) trap.run([&] { files::removeSharedFile(copiaBase); });
-  const bool copiada =
-      CopiarBaseDatos(files::joinPath(s.CarpetaBase, nombreBase), copiaBase, 60, [&] { vista.procesarEventos(); });
+  const QString parcial = copiaBase + QStringLiteral(".incompleta");
+  if (files::fileExists(parcial)) trap.run([&] { files::removeFile(parcial); });
+  bool copiada =
+      CopiarBaseDatos(files::joinPath(s.CarpetaBase, nombreBase), parcial, 60, [&] { vista.procesarEventos(); });
+  if (copiada) {
+    if (files::fileExists(copiaBase)) trap.run([&] { files::removeSharedFile(copiaBase); });
+    trap.clear();
+    copiada = trap.run([&] { files::renameFile(parcial, copiaBase); });
+  }
   if (!copiada) {
     quitarConjunto(conjunto);
     ui::MsgBox(TextoCopiaFallida(), ui::vbOKOnly);

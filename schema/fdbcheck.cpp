@@ -231,11 +231,19 @@ void FDBCheck::Timer1_Timer() {
     principal->OutlookCheck().setTag(QStringLiteral("0"));
   }
   // A folder that cannot be written keeps the lock from being taken; the job
-  // runs all the same, as it does when a lock file is there already.
+  // runs all the same. Another workstation holding it stops the job (the
+  // lock routine has said who): two changes of the data model never run at
+  // once.
   base::ErrorTrap trap;
-  trap.run([] { foundation::BloqueoMantenimiento(true); });
+  const bool tomado = trap.value([] { return foundation::BloqueoMantenimiento(true); }, true);
   Timer1.setEnabled(false);
   CerrarAlTerminar = true;
+  if (!tomado) {
+    fallido_ = true;
+    if (principal && s.Preferencias.AcOutlook != 0) principal->OutlookCheck().setEnabled(true);
+    Unload();
+    return;
+  }
 
   const int trabajo = NumeroTrabajo(Tag());
   if (trabajo >= 7 && trabajo <= 14) {

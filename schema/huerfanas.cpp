@@ -3,11 +3,14 @@
 #include "schema/huerfanas.h"
 
 #include "foundation/appstate.h"
+#include "foundation/perfilestandar.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
 #include "schema/campos.h"
+
+#include <memory>
 
 namespace schema {
 
@@ -65,6 +68,17 @@ void limpiarCampos(db::TableDef& td, const QString& tabla) {
   }
 }
 
+// The standard model, built once.
+const foundation::Perfil& perfilEstandar() {
+  static const std::unique_ptr<foundation::Perfil> perfil = [] {
+    auto p = std::make_unique<foundation::Perfil>();
+    foundation::clearProfile(*p);
+    foundation::RellenarPerfilEstandar(*p);
+    return p;
+  }();
+  return *perfil;
+}
+
 }  // namespace
 
 bool EsTablaFija(const QString& tabla) {
@@ -79,6 +93,9 @@ void PasoTablasHuerfanas(Trabajo& trabajo) {
   if (trabajo.modo < 1 || trabajo.modo > 3) return;
   VistaTrabajo& vista = trabajo.vista;
   foundation::AppState& s = foundation::app();
+  // Judged by a profile that did not load whole, every table would look
+  // unused.
+  if (s.PerfilDanado) return;
   base::ErrorTrap trap;
   db::TableDefs tablas;
   if (!trap.run([&] { tablas = s.BaseDatos.TableDefs(); })) return;
@@ -95,7 +112,11 @@ void PasoTablasHuerfanas(Trabajo& trabajo) {
       continue;
     if (atributos != 0 || EsTablaFija(nombre)) continue;
     vista.setEstado(vista.etiquetaEstado() + QStringLiteral(" (") + QString::number(i) + QStringLiteral(")"));
-    if (!DBExistInLwite(nombre, QString())) listarHuerfana(vista, nombre);
+    // The standard model's tables are the firm's core: never offered,
+    // whatever a profile says.
+    if (!DBExistInLwite(nombre, QString())) {
+      if (!DBExistInLwite(perfilEstandar(), nombre, QString())) listarHuerfana(vista, nombre);
+    }
     else limpiarCampos(td, nombre);
   }
 }

@@ -12,6 +12,7 @@
 #include <sodium.h>
 
 #include <cstring>
+#include <optional>
 
 namespace security {
 
@@ -235,6 +236,16 @@ qint16 AccesoSeguridad(ContextoSeguridad& ctx, qint16 operacion, const QString& 
     return answer(2);
   }
 
+  // Writes of several workstations take turns: each finds its slot, writes
+  // and refreshes the mirror under the file's lock, so two adds never pick
+  // the same free slot.
+  std::optional<files::FileLock> turno;
+  if (isWritingOperation(operacion) && !trap.run([&] { turno.emplace(velSeg); })) {
+    why = FalloSeguridad::NoSePuedeAbrir;
+    if (ctx.Mensaje) ctx.Mensaje(111);
+    return answer(2);
+  }
+
   SecurityFile file(velSeg, st);
   qint16 result = missing ? 2 : 0;
   switch (operacion) {
@@ -308,10 +319,14 @@ qint16 AccesoSeguridad(ContextoSeguridad& ctx, qint16 operacion, const QString& 
   // The mirror follows every write; its failures do not change the answer.
   // When the work on the file failed nothing was written, or not all of it,
   // and the mirror keeps the last good copy.
+  // The copy replaces the mirror in one step (a process killed meanwhile
+  // leaves the old mirror); only a mirror that refuses it goes first.
   if (isWritingOperation(operacion) && !file.failed()) {
     base::ErrorTrap mirror;
-    mirror.run([&] { files::removeFile(registro); });
-    mirror.run([&] { files::copyFile(velSeg, registro); });
+    if (!mirror.run([&] { files::copyFile(velSeg, registro); })) {
+      mirror.run([&] { files::removeFile(registro); });
+      mirror.run([&] { files::copyFile(velSeg, registro); });
+    }
   }
   return answer(result);
 }

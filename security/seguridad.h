@@ -7,8 +7,9 @@
 // Registro.ini beside it is a byte-for-byte copy refreshed after every write,
 // and restores VelSeg.ini silently when that is missing. AccesoSeguridad is
 // the one routine that opens the file; it opens, works and closes within each
-// call and holds no lock, so several workstations share the file and the
-// later of two writes stands.
+// call. A call that writes holds the file's advisory lock (files::FileLock)
+// from finding its record to refreshing the mirror, so the writes of several
+// workstations take turns: two adds land in two slots.
 //
 // Passwords are kept in a one-way form (Argon2id) that nobody can work back;
 // the digit form of earlier versions is still accepted by ComprobarClave and

@@ -57,6 +57,7 @@ bool Database::isOpen() const {
 
 QString Database::Name() const { return impl().name; }
 int Database::QueryTimeout() const { return impl().timeout; }
+bool Database::Updatable() const { return sqlite3_db_readonly(impl().handle(), "main") == 0; }
 void Database::setQueryTimeout(int seconds) { impl().setTimeout(seconds < 0 ? 0 : seconds); }
 long Database::RecordsAffected() const { return impl().affected; }
 

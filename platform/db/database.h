@@ -58,6 +58,9 @@ public:
   QString Name() const;
   // Seconds a busy file is waited for (60 by default; 0: no waiting).
   int QueryTimeout() const;
+  // False when the file was opened read-only or could only be opened so
+  // (a file or folder that refuses writing): nothing can be stored in it.
+  bool Updatable() const;
   void setQueryTimeout(int seconds);
 
   // Runs an action statement (INSERT, UPDATE, DELETE, SELECT ... INTO

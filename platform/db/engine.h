@@ -57,7 +57,8 @@ void exec(sqlite3* db, const QString& sql, Context context);
 // Registers the collation VELNARIS, the vel_ functions and, with dialectLike,
 // the like function of the dialect's patterns.
 void registerFunctions(sqlite3* db, bool dialectLike = true);
-// Compares two texts as the collation does (case and accents ignored, ñ after n).
+// Compares two texts as the collation does (case ignored; accents a second
+// difference; ñ its own letter after n).
 int compareTexts(const QString& a, const QString& b);
 
 // Field types in the schema.

@@ -1,11 +1,14 @@
 // The collation VELNARIS, the like function and the dialect's functions,
 // registered on every connection.
 //
-// Text comparison ignores case and accents (as foldForCompare of the base
-// layer does) but keeps ñ distinct from n and sorts it right after n; digits
-// come before letters, other signs before digits. Like follows the dialect's
-// patterns: * any run, ? one character, # one digit, [abc] [a-z] [!abc] a
-// character set, compared the same way; an unclosed [ stands for itself.
+// Text comparison ignores letter case only: accents and ñ are letters of
+// their own, so "Peña", "Pena" and "Péna" are three different texts. The
+// order keeps accented letters beside their base letter (accents are a
+// second difference, weighed only when the texts agree without them) and
+// sorts ñ right after n; digits come before letters, other signs before
+// digits. Like follows the dialect's patterns: * any run, ? one character,
+// # one digit, [abc] [a-z] [!abc] a character set, compared without regard
+// to case alone; an unclosed [ stands for itself.
 // A function that fails reports "vel:<number> <text>", which the layer turns
 // back into that numbered error.
 #include "platform/db/engine.h"
@@ -75,6 +78,15 @@ int foldInto(char32_t cp, char32_t* out) {
   return 1;
 }
 
+char32_t decodeUtf8(const unsigned char*& p, const unsigned char* end);
+
+// The lower-case form of one code point; accents stay.
+char32_t caseFold(char32_t cp) {
+  if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+  if (cp < 0x10000 && !(cp >= 0xD800 && cp < 0xE000)) return QChar::toLower(char16_t(cp));
+  return cp;
+}
+
 char32_t decodeUtf8(const unsigned char*& p, const unsigned char* end) {
   const unsigned char b = *p++;
   if (b < 0x80) return b;
@@ -127,12 +139,30 @@ private:
   int at_ = 0;
 };
 
+// Texts that agree with their accents folded away: the first code point
+// (case aside) where they differ decides.
+int compareAccents(const void* a, int na, const void* b, int nb) {
+  const auto* p = static_cast<const unsigned char*>(a);
+  const auto* q = static_cast<const unsigned char*>(b);
+  const unsigned char* pe = p + (na > 0 ? na : 0);
+  const unsigned char* qe = q + (nb > 0 ? nb : 0);
+  while (p < pe && q < qe) {
+    const char32_t x = caseFold(decodeUtf8(p, pe)), y = caseFold(decodeUtf8(q, qe));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return p < pe ? 1 : (q < qe ? -1 : 0);
+}
+
 int compareUtf8(const void* a, int na, const void* b, int nb) {
   FoldCursor x(a, na), y(b, nb);
   for (;;) {
     const qint64 cx = x.next();
     const qint64 cy = y.next();
-    if (cx < 0 || cy < 0) return cx < 0 ? (cy < 0 ? 0 : -1) : 1;
+    if (cx < 0 || cy < 0) {
+      if (cx >= 0) return 1;
+      if (cy >= 0) return -1;
+      return compareAccents(a, na, b, nb);
+    }
     if (cx != cy) {
       const quint32 wx = weight(char32_t(cx)), wy = weight(char32_t(cy));
       if (wx != wy) return wx < wy ? -1 : 1;
@@ -145,8 +175,9 @@ int collate(void*, int na, const void* a, int nb, const void* b) { return compar
 
 void foldText(const unsigned char* text, int size, std::vector<char32_t>& out) {
   out.clear();
-  FoldCursor cur(text, size);
-  for (qint64 c; (c = cur.next()) >= 0;) out.push_back(char32_t(c));
+  const unsigned char* p = text;
+  const unsigned char* end = text + (size > 0 ? size : 0);
+  while (p < end) out.push_back(caseFold(decodeUtf8(p, end)));
 }
 
 // --------------------------------------------------------------------- Like
@@ -171,18 +202,11 @@ Pattern compilePattern(const unsigned char* text, int size) {
   }
   Pattern out;
   auto literal = [&](char32_t cp) {
-    char32_t buf[3];
-    const int n = foldInto(cp, buf);
-    for (int i = 0; i < n; ++i) {
-      PatternItem it(PatternItem::Literal);
-      it.c = buf[i];
-      out.push_back(it);
-    }
+    PatternItem it(PatternItem::Literal);
+    it.c = caseFold(cp);
+    out.push_back(it);
   };
-  auto folded = [](char32_t cp) {
-    char32_t buf[3];
-    return foldInto(cp, buf) > 0 ? buf[0] : cp;
-  };
+  auto folded = caseFold;
   for (size_t i = 0; i < cps.size(); ++i) {
     const char32_t c = cps[i];
     if (c == '*') {
@@ -498,6 +522,20 @@ void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   }
 }
 
+// vel_concat of any number of terms: the texts one after another, a Null as
+// ""; Null only when every term is Null.
+void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  QString text;
+  bool allNull = true;
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
+    allNull = false;
+    text += argValue(argv[i]).text();
+  }
+  if (allNull) sqlite3_result_null(ctx);
+  else setResult(ctx, base::Variant(text));
+}
+
 }  // namespace
 
 void registerFunctions(sqlite3* db, bool dialectLike) {
@@ -505,6 +543,8 @@ void registerFunctions(sqlite3* db, bool dialectLike) {
   if (dialectLike)
     sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
                                nullptr, nullptr);
+  sqlite3_create_function_v2(db, "vel_concat", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, concatFunction,
+                             nullptr, nullptr, nullptr);
   for (const Function& f : kFunctions) {
     const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
     sqlite3_create_function_v2(db, f.name, f.args, flags, const_cast<Function*>(&f), callFunction, nullptr, nullptr,

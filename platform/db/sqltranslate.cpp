@@ -43,11 +43,37 @@ struct Token {
     case 3128: text = QStringLiteral("Especifique la tabla que contiene los registros que desea eliminar."); break;
     case 3142: text = QStringLiteral("Se encontraron caracteres después del final de la instrucción SQL."); break;
     case 3085: text = QStringLiteral("Función no definida en la expresión."); break;
+    case 3360: text = QStringLiteral("La consulta es demasiado compleja."); break;
     default: text = base::errorDescription(number); break;
   }
   if (!detail.isEmpty()) text += QStringLiteral(" '") + detail + QLatin1Char('\'');
   base::raise(number, text);
 }
+
+// The deepest nesting of expressions (parentheses, function arguments,
+// subqueries, NOT and signs) and of FROM items a statement may have, as the
+// original engine has one: deeper text raises kTooComplex instead of running
+// the parser (and the stack) out. Far above anything the system writes, and
+// its translation stays within SQLite's own expression depth.
+constexpr int kMaxNesting = 200;
+constexpr int kTooComplex = 3360;
+
+// Counts one level of nesting while it lives.
+class Nesting {
+public:
+  explicit Nesting(int& depth) : depth_(depth) {
+    if (++depth_ > kMaxNesting) {
+      --depth_;
+      fail(kTooComplex);
+    }
+  }
+  ~Nesting() { --depth_; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+
+private:
+  int& depth_;
+};
 
 // ---------------------------------------------------------------- tokenizer
 
@@ -379,6 +405,7 @@ private:
   bool sawAggregate_ = false;
   QStringList qualifiers_;
   bool unqualified_ = false;
+  int depth_ = 0;  // expressions and FROM items open around the current token
 };
 
 QString binary(const QString& a, const char* op, const QString& b) {
@@ -396,6 +423,7 @@ Expr plain(const QString& sql, int type = 0) {
 // both are associative, and nesting each term one level deeper would stop a
 // long chain (an access query ORs 160 columns) at SQLite's parser depth.
 Expr Parser::orExpr() {
+  const Nesting nivel(depth_);
   Expr e = andExpr();
   QStringList terms{e.sql};
   while (acceptWord("OR")) terms << andExpr().sql;
@@ -413,6 +441,7 @@ Expr Parser::andExpr() {
 
 Expr Parser::notExpr() {
   if (acceptWord("NOT")) {
+    const Nesting nivel(depth_);
     const Expr e = notExpr();
     return plain(QStringLiteral("(NOT ") + e.sql + QLatin1Char(')'));
   }
@@ -480,13 +509,23 @@ Expr Parser::comparison() {
   return e;
 }
 
+// A chain a & b & c ... is one concatenation of all its terms (the same
+// text: only a chain of Nulls alone gives Null), written in calls of at most
+// kConcatArgs terms each, so that its text grows linearly with the chain and
+// its depth stays far within SQLite's.
 Expr Parser::concat() {
   Expr e = additive();
-  while (acceptOp("&")) {
-    const Expr r = additive();
-    e = plain(QStringLiteral("vel_concat(") + e.sql + QStringLiteral(", ") + r.sql + QLatin1Char(')'), kText);
+  if (!isOp("&")) return e;
+  QStringList terms{e.sql};
+  while (acceptOp("&")) terms << additive().sql;
+  constexpr int kConcatArgs = 64;
+  while (terms.size() > 1) {
+    QStringList calls;
+    for (qsizetype i = 0; i < terms.size(); i += kConcatArgs)
+      calls << QStringLiteral("vel_concat(") + terms.mid(i, kConcatArgs).join(QStringLiteral(", ")) + QLatin1Char(')');
+    terms = calls;
   }
-  return e;
+  return plain(terms.first(), kText);
 }
 
 Expr Parser::additive() {
@@ -533,8 +572,14 @@ Expr Parser::multiplicative() {
 }
 
 Expr Parser::unary() {
-  if (acceptOp("-")) return plain(QStringLiteral("(- ") + unary().sql + QLatin1Char(')'));
-  if (acceptOp("+")) return unary();
+  if (acceptOp("-")) {
+    const Nesting nivel(depth_);
+    return plain(QStringLiteral("(- ") + unary().sql + QLatin1Char(')'));
+  }
+  if (acceptOp("+")) {
+    const Nesting nivel(depth_);
+    return unary();
+  }
   return power();
 }
 
@@ -572,6 +617,12 @@ Expr Parser::primary() {
       ++i_;
       QString s = t.text;
       s.replace(QLatin1Char('\''), QStringLiteral("''"));
+      // SQLite reads a statement only up to a NUL: a NUL inside a text is
+      // data, written as char(0) between the pieces around it.
+      if (s.contains(QChar(0)))
+        return plain(QStringLiteral("('") + s.split(QChar(0)).join(QStringLiteral("' || char(0) || '")) +
+                         QStringLiteral("')"),
+                     kText);
       return plain(QLatin1Char('\'') + s + QLatin1Char('\''), kText);
     }
     case Tk::Date:
@@ -709,6 +760,7 @@ Expr Parser::functionCall() {
 // ------------------------------------------------------------ FROM clause
 
 std::unique_ptr<FromNode> Parser::fromItem() {
+  const Nesting nivel(depth_);
   auto node = std::make_unique<FromNode>();
   if (acceptOp("(")) {
     if (isWord("SELECT")) {

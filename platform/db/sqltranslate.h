@@ -19,8 +19,10 @@
 // original engine's numbers: 3075 (expression), 3131 (FROM clause), 3138
 // (ORDER BY), 3141 (SELECT list), 3129 (not a statement kind it knows), 3134
 // (INSERT), 3144 (UPDATE), 3128 (DELETE), 3142 (text after the end), 3085
-// (unknown function), 3077 (criteria of a Find). Translation never touches
-// the database.
+// (unknown function), 3077 (criteria of a Find), 3360 (nested more than 200
+// levels deep: parentheses, function calls, subqueries, NOT, signs, FROM
+// groups). Translation never touches the database; its time grows linearly
+// with the length of an & chain, as of an OR or AND chain.
 #pragma once
 
 #include <QList>

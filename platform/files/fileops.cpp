@@ -18,6 +18,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -111,9 +114,31 @@ mode_t newFileMode() {
 
 // Writes bytes to a fresh hidden file in folder and answers its host path; the
 // caller renames it into place. Nothing is left behind when this fails.
+// Temporaries of whole-file writes that a process ended in the middle of
+// (killed, its machine switched off) are removed by the next write in the
+// same folder once they are this old; a younger one may be another
+// workstation's write under way.
+constexpr qint64 kSecondsBeforeStale = 600;
+
+void removeStaleTemporaries(const QString& folder) {
+  DIR* d = ::opendir(enc(folder).constData());
+  if (!d) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* e = ::readdir(d)) {
+    const char* name = e->d_name;
+    if (std::strncmp(name, ".velnaris-", 10) != 0 || std::strlen(name) != 16) continue;
+    const QByteArray path = enc(folder) + '/' + name;
+    struct stat st;
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > kSecondsBeforeStale)
+      ::unlink(path.constData());
+  }
+  ::closedir(d);
+}
+
 class TempFile {
 public:
   explicit TempFile(const QString& folder) {
+    removeStaleTemporaries(folder);
     QByteArray tmpl = enc(folder + QStringLiteral("/.velnaris-XXXXXX"));
     fd_ = ::mkstemp(tmpl.data());
     if (fd_ < 0) raiseErrno(errno);
@@ -227,13 +252,15 @@ QString hostOrEmpty(const QString& path) {
 
 // Refuses to change an existing file that is read-only or held.
 void checkWritable(const QString& host, const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) base::raise(75);
+  // A named pipe or a device in place of the file would hang the write.
+  if (!S_ISREG(st.st_mode)) base::raise(75);
   if (isReadOnly(st)) base::raise(75);
   if (heldAt(host)) base::raise(70);
 }
 
 void copyHost(const QString& src, const struct stat& ss, const QString& dst) {
-  const int in = ::open(enc(src).constData(), O_RDONLY | O_CLOEXEC);
+  if (!S_ISREG(ss.st_mode)) base::raise(75);
+  const int in = ::open(enc(src).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) {
     if (errno == ENOENT) base::raise(53);
     raiseErrno(errno);
@@ -456,7 +483,9 @@ void setAttributes(const QString& path, int attrs) {
 QByteArray readPart(const QString& path, qint64 offset, qint64 maxBytes) {
   if (offset < 0 || maxBytes < 0) base::raise(5);
   const QString host = toHost(path);
-  const int fd = ::open(enc(host).constData(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a named pipe or a device in place of a file would
+  // otherwise hang the open until somebody writes to it.
+  const int fd = ::open(enc(host).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) base::raise(53);
     raiseErrno(errno);
@@ -466,7 +495,7 @@ QByteArray readPart(const QString& path, qint64 offset, qint64 maxBytes) {
     ~Guard() { ::close(fd); }
   } guard{fd};
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) base::raise(75);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) base::raise(75);
   // The buffer grows with what is read, never to a size the file only claims.
   QByteArray out;
   char buf[65536];
@@ -514,6 +543,48 @@ void replaceContent(const QString& path, const QByteArray& bytes) {
   writeFully(tmp.fd(), bytes.constData(), bytes.size(), 0);
   ::fchmod(tmp.fd(), existed ? (st.st_mode & 07777) : newFileMode());
   tmp.commit(host);
+}
+
+void replaceReadOnlyContent(const QString& path, const QByteArray& bytes) {
+  const QString host = toHost(path);
+  if (!parentIsFolder(host)) base::raise(76);
+  struct stat st;
+  if (statHost(host, st)) {
+    if (!S_ISREG(st.st_mode)) base::raise(75);
+    if (heldAt(host)) base::raise(70);
+  }
+  TempFile tmp(parentOf(host));
+  writeFully(tmp.fd(), bytes.constData(), bytes.size(), 0);
+  ::fchmod(tmp.fd(), newFileMode() & ~mode_t(0222));
+  tmp.commit(host);
+}
+
+FileLock::FileLock(const QString& path, int waitMs) {
+  const QByteArray h = enc(toHost(path));
+  fd_ = ::open(h.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) base::raise(53);
+    raiseErrno(errno);
+  }
+  for (int waited = 0;; waited += 10) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    const int err = errno;
+    if (err != EWOULDBLOCK && err != EINTR) {
+      ::close(fd_);
+      fd_ = -1;
+      raiseErrno(err);
+    }
+    if (waited >= waitMs) {
+      ::close(fd_);
+      fd_ = -1;
+      base::raise(70);
+    }
+    ::usleep(10000);
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 HeldFile::~HeldFile() { close(); }

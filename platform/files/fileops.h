@@ -83,16 +83,42 @@ int attributes(const QString& path);
 void setAttributes(const QString& path, int attributes);
 
 // Whole-file helpers for files read or written at once.
-QByteArray readAll(const QString& path);  // 53 when missing, 75 when unreadable
+// 53 when missing, 75 when unreadable or not a regular file (a named pipe or
+// a device is never opened for waiting).
+QByteArray readAll(const QString& path);
 // At most maxBytes from offset (fewer, or none, past the end); raises as readAll.
 QByteArray readPart(const QString& path, qint64 offset, qint64 maxBytes);
 // Writes bytes at an offset (from 0) without shortening the file (creates it).
-// 76 when the folder is missing, 75 when the file is read-only or a folder,
+// 76 when the folder is missing, 75 when the file is read-only or not a
+// regular file,
 // 70 when it is held open, 63 for a negative offset.
 void writeAt(const QString& path, const QByteArray& bytes, qint64 offset = 0);
 // Replaces the file's whole content through a temporary file beside it, so
 // that the old content stays when the write fails. Refuses as writeAt does.
+// Temporaries left in the folder by writes that never ended (older than ten
+// minutes) are removed by the next such write.
 void replaceContent(const QString& path, const QByteArray& bytes);
+// The same for a file kept read-only between writes: an existing file is
+// replaced whatever its attributes, and the new content arrives read-only in
+// one step, so the file is never seen writable or half written. Refuses a
+// held file (70), a folder or another kind of file (75), a missing folder (76).
+void replaceReadOnlyContent(const QString& path, const QByteArray& bytes);
+
+// An exclusive advisory lock of an existing file among the processes that
+// take one (a BSD lock, apart from HeldFile's: a locked file can still be
+// written through this layer). Waits up to waitMs for another holder, then
+// raises 70; 53 for a missing file. The lock ends with the object or when
+// the process ends, however it ends.
+class FileLock {
+public:
+  explicit FileLock(const QString& path, int waitMs = 10000);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+private:
+  int fd_ = -1;
+};
 
 // A file held open: while held, nobody (this or another process) can delete,
 // rename or overwrite it through this layer, and everybody can still read it.

@@ -202,6 +202,22 @@ void writeRecordFile(const QString& path, R& record);
 template <class R>
 bool readRecordFile(const QString& path, R& record);
 
+// How a record file held its record.
+enum class RecordFit {
+  Whole,      // every member was read
+  EndsEarly,  // the data ended before the last member (the members read stay)
+  TooLong,    // longer than the longest record of its type could be
+};
+
+// Reads the record from byte 1 and says how the file held it. A file longer
+// than the longest record of its type is not read at all (the record stays
+// as it was), so memory stays bounded by the largest valid file. With exact
+// true, bytes left after the last member also count as TooLong (for files
+// that are always written whole); the record is then read. Raises 53 when
+// the file is missing, 75 when it cannot be read or is not a regular file.
+template <class R>
+RecordFit readRecordFileChecked(const QString& path, R& record, bool exact = false);
+
 // Fixed-length records addressed by number (from 1) in one file, as the
 // security file keeps them. A record shorter than the length is padded with
 // zero bytes; a longer one raises 59 (bad record length), as does a length
@@ -239,6 +255,8 @@ private:
 };
 
 // Untemplated file access behind the record templates.
+qint64 fileLength(const QString& path);  // from fileops.h
+
 namespace detail {
 void writeRecordBytes(const QString& path, const QByteArray& bytes);
 // At most limit bytes from the start of the file.
@@ -253,6 +271,20 @@ void writeRecordFile(const QString& path, R& record) {
 template <class R>
 bool readRecordFile(const QString& path, R& record) {
   return decodeRecord(detail::readRecordBytes(path, maxRecordSize(record)), record);
+}
+
+template <class R>
+RecordFit readRecordFileChecked(const QString& path, R& record, bool exact) {
+  const qint64 limit = maxRecordSize(record);
+  if (fileLength(path) > limit) return RecordFit::TooLong;
+  const QByteArray data = detail::readRecordBytes(path, limit + 1);
+  if (data.size() > limit) return RecordFit::TooLong;
+  StringClearer c;
+  record.members(c);
+  RecordReader r(data);
+  record.members(r);
+  if (r.ended()) return RecordFit::EndsEarly;
+  return exact && r.position() != data.size() ? RecordFit::TooLong : RecordFit::Whole;
 }
 
 }  // namespace files

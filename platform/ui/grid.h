@@ -49,10 +49,10 @@ class Grid : public Control {
 public:
   Grid(Container* container, const QString& name = QString());
 
-  // Adds a column at the end. The width is in pixels; iconIndex is the
-  // header picture (from 0 in the image list, -1 none), widened when the
-  // header's picture and text need more; a fixed-width column
-  // cannot be resized by the user. A key already used raises 5.
+  // Adds a column at the end. The width is in pixels, widened when the
+  // header's picture and text need more; iconIndex is the header picture
+  // (from 0 in the image list, -1 none); a fixed-width column cannot be
+  // resized by the user. A key already used raises 5.
   void AddColumn(const QString& key, const QString& header, int alignment = ecgHdrTextALignLeft,
                  int iconIndex = -1, int widthPixels = 64, bool visible = true, bool fixedWidth = false);
   int Columns() const;

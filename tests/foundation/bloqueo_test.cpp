@@ -109,17 +109,24 @@ TEST_F(BloqueoTest, AnotherWorkstationsLockStopsTheStartUntilItsHolderIsGone) {
   EXPECT_GE(suyo.Cuando, antes);
   EXPECT_LE(suyo.Cuando, despues);
 
-  // Taking it here while the file exists changes nothing.
-  EXPECT_TRUE(BloqueoMantenimiento(true));
+  // Taking it here is refused with who holds it; nothing changes.
+  driver.answer(ui::vbOK);
+  EXPECT_FALSE(BloqueoMantenimiento(true));
   EXPECT_FALSE(estado->Bloqueo.isOpen());
   EXPECT_EQ(dir.read("db/Bloqueo.bin"), contenido);
+  // So is it when the file has been made read-only: held is held.
+  files::setAttributes(kBloqueo, files::ReadOnly);
+  driver.answer(ui::vbOK);
+  EXPECT_FALSE(BloqueoMantenimiento(true));
 
   driver.answer(ui::vbOK);
   EXPECT_TRUE(BloqueoMantenimiento(false));
-  ASSERT_EQ(driver.boxes().size(), 1);
-  EXPECT_EQ(driver.boxes()[0].prompt, mensajeOcupado(suyo));
-  EXPECT_EQ(driver.boxes()[0].style, ui::vbOKOnly);
-  EXPECT_EQ(driver.boxes()[0].title, "Velnaris");  // no title of its own
+  ASSERT_EQ(driver.boxes().size(), 3);
+  for (const auto& box : driver.boxes()) {
+    EXPECT_EQ(box.prompt, mensajeOcupado(suyo));
+    EXPECT_EQ(box.style, ui::vbOKOnly);
+    EXPECT_EQ(box.title, "Velnaris");  // no title of its own
+  }
   EXPECT_EQ(dir.read("db/Bloqueo.bin"), contenido);
 
   // The holder ends without releasing: the next check removes the stale lock.
@@ -164,13 +171,24 @@ TEST_F(BloqueoTest, WithoutAComputerManagerTheLockNamesTheComputer) {
   EXPECT_FALSE(BloqueoMantenimiento(false));
 }
 
-TEST_F(BloqueoTest, ALockFileHeldByNobodyIsStale) {
-  dir.write("db/Bloqueo.bin", "dejado por un puesto que se colgó");
-  EXPECT_TRUE(BloqueoMantenimiento(true));
-  EXPECT_FALSE(estado->Bloqueo.isOpen());
-  EXPECT_EQ(dir.read("db/Bloqueo.bin"), "dejado por un puesto que se colgó");
-  EXPECT_FALSE(BloqueoMantenimiento(false));
-  EXPECT_FALSE(dir.exists("db/Bloqueo.bin"));
+TEST_F(BloqueoTest, ALockFileHeldByNobodyIsStaleWhateverItsAttributes) {
+  for (const bool soloLectura : {false, true}) {
+    SCOPED_TRACE(soloLectura ? "read-only" : "writable");
+    estado->Preferencias.GestorOrdenador = "Ana";
+    // A check finds no lock and removes the stale file.
+    dir.write("db/Bloqueo.bin", "dejado por un puesto que se colgó");
+    if (soloLectura) files::setAttributes(kBloqueo, files::ReadOnly);
+    EXPECT_FALSE(BloqueoMantenimiento(false));
+    EXPECT_FALSE(dir.exists("db/Bloqueo.bin"));
+    // A take over a stale file holds it with this workstation's record.
+    dir.write("db/Bloqueo.bin", "dejado por un puesto que se colgó");
+    if (soloLectura) files::setAttributes(kBloqueo, files::ReadOnly);
+    EXPECT_TRUE(BloqueoMantenimiento(true));
+    EXPECT_TRUE(estado->Bloqueo.isOpen());
+    EXPECT_EQ(leerBloqueo().Quien, "Ana");
+    EXPECT_FALSE(BloqueoMantenimiento(false));
+    EXPECT_FALSE(dir.exists("db/Bloqueo.bin"));
+  }
   EXPECT_TRUE(driver.shown().isEmpty());
 }
 

@@ -25,6 +25,9 @@ protected:
         {"Acme", "Central", "Madrid"}, {"Acme", "Norte", nullptr},     {"Acme", "N*", "Bilbao"},
         {"Beta", "Central", "Sevilla"}, {"O'Brien [x]*", "Sur", "Cádiz"}, {"O'Brien xyz", "Sur", nullptr},
         {"Gamma", "Central", "Vigo"},  {"Delta", "Este", "León"},      {"Sin Fila", "Oeste", "Soria"},
+        // Other clients than Acme Central and Beta Central: accents are
+        // letters of their own, so no access row of those lets them in.
+        {"Ácme", "Central", "Lugo"},   {"Beta", "Céntral", nullptr},
     };
     for (const auto& c : clientes)
       base().Execute("INSERT INTO Clientes VALUES (?, ?, ?)",
@@ -92,8 +95,8 @@ QStringList empresas(const QStringList& filas) {
 }
 
 TEST_F(Consulta, ArgumentSetsGiveTheRowsTheManagerMaySee) {
-  const QStringList todos = {"Acme|Central", "Acme|Norte", "Acme|N*", "Beta|Central", "Delta|Este",
-                             "Gamma|Central", "O'Brien [x]*|Sur", "O'Brien xyz|Sur", "Sin Fila|Oeste"};
+  const QStringList todos = {"Acme|Central", "Acme|Norte", "Acme|N*", "Ácme|Central", "Beta|Central", "Beta|Céntral",
+                             "Delta|Este", "Gamma|Central", "O'Brien [x]*|Sur", "O'Brien xyz|Sur", "Sin Fila|Oeste"};
   const QStringList deAna = {"Acme|Central", "Acme|Norte",      "Acme|N*",
                              "Beta|Central", "O'Brien [x]*|Sur", "O'Brien xyz|Sur"};
   const Caso casos[] = {
@@ -103,7 +106,7 @@ TEST_F(Consulta, ArgumentSetsGiveTheRowsTheManagerMaySee) {
       {"level 0 star keeps rows with a value", "0", 0, "", "Clientes", "SecSeg", "Localidad", "*", "", "0", false,
        false,
        {"Acme|Central", "Acme|N*", "Beta|Central", "O'Brien [x]*|Sur", "Gamma|Central", "Delta|Este",
-        "Sin Fila|Oeste"}},
+        "Sin Fila|Oeste", "Ácme|Central"}},
       {"level 0 first row", "0", 1, "Ana", "Clientes", "SecSeg", "", "", "", "1", true, false, {"Acme|Central"}},
       {"level 0 whole table", "0", 0, "", "SecSeg", "Clientes", "", "", "", "", false, false,
        {"Acme|Central", "Acme|Central", "Acme|Norte", "Acme|N*", "Beta|Central", "Beta|Central", "O'Brien [x]*|Sur",
@@ -121,7 +124,9 @@ TEST_F(Consulta, ArgumentSetsGiveTheRowsTheManagerMaySee) {
       {"level 3 no value reads Clientes", "3  ", 0, "Luis", "SecSeg", "Clientes", "Empresa", "", "", "0", true,
        false, todos},
       {"level 3 prefix", "3", 0, "Luis", "Clientes", "SecSeg", "Empresa", "b", "", "0", true, false,
-       {"Beta|Central"}},
+       {"Beta|Central", "Beta|Céntral"}},
+      {"level 3 prefix without the accent", "3", 0, "Luis", "Clientes", "SecSeg", "Empresa", "acm", "", "0", true,
+       false, {"Acme|Central", "Acme|Norte", "Acme|N*"}},
       {"level 3 exact with a limit", "3", 0, "Luis", "Clientes", "SecSeg", "Empresa", "Acme", "", "1", true, true,
        {"Acme|Central"}},
       // Level "3", own clients only.
@@ -165,8 +170,8 @@ TEST_F(Consulta, PlainLevelThreeSortsByTheField) {
   seguridad("3", 0, "Luis");
   const QStringList filas =
       this->filas(ConsultaSegura("Clientes", "SecSeg", "Localidad", "", "", "0", true, false), {"Localidad"});
-  EXPECT_EQ(filas, QStringList({"<null>", "<null>", "Bilbao", "Cádiz", "León", "Madrid", "Sevilla", "Soria",
-                                "Vigo"}));
+  EXPECT_EQ(filas, QStringList({"<null>", "<null>", "<null>", "Bilbao", "Cádiz", "León", "Lugo", "Madrid", "Sevilla",
+                                "Soria", "Vigo"}));
 }
 
 TEST_F(Consulta, DistinctKeywordAndLimit) {

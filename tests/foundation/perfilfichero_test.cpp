@@ -2,6 +2,7 @@
 // saving it without ever losing the old file, installing another profile,
 // and the one-second wait that covers another workstation's save.
 #include "foundation/perfilfichero.h"
+#include "tests/foundation/accesos_fixture.h"
 #include "tests/foundation/carpetas_prueba.h"
 
 #include "foundation/appstate.h"
@@ -17,10 +18,13 @@
 #include "tests/support/testdir.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace foundation;
+using accesos::errorOf;
 
 namespace {
 
@@ -231,7 +235,7 @@ TEST_F(PerfilFicheroTest, InstallingTheLiveFileItselfCountsAsDone) {
 
 // --- Loading ----------------------------------------------------------------
 
-TEST_F(PerfilFicheroTest, LoadingReadsTheVersionAsTheFileAllows) {
+TEST_F(PerfilFicheroTest, LoadingReadsTheVersionAsTheFileAllowsAndRefusesADamagedFile) {
   auto captionVacio = std::make_unique<Perfil>();
   perfilDePrueba(*captionVacio, "S");
   captionVacio->DefCampos(0) = "?,0,,Clientes,Empresa,1,,1,1,1,0,0,1,1";
@@ -242,36 +246,70 @@ TEST_F(PerfilFicheroTest, LoadingReadsTheVersionAsTheFileAllows) {
   auto demasiadoLargo = std::make_unique<Perfil>();
   perfilDePrueba(*demasiadoLargo, "S");
   demasiadoLargo->DefCampos(0) = QString(300, QChar(','));  // the reader refuses it
+  auto onceSectores = std::make_unique<Perfil>();
+  perfilDePrueba(*onceSectores, "S");
+  onceSectores->NumSectores = 11;
   const QByteArray actual = bytesDe("S");
 
   const struct {
     const char* caso;
     QByteArray contenido;
-    qint16 version;
+    qint16 version;  // -1: refused as damaged
   } casos[] = {
       {"current profile", actual, 10},
       {"first field without caption", files::encodeRecord(*captionVacio), 1},
       {"first field unreadable", files::encodeRecord(*demasiadoLargo), 1},
       {"version 0 stays", files::encodeRecord(*version0), 0},
-      {"ends before the version", actual.left(40), 1},
-      {"empty file", QByteArray(), 1},
-      {"not a profile", QByteArray("Esto no es un perfil de La Velnaris.\r\n").repeated(50), 1},
-      {"zero bytes", QByteArray(5000, '\0'), 0},
+      {"ends before the version", actual.left(40), -1},
+      {"cut to half", actual.left(actual.size() / 2), -1},
+      {"one byte short", actual.left(actual.size() - 1), -1},
+      {"empty file", QByteArray(), -1},
+      {"not a profile", QByteArray("Esto no es un perfil de La Velnaris.\r\n").repeated(50), -1},
+      {"zero bytes", QByteArray(5000, '\0'), -1},
+      {"bytes after the record", actual + "x", -1},
+      {"more sectors than a profile has", files::encodeRecord(*onceSectores), -1},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     dir.write("db/PerfilReal.pfl", c.contenido);
+    driver.clearShown();
     estado->Perfil.VersionPerfil = 7;
-    CargarPerfil("C:\\db\\");
-    EXPECT_EQ(estado->Perfil.VersionPerfil, c.version);
+    estado->Perfil.DefSectores(0) = "antes";
+    if (c.version < 0) driver.answer(ui::vbOK);
+    const int error = errorOf([&] { CargarPerfil("C:\\db\\"); });
+    if (c.version < 0) {
+      EXPECT_EQ(error, kErrorPerfilDanado);
+      EXPECT_TRUE(estado->PerfilDanado);
+      // Nothing of the damaged file is kept as if it were the firm's model.
+      EXPECT_EQ(estado->Perfil.DefSectores(0), "");
+      ASSERT_EQ(driver.prompts().size(), 1);
+      EXPECT_TRUE(driver.prompts()[0].contains(kVivo)) << driver.prompts()[0].toStdString();
+    } else {
+      EXPECT_EQ(error, 0);
+      EXPECT_FALSE(estado->PerfilDanado);
+      EXPECT_EQ(estado->Perfil.VersionPerfil, c.version);
+      EXPECT_TRUE(driver.shown().isEmpty());
+    }
     EXPECT_EQ(dir.read("db/PerfilReal.pfl"), c.contenido);
   }
-  EXPECT_EQ(estado->Perfil.DefSectores(0), "");
   dir.write("db/PerfilReal.pfl", actual);
   CargarPerfil("C:\\db\\");
   EXPECT_EQ(estado->Perfil.DefSectores(0), "S");
-  EXPECT_TRUE(driver.shown().isEmpty());
   EXPECT_FALSE(dir.exists("prog/Velnaris.ini"));
+}
+
+TEST_F(PerfilFicheroTest, AFileLongerThanAnyProfileIsRefusedWithoutReadingIt) {
+  auto p = std::make_unique<Perfil>();
+  const qint64 maximo = files::maxRecordSize(*p);
+  {
+    QFile f(dir.host("db/PerfilReal.pfl"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(maximo + 1));  // sparse: no disk taken
+  }
+  driver.answer(ui::vbOK);
+  EXPECT_EQ(errorOf([&] { CargarPerfil("C:\\db\\"); }), kErrorPerfilDanado);
+  EXPECT_TRUE(estado->PerfilDanado);
+  EXPECT_EQ(QFileInfo(dir.host("db/PerfilReal.pfl")).size(), maximo + 1);
 }
 
 TEST_F(PerfilFicheroTest, AnUnnamedProfileFoundInTheFolderIsRecordedInTheStartupFile) {

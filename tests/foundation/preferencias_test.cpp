@@ -3,6 +3,8 @@
 // manager check against StaticoGestores, and the failed writes that show
 // message 111.
 #include "foundation/preferencias.h"
+
+#include "foundation/ficherodanado.h"
 #include "tests/foundation/carpetas_prueba.h"
 #include "foundation/rutas.h"
 #include "platform/base/text.h"
@@ -180,26 +182,27 @@ TEST_F(PreferenciasTest, PersonalDefaultsApplyWhenTheFileIsMissingUnusableOrDefa
   }
 }
 
-TEST_F(PreferenciasTest, AShortPersonalFileIsReadAsFarAsItGoes) {
+TEST_F(PreferenciasTest, AShortPersonalFileIsReportedByNameAndTheDefaultsTakeItsPlace) {
   Preferencias completo = preferenciasLeidas();
   // Idioma, Mostrar(0), Jornada, Mostrar(1), Historicos and the first byte of
   // GestorOrdenador's count.
   const QByteArray todo = bytes(completo);
   const int corte = (2 + 6) + 2 + (2 + 5) + 2 + 4 + 1;
   dir.write("prog/Personal.ini", todo.left(corte));
-  estado->Preferencias.GestorOrdenador = "Previo";
   estado->Preferencias.AcOutlook = 1;
   estado->Preferencias.Tiempo = 99;
+  driver.answer(ui::vbOK);
 
   CargarPreferencias(0, 1);
 
-  EXPECT_EQ(estado->Preferencias.Idioma, "German");
-  EXPECT_EQ(estado->Preferencias.Jornada, "09:15");
-  EXPECT_EQ(estado->Preferencias.Historicos, 7);
-  // Past the end: strings cleared by the read, numbers as they were.
-  EXPECT_EQ(estado->Preferencias.GestorOrdenador, "");
-  EXPECT_EQ(estado->Preferencias.AcOutlook, 1);
-  EXPECT_EQ(estado->Preferencias.Tiempo, 99);
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_EQ(driver.prompts()[0], TextoFicheroDanado("C:\\prog\\Personal.ini", 0));
+  // Nothing of the damaged file is taken as the settings.
+  EXPECT_EQ(estado->Preferencias.Idioma, "Spain");
+  EXPECT_EQ(estado->Preferencias.Jornada, "08:00");
+  EXPECT_EQ(estado->Preferencias.Historicos, 180);
+  EXPECT_EQ(estado->Preferencias.AcOutlook, 0);
+  EXPECT_EQ(estado->Preferencias.Tiempo, 30);
   EXPECT_EQ(dir.read("prog/Personal.ini"), todo.left(corte));
 }
 

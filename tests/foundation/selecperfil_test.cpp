@@ -2,6 +2,8 @@
 // installation, restart), cancelling, refusals, a failed installation, and
 // the export mode that only chooses the name.
 #include "foundation/selecperfil.h"
+
+#include "foundation/ficherodanado.h"
 #include "tests/foundation/carpetas_prueba.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +130,7 @@ TEST_F(SelecPerfilTest, ProfilesOfAnotherVersionAreRefused) {
       "No es posible cargar perfiles con mas prestaciónes en una versión mas antigua de La Velnaris." + kCR +
       "Para cargar este perfil debe actualizar a una nueva versión o revisión de La Velnaris mas moderna." + kCR +
       "Consulte su distribuidor y vendedor de La Velnaris.";
+  const QString danado = TextoFicheroDanado("C:\\otra\\Otro.pfl", 0);
   const struct {
     const char* caso;
     QByteArray bytes;
@@ -135,11 +138,12 @@ TEST_F(SelecPerfilTest, ProfilesOfAnotherVersionAreRefused) {
   } casos[] = {
       {"version 9", perfil("Viejo", 9), antiguo},
       {"version 11", perfil("Futuro", 11), superior},
-      {"not a profile", "Esto no es un perfil", antiguo},
-      {"empty", "", antiguo},
-      {"cut before its version", perfil("Corto").left(100), antiguo},
-      // The version is there but the rest is not: taken for no profile.
-      {"cut after its version", perfil("Corto").left(3000), antiguo},
+      // A damaged file is refused by name.
+      {"not a profile", "Esto no es un perfil", danado},
+      {"empty", "", danado},
+      {"cut before its version", perfil("Corto").left(100), danado},
+      {"cut after its version", perfil("Corto").left(3000), danado},
+      {"bytes after the record", perfil("Largo") + "x", danado},
   };
   SelecPerfil w;
   for (const auto& c : casos) {

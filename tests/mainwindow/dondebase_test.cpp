@@ -72,6 +72,9 @@ TEST_F(DondeBaseTest, TheFirstRunRunsJobFourAndEndsWithTheRestartMessage) {
 TEST_F(DondeBaseTest, AFailedBuildStopsBeforeTheFirstClientAndTheRestart) {
   driver.onModal<schema::FDBCheck>("FDBCheck", [&](schema::FDBCheck& job) {
     trabajos << job.Tag();
+    // While the database is being built no start-up record points at it: a
+    // start now (or after the build was cut short) finds no database.
+    EXPECT_FALSE(files::fileExists(kPrograma + "\\Velnaris.ini"));
     // A field the database cannot have: the build fails and says so.
     foundation::Perfil& p = foundation::app().Perfil;
     p.DefCampos(0) = foundation::CambiarDato(p.DefCampos(0), 10, "Mal]Nombre");
@@ -91,6 +94,8 @@ TEST_F(DondeBaseTest, AFailedBuildStopsBeforeTheFirstClientAndTheRestart) {
   EXPECT_FALSE(driver.prompts().contains(kReinicio));
   EXPECT_TRUE(clientes().isEmpty());
   EXPECT_FALSE(vp->Loaded());  // a first run never goes on into the main window
+  // There was no start-up record before; there is none after the failure.
+  EXPECT_FALSE(files::fileExists(kPrograma + "\\Velnaris.ini"));
 }
 
 TEST_F(DondeBaseTest, TheProposalAvoidsFoldersHoldingFiles) {
@@ -184,8 +189,7 @@ protected:
   }
   void abrir(std::function<void(DondeBase&)> pasos) {
     driver.onModal<DondeBase>("DondeBase", std::move(pasos));
-    driver.choose("MHGESTIONBASE");
-    driver.click(vp->BHerramientas);
+    ASSERT_TRUE(comando("MHGESTIONBASE"));
   }
 };
 
@@ -235,13 +239,17 @@ TEST_F(DondeBaseInstalado, CheckRunsJobThreeOrTenAndTheWindowStays) {
     driver.answer(ui::vbOK);
     driver.click(w.BAceptar);
     EXPECT_TRUE(w.Loaded());
+    // The jobs reopened the database: the client rows the program showed
+    // are gone, so the command closes the program after its message.
+    driver.answer(ui::vbOK);
     driver.click(w.BCancelar);
   });
   EXPECT_EQ(trabajos, QStringList({"3", "10"}));
-  EXPECT_EQ(driver.prompts(), QStringList({"Check completado", "Check completado"}));
+  EXPECT_EQ(driver.prompts(), QStringList({"Check completado", "Check completado",
+                                           "Es necesario cerrar La Velnaris tras esta tarea, para posteriormente "
+                                           "seguir con normalidad"}));
   EXPECT_EQ(QDir(dir.host("Veldb/CambiosBkup")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
-  EXPECT_TRUE(vp->Loaded());
-  EXPECT_FALSE(foundation::app().Saliendo);
+  EXPECT_FALSE(vp->Loaded());
 }
 
 TEST_F(DondeBaseInstalado, ConnectingToTheCurrentDatabaseReturnsToView) {
@@ -352,14 +360,16 @@ TEST_F(DondeBaseInstalado, StartingAgainWhileAnotherWorkstationHasTheDatabaseOpe
     EXPECT_TRUE(w.Loaded());
     EXPECT_TRUE(w.OVer.Value());
     EXPECT_TRUE(foundation::app().BaseDatos.isOpen());
+    // The database was reopened: the client rows the program showed are
+    // gone, so the command closes the program after its message.
+    driver.answer(ui::vbOK);
     driver.click(w.BCancelar);
   });
-  EXPECT_EQ(driver.prompts(), QStringList({"No se pudo restablecer la base de Datos.\r"
-                                           "Debe asegurarse de que nadie mas este usando La Velnaris"}));
+  EXPECT_EQ(driver.prompts().value(0), "No se pudo restablecer la base de Datos.\r"
+                                       "Debe asegurarse de que nadie mas este usando La Velnaris");
   EXPECT_TRUE(trabajos.isEmpty());
   EXPECT_TRUE(dir.exists("Veldb/VelSeg.ini"));
   EXPECT_EQ(clientes(), QStringList({"Primer Cliente/MUESTRA"}));
-  EXPECT_TRUE(vp->Loaded());
   otro.seguir();
   EXPECT_EQ(otro.terminar(), 0);
 }

@@ -5,12 +5,16 @@
 #include "foundation/appstate.h"
 #include "foundation/registros.h"
 #include "mainwindow/dondebase.h"
+#include "mainwindow/enlaces.h"
+#include "mainwindow/favisos.h"
 #include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/db/database.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
+#include "platform/shell/shell.h"
+#include "platform/ui/commandbar.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/gtest_driver.h"
 #include "platform/ui/screenshot.h"
@@ -18,6 +22,7 @@
 #include "tests/support/testdir.h"
 
 #include <QDir>
+#include <QTimer>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -32,10 +37,29 @@ inline const QString kReinicio = QStringLiteral(
     "Para que los cambios resulten efectivos, es necesario cerrar La Velnaris.\r"
     "Debe inicar de nuevo el programa tras el cierre");
 
+// The splash and login window as the start-up reaches it: its status line,
+// bar and update notice by name. The login role is played by the test's own
+// modal callback.
+class IntroPrueba : public ui::Form {
+public:
+  IntroPrueba() : Form("Intro") {
+    Move(0, 0, 6000, 3000);
+    LAction.Move(120, 120, 5700, 255);
+    Bar.Move(120, 480, 5700, 255);
+    CambioVer.Move(120, 840, 5700, 855);
+    CambioVer.setVisible(false);
+  }
+  ui::Label LAction{this, "LAction"};
+  ui::ProgressBar Bar{this, "Bar"};
+  ui::Label CambioVer{this, "CambioVer"};
+};
+
 class ProgramaTest : public ::testing::Test {
 protected:
   testsupport::TestDir dir;
   ui::testing::TestDriver driver;
+  shell::testing::Recorder escritorio;
+  std::unique_ptr<IntroPrueba> intro;
   std::optional<foundation::ScopedAppState> estado;
   std::unique_ptr<mainwindow::VPrincipal> vp;
   QStringList trabajos;  // the job numbers FDBCheck was shown with, in order
@@ -53,20 +77,44 @@ protected:
   // program folder as the current folder.
   void nuevoProceso() {
     vp.reset();
+    intro.reset();
     estado.reset();
+    ui::CommandStore::shared().Clear();
     estado.emplace();
     foundation::app().RutaPrograma = kPrograma;
     files::setCurrentFolder(kPrograma);
     mainwindow::ConectarVentanasPosteriores();
+    mainwindow::enlaces() = mainwindow::EnlacesPrincipal();
+    intro = std::make_unique<IntroPrueba>();
+    mainwindow::enlaces().Intro = [this] { return intro.get(); };
+  }
+
+  // Accepts the first-steps notice as soon as the start-up waits for it.
+  void aceptarAviso() {
+    QTimer::singleShot(0, [this] {
+      if (auto* aviso = static_cast<mainwindow::FAvisos*>(ui::findForm("FAvisos"))) driver.click(aviso->BAceptar);
+    });
+  }
+
+  // A click on a command of the main window's bars (the menu bar's
+  // drop-downs through CmdBar(0), the tool bars through their own).
+  bool comando(const QString& clave) {
+    ui::CommandStore& store = ui::CommandStore::shared();
+    for (int i = 0; i <= 2; ++i)
+      if (vp->CmdBar(i).reachable(clave)) return driver.clickCommand(vp->CmdBar(i), clave);
+    ADD_FAILURE() << "no bar reaches " << clave.toStdString() << " " << store.Exists(clave);
+    return false;
   }
 
   // Starts the program; answers whether it ended (endProgram).
-  bool arrancar() {
+  bool arrancar(bool aceptarPrimerosPasos = true) {
+    if (aceptarPrimerosPasos && !files::fileExists(foundation::app().RutaPrograma + "\\Velnaris.ini")) aceptarAviso();
     vp = std::make_unique<mainwindow::VPrincipal>();
     return driver.run([this] { vp->Show(); });
   }
 
-  // A first run that creates the proposed database, then a new process.
+  // A first run that creates the proposed database, then a new process. The
+  // firm has its first manager, so that later starts do not ask for one.
   void instalar() {
     driver.onModal<mainwindow::DondeBase>("DondeBase", [this](mainwindow::DondeBase& w) {
       driver.answer(ui::vbOK);
@@ -74,6 +122,11 @@ protected:
     });
     arrancar();
     ASSERT_TRUE(files::fileExists(kBase));
+    {
+      db::Database base = db::OpenDatabase(kBase);
+      base.Execute("INSERT INTO StaticoGestores (Gestor) VALUES ('Ana')");
+      base.Close();
+    }
     driver.clearShown();
     trabajos.clear();
     nuevoProceso();

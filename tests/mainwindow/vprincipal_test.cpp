@@ -2,6 +2,8 @@
 // closing handler, the Outlook timer and the commands of its menu.
 #include "mainwindow/vprincipal.h"
 
+#include "mainwindow/arranque.h"
+
 #include "foundation/descriptores.h"
 #include "foundation/perfilfichero.h"
 #include "foundation/personalizar.h"
@@ -24,12 +26,10 @@ protected:
     c.NombrePerfil = "PerfilReal.pfl";
     files::writeRecordFile(kPrograma + "\\Velnaris.ini", c);
   }
-  // Picks a command from the menu; `respuestas` queues what it will ask
-  // (the menu takes the first answer of the queue).
+  // Clicks a command of the bars; `respuestas` queues what it will ask.
   void comando(const QString& clave, const std::function<void()>& respuestas = {}) {
-    driver.choose(clave);
     if (respuestas) respuestas();
-    ASSERT_TRUE(driver.click(vp->BHerramientas));
+    ASSERT_TRUE(ProgramaTest::comando(clave));
   }
 };
 
@@ -50,7 +50,7 @@ TEST_F(VPrincipalTest, TheNextStartOpensTheDatabaseOnItsFirstClient) {
   // The company box searches the main search field and shows the client.
   EXPECT_EQ(foundation::LeerDato(vp->C().Tag(), 10), "Empresa");
   EXPECT_EQ(vp->C().Text(), "Primer Cliente");
-  EXPECT_EQ(vp->LDelegacion.Caption(), QString::fromUtf8("Delegación: MUESTRA"));
+  EXPECT_EQ(vp->C2.Text(), "MUESTRA");
   EXPECT_FALSE(vp->VerMucho().Visible());
   EXPECT_FALSE(vp->LEmpresa().Visible());
   // The Outlook timer: 60 s, idle, off while the option is off.
@@ -212,7 +212,7 @@ TEST_F(VPrincipalTest, AnExportedProfileImportsBackAsTheLiveProfile) {
   using K = ui::testing::Shown::Kind;
   QList<K> ultimos;
   for (qsizetype i = driver.shown().size() - 4; i < driver.shown().size(); ++i) ultimos << driver.shown()[i].kind;
-  EXPECT_EQ(ultimos, QList<K>({K::PopupMenu, K::MsgBox, K::OpenFile, K::MsgBox}));
+  EXPECT_EQ(ultimos.mid(1), QList<K>({K::MsgBox, K::OpenFile, K::MsgBox}));
   EXPECT_EQ(trabajos, QStringList({"7"}));
   EXPECT_EQ(dir.read("Veldb/PerfilReal.pfl"), original);
   EXPECT_FALSE(vp->Loaded());
@@ -244,7 +244,7 @@ TEST_F(VPrincipalTest, CustomisationModeMarksTheWindowAndRefusesDatabaseMaintena
   comando("MHACAMPOS");
   EXPECT_TRUE(foundation::app().ModoPersonalizar);
   EXPECT_EQ(vp->Caption(), kCaption + " * MODO PERSONALIZAR CAMPOS ->ACTIVO");
-  EXPECT_FALSE(vp->MHAPERFIL.Enabled());
+  EXPECT_FALSE(ui::CommandStore::shared().Item("MHAPERFIL").Enabled());
   EXPECT_TRUE(files::isHeld("c:\\Veldb\\Bloqueo.bin"));
   const QStringList copias = QDir(dir.host("Veldb/CambiosBkup")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   ASSERT_EQ(copias.size(), 1);
@@ -263,9 +263,22 @@ TEST_F(VPrincipalTest, CustomisationModeMarksTheWindowAndRefusesDatabaseMaintena
   comando("MHACAMPOS");
   EXPECT_FALSE(foundation::app().ModoPersonalizar);
   EXPECT_EQ(vp->Caption(), kCaption);
-  EXPECT_TRUE(vp->MHAPERFIL.Enabled());
+  EXPECT_TRUE(ui::CommandStore::shared().Item("MHAPERFIL").Enabled());
   EXPECT_FALSE(dir.exists("Veldb/Bloqueo.bin"));
   EXPECT_TRUE(vp->Visible() && vp->Enabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CampoBusqueda, ADescriptorTooLongToReadIsSkippedInsteadOfEndingTheStart) {
+  foundation::ScopedAppState estado;
+  foundation::Perfil& p = estado->Perfil;
+  for (int i = 0; i < foundation::kFieldSlots; ++i) p.DefCampos(i) = "255";
+  p.DefCampos(0) = QString(40000, QChar('x')) + ",1,0,0,0,0,0,1,1";
+  p.DefCampos(1) = "?,0,Empresa,Clientes,Empresa,1,,1,1,1,0,0,1,1";
+  EXPECT_EQ(mainwindow::DescriptorCampoBusqueda(), p.DefCampos(1));
 }
 
 }  // namespace

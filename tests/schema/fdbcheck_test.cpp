@@ -296,6 +296,18 @@ TEST_F(FDBCheckVentana, AFailedBuildEndsTheJobAsFailedWithoutGoingOn) {
   EXPECT_FALSE(w.Fallido());
 }
 
+TEST_F(FDBCheckVentana, ALockHeldByAnotherWorkstationStopsTheJobBeforeItChangesAnything) {
+  files::HeldFile otro;  // another workstation's hold (a second open conflicts as a process would)
+  otro.open(kBloqueo);
+  FDBCheckVigilado w;
+  driver.answer(ui::vbOK);  // who holds it and since when
+  EXPECT_TRUE(trabajo<FDBCheckVigilado>(w, "1"));
+  EXPECT_TRUE(w.Fallido());
+  EXPECT_TRUE(w.modos().isEmpty());
+  EXPECT_EQ(driver.boxes().size(), 1);
+  EXPECT_TRUE(files::isHeld(kBloqueo));
+}
+
 // ---- Another workstation sees the lock while the job runs.
 
 TEST(FDBCheckOtroPuesto, DISABLED_ArrancaYMiraElBloqueo) {

@@ -100,9 +100,8 @@ TEST_F(Huerfanas, ClientesAsALookupSourceKeepsEveryField) {
 }
 
 TEST_F(Huerfanas, OnlyACatalogueRowOfTheTableItselfGivesItsName) {
-  // The database's comparison ignores accents as well as case: the row of
-  // another table must not lend its name, or the button would delete that
-  // table instead.
+  // The row of another table, whose name differs only in accents, must not
+  // lend its name, or the button would delete that table instead.
   crearTabla("Pedidos", {"A"});
   crearTabla(QString::fromUtf8("Pédidos"), {"A"});
   catalogar(QString::fromUtf8("Pédidos"), "4", "En uso");
@@ -117,6 +116,28 @@ TEST_F(Huerfanas, OnlyACatalogueRowOfTheTableItselfGivesItsName) {
     EXPECT_NE(h.first, QString::fromUtf8("Pédidos"));
   }
   EXPECT_TRUE(listada);
+}
+
+TEST_F(Huerfanas, AnEmptiedOrRefusedProfileNeverOffersTheFirmsTables) {
+  crearTabla("PContactos", {"Telefono1"});
+  crearTabla("presupuestosof", {"Fecha"});
+  // An emptied profile file, as it used to be read: nothing names anything.
+  foundation::clearProfile(estado->Perfil);
+  paso(3);
+  QStringList listadas;
+  for (const auto& h : vista.huerfanas) listadas << h.first;
+  listadas.sort(Qt::CaseInsensitive);
+  // The standard model's tables stay, whatever the profile says.
+  EXPECT_EQ(listadas, QStringList({"Sueltas", "VIEJAS", "Visitas"}));
+
+  // A profile file refused at its load: the step does not run at all.
+  vista.huerfanas.clear();
+  vista.llamadas.clear();
+  estado->PerfilDanado = true;
+  paso(3);
+  EXPECT_TRUE(vista.huerfanas.isEmpty());
+  EXPECT_TRUE(vista.solo({"tagAplicar:"}).isEmpty());
+  EXPECT_TRUE(campos("Visitas").contains("Viejo1"));
 }
 
 TEST_F(Huerfanas, WithoutOrphansTheApplyTagStaysEmpty) {

@@ -71,27 +71,30 @@ struct Case {
 
 TEST_F(Dialect, StatementsReturnTheRowsTheDialectMeans) {
   const Case cases[] = {
-      // Like: * ? # [..] [!..], without regard to case or accents.
+      // Like: * ? # [..] [!..], without regard to case; accents are letters of their own.
       {"SELECT * FROM Clientes WHERE Empresa Like 'a*' ORDER BY Codigo", "Empresa",
-       {"Acme", "Álvarez", "alba", "A*", "AB", "A1b"}},
+       {"Acme", "alba", "A*", "AB", "A1b"}},
       {"SELECT * FROM Clientes WHERE Empresa Like '?cme'", "Empresa", {"Acme"}},
       {"SELECT * FROM Clientes WHERE Empresa Like 'A#*'", "Empresa", {"A1b"}},
       {"SELECT * FROM Clientes WHERE Empresa Like '[!a-n]*' ORDER BY Codigo", "Empresa",
-       {"O'Brien", "Ñandú", "Oscar 100%", "Zeta [1]"}},
+       {"Álvarez", "O'Brien", "Ñandú", "Oscar 100%", "Zeta [1]"}},
       {"SELECT * FROM Clientes WHERE Empresa Like '[ñz]*' ORDER BY Codigo", "Empresa", {"Ñandú", "Zeta [1]"}},
       {"SELECT * FROM Clientes WHERE Empresa Like '*[*]*'", "Empresa", {"A*"}},
       {"SELECT * FROM Clientes WHERE Empresa Like '*[[]1]'", "Empresa", {"Zeta [1]"}},
       {"SELECT * FROM Clientes WHERE Empresa Like '*100%'", "Empresa", {"Oscar 100%"}},
       {"SELECT * FROM Clientes WHERE Empresa Not Like '*a*' ORDER BY Codigo", "Empresa", {"O'Brien", "nube"}},
-      {"SELECT * FROM Clientes WHERE Empresa Like 'álv*'", "Empresa", {"Álvarez"}},
-      // Text comparison without regard to case and accents; quotes doubled.
+      {"SELECT * FROM Clientes WHERE Empresa Like 'ÁLV*'", "Empresa", {"Álvarez"}},
+      {"SELECT * FROM Clientes WHERE Empresa Like 'alv*'", "Empresa", {}},
+      // Text comparison without regard to case only; quotes doubled.
       {"SELECT * FROM Clientes WHERE Empresa = 'ACME'", "Empresa", {"Acme"}},
-      {"SELECT * FROM Clientes WHERE Empresa = 'alvarez'", "Empresa", {"Álvarez"}},
+      {"SELECT * FROM Clientes WHERE Empresa = 'alvarez'", "Empresa", {}},
+      {"SELECT * FROM Clientes WHERE Empresa = 'ÁLVAREZ'", "Empresa", {"Álvarez"}},
       {"SELECT * FROM Clientes WHERE Empresa = 'O''Brien'", "Delegacion", {"Sur"}},
       {"SELECT * FROM Clientes WHERE Empresa = \"O'Brien\"", "Delegacion", {"Sur"}},
       {"SELECT * FROM Clientes WHERE Empresa = 'nandu'", "Empresa", {}},
-      {"SELECT * FROM Clientes WHERE Empresa = 'ñandu'", "Empresa", {"Ñandú"}},
-      // Order: accents ignored, ñ after n, case ignored.
+      {"SELECT * FROM Clientes WHERE Empresa = 'ñandu'", "Empresa", {}},
+      {"SELECT * FROM Clientes WHERE Empresa = 'ÑANDÚ'", "Empresa", {"Ñandú"}},
+      // Order: accents a second difference, ñ after n, case ignored.
       {"SELECT * FROM Clientes WHERE Codigo In (2, 3, 7, 8, 9, 10) ORDER BY Empresa", "Empresa",
        {"alba", "Álvarez", "nube", "Ñandú", "Oscar 100%", "Zeta [1]"}},
       {"SELECT * FROM Clientes WHERE Codigo In (2, 3, 7, 8) ORDER BY UCase(Empresa) DESC", "Empresa",
@@ -180,7 +183,7 @@ TEST_F(Dialect, LikeLiteralAndBoundValuesMatchOnlyThemselves) {
             QStringList{"4"});
   // The user's own wildcards still work when the code means them.
   EXPECT_EQ(column("SELECT * FROM Clientes WHERE Empresa Like ? ORDER BY Codigo", "Empresa", {"A*"}),
-            (QStringList{"Acme", "Álvarez", "alba", "A*", "AB", "A1b"}));
+            (QStringList{"Acme", "alba", "A*", "AB", "A1b"}));
   // A value that looks like SQL stays a value.
   EXPECT_EQ(column("SELECT * FROM Clientes WHERE Empresa = ?", "Codigo", {"x' OR '1'='1"}), QStringList{});
   EXPECT_EQ(errorOf([&] { d.Execute("DELETE FROM Clientes WHERE Empresa = ?", {}); }), 3061);
@@ -215,7 +218,7 @@ TEST_F(Dialect, ActionStatementsChangeTheRowsTheyName) {
             2);
   EXPECT_EQ(column("SELECT * FROM Clientes WHERE Delegacion = 'Centro' ORDER BY Codigo", "Importe"),
             (QStringList{"21", "60"}));
-  EXPECT_EQ(d.Execute("DELETE * FROM Clientes WHERE Empresa Like 'a*'"), 6);
+  EXPECT_EQ(d.Execute("DELETE * FROM Clientes WHERE Empresa Like 'a*'"), 5);  // Álvarez is not an a
   EXPECT_EQ(d.Execute("DELETE Clientes.* FROM Clientes INNER JOIN SecSeg ON Clientes.Empresa = SecSeg.Empresa"), 0);
   EXPECT_EQ(d.Execute("DELETE FROM SecSeg WHERE SGD00 = 'Ana'"), 2);
   EXPECT_EQ(d.Execute("INSERT INTO SecSeg (Empresa, SGD00) SELECT Empresa, 'Eva' FROM Clientes WHERE Codigo > 10"), 0);

@@ -82,3 +82,53 @@ TEST(TableName, RecognisesABareTableName) {
   EXPECT_FALSE(db::sql::isTableName("SELECT * FROM Clientes"));
   EXPECT_FALSE(db::sql::isTableName("Select"));
 }
+
+TEST_F(Refused, NestingDeeperThanTheLimitIsTooComplexAndNeverRunsTheStackOut) {
+  auto repetido = [](const char* pieza, int veces) {
+    QString out;
+    for (int i = 0; i < veces; ++i) out += QString::fromLatin1(pieza);
+    return out;
+  };
+  const struct {
+    const char* nombre;
+    QString sql;
+    int number;  // 0: runs
+  } cases[] = {
+      {"parentheses at the limit", "SELECT * FROM Clientes WHERE " + repetido("(", 199) + "1=1" + repetido(")", 199), 0},
+      {"parentheses past it", "SELECT * FROM Clientes WHERE " + repetido("(", 200) + "1=1" + repetido(")", 200), 3360},
+      {"10,000 parentheses", "SELECT * FROM Clientes WHERE " + repetido("(", 10000) + "1=1" + repetido(")", 10000), 3360},
+      {"10,000 unclosed", "SELECT * FROM Clientes WHERE " + repetido("(", 10000), 3360},
+      {"function calls", "SELECT * FROM Clientes WHERE " + repetido("Len(", 5000) + "'a'" + repetido(")", 5000), 3360},
+      {"NOT", "SELECT * FROM Clientes WHERE " + repetido("NOT ", 10000) + "1=1", 3360},
+      {"signs", "SELECT * FROM Clientes WHERE " + repetido("-", 10000) + "1=1", 3360},
+      {"subqueries", "SELECT * FROM Clientes WHERE Empresa In " + repetido("(SELECT Empresa FROM Clientes WHERE Empresa In ", 3000) + "('a')" + repetido(")", 3000), 3360},
+      {"FROM groups", "SELECT * FROM " + repetido("(", 10000) + "Clientes" + repetido(")", 10000), 3360},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(errorOf([&] { db::sql::translate(c.sql); }), c.number);
+  }
+  EXPECT_EQ(errorOf([&] { d.OpenRecordset(cases[2].sql); }), 3360);
+  EXPECT_EQ(errorOf([&] { db::sql::translateCriteria(repetido("(", 10000) + "Empresa = 'a'"); }), 3360);
+  EXPECT_EQ(column("SELECT * FROM Clientes WHERE " + repetido("(", 40) + "Empresa = 'Acme'" + repetido(")", 40),
+                   "Empresa"),
+            QStringList{"Acme"});
+}
+
+TEST_F(Refused, ALongAmpersandChainIsOneTextAndANulIsData) {
+  // 100,000 terms: a chain grows the statement linearly and stays within
+  // SQLite's depth (the time is the benchmark's business).
+  QStringList terminos;
+  for (int i = 0; i < 100000; ++i) terminos << (i % 3 == 0 ? "Null" : i % 3 == 1 ? "'x'" : "Empresa");
+  const QString sql = "SELECT " + terminos.join(" & ") + " AS T FROM Clientes";
+  const QStringList t = column(sql, "T");
+  ASSERT_EQ(t.size(), 1);
+  EXPECT_EQ(t[0].size(), 33333 * 1 + 33333 * 4);
+  EXPECT_EQ(column("SELECT Null & Null & Null AS T FROM Clientes", "T"), QStringList{"<null>"});
+  EXPECT_EQ(column("SELECT Null & 'a' & Null AS T FROM Clientes", "T"), QStringList{"a"});
+
+  const QString conNul = QString("SELECT 'a") + QChar(0) + "b' AS T FROM Clientes WHERE Empresa Like '*" + QChar(0) + "*'";
+  EXPECT_EQ(errorOf([&] { column(conNul, "T"); }), 0);
+  d.Execute("INSERT INTO Clientes (Empresa) VALUES ('x" + QString(QChar(0)) + "y')");
+  EXPECT_EQ(column(conNul, "T"), QStringList{QString("a") + QChar(0) + "b"});
+}

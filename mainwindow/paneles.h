@@ -1,0 +1,30 @@
+// The panes of the main window that other folders fill: the client card grid
+// G1 and the client tree T1 (the client side), the sector and tab tree T2,
+// the record grid RGrid and the activity tree Tree (the record side). The
+// main window places whichever of them exist; a pane not built yet is
+// skipped by the placement, which still computes every other pane from the
+// splitter lines as if it were there.
+#pragma once
+
+namespace ui {
+class Control;
+}
+
+namespace mainwindow {
+
+struct Paneles {
+  ui::Control* G1 = nullptr;
+  ui::Control* T1 = nullptr;
+  ui::Control* T2 = nullptr;
+  ui::Control* RGrid = nullptr;
+  ui::Control* Tree = nullptr;
+};
+
+// Layout limits and defaults, in twips.
+inline constexpr int kAnchoMinimo = 4000;
+inline constexpr int kAltoMinimo = 6000;
+inline constexpr int kXPosDefecto = 4500;   // Y of the horizontal line
+inline constexpr int kYPosDefecto = 2160;   // X of the lower vertical line
+inline constexpr int kYPos2Defecto = 7680;  // X of the upper vertical line
+
+}  // namespace mainwindow

@@ -1,0 +1,33 @@
+#include "platform/com/entregables.h"
+
+namespace com {
+
+namespace {
+
+struct Entregable {
+  const char* sistema;
+  const char* fichero;
+};
+
+constexpr Entregable kEntregables[] = {
+    {"Velnaris.exe", "velnaris"},
+    {"updater.exe", "velnaris-updater"},
+    {"Reportes.dll", "velnaris-reportes.so"},
+    {"Import.dll", "velnaris-import.so"},
+    {"Velnaris.bak", "velnaris.bak"},
+    {"*.dll", "*.so"},
+};
+
+}  // namespace
+
+QString deliverableFile(const QString& systemName) {
+  for (const Entregable& e : kEntregables)
+    if (systemName.compare(QLatin1String(e.sistema), Qt::CaseInsensitive) == 0) return QLatin1String(e.fichero);
+  return systemName;
+}
+
+QString modulePattern() { return deliverableFile(QStringLiteral("*.dll")); }
+QString registryFileName() { return QStringLiteral("velnaris-clases.reg"); }
+QString manifestFileName() { return QStringLiteral("velnaris-publicacion.sha256"); }
+
+}  // namespace com

@@ -1,0 +1,103 @@
+// The shell calls on Qt's desktop services and QProcess.
+#include "platform/shell/shell.h"
+
+#include "platform/base/errors.h"
+#include "platform/files/fileops.h"
+#include "platform/files/paths.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace shell {
+
+namespace {
+
+testing::Recorder* recorder = nullptr;
+
+void raiseIf(int number) {
+  if (number != 0) base::raise(number);
+}
+
+}  // namespace
+
+QString webAddress(const QString& address) {
+  QString text = address.trimmed();
+  static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+  if (!scheme.match(text).hasMatch()) text.prepend(QStringLiteral("http://"));
+  const QUrl url(text, QUrl::StrictMode);
+  const QString s = url.scheme().toLower();
+  if (!url.isValid() || (s != QLatin1String("http") && s != QLatin1String("https")) || url.host().isEmpty())
+    base::raise(5, QStringLiteral("Dirección web no admitida: ") + address);
+  return url.toString(QUrl::FullyEncoded);
+}
+
+void openAddress(const QString& address) {
+  const QString url = webAddress(address);
+  if (recorder) {
+    raiseIf(recorder->failAddresses);
+    recorder->addresses << url;
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode))) base::raise(429);
+}
+
+QString mailtoAddress(const Mail& mail) {
+  // One plain address: nothing that would add recipients, headers or lines.
+  static const QRegularExpression plain(QStringLiteral("^[^\\s<>?&,;:\"()\\[\\]\\\\]+@[^\\s<>?&,;:\"()\\[\\]\\\\]+$"));
+  const QString to = mail.to.trimmed();
+  if (!plain.match(to).hasMatch()) base::raise(5, QStringLiteral("Dirección de correo no admitida: ") + mail.to);
+  QUrl url;
+  url.setScheme(QStringLiteral("mailto"));
+  url.setPath(to);
+  QUrlQuery query;
+  const auto add = [&query](const char* key, const QString& value) {
+    if (!value.isEmpty())
+      query.addQueryItem(QLatin1String(key), QString::fromLatin1(QUrl::toPercentEncoding(value)));
+  };
+  add("subject", mail.subject);
+  add("body", mail.body);
+  url.setQuery(query);
+  return url.toString(QUrl::FullyEncoded);
+}
+
+void composeMail(const Mail& mail) {
+  const QString url = mailtoAddress(mail);
+  if (recorder) {
+    raiseIf(recorder->failMails);
+    recorder->mails << mail;
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode))) base::raise(429);
+}
+
+void startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                   WindowState state) {
+  if (!files::fileExists(program)) base::raise(53);
+  const QString host = files::toHost(program);
+  const QString folder = files::toHost(workingFolder);
+  if (recorder) {
+    raiseIf(recorder->failStarts);
+    recorder->started << testing::StartedProgram{program, arguments, workingFolder, state};
+    return;
+  }
+  if (!QFileInfo(host).isExecutable()) base::raise(70);
+  // The desktop decides how a new program's first window shows; the state is
+  // the caller's wish, kept for the record.
+  if (!QProcess::startDetached(host, arguments, folder)) base::raise(70);
+}
+
+QString computerName() { return QSysInfo::machineHostName(); }
+
+namespace testing {
+
+Recorder::Recorder() : previous_(recorder) { recorder = this; }
+Recorder::~Recorder() { recorder = previous_; }
+Recorder* Recorder::current() { return recorder; }
+
+}  // namespace testing
+}  // namespace shell

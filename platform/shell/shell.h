@@ -1,0 +1,86 @@
+// The desktop's shell as the system uses it: web addresses opened in the
+// browser, mails composed in the desktop's mail program, programs started
+// detached, and the computer's name.
+//
+// Every call either does what it says or raises base::RuntimeError:
+//   5   the address or mail is refused before anything is started (a web
+//       address whose scheme is not http or https, or without a host; a mail
+//       address holding characters that would add fields or recipients);
+//   53  the program to start does not exist;
+//   429 the desktop has no program for the address or the mail, or refused it
+//       (no browser, no mail program);
+//   70  the program could not be started (not executable).
+// Callers keep their own rules about which of these they show.
+//
+// A Recorder installed for its lifetime (tests) replaces the desktop: each
+// call is recorded instead of reaching it, and the failures set on it are
+// raised as the desktop's would be.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace shell {
+
+// Opens a web address. An address without a scheme ("www.velnaris.example")
+// is taken as http; any scheme other than http and https (file:, javascript:,
+// a program path) is refused with 5.
+void openAddress(const QString& address);
+// The address as it would be opened ("http://www.velnaris.example"); raises 5
+// as openAddress does.
+QString webAddress(const QString& address);
+
+struct Mail {
+  QString to;       // the recipient's address ("soporte@velnaris.example")
+  QString toName;   // the recipient's name, shown by mail programs that read it
+  QString subject;
+  QString body;
+};
+// Opens a new mail in the desktop's mail program through a mailto: address,
+// with the recipient, subject and body filled; the user sends it.
+void composeMail(const Mail& mail);
+// The mailto: address composeMail hands to the desktop.
+QString mailtoAddress(const Mail& mail);
+
+// How the started program's window is asked to show.
+enum class WindowState { Normal, Maximized };
+// Starts a program (a path in drive form) detached from this one, with its
+// arguments and its working folder (drive form); the call does not wait.
+void startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                   WindowState state = WindowState::Normal);
+
+// The computer's name on the network ("GetComputerName").
+QString computerName();
+
+namespace testing {
+
+struct StartedProgram {
+  QString program;
+  QStringList arguments;
+  QString workingFolder;
+  WindowState state = WindowState::Normal;
+};
+
+class Recorder {
+public:
+  Recorder();
+  ~Recorder();
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+  static Recorder* current();
+
+  QStringList addresses;          // web addresses opened, as webAddress gives them
+  QList<Mail> mails;              // mails composed
+  QList<StartedProgram> started;  // programs started
+  // Failures the fake desktop raises (0: none).
+  int failAddresses = 0;
+  int failMails = 0;
+  int failStarts = 0;
+
+private:
+  Recorder* previous_;
+};
+
+}  // namespace testing
+}  // namespace shell

@@ -1,0 +1,140 @@
+// The program's side of the security routines.
+#include "security/programa.h"
+
+#include "foundation/appstate.h"
+#include "foundation/gestores.h"
+#include "platform/base/errors.h"
+#include "platform/db/db.h"
+#include "foundation/mensaje.h"
+#include "platform/base/text.h"
+#include "platform/files/paths.h"
+// commandbar.h keeps a QPointer<QWidget>, which needs the complete type.
+#include <QWidget>
+#include "platform/ui/commandbar.h"
+
+#include <sodium.h>
+
+namespace security {
+
+namespace {
+
+// The numbered messages of the security file and the rights.
+constexpr int kFicheroIlegible = 130;
+constexpr int kSinDerecho = 134;
+constexpr int kNombreLargo = 135;
+
+bool altaSeguridad() { return base::Trim(foundation::app().NivelSeguridad()) == QLatin1String("3"); }
+
+}  // namespace
+
+ContextoSeguridad ContextoPrograma() {
+  foundation::AppState& s = foundation::app();
+  return ContextoSeguridad{s, s.RutaBase, [](int n) { foundation::Mensaje(n); },
+                           [] { AplicarPermisos(); }};
+}
+
+QStringList ListaGestores() {
+  foundation::AppState& s = foundation::app();
+  QStringList gestores;
+  base::ErrorTrap trap;
+  trap.run([&] {
+    foundation::AbrirGestores();
+    while (s.RsAux.isOpen() && !s.RsAux.EOF()) {
+      const base::Variant v = s.RsAux["Gestor"].Value();
+      gestores << (v.isNull() ? QString() : v.text());
+      s.RsAux.MoveNext();
+    }
+  });
+  return gestores;
+}
+
+qint16 BuscarRegistro(const QString& nombre, RegUsuario* registro) {
+  EstadoSeguridad aparte;
+  ContextoSeguridad ctx{aparte, foundation::app().RutaBase, {}, {}};
+  const qint16 r = AccesoSeguridad(ctx, 3, nombre);
+  if (r == 0 && registro) *registro = aparte.GestorEditado;
+  return r;
+}
+
+QString FicheroSeguridad() {
+  return files::folderOf(foundation::app().RutaBase) + QStringLiteral("VelSeg.ini");
+}
+
+bool LeerCabeceraArranque() {
+  foundation::AppState& s = foundation::app();
+  ContextoSeguridad ctx = ContextoPrograma();
+  FalloSeguridad fallo = FalloSeguridad::Ninguno;
+  if (AccesoSeguridad(ctx, 7, QString(), &fallo) == 0) return true;
+  if (fallo == FalloSeguridad::SinFichero) {
+    s.CabeceraSeguridad.Nombre = QStringLiteral("0");
+    s.GestorActual.Nombre = QStringLiteral("0");
+    s.GestorEditado.Nombre = QStringLiteral("0");
+    return true;
+  }
+  foundation::Mensaje(kFicheroIlegible, FicheroSeguridad());
+  return false;
+}
+
+QString ClaveTemporalNueva() {
+  if (sodium_init() < 0) base::raise(7);
+  return QStringLiteral("%1").arg(randombytes_uniform(1000000), 6, 10, QLatin1Char('0'));
+}
+
+bool NombreGestorValido(const QString& nombre) {
+  if (base::Trim(nombre).size() <= kLargoNombreGestor) return true;
+  foundation::Mensaje(kNombreLargo, base::Trim(nombre));
+  return false;
+}
+
+bool PuedeAdministrarSeguridad() { return altaSeguridad() && foundation::app().GestorActual.PermAdmin != 0; }
+
+bool PuedeUsarHerramientasSeguridad() { return !altaSeguridad() || foundation::app().GestorActual.PermAdmin != 0; }
+
+bool ComprobarDerecho(bool permitido) {
+  if (!permitido) foundation::Mensaje(kSinDerecho);
+  return permitido;
+}
+
+QList<std::pair<QString, bool>> PermisosComandos(const QString& nivelSeguridad, const RegUsuario& g) {
+  using Cambios = QList<std::pair<QString, bool>>;
+  // The level is the number the text spells; anything else counts as 0.
+  bool numero = false;
+  const int nivel = base::Trim(nivelSeguridad).toInt(&numero);
+  const int n = numero ? nivel : 0;
+  if (n == 0)
+    return Cambios{{QStringLiteral("MUSUARIO"), false},
+                   {QStringLiteral("MHPERMISOS"), false},
+                   {QStringLiteral("MHRESETCLAVE"), false}};
+  if (n != 3) return {};
+  if (g.PermAdmin != 0)
+    return Cambios{{QStringLiteral("MUSUARIO"), true},
+                   {QStringLiteral("MHPERMISOS"), true},
+                   {QStringLiteral("MHRESETCLAVE"), true}};
+  Cambios c{{QStringLiteral("MUSUARIO"), true},       {QStringLiteral("MHPERMISOS"), false},
+            {QStringLiteral("MHRESETCLAVE"), false},  {QStringLiteral("MHGESTIONBASE"), false},
+            {QStringLiteral("MHIMPORTAR"), false},    {QStringLiteral("MHADAPTAR"), false},
+            {QStringLiteral("MHSEGURIDAD"), false}};
+  const std::pair<const char*, quint8> porDerecho[] = {{"REPORTES", g.PermInformes},
+                                                       {"MCIMPRIMIR", g.PermInformes},
+                                                       {"BAVANZADA", g.PermBusqueda},
+                                                       {"AGENDA", g.PermAgenda},
+                                                       {"MHPLANTILLAS", g.PermPlantillas}};
+  for (const auto& [clave, derecho] : porDerecho) c.append({QString::fromLatin1(clave), derecho != 0});
+  return c;
+}
+
+void AplicarPermisos(ui::CommandStore& store) {
+  const QList<std::pair<QString, bool>> cambios =
+      PermisosComandos(foundation::app().NivelSeguridad(), foundation::app().GestorActual);
+  for (const auto& [clave, activo] : cambios)
+    if (ui::CommandEntry* e = store.find(clave)) e->setEnabled(activo);
+}
+
+void AplicarPermisos() { AplicarPermisos(ui::CommandStore::shared()); }
+
+void MostrarGestorIniciado(const QString& nombre) {
+  if (ui::CommandEntry* e = ui::CommandStore::shared().find(QStringLiteral("MUSUARIO")))
+    e->setCaption(QStringLiteral("Iniciado ") + base::Trim(nombre));
+}
+
+}  // namespace security

@@ -1,0 +1,85 @@
+// The security routines as the running program uses them: its context over
+// the shared state, the start-up's reading of the security level, the
+// temporary passwords, the rights applied to the commands, and the checks
+// with which each security window and command asks again for the logged-in
+// manager's right.
+#pragma once
+
+#include "security/seguridad.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+namespace ui {
+class CommandStore;
+}
+
+namespace security {
+
+// The context of the program: app()'s security records and RutaBase, the
+// numbered message box, and AplicarPermisos on the program's command store.
+ContextoSeguridad ContextoPrograma();
+
+// The managers of StaticoGestores in the table's order (AbrirGestores, so
+// RsAux is left on the managers table); empty when it cannot be read.
+QStringList ListaGestores();
+
+// Looks a manager's record up by name (operation 3) without touching the
+// program's records and without a message: answers 0 found (the record,
+// Nombre and Clave trimmed, in *registro when given), 1 not found, 2 no
+// usable file.
+qint16 BuscarRegistro(const QString& nombre, RegUsuario* registro = nullptr);
+
+// The security file VelSeg.ini of the database folder, in drive form (for
+// the messages that name it).
+QString FicheroSeguridad();
+
+// The start-up's reading of the security header (operation 7) into
+// GestorEditado. No security file and no copy at all: a fresh installation,
+// and the Nombre of CabeceraSeguridad, GestorActual and GestorEditado
+// becomes "0". A file that is there but cannot be read or used (unreadable,
+// short, damaged) never gives low security: numbered message 130 names the
+// file and the answer is false; the start-up then ends the program. True
+// when the start-up may go on (the level is then GestorEditado's Nombre).
+bool LeerCabeceraArranque();
+
+// A fresh temporary password: six decimal digits from the operating
+// system's random generator (leading zeros kept).
+QString ClaveTemporalNueva();
+
+// The longest manager name a security record holds.
+inline constexpr int kLargoNombreGestor = 40;
+// True when nombre fits its record; otherwise shows numbered message 135
+// naming it and answers false. Where a manager's name is typed it is
+// checked with this, so that every search by name finds its record.
+bool NombreGestorValido(const QString& nombre);
+
+// The logged-in manager may administer the managers' security records:
+// high security and GestorActual.PermAdmin set.
+bool PuedeAdministrarSeguridad();
+// The logged-in manager may use the security and tool commands that
+// AplicarPermisos closes to non-administrators at high security: always at
+// low security, else only with PermAdmin.
+bool PuedeUsarHerramientasSeguridad();
+// Shows numbered message 134 (no right) when permitido is false; answers it.
+bool ComprobarDerecho(bool permitido);
+
+// What AplicarPermisos does for a level and a logged-in manager: the
+// commands it enables (true) and disables (false), by key, in order. Keys
+// it leaves out keep their state.
+QList<std::pair<QString, bool>> PermisosComandos(const QString& nivelSeguridad, const RegUsuario& gestor);
+
+// The user menu's caption (command MUSUARIO): "Iniciado", a blank and the
+// manager's trimmed name.
+void MostrarGestorIniciado(const QString& nombre);
+
+// Applies the security level and GestorActual's rights to the entries of the
+// command store (by key; a key the store lacks is passed over). Entries it
+// disables are unreachable by mouse and shortcut wherever they are shown.
+void AplicarPermisos(ui::CommandStore& store);
+// The same on the program's command store.
+void AplicarPermisos();
+
+}  // namespace security

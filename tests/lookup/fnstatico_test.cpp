@@ -1,0 +1,278 @@
+// The lookup-list entry editor through the test driver: key filters, prefix
+// search, double-click copy, window Tag flags, and each list mode's add and
+// delete.
+#include "foundation/textosventanas.h"
+#include "tests/lookup/fixture.h"
+
+namespace pruebas {
+namespace {
+
+using lookup::FNStatico;
+
+TEST_F(EditorListas, LoadsItsCaptionsAndTakesTheFocus) {
+  FNStatico w;
+  w.Load();
+  EXPECT_EQ(w.BAceptar.Caption(), QString::fromUtf8("Añadir"));
+  EXPECT_EQ(w.BBorrar.Caption(), "Borrar");
+  EXPECT_EQ(w.BCancelar.Caption(), "Salir");
+  EXPECT_TRUE(foundation::TextosFNStatico(w).isEmpty());
+  w.setTag("NoBorrar");
+  w.Unload();
+  w.Load();
+  EXPECT_FALSE(w.BBorrar.Visible());
+  driver.onModal<FNStatico>("FNStatico", [&](FNStatico& f) {
+    driver.fire(f.Timer1);
+    EXPECT_TRUE(f.LDatos.hasFocus());
+    EXPECT_FALSE(f.Timer1.Enabled());
+    driver.click(f.BCancelar);
+  });
+  w.Show(ui::vbModal);
+}
+
+TEST_F(EditorListas, KeyFiltersByMode) {
+  const struct {
+    QString tag;
+    QString barra;
+    QString tecleado;
+    QString queda;
+  } casos[] = {
+      {"Empresa", "", "A/B*C", "ABC"},
+      {"Empresa", "", "a-b:c<d>e?f\\g'h|i", "abcdefghi"},
+      {"Delegacion", "", "A/B*C", "A/B*C"},
+      {"Delegacion", "", "O'Neil|x", "ONeilx"},
+      {"Gestor", "", "Ana 'Q'|", "Ana Q"},
+      // A manager field of the client card: picked from the list only.
+      {"SGD00,?,0,Gestor,SecSeg,SGD00,1,,0,0,0,0,6,0,1", "vcliente", "abc", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tecleado.toStdString());
+    principal.barra = c.barra;
+    abrir(c.tag, {}, [&](FNStatico& f) {
+      driver.type(f.LDatos, c.tecleado);
+      EXPECT_EQ(f.LDatos.Text(), c.queda);
+      driver.click(f.BCancelar);
+    });
+  }
+}
+
+TEST_F(EditorListas, ManagerNamesCannotBeTypedPastTheSecurityRecord) {
+  abrir("Gestor", {}, [&](FNStatico& f) {
+    driver.type(f.LDatos, QString(45, 'x'));
+    EXPECT_EQ(f.LDatos.Text().size(), 40);
+    driver.click(f.BCancelar);
+  });
+}
+
+TEST_F(EditorListas, PrefixSearchAndDoubleClick) {
+  abrir("Empresa", {"Abcd", "abce", "Zeta"}, [&](FNStatico& f) {
+    EXPECT_TRUE(f.BBorrar.Enabled());
+    driver.type(f.LDatos, "ab");
+    EXPECT_EQ(f.List.Text(), "Abcd");
+    EXPECT_FALSE(f.BBorrar.Enabled());
+    EXPECT_TRUE(f.BAceptar.Enabled());
+    f.LDatos.setText("");
+    driver.type(f.LDatos, "ABCD");
+    EXPECT_EQ(f.List.Text(), "Abcd");
+    EXPECT_FALSE(f.BBorrar.Enabled());  // an exact name does not enable it again
+    f.LDatos.setText("");
+    EXPECT_FALSE(f.BAceptar.Enabled());
+    driver.type(f.LDatos, "q");
+    EXPECT_EQ(f.List.Text(), "Abcd");  // nothing found: the selection stays
+    driver.pick(f.List, 1);
+    driver.doubleClick(f.List);
+    EXPECT_EQ(f.LDatos.Text(), "abce");
+    EXPECT_TRUE(f.BBorrar.Enabled());
+    driver.click(f.BCancelar);
+  });
+  for (const char* flag : {"N", "NoBorrar"}) {
+    SCOPED_TRACE(flag);
+    abrir("Empresa", {"Abcd", "abce"}, [&](FNStatico& f) {
+      driver.type(f.LDatos, "x");
+      driver.pick(f.List, 1);
+      driver.doubleClick(f.List);
+      EXPECT_EQ(f.LDatos.Text(), QString(flag) == "N" ? "x" : "abce");
+      EXPECT_FALSE(f.BBorrar.Enabled());
+      driver.click(f.BCancelar);
+    }, flag);
+  }
+}
+
+TEST_F(EditorListas, NewCompanyAndBranchNamesAreHandedBack) {
+  const struct {
+    const char* tag;
+    bool intro;
+    const char* esperado;
+  } casos[] = {{"Empresa", false, "Nueva SA'"}, {"Delegacion", true, "'Nueva SA"}};
+  for (const auto& c : casos) {
+    abrir(c.tag, {}, [&](FNStatico& f) {
+      driver.type(f.LDatos, "  Nueva SA ");
+      if (c.intro) {
+        driver.press(f.LDatos, 13);
+      } else {
+        driver.click(f.BAceptar);
+      }
+    });
+    EXPECT_FALSE(quedoAbierta);
+    EXPECT_EQ(vcliente.NewReg, c.esperado);
+  }
+  abrir("Empresa", {}, [&](FNStatico& f) {
+    driver.click(f.BAceptar);  // an empty entry does nothing
+    EXPECT_TRUE(f.Loaded());
+    driver.click(f.BCancelar);
+  });
+  EXPECT_EQ(vcliente.NewReg, "");
+}
+
+// A list field of the client card drawing on StaticoCargo, and the contacts
+// of a client with a sibling date field.
+class ListasCliente : public EditorListas {
+protected:
+  void SetUp() override {
+    EditorListas::SetUp();
+    principal.barra = "vcliente";
+    clienteActual("Hotel Sol", "CENTRAL");
+    for (int i = 0; i < foundation::kFieldSlots; ++i) estado->Perfil.DefCampos(i) = "255";
+    tabla("StaticoCargo", {{"Cargo", db::dbText}});
+    for (const char* v : {"Director", "Jefe", "Jefe", "Jefe"}) ejecutar("INSERT INTO StaticoCargo VALUES (?)", {v});
+    estado->Perfil.DefCampos(0) = kCargo;
+  }
+  void abrirRs(const QString& sql) { estado->RsAux = estado->BaseDatos.OpenRecordset(sql); }
+  const QString kCargo = "?,0,Cargo,PContactos,Cargo,32,StaticoCargo-Cargo,1,0,0,0,2,2,1";
+};
+
+TEST_F(ListasCliente, AddRefusesAnExactDuplicateAndDeleteTakesTheFirstMatch) {
+  abrirRs("SELECT * FROM StaticoCargo");
+  abrir(kCargo, {"Director", "Jefe"}, [&](FNStatico& f) {
+    driver.answer(ui::vbOK);
+    driver.type(f.LDatos, "Director");
+    driver.click(f.BAceptar);
+    EXPECT_EQ(driver.prompts().last(), "Ya existe");
+    EXPECT_EQ(f.LDatos.Text(), "Director");
+    f.LDatos.setText("DIRECTOR");
+    driver.click(f.BAceptar);
+  });
+  EXPECT_FALSE(quedoAbierta);
+  EXPECT_EQ(columna("SELECT * FROM StaticoCargo ORDER BY Cargo", "Cargo").count("DIRECTOR") +
+                columna("SELECT * FROM StaticoCargo", "Cargo").count("Director"),
+            2);
+  EXPECT_EQ(vcliente.refrescos, 1);
+
+  abrirRs("SELECT * FROM StaticoCargo");
+  abrir(kCargo, {"Director", "Jefe"}, [&](FNStatico& f) {
+    driver.pick(f.List, 1);
+    driver.doubleClick(f.List);
+    driver.click(f.BBorrar);
+  });
+  EXPECT_EQ(columna("SELECT * FROM StaticoCargo", "Cargo").count("Jefe"), 2);
+}
+
+TEST_F(ListasCliente, ContactsTakeTheClientDefaultsAndTheFirstBecomesTheDefaultOne) {
+  tabla("PContactos", {{"Empresa", db::dbText},
+                       {"Delegacion", db::dbText},
+                       {"PersContacto", db::dbText},
+                       {"Nacimiento", db::dbDate},
+                       {"Movil", db::dbText},
+                       {"Cargo", db::dbText},
+                       {"Default", db::dbByte}});
+  foundation::Perfil& p = estado->Perfil;
+  const QString persona = "01/01/2200,0,Contactos,PContactos,PersContacto,1,,1,0,0,0,2,0,1";
+  p.DefCampos(1) = persona;
+  p.DefCampos(2) = "01/01/2200,0,Cumple,PContactos,Nacimiento,0,,1,0,0,0,2,6,1";
+  p.DefCampos(3) = "?,0,Movil,PContactos,Movil,1,,1,0,0,0,2,4,1";
+  for (const char* nombre : {"Eva", "Luis"}) {
+    abrirRs("SELECT * FROM PContactos WHERE Empresa = 'Hotel Sol'");
+    abrir(persona, {}, [&](FNStatico& f) {
+      driver.type(f.LDatos, nombre);
+      driver.click(f.BAceptar);
+    });
+  }
+  const QString sql = "SELECT * FROM PContactos ORDER BY PersContacto";
+  EXPECT_EQ(columna(sql, "PersContacto"), QStringList({"Eva", "Luis"}));
+  EXPECT_EQ(columna(sql, "Default"), QStringList({"1", "<null>"}));
+  EXPECT_EQ(columna(sql, "Movil"), QStringList({"?", "?"}));
+  EXPECT_EQ(columna(sql, "Empresa"), QStringList({"Hotel Sol", "Hotel Sol"}));
+  EXPECT_EQ(columna(sql, "Nacimiento")[0], base::Variant(base::Date::today()).text());
+}
+
+TEST_F(ListasCliente, AListOfTheClientTableTakesNoNewEntryAndAFailureKeepsTheWindowOpen) {
+  const QString pais = "?,0,Pais,Clientes,Pais,1,,1,0,0,0,0,7,1";
+  abrirRs("SELECT * FROM Clientes");
+  abrir(pais, {}, [&](FNStatico& f) {
+    driver.answer(ui::vbOK);
+    driver.type(f.LDatos, "Chile");
+    driver.click(f.BAceptar);
+    EXPECT_TRUE(driver.prompts().last().startsWith("Esta lista se forma con los datos de los clientes"));
+  }, QString(), true);
+  EXPECT_TRUE(quedoAbierta);
+
+  estado->RsAux.Close();  // the caller did not open the list's rows
+  abrir(kCargo, {}, [&](FNStatico& f) {
+    driver.answer(ui::vbOK);
+    driver.type(f.LDatos, "Socio");
+    driver.click(f.BAceptar);
+    EXPECT_TRUE(driver.prompts().last().startsWith("No es posible guardar la entrada: "));
+  }, QString(), true);
+  EXPECT_TRUE(quedoAbierta);
+}
+
+TEST_F(ListasCliente, ColumnListsOfTheRecordEditor) {
+  principal.barra = "eregistros";
+  tabla("Marcas", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"Marca", db::dbText}});
+  const struct {
+    QString parametros;
+    QString empresa;
+  } casos[] = {{"3,0,1,?,Marcas,Marca,,1,1", "Hotel Sol"},  // kind "1": the client's rows
+               {"3,0,2,?,,,Marcas-Marca,1,1", "<null>"}};
+  for (const auto& c : casos) {
+    ejecutar("DELETE FROM Marcas");
+    abrirRs("SELECT * FROM Marcas");
+    abrir(c.parametros, {}, [&](FNStatico& f) {
+      driver.type(f.LDatos, "Acme");
+      driver.click(f.BAceptar);
+    });
+    EXPECT_EQ(columna("SELECT * FROM Marcas", "Marca"), QStringList({"Acme"}));
+    EXPECT_EQ(columna("SELECT * FROM Marcas", "Empresa"), QStringList({c.empresa}));
+    abrirRs("SELECT * FROM Marcas");
+    abrir(c.parametros, {"Acme"}, [&](FNStatico& f) {
+      driver.pick(f.List, 0);
+      driver.doubleClick(f.List);
+      driver.click(f.BBorrar);
+    });
+    EXPECT_TRUE(columna("SELECT * FROM Marcas", "Marca").isEmpty());
+  }
+  EXPECT_EQ(vcliente.refrescos, 0);
+}
+
+TEST_F(ListasCliente, AManagerFieldStoresTheManagerAndAddsItsNode) {
+  const struct {
+    QString descriptor;
+    QString nodo;
+    int refrescos;
+  } casos[] = {
+      {"SGD02,?,0,Gestor,SecSeg,SGD02,1,,0,0,0,0,6,0,1", "P62|P602Ana04|Ana|23|1,6,2,2|0", 1},
+      {"SPG0103,?,0,Gestor,SecSeg,SPG0103,1,,0,0,0,0,6,0,1", "P61|P601Ana04|Ana|16|2,6,2,1|1", 0},
+  };
+  QStringList plantillas;
+  foundation::ventanasPosteriores().AplicarPlantillaCliente = [&](const QString& g, const QString& e,
+                                                                  const QString& d, quint8 s) {
+    plantillas << QStringList({g, e, d, QString::number(s)}).join("|");
+  };
+  vcliente.hijos = 3;
+  for (const auto& c : casos) {
+    vcliente.nodos.clear();
+    vcliente.refrescos = 0;
+    abrir(c.descriptor, {"Ana", "Luis"}, [&](FNStatico& f) {
+      EXPECT_FALSE(f.BBorrar.Visible());  // Borrar would add here
+      driver.pick(f.List, 0);
+      driver.doubleClick(f.List);
+      driver.click(f.BAceptar);
+    });
+    EXPECT_EQ(vcliente.guardados.last(), c.descriptor + "|Ana|0");
+    EXPECT_EQ(vcliente.nodos, QStringList({c.nodo}));
+    EXPECT_EQ(vcliente.refrescos, c.refrescos);
+  }
+  EXPECT_EQ(plantillas, QStringList({"Ana|Hotel Sol|CENTRAL|2"}));
+}
+
+}  // namespace
+}  // namespace pruebas

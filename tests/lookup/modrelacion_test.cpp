@@ -1,0 +1,141 @@
+// The relation editor, opened from FNStatico in relation mode: its lists,
+// the duplicate check in both directions, exact client keys, and the row it
+// stores.
+#include "foundation/textosventanas.h"
+#include "lookup/modrelacion.h"
+#include "tests/lookup/fixture.h"
+
+namespace pruebas {
+namespace {
+
+using lookup::FNStatico;
+using lookup::ModRelacion;
+
+QStringList entradas(const ui::ComboBox& c) {
+  QStringList out;
+  for (int i = 0; i < c.ListCount(); ++i) out << c.List(i);
+  return out;
+}
+
+class Relaciones : public EditorListas {
+protected:
+  void SetUp() override {
+    EditorListas::SetUp();
+    principal.barra = "vcliente";
+    foundation::Perfil& p = estado->Perfil;
+    for (int i = 0; i < foundation::kFieldSlots; ++i) p.DefCampos(i) = "255";
+    p.DefCampos(0) = "CENTRAL,0,Sede,Clientes,Delegacion,1,,1,0,0,1,0,2,1";
+    p.DefCampos(1) = "01/01/2200,0,Persona,PContactos,PersContacto,1,,1,0,0,0,2,0,1";
+    p.DefCampos(2) = kRelacion;
+    p.DefCampos(3) = "?,1,Sede,Relaciones,ConDelegacion,30,Clientes-Delegacion,0,0,0,0,8,1,1";
+    p.DefCampos(4) = "?,0,Relaciones,Relaciones,Info,2,,0,0,0,0,8,2,1";
+    p.DefCampos(5) = "?,1,Quien,Relaciones,DPersona,30,PContactos-PersContacto,0,0,0,0,8,3,1";
+    p.DefCampos(6) = "?,1,Con quien,Relaciones,Persona,30,PContactos-PersContacto,0,0,0,0,8,4,1";
+    tabla("Clientes", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}});
+    tabla("PContactos", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"PersContacto", db::dbText}});
+    tabla("Relaciones", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"ConEmpresa", db::dbText},
+                         {"ConDelegacion", db::dbText}, {"Info", db::dbText}, {"DPersona", db::dbText},
+                         {"Persona", db::dbText}});
+    for (const char* d : {"Norte", "Sur", "Centro"}) ejecutar("INSERT INTO Clientes VALUES ('A*', ?)", {d});
+    ejecutar("INSERT INTO Clientes VALUES ('AB', 'Norte')");
+    ejecutar("INSERT INTO Clientes VALUES ('Hotel Sol', 'CENTRAL')");
+    ejecutar("INSERT INTO PContactos VALUES ('A*', 'Norte', 'Rita')");
+    ejecutar("INSERT INTO PContactos VALUES ('AB', 'Norte', 'Otro')");
+    ejecutar("INSERT INTO PContactos VALUES ('Hotel Sol', 'CENTRAL', 'Eva')");
+  }
+  void actual(const QString& empresa, const QString& delegacion) {
+    estado->RsClientes = estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = ? AND Delegacion = ?",
+                                                         db::dbOpenDynaset, {empresa, delegacion});
+  }
+  // Picks the other company in FNStatico and lets `usuario` drive the editor.
+  void relacionar(const QString& otra, const std::function<void(ModRelacion&)>& usuario) {
+    driver.onModal<ModRelacion>("ModRelacion", [&](ModRelacion& m) {
+      usuario(m);
+      if (m.Loaded()) driver.click(m.BCancelar);
+    });
+    abrir(kRelacion, {"A*", "AB", "Hotel Sol"}, [&](FNStatico& f) {
+      EXPECT_FALSE(f.BBorrar.Visible());
+      driver.type(f.LDatos, otra);
+      driver.click(f.BAceptar);
+    });
+  }
+  QStringList relaciones(const char* campo) { return columna("SELECT * FROM Relaciones", campo); }
+
+  const QString kRelacion = "?,1,Empresa,Relaciones,ConEmpresa,1,,1,0,0,0,8,0,1";
+};
+
+TEST_F(Relaciones, ListsTheOtherClientsBranchesAndContacts) {
+  actual("Hotel Sol", "CENTRAL");
+  relacionar("a*", [&](ModRelacion& m) {
+    EXPECT_EQ(m.DEmpresa.Caption(), "Hotel Sol (CENTRAL)");
+    EXPECT_EQ(m.TEmpresa.Caption(), "A*");  // the company as stored, only that one
+    EXPECT_EQ(m.Label1.Caption(), "Sede");
+    EXPECT_EQ(m.Label5.Caption(), "Persona");
+    EXPECT_EQ(entradas(m.CDContacto), QStringList({"Todos", "Sin Contacto", "Eva"}));
+    EXPECT_EQ(m.CDContacto.ListIndex(), -1);
+    EXPECT_EQ(entradas(m.CDelegaciones).size(), 3);
+    EXPECT_EQ(m.CDelegaciones.ListIndex(), 0);
+    const int norte = entradas(m.CDelegaciones).indexOf("Norte");
+    driver.pick(m.CDelegaciones, norte);
+    EXPECT_EQ(entradas(m.CContacto), QStringList({"Todos", "Sin Contacto", "Rita"}));
+    EXPECT_EQ(m.CContacto.Text(), "Todos");
+    driver.pick(m.CDelegaciones, entradas(m.CDelegaciones).indexOf("Sur"));
+    EXPECT_EQ(entradas(m.CContacto), QStringList({"Todos", "Sin Contacto"}));
+    EXPECT_EQ(m.CContacto.ListIndex(), -1);
+    EXPECT_TRUE(foundation::TextosModRelacion(m).isEmpty());
+  });
+  EXPECT_EQ(vcliente.refrescos, 1);
+  EXPECT_TRUE(relaciones("Empresa").isEmpty());
+}
+
+TEST_F(Relaciones, StoresOneRelationPerPairOfClientsInEitherDirection) {
+  actual("Hotel Sol", "CENTRAL");
+  relacionar("a*", [&](ModRelacion& m) {
+    driver.pick(m.CDelegaciones, entradas(m.CDelegaciones).indexOf("Norte"));
+    driver.focus(m.CDContacto);
+    driver.focus(m.CContacto);  // leaving CDContacto without a choice
+    driver.click(m.BAceptar);
+  });
+  EXPECT_EQ(relaciones("ConEmpresa"), QStringList({"A*"}));
+  EXPECT_EQ(relaciones("ConDelegacion"), QStringList({"Norte"}));
+  EXPECT_EQ(relaciones("Persona"), QStringList({"Sin Contacto"}));
+  EXPECT_EQ(relaciones("DPersona"), QStringList({"Todos"}));
+  EXPECT_EQ(relaciones("Info"), QStringList({"?"}));
+  EXPECT_EQ(relaciones("Empresa"), QStringList({"Hotel Sol"}));
+
+  // From the other side, and again with other contacts: refused.
+  actual("A*", "Norte");
+  relacionar("Hotel Sol", [&](ModRelacion& m) {
+    driver.answer(ui::vbOK);
+    driver.click(m.BAceptar);
+    EXPECT_TRUE(m.Loaded());
+  });
+  actual("Hotel Sol", "CENTRAL");
+  relacionar("A*", [&](ModRelacion& m) {
+    driver.pick(m.CDelegaciones, entradas(m.CDelegaciones).indexOf("Norte"));
+    driver.pick(m.CDContacto, 2);
+    driver.answer(ui::vbOK);
+    driver.click(m.BAceptar);
+  });
+  EXPECT_EQ(driver.prompts(), QStringList({QString::fromUtf8("Esta Relación ya existe"),
+                                           QString::fromUtf8("Esta Relación ya existe")}));
+  EXPECT_EQ(relaciones("Empresa").size(), 1);
+
+  // "AB" is another client: the pattern-like name of the first never matched it.
+  relacionar("AB", [&](ModRelacion& m) { driver.click(m.BAceptar); });
+  EXPECT_EQ(relaciones("ConEmpresa").size(), 2);
+}
+
+TEST_F(Relaciones, ARelationNeedsAnExistingClient) {
+  actual("Hotel Sol", "CENTRAL");
+  relacionar("Nadie", [&](ModRelacion& m) {
+    EXPECT_EQ(m.CDelegaciones.ListCount(), 0);
+    driver.answer(ui::vbOK);
+    driver.click(m.BAceptar);
+    EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8("No existe ningún cliente Nadie")));
+  });
+  EXPECT_TRUE(relaciones("Empresa").isEmpty());
+}
+
+}  // namespace
+}  // namespace pruebas

@@ -1,0 +1,299 @@
+// The start-up's roads as the splash shows them (first run, low security,
+// login), its fatal ends, the program distribution inside it, and the
+// shut-down's order.
+#include "mainwindow/arranque.h"
+
+#include "foundation/descriptores.h"
+#include "foundation/abrirbase.h"
+#include "platform/base/date.h"
+#include "platform/com/publicacion.h"
+#include "tests/mainwindow/fixture.h"
+
+using namespace pruebas;
+using mainwindow::VPrincipal;
+
+namespace {
+
+const QStringList kHastaLaVersion = {
+    "Bar: 10",
+    QString::fromUtf8("LAction: Comprobando si se están realizando tareas de mantenimiento en La Velnaris."),
+    "Bar: 15",
+    QString::fromUtf8("LAction: Cargando configuraciónes."),
+    "Bar: 20",
+    QString::fromUtf8("LAction: Comprobando versión del programa..."),
+    "Bar: 30",
+};
+const QStringList kPublicacion = {
+    QString::fromUtf8("LAction: Compartiendo nueva Versión...un momento por favor..."),
+    "Bar: 90",
+    "Bar: 91",
+    "Bar: 92",
+};
+const QStringList kDesdeLaBase = {
+    "LAction: Comprobando Informes - Todas -",
+    "LAction: Cargando base de datos principal...",
+    "Bar: 45",
+    "Bar: 50",
+    "Bar: 55",
+    "Bar: 60",
+    "Bar: 70",
+    "Bar: 75",
+    "Bar: 80",
+};
+
+class ArranqueTest : public ProgramaTest {
+protected:
+  // The security file of the database folder with its level and one manager.
+  void seguridad(const QString& nivel, qint16 cambiarClave = 0) {
+    foundation::RegUsuario cabecera;
+    cabecera.Nombre = nivel;
+    foundation::RegUsuario ana;
+    ana.Nombre = QStringLiteral("Ana");
+    ana.CambiarClave = cambiarClave;
+    const QByteArray bytes = files::encodeRecord(cabecera) + files::encodeRecord(ana);
+    dir.write("Veldb/VelSeg.ini", bytes);
+    dir.write("Veldb/Registro.ini", bytes);
+  }
+  void programa(const QString& carpeta, const QByteArray& contenido, int hace) {
+    dir.write(carpeta + "/velnaris", contenido);
+    files::setModified("C:\\" + carpeta + "\\velnaris", base::Date::now().addSeconds(-hace));
+  }
+};
+
+TEST_F(ArranqueTest, TheFirstRunShowsTheNoticeThenTheChooserAndNeverTheMainWindow) {
+  QStringList orden;
+  driver.onModal<mainwindow::DondeBase>("DondeBase", [&](mainwindow::DondeBase& w) {
+    orden << "DondeBase";
+    EXPECT_TRUE(intro->Visible());  // the splash stays behind
+    EXPECT_FALSE(ui::findForm("FAvisos"));
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+  });
+  QTimer::singleShot(0, [&] {
+    auto* aviso = static_cast<mainwindow::FAvisos*>(ui::findForm("FAvisos"));
+    ASSERT_TRUE(aviso);
+    orden << "FAvisos";
+    EXPECT_EQ(aviso->Caption(), " Aviso sobre primeros pasos....");
+    EXPECT_EQ(aviso->LVersion.Caption(), "La Velnaris : 5 Release 4");
+    EXPECT_EQ(aviso->BAceptar.Tag(), "0");
+    foto(*aviso, "FAvisos");
+    driver.click(aviso->BAceptar);
+  });
+  EXPECT_FALSE(arrancar(false));
+  EXPECT_EQ(orden, QStringList({"FAvisos", "DondeBase"}));
+  EXPECT_EQ(vp->PasosArranque, QStringList({"Bar: 10", "Bar: 75"}));
+  EXPECT_TRUE(ui::CommandStore::shared().BarExists("BAR1"));
+  EXPECT_FALSE(vp->Loaded());
+  EXPECT_FALSE(intro->Loaded());
+  EXPECT_TRUE(foundation::app().Saliendo);
+  EXPECT_TRUE(files::fileExists(kPrograma + "\\Velnaris.ini"));
+}
+
+TEST_F(ArranqueTest, SalirOnTheNoticeEndsTheProgramBeforeTheChooser) {
+  QTimer::singleShot(0, [&] { driver.click(static_cast<mainwindow::FAvisos*>(ui::findForm("FAvisos"))->Command1); });
+  EXPECT_TRUE(arrancar(false));
+  EXPECT_EQ(driver.modalCount("DondeBase"), 0);
+  EXPECT_FALSE(files::fileExists(kPrograma + "\\Velnaris.ini"));
+}
+
+TEST_F(ArranqueTest, ClosingTheNoticeEndsTheProgramBeforeTheChooser) {
+  QTimer::singleShot(0, [&] { driver.close(*ui::findForm("FAvisos")); });
+  EXPECT_TRUE(arrancar(false));
+  EXPECT_EQ(driver.modalCount("DondeBase"), 0);
+}
+
+TEST_F(ArranqueTest, LowSecurityRunsEveryStepWithItsTextsAndShowsTheFirstClient) {
+  instalar();
+  ASSERT_FALSE(arrancar());
+  EXPECT_EQ(vp->PasosArranque,
+            kHastaLaVersion + kPublicacion + kDesdeLaBase + QStringList({"LAction: Inicializando clientes..."}));
+  EXPECT_FALSE(intro->Loaded());
+  EXPECT_EQ(intro->LAction.Caption(), "Inicializando clientes...");
+  EXPECT_TRUE(vp->Visible());
+  EXPECT_EQ(vp->C().Text(), "Primer Cliente");
+  EXPECT_TRUE(vp->TInfo.Enabled());
+  EXPECT_EQ(foundation::app().CabeceraSeguridad.Nombre.value, "0");
+  EXPECT_TRUE(dir.exists("Veldb/Clientes Plantillas"));
+  // The bars: the menu bar, the tool bar with the company box, the search bar.
+  EXPECT_EQ(vp->CmdBar(0).Bar(), "STANDARD");
+  EXPECT_EQ(vp->CmdBar(1).Bar(), "BAR1");
+  EXPECT_EQ(vp->CmdBar(2).Bar(), "BARBAVANZADA");
+  foto(*vp, "VPrincipal");
+}
+
+TEST_F(ArranqueTest, TheLoginRoadShowsIntroModallyAndAFailedLoginEndsWithoutTheMainWindow) {
+  instalar();
+  struct Caso {
+    const char* nombre;
+    bool entra;
+    qint16 cambiarClave;
+    bool cambia;
+    bool abierta;
+  };
+  const Caso casos[] = {
+      {"logged in", true, 0, false, true},
+      {"closed without logging in", false, 0, false, false},
+      {"temporary password changed", true, -1, true, true},
+      {"temporary password kept", true, -1, false, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    nuevoProceso();
+    seguridad("3", c.cambiarClave);
+    QString modoAlEntrar;
+    driver.onModal<IntroPrueba>("Intro", [&](IntroPrueba& w) {
+      foundation::AppState& s = foundation::app();
+      modoAlEntrar = s.ConfigInicio.ModoPermisos;
+      if (c.entra) {
+        s.ConfigInicio.ModoPermisos = "2";
+        s.GestorEditado.Nombre = QStringLiteral("Ana");
+        s.GestorEditado.CambiarClave = c.cambiarClave;
+        foundation::AbrirBase(true);
+      } else {
+        s.ConfigInicio.ModoPermisos.clear();
+      }
+      w.Unload();
+    });
+    int cambios = 0;
+    mainwindow::enlaces().FCambiarClave = [&] {
+      ++cambios;
+      if (c.cambia) foundation::app().GestorEditado.CambiarClave = 0;
+    };
+    arrancar();
+    EXPECT_EQ(modoAlEntrar, "3");
+    EXPECT_EQ(vp->PasosArranque, kHastaLaVersion + kPublicacion + kDesdeLaBase);
+    EXPECT_EQ(cambios, c.cambiarClave ? 1 : 0);
+    EXPECT_EQ(vp->Visible(), c.abierta);
+    EXPECT_EQ(foundation::app().Saliendo, !c.abierta);
+  }
+}
+
+TEST_F(ArranqueTest, ASecurityFileThatCannotBeReadEndsTheStart) {
+  instalar();
+  dir.write("Veldb/VelSeg.ini", "corto");
+  dir.write("Veldb/Registro.ini", "corto");
+  driver.answer(ui::vbOK);
+  EXPECT_TRUE(arrancar());
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].contains("VelSeg.ini"));
+  EXPECT_FALSE(vp->Visible());
+}
+
+TEST_F(ArranqueTest, ADamagedStartUpRecordIsTheDatabaseErrorNotACrash) {
+  dir.write("Programa/Velnaris.ini", QByteArray("\xff\xff\x7f", 3));
+  driver.onModal<ui::Form>("AvisoErrorBase", [&](ui::Form& w) {
+    driver.click(*static_cast<ui::CommandButton*>(w.component("CancelButton")));
+  });
+  EXPECT_TRUE(arrancar());
+  EXPECT_EQ(driver.modalCount("AvisoErrorBase"), 1);
+  EXPECT_FALSE(vp->Visible());
+}
+
+TEST_F(ArranqueTest, AnEmptyClientTableGetsTheSampleClientAndNoManagerAsksForTheFirstOne) {
+  instalar();
+  {
+    db::Database base = db::OpenDatabase(kBase);
+    base.Execute("DELETE FROM Clientes");
+    base.Execute("DELETE FROM StaticoGestores");
+    base.Close();
+  }
+  QStringList lista;
+  mainwindow::enlaces().FNStaticoGestores = [&](const QString& caption, const QStringList& gestores) {
+    lista << caption << gestores;
+    EXPECT_TRUE(vp->Visible());  // asked for once the window shows
+  };
+  driver.answer(ui::vbOK);
+  driver.answer(ui::vbOK);
+  ASSERT_FALSE(arrancar());
+  EXPECT_EQ(driver.prompts(),
+            QStringList({"Se creo un cliente de muestra",
+                         QString::fromUtf8("Debe crear al menos un Gestor.\rUn gestor puede ser un Comercial,Tecnico,"
+                                           "Responsable de cuenta, etc... de su organización.\rCada gestor suele "
+                                           "tener su identificación como Nombre Apellido")}));
+  EXPECT_EQ(lista, QStringList({"Crear el primer Gestor"}));
+  EXPECT_EQ(vp->C().Text(), "Primer Cliente");
+}
+
+// The distribution, from a second workstation's program folder sharing the
+// database folder with the first.
+TEST_F(ArranqueTest, TheNewestProgramIsPublishedAndAnOlderWorkstationHandsOverToTheUpdater) {
+  instalar();
+  programa("Programa", "version 2", 60);
+  ASSERT_FALSE(arrancar());  // publishes: the shared copy was missing
+  EXPECT_EQ(dir.read("Veldb/velnaris"), "version 2");
+  EXPECT_EQ(files::modified("C:\\Veldb\\velnaris"), files::modified(kPrograma + "\\velnaris"));
+  EXPECT_TRUE(com::readManifest("C:\\Veldb\\").contains("velnaris"));
+  ASSERT_TRUE(driver.close(*vp));
+
+  // The same time: nothing is copied.
+  nuevoProceso();
+  ASSERT_FALSE(arrancar());
+  EXPECT_FALSE(vp->PasosArranque.contains("Bar: 90"));
+  ASSERT_TRUE(driver.close(*vp));
+
+  // A second program folder with an older program and its own start-up record.
+  QDir().mkpath(dir.host("Programa2"));
+  files::copyFile(kPrograma + "\\Velnaris.ini", "C:\\Programa2\\Velnaris.ini");
+  programa("Programa2", "version 1", 3600);
+  dir.write("Programa2/velnaris-updater", "");
+  nuevoProceso();
+  foundation::app().RutaPrograma = "C:\\Programa2";
+  files::setCurrentFolder("C:\\Programa2");
+  arrancar();
+  EXPECT_FALSE(vp->Visible());
+  EXPECT_TRUE(foundation::app().Saliendo);
+  EXPECT_FALSE(intro->Loaded());
+  ASSERT_FALSE(vp->PasosArranque.isEmpty());
+  EXPECT_TRUE(vp->PasosArranque.last().startsWith("CambioVer: Se esta actualizando a una nueva version mejorada"))
+      << vp->PasosArranque.join("|").toStdString();
+  EXPECT_TRUE(vp->PasosArranque.last().startsWith("CambioVer: Se esta actualizando a una nueva version mejorada"));
+  EXPECT_EQ(intro->CambioVer.Caption(), vp->PasosArranque.last().mid(11));
+  ASSERT_EQ(escritorio.started.size(), 1);
+  EXPECT_EQ(escritorio.started[0].program, "C:\\Programa2\\velnaris-updater");
+  EXPECT_EQ(escritorio.started[0].arguments, QStringList{"0"});
+  EXPECT_EQ(escritorio.started[0].workingFolder, "C:\\Programa2");
+  EXPECT_EQ(dir.read("Veldb/velnaris"), "version 2");  // an older program never publishes
+  EXPECT_FALSE(foundation::app().BaseDatos.isOpen());
+
+  // After an update the updater refused, the old program runs as it is.
+  qputenv(com::kActualizacionFallida, "1");
+  nuevoProceso();
+  foundation::app().RutaPrograma = "C:\\Programa2";
+  files::setCurrentFolder("C:\\Programa2");
+  EXPECT_FALSE(arrancar());
+  qunsetenv(com::kActualizacionFallida);
+  EXPECT_TRUE(vp->Visible());
+  EXPECT_EQ(escritorio.started.size(), 1);
+  EXPECT_EQ(dir.read("Veldb/velnaris"), "version 2");
+}
+
+// A window of the shut-down's list that notes when it goes.
+class Anotada : public ui::Form {
+public:
+  Anotada(const char* nombre, QStringList& orden) : Form(nombre), orden_(orden) {}
+  void Form_Unload(int&) override { orden_ << Name(); }
+
+private:
+  QStringList& orden_;
+};
+
+TEST_F(ArranqueTest, ShutDownUnloadsTheOtherWindowsInItsOrderAndClampsTheSize) {
+  instalar();
+  ASSERT_FALSE(arrancar());
+  QStringList orden;
+  Anotada extra("Extra", orden), permisos("VPermisos", orden), opinion("Opinion", orden), agenda("FAgenda", orden);
+  for (ui::Form* f : {static_cast<ui::Form*>(&extra), static_cast<ui::Form*>(&permisos),
+                      static_cast<ui::Form*>(&opinion), static_cast<ui::Form*>(&agenda)})
+    f->Show();
+  vp->setWidth(40000);
+  vp->setHeight(9000);
+  ASSERT_TRUE(driver.close(*vp));
+  EXPECT_EQ(orden, QStringList({"Opinion", "FAgenda", "VPermisos", "Extra"}));
+  foundation::PosVentana pos;
+  files::readRecordFile(kPrograma + "\\VelPos.ini", pos);
+  EXPECT_EQ(pos.AnchoPrincipal, vp->Width() > 32767 ? 32767 : vp->Width());
+  EXPECT_GT(pos.AnchoPrincipal, 0);
+  EXPECT_EQ(pos.AltoPrincipal, 9000);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The main window's layout: the splitter lines from the stored layout, their
+// drags with the mouse and their limits, the saved values, the minimum size;
+// and the prompt and alert timers.
+#include "mainwindow/paneles.h"
+
+#include "mainwindow/vprincipal.h"
+#include "tests/mainwindow/fixture.h"
+
+using namespace pruebas;
+
+namespace {
+
+class PanelesTest : public ProgramaTest {
+protected:
+  void SetUp() override {
+    ProgramaTest::SetUp();
+    instalar();
+  }
+  foundation::PosVentana guardado() const {
+    foundation::PosVentana pos;
+    if (files::fileExists(kPrograma + "\\VelPos.ini")) files::readRecordFile(kPrograma + "\\VelPos.ini", pos);
+    return pos;
+  }
+  void guardar(qint16 x2, qint16 x, qint16 y) {
+    foundation::PosVentana pos = guardado();
+    pos.SeparadorPrincipal1 = x2;
+    pos.SeparadorPrincipal2 = x;
+    pos.SeparadorPrincipal3 = y;
+    files::writeRecordFile(kPrograma + "\\VelPos.ini", pos);
+  }
+  // The window's own mouse events, as the desktop delivers them for a press
+  // on its surface between the panes.
+  void arrastrar(float x1, float y1, float x2, float y2) {
+    driver.run([&] {
+      vp->Form_MouseDown(ui::vbLeftButton, 0, x1, y1);
+      // Small steps, as a hand moves: each must stay within the line's band.
+      for (int i = 1; i <= 100; ++i)
+        vp->Form_MouseMove(ui::vbLeftButton, 0, x1 + (x2 - x1) * i / 100, y1 + (y2 - y1) * i / 100);
+      vp->Form_MouseUp(ui::vbLeftButton, 0, x2, y2);
+    });
+  }
+  QList<int> lineas() const { return {vp->XPos.Y1(), vp->YPos.X1(), vp->YPos2.X1()}; }
+};
+
+TEST_F(PanelesTest, TheLinesComeFromTheStoredLayoutOrAllThreeFromTheDefaults) {
+  const struct {
+    qint16 x2, x, y;
+    QList<int> esperadas;
+  } casos[] = {
+      {0, 0, 0, {4500, 2160, 7680}},
+      {6000, 3000, 0, {4500, 2160, 7680}},  // the horizontal member decides for all three
+      {6000, 3000, 4000, {4000, 3000, 6000}},
+  };
+  for (const auto& c : casos) {
+    nuevoProceso();
+    guardar(c.x2, c.x, c.y);
+    ASSERT_FALSE(arrancar());
+    EXPECT_EQ(lineas(), c.esperadas);
+    EXPECT_EQ(vp->Width(), 11955);
+    // The panes follow the lines: the info line below the horizontal one,
+    // right of the lower vertical one.
+    // (Controls sit on whole pixels.)
+    EXPECT_NEAR(vp->info.Top(), vp->XPos.Y1() + 6 + 70, 15);
+    EXPECT_NEAR(vp->PicInfo.Left(), vp->YPos.X1() + 6 + 100, 15);
+    EXPECT_EQ(vp->XPos.X2(), vp->Width() - 70);
+    EXPECT_EQ(vp->YPos.Y2(), vp->Height() - 620);
+    EXPECT_NEAR(vp->CmdBar(2).Left(), vp->Width() - 4900, 15);
+  }
+}
+
+TEST_F(PanelesTest, DraggingALineMovesItWithinItsLimitsAndReleasingSavesTheLayout) {
+  ASSERT_FALSE(arrancar());
+  const int W = vp->Width();
+  const int H = vp->Height();
+  struct Caso {
+    const char* nombre;
+    float x1, y1, x2, y2;
+    QList<int> esperadas;
+  };
+  const Caso casos[] = {
+      {"horizontal line down", 5000, 4500, 5000, 5200, {5200, 2160, 7680}},
+      {"horizontal line above its limit", 5000, 5200, 5000, 1000, {2500, 2160, 7680}},
+      {"horizontal line near the bottom", 5000, 2500, 5000, float(H), {H - 2000, 2160, 7680}},
+      {"lower vertical line", 2175, 7000, 3500, 7000, {H - 2000, 3500, 7680}},
+      {"upper vertical line past the right limit", 7695, 1500, float(W), 1500, {H - 2000, 3500, W - 2000}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    arrastrar(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(lineas(), c.esperadas);
+    const foundation::PosVentana pos = guardado();
+    EXPECT_EQ(QList<int>({pos.SeparadorPrincipal3, pos.SeparadorPrincipal2, pos.SeparadorPrincipal1}), c.esperadas);
+    EXPECT_EQ(pos.AnchoPrincipal, W);
+  }
+  // A release without a change, or of another button, writes nothing.
+  const base::Date antigua = base::Date::fromParts(2020, 1, 1);
+  files::setModified(kPrograma + "\\VelPos.ini", antigua);
+  driver.run([&] {
+    vp->Form_MouseUp(ui::vbLeftButton, 0, 600, 7000);
+    vp->Form_MouseUp(ui::vbRightButton, 0, 600, 7000);
+  });
+  EXPECT_EQ(files::modified(kPrograma + "\\VelPos.ini"), antigua);
+}
+
+TEST_F(PanelesTest, HoveringShowsTheSizingPointerOnlyOnALine) {
+  ASSERT_FALSE(arrancar());
+  const struct {
+    float x, y;
+    int puntero;
+  } casos[] = {
+      {5000, 4500, ui::vbSizeNS}, {5000, 4515, ui::vbSizeNS}, {5000, 4516, ui::vbArrow},
+      {5000, 4499, ui::vbArrow},  {2160, 7000, ui::vbSizeWE}, {7690, 1500, ui::vbSizeWE},
+      {3000, 7000, ui::vbArrow},
+  };
+  for (const auto& c : casos) {
+    driver.run([&] { vp->Form_MouseMove(0, 0, c.x, c.y); });
+    EXPECT_EQ(vp->MousePointer(), c.puntero) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(PanelesTest, TheWindowKeepsItsMinimumSizeAndPullsTheUpperLineIn) {
+  ASSERT_FALSE(arrancar());
+  vp->setWidth(3000);
+  vp->setHeight(2000);
+  EXPECT_NEAR(vp->Width(), 4000, 15);  // whole pixels
+  EXPECT_NEAR(vp->Height(), 6000, 15);
+  vp->setWidth(6000);
+  EXPECT_EQ(vp->YPos2.X1(), vp->Width() - 1200);
+}
+
+TEST_F(PanelesTest, ThePromptIsTypedIntoTheCompanyBoxThenTheCompanyComesBack) {
+  ASSERT_FALSE(arrancar());
+  const QString p = mainwindow::VPrincipal::TextoBusqueda();
+  ASSERT_EQ(p.size(), 28);
+  ASSERT_TRUE(vp->TInfo.Enabled());
+  ASSERT_TRUE(driver.fire(vp->TInfo));
+  EXPECT_EQ(vp->C().Text(), p.left(1));
+  EXPECT_EQ(vp->TInfo.Tag(), "Primer Cliente");
+  for (int i = 2; i <= 28; ++i) {
+    ASSERT_TRUE(driver.fire(vp->TInfo));
+    ASSERT_EQ(vp->C().Text(), p.left(i));
+  }
+  ASSERT_TRUE(driver.fire(vp->TInfo));
+  EXPECT_EQ(vp->C().Text(), "Primer Cliente");
+  EXPECT_EQ(vp->C().SelLength(), 14);
+  EXPECT_FALSE(vp->TInfo.Enabled());
+
+  // Text typed meanwhile is kept instead, and the prompt starts again.
+  vp->TInfo.setEnabled(true);
+  for (int i = 0; i < 5; ++i) driver.fire(vp->TInfo);
+  vp->C().setText("Acme");
+  ASSERT_TRUE(driver.fire(vp->TInfo));
+  EXPECT_EQ(vp->C().Text(), p.left(1));
+  EXPECT_EQ(vp->TInfo.Tag(), "Acme");
+
+  // With the search-while-typing option the kept text comes back at once.
+  foundation::app().Preferencias.Mostrar(0) = 1;
+  ASSERT_TRUE(driver.fire(vp->TInfo));
+  EXPECT_EQ(vp->C().Text(), "Acme");
+  EXPECT_FALSE(vp->TInfo.Enabled());
+}
+
+TEST_F(PanelesTest, TheAlertPictureBlinks) {
+  ASSERT_FALSE(arrancar());
+  vp->TAlertas.setEnabled(true);
+  QStringList tags;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(driver.fire(vp->TAlertas));
+    tags << vp->Im1.Tag();
+  }
+  EXPECT_EQ(tags, QStringList({"1", "0", "1"}));
+}
+
+}  // namespace

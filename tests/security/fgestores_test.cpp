@@ -1,0 +1,91 @@
+// The sector manager assignment window.
+#include "security/fgestores.h"
+
+#include "foundation/ventanasposteriores.h"
+#include "foundation/textosventanas.h"
+#include "tests/security/accesos_prueba.h"
+
+using accesostest::AccesosPrueba;
+using accesostest::tablaDe;
+using security::FGestores;
+
+namespace {
+
+class Asignacion : public AccesosPrueba {
+protected:
+  void SetUp() override {
+    AccesosPrueba::SetUp();
+    sectores({2, 2});
+    gestores({"Ana", "Luis"});
+    cliente("Acme");
+    st->RsClientes = st->BaseDatos.OpenRecordset("SELECT * FROM Clientes", db::dbOpenDynaset);
+    st->SectorActual = 1;
+  }
+  void TearDown() override { foundation::ventanasPosteriores().FNStatico = nullptr; }
+  void mostrar(const std::function<void(FGestores&)>& usuario) {
+    driver.onModal<FGestores>("FGestores", usuario);
+    FGestores w;
+    driver.run([&] { w.Show(ui::vbModal); });
+  }
+};
+
+TEST_F(Asignacion, AssignWritesTheSectorManagerAndAppliesHisTemplate) {
+  fila("Acme");
+  plantilla("Ana", tablaDe(1, 1), "Luis", 2);
+  mostrar([&](FGestores& w) {
+    EXPECT_TRUE(foundation::TextosFGestores(w).isEmpty());
+    EXPECT_EQ(w.LSector.Caption(), "Sector 1");
+    EXPECT_EQ(w.Caption(), "Asignar Gestores");
+    EXPECT_EQ(w.CManager.ListCount(), 2);
+    EXPECT_FALSE(w.BAceptar.Enabled());
+    driver.pick(w.CManager, "Ana");
+    driver.click(w.BAceptar);
+    EXPECT_FALSE(w.Loaded());
+  });
+  EXPECT_EQ(columna("Acme", "SGD01"), "Ana");
+  EXPECT_EQ(columna("Acme", "SGD00"), "?");
+  EXPECT_EQ(hueco("Acme", 1, 1), "Luis:2");
+}
+
+TEST_F(Asignacion, WithoutAccessRowsNothingIsWrittenAndTheWindowStays) {
+  mostrar([&](FGestores& w) {
+    driver.pick(w.CManager, "Luis");
+    driver.click(w.BAceptar);
+    EXPECT_TRUE(w.Loaded());
+    driver.close(w);
+  });
+  EXPECT_EQ(filasSecSeg(), 0);
+}
+
+TEST_F(Asignacion, TheNewManagerLinkFollowsTheLevelTheRightAndTheEditor) {
+  struct Caso {
+    const char* nivel;
+    quint8 admin;
+    bool editor;
+    bool enlace;
+  };
+  const Caso casos[] = {
+      {"0", 0, true, true}, {"3", 1, true, true}, {"3", 0, true, false}, {"0", 0, false, false}};
+  for (const Caso& c : casos) {
+    st->CabeceraSeguridad.Nombre = c.nivel;
+    st->GestorActual.PermAdmin = c.admin;
+    foundation::ventanasPosteriores().FNStatico = c.editor ? std::function<void()>([] {}) : nullptr;
+    mostrar([&](FGestores& w) {
+      EXPECT_EQ(w.NGestor.Enabled(), c.enlace) << c.nivel << int(c.admin) << c.editor;
+      EXPECT_EQ(w.LnuevoGestor.Enabled(), c.enlace);
+      driver.close(w);
+    });
+  }
+}
+
+TEST_F(Asignacion, AManagerMadeInTheListEditorIsOfferedAtOnce) {
+  foundation::ventanasPosteriores().FNStatico = [this] { gestores({"Nuevo"}); };
+  mostrar([&](FGestores& w) {
+    driver.click(w.NGestor);
+    EXPECT_EQ(w.CManager.ListCount(), 3);
+    EXPECT_EQ(w.CManager.List(2), "Nuevo");
+    driver.close(w);
+  });
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The transfer of clients between sector managers.
+#include "security/transferencia.h"
+
+#include "platform/base/date.h"
+#include "tests/security/accesos_prueba.h"
+
+#include <QFile>
+
+using accesostest::AccesosPrueba;
+using security::FiltroTransferencia;
+using security::PeticionTransferencia;
+
+namespace {
+
+class Transferencia : public AccesosPrueba {
+protected:
+  void SetUp() override {
+    AccesosPrueba::SetUp();
+    sectores({1, 1, 1});
+    db::TableDef c = st->BaseDatos.TableDefs()["Clientes"];
+    c.Fields().Append(c.CreateField("Alta", db::dbDate));
+    c.Fields().Append(c.CreateField("Empleados", db::dbDouble));
+    c.Fields().Append(c.CreateField("Activo", db::dbBoolean));
+  }
+  void clienteCon(const QString& empresa, const QString& ciudad, base::Date alta, double empleados, bool activo,
+                  const QMap<QString, QString>& acceso) {
+    cliente(empresa, "Central", ciudad);
+    st->BaseDatos.Execute("UPDATE Clientes SET Alta = ?, Empleados = ?, Activo = ? WHERE Empresa = ?",
+                          {base::Variant(alta), empleados, base::Variant(activo), empresa});
+    fila(empresa, acceso);
+  }
+  PeticionTransferencia peticion(QList<int> sectores) {
+    PeticionTransferencia p;
+    p.origen = "Ana";
+    p.destino = "Luis";
+    p.sectores = sectores;
+    return p;
+  }
+  QString sgd(const QString& empresa) {
+    return columna(empresa, "SGD00") + "," + columna(empresa, "SGD01") + "," + columna(empresa, "SGD02");
+  }
+  int barraFinal = -1;
+  std::function<void(int)> barra = [this](int v) { barraFinal = v; };
+};
+
+TEST_F(Transferencia, OnlyTheChosenSectorsMoveAndTheCountIsOfRowsChanged) {
+  const auto d = base::Date::fromParts(2024, 1, 1);
+  clienteCon("A", "Madrid", d, 1, true, {{"SGD00", "Ana"}, {"SGD01", "Ana"}, {"SGD02", "Ana"}});
+  clienteCon("B", "Madrid", d, 1, true, {{"SGD01", "Ana"}});
+  clienteCon("C", "Madrid", d, 1, true, {{"SGD00", "Marta"}, {"SGD02", "Ana"}});
+  const security::ResultadoTransferencia r = security::Transferir(peticion({0, 2}), barra);
+  EXPECT_TRUE(r.abierta);
+  EXPECT_EQ(r.filas, 2);
+  EXPECT_EQ(r.cambiadas, 2);
+  EXPECT_EQ(sgd("A"), "Luis,Ana,Luis");
+  EXPECT_EQ(sgd("B"), "?,Ana,?");
+  EXPECT_EQ(sgd("C"), "Marta,?,Luis");
+  EXPECT_EQ(barraFinal, 100);
+  EXPECT_EQ(security::TextoFinTransferencia(r), "Se traspasaron : 2 registros.");
+}
+
+TEST_F(Transferencia, WithoutManagerMovesTheEmptySectorsAndALimitStopsEarly) {
+  const auto d = base::Date::fromParts(2024, 1, 1);
+  for (const char* e : {"A", "B", "C"}) clienteCon(e, "Madrid", d, 1, true, {{"SGD00", "Ana"}});
+  PeticionTransferencia p = peticion({0, 1});
+  p.origen = "?";
+  p.limite = 2;
+  const security::ResultadoTransferencia r = security::Transferir(p, barra);
+  EXPECT_EQ(r.cambiadas, 2);
+  EXPECT_EQ(sgd("A") + " " + sgd("B") + " " + sgd("C"), "Ana,Luis,? Ana,Luis,? Ana,?,?");
+}
+
+TEST_F(Transferencia, FieldFiltersSelectTheClients) {
+  const auto dia = [](int d) { return base::Date::fromParts(2024, 3, d, d == 10 ? 18 : 0, 30, 0); };
+  clienteCon("Marta's", "Madrid", dia(1), 5, true, {{"SGD00", "Ana"}});
+  clienteCon("Mallorca", "Málaga", dia(5), 10, false, {{"SGD00", "Ana"}});
+  clienteCon("Norte", "Bilbao", dia(10), 20, true, {{"SGD00", "Ana"}});
+  clienteCon("Oeste", "Vigo", dia(11), 21, false, {{"SGD00", "Ana"}});
+  struct Caso {
+    const char* que;
+    FiltroTransferencia filtro;
+    const char* movidos;  // SGD00 of Marta's, Mallorca, Norte, Oeste
+  };
+  auto f = [](FiltroTransferencia::Tipo t, const char* col) {
+    FiltroTransferencia x;
+    x.tipo = t;
+    x.columna = col;
+    return x;
+  };
+  FiltroTransferencia ma = f(FiltroTransferencia::Texto, "Empresa");
+  ma.patron = "Ma*";
+  FiltroTransferencia exacto = f(FiltroTransferencia::Texto, "Empresa");
+  exacto.patron = "Marta's";
+  FiltroTransferencia numeros = f(FiltroTransferencia::Numeros, "Empleados");
+  numeros.desde = 10;
+  numeros.hasta = 20;
+  FiltroTransferencia fechas = f(FiltroTransferencia::Fechas, "Alta");
+  fechas.desde = base::Date::fromParts(2024, 3, 5).serial();
+  fechas.hasta = base::Date::fromParts(2024, 3, 10).serial();
+  FiltroTransferencia marcada = f(FiltroTransferencia::Casilla, "Activo");
+  marcada.marcada = true;
+  FiltroTransferencia sinMarcar = f(FiltroTransferencia::Casilla, "Activo");
+  const Caso casos[] = {
+      {"text pattern with a wildcard", ma, "Luis Luis Ana Ana"},
+      {"text without a wildcard, with a quote", exacto, "Luis Ana Ana Ana"},
+      {"numbers, both ends included", numeros, "Ana Luis Luis Ana"},
+      {"dates, both whole days included", fechas, "Ana Luis Luis Ana"},
+      {"ticked box", marcada, "Luis Ana Luis Ana"},
+      {"clear box", sinMarcar, "Ana Luis Ana Luis"},
+  };
+  for (const Caso& c : casos) {
+    st->BaseDatos.Execute("UPDATE SecSeg SET SGD00 = 'Ana'");
+    PeticionTransferencia p = peticion({0});
+    p.filtro = c.filtro;
+    const security::ResultadoTransferencia r = security::Transferir(p, barra);
+    EXPECT_TRUE(r.abierta) << c.que << " " << r.error.toStdString();
+    QStringList movidos;
+    for (const char* e : {"Marta's", "Mallorca", "Norte", "Oeste"}) movidos << columna(e, "SGD00");
+    EXPECT_EQ(movidos.join(' '), c.movidos) << c.que;
+    EXPECT_EQ(r.cambiadas, long(QString(c.movidos).count("Luis"))) << c.que;
+  }
+}
+
+TEST_F(Transferencia, AQueryThatCannotBeOpenedChangesNothing) {
+  clienteCon("A", "Madrid", base::Date::fromParts(2024, 1, 1), 1, true, {{"SGD00", "Ana"}});
+  PeticionTransferencia p = peticion({0});
+  p.filtro.tipo = FiltroTransferencia::Texto;
+  p.filtro.columna = "NoExiste";
+  p.filtro.patron = "*";
+  const security::ResultadoTransferencia r = security::Transferir(p, barra);
+  EXPECT_FALSE(r.abierta);
+  EXPECT_FALSE(r.error.isEmpty());
+  EXPECT_EQ(sgd("A"), "Ana,?,?");
+  // A column name cannot smuggle in SQL either.
+  p.filtro.columna = "Empresa] = 'A' or [Empresa";
+  EXPECT_FALSE(security::Transferir(p, barra).abierta);
+}
+
+}  // namespace

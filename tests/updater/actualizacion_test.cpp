@@ -1,0 +1,178 @@
+// The updater end to end over a program folder and a database folder: the
+// counter, the copies checked against the publication's manifest, files in
+// use, the registration of the modules and the restart.
+#include "updater/actualizacion.h"
+#include "updater/status.h"
+
+#include "foundation/registros.h"
+#include "platform/base/date.h"
+#include "platform/com/clases.h"
+#include "platform/com/factory.h"
+#include "platform/com/publicacion.h"
+#include "platform/files/fileops.h"
+#include "platform/files/paths.h"
+#include "platform/files/records.h"
+#include "platform/shell/shell.h"
+#include "platform/ui/gtest_driver.h"
+#include "tests/support/modulo_prueba.h"
+#include "tests/support/testdir.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kPrograma = QStringLiteral("C:\\Programa");
+const QString kBase = QStringLiteral("C:\\Veldb\\");
+
+class ActualizacionTest : public ::testing::Test {
+protected:
+  testsupport::TestDir dir;
+  shell::testing::Recorder escritorio;
+  QString anterior = QDir::currentPath();
+  updater::Actualizacion trabajo;
+  QStringList textos;
+  QByteArray modulo;
+
+  void SetUp() override {
+    QFile m(testsupport::moduloPrueba());
+    ASSERT_TRUE(m.open(QIODevice::ReadOnly));
+    modulo = m.readAll();
+    dir.write("Programa/velnaris", "programa viejo");
+    dir.write("Veldb/Clientes.mdb", "");
+    foundation::ConfigInicio c;
+    c.BaseInicio = kBase + "Clientes.mdb";
+    files::writeRecordFile(kPrograma + "\\Velnaris.ini", c);
+    files::setCurrentFolder(kPrograma);
+    com::setProgramFolder(dir.host("Programa"));
+    trabajo.Contador = [this](const QString& t) { textos << t; };
+  }
+  void TearDown() override { QDir::setCurrent(anterior); }
+
+  // The database folder as a workstation publishes it: the program and the
+  // two modules, dated an hour ago, with their manifest.
+  void publicar() {
+    dir.write("Veldb/velnaris", "programa nuevo");
+    dir.write("Veldb/velnaris-reportes.so", modulo);
+    dir.write("Veldb/velnaris-import.so", modulo);
+    for (const char* n : {"velnaris", "velnaris-reportes.so", "velnaris-import.so"})
+      files::setModified(kBase + n, base::Date::now().addSeconds(-3600));
+    com::writeManifest(kBase, {"velnaris", "velnaris-reportes.so", "velnaris-import.so"});
+  }
+  void ejecutar() {
+    ASSERT_TRUE(trabajo.Preparar(kPrograma));
+    trabajo.AplicarActualizacion();
+  }
+  QStringList temporales() const { return QDir(dir.host("Programa")).entryList({".actualizando-*"}, QDir::Hidden | QDir::Files); }
+};
+
+TEST_F(ActualizacionTest, InstallsThePublicationRegistersTheModulesAndStartsTheProgram) {
+  publicar();
+  dir.write("Programa/velnaris.bak", "copia");
+  dir.write("Veldb/Otro.exe", "");  // counted by the Part's rule only for modules and the program
+  ejecutar();
+  EXPECT_EQ(textos, QStringList({"-/3", "1/3", "2/3", "3/3", "Registrando objetos", "Iniciando La Velnaris"}));
+  EXPECT_FALSE(trabajo.Rechazada);
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa nuevo");
+  EXPECT_EQ(dir.read("Programa/velnaris-reportes.so"), modulo);
+  EXPECT_EQ(files::modified(kPrograma + "\\velnaris"), files::modified(kBase + "velnaris"));
+  EXPECT_FALSE(dir.exists("Programa/velnaris.bak"));
+  EXPECT_TRUE(temporales().isEmpty());
+  // Each module registered itself in the program folder's registry.
+  EXPECT_EQ(com::registeredModule(com::ImportV5::kClassId), "velnaris-import.so");
+  EXPECT_NE(com::CreateObject<com::ImportV5>(com::ImportV5::kClassId), nullptr);
+  ASSERT_EQ(escritorio.started.size(), 1);
+  EXPECT_EQ(escritorio.started[0].program, kPrograma + "\\velnaris");
+  EXPECT_EQ(escritorio.started[0].arguments, QStringList{"0"});
+  EXPECT_EQ(escritorio.started[0].workingFolder, kPrograma);
+  EXPECT_EQ(escritorio.started[0].state, shell::WindowState::Maximized);
+}
+
+TEST_F(ActualizacionTest, AFileInUseIsRetriedUntilItIsFree) {
+  publicar();
+  files::HeldFile enUso;
+  enUso.open(kPrograma + "\\velnaris");
+  int intentos = 0;
+  trabajo.Esperar = [&] {
+    if (++intentos == 6) enUso.close();  // the old program has ended by now
+  };
+  ejecutar();
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa nuevo");
+  EXPECT_GT(intentos, 6);
+}
+
+TEST_F(ActualizacionTest, AFileStillInUseAfterFifteenSecondsKeepsItsOldVersion) {
+  publicar();
+  files::HeldFile enUso;
+  enUso.open(kPrograma + "\\velnaris");
+  qint64 ahora = 0;
+  trabajo.Reloj = [&] { return ahora += 4000; };
+  ejecutar();
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa viejo");
+  EXPECT_EQ(dir.read("Programa/velnaris-import.so"), modulo);  // the others go on
+  EXPECT_EQ(textos.last(), "Iniciando La Velnaris");
+  EXPECT_EQ(escritorio.started.size(), 1);
+}
+
+TEST_F(ActualizacionTest, APublicationThatDoesNotMatchItsManifestInstallsNothing) {
+  struct Caso {
+    const char* nombre;
+    std::function<void(testsupport::TestDir&)> alterar;
+  };
+  const Caso casos[] = {
+      {"same size, other bytes", [](testsupport::TestDir& d) { d.write("Veldb/velnaris-import.so", QByteArray(d.read("Veldb/velnaris-import.so").size(), 'x')); }},
+      {"cut short", [](testsupport::TestDir& d) { d.write("Veldb/velnaris", "programa"); }},
+      {"no manifest", [](testsupport::TestDir& d) { QFile::remove(d.host("Veldb/velnaris-publicacion.sha256")); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    dir.write("Programa/velnaris", "programa viejo");
+    QFile::remove(dir.host("Programa/velnaris-import.so"));
+    publicar();
+    c.alterar(dir);
+    ejecutar();
+    EXPECT_TRUE(trabajo.Rechazada);
+    EXPECT_EQ(dir.read("Programa/velnaris"), "programa viejo");
+    EXPECT_FALSE(dir.exists("Programa/velnaris-import.so"));
+    EXPECT_TRUE(temporales().isEmpty());
+    // The old program starts again; without the refusal mark it would hand over at once.
+    EXPECT_EQ(escritorio.started.size(), 1);
+    escritorio.started.clear();
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty(com::kActualizacionFallida));
+  }
+}
+
+TEST_F(ActualizacionTest, AModuleNoPublicationNamesIsLeftAlone) {
+  publicar();
+  dir.write("Veldb/ajeno.so", "codigo de nadie");
+  ejecutar();
+  EXPECT_FALSE(trabajo.Rechazada);
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa nuevo");
+  EXPECT_FALSE(dir.exists("Programa/ajeno.so"));
+}
+
+TEST_F(ActualizacionTest, TheWindowEndsAtOnceWithoutAStartUpRecordAndOtherwiseWorksOnItsFirstTick) {
+  ui::testing::TestDriver driver;
+  publicar();
+  {
+    updater::Status w;
+    QFile::rename(dir.host("Programa/Velnaris.ini"), dir.host("Programa/guardado"));
+    driver.run([&] { w.Show(); });
+    EXPECT_FALSE(w.Loaded());
+    EXPECT_EQ(w.Status_.Caption(), "0/0");
+    QFile::rename(dir.host("Programa/guardado"), dir.host("Programa/Velnaris.ini"));
+  }
+  updater::Status w;
+  driver.run([&] { w.Show(); });
+  ASSERT_TRUE(w.Loaded());
+  EXPECT_EQ(w.Status_.Caption(), "-/3");
+  EXPECT_EQ(w.Caption(), "updater");
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa viejo");
+  driver.advance(1000);
+  EXPECT_FALSE(w.Loaded());
+  EXPECT_EQ(w.Status_.Caption(), "Iniciando La Velnaris");
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa nuevo");
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// The updater's work: brings the program folder up to the publication in the
+// database folder, registers the modules and starts the program again.
+//
+// The program folder is the updater's current folder; Velnaris.ini there
+// names the database, whose folder holds the publication: the program, the
+// modules and the manifest the publishing workstation wrote.
+//
+// Installing, in two passes so that nothing half-copied or altered runs:
+//   1. each published file (the program, then every module in the listing's
+//      order) is copied under a hidden temporary name into the program
+//      folder and checked against the manifest (size and SHA-256). A file
+//      whose size or digest differs from its line, or a program the
+//      manifest does not describe, refuses the whole publication: the
+//      temporary copies go, nothing is installed. A module the manifest
+//      does not name is no part of the publication and is left alone;
+//   2. when every file matched, each is put in place of the installed one by
+//      a copy that itself goes through a temporary name and a rename,
+//      retried for up to 15 seconds while the installed file is in use; a
+//      file still in use then keeps its old version (nothing is deleted
+//      first, so the folder is never left without a file).
+// Then the modules of the program folder register themselves, and the
+// program starts again (maximised, parameter "0", the program folder as its
+// working folder); after a refusal it starts with com::kActualizacionFallida
+// set, so it runs as it is and the next start tries again.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace updater {
+
+class Actualizacion {
+public:
+  // Reads the start-up record of the program folder (drive form, no final
+  // "\"); answers false when there is none or it cannot be read, and the
+  // updater ends. Sets StringBase, DirBase and Total.
+  bool Preparar(const QString& programa);
+  // The copies, the registration and the restart.
+  void AplicarActualizacion();
+
+  QString DondeSeEsta;  // the program folder
+  QString StringBase;   // the database path of the start-up record
+  QString DirBase;      // its folder, with its final "\" ("" without one)
+  qint16 Counter = 0;
+  qint16 Total = 0;     // programs and modules published in DirBase
+  bool Rechazada = false;  // the publication did not match its manifest
+
+  // The counter label's text, as it changes.
+  std::function<void(const QString& texto)> Contador;
+  // Elapsed milliseconds (a monotonic clock) and what runs between two
+  // attempts (pending events); tests replace them.
+  std::function<qint64()> Reloj;
+  std::function<void()> Esperar;
+
+private:
+  void mostrar(const QString& texto) const;
+  QString temporal(const QString& nombre) const;
+  bool preparar(const QStringList& nombres);
+  void instalar(const QString& nombre);
+};
+
+}  // namespace updater

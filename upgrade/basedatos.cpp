@@ -1,0 +1,89 @@
+// The database helpers of the upgrade steps.
+#include "upgrade/basedatos.h"
+
+#include "foundation/appstate.h"
+#include "foundation/mensaje.h"
+#include "foundation/tablas.h"
+#include "platform/base/errors.h"
+#include "platform/ui/form.h"
+
+namespace upgrade {
+
+using foundation::app;
+
+bool tablaExiste(const QString& tabla) { return app().BaseDatos.TableDefs().contains(tabla); }
+
+bool campoExiste(const QString& tabla, const QString& campo) {
+  const db::TableDefs tablas = app().BaseDatos.TableDefs();
+  return tablas.contains(tabla) && tablas[tabla].Fields().contains(campo);
+}
+
+void exigirActualizable() {
+  base::ErrorTrap trap;
+  if (trap.value([] { return app().BaseDatos.Updatable(); }, false)) return;
+  foundation::Mensaje(117);
+  ui::endProgram();
+}
+
+Transaccion::Transaccion() { app().BaseDatos.BeginTrans(); }
+
+Transaccion::~Transaccion() {
+  if (!abierta_) return;
+  base::ErrorTrap trap;
+  trap.run([] { app().BaseDatos.Rollback(); });
+}
+
+void Transaccion::confirmar() {
+  app().BaseDatos.CommitTrans();
+  abierta_ = false;
+}
+
+void crearTabla(const QString& tabla, std::initializer_list<CampoNuevo> campos) {
+  foundation::AppState& s = app();
+  s.TablaAux = s.BaseDatos.CreateTableDef(tabla);
+  for (const CampoNuevo& c : campos) {
+    s.CampoAux = s.TablaAux.CreateField(QString::fromLatin1(c.nombre), c.tipo);
+    s.TablaAux.Fields().Append(s.CampoAux);
+  }
+  s.BaseDatos.TableDefs().Append(s.TablaAux);
+}
+
+void cambiarTipoCampo(const QString& tabla, const QString& campo, db::DataType tipo, const QString& temporal,
+                      const base::Variant* nuloComo) {
+  foundation::AppState& s = app();
+  s.TablaAux = s.BaseDatos.TableDefs()[tabla];
+  s.CampoAux = s.TablaAux.CreateField(temporal, tipo);
+  s.TablaAux.Fields().Append(s.CampoAux);
+  {
+    db::Recordset rs = s.BaseDatos.OpenRecordset(
+        QStringLiteral("SELECT %1, %2 FROM %3;")
+            .arg(foundation::bracketed(campo), foundation::bracketed(temporal), foundation::bracketed(tabla)));
+    while (!rs.EOF()) {
+      base::Variant valor = rs.Fields(0).Value();
+      if (valor.isNull() && nuloComo) valor = *nuloComo;
+      if (!valor.isNull()) {
+        rs.Edit();
+        rs.Fields(1).setValue(valor);
+        rs.Update();
+      }
+      rs.MoveNext();
+    }
+    rs.Close();
+  }
+  s.TablaAux = s.BaseDatos.TableDefs()[tabla];
+  s.TablaAux.Fields().Delete(campo);
+  s.TablaAux.Fields(temporal).setName(campo);
+}
+
+void cerrarRecordsetsCompartidos() {
+  foundation::AppState& s = app();
+  base::ErrorTrap trap;
+  for (db::Recordset* rs : {&s.RsClientes, &s.RsAux, &s.RsApartado, &s.RsAux2, &s.RsNotaAgenda, &s.RsPortapapeles})
+    trap.run([&] {
+      if (rs->isOpen()) rs->Close();
+    });
+}
+
+bool vacio(const base::Variant& v) { return v.isNull() || v.text().isEmpty(); }
+
+}  // namespace upgrade
