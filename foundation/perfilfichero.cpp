@@ -78,6 +78,15 @@ void CargarPerfil(const QString& carpeta) {
     base::ErrorTrap lectura;
     files::RecordFit encaje = files::RecordFit::Whole;
     lectura.run([&] { encaje = files::readRecordFileChecked(ruta, s.Perfil, true); });
+    // A profile of the fourth version is its leading block alone, exactly:
+    // an older profile for the upgrade, not a damaged one.
+    if (!lectura.failed() && encaje == files::RecordFit::EndsEarly) {
+      BloquePerfilV4 bloque;
+      base::ErrorTrap soloBloque;
+      if (soloBloque.value([&] { return files::readRecordFileChecked(ruta, bloque, true); }, files::RecordFit::EndsEarly) ==
+          files::RecordFit::Whole)
+        encaje = files::RecordFit::Whole;
+    }
     if (lectura.failed() || encaje != files::RecordFit::Whole || !PerfilPosible(s.Perfil)) {
       const int error = lectura.failed() ? lectura.number() : 0;
       clearProfile(s.Perfil);

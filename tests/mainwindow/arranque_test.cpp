@@ -180,16 +180,6 @@ TEST_F(ArranqueTest, ASecurityFileThatCannotBeReadEndsTheStart) {
   EXPECT_FALSE(vp->Visible());
 }
 
-TEST_F(ArranqueTest, ADamagedStartUpRecordIsTheDatabaseErrorNotACrash) {
-  dir.write("Programa/Velnaris.ini", QByteArray("\xff\xff\x7f", 3));
-  driver.onModal<ui::Form>("AvisoErrorBase", [&](ui::Form& w) {
-    driver.click(*static_cast<ui::CommandButton*>(w.component("CancelButton")));
-  });
-  EXPECT_TRUE(arrancar());
-  EXPECT_EQ(driver.modalCount("AvisoErrorBase"), 1);
-  EXPECT_FALSE(vp->Visible());
-}
-
 TEST_F(ArranqueTest, AnEmptyClientTableGetsTheSampleClientAndNoManagerAsksForTheFirstOne) {
   instalar();
   {

@@ -48,7 +48,8 @@ TEST_F(Extension, ComparesSortsAndChecksAsTheProgramDoes) {
   char* error = nullptr;
   ASSERT_EQ(sqlite3_load_extension(plain, VELNARIS_EXTENSION, nullptr, &error), SQLITE_OK) << (error ? error : "");
   EXPECT_EQ(rows("SELECT N FROM T WHERE Nombre = 'ANA'"), QStringList{"4"});
-  EXPECT_EQ(rows("SELECT N FROM T WHERE Nombre = 'ARBOL'"), QStringList{"3"});
+  EXPECT_EQ(rows("SELECT N FROM T WHERE Nombre = 'ÁRBOL'"), QStringList{"3"});
+  EXPECT_EQ(rows("SELECT N FROM T WHERE Nombre = 'ARBOL'"), QStringList{});
   EXPECT_EQ(rows("SELECT Nombre FROM T ORDER BY Nombre"),
             QStringList({"Ana", QString::fromUtf8("árbol"), "nube", "nuez", QString::fromUtf8("Ñu")}));
   // LIKE keeps its standard patterns in the tool.

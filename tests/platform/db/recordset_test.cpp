@@ -453,13 +453,13 @@ TEST_F(ManyRows, FindTestsTextsAsTheDialectDoes) {
     const char* first;  // in stored order, nullptr for no match
   };
   const Case cases[] = {
-      {"Nombre Like 'al*'", "Álvaro"},       // case and accents ignored
+      {"Nombre Like 'al*'", "alba"},         // case ignored; accents are letters of their own
       {"Nombre = 'ALBA'", "alba"},
       {"Nombre Like 'n*'", "nube"},          // ñ is no n
       {"Nombre Like 'ñ?'", "Ñu"},
       {"Nombre Like 'A[*]b'", "A*b"},
       {"Nombre Like '[[]x]'", "[x]"},
-      {"Nombre Like '[!a-n]*'", "Ñu"},
+      {"Nombre Like '[!a-n]*'", "Álvaro"},
       {"Nombre Like '*#*'", nullptr},
   };
   for (const char* sql : {"SELECT * FROM M", "SELECT * FROM M ORDER BY Codigo"}) {

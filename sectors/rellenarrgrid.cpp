@@ -1,0 +1,296 @@
+#include "sectors/rellenarrgrid.h"
+
+#include "foundation/appstate.h"
+#include "foundation/descriptores.h"
+#include "platform/base/date.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/recordgrid.h"
+#include "resources/imagelists.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace sectors {
+
+namespace {
+
+constexpr int kAltoFila = 240;  // twips of one line of a record row
+constexpr int kMarron = 16512;
+constexpr int kGris = 8421504;
+constexpr int kAzul = 16711680;
+constexpr int kBlanco = 16777215;
+constexpr int kRojoOscuro = 192;
+
+// Pictures of the record grid, by their number in the main window's list.
+enum Imagen { DocWord = 1, SinDocumento = 2, NotaEscrita = 3, SinNota = 4, DocExcel = 6, DocPowerPoint = 7,
+              OtroFichero = 8, CasillaMarcada = 9, CasillaVacia = 10 };
+
+ui::Picture imagen(int numero) { return pictures::picture(QStringLiteral("VPrincipal.IIcon"), numero); }
+
+// The date that stands for "no date" in date columns: 1 January 2200.
+bool esFechaVacia(const base::Date& d) { return d.year() == 2200 && d.month() == 1 && d.day() == 1; }
+
+int numero(const QString& texto) { return int(texto.trimmed().toDouble()); }
+
+QString diaMes(const base::Date& d) {
+  return QStringLiteral("%1/%2").arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0'));
+}
+
+// The date of (day, month) in year; 29 February falls on 28 February in a
+// common year.
+QDate enAnno(int anno, int mes, int dia) {
+  if (mes == 2 && dia == 29 && !QDate::isLeapYear(anno)) dia = 28;
+  return QDate(anno, mes, dia);
+}
+
+// One annual date: "00/00" for the empty date, bold dark red on its day,
+// otherwise the days to its next anniversary.
+void fechaAnual(ui::RecordGrid& RGrid, const base::Date& valor) {
+  if (esFechaVacia(valor)) {
+    RGrid.setText(QStringLiteral("00/00"));
+    return;
+  }
+  const int dias = DiasHastaAniversario(QDate::currentDate(), valor.month(), valor.day());
+  if (dias == 0) {
+    RGrid.setText(diaMes(valor));
+    RGrid.setCellFontBold(true);
+    RGrid.setCellForeColor(kRojoOscuro);
+    return;
+  }
+  RGrid.setText(diaMes(valor) + QStringLiteral("   ->  ") + QString::number(dias) +
+                QStringLiteral(" Days"));
+}
+
+int iconoDocumento(const QString& ruta) {
+  const QString fin = ruta.right(3).toUpper();
+  if (fin == QLatin1String("DOC")) return DocWord;
+  if (fin == QLatin1String("XLS")) return DocExcel;
+  if (fin == QLatin1String("PPT")) return DocPowerPoint;
+  return OtroFichero;
+}
+
+// What one fill works on: the tab's descriptors and the state across rows.
+struct Relleno {
+  ui::RecordGrid& RGrid;
+  foundation::AppState& s;
+  int sector;
+  int apartado;
+  int columnaNivel0 = 0;  // the cell that the deeper catalogue levels join
+
+  QString param(int c, int item) const { return foundation::LeerDato(s.Perfil.ParamColumnas(sector, apartado, c), item); }
+
+  // Shows the value of column c in the current cell.
+  void mostrar(int c, const base::Variant& valor) {
+    switch (s.Perfil.TipoColumnas(sector, apartado, c)) {
+    case 0: {
+      const base::Date fecha = valor.toDate();
+      if (fecha.second() == 1) {
+        RGrid.setCellFontStrikeThrough(true);
+        RGrid.setCellForeColor(kGris);
+      } else if (numero(param(c, 2)) == 1 && fecha < base::Date::now()) {
+        RGrid.setCellForeColor(kMarron);
+      }
+      RGrid.setText(fecha.general());
+      break;
+    }
+    case 1:
+      RGrid.setText(valor.toString());
+      break;
+    case 2:
+      RGrid.setCellPicture(imagen(valor.toString() == QLatin1String("?") ? SinNota : NotaEscrita));
+      break;
+    case 4:
+      RGrid.setCellPicture(imagen(valor.toString() == QLatin1String("1") ? CasillaMarcada : CasillaVacia));
+      break;
+    case 5: {
+      QString texto = param(c, 6) == QLatin1String("1") ? param(c, 7) + base::Format(valor, QStringLiteral("000000"))
+                                                        : valor.toString();
+      texto += param(c, 3);
+      if (numero(param(c, 2)) == 1) texto += s.PreferenciasBase.Symbolo;
+      RGrid.setText(texto);
+      break;
+    }
+    case 6:
+      fechaAnual(RGrid, valor.toDate());
+      break;
+    case 30:
+      lista(c, valor.toString());
+      break;
+    case 255: {
+      const QString ruta = valor.isNull() ? QString() : valor.toString();
+      RGrid.setCellPictureAlignment(ui::flexAlignCenterCenter);
+      // An empty text is no document, as "?" is.
+      if (ruta.isEmpty() || ruta == QLatin1String("?")) {
+        RGrid.setCellPicture(imagen(SinDocumento));
+        break;
+      }
+      const int icono = numero(param(c, 4));
+      if (icono == 0) {
+        RGrid.setCellPicture(imagen(iconoDocumento(ruta)));
+        RGrid.setCellForeColor(kBlanco);
+      } else {
+        RGrid.setCellPicture(imagen(icono));
+      }
+      ControlDocumento(quint8(c));
+      break;
+    }
+    default:
+      break;
+    }
+  }
+
+  // A list value; the levels of one product catalogue shown in one column
+  // join the first level's cell, one line each.
+  void lista(int c, const QString& valor) {
+    const QString nivel = param(c, 3);
+    if (numero(param(c, 8)) != 1 || nivel.isEmpty()) {
+      RGrid.setText(valor);
+      return;
+    }
+    if (numero(nivel.right(2)) == 0) {
+      RGrid.setText(valor);
+      RGrid.setCellFontUnderline(true);
+      RGrid.setCellForeColor(kAzul);
+      columnaNivel0 = c;
+      return;
+    }
+    if (valor == QLatin1String("?")) return;
+    const int fila = RGrid.Row();
+    RGrid.setTextMatrix(fila, columnaNivel0, RGrid.TextMatrix(fila, columnaNivel0) + QChar(10) + valor);
+    RGrid.setRowHeight(fila, RGrid.RowHeight(fila) + kAltoFila);
+  }
+
+  // A list column sized to its text lets the row grow to show it whole.
+  void ajustarAlto(int c) {
+    if (foundation::LeerDato(s.Perfil.DefColumnas(sector, apartado, c), 2) != QLatin1String("1")) return;
+    const int fila = RGrid.Row();
+    const QString texto = RGrid.Text();
+    const int ancho = numero(foundation::LeerDato(s.Perfil.DefColumnas(sector, apartado, c), 1));
+    const int porLinea = ancho / 93;
+    if (porLinea > 0) {
+      const double necesario = std::round(double(texto.size()) / porLinea * kAltoFila);
+      if (necesario > RGrid.RowHeight(fila))
+        RGrid.setRowHeight(fila, int(std::nearbyint(necesario / kAltoFila)) * kAltoFila);
+    }
+    const int lineas = 1 + int(texto.count(QChar(13)));
+    if (RGrid.RowHeight(fila) < kAltoFila * lineas) RGrid.setRowHeight(fila, kAltoFila * lineas);
+  }
+
+  void acabar() {
+    RGrid.setVisible(true);
+    RGrid.setRedraw(true);
+  }
+};
+
+}  // namespace
+
+void RellenarRGrid(ui::RecordGrid& RGrid) {
+  foundation::AppState& s = foundation::app();
+  Relleno r{RGrid, s, s.SectorActual, s.ApartadoActual};
+  const QString apartado = s.Perfil.DefApartados(r.sector, r.apartado);
+  const int columnas = numero(foundation::LeerDato(apartado, 3));
+  if (columnas < 1) base::raise(9);
+
+  RGrid.setRedraw(false);
+  RGrid.setBackColorSel(s.Preferencias.ColorSeleccion.isNull() ? 0 : int(s.Preferencias.ColorSeleccion.toDouble()));
+  RGrid.Clear();
+  RGrid.setFixedCols(0);
+  RGrid.setFixedRows(1);
+  RGrid.setRows(11);
+  RGrid.setCols(columnas);
+  for (int c = 0; c < columnas; ++c) RGrid.setColAlignment(c, ui::flexAlignLeftCenter);
+  RGrid.setRow(0);
+  for (int c = 0; c < columnas; ++c) {
+    RGrid.setCol(c);
+    RGrid.setCellFontBold(true);
+    QString titulo = foundation::LeerDato(s.Perfil.NombreColumnas(r.sector, r.apartado, c), 1);
+    if (s.ModoPersonalizar && foundation::LeerDato(s.Perfil.DefColumnas(r.sector, r.apartado, c), 3) == QLatin1String("0"))
+      titulo += QStringLiteral(" ( oculto )");
+    RGrid.setText(titulo);
+  }
+  RGrid.setRow(1);
+
+  // From here on a failing step is passed over.
+  base::ErrorTrap trap;
+  const bool sinAcceso = numero(RGrid.Tag()) == 0;
+  const bool hayFilas = !sinAcceso && trap.run([&] {
+    s.RsApartado.Requery();
+    s.RsApartado.MoveFirst();
+  });
+  if (!hayFilas) {
+    r.acabar();
+    return;
+  }
+
+  QStringList campos;
+  for (int c = 0; c < columnas; ++c)
+    campos << foundation::LeerDato(s.Perfil.NombreColumnas(r.sector, r.apartado, c), 2);
+
+  bool par = false;
+  int fila = 1;
+  while (!s.RsApartado.EOF()) {
+    bool hecho = false;
+    trap.run([&] { RGrid.setRowHeight(fila, kAltoFila); });
+    for (int c = 0; c < columnas; ++c) {
+      RGrid.setRow(fila);
+      RGrid.setCol(c);
+      trap.run([&] {
+        const base::Variant valor = s.RsApartado[campos[c]].Value();
+        if (s.Perfil.TipoColumnas(r.sector, r.apartado, c) == 0 && !valor.isNull() && valor.toDate().second() == 1)
+          hecho = true;
+        if (hecho) {
+          RGrid.setCellFontStrikeThrough(true);
+          RGrid.setCellForeColor(kMarron);
+        }
+        if (par) RGrid.setCellBackColor(ui::vbButtonShadow);
+        r.mostrar(c, valor);
+        if (s.Perfil.TipoColumnas(r.sector, r.apartado, c) == 30) r.ajustarAlto(c);
+      });
+    }
+    par = !par;
+    if (!trap.run([&] { s.RsApartado.MoveNext(); })) break;
+    if (fila >= 10) RGrid.setRows(RGrid.Rows() + 1);
+    ++fila;
+  }
+  RGrid.setRow(fila);
+  RGrid.setCol(columnas - 1);
+  RGrid.setEnabled(true);
+  r.acabar();
+  if (RGrid.Visible() && RGrid.Enabled()) RGrid.SetFocus();
+}
+
+int DiasHastaAniversario(const QDate& hoy, int mes, int dia) {
+  QDate siguiente = enAnno(hoy.year(), mes, dia);
+  if (siguiente < hoy) siguiente = enAnno(hoy.year() + 1, mes, dia);
+  return int(hoy.daysTo(siguiente));
+}
+
+void ControlDocumento(quint8 Columna) {
+  foundation::AppState& s = foundation::app();
+  const int sector = s.SectorActual;
+  const int apartado = s.ApartadoActual;
+  if (numero(foundation::LeerDato(s.Perfil.ParamColumnas(sector, apartado, Columna), 1)) == 0) return;
+  const QString campo = foundation::LeerDato(s.Perfil.NombreColumnas(sector, apartado, Columna), 2);
+  const QString ruta = s.RsApartado[campo].Value().toString();
+  const QString raiz = s.CarpetaDocumentos + QLatin1Char('\\');
+  if (ruta.startsWith(raiz)) return;
+
+  QString nueva;
+  if (!ruta.contains(QLatin1Char('\\'))) {
+    nueva = QStringLiteral("?");
+  } else {
+    const QStringList partes = ruta.split(QLatin1Char('\\'));
+    if (partes.size() < 6) return;
+    const QStringList guardadas = partes.mid(partes.size() - 5);
+    for (const QString& p : guardadas)
+      if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String("..") || p.contains(QLatin1Char(':'))) return;
+    nueva = raiz + guardadas.join(QLatin1Char('\\'));
+  }
+  s.RsApartado.Edit();
+  s.RsApartado[campo].setValue(nueva);
+  s.RsApartado.Update();
+}
+
+}  // namespace sectors

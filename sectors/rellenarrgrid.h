@@ -1,0 +1,58 @@
+// The record grid fill: the current tab's records of the current client,
+// one column per column of the tab and one row per record, newest Fecha
+// first, each value shown by its column type.
+//
+// Layout after a fill: row 0 the bold captions; rows 1..N the N records of
+// RsApartado in its order (the record of grid row r is found by re-running
+// the query and moving r - 1 rows on from the first); max(11, N + 2) rows, so
+// there is always an empty row after the last record; every column aligned
+// left and centred vertically. A row holds a record exactly when its cell in
+// column 0 has text.
+//
+// Shown by type: 0 dates (general date form; seconds 01 is the done marker:
+// that cell grey and struck through, every cell to its right brown and
+// struck through; an agenda date before now brown), 1 text, 2 memo and 4
+// check box as pictures, 5 numbers with their code prefix and symbols, 6
+// annual dates as day/month with the days to go, 30 lists (catalogue levels
+// joined into the first level's cell), 255 documents as an icon by file type.
+// Pictures are the main window's record-grid pictures (VPrincipal.IIcon).
+#pragma once
+
+#include <QtGlobal>
+
+class QDate;
+
+namespace ui {
+class RecordGrid;
+}
+
+namespace sectors {
+
+// Rebuilds RGrid from the column descriptors of tab (app().SectorActual,
+// app().ApartadoActual) and from app().RsApartado, whose query it runs again
+// (a caller that changes tab or client opens it first with AbrirApartado).
+// At access level 0 (RGrid's Tag read as a number, see accesogrid.h) no
+// record is listed: the header and ten empty rows show. Errors of the layout
+// (a tab out of bounds) reach the caller; from the records on, a failing
+// cell is left empty and the fill goes on. Afterwards RsApartado stands at
+// its end and, when there were records, the current cell is the first empty
+// row, last column.
+void RellenarRGrid(ui::RecordGrid& RGrid);
+
+// Re-bases the stored path of documents column Columna of the current record
+// of RsApartado onto the current documents root, so that a database moved to
+// another folder keeps finding its documents: a column whose documents are
+// not kept by the system (ParamColumnas item 1 = 0) and a path already below
+// CarpetaDocumentos are left alone; a value without any "\" becomes "?"; a
+// path with at least five components is rewritten as CarpetaDocumentos
+// followed by its last five (client initial, company, sector, tab, file).
+// A path whose kept components would leave the root ("..", ".", an empty
+// component, a drive) or that has fewer components is left unchanged: it is
+// refused when it is opened.
+void ControlDocumento(quint8 Columna);
+
+// Days from hoy to the next (day, month) anniversary, 0 on the day itself;
+// 29 February falls on 28 February in a common year.
+int DiasHastaAniversario(const QDate& hoy, int mes, int dia);
+
+}  // namespace sectors
