@@ -19,15 +19,7 @@
 namespace security {
 
 FGestores::FGestores() : ui::Form(QStringLiteral("FGestores")) {
-  setCaption(QStringLiteral("Asignar Gestores"));
-  setBorderStyle(ui::vbFixedSingle);
-  setMinButton(false);
-  setMaxButton(false);
-  setStartUpPosition(ui::vbStartUpScreen);
-  setBackColor(ui::vbWhite);
-  setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
-  setWidth(5190);
-  setHeight(3060);
+  ComoVentanaDeSeguridad(*this, QStringLiteral("Asignar Gestores"), 5190, 3060);
 
   LInfo.Move(240, 180, 3840, 615);
   LInfo.setWordWrap(true);

@@ -34,15 +34,7 @@ int GPlantillasSeguridad::nivelIcono(int icono) {
 }
 
 GPlantillasSeguridad::GPlantillasSeguridad() : ui::Form(QStringLiteral("GPlantillasSeguridad")) {
-  setCaption(QStringLiteral("Plantilla de seguridad"));
-  setBorderStyle(ui::vbFixedSingle);
-  setMinButton(false);
-  setMaxButton(false);
-  setStartUpPosition(ui::vbStartUpScreen);
-  setBackColor(ui::vbWhite);
-  setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
-  setWidth(9600);
-  setHeight(6840);
+  ComoVentanaDeSeguridad(*this, QStringLiteral("Plantilla de seguridad"), 9600, 6840);
 
   LGestionar.Move(240, 150, 5400, 255);
   LGestionar.setCaption(QStringLiteral("Gestionar los permisos de acceso de todos los colaboradores de:"));

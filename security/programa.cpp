@@ -1,6 +1,8 @@
 // The program's side of the security routines.
 #include "security/programa.h"
 
+#include "platform/ui/form.h"
+
 #include "foundation/appstate.h"
 #include "foundation/gestores.h"
 #include "platform/base/errors.h"
@@ -135,6 +137,18 @@ void AplicarPermisos() { AplicarPermisos(ui::CommandStore::shared()); }
 void MostrarGestorIniciado(const QString& nombre) {
   if (ui::CommandEntry* e = ui::CommandStore::shared().find(QStringLiteral("MUSUARIO")))
     e->setCaption(QStringLiteral("Iniciado ") + base::Trim(nombre));
+}
+
+void ComoVentanaDeSeguridad(ui::Form& ventana, const QString& caption, int ancho, int alto) {
+  ventana.setCaption(caption);
+  ventana.setBorderStyle(ui::vbFixedSingle);
+  ventana.setMinButton(false);
+  ventana.setMaxButton(false);
+  ventana.setStartUpPosition(ui::vbStartUpScreen);
+  ventana.setBackColor(ui::vbWhite);
+  ventana.setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
+  ventana.setWidth(ancho);
+  ventana.setHeight(alto);
 }
 
 }  // namespace security

@@ -7,6 +7,10 @@
 
 #include "security/seguridad.h"
 
+namespace ui {
+class Form;
+}
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -81,5 +85,10 @@ void MostrarGestorIniciado(const QString& nombre);
 void AplicarPermisos(ui::CommandStore& store);
 // The same on the program's command store.
 void AplicarPermisos();
+
+// The look the security dialogs share: a fixed single border without
+// minimise and maximise buttons, centred on the screen, white, Verdana 8.25,
+// with its caption and size in twips.
+void ComoVentanaDeSeguridad(ui::Form& ventana, const QString& caption, int ancho, int alto);
 
 }  // namespace security

@@ -38,15 +38,7 @@ TipoFiltro tipoFiltro(int tipo) {
 }  // namespace
 
 Transferirg::Transferirg() : ui::Form(QStringLiteral("Transferirg")) {
-  setCaption(QStringLiteral("Transferir Clientes de un Gestor a otro."));
-  setBorderStyle(ui::vbFixedSingle);
-  setMinButton(false);
-  setMaxButton(false);
-  setStartUpPosition(ui::vbStartUpScreen);
-  setBackColor(ui::vbWhite);
-  setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
-  setWidth(8400);
-  setHeight(6600);
+  ComoVentanaDeSeguridad(*this, QStringLiteral("Transferir Clientes de un Gestor a otro."), 8400, 6600);
 
   Image1.Move(240, 180, 480, 480);
   Image2.Move(7680, 180, 480, 480);

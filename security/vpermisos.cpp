@@ -71,15 +71,7 @@ QString NombreGestorEntrada(const QString& texto, int n) {
 }
 
 VPermisos::VPermisos() : ui::Form(QStringLiteral("VPermisos")) {
-  setCaption(QStringLiteral("Permisos de acceso"));
-  setBorderStyle(ui::vbFixedSingle);
-  setMinButton(false);
-  setMaxButton(false);
-  setStartUpPosition(ui::vbStartUpScreen);
-  setBackColor(ui::vbWhite);
-  setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
-  setWidth(10455);
-  setHeight(7275);
+  ComoVentanaDeSeguridad(*this, QStringLiteral("Permisos de acceso"), 10455, 7275);
 
   L0.Move(240, 150, 4200, 255);
   L0.setCaption(QStringLiteral("Permisos del Gestor"));
