@@ -40,7 +40,8 @@ void PrimerCliente() {
   s.RsClientes.AddNew();
   for (int i = 0; i < kFieldSlots; ++i) {
     const QString& descriptor = s.Perfil.DefCampos(i);
-    if (descriptor == QLatin1String("255") || !grupoDeClientes(LeerDato(descriptor, 3))) continue;
+    // A descriptor too long to be read names no field the row can fill.
+    if (descriptor == QLatin1String("255") || !grupoDeClientes(readItem(descriptor, 3))) continue;
     const QString campo = LeerDato(descriptor, 10);
     const QString tipo = LeerDato(descriptor, 9);
     base::Variant valor;

@@ -65,12 +65,9 @@ QString DescriptorCampoBusqueda() {
   const foundation::Perfil& p = foundation::app().Perfil;
   // A descriptor too long to be read (a damaged profile) is no search field;
   // it must not end the start with an untrapped error.
-  base::ErrorTrap trap;
   for (int i = 0; i < foundation::kFieldSlots; ++i) {
     const QString& d = p.DefCampos(i);
-    if (d != QLatin1String("255") &&
-        trap.value([&] { return foundation::LeerDato(d, 6); }, QString()) == QLatin1String("1"))
-      return d;
+    if (d != QLatin1String("255") && foundation::readItem(d, 6) == QLatin1String("1")) return d;
   }
   return QString();
 }

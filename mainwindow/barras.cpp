@@ -182,12 +182,14 @@ const std::pair<const char*, const char*> kDesplegables[] = {
 };
 
 // The first slot of the profile's client fields whose descriptor is in use
-// and whose item `item` is "1"; -1 when none.
+// and whose item `item` is "1"; -1 when none. A descriptor too long to be
+// read has no marks: the bars are built at every start, and one damaged
+// field must not end it.
 int campoMarcado(int item) {
   const foundation::Perfil& p = foundation::app().Perfil;
   for (int i = 0; i < foundation::kFieldSlots; ++i) {
     const QString& d = p.DefCampos(i);
-    if (d != QLatin1String("255") && foundation::LeerDato(d, item) == QLatin1String("1")) return i;
+    if (d != QLatin1String("255") && foundation::readItem(d, item) == QLatin1String("1")) return i;
   }
   return -1;
 }

@@ -16,6 +16,7 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
+#include "schema/copia.h"
 #include "schema/fdbcheck.h"
 
 namespace mainwindow {
@@ -67,6 +68,15 @@ bool tieneFicheros(const QString& carpeta) {
   return trap.value([&] { return !files::list(carpeta + QStringLiteral("\\*.*")).isEmpty(); }, false);
 }
 
+// A database left unfinished, with the journal of a change it was in the
+// middle of; refused (and left) while any process has it open.
+void quitarBaseEnObra(const QString& ruta) {
+  base::ErrorTrap trap;
+  if (!trap.run([&] { files::removeSharedFile(ruta); })) return;
+  const QString diario = ruta + QStringLiteral("-journal");
+  if (files::fileExists(diario)) trap.run([&] { files::removeFile(diario); });
+}
+
 }  // namespace
 
 QString CheckRuta(const QString& ruta, const QStringList& unidades) {
@@ -97,6 +107,8 @@ QString CheckRuta(const QString& ruta, const QStringList& unidades) {
     if (!tieneFicheros(otra)) return otra;
   }
 }
+
+QString NombreEnConstruccion(const QString& rutaBase) { return rutaBase + QLatin1String(schema::kSufijoIncompleto); }
 
 bool EjecutarTrabajo(const QString& numero) {
   schema::FDBCheck trabajo;
@@ -394,11 +406,45 @@ void DondeBase::empezarDeNuevo() {
   trap.run([&] { files::setAttributes(perfil, files::Normal); });  // kept read-only between writes
   trap.run([&] { files::removeFile(perfil); });
 
+  if (!construir(QStringLiteral("4"))) return;
+  reiniciar();
+}
+
+// The database is built under a name of its own beside the real one and
+// takes the real name only once the build job and the first client are done:
+// a build that fails or is cut short (the program killed, the machine
+// switched off) never leaves a file under the database's name, so no start,
+// no connection and no other workstation ever opens a half-built database as
+// if it were complete.
+bool DondeBase::construir(const QString& trabajo) {
+  foundation::AppState& s = foundation::app();
+  const QString ruta = s.RutaBase;
+  const QString enObra = NombreEnConstruccion(ruta);
+  base::ErrorTrap trap;
+  // What a build cut short left behind is no database; one that another
+  // workstation is building right now stays (it has it open).
+  if (files::fileExists(enObra)) quitarBaseEnObra(enObra);
   trap.run([] { foundation::PerfilEstandar(); });
   trap.run([] { foundation::CopiarInformesEjemplo(); });
-  if (!EjecutarTrabajo(QStringLiteral("4"))) return;
-  trap.run([] { foundation::PrimerCliente(); });
-  reiniciar();
+
+  s.RutaBase = enObra;
+  bool hecha = EjecutarTrabajo(trabajo);
+  if (hecha) trap.run([] { foundation::PrimerCliente(); });
+  trap.run([&] {
+    if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
+  });
+  s.RutaBase = ruta;
+  trap.clear();
+  if (hecha && !trap.run([&] { files::renameFile(enObra, ruta); })) {
+    hecha = false;
+    foundation::Mensaje(foundation::kMensajeErrorBase, trap.description());
+  }
+  if (!hecha) {
+    quitarBaseEnObra(enObra);
+    return false;
+  }
+  trap.run([] { foundation::AbrirBase(true); });
+  return true;
 }
 
 namespace {
@@ -467,13 +513,10 @@ void DondeBase::crear() {
   s.ConfigInicio = nuevo;
   derivarCarpetasDocumentos(s);
 
-  trap.run([] { foundation::PerfilEstandar(); });
-  trap.run([] { foundation::CopiarInformesEjemplo(); });
-  if (!EjecutarTrabajo(copiaPedida() ? QStringLiteral("14") : QStringLiteral("4"))) {
+  if (!construir(copiaPedida() ? QStringLiteral("14") : QStringLiteral("4"))) {
     anterior.restaurar();
     return;
   }
-  trap.run([] { foundation::PrimerCliente(); });
   trap.clear();
   if (!trap.run([&] { files::writeRecordFile(ficheroInicio(), s.ConfigInicio); })) {
     anterior.restaurar();

@@ -4,10 +4,11 @@
 // Five options: view the location, check and repair (schema job 3, or 10
 // with a backup first), connect to an existing database, create a new one
 // (job 4, or 14 with a backup first) and start again from nothing (job 7
-// when a backup is asked for, then job 4). Every option that changes the
-// database or the start-up record ends with the restart message and the
-// unloading of the main window (app().VPrincipal); the check option leaves
-// the window open. A schema job that fails (the job window says so) stops
+// when a backup is asked for, then job 4). Both builds work on the database
+// under NombreEnConstruccion's name, renamed into place when complete. Every
+// option that changes the database or the start-up record ends with the
+// restart message and the unloading of the main window (app().VPrincipal);
+// the check option leaves the window open. A schema job that fails (the job window says so) stops
 // the option there: no first client and no restart follow, and the window
 // stays open.
 //
@@ -75,6 +76,7 @@ private:
   bool copiaPedida() const;
   void empezarDeNuevo();
   void crear();
+  bool construir(const QString& trabajo);
   void conectar();
   void comprobar();
   void reiniciar();
@@ -83,6 +85,10 @@ private:
 // The drive entries CheckRuta looks through, as the drive list shows them
 // ("c: [/home/ana]"): the first two characters are the drive.
 QString CheckRuta(const QString& ruta, const QStringList& unidades);
+
+// The name a new database is built under beside rutaBase, until the build
+// job and the first client are done: "c:\Veldb\Clientes.mdb.incompleta".
+QString NombreEnConstruccion(const QString& rutaBase);
 
 // Runs schema job `numero` in the job window FDBCheck, modally; answers
 // false when the job reports that it failed.

@@ -19,6 +19,7 @@
 #include "platform/ui/form.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -66,13 +67,24 @@ const FicheroCopia kFicheros[] = {
     {"VelPref.ini", 50, "Preferencias ok"},
 };
 
-// Deletes the files of a set and its folder.
+// Deletes a set with everything in it: the profile copy keeps its read-only
+// mark, and a copy cut short may have left a hidden temporary file.
 void quitarConjunto(const QString& conjunto) {
   base::ErrorTrap trap;
+  trap.run([&] { QDir(files::toHost(conjunto)).removeRecursively(); });
+}
+
+// Sets whose taking never ended, left under their unfinished name. Only the
+// holder of the maintenance lock takes a set, so none of them is being taken
+// right now.
+void quitarConjuntosIncompletos(const QString& carpetaCopias) {
+  base::ErrorTrap trap;
   QStringList nombres;
-  trap.run([&] { nombres = files::list(files::joinPath(conjunto, QStringLiteral("*.*"))); });
-  for (const QString& n : nombres) trap.run([&] { files::removeFile(files::joinPath(conjunto, n)); });
-  trap.run([&] { files::removeFolder(conjunto); });
+  trap.run([&] {
+    nombres = files::list(files::joinPath(carpetaCopias, QLatin1Char('*') + QLatin1String(kSufijoIncompleto)),
+                          files::ListKind::Folders);
+  });
+  for (const QString& n : nombres) quitarConjunto(files::joinPath(carpetaCopias, n));
 }
 
 [[noreturn]] void terminarPrograma(VistaTrabajo& vista) {
@@ -177,12 +189,17 @@ void CopiaSeguridad(Trabajo& trabajo) {
   base::ErrorTrap trap;
   const QString carpetaCopias = files::joinPath(s.CarpetaBase, QStringLiteral("CambiosBkup"));
   if (!files::folderExists(carpetaCopias)) trap.run([&] { files::makeFolder(carpetaCopias); });
+  quitarConjuntosIncompletos(carpetaCopias);
+  // The set is taken in a folder of its unfinished name and takes its own
+  // name only once every file is in: a set cut short (the program killed,
+  // the machine switched off) never looks like one that can be restored.
   const QString conjunto = files::joinPath(carpetaCopias, NombreConjuntoCopia(nombreBase, QDateTime::currentDateTime()));
-  if (!files::folderExists(conjunto)) trap.run([&] { files::makeFolder(conjunto); });
+  const QString enCurso = conjunto + QLatin1String(kSufijoIncompleto);
+  if (!files::folderExists(enCurso)) trap.run([&] { files::makeFolder(enCurso); });
 
   for (const FicheroCopia& f : kFicheros) {
     const QString nombre = QString::fromLatin1(f.nombre);
-    trap.run([&] { files::copyFile(files::joinPath(s.CarpetaBase, nombre), files::joinPath(conjunto, nombre)); });
+    trap.run([&] { files::copyFile(files::joinPath(s.CarpetaBase, nombre), files::joinPath(enCurso, nombre)); });
     vista.setProgreso(f.valor);
     if (f.texto) vista.setEstado(QString::fromLatin1(f.texto));
   }
@@ -193,23 +210,21 @@ void CopiaSeguridad(Trabajo& trabajo) {
     if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
   });
 
-  // Two sets taken within one second share the folder: the later copy
-  // replaces the earlier one.
-  // The copy is written under a temporary name and takes the database's
-  // name only when complete: a copy cut short (the program killed, the
-  // machine switched off) never leaves a set that looks whole.
-  const QString copiaBase = files::joinPath(conjunto, nombreBase);
-  const QString parcial = copiaBase + QStringLiteral(".incompleta");
+  // The database copy, too, is written under a temporary name and takes the
+  // database's name only when complete.
+  const QString copiaBase = files::joinPath(enCurso, nombreBase);
+  const QString parcial = copiaBase + QLatin1String(kSufijoIncompleto);
   if (files::fileExists(parcial)) trap.run([&] { files::removeFile(parcial); });
   bool copiada =
       CopiarBaseDatos(files::joinPath(s.CarpetaBase, nombreBase), parcial, 60, [&] { vista.procesarEventos(); });
-  if (copiada) {
-    if (files::fileExists(copiaBase)) trap.run([&] { files::removeSharedFile(copiaBase); });
-    trap.clear();
-    copiada = trap.run([&] { files::renameFile(parcial, copiaBase); });
-  }
+  trap.clear();
+  if (copiada) copiada = trap.run([&] { files::renameFile(parcial, copiaBase); });
+  // Two sets taken within one second have one name: the later replaces the
+  // earlier one.
+  if (copiada && files::folderExists(conjunto)) quitarConjunto(conjunto);
+  if (copiada) copiada = trap.run([&] { files::renameFile(enCurso, conjunto); });
   if (!copiada) {
-    quitarConjunto(conjunto);
+    quitarConjunto(enCurso);
     ui::MsgBox(TextoCopiaFallida(), ui::vbOKOnly);
   }
 

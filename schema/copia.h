@@ -5,8 +5,11 @@
 // The database is copied page by page with SQLite's online backup, under a
 // read lock of the source, so the copy is one consistent state of the file
 // (the last committed one) even while other workstations have it open or are
-// in the middle of a change. Sets are never removed or rotated, except the
-// one whose database copy failed.
+// in the middle of a change. A set is taken in a folder of its name followed
+// by kSufijoIncompleto and renamed when every file is in; the database copy
+// is likewise written under its name followed by kSufijoIncompleto. Sets are
+// never removed or rotated, except the one whose database copy failed and
+// those left unfinished by a backup cut short, removed by the next backup.
 #pragma once
 
 #include "schema/vista.h"
@@ -16,6 +19,9 @@
 #include <functional>
 
 namespace schema {
+
+// What a file or a set folder is called until it is complete.
+inline constexpr char kSufijoIncompleto[] = ".incompleta";
 
 // The set's folder name for the database file nombreBase taken at cuando:
 // the file name without its last four characters, then "ddMMyyyy" and
@@ -40,6 +46,7 @@ bool CopiarBaseDatos(const QString& origen, const QString& destino, int esperaSe
 //  - RutaBase empty: the line is shown and nothing else happens;
 //  - the folders and the four settings files: failures are ignored (a
 //    missing file is simply absent from the set);
+//  - sets left unfinished by an earlier backup are removed first;
 //  - the database: BaseDatos is closed, copied, and opened again. When the
 //    copy fails the set folder is removed, TextoCopiaFallida() is shown in an
 //    OK box without title; then, as when the database cannot be opened again,

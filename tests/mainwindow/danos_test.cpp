@@ -187,4 +187,25 @@ INSTANTIATE_TEST_SUITE_P(Matriz, DanoDeFichero,
                                             ::testing::Range(0, int(std::size(kDanos)))),
                          nombreCaso);
 
+// A field description longer than any descriptor can be read is no damage
+// of the file: the profile loads whole, and every reader on the way to the
+// main window takes the field as one without marks instead of ending the
+// start with an error.
+TEST_F(Danos, AFieldDescriptionTooLongToReadDoesNotStopTheStart) {
+  instalar();
+  const QString fichero = "c:\\Veldb\\PerfilReal.pfl";
+  auto perfil = std::make_unique<foundation::Perfil>();
+  ASSERT_TRUE(files::readRecordFile(fichero, *perfil));
+  perfil->DefCampos(0) = QString(40000, QChar('x')) + "," + perfil->DefCampos(0);
+  files::setAttributes(fichero, files::Normal);
+  files::writeRecordFile(fichero, *perfil);
+  files::setAttributes(fichero, files::ReadOnly);
+
+  nuevoProceso();
+  EXPECT_FALSE(arrancar());
+  EXPECT_TRUE(vp->Visible());
+  EXPECT_FALSE(foundation::app().PerfilDanado);
+  EXPECT_EQ(foundation::app().Perfil.DefCampos(0).size(), perfil->DefCampos(0).size());
+}
+
 }  // namespace

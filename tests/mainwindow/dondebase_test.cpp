@@ -80,6 +80,8 @@ TEST_F(DondeBaseTest, AFailedBuildStopsBeforeTheFirstClientAndTheRestart) {
     p.DefCampos(0) = foundation::CambiarDato(p.DefCampos(0), 10, "Mal]Nombre");
     driver.answer(ui::vbOK);
     driver.advance(200);
+    // What the failed build made never carries the database's name.
+    EXPECT_FALSE(files::fileExists(kBase));
   });
   bool abierta = false;
   driver.onModal<DondeBase>("DondeBase", [&](DondeBase& w) {
@@ -92,7 +94,9 @@ TEST_F(DondeBaseTest, AFailedBuildStopsBeforeTheFirstClientAndTheRestart) {
   EXPECT_TRUE(abierta);
   EXPECT_EQ(trabajos, QStringList({"4"}));
   EXPECT_FALSE(driver.prompts().contains(kReinicio));
-  EXPECT_TRUE(clientes().isEmpty());
+  // The half-built database is gone, under either name.
+  EXPECT_FALSE(files::fileExists(kBase));
+  EXPECT_FALSE(files::fileExists(mainwindow::NombreEnConstruccion(kBase)));
   EXPECT_FALSE(vp->Loaded());  // a first run never goes on into the main window
   // There was no start-up record before; there is none after the failure.
   EXPECT_FALSE(files::fileExists(kPrograma + "\\Velnaris.ini"));

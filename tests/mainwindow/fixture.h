@@ -54,9 +54,13 @@ public:
   ui::Label CambioVer{this, "CambioVer"};
 };
 
+// This test program started again by one of its own cases (a process to be
+// killed): it works in the folders its parent mapped, which it inherits.
+inline bool esProcesoHijo() { return qEnvironmentVariableIsSet("VELNARIS_PRUEBA_HIJO"); }
+
 class ProgramaTest : public ::testing::Test {
 protected:
-  testsupport::TestDir dir;
+  testsupport::TestDir dir{!esProcesoHijo()};
   ui::testing::TestDriver driver;
   shell::testing::Recorder escritorio;
   std::unique_ptr<IntroPrueba> intro;

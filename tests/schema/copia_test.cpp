@@ -1,17 +1,21 @@
 // Backup sets: the set's name, the files it holds, the progress it shows, a
 // copy taken while another connection has the database open (or is in the
-// middle of a change), and the failed copy that ends the program.
+// middle of a change), the failed copy that ends the program, and a backup
+// killed at any of its steps.
 #include "schema/copia.h"
 
 #include "foundation/appstate.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "tests/schema/checkdb_registro.h"
+#include "tests/support/otropuesto.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <csignal>
 
 namespace {
 
@@ -170,6 +174,77 @@ TEST_F(Copia, ACopyWaitsForACommitInProgressAndGivesUpAfterItsTime) {
   // A target that exists is refused, and kept.
   EXPECT_FALSE(schema::CopiarBaseDatos(kRuta, "C:\\db\\copia.mdb", 1));
   EXPECT_TRUE(dir.exists("db/copia.mdb"));
+}
+
+// A job view whose process dies (kill -9) at its n-th call: the backup
+// stopped between any two of its steps, or while it waits for the file.
+class VistaMortal : public registro::VistaRegistro {
+public:
+  explicit VistaMortal(int corte) : corte_(corte) {}
+  void setEstado(const QString& t) override { paso(), VistaRegistro::setEstado(t); }
+  void setProgreso(int v) override { paso(), VistaRegistro::setProgreso(v); }
+  void mostrarLinea(Linea l, const QString& c) override { paso(), VistaRegistro::mostrarLinea(l, c); }
+  void marcarLinea(Linea l, Marca m) override { paso(), VistaRegistro::marcarLinea(l, m); }
+  void procesarEventos() override { paso(), VistaRegistro::procesarEventos(); }
+
+private:
+  void paso() {
+    if (++llamada_ == corte_) ::kill(::getpid(), SIGKILL);
+  }
+  int corte_;
+  int llamada_ = 0;
+};
+
+TEST_F(Copia, ABackupKilledAtAnyStepNeverLeavesASetThatLooksWholeAndTheNextOneClearsIt) {
+  estado->BaseDatos.Close();
+  const QStringList completo = {"Clientes.mdb", "PerfilReal.pfl", "Registro.ini", "Run.ini", "VelPref.ini"};
+  // Every set that carries a set's name holds the whole set.
+  auto conjuntosEnteros = [&] {
+    for (const QString& c : conjuntos()) {
+      if (c.endsWith(schema::kSufijoIncompleto)) continue;
+      EXPECT_EQ(ficheros(c), completo) << c.toStdString();
+      if (ficheros(c).contains("Clientes.mdb")) EXPECT_EQ(filasEnCopia(c), 50) << c.toStdString();
+    }
+  };
+  struct Caso {
+    bool ocupada;  // another workstation is writing: the copy waits
+    int desde, hasta;
+  };
+  // Without a writer, from the first step on until a backup outlives its
+  // cut; with one, the cuts land while the copy waits for the file.
+  for (const Caso& caso : {Caso{false, 1, 60}, Caso{true, 11, 14}}) {
+    for (int corte = caso.desde; corte <= caso.hasta; ++corte) {
+      SCOPED_TRACE(std::to_string(corte) + (caso.ocupada ? " busy" : ""));
+      sqlite3* escritor = nullptr;
+      if (caso.ocupada) {
+        ASSERT_EQ(sqlite3_open(files::toHost(kRuta).toUtf8().constData(), &escritor), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(escritor, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+      }
+      testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
+        VistaMortal vista(corte);
+        schema::Trabajo t{vista, 4};
+        schema::CopiaSeguridad(t);
+        return 0;
+      });
+      const int fin = hijo.terminar();
+      if (escritor) {
+        sqlite3_exec(escritor, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(escritor);
+      }
+      conjuntosEnteros();
+      if (fin == 0) {
+        EXPECT_FALSE(caso.ocupada);
+        break;  // this cut came after the last step: the backup ended
+      }
+      EXPECT_EQ(fin, -1);
+    }
+  }
+  // The next backup removes what the cut ones left and makes a whole set.
+  copia();
+  EXPECT_FALSE(driver.ended());
+  for (const QString& c : conjuntos()) EXPECT_FALSE(c.endsWith(schema::kSufijoIncompleto)) << c.toStdString();
+  conjuntosEnteros();
+  EXPECT_FALSE(conjuntos().isEmpty());
 }
 
 }  // namespace
