@@ -189,9 +189,9 @@ INSTANTIATE_TEST_SUITE_P(Matriz, DanoDeFichero,
 
 // A field description longer than any descriptor can be read is no damage
 // of the file: the profile loads whole, and every reader on the way to the
-// main window takes the field as one without marks instead of ending the
-// start with an error.
-TEST_F(Danos, AFieldDescriptionTooLongToReadDoesNotStopTheStart) {
+// main window takes the field as one without marks instead of failing on it
+// (the command bars were lost whole when their builder met it first).
+TEST_F(Danos, AFieldDescriptionTooLongToReadCostsTheStartNothing) {
   instalar();
   const QString fichero = "c:\\Veldb\\PerfilReal.pfl";
   auto perfil = std::make_unique<foundation::Perfil>();
@@ -206,6 +206,11 @@ TEST_F(Danos, AFieldDescriptionTooLongToReadDoesNotStopTheStart) {
   EXPECT_TRUE(vp->Visible());
   EXPECT_FALSE(foundation::app().PerfilDanado);
   EXPECT_EQ(foundation::app().Perfil.DefCampos(0).size(), perfil->DefCampos(0).size());
+  // The bars are whole, and the search box searches the first readable
+  // search field.
+  EXPECT_TRUE(ui::CommandStore::shared().Exists("MHGESTIONBASE"));
+  EXPECT_FALSE(vp->C().Tag().isEmpty());
+  EXPECT_EQ(vp->C().Tag(), mainwindow::DescriptorCampoBusqueda());
 }
 
 }  // namespace
