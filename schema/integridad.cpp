@@ -55,10 +55,12 @@ std::optional<Variant> valorDeColumna(quint8 tipo, const QString& param) {
   }
 }
 
+}  // namespace
+
 // For a tab table: the repair value of each field that a column of a tab on
 // the table names (the last match in sector, tab, column order), by the
 // field's name in lower case.
-QHash<QString, std::optional<Variant>> valoresDeApartado(const QString& tabla) {
+QHash<QString, std::optional<Variant>> ValoresDeApartado(const QString& tabla) {
   QHash<QString, std::optional<Variant>> valores;
   const foundation::Perfil& p = app().Perfil;
   for (int s = 0; s < p.NumSectores && s < foundation::kSectorSlots; ++s)
@@ -73,6 +75,8 @@ QHash<QString, std::optional<Variant>> valoresDeApartado(const QString& tabla) {
   return valores;
 }
 
+namespace {
+
 // Reviews every record of one catalogued table.
 void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTabla) {
   foundation::AppState& a = app();
@@ -86,7 +90,7 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
 
   const bool apartado = tipoTabla == QLatin1String("4");
   const bool reglaEmpresa = apartado || tipoTabla == QLatin1String("1") || tipoTabla == QLatin1String("5");
-  const QHash<QString, std::optional<Variant>> deColumnas = apartado ? valoresDeApartado(tabla)
+  const QHash<QString, std::optional<Variant>> deColumnas = apartado ? ValoresDeApartado(tabla)
                                                                      : QHash<QString, std::optional<Variant>>();
   // Per field: its type and the value an empty cell gets.
   struct Columna {

@@ -37,6 +37,7 @@ namespace {
 
 constexpr qint64 kNullKey = std::numeric_limits<qint64>::min();
 constexpr qint64 kCacheMs = 100;
+constexpr int kListIds = 64;  // ids per statement of a list fetch
 std::atomic<quint32> g_serial{1};
 
 
@@ -157,8 +158,10 @@ public:
   // Fetching keyed rows.
   Statement fetch;
   Statement rangeFetch;       // one table: the rows of a rowid range at once
-  QString rowFrom;            // what fetch and rangeFetch read rows from
+  Statement listFetch;        // one key table: the rows of a list of rowids at once
+  QString rowFrom;            // what fetch, rangeFetch and listFetch read rows from
   bool rangeTried = false;
+  bool listTried = false;
   std::vector<uint8_t> read;  // columns the code has read
   size_t blocksFetched = 0;
   std::map<QString, std::unique_ptr<Statement>> writes;  // INSERT/UPDATE/DELETE, prepared once
@@ -198,6 +201,7 @@ public:
     open = false;
     fetch = Statement();
     rangeFetch = Statement();
+    listFetch = Statement();
     chunk = Statement();
     restKeys = Statement();
     finds.clear();
@@ -271,6 +275,8 @@ public:
   const Row* row(size_t e);
   bool fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only = nullptr);
   void fetchRange(size_t start, size_t end, const std::vector<uint8_t>* only);
+  void fetchList(size_t start, size_t end, const std::vector<uint8_t>* only);
+  bool prepareListFetch();
   void readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only);
   Statement& write(const QString& sql) {
     auto it = writes.find(sql);
@@ -658,6 +664,70 @@ void RowSet::fetchRange(size_t start, size_t end, const std::vector<uint8_t>* on
     if (!seen[i]) cacheGone[i] = 1;
 }
 
+bool RowSet::prepareListFetch() {
+  if (listTried) return bool(listFetch);
+  listTried = true;
+  const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
+  const int p = tr.parameters;
+  QStringList marks;
+  for (int k = 0; k < kListIds; ++k) marks << QStringLiteral("?%1").arg(p + 1 + k);
+  try {
+    listFetch = Statement(db->handle(),
+                          QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref +
+                              QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref +
+                              QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                          Context::Query);
+    bindParams(listFetch.get(), params);
+  } catch (const base::RuntimeError&) {
+    listFetch = Statement();
+  }
+  return bool(listFetch);
+}
+
+// The rows of entries [start, end) whose ids come in no useful order (a
+// sorted set): one statement per group of ids (rowid IN (...)) instead of a
+// statement run per row. A row that is gone is marked so.
+void RowSet::fetchList(size_t start, size_t end, const std::vector<uint8_t>* only) {
+  std::vector<std::pair<qint64, size_t>> wanted;  // id, entry; by id
+  wanted.reserve(end - start);
+  for (size_t e = start; e < end; ++e)
+    if (!deleted[e] && keys[e] != kNullKey) wanted.emplace_back(keys[e], e);
+  std::sort(wanted.begin(), wanted.end());
+  std::vector<uint8_t> seen(end - start, 0);
+  sqlite3_stmt* st = listFetch.get();
+  const int p = tr.parameters;
+  const int keyColumn = int(columns.size());
+  size_t next = 0;
+  while (next < wanted.size()) {
+    // Up to kListIds distinct ids; the markers left over match nothing.
+    int bound = 0;
+    for (; next < wanted.size() && bound < kListIds; ++next)
+      if (bound == 0 || wanted[next].first != wanted[next - 1].first)
+        sqlite3_bind_int64(st, p + 1 + bound++, wanted[next].first);
+    while (next < wanted.size() && wanted[next].first == wanted[next - 1].first) ++next;
+    for (int k = bound; k < kListIds; ++k) sqlite3_bind_null(st, p + 1 + k);
+    try {
+      while (listFetch.step()) {
+        const qint64 id = sqlite3_column_int64(st, keyColumn);
+        auto it = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(id, size_t(0)));
+        // A join keyed on one table may give a row id twice: its first row counts.
+        for (; it != wanted.end() && it->first == id; ++it) {
+          const size_t i = it->second - start;
+          if (seen[i]) continue;
+          seen[i] = 1;
+          readColumns(st, cacheRows[i], only);
+        }
+      }
+    } catch (...) {
+      listFetch.reset();
+      throw;
+    }
+    listFetch.reset();
+  }
+  for (size_t i = 0; i < seen.size(); ++i)
+    if (!seen[i]) cacheGone[i] = 1;
+}
+
 Row RowSet::fetchFresh(size_t e) {
   if (!keyed) return data[e];
   Row r;
@@ -712,6 +782,7 @@ const Row* RowSet::row(size_t e) {
     }
   }
   if (!rangeFetch) rising = false;
+  const bool listed = !rising && width() == 1 && end - start > 1 && prepareListFetch();
   sqlite3* h = db->handle();
   const bool ownTransaction = sqlite3_get_autocommit(h) != 0 && end - start > 1;
   if (ownTransaction) sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
@@ -720,6 +791,8 @@ const Row* RowSet::row(size_t e) {
       if (deleted[i]) cacheGone[i - start] = 1;
     if (rising) {
       fetchRange(start, end, only);
+    } else if (listed) {
+      fetchList(start, end, only);
     } else {
       for (size_t i = start; i < end; ++i) {
         if (deleted[i]) continue;
