@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +31,12 @@ namespace {
 using base::Variant;
 
 constexpr int kFilasPorLote = 500;
+
+double segundosDeHilo() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 QByteArray citado(const QString& nombre) {
   QString n = nombre;
@@ -389,8 +396,11 @@ void repararClaves(Conexion& c, const QStringList& catalogadas, CuentaPlana& cue
 CuentaPlana RevisarIntegridadPlana(const QString& ruta) {
   CuentaPlana cuenta;
   Conexion c(ruta);
+  const double inicio = segundosDeHilo();
   comprobarClientes(c, cuenta);
   rellenarNulos(c, cuenta);
+  const double accesos = segundosDeHilo();
+  cuenta.segundosAccesos = accesos - inicio;
   QStringList catalogadas;
   std::vector<std::pair<QString, QString>> revisar;
   sqlite3_stmt* s = c.preparar("SELECT NombreTabla, Tipo FROM InventarioTablas");
@@ -401,6 +411,7 @@ CuentaPlana RevisarIntegridadPlana(const QString& ruta) {
   sqlite3_finalize(s);
   for (const auto& [tabla, tipo] : revisar) revisarTabla(c, tabla, tipo, cuenta);
   repararClaves(c, catalogadas, cuenta);
+  cuenta.segundosRevision = segundosDeHilo() - accesos;
   return cuenta;
 }
 

@@ -15,6 +15,8 @@ namespace bench {
 struct CuentaPlana {
   long filasLeidas = 0;
   long filasEscritas = 0;
+  double segundosAccesos = 0;  // processor time of the SecSeg walks
+  double segundosRevision = 0;  // of the catalogue's tables and the client keys
 };
 
 // Runs the check on the database file at `ruta` (a host path), with the

@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -86,8 +87,9 @@ public:
   void setEstado(const QString& t) override {
     ++estados;
     contarPaso();
-    enPasoPequeno = !t.startsWith(QLatin1String("Seguridad de Apartados.")) &&
-                    !t.startsWith(QLatin1String("Revisando Inventario de Tablas"));
+    paso = t.startsWith(QLatin1String("Seguridad de Apartados."))          ? 0
+           : t.startsWith(QLatin1String("Revisando Inventario de Tablas")) ? 1
+                                                                            : 2;
     w_.setEstado(t);
   }
   QString estado() const override { return w_.estado(); }
@@ -116,21 +118,20 @@ public:
     estados = cesiones = 0;
     mayorHueco = 0;
     ultima = Reloj::now();
-    otrosPasos = 0;
-    enPasoPequeno = true;
+    pasos = {0, 0, 0};
+    paso = 2;
     desde = segundosDeHilo();
   }
   void terminar() { contarPaso(); }
-  // The processor time of the steps outside the two walks over the data
-  // (SecSeg against the clients, the catalogue's tables), which the plain
-  // program leaves out.
   void contarPaso() {
     const double ahora = segundosDeHilo();
-    if (enPasoPequeno) otrosPasos += ahora - desde;
+    pasos[size_t(paso)] += ahora - desde;
     desde = ahora;
   }
-  double otrosPasos = 0;
-  bool enPasoPequeno = true;
+  // The processor time of the access rows' step, of the catalogue's review
+  // and of the small steps (which the plain program leaves out).
+  std::array<double, 3> pasos{};
+  int paso = 2;
   double desde = 0;
 
   long estados = 0, cesiones = 0;
@@ -213,7 +214,8 @@ void BM_IntegrityCheckJob3(benchmark::State& state) {
   schema::FDBCheck w;
   w.Show();
   VistaContada vista(w);
-  double total = 0, pared = 0, otros = 0;
+  double total = 0, pared = 0;
+  std::array<double, 3> pasos{};
   long estados = 0, cesiones = 0;
   double mayorHueco = 0, antesMb = 0, picoMb = 0;
   auto una = [&] {
@@ -235,7 +237,7 @@ void BM_IntegrityCheckJob3(benchmark::State& state) {
     pared += std::chrono::duration<double>(Reloj::now() - inicio).count();
     antesMb = memoria.antesMb();
     picoMb = std::max(picoMb, memoria.picoMb());
-    otros += vista.otrosPasos;
+    for (size_t k = 0; k < pasos.size(); ++k) pasos[k] += vista.pasos[k];
     state.SetIterationTime(seg);
     total += seg;
     estados += vista.estados;
@@ -250,7 +252,9 @@ void BM_IntegrityCheckJob3(benchmark::State& state) {
   state.counters["yields"] = double(cesiones) / n;
   state.counters["max_gap_ms"] = mayorHueco;
   state.counters["wall_ms"] = pared * 1000 / n;
-  state.counters["small_steps_ms"] = otros * 1000 / n;
+  state.counters["access_rows_ms"] = pasos[0] * 1000 / n;
+  state.counters["review_ms"] = pasos[1] * 1000 / n;
+  state.counters["small_steps_ms"] = pasos[2] * 1000 / n;
   state.counters["rss_before_mb"] = antesMb;
   state.counters["peak_mb"] = picoMb;
   w.Unload();
@@ -288,6 +292,8 @@ void BM_IntegrityCheckPlainSqlite(benchmark::State& state) {
   state.counters["wall_ms"] = pared * 1000 / n;
   state.counters["rows_read"] = double(cuenta.filasLeidas);
   state.counters["rows_written"] = double(cuenta.filasEscritas);
+  state.counters["access_rows_ms"] = cuenta.segundosAccesos * 1000;
+  state.counters["review_ms"] = cuenta.segundosRevision * 1000;
   state.counters["rss_before_mb"] = antesMb;
   state.counters["peak_mb"] = picoMb;
 }

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <map>
 
 namespace db::detail {
@@ -163,6 +164,12 @@ public:
   bool rangeTried = false;
   bool listTried = false;
   std::vector<uint8_t> read;  // columns the code has read
+  // Per column, the last text read (as stored) and its value.
+  struct LastText {
+    QByteArray bytes;
+    base::Variant value;
+  };
+  std::vector<LastText> lastTexts;
   size_t blocksFetched = 0;
   std::map<QString, std::unique_ptr<Statement>> writes;  // INSERT/UPDATE/DELETE, prepared once
   std::map<QString, std::unique_ptr<FindStatement>> finds;  // by direction and condition
@@ -220,6 +227,7 @@ public:
     data.clear();
     keys.clear();
     cacheRows.clear();
+    lastTexts.clear();
   }
 
   size_t width() const { return keyTables.size(); }
@@ -610,13 +618,31 @@ void RowSet::ensureAll() {
 void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only) {
   const int n = int(columns.size());
   out.resize(size_t(n));
+  if (lastTexts.size() != size_t(n)) lastTexts.assign(size_t(n), LastText());
   for (int i = 0; i < n; ++i) {
     // A column the code has not read yet stays Empty: it is read when asked.
     if (only && !(*only)[size_t(i)]) {
       out[size_t(i)] = base::Variant();
       continue;
     }
-    out[size_t(i)] = readColumn(st, i, columns[size_t(i)].type, columns[size_t(i)].untyped);
+    const ColumnInfo& c = columns[size_t(i)];
+    const int kind = sqlite3_column_type(st, i);
+    if ((c.type == dbText || c.type == dbMemo) && !c.untyped && kind != SQLITE_NULL && kind != SQLITE_BLOB) {
+      // A text equal to the one this column read last shares its value:
+      // columns repeat ("Central", "?") and a new text costs an allocation.
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+      const int bytes = sqlite3_column_bytes(st, i);
+      LastText& last = lastTexts[size_t(i)];
+      if (!last.value.isString() || last.bytes.size() != bytes ||
+          std::memcmp(last.bytes.constData(), text, size_t(bytes)) != 0) {
+        last.value = base::Variant(QString::fromUtf8(text, bytes));
+        last.bytes.resize(bytes);  // keeps its room: no allocation for texts no longer than before
+        std::memcpy(last.bytes.data(), text, size_t(bytes));
+      }
+      out[size_t(i)] = last.value;
+      continue;
+    }
+    out[size_t(i)] = readColumn(st, i, c.type, c.untyped);
   }
 }
 
