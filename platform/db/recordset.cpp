@@ -662,24 +662,26 @@ bool RowSet::fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only) {
 }
 
 // The rows of entries [start, end) when their rowids rise within a narrow
-// range: one scan of that range instead of a lookup per row.
+// range: one scan of that range instead of a lookup per row. The ids rise
+// with the entries, so the scan's rows and the entries are matched in step.
 void RowSet::fetchRange(size_t start, size_t end, const std::vector<uint8_t>* only) {
-  QHash<qint64, size_t> wanted;
-  wanted.reserve(int(end - start));
-  for (size_t e = start; e < end; ++e)
-    if (!deleted[e]) wanted.insert(keys[e], e);
   sqlite3_stmt* st = rangeFetch.get();
   const int p = tr.parameters;
   sqlite3_bind_int64(st, p + 1, keys[start]);
   sqlite3_bind_int64(st, p + 2, keys[end - 1]);
   const int keyColumn = int(columns.size());
   std::vector<uint8_t> seen(end - start, 0);
+  size_t e = start;
   try {
-    while (rangeFetch.step()) {
-      const auto it = wanted.constFind(sqlite3_column_int64(st, keyColumn));
-      if (it == wanted.constEnd() || seen[*it - start]) continue;
-      seen[*it - start] = 1;
-      readColumns(st, cacheRows[*it - start], only);
+    while (e < end && rangeFetch.step()) {
+      const qint64 id = sqlite3_column_int64(st, keyColumn);
+      while (e < end && keys[e] < id) ++e;  // entries whose row is gone
+      if (e == end || keys[e] != id) continue;  // a row that is not in the set
+      if (!deleted[e]) {
+        seen[e - start] = 1;
+        readColumns(st, cacheRows[e - start], only);
+      }
+      ++e;
     }
   } catch (...) {
     rangeFetch.reset();
@@ -800,7 +802,8 @@ const Row* RowSet::row(size_t e) {
       rangeFetch = Statement(db->handle(),
                              QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref +
                                  QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref +
-                                 QStringLiteral(" BETWEEN ?%1 AND ?%2").arg(p + 1).arg(p + 2),
+                                 QStringLiteral(" BETWEEN ?%1 AND ?%2").arg(p + 1).arg(p + 2) +
+                                 QStringLiteral(" ORDER BY ") + ref,  // matched to the entries in step
                              Context::Query);
       bindParams(rangeFetch.get(), params);
     } catch (const base::RuntimeError&) {

@@ -506,9 +506,10 @@ TEST_F(ManyRows, SortedWalksReadEachRowAsItIsWhenReached) {
     bool backwards;
   };
   // Nombre ("n1", "n10", "n100", ...) and Orden sort the ids in no order and
-  // in falling order.
+  // in falling order; Codigo in rising order (read by ranges of ids).
   for (const Case& c : {Case{"SELECT * FROM M ORDER BY Nombre", false}, Case{"SELECT * FROM M ORDER BY Nombre", true},
-                        Case{"SELECT Codigo, Nombre FROM M ORDER BY Orden", false}}) {
+                        Case{"SELECT Codigo, Nombre FROM M ORDER BY Orden", false},
+                        Case{"SELECT * FROM M ORDER BY Codigo", false}, Case{"SELECT * FROM M ORDER BY Codigo", true}}) {
     SCOPED_TRACE(std::string(c.sql) + (c.backwards ? " backwards" : ""));
     fill();
     db::Recordset rs = d.OpenRecordset(c.sql);
