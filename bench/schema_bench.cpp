@@ -6,11 +6,15 @@
 //
 // Reported per run: the time, the time per row, the status texts shown, how
 // often the job offered the window to repaint, and the longest stretch
-// between two such offers (what a user would see as a freeze).
+// between two such offers (what a user would see as a freeze). Beside it,
+// the same reads and repairs written directly on SQLite (integridad_plana)
+// run on the same copy: both report the thread's processor time and the
+// memory each run adds to the process at its peak.
 //
 // The template database is built once in $VELNARIS_BENCH_DIR/schema
 // (default /tmp/velnaris-bench/schema) and kept; every run works on a fresh
 // copy of it, made outside the timing.
+#include "bench/integridad_plana.h"
 #include "foundation/appstate.h"
 #include "foundation/perfilestandar.h"
 #include "platform/db/db.h"
@@ -26,8 +30,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -41,6 +49,36 @@ const QString kMarca = QStringLiteral("BenchListo");
 
 using Reloj = std::chrono::steady_clock;
 
+// The processor time of this thread: on a shared machine wall time mostly
+// measures the others.
+double segundosDeHilo() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+double memoriaKb(const char* campo) {
+  std::ifstream f("/proc/self/status");
+  std::string linea;
+  const std::string clave = std::string(campo) + ":";
+  while (std::getline(f, linea))
+    if (linea.compare(0, clave.size(), clave) == 0) return std::stod(linea.substr(clave.size()));
+  return 0;
+}
+
+// The memory a run adds at its peak: the peak is set back to the present
+// size first (Linux: "5" in clear_refs).
+struct Memoria {
+  double antesKb = 0;
+  Memoria() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    antesKb = memoriaKb("VmRSS");
+  }
+  double picoMb() const { return memoriaKb("VmHWM") / 1024; }
+  double antesMb() const { return antesKb / 1024; }
+};
+
 // The job window as the job's view, counting what the job shows and when it
 // offers the window to repaint.
 class VistaContada : public schema::VistaTrabajo {
@@ -48,6 +86,10 @@ public:
   explicit VistaContada(schema::FDBCheck& w) : w_(w) {}
   void setEstado(const QString& t) override {
     ++estados;
+    contarPaso();
+    paso = t.startsWith(QLatin1String("Seguridad de Apartados."))          ? 0
+           : t.startsWith(QLatin1String("Revisando Inventario de Tablas")) ? 1
+                                                                            : 2;
     w_.setEstado(t);
   }
   QString estado() const override { return w_.estado(); }
@@ -76,7 +118,21 @@ public:
     estados = cesiones = 0;
     mayorHueco = 0;
     ultima = Reloj::now();
+    pasos = {0, 0, 0};
+    paso = 2;
+    desde = segundosDeHilo();
   }
+  void terminar() { contarPaso(); }
+  void contarPaso() {
+    const double ahora = segundosDeHilo();
+    pasos[size_t(paso)] += ahora - desde;
+    desde = ahora;
+  }
+  // The processor time of the access rows' step, of the catalogue's review
+  // and of the small steps (which the plain program leaves out).
+  std::array<double, 3> pasos{};
+  int paso = 2;
+  double desde = 0;
 
   long estados = 0, cesiones = 0;
   double mayorHueco = 0;
@@ -158,18 +214,30 @@ void BM_IntegrityCheckJob3(benchmark::State& state) {
   schema::FDBCheck w;
   w.Show();
   VistaContada vista(w);
-  double total = 0;
+  double total = 0, pared = 0;
+  std::array<double, 3> pasos{};
   long estados = 0, cesiones = 0;
-  double mayorHueco = 0;
-  for (auto _ : state) {
+  double mayorHueco = 0, antesMb = 0, picoMb = 0;
+  auto una = [&] {
     if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
     QFile::remove(host(kRuta));
     QFile::copy(host(kPlantilla), host(kRuta));
     vista.empezar();
-    const auto inicio = Reloj::now();
     schema::Trabajo trabajo{vista, 3};
     schema::CheckDB(trabajo);
-    const double seg = std::chrono::duration<double>(Reloj::now() - inicio).count();
+    vista.terminar();
+  };
+  una();  // the same warm-up round as the plain side's
+  for (auto _ : state) {
+    const Memoria memoria;
+    const auto inicio = Reloj::now();
+    const double cpu = segundosDeHilo();
+    una();
+    const double seg = segundosDeHilo() - cpu;
+    pared += std::chrono::duration<double>(Reloj::now() - inicio).count();
+    antesMb = memoria.antesMb();
+    picoMb = std::max(picoMb, memoria.picoMb());
+    for (size_t k = 0; k < pasos.size(); ++k) pasos[k] += vista.pasos[k];
     state.SetIterationTime(seg);
     total += seg;
     estados += vista.estados;
@@ -183,12 +251,57 @@ void BM_IntegrityCheckJob3(benchmark::State& state) {
   state.counters["status_texts"] = double(estados) / n;
   state.counters["yields"] = double(cesiones) / n;
   state.counters["max_gap_ms"] = mayorHueco;
+  state.counters["wall_ms"] = pared * 1000 / n;
+  state.counters["access_rows_ms"] = pasos[0] * 1000 / n;
+  state.counters["review_ms"] = pasos[1] * 1000 / n;
+  state.counters["small_steps_ms"] = pasos[2] * 1000 / n;
+  state.counters["rss_before_mb"] = antesMb;
+  state.counters["peak_mb"] = picoMb;
   w.Unload();
+}
+
+// The same reads and repairs on SQLite's C API, on a fresh copy of the same
+// file, with the same warm-up round.
+void BM_IntegrityCheckPlainSqlite(benchmark::State& state) {
+  foundation::AppState& s = foundation::app();
+  if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
+  bench::CuentaPlana cuenta;
+  auto una = [&] {
+    QFile::remove(host(kRuta));
+    QFile::copy(host(kPlantilla), host(kRuta));
+    cuenta = bench::RevisarIntegridadPlana(host(kRuta));
+  };
+  una();
+  double total = 0, pared = 0, antesMb = 0, picoMb = 0;
+  for (auto _ : state) {
+    QFile::remove(host(kRuta));
+    QFile::copy(host(kPlantilla), host(kRuta));
+    const Memoria memoria;
+    const auto inicio = Reloj::now();
+    const double cpu = segundosDeHilo();
+    cuenta = bench::RevisarIntegridadPlana(host(kRuta));
+    const double seg = segundosDeHilo() - cpu;
+    pared += std::chrono::duration<double>(Reloj::now() - inicio).count();
+    antesMb = memoria.antesMb();
+    picoMb = std::max(picoMb, memoria.picoMb());
+    state.SetIterationTime(seg);
+    total += seg;
+  }
+  const double n = double(state.iterations());
+  state.counters["us_per_row"] = total * 1e6 / (n * double(kClientes + kFilasApartado));
+  state.counters["wall_ms"] = pared * 1000 / n;
+  state.counters["rows_read"] = double(cuenta.filasLeidas);
+  state.counters["rows_written"] = double(cuenta.filasEscritas);
+  state.counters["access_rows_ms"] = cuenta.segundosAccesos * 1000;
+  state.counters["review_ms"] = cuenta.segundosRevision * 1000;
+  state.counters["rss_before_mb"] = antesMb;
+  state.counters["peak_mb"] = picoMb;
 }
 
 }  // namespace
 
 BENCHMARK(BM_IntegrityCheckJob3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IntegrityCheckPlainSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   g_carpeta = qEnvironmentVariable("VELNARIS_BENCH_DIR", QStringLiteral("/tmp/velnaris-bench")) +

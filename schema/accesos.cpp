@@ -128,15 +128,24 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
     for (int i = 0; i < columnas.size(); ++i)
       if (MismoNombre(columnas[i], sgd(s))) indiceSgd[size_t(s)] = i;
 
+  // Field handles taken once: one per read would cost more than the read.
+  db::Field campoEmpresa, campoDelegacion;
+  std::vector<db::Field> campoSgd(static_cast<size_t>(sectores));
+  trap.run([&] {
+    campoEmpresa = sec.Fields(QStringLiteral("Empresa"));
+    campoDelegacion = sec.Fields(QStringLiteral("Delegacion"));
+    for (int s = 0; s < sectores; ++s)
+      if (indiceSgd[size_t(s)] >= 0) campoSgd[size_t(s)] = sec.Fields(indiceSgd[size_t(s)]);
+  });
   std::vector<FilaAcceso> filas;
   QHash<QString, std::vector<int>> porCliente;
   while (trap.value([&] { return !sec.EOF(); }, false)) {
     trap.run([&] {
-      const Variant empresa = sec.Fields(QStringLiteral("Empresa")).Value();
-      const Variant delegacion = sec.Fields(QStringLiteral("Delegacion")).Value();
+      const Variant empresa = campoEmpresa.Value();
+      const Variant delegacion = campoDelegacion.Value();
       FilaAcceso fila{sec.Bookmark(), std::vector<Variant>(size_t(sectores))};
       for (int s = 0; s < sectores; ++s)
-        if (indiceSgd[size_t(s)] >= 0) fila.gestores[size_t(s)] = sec.Fields(indiceSgd[size_t(s)]).Value();
+        if (indiceSgd[size_t(s)] >= 0) fila.gestores[size_t(s)] = campoSgd[size_t(s)].Value();
       filas.push_back(fila);
       // A row without company or branch is nobody's: "=" never finds Null.
       if (!empresa.isNull() && !delegacion.isNull())
@@ -252,9 +261,13 @@ void rellenarNulos(Trabajo& trabajo, const QString& tag) {
     }
   });
   QList<bool> nivel;
+  std::vector<db::Field> campo;  // taken once, as above
   trap.run([&] {
     db::Fields campos = sec.Fields();
-    for (int i = 0; i < campos.Count(); ++i) nivel << esNivel(campos[i].Name());
+    for (int i = 0; i < campos.Count(); ++i) {
+      nivel << esNivel(campos[i].Name());
+      campo.push_back(campos[i]);
+    }
   });
   LoteEscritura lote(a.BaseDatos);
   double recordado = 0;
@@ -268,13 +281,13 @@ void rellenarNulos(Trabajo& trabajo, const QString& tag) {
     bool editando = false;
     for (int i = 0; i < nivel.size(); ++i) {
       trap.run([&] {
-        if (!sec.Fields(i).Value().isNull()) return;
+        if (!campo[size_t(i)].Value().isNull()) return;
         if (!editando) {
           lote.antesDeEscribir();
           sec.Edit();
           editando = true;
         }
-        sec.Fields(i).setValue(nivel[i] ? Variant(quint8(0)) : Variant(QStringLiteral("?")));
+        campo[size_t(i)].setValue(nivel[i] ? Variant(quint8(0)) : Variant(QStringLiteral("?")));
       });
     }
     if (editando && !trap.run([&] { sec.Update(); })) trap.run([&] { sec.CancelUpdate(); });

@@ -42,6 +42,13 @@ namespace {
 
 bool esTexto(db::DataType t) { return t == db::dbText || t == db::dbMemo; }
 
+// Most texts hold neither: one pass over them instead of a cleaned copy.
+bool tieneComillaOBarra(const QString& s) {
+  for (const QChar c : s)
+    if (c == QLatin1Char('\'') || c == QLatin1Char('|')) return true;
+  return false;
+}
+
 // The value a tab column of the given type gives an empty field.
 std::optional<Variant> valorDeColumna(quint8 tipo, const QString& param) {
   switch (tipo) {
@@ -55,10 +62,12 @@ std::optional<Variant> valorDeColumna(quint8 tipo, const QString& param) {
   }
 }
 
+}  // namespace
+
 // For a tab table: the repair value of each field that a column of a tab on
 // the table names (the last match in sector, tab, column order), by the
 // field's name in lower case.
-QHash<QString, std::optional<Variant>> valoresDeApartado(const QString& tabla) {
+QHash<QString, std::optional<Variant>> ValoresDeApartado(const QString& tabla) {
   QHash<QString, std::optional<Variant>> valores;
   const foundation::Perfil& p = app().Perfil;
   for (int s = 0; s < p.NumSectores && s < foundation::kSectorSlots; ++s)
@@ -73,6 +82,8 @@ QHash<QString, std::optional<Variant>> valoresDeApartado(const QString& tabla) {
   return valores;
 }
 
+namespace {
+
 // Reviews every record of one catalogued table.
 void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTabla) {
   foundation::AppState& a = app();
@@ -86,12 +97,14 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
 
   const bool apartado = tipoTabla == QLatin1String("4");
   const bool reglaEmpresa = apartado || tipoTabla == QLatin1String("1") || tipoTabla == QLatin1String("5");
-  const QHash<QString, std::optional<Variant>> deColumnas = apartado ? valoresDeApartado(tabla)
+  const QHash<QString, std::optional<Variant>> deColumnas = apartado ? ValoresDeApartado(tabla)
                                                                      : QHash<QString, std::optional<Variant>>();
   // Per field: its type and the value an empty cell gets.
   struct Columna {
     db::DataType tipo;
     std::optional<Variant> reparacion;
+    db::Field campo;  // taken once: a field handle per read costs more than the read
+    bool revisar;     // false: no value of it can change (no repair, not a text)
   };
   QList<Columna> columnas;
   int indiceEmpresa = -1;
@@ -99,7 +112,7 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
     db::Fields campos = rs.Fields();
     for (int i = 0; i < campos.Count(); ++i) {
       const db::Field f = campos[i];
-      Columna c{f.Type(), std::nullopt};
+      Columna c{f.Type(), std::nullopt, f, true};
       if (esTexto(c.tipo)) {
         if (!apartado) {
           c.reparacion = Variant(QStringLiteral("?"));
@@ -110,6 +123,7 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
         c.reparacion = Variant(quint8(0));
       }
       if (MismoNombre(f.Name(), QStringLiteral("Empresa"))) indiceEmpresa = i;
+      c.revisar = c.reparacion || c.tipo == db::dbDate || esTexto(c.tipo) || indiceEmpresa == i;
       columnas << c;
     }
   });
@@ -131,21 +145,26 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
         }
         editando = true;
       }
-      return trap.run([&] { rs.Fields(i).setValue(v); });
+      return trap.run([&] { columnas[i].campo.setValue(v); });
     };
     Variant empresa;
-    if (indiceEmpresa >= 0) empresa = trap.value([&] { return rs.Fields(indiceEmpresa).Value(); }, Variant());
+    if (indiceEmpresa >= 0) empresa = trap.value([&] { return columnas[indiceEmpresa].campo.Value(); }, Variant());
 
     for (int i = 0; i < columnas.size(); ++i) {
       const Columna& c = columnas[i];
+      const bool empresaInterrogacion =
+          reglaEmpresa && indiceEmpresa >= 0 && empresa.isString() && empresa.stringRef() == QLatin1String("?");
+      // A field no rule can change is not read (reading decodes it), unless
+      // its being empty or not decides the company rule.
+      if (!c.revisar && !empresaInterrogacion) continue;
       Variant v;
-      if (!trap.run([&] { v = rs.Fields(i).Value(); })) continue;
+      if (!trap.run([&] { v = c.campo.Value(); })) continue;
       if (v.isNull()) {
         const std::optional<Variant> nuevo = c.tipo == db::dbDate ? std::optional<Variant>(hoy) : c.reparacion;
         if (nuevo && escribir(i, *nuevo) && i == indiceEmpresa) empresa = *nuevo;
         continue;
       }
-      if (esTexto(c.tipo) && v.isString()) {
+      if (esTexto(c.tipo) && v.isString() && tieneComillaOBarra(v.stringRef())) {
         const QString limpio = LimpiarComillasYBarras(v.stringRef());
         if (limpio != v.stringRef() && escribir(i, Variant(limpio)) && i == indiceEmpresa) empresa = Variant(limpio);
       }

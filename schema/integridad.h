@@ -30,11 +30,21 @@
 
 #include "schema/pasos.h"
 
+#include "platform/base/variant.h"
+
+#include <QHash>
 #include <QString>
+#include <optional>
 
 namespace schema {
 
 // The cleaning of "'" and "|" in one text value (step 10).
 QString LimpiarComillasYBarras(const QString& valor);
+
+// For a tab table: the value step 10 gives an empty field that a column of a
+// tab on the table names (the last match in sector, tab, column order; none
+// when that column's type gives none), by the field's name in lower case.
+// Fields no column names are missing from the answer.
+QHash<QString, std::optional<base::Variant>> ValoresDeApartado(const QString& tabla);
 
 }  // namespace schema

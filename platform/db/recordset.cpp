@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <map>
 
 namespace db::detail {
@@ -37,6 +38,7 @@ namespace {
 
 constexpr qint64 kNullKey = std::numeric_limits<qint64>::min();
 constexpr qint64 kCacheMs = 100;
+constexpr int kListIds = 64;  // ids per statement of a list fetch
 std::atomic<quint32> g_serial{1};
 
 
@@ -157,9 +159,17 @@ public:
   // Fetching keyed rows.
   Statement fetch;
   Statement rangeFetch;       // one table: the rows of a rowid range at once
-  QString rowFrom;            // what fetch and rangeFetch read rows from
+  Statement listFetch;        // one key table: the rows of a list of rowids at once
+  QString rowFrom;            // what fetch, rangeFetch and listFetch read rows from
   bool rangeTried = false;
+  bool listTried = false;
   std::vector<uint8_t> read;  // columns the code has read
+  // Per column, the last text read (as stored) and its value.
+  struct LastText {
+    QByteArray bytes;
+    base::Variant value;
+  };
+  std::vector<LastText> lastTexts;
   size_t blocksFetched = 0;
   std::map<QString, std::unique_ptr<Statement>> writes;  // INSERT/UPDATE/DELETE, prepared once
   std::map<QString, std::unique_ptr<FindStatement>> finds;  // by direction and condition
@@ -198,6 +208,7 @@ public:
     open = false;
     fetch = Statement();
     rangeFetch = Statement();
+    listFetch = Statement();
     chunk = Statement();
     restKeys = Statement();
     finds.clear();
@@ -216,6 +227,7 @@ public:
     data.clear();
     keys.clear();
     cacheRows.clear();
+    lastTexts.clear();
   }
 
   size_t width() const { return keyTables.size(); }
@@ -271,6 +283,8 @@ public:
   const Row* row(size_t e);
   bool fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only = nullptr);
   void fetchRange(size_t start, size_t end, const std::vector<uint8_t>* only);
+  void fetchList(size_t start, size_t end, const std::vector<uint8_t>* only);
+  bool prepareListFetch();
   void readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only);
   Statement& write(const QString& sql) {
     auto it = writes.find(sql);
@@ -604,13 +618,31 @@ void RowSet::ensureAll() {
 void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only) {
   const int n = int(columns.size());
   out.resize(size_t(n));
+  if (lastTexts.size() != size_t(n)) lastTexts.assign(size_t(n), LastText());
   for (int i = 0; i < n; ++i) {
     // A column the code has not read yet stays Empty: it is read when asked.
     if (only && !(*only)[size_t(i)]) {
       out[size_t(i)] = base::Variant();
       continue;
     }
-    out[size_t(i)] = readColumn(st, i, columns[size_t(i)].type, columns[size_t(i)].untyped);
+    const ColumnInfo& c = columns[size_t(i)];
+    const int kind = sqlite3_column_type(st, i);
+    if ((c.type == dbText || c.type == dbMemo) && !c.untyped && kind != SQLITE_NULL && kind != SQLITE_BLOB) {
+      // A text equal to the one this column read last shares its value:
+      // columns repeat ("Central", "?") and a new text costs an allocation.
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+      const int bytes = sqlite3_column_bytes(st, i);
+      LastText& last = lastTexts[size_t(i)];
+      if (!last.value.isString() || last.bytes.size() != bytes ||
+          std::memcmp(last.bytes.constData(), text, size_t(bytes)) != 0) {
+        last.value = base::Variant(QString::fromUtf8(text, bytes));
+        last.bytes.resize(bytes);  // keeps its room: no allocation for texts no longer than before
+        std::memcpy(last.bytes.data(), text, size_t(bytes));
+      }
+      out[size_t(i)] = last.value;
+      continue;
+    }
+    out[size_t(i)] = readColumn(st, i, c.type, c.untyped);
   }
 }
 
@@ -630,30 +662,96 @@ bool RowSet::fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only) {
 }
 
 // The rows of entries [start, end) when their rowids rise within a narrow
-// range: one scan of that range instead of a lookup per row.
+// range: one scan of that range instead of a lookup per row. The ids rise
+// with the entries, so the scan's rows and the entries are matched in step.
 void RowSet::fetchRange(size_t start, size_t end, const std::vector<uint8_t>* only) {
-  QHash<qint64, size_t> wanted;
-  wanted.reserve(int(end - start));
-  for (size_t e = start; e < end; ++e)
-    if (!deleted[e]) wanted.insert(keys[e], e);
   sqlite3_stmt* st = rangeFetch.get();
   const int p = tr.parameters;
   sqlite3_bind_int64(st, p + 1, keys[start]);
   sqlite3_bind_int64(st, p + 2, keys[end - 1]);
   const int keyColumn = int(columns.size());
   std::vector<uint8_t> seen(end - start, 0);
+  size_t e = start;
   try {
-    while (rangeFetch.step()) {
-      const auto it = wanted.constFind(sqlite3_column_int64(st, keyColumn));
-      if (it == wanted.constEnd() || seen[*it - start]) continue;
-      seen[*it - start] = 1;
-      readColumns(st, cacheRows[*it - start], only);
+    while (e < end && rangeFetch.step()) {
+      const qint64 id = sqlite3_column_int64(st, keyColumn);
+      while (e < end && keys[e] < id) ++e;  // entries whose row is gone
+      if (e == end || keys[e] != id) continue;  // a row that is not in the set
+      if (!deleted[e]) {
+        seen[e - start] = 1;
+        readColumns(st, cacheRows[e - start], only);
+      }
+      ++e;
     }
   } catch (...) {
     rangeFetch.reset();
     throw;
   }
   rangeFetch.reset();
+  for (size_t i = 0; i < seen.size(); ++i)
+    if (!seen[i]) cacheGone[i] = 1;
+}
+
+bool RowSet::prepareListFetch() {
+  if (listTried) return bool(listFetch);
+  listTried = true;
+  const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
+  const int p = tr.parameters;
+  QStringList marks;
+  for (int k = 0; k < kListIds; ++k) marks << QStringLiteral("?%1").arg(p + 1 + k);
+  try {
+    listFetch = Statement(db->handle(),
+                          QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref +
+                              QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref +
+                              QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                          Context::Query);
+    bindParams(listFetch.get(), params);
+  } catch (const base::RuntimeError&) {
+    listFetch = Statement();
+  }
+  return bool(listFetch);
+}
+
+// The rows of entries [start, end) whose ids come in no useful order (a
+// sorted set): one statement per group of ids (rowid IN (...)) instead of a
+// statement run per row. A row that is gone is marked so.
+void RowSet::fetchList(size_t start, size_t end, const std::vector<uint8_t>* only) {
+  std::vector<std::pair<qint64, size_t>> wanted;  // id, entry; by id
+  wanted.reserve(end - start);
+  for (size_t e = start; e < end; ++e)
+    if (!deleted[e] && keys[e] != kNullKey) wanted.emplace_back(keys[e], e);
+  std::sort(wanted.begin(), wanted.end());
+  std::vector<uint8_t> seen(end - start, 0);
+  sqlite3_stmt* st = listFetch.get();
+  const int p = tr.parameters;
+  const int keyColumn = int(columns.size());
+  size_t next = 0;
+  while (next < wanted.size()) {
+    // Up to kListIds distinct ids; the markers left over match nothing.
+    int bound = 0;
+    for (; next < wanted.size() && bound < kListIds; ++next)
+      if (bound == 0 || wanted[next].first != wanted[next - 1].first)
+        sqlite3_bind_int64(st, p + 1 + bound++, wanted[next].first);
+    while (next < wanted.size() && wanted[next].first == wanted[next - 1].first) ++next;
+    for (int k = bound; k < kListIds; ++k) sqlite3_bind_null(st, p + 1 + k);
+    try {
+      while (listFetch.step()) {
+        const qint64 id = sqlite3_column_int64(st, keyColumn);
+        auto it = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(id, size_t(0)));
+        // A join keyed on one table may give a row id twice: its first row counts.
+        for (; it != wanted.end() && it->first == id; ++it) {
+          const size_t i = it->second - start;
+          if (seen[i]) continue;
+          seen[i] = 1;
+          readColumns(st, cacheRows[i], only);
+        }
+      }
+    } catch (...) {
+      listFetch.reset();
+      throw;
+    }
+    listFetch.reset();
+  }
   for (size_t i = 0; i < seen.size(); ++i)
     if (!seen[i]) cacheGone[i] = 1;
 }
@@ -704,7 +802,8 @@ const Row* RowSet::row(size_t e) {
       rangeFetch = Statement(db->handle(),
                              QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref +
                                  QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref +
-                                 QStringLiteral(" BETWEEN ?%1 AND ?%2").arg(p + 1).arg(p + 2),
+                                 QStringLiteral(" BETWEEN ?%1 AND ?%2").arg(p + 1).arg(p + 2) +
+                                 QStringLiteral(" ORDER BY ") + ref,  // matched to the entries in step
                              Context::Query);
       bindParams(rangeFetch.get(), params);
     } catch (const base::RuntimeError&) {
@@ -712,6 +811,7 @@ const Row* RowSet::row(size_t e) {
     }
   }
   if (!rangeFetch) rising = false;
+  const bool listed = !rising && width() == 1 && end - start > 1 && prepareListFetch();
   sqlite3* h = db->handle();
   const bool ownTransaction = sqlite3_get_autocommit(h) != 0 && end - start > 1;
   if (ownTransaction) sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
@@ -720,6 +820,8 @@ const Row* RowSet::row(size_t e) {
       if (deleted[i]) cacheGone[i - start] = 1;
     if (rising) {
       fetchRange(start, end, only);
+    } else if (listed) {
+      fetchList(start, end, only);
     } else {
       for (size_t i = start; i < end; ++i) {
         if (deleted[i]) continue;

@@ -494,3 +494,42 @@ TEST_F(ManyRows, PositionsStayRightWhileRowsAreAddedAfterADeletion) {
   EXPECT_EQ(code(rs), 1003);
   EXPECT_EQ(rs.AbsolutePosition(), 12);
 }
+
+// A sorted set reads its rows in blocks by their ids when the walk reaches
+// them: rows changed or deleted elsewhere after the open show as they are
+// then, in both directions, and a block never hands a row to the wrong entry.
+TEST_F(ManyRows, SortedWalksReadEachRowAsItIsWhenReached) {
+  db::Database other = db::OpenDatabase(path);
+  other.setQueryTimeout(0);
+  struct Case {
+    const char* sql;
+    bool backwards;
+  };
+  // Nombre ("n1", "n10", "n100", ...) and Orden sort the ids in no order and
+  // in falling order; Codigo in rising order (read by ranges of ids).
+  for (const Case& c : {Case{"SELECT * FROM M ORDER BY Nombre", false}, Case{"SELECT * FROM M ORDER BY Nombre", true},
+                        Case{"SELECT Codigo, Nombre FROM M ORDER BY Orden", false},
+                        Case{"SELECT * FROM M ORDER BY Codigo", false}, Case{"SELECT * FROM M ORDER BY Codigo", true}}) {
+    SCOPED_TRACE(std::string(c.sql) + (c.backwards ? " backwards" : ""));
+    fill();
+    db::Recordset rs = d.OpenRecordset(c.sql);
+    other.Execute("DELETE FROM M WHERE Codigo Mod 10 = 3");
+    other.Execute("UPDATE M SET Nombre = 'otro' & Codigo WHERE Codigo Mod 7 = 0");
+    if (c.backwards) rs.MoveLast();
+    int rows = 0, gone = 0;
+    while (!rs.EOF() && !rs.BOF()) {
+      ++rows;
+      if (errorOf([&] { rs["Codigo"].Value(); }) == 3167) {
+        ++gone;
+      } else {
+        const long n = code(rs);
+        EXPECT_NE(n % 10, 3);
+        EXPECT_EQ(rs["Nombre"].Value().text(), (n % 7 == 0 ? QString("otro%1") : QString("n%1")).arg(n));
+      }
+      if (c.backwards) rs.MovePrevious();
+      else rs.MoveNext();
+    }
+    EXPECT_EQ(rows, 500);
+    EXPECT_EQ(gone, 50);
+  }
+}
