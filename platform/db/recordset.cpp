@@ -1532,13 +1532,17 @@ bool storedAsGiven(const ColumnInfo& c) {
 
 // After Update of an Edit the cached copy of the row takes the values just
 // written instead of reading the whole row back; a type that may not read
-// back as bound (dates, money, untyped columns) reads the row again.
+// back as bound (dates, money, untyped columns), or a set with computed
+// columns, reads the row again.
 void RecordsetImpl::afterOwnUpdate(quint64 epochBefore) {
   RowSet& r = *set;
   bool exact = r.width() == 1 && r.cacheEpoch == epochBefore && !r.cacheRows.empty() && entry >= r.cacheStart &&
                entry < r.cacheStart + r.cacheRows.size() && !r.cacheGone[entry - r.cacheStart];
   for (size_t i = 0; exact && i < dirty.size(); ++i)
     if (dirty[i] && !storedAsGiven(r.columns[i])) exact = false;
+  // A computed column may follow the values written: read the row again.
+  for (size_t i = 0; exact && i < r.columns.size(); ++i)
+    if (r.columns[i].keyTable < 0) exact = false;
   if (!exact) {
     r.afterOwnWrite(qint64(entry), epochBefore, false);
     return;
