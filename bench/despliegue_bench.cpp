@@ -13,8 +13,9 @@
 // Luis's level, gives Eva a free slot and frees Pedro's, about 170,000 row
 // updates over three passes (Luis, Eva, Pedro).
 //
-// Both sides do the same work: the client list (the layer's query text),
-// per pass one scan of SecSeg's keys, per client its rows read once, the
+// Both sides do the same work: the client list (the layer's query text;
+// the layer reads it in a second thread), per pass one scan of SecSeg's
+// keys, per client its rows read once, the
 // per-slot rule (ReglaHueco), one UPDATE per change, the writes grouped in
 // transactions of about 40 ms. The layer side also yields to the event loop
 // between slices; the longest gap between two yields is reported.
@@ -300,6 +301,8 @@ void BM_DeployTemplateOver100000Clients(benchmark::State& state) {
     Vista vista;
     security::ResultadoDespliegue r;
     const double ours = seconds([&] { r = security::DesplegarPermisos(kManager, vista); });
+    // The stretch from the last yield to the end counts as a gap too.
+    vista.maxGapMs = std::max(vista.maxGapMs, vista.reloj.elapsed());
     s.RsAux = db::Recordset();
     s.BaseDatos.Close();
     state.SetIterationTime(ours);

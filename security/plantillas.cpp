@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -309,25 +311,63 @@ private:
 
 }  // namespace
 
+namespace {
+
+using Claves = std::vector<std::pair<QString, QString>>;
+
+// The keys of the manager's clients, in the order of the query. The query
+// joins every client with its access rows and takes seconds on a large
+// file, so it runs in a second thread on a connection of its own (a
+// connection serves one thread) while this thread keeps the window's events
+// going. Its rows are the query's on the file as committed: the deployment
+// runs outside any transaction of the caller.
+bool leerClientes(const QString& gestor, VistaDespliegue& vista, Claves& out, base::ErrorTrap& trap) {
+  struct Lectura {
+    Claves claves;
+    base::ErrorTrap trap;
+    bool ok = false;
+  };
+  const QString ruta = foundation::app().BaseDatos.Name();
+  const QString sql = ConsultaClientesGestor(gestor);
+  std::future<Lectura> tarea = std::async(std::launch::async, [ruta, sql] {
+    Lectura l;
+    l.ok = l.trap.run([&] {
+      db::Database propia = db::OpenDatabase(ruta, true);
+      db::Recordset rs = propia.OpenRecordset(sql, db::dbOpenDynaset);
+      while (!rs.EOF()) {
+        l.claves.emplace_back(textoDe(rs["Empresa"].Value()), textoDe(rs["Delegacion"].Value()));
+        rs.MoveNext();
+      }
+      rs.Close();
+      propia.Close();
+    });
+    return l;
+  });
+  while (tarea.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) vista.ceder();
+  Lectura l = tarea.get();
+  if (!l.ok) {
+    trap = l.trap;
+    return false;
+  }
+  out = std::move(l.claves);
+  return true;
+}
+
+// One client's access rows in the pass's walk of SecSeg.
+struct Grupo {
+  QString empresa, delegacion;
+  QList<QByteArray> marcas;
+};
+
+}  // namespace
+
 ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vista) {
   foundation::AppState& s = foundation::app();
   ResultadoDespliegue r;
   base::ErrorTrap trap;
 
-  // The manager's clients, their keys kept in the order of the query.
-  std::vector<std::pair<QString, QString>> clientes;
-  const bool leidos = trap.run([&] {
-    s.RsAux = s.BaseDatos.OpenRecordset(ConsultaClientesGestor(gestor), db::dbOpenDynaset);
-    if (!s.RsAux.EOF()) {
-      s.RsAux.MoveLast();
-      s.RsAux.MoveFirst();
-    }
-    while (!s.RsAux.EOF()) {
-      clientes.emplace_back(textoDe(s.RsAux["Empresa"].Value()), textoDe(s.RsAux["Delegacion"].Value()));
-      s.RsAux.MoveNext();
-    }
-  });
-  if (!leidos) {
+  Claves clientes;
+  if (!leerClientes(gestor, vista, clientes, trap)) {
     vista.mensaje(QStringLiteral("No es posible leer los clientes del Gestor : ") + gestor +
                   QStringLiteral(". ") + trap.description());
     return r;
@@ -380,79 +420,87 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
     paso.start();
 
     Tramos tramos(vista);
-    // The access rows of this pass, read afresh in one walk of SecSeg in
-    // the order of the client keys, so that each client's rows come
-    // together; rows added during the pass (at the end) are not walked.
     Cuenta cuenta;
-    QSet<QString> encontrados;
+    // The access rows of this pass, read afresh: one walk of SecSeg in its
+    // stored order (the table's order), whose ids and keys come a chunk at
+    // a time between yields, gathers each client's rows; rows added during
+    // the pass join their client's list.
     db::Recordset rs;
-    long total = 0;
     if (!trap.run([&] {
-          rs = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM [SecSeg] ORDER BY [Empresa], [Delegacion]"),
-                                         db::dbOpenDynaset);
-          if (!rs.EOF()) {
-            rs.MoveLast();
-            total = rs.RecordCount();
-            rs.MoveFirst();
-          }
+          rs = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM [SecSeg]"), db::dbOpenDynaset);
         })) {
       vista.mensaje(QStringLiteral("No es posible leer la tabla de accesos. ") + trap.description());
       r.completo = false;
       break;
     }
-    long hechos = 0;
-    // One client's rows: its key, the values of its first row and the
-    // bookmarks of them all.
-    QString claveGrupo, empresa, delegacion;
-    QList<QByteArray> grupo;
-    auto tratarGrupo = [&] {
-      if (grupo.isEmpty() || !deseados.contains(claveGrupo)) return;
-      encontrados.insert(claveGrupo);
-      vista.barra(int(std::lround(hechos * 100.0 / double(clientes.size()))));
-      ++hechos;
-      FilasCliente f(rs, grupo);
-      for (int sec = 0; sec < ap.tablas.size(); ++sec) {
-        if (vista.parar()) {
-          r.parado = true;
-          return;
-        }
-        QString jefe;
-        if (!trap.run([&] { jefe = f.texto(0, ColumnaSGD(sec)); })) continue;
-        if (jefe == gestor) alinearSector(f, ap, plantilla, empresa, delegacion, sec, x, cuenta);
+    std::vector<Grupo> grupos;
+    QHash<QString, int> indice;
+    bool recorrido = false;
+    while (!r.parado) {
+      bool fin = false;
+      if (!trap.run([&] { fin = rs.EOF(); })) {
+        ++cuenta.fallos;
+        break;
       }
-    };
-    for (long i = 0; i < total && !r.parado; ++i) {
+      if (fin) {
+        recorrido = true;
+        break;
+      }
       if (vista.parar()) {
         r.parado = true;
         break;
       }
       QString e, d;
       QByteArray marca;
-      if (!trap.run([&] {
+      if (trap.run([&] {
             e = textoDe(rs["Empresa"].Value());
             d = textoDe(rs["Delegacion"].Value());
             marca = rs.Bookmark();
           })) {
-        ++cuenta.fallos;
-      } else {
         const QString k = clave(e, d);
-        if (k != claveGrupo) {
-          tratarGrupo();
-          if (r.parado) break;
-          trap.run([&] { rs.setBookmark(marca); });
-          claveGrupo = k;
-          empresa = e;
-          delegacion = d;
-          grupo.clear();
+        if (deseados.contains(k)) {
+          auto it = indice.constFind(k);
+          if (it == indice.constEnd()) {
+            it = indice.insert(k, int(grupos.size()));
+            grupos.push_back({e, d, {}});
+          }
+          grupos[size_t(*it)].marcas.append(marca);
         }
-        grupo.append(marca);
+      } else {
+        ++cuenta.fallos;
       }
       tramos.quizaCeder();
-      if (i + 1 < total) trap.run([&] { rs.MoveNext(); });
+      if (!trap.run([&] { rs.MoveNext(); })) {
+        ++cuenta.fallos;
+        break;
+      }
     }
-    if (!r.parado) tratarGrupo();
-    for (const QString& k : deseados)
-      if (!encontrados.contains(k)) sinFilas.insert(k);
+    // The clients, in the order of their first rows.
+    long hechos = 0;
+    for (Grupo& g : grupos) {
+      if (r.parado) break;
+      if (vista.parar()) {
+        r.parado = true;
+        break;
+      }
+      vista.barra(int(std::lround(hechos * 100.0 / double(clientes.size()))));
+      ++hechos;
+      FilasCliente f(rs, g.marcas);
+      for (int sec = 0; sec < ap.tablas.size(); ++sec) {
+        if (vista.parar()) {
+          r.parado = true;
+          break;
+        }
+        QString jefe;
+        if (!trap.run([&] { jefe = f.texto(0, ColumnaSGD(sec)); })) continue;
+        if (jefe == gestor) alinearSector(f, ap, plantilla, g.empresa, g.delegacion, sec, x, cuenta);
+      }
+      tramos.quizaCeder();
+    }
+    // Clients the whole walk did not find have no access rows.
+    if (recorrido)
+      for (const QString& k : deseados)
+        if (!indice.contains(k)) sinFilas.insert(k);
     r.cambios += cuenta.cambios;
     r.fallos += cuenta.fallos;
     if (r.parado) break;

@@ -104,7 +104,12 @@ struct ResultadoDespliegue {
 // names them). The remaining time of a pass is estimated from the last pass
 // in real seconds. Stops when vista.parar() turns true, before each
 // collaborator, client and sector; what was written stays. Writes are
-// grouped into one transaction per slice of work between two yields.
+// grouped into one transaction per slice of work between two yields, and
+// no step runs long without one: the client list is read on a connection
+// of its own in a second thread while vista.ceder() keeps being called, and
+// each pass walks SecSeg in its stored order, a chunk of rows at a time.
+// Call it outside a transaction: the client list sees the file as
+// committed.
 ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vista);
 
 // The closing text of a run that was not stopped: "Permisos desplegados",

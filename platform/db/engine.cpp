@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
 
 namespace db::detail {
 
@@ -520,7 +521,37 @@ void stepIdsFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int(ctx, inSet && sqlite3_value_int(argv[2]) != 0 ? 1 : 0);
 }
 
+// vel_rowimage(v1, ...): the values as stored, in one blob (type, then the
+// 8 bytes of a number or the length and bytes of a text), compared byte for
+// byte. Update checks that a row is still as Edit read it with one bound
+// image instead of one bound value and one collated comparison per column;
+// a change of case alone counts as a change.
+void rowImageFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  thread_local std::string image;
+  image.clear();
+  for (int i = 0; i < argc; ++i) {
+    const int type = sqlite3_value_type(argv[i]);
+    image.push_back(char(type));
+    if (type == SQLITE_INTEGER) {
+      const sqlite3_int64 n = sqlite3_value_int64(argv[i]);
+      image.append(reinterpret_cast<const char*>(&n), sizeof n);
+    } else if (type == SQLITE_FLOAT) {
+      const double d = sqlite3_value_double(argv[i]);
+      image.append(reinterpret_cast<const char*>(&d), sizeof d);
+    } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+      const void* bytes = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(argv[i]))
+                                              : sqlite3_value_blob(argv[i]);
+      const qint32 size = sqlite3_value_bytes(argv[i]);
+      image.append(reinterpret_cast<const char*>(&size), sizeof size);
+      if (size > 0) image.append(static_cast<const char*>(bytes), size_t(size));
+    }
+  }
+  sqlite3_result_blob(ctx, image.data(), int(image.size()), SQLITE_TRANSIENT);
+}
+
 void registerIdCollector(sqlite3* h) {
+  sqlite3_create_function_v2(h, "vel_rowimage", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY | SQLITE_DETERMINISTIC, nullptr,
+                             rowImageFunction, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(h, "vel_ids", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, collectIdsStep,
                              collectIdsFinal, nullptr);
   sqlite3_create_function_v2(h, "vel_step", 4, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, stepIdsFunction, nullptr,

@@ -126,6 +126,20 @@ struct FindStatement {
   int bound = 0;       // the marker of the start row (Copy, Scan) or first id (Probe)
 };
 
+// The write path's statements of one set, prepared when first needed and
+// kept: per key table the read of the image of its row (the set's columns of
+// that table, through vel_rowimage) that Edit takes and Update compares, and
+// one UPDATE or INSERT per table and set of changed columns, so a change of
+// two fields of a wide row binds two values and builds no text.
+struct WritePlans {
+  struct Image {
+    std::unique_ptr<Statement> read;  // null: no column of the set comes from that table
+    QString test;                     // " AND vel_rowimage(...) IS ?n ...", markers from 1
+    int chunks = 0;
+  };
+  std::vector<Image> images;
+  std::map<QByteArray, std::unique_ptr<Statement>> changes;
+};
 
 class RowSet : public Closable {
 public:
@@ -172,6 +186,7 @@ public:
   std::vector<LastText> lastTexts;
   size_t blocksFetched = 0;
   std::map<QString, std::unique_ptr<Statement>> writes;  // INSERT/UPDATE/DELETE, prepared once
+  std::unique_ptr<WritePlans> plans;
   std::map<QString, std::unique_ptr<FindStatement>> finds;  // by direction and condition
   size_t cacheStart = 0;
   std::vector<Row> cacheRows;
@@ -213,6 +228,7 @@ public:
     restKeys = Statement();
     finds.clear();
     writes.clear();
+    plans.reset();
     if (randomReads) db->endRandomReads();
     randomReads = false;
     if (!tempTable.isEmpty() && db) {
@@ -1095,9 +1111,10 @@ public:
   size_t entry = 0;
   bool noMatch = false;
   EditModeEnum mode = dbEditNone;
-  Row pending;
+  mutable Row pending;
+  mutable bool pendingRead = false;  // Edit: the values not set have been read
   std::vector<uint8_t> dirty;
-  Row originalValues;
+  std::vector<std::vector<QByteArray>> images;  // Edit: per key table, the row's image
   qint64 lastModified = -1;
 
   static std::shared_ptr<RecordsetImpl> make(std::shared_ptr<RowSet> set) {
@@ -1337,8 +1354,11 @@ public:
   void edit() {
     checkUpdatable();
     needCurrent();
-    originalValues = set->fetchFresh(entry);
-    pending = originalValues;
+    readImages();
+    // The values are read when the code first reads one: an Edit that only
+    // sets fields reads no more of a wide row than its image.
+    pending.assign(set->columns.size(), base::Variant());
+    pendingRead = false;
     dirty.assign(set->columns.size(), 0);
     mode = dbEditInProgress;
   }
@@ -1356,6 +1376,15 @@ public:
   void update();
   void remove();
 
+private:
+  WritePlans& plans();
+  void readImages();
+  const base::Variant& pendingValue(size_t i) const;
+  Statement& changeStatement(bool insert, size_t table, const std::vector<int>& cols);
+  void afterOwnUpdate(quint64 epochBefore);
+
+public:
+
   // FieldSource.
   QString fieldName(int i) const override { return column(i).name; }
   void setFieldName(int, const QString&) override { raiseDb(3219); }
@@ -1372,7 +1401,7 @@ public:
   QString fieldSourceField(int i) const override { return column(i).column; }
   base::Variant fieldValue(int i) const override {
     column(i);
-    if (mode != dbEditNone) return pending[size_t(i)];
+    if (mode != dbEditNone) return pendingValue(size_t(i));
     needCurrent();
     RowSet& rs = *set;
     rs.read[size_t(i)] = 1;
@@ -1429,16 +1458,7 @@ void RecordsetImpl::update() {
       for (size_t k = 0; k < w; ++k) {
         const std::vector<int>& cols = perTable[k];
         if (cols.empty() && (any || k + 1 < w)) continue;
-        QStringList names, marks;
-        for (int i : cols) {
-          names << sql::quoteName(r.columns[size_t(i)].column);
-          marks << QStringLiteral("?");
-        }
-        const QString target = sql::quoteName(r.keyTables[k].name);
-        Statement& ins = r.write(
-                      cols.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target)
-                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(target, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        Statement& ins = changeStatement(true, k, cols);
         for (int j = 0; j < int(cols.size()); ++j) ins.bind(j + 1, pending[size_t(cols[size_t(j)])]);
         ins.step();
         newKey[k] = sqlite3_last_insert_rowid(h);
@@ -1457,28 +1477,14 @@ void RecordsetImpl::update() {
         if (cols.empty()) continue;
         const qint64 key = r.keys[entry * w + k];
         if (key == kNullKey) raiseDb(3027);
-        QStringList sets, checks;
-        Params values;
-        for (int i : cols) {
-          sets << sql::quoteName(r.columns[size_t(i)].column) + QStringLiteral(" = ?");
-          values << pending[size_t(i)];
-        }
-        values << base::Variant(double(key));
-        // Nothing is written when another user changed the row since Edit.
-        for (size_t i = 0; i < r.columns.size(); ++i) {
-          const ColumnInfo& c = r.columns[i];
-          if (c.keyTable != int(k) || c.type == dbCurrency || c.type == dbSingle) continue;
-          checks << sql::quoteName(c.column) + QStringLiteral(" IS ?");
-          values << originalValues[i];
-        }
-        QString text = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                           .arg(sql::quoteName(r.keyTables[k].name), sets.join(QStringLiteral(", ")));
-        if (!checks.isEmpty()) text += QStringLiteral(" AND ") + checks.join(QStringLiteral(" AND "));
-        Statement& up = r.write(text);
-        for (int j = 0; j < values.size(); ++j) {
-          if (j == int(cols.size())) sqlite3_bind_int64(up.get(), j + 1, key);
-          else up.bind(j + 1, values[j]);
-        }
+        // Nothing is written when another user changed the row since Edit:
+        // its image must still be the one Edit read.
+        Statement& up = changeStatement(false, k, cols);
+        int n = 0;
+        for (int i : cols) up.bind(++n, pending[size_t(i)]);
+        sqlite3_bind_int64(up.get(), ++n, key);
+        for (const QByteArray& image : images[k])
+          sqlite3_bind_blob(up.get(), ++n, image.constData(), int(image.size()), SQLITE_STATIC);
         up.step();
         up.reset();
         if (sqlite3_changes(h) == 0) {
@@ -1501,8 +1507,153 @@ void RecordsetImpl::update() {
     r.invalidateCache();
     throw;
   }
+  const bool added = mode == dbEditAdd;
   mode = dbEditNone;
-  r.afterOwnWrite(lastModified, epochBefore, false);
+  if (added) r.afterOwnWrite(lastModified, epochBefore, false);
+  else afterOwnUpdate(epochBefore);
+}
+
+// Arguments of one vel_rowimage call: SQLite allows up to 127 a function.
+constexpr int kImageArguments = 100;
+
+WritePlans& RecordsetImpl::plans() {
+  RowSet& r = *set;
+  if (r.plans) return *r.plans;
+  auto p = std::make_unique<WritePlans>();
+  p->images.resize(r.width());
+  for (size_t k = 0; k < r.width(); ++k) {
+    QStringList names;
+    for (const ColumnInfo& c : r.columns)
+      if (c.keyTable == int(k)) names << sql::quoteName(c.column);
+    if (names.isEmpty()) continue;
+    QStringList calls;
+    for (int from = 0; from < names.size(); from += kImageArguments)
+      calls << QStringLiteral("vel_rowimage(") + names.mid(from, kImageArguments).join(QStringLiteral(", ")) +
+                   QLatin1Char(')');
+    WritePlans::Image& image = p->images[k];
+    image.chunks = int(calls.size());
+    image.read = std::make_unique<Statement>(r.db->handle(),
+                                             QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")) +
+                                                 QStringLiteral(" FROM ") + sql::quoteName(r.keyTables[k].name) +
+                                                 QStringLiteral(" WHERE rowid = ?"),
+                                             Context::Query);
+    for (const QString& call : calls) image.test += QStringLiteral(" AND ") + call + QStringLiteral(" IS ?");
+  }
+  r.plans = std::move(p);
+  return *r.plans;
+}
+
+// The image of each of the current row's tables, read before any of its
+// values, so a change made between the two readings makes Update refuse
+// rather than write over a change nobody saw. 3167 when a row is gone.
+void RecordsetImpl::readImages() {
+  RowSet& r = *set;
+  WritePlans& p = plans();
+  const size_t w = r.width();
+  std::vector<std::vector<QByteArray>> read(w);
+  for (size_t k = 0; k < w; ++k) {
+    WritePlans::Image& image = p.images[k];
+    const qint64 key = r.keys[entry * w + k];
+    if (!image.read || key == kNullKey) continue;
+    Statement& st = *image.read;
+    st.reset();
+    sqlite3_bind_int64(st.get(), 1, key);
+    if (!st.step()) {
+      st.reset();
+      raiseDb(3167);
+    }
+    for (int c = 0; c < image.chunks; ++c) {
+      const void* bytes = sqlite3_column_blob(st.get(), c);
+      read[k].emplace_back(static_cast<const char*>(bytes), sqlite3_column_bytes(st.get(), c));
+    }
+    st.reset();
+  }
+  images = std::move(read);
+}
+
+const base::Variant& RecordsetImpl::pendingValue(size_t i) const {
+  if (mode == dbEditInProgress && !pendingRead && !dirty[i]) {
+    Row fresh = set->fetchFresh(entry);
+    for (size_t j = 0; j < fresh.size() && j < pending.size(); ++j)
+      if (!dirty[j]) pending[j] = std::move(fresh[j]);
+    pendingRead = true;
+  }
+  return pending[i];
+}
+
+// The UPDATE (with the image test) or INSERT of one table for one set of
+// changed columns, built the first time that set is written.
+Statement& RecordsetImpl::changeStatement(bool insert, size_t table, const std::vector<int>& cols) {
+  RowSet& r = *set;
+  WritePlans& p = plans();
+  QByteArray id;
+  id.reserve(2 + 2 * int(cols.size()));
+  id.append(insert ? 'I' : 'U').append(char(table));
+  for (int i : cols) id.append(char(i & 0xff)).append(char(i >> 8));
+  auto it = p.changes.find(id);
+  if (it == p.changes.end()) {
+    QStringList names, marks;
+    for (int i : cols) {
+      names << sql::quoteName(r.columns[size_t(i)].column);
+      marks << QStringLiteral("?");
+    }
+    const QString target = sql::quoteName(r.keyTables[table].name);
+    QString text;
+    if (!insert)
+      text = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(target, names.join(QStringLiteral(" = ?, "))) +
+             p.images[table].test;
+    else if (cols.empty())
+      text = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target);
+    else
+      text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(target, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    it = p.changes.emplace(id, std::make_unique<Statement>(r.db->handle(), text, Context::Write)).first;
+  }
+  it->second->reset();
+  sqlite3_clear_bindings(it->second->get());
+  return *it->second;
+}
+
+namespace {
+
+// Types whose values read back exactly as Update bound them.
+bool storedAsGiven(const ColumnInfo& c) {
+  if (c.untyped || !c.typeKnown) return false;
+  switch (c.type) {
+    case dbText:
+    case dbMemo:
+    case dbBoolean:
+    case dbByte:
+    case dbInteger:
+    case dbLong: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+// After Update of an Edit the cached copy of the row takes the values just
+// written instead of reading the whole row back; a type that may not read
+// back as bound (dates, money, untyped columns), or a set with computed
+// columns, reads the row again.
+void RecordsetImpl::afterOwnUpdate(quint64 epochBefore) {
+  RowSet& r = *set;
+  bool exact = r.width() == 1 && r.cacheEpoch == epochBefore && !r.cacheRows.empty() && entry >= r.cacheStart &&
+               entry < r.cacheStart + r.cacheRows.size() && !r.cacheGone[entry - r.cacheStart];
+  for (size_t i = 0; exact && i < dirty.size(); ++i)
+    if (dirty[i] && !storedAsGiven(r.columns[i])) exact = false;
+  // A computed column may follow the values written: read the row again.
+  for (size_t i = 0; exact && i < r.columns.size(); ++i)
+    if (r.columns[i].keyTable < 0) exact = false;
+  if (!exact) {
+    r.afterOwnWrite(qint64(entry), epochBefore, false);
+    return;
+  }
+  bumpWriteEpoch();
+  Row& cached = r.cacheRows[entry - r.cacheStart];
+  for (size_t i = 0; i < dirty.size() && i < cached.size(); ++i)
+    if (dirty[i]) cached[i] = pending[i];
+  r.cacheEpoch = writeEpoch();
 }
 
 void RecordsetImpl::remove() {

@@ -26,8 +26,11 @@
 // edited row stays current; after Update of an AddNew the row that was
 // current before AddNew stays current, the new row is appended at the end of
 // the recordset and LastModified is its bookmark. Update raises 3197 when
-// another user changed the row since Edit read it, and 3167 when the row was
-// deleted meanwhile; nothing is written then. Delete removes the current row
+// another user changed the row since Edit (any field of the recordset from
+// that row, a change of case included), and 3167 when the row was deleted
+// meanwhile; nothing is written then. Update writes the fields that were set
+// and nothing else, so its cost follows them, not the row's width; a field
+// not set reads, during Edit, the row as it is at its first such read. Delete removes the current row
 // from the table; it stays current as a deleted row (reading a field: 3167)
 // until the next move, which skips it.
 //

@@ -284,6 +284,64 @@ TEST_F(Rows, ChangesByAnotherConnectionShowAndConflictsAreRefused) {
   EXPECT_EQ(errorOf([&] { rs.Edit(); }), 3167);
 }
 
+// A row wider than one image (100 columns): Update writes only the fields
+// set, and refuses any change another connection made to the row since
+// Edit, in any of its images, a change of case alone included.
+TEST_F(DbTest, UpdateOfAWideRowRefusesAnyChangeSinceEditAndWritesOnlyTheFieldsSet) {
+  db::TableDef t = d.CreateTableDef("W");
+  for (int i = 0; i < 240; ++i) t.Fields().Append(t.CreateField(QString("C%1").arg(i), db::dbText, 20));
+  d.TableDefs().Append(t);
+  d.Execute("INSERT INTO W (C0, C150, C239) VALUES ('uno', 'abc', 'z')");
+  db::Database other = db::OpenDatabase(path);
+  other.setQueryTimeout(0);
+  for (const char* change : {"UPDATE W SET C5 = 'x'", "UPDATE W SET C150 = 'ABC'", "UPDATE W SET C239 = Null"}) {
+    SCOPED_TRACE(change);
+    db::Recordset rs = d.OpenRecordset("SELECT * FROM W");
+    rs.Edit();
+    EXPECT_EQ(other.Execute(change), 1);
+    rs["C5"].setValue("mio");
+    EXPECT_EQ(errorOf([&] { rs.Update(); }), 3197);
+    EXPECT_NE(column("SELECT * FROM W", "C5"), QStringList{"mio"});
+  }
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM W");
+  EXPECT_EQ(rs["C0"].Value().text(), "uno");
+  rs.Edit();
+  rs["C5"].setValue("mio");
+  rs["C200"].setValue("otro");
+  EXPECT_EQ(rs["C150"].Value().text(), "ABC");  // a field not set reads the row
+  rs.Update();
+  for (const auto& [field, value] : {std::pair{"C0", "uno"}, {"C5", "mio"}, {"C150", "ABC"}, {"C200", "otro"}}) {
+    EXPECT_EQ(rs[field].Value().text(), value) << field;
+    EXPECT_EQ(column("SELECT * FROM W", field), QStringList{value}) << field;
+  }
+  EXPECT_TRUE(rs["C239"].Value().isNull());
+}
+
+// What a set shows after Update of each field type is what the file holds.
+TEST_F(DbTest, ValuesReadAfterUpdateAreTheStoredOnes) {
+  makeTable("V", {{"Texto", db::dbText, 10}, {"Numero", db::dbLong}, {"Octeto", db::dbByte}, {"Si", db::dbBoolean},
+                  {"Fecha", db::dbDate}, {"Dinero", db::dbCurrency}, {"Real", db::dbDouble}, {"Memo", db::dbMemo}});
+  d.Execute("INSERT INTO V (Texto) VALUES ('a')");
+  const std::pair<const char*, base::Variant> cases[] = {
+      {"Texto", QString(" b ")}, {"Numero", QString("12")},         {"Octeto", 7},
+      {"Si", true},              {"Fecha", base::Date(45000.25)},   {"Dinero", 1.23456},
+      {"Real", 0.1},             {"Memo", QString("largo texto")},  {"Texto", base::Variant::null()},
+  };
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM V");
+  for (const auto& [field, value] : cases) {
+    SCOPED_TRACE(field);
+    rs["Texto"].Value();  // the row is in the set's cache
+    rs.Edit();
+    rs[field].setValue(value);
+    rs.Update();
+    const base::Variant seen = rs[field].Value();
+    db::Recordset fresh = d.OpenRecordset("SELECT * FROM V");
+    const base::Variant stored = fresh[field].Value();
+    EXPECT_EQ(seen.type(), stored.type());
+    EXPECT_EQ(seen.text(), stored.text());
+  }
+}
+
 TEST_F(DbTest, LongWalksReadTheRightValuesWhateverTheyRead) {
   makeTable("L", {{"N", db::dbLong}, {"A", db::dbText}, {"B", db::dbText}, {"F", db::dbDate}});
   d.BeginTrans();
