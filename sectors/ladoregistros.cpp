@@ -85,6 +85,10 @@ const FilaComando* fila(const QString& clave) {
 }  // namespace
 
 LadoRegistros::LadoRegistros(const ControlesRegistros& controles) : c_(controles) {
+  // The box is the pane's header, not a place to type; the selected row's
+  // text stays dark on the light selection colour the fill gives the grid.
+  c_.info.setLocked(true);
+  c_.RGrid.setForeColorSel(0);
   c_.T2.NodeClick = [this](ui::Node n) { T2_NodeClick(n); };
   c_.T2.NodeRightClick = [this](ui::Node n) { T2_NodeRightClick(n); };
   c_.T2.MouseMove = [this](int b, int s, float x, float y) { T2_MouseMove(b, s, x, y); };
@@ -226,6 +230,7 @@ void LadoRegistros::clicSector(int sector) {
     if (!leerGestor() || sinGestor()) {
       s.SectorActual = anterior;
       trap.run([&] { s.RsAux.Close(); });
+      if (c_.RGrid.Visible()) SeleccionarNodoApartado(c_.T2, anterior, s.ApartadoActual);
       return;
     }
   }

@@ -168,6 +168,7 @@ TEST_F(LadoRegistrosTest, ACancelledForcedAssignmentEndsTheClick) {
   EXPECT_EQ(driver.modalCount("FGestores"), 1);
   EXPECT_EQ(estado->SectorActual, 1) << "the grid still shows a tab of Soporte";
   EXPECT_TRUE(ventana.RGrid.Visible());
+  EXPECT_TRUE(nodo("1Llamadas").Selected());
 
   // An access table that cannot be read is told, and the click ends.
   estado->BaseDatos.TableDefs().Delete("SecSeg");
