@@ -252,7 +252,7 @@ void BM_ActividadDeUnCliente(benchmark::State& state) {
   state.counters["layer_ms"] = ours * 1000 / rondas;
   state.counters["sqlite_ms"] = plain * 1000 / rondas;
   state.counters["ratio"] = plain > 0 ? ours / plain : 0;
-  state.counters["records"] = capa.Tree.Count();
+  state.counters["nodes"] = capa.Tree.Count();
 }
 
 }  // namespace
