@@ -85,10 +85,6 @@ const FilaComando* fila(const QString& clave) {
 }  // namespace
 
 LadoRegistros::LadoRegistros(const ControlesRegistros& controles) : c_(controles) {
-  // The box is the pane's header, not a place to type; the selected row's
-  // text stays dark on the light selection colour the fill gives the grid.
-  c_.info.setLocked(true);
-  c_.RGrid.setForeColorSel(0);
   c_.T2.NodeClick = [this](ui::Node n) { T2_NodeClick(n); };
   c_.T2.NodeRightClick = [this](ui::Node n) { T2_NodeRightClick(n); };
   c_.T2.MouseMove = [this](int b, int s, float x, float y) { T2_MouseMove(b, s, x, y); };
@@ -99,6 +95,10 @@ LadoRegistros::LadoRegistros(const ControlesRegistros& controles) : c_(controles
   c_.RGrid.MouseDown = [this](int b, int s, float x, float y) { RGrid_MouseDown(b, s, x, y); };
   c_.RGrid.MouseMove = [this](int b, int s, float x, float y) { RGrid_MouseMove(b, s, x, y); };
   c_.RGrid.MouseUp = [this](int b, int s, float x, float y) { RGrid_MouseUp(b, s, x, y); };
+  // The box is the pane's header, not a place to type; the selected row's
+  // text stays dark on the light selection colour the fill gives the grid.
+  c_.info.setLocked(true);
+  c_.RGrid.setForeColorSel(0);
 }
 
 // --- What the shell calls ------------------------------------------------------
