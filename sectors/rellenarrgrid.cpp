@@ -1,5 +1,7 @@
 #include "sectors/rellenarrgrid.h"
 
+#include "sectors/columnasgrid.h"
+
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "platform/base/date.h"
@@ -74,6 +76,7 @@ int iconoDocumento(const QString& ruta) {
 // What one fill works on: the tab's descriptors and the state across rows.
 struct Relleno {
   ui::RecordGrid& RGrid;
+  const ui::Control* T2;
   foundation::AppState& s;
   int sector;
   int apartado;
@@ -179,6 +182,7 @@ struct Relleno {
   }
 
   void acabar() {
+    GridPaint(RGrid, T2);
     RGrid.setVisible(true);
     RGrid.setRedraw(true);
   }
@@ -186,9 +190,9 @@ struct Relleno {
 
 }  // namespace
 
-void RellenarRGrid(ui::RecordGrid& RGrid) {
+void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
   foundation::AppState& s = foundation::app();
-  Relleno r{RGrid, s, s.SectorActual, s.ApartadoActual};
+  Relleno r{RGrid, T2, s, s.SectorActual, s.ApartadoActual};
   const QString apartado = s.Perfil.DefApartados(r.sector, r.apartado);
   const int columnas = numero(foundation::LeerDato(apartado, 3));
   if (columnas < 1) base::raise(9);
