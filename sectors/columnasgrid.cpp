@@ -177,6 +177,8 @@ void BorrarColumna(ui::RecordGrid& RGrid, const ui::Control* T2, ui::Label& info
     delegacion = base::Nz(s.RsClientes[QStringLiteral("Delegacion")].Value()).toString();
   });
   // The engine drops a field only while no cursor of ours holds the table.
+  trap.run([&] { s.RsApartado.Close(); });
+  trap.run([&] { s.RsPortapapeles.Close(); });
   s.BaseDatos.Close();
   ui::doEvents();
   InfoBar.setValue(30);

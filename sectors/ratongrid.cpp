@@ -75,7 +75,11 @@ RatonRGrid::MostrarMenu RatonRGrid::MenuDeBarra(ui::CommandBar& barra) {
   };
 }
 
-void RatonRGrid::RGrid_DblClick() { AbrirFila(RGrid.MouseCol()); }
+void RatonRGrid::RGrid_DblClick() {
+  // A window disabled by what the first half opened takes no more clicks.
+  if (const ui::Form* ventana = RGrid.form(); ventana && !ventana->Enabled()) return;
+  AbrirFila(RGrid.MouseCol());
+}
 
 void RatonRGrid::AbrirFila(int columna) {
   foundation::AppState& s = foundation::app();

@@ -15,6 +15,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
+#include "platform/ui/picture.h"
 #include "platform/ui/recordgrid.h"
 #include "sectors/avisoborrar.h"
 #include "sectors/documentosregistro.h"

@@ -3,8 +3,8 @@
 namespace sectors {
 
 VentanasRegistros& ventanasRegistros() {
-  static VentanasRegistros slots;
-  return slots;
+  static VentanasRegistros ventanas;
+  return ventanas;
 }
 
 bool ComandoDisponible(const QString& clave) {

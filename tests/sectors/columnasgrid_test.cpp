@@ -5,6 +5,8 @@
 #include "foundation/descriptores.h"
 #include "platform/files/records.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/tree.h"
 #include "tests/sectors/sectores_prueba.h"
 
 #include <memory>
@@ -15,8 +17,13 @@ namespace {
 
 class ColumnasGridTest : public pruebas::SectoresPrueba {
 protected:
-  // Five text columns F, A, B, C, D (fields F..D, captions T0..T4).
-  void cinco() { apartado({{0, "F"}, {1, "A"}, {1, "B"}, {1, "C"}, {1, "D"}}); }
+  // The date and four text columns A, B, C, D (captions T0..T4).
+  void cinco() { apartado({{0, "Fecha"}, {1, "A"}, {1, "B"}, {1, "C"}, {1, "D"}}); }
+  void llenar() {
+    foundation::AbrirApartado(0, 0);
+    RGrid.setTag("2");
+    sectors::RellenarRGrid(RGrid, &T2);
+  }
   QString columnas() {
     QStringList out;
     const int n = foundation::LeerDato(estado->Perfil.DefApartados(0, 0), 3).toInt();
@@ -41,18 +48,18 @@ TEST_F(ColumnasGridTest, WidthsFollowTheLayoutAndCustomisationShowsHiddenColumns
   estado->Perfil.DefColumnas(0, 0, 3) = "0,0,1500";
   registro({"Fecha", "Fija", "Propia", "Oculta"}, {base::Date::fromParts(2024, 3, 1), "a", "b", "c"});
   ventana.Move(0, 0, 12000, 6000);
-  T2.Move(0, 0, 2000, 4000);
+  T2.Move(0, 0, 1995, 4000);
   RGrid.Move(2000, 0, 9000, 4000);
 
-  rellenar();
+  llenar();
   EXPECT_EQ(RGrid.ColWidth(1), 1500);
-  EXPECT_EQ(RGrid.ColWidth(2), 1650);  // (12000 - 2000 - 100) / 9000 = 1.1
+  EXPECT_EQ(RGrid.ColWidth(2), 1650);  // (12000 - 1995 - 100) / 9000 = 1.1006, in whole pixels
   EXPECT_EQ(RGrid.ColWidth(3), 0);
   EXPECT_EQ(celda(0, 3).text, "T3");
   EXPECT_EQ(celda(1, 3).text, "c");  // hidden columns keep their values
 
   estado->ModoPersonalizar = true;
-  rellenar();
+  llenar();
   EXPECT_EQ(RGrid.ColWidth(3), 1005);  // 1000 twips, kept in whole pixels
   EXPECT_EQ(celda(0, 3).text, "T3 ( oculto )");
   for (int f = 1; f < RGrid.Rows(); ++f) EXPECT_EQ(celda(f, 3).foreColor, 32896) << f;
@@ -63,7 +70,7 @@ TEST_F(ColumnasGridTest, WidthsFollowTheLayoutAndCustomisationShowsHiddenColumns
   // Minimised, the widths stay as they were.
   estado->ModoPersonalizar = false;
   ventana.setWindowState(ui::vbMinimized);
-  rellenar();
+  llenar();
   EXPECT_EQ(RGrid.ColWidth(3), 1005);
 }
 
@@ -73,8 +80,8 @@ TEST_F(ColumnasGridTest, MovesAndDeletesKeepTheFourArraysTogetherAndSave) {
     bool borrar;
     const char* queda;
   } casos[] = {
-      {3, 1, false, "F,C,A,B,D"}, {1, 3, false, "F,B,C,A,D"}, {2, 2, false, "F,A,B,C,D"},
-      {2, 0, true, "F,A,C,D"},    {4, 0, true, "F,A,B,C"},
+      {3, 1, false, "Fecha,C,A,B,D"}, {1, 3, false, "Fecha,B,C,A,D"}, {2, 2, false, "Fecha,A,B,C,D"},
+      {2, 0, true, "Fecha,A,C,D"},    {4, 0, true, "Fecha,A,B,C"},
   };
   cinco();
   const auto perfil = std::make_unique<foundation::Perfil>(estado->Perfil);
@@ -105,14 +112,14 @@ TEST_F(ColumnasGridTest, SavedWidthsLeaveHiddenColumnsAlone) {
   estado->Perfil.DefColumnas(0, 0, 2) = "1,1,1500";
   estado->Perfil.DefColumnas(0, 0, 3) = "0,0,777";
   ventana.Move(0, 0, 12000, 6000);
-  T2.Move(0, 0, 2000, 4000);
+  T2.Move(0, 0, 1995, 4000);
   RGrid.Move(2000, 0, 9000, 4000);
-  rellenar();
+  llenar();
   RGrid.setColWidth(1, 2010);
   RGrid.setColWidth(2, 2205);
   sectors::GuardarAnchoColumnas(RGrid, &T2);
   EXPECT_EQ(estado->Perfil.DefColumnas(0, 0, 1), "1,0,2010");
-  EXPECT_EQ(estado->Perfil.DefColumnas(0, 0, 2), "1,1,2004.545");
+  EXPECT_EQ(estado->Perfil.DefColumnas(0, 0, 2), "1,1,2003.534");
   EXPECT_EQ(estado->Perfil.DefColumnas(0, 0, 3), "0,0,777");
   EXPECT_EQ(guardado()->DefColumnas(0, 0, 1), "1,0,2010");
 }
@@ -128,14 +135,14 @@ TEST_F(ColumnasGridTest, ATabTakesNineteenColumnsAtMost) {
 
 TEST_F(ColumnasGridTest, DeletingAColumnDropsItsFieldAndKeepsTheClient) {
   cinco();
-  registro({"F", "A", "B", "C", "D"}, {base::Date::fromParts(2024, 3, 1), "a", "b", "c", "d"});
-  rellenar();
+  registro({"Fecha", "A", "B", "C", "D"}, {base::Date::fromParts(2024, 3, 1), "a", "b", "c", "d"});
+  llenar();
   RGrid.setCol(2);
   driver.answer(ui::vbOK);
   sectors::BorrarColumna(RGrid, &T2, info, InfoBar);
   EXPECT_EQ(driver.boxes().last().title, "Aviso La Velnaris");
-  EXPECT_EQ(columnas(), "F,A,C,D");
-  EXPECT_EQ(campos("Visitas"), (QStringList{"Empresa", "Delegacion", "F", "A", "C", "D"}));
+  EXPECT_EQ(columnas(), "Fecha,A,C,D");
+  EXPECT_EQ(campos("Visitas"), (QStringList{"Empresa", "Delegacion", "Fecha", "A", "C", "D"}));
   EXPECT_EQ(estado->RsClientes["Empresa"].Value().text(), "Acme");
   EXPECT_EQ(celda(1, 2).text, "c");
   EXPECT_EQ(InfoBar.Value(), 0);
@@ -145,13 +152,13 @@ TEST_F(ColumnasGridTest, DeletingAColumnDropsItsFieldAndKeepsTheClient) {
   RGrid.setCol(1);
   driver.answer(ui::vbCancel);
   sectors::BorrarColumna(RGrid, &T2, info, InfoBar);
-  EXPECT_EQ(columnas(), "F,A,C,D");
+  EXPECT_EQ(columnas(), "Fecha,A,C,D");
   estado->Perfil.ParamColumnas(0, 0, 0) = "0,,,,";
   RGrid.setCol(0);
   driver.answer(ui::vbOK);
   sectors::BorrarColumna(RGrid, &T2, info, InfoBar);
   EXPECT_TRUE(driver.boxes().last().prompt.startsWith("Este campo es un campo de sistema"));
-  EXPECT_EQ(columnas(), "F,A,C,D");
+  EXPECT_EQ(columnas(), "Fecha,A,C,D");
 }
 
 TEST_F(ColumnasGridTest, AProductFieldTakesItsDependentsAndAStopHalfwayKeepsTheProfileTrue) {
@@ -159,12 +166,12 @@ TEST_F(ColumnasGridTest, AProductFieldTakesItsDependentsAndAStopHalfwayKeepsTheP
     return std::map<int, QString>{{3, codigo}, {5, "Products1"}, {7, "0"}};
   };
   apartado({{0, "Fecha"},
-            {30, "P0", producto("AB00")},
+            {30, "P0", producto("AB1200")},
             {1, "Nota"},
-            {30, "P1", producto("AB01")},
-            {30, "P2", producto("AB02")},
-            {30, "Otro", producto("CD00")}});
-  rellenar();
+            {30, "P1", producto("AB1201")},
+            {30, "P2", producto("AB1202")},
+            {30, "Otro", producto("CD3400")}});
+  llenar();
   RGrid.setCol(1);
   driver.answer(ui::vbOK);
   sectors::BorrarColumna(RGrid, &T2, info, InfoBar);
@@ -174,10 +181,11 @@ TEST_F(ColumnasGridTest, AProductFieldTakesItsDependentsAndAStopHalfwayKeepsTheP
 
   // A group whose first field to drop fails: nothing changes; one failing
   // halfway leaves the profile naming exactly the fields still there.
+  estado->RsApartado.Close();
   estado->BaseDatos.TableDefs().Delete("Visitas");
-  apartado({{0, "Fecha"}, {30, "P0", producto("AB00")}, {30, "P1", producto("AB01")}, {30, "P2", producto("AB02")}});
-  estado->Perfil.NombreColumnas(0, 0, 2) = "T2,Falta";  // a field the table lacks
-  rellenar();
+  apartado({{0, "Fecha"}, {30, "P0", producto("AB1200")}, {30, "P1", producto("AB1201")}, {30, "P2", producto("AB1202")}});
+  estado->Perfil.NombreColumnas(0, 0, 2) = "Falta,T2";  // a field the table lacks
+  llenar();
   RGrid.setCol(1);
   driver.answer(ui::vbOK);
   driver.answer(ui::vbOK);

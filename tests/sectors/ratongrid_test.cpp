@@ -5,6 +5,7 @@
 #include "foundation/descriptores.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 #include "sectors/ventanasregistros.h"
 #include "tests/sectors/sectores_prueba.h"
 

@@ -4,6 +4,7 @@
 
 #include "platform/files/fileops.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 #include "sectors/avisoborrar.h"
 #include "sectors/ventanasregistros.h"
 #include "tests/sectors/sectores_prueba.h"
