@@ -4,7 +4,7 @@
 #include "sectors/columnasgrid.h"
 #include "sectors/ratongrid.h"
 #include "sectors/registrosgrid.h"
-#include "sectors/ventanasregistros.h"
+#include "sectors/ventanasgrid.h"
 
 #include <QStringList>
 
@@ -19,8 +19,8 @@ const QStringList& ClavesComandosGrid() {
 
 bool ComandoGrid(const QString& clave, const ControlesGrid& c) {
   if (!ClavesComandosGrid().contains(clave)) return false;
-  if (!ComandoDisponible(clave)) return true;
-  const VentanasRegistros& v = ventanasRegistros();
+  if (!ComandoGridDisponible(clave)) return true;
+  const VentanasGrid& v = ventanasGrid();
   if (clave == QLatin1String("GUARDARCOLUMNA")) {
     GuardarAnchoColumnas(c.RGrid, c.T2);
   } else if (clave == QLatin1String("ANADIRCOLUMNA")) {

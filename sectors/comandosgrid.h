@@ -2,7 +2,7 @@
 // by their command keys: GUARDARCOLUMNA, ANADIRCOLUMNA, BORRARCOLUMNA,
 // PROPIEDADESCOLUMNA, COPIARSELECCION, BORRARSELECCION, NUEVAENTRADA,
 // FINACCION, AGENDA, VERAVISOENAGENDA. The record side's command table hands
-// them here; a key whose window is not there yet (ComandoDisponible) does
+// them here; a key whose window is not there yet (ComandoGridDisponible) does
 // nothing, as its entry stays disabled.
 #pragma once
 

@@ -11,7 +11,7 @@
 #include "sectors/columnasgrid.h"
 #include "sectors/registrosgrid.h"
 #include "sectors/rellenarrgrid.h"
-#include "sectors/ventanasregistros.h"
+#include "sectors/ventanasgrid.h"
 
 #include <cmath>
 
@@ -50,12 +50,12 @@ QString valor(const QString& campo) {
 }
 
 void abrirEditor() {
-  if (ventanasRegistros().ERegistros) ventanasRegistros().ERegistros();
+  if (ventanasGrid().ERegistros) ventanasGrid().ERegistros();
 }
 
 void habilitar(const char* clave, bool on) {
   if (ui::CommandEntry* e = ui::CommandStore::shared().find(QLatin1String(clave)))
-    e->setEnabled(on && ComandoDisponible(QLatin1String(clave)));
+    e->setEnabled(on && ComandoGridDisponible(QLatin1String(clave)));
 }
 
 }  // namespace
@@ -100,9 +100,9 @@ void RatonRGrid::AbrirFila(int columna) {
       const QString doc = valor(tab.campo(columna));
       const bool sinDocumento = doc.isEmpty() || doc == QLatin1String("?");
       if (sinDocumento && nivel < 2) return;
-      if (ventanasRegistros().GestDoc) {
+      if (ventanasGrid().GestDoc) {
         if (ui::Form* ventana = RGrid.form()) ventana->setEnabled(false);
-        ventanasRegistros().GestDoc();
+        ventanasGrid().GestDoc();
       }
     }
     RGrid.setCol(columna);
@@ -132,7 +132,7 @@ void RatonRGrid::AbrirFila(int columna) {
     if (nivelValor == QLatin1String("?") || nivelValor.isEmpty()) continue;
     clave = QStringLiteral("K") + nivelValor + QLatin1Char(',') + clave;
   }
-  if (ventanasRegistros().FProductos) ventanasRegistros().FProductos(tabla, clave);
+  if (ventanasGrid().FProductos) ventanasGrid().FProductos(tabla, clave);
 }
 
 void RatonRGrid::moverPuntero() {

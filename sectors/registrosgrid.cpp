@@ -20,7 +20,7 @@
 #include "sectors/avisoborrar.h"
 #include "sectors/documentosregistro.h"
 #include "sectors/rellenarrgrid.h"
-#include "sectors/ventanasregistros.h"
+#include "sectors/ventanasgrid.h"
 
 namespace sectors {
 
@@ -56,7 +56,7 @@ QString cliente(const char* campo) { return texto(foundation::app().RsClientes[c
 // The Outlook items of the current record of rs, one call per agenda column.
 void borrarAvisosOutlook(const db::Recordset& rs, const Columnas& cols) {
   foundation::AppState& s = foundation::app();
-  const auto& outlook = ventanasRegistros().ModificarAvisoOutlook;
+  const auto& outlook = ventanasGrid().ModificarAvisoOutlook;
   if (s.Preferencias.AcOutlook != 1 || !outlook) return;
   for (int c = 0; c < cols.cuantas(); ++c)
     if (cols.agenda(c))
@@ -256,7 +256,7 @@ void AgendaPropia() {
   foundation::CrearNotaAgenda();
   const QString gestor = s.NivelSeguridad().trimmed() == QLatin1String("3") ? s.GestorActual.Nombre.value.trimmed()
                                                                            : s.Preferencias.GestorOrdenador.trimmed();
-  if (ventanasRegistros().AbrirAgenda) ventanasRegistros().AbrirAgenda(gestor, base::Date::today());
+  if (ventanasGrid().AbrirAgenda) ventanasGrid().AbrirAgenda(gestor, base::Date::today());
 }
 
 void VerAvisoEnAgenda(const ui::RecordGrid& RGrid) {
@@ -288,7 +288,7 @@ void VerAvisoEnAgenda(const ui::RecordGrid& RGrid) {
     ui::MsgBox(QString::fromUtf8("La fila seleccionada no tiene fecha en la agenda."));
     return;
   }
-  if (ventanasRegistros().AbrirAgenda) ventanasRegistros().AbrirAgenda(gestor, dia);
+  if (ventanasGrid().AbrirAgenda) ventanasGrid().AbrirAgenda(gestor, dia);
 }
 
 }  // namespace sectors

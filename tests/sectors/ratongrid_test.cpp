@@ -6,7 +6,7 @@
 #include "platform/ui/commandbar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
-#include "sectors/ventanasregistros.h"
+#include "sectors/ventanasgrid.h"
 #include "tests/sectors/sectores_prueba.h"
 
 namespace {
@@ -15,10 +15,10 @@ class RatonGridTest : public pruebas::SectoresPrueba {
 protected:
   void SetUp() override {
     SectoresPrueba::SetUp();
-    sectors::ventanasRegistros() = {};
-    sectors::ventanasRegistros().ERegistros = [this] { abiertas << "ERegistros"; };
-    sectors::ventanasRegistros().GestDoc = [this] { abiertas << "GestDoc"; };
-    sectors::ventanasRegistros().FProductos = [this](const QString& t, const QString& k) {
+    sectors::ventanasGrid() = {};
+    sectors::ventanasGrid().ERegistros = [this] { abiertas << "ERegistros"; };
+    sectors::ventanasGrid().GestDoc = [this] { abiertas << "GestDoc"; };
+    sectors::ventanasGrid().FProductos = [this](const QString& t, const QString& k) {
       abiertas << "FProductos " + t + " " + k;
     };
     ui::CommandStore& store = ui::CommandStore::shared();
@@ -39,7 +39,7 @@ protected:
     VColPos.Move(0, 0, 50, 255);
   }
   void TearDown() override {
-    sectors::ventanasRegistros() = {};
+    sectors::ventanasGrid() = {};
     ui::CommandStore::shared().Clear();
   }
   bool activo(const char* clave) { return ui::CommandStore::shared().Item(clave).Enabled(); }

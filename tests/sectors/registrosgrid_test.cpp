@@ -6,7 +6,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "sectors/avisoborrar.h"
-#include "sectors/ventanasregistros.h"
+#include "sectors/ventanasgrid.h"
 #include "tests/sectors/sectores_prueba.h"
 
 #include <QTime>
@@ -21,9 +21,9 @@ class RegistrosGridTest : public pruebas::SectoresPrueba {
 protected:
   void SetUp() override {
     SectoresPrueba::SetUp();
-    sectors::ventanasRegistros() = {};
+    sectors::ventanasGrid() = {};
   }
-  void TearDown() override { sectors::ventanasRegistros() = {}; }
+  void TearDown() override { sectors::ventanasGrid() = {}; }
 
   // A file below the scratch drive, by its drive path.
   QString fichero(const QString& ruta) {
@@ -186,7 +186,7 @@ TEST_F(RegistrosGridTest, FinishingMarksEveryDateAndDropsOnlyTheAgendaItems) {
   registro({"Fecha", "Aviso", "Nota"}, {dia(2, 14, 35), dia(9, 10, 20), "x"});
   registro({"Fecha", "Aviso", "Nota"}, {dia(1, 11, 0, 1), dia(8, 10, 0), "y"});
   QStringList llamadas;
-  sectors::ventanasRegistros().ModificarAvisoOutlook = [&](int modo, int s, int t, const base::Date&,
+  sectors::ventanasGrid().ModificarAvisoOutlook = [&](int modo, int s, int t, const base::Date&,
                                                            const base::Variant& col, const base::Variant&,
                                                            const QString& e, const QString& d) {
     llamadas << QString("%1 %2 %3 %4 %5 %6").arg(modo).arg(s).arg(t).arg(col.toDate().general(), e, d);
@@ -214,7 +214,7 @@ TEST_F(RegistrosGridTest, FinishingMarksEveryDateAndDropsOnlyTheAgendaItems) {
 TEST_F(RegistrosGridTest, TheRecordsAgendaIsTheSectorManagersOnTheRowsDate) {
   tabla("SecSeg", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"SGD00", db::dbText}});
   QStringList abiertas;
-  sectors::ventanasRegistros().AbrirAgenda = [&](const QString& g, const base::Date& d) {
+  sectors::ventanasGrid().AbrirAgenda = [&](const QString& g, const base::Date& d) {
     abiertas << g + " " + d.shortDate();
   };
   apartado({{0, "Fecha"}, {1, "Nota"}});

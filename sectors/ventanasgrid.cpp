@@ -1,14 +1,14 @@
-#include "sectors/ventanasregistros.h"
+#include "sectors/ventanasgrid.h"
 
 namespace sectors {
 
-VentanasRegistros& ventanasRegistros() {
-  static VentanasRegistros ventanas;
+VentanasGrid& ventanasGrid() {
+  static VentanasGrid ventanas;
   return ventanas;
 }
 
-bool ComandoDisponible(const QString& clave) {
-  const VentanasRegistros& v = ventanasRegistros();
+bool ComandoGridDisponible(const QString& clave) {
+  const VentanasGrid& v = ventanasGrid();
   if (clave == QLatin1String("NUEVAENTRADA")) return bool(v.ERegistros);
   if (clave == QLatin1String("ANADIRCOLUMNA") || clave == QLatin1String("PROPIEDADESCOLUMNA")) return bool(v.NColumna);
   if (clave == QLatin1String("AGENDA") || clave == QLatin1String("VERAVISOENAGENDA")) return bool(v.AbrirAgenda);

@@ -3,7 +3,7 @@
 // designer, the agenda and the Outlook items. One slot each, filled by the
 // program at start-up (app/) once the window exists; tests fill them with
 // their own stand-ins. While a slot is empty the command that needs it stays
-// disabled (ComandoDisponible) and the mouse work that would open it opens
+// disabled (ComandoGridDisponible) and the mouse work that would open it opens
 // nothing.
 #pragma once
 
@@ -15,7 +15,7 @@
 
 namespace sectors {
 
-struct VentanasRegistros {
+struct VentanasGrid {
   // The record editor ERegistros shown modally over the main window; it reads
   // the record grid's current row itself (a blank row is a new record) and
   // refills the grid when it stores.
@@ -44,12 +44,12 @@ struct VentanasRegistros {
 };
 
 // The program's slots.
-VentanasRegistros& ventanasRegistros();
+VentanasGrid& ventanasGrid();
 
 // Whether the record-side command with that key has what it opens:
 // "NUEVAENTRADA" the record editor, "ANADIRCOLUMNA" and "PROPIEDADESCOLUMNA"
 // the column designer, "AGENDA" and "VERAVISOENAGENDA" the agenda. The other
 // record and column commands need no later window (true).
-bool ComandoDisponible(const QString& clave);
+bool ComandoGridDisponible(const QString& clave);
 
 }  // namespace sectors
