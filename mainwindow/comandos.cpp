@@ -25,6 +25,7 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/shell/shell.h"
+#include "sectors/ladoregistros.h"
 
 namespace mainwindow {
 
@@ -207,7 +208,7 @@ void VPrincipal::comando(const QString& clave, ui::CommandEntry& btn, bool& camb
 void VPrincipal::ConectarComandos() {
   ui::CommandStore& store = ui::CommandStore::shared();
   for (const FilaComando& f : kComandos)
-    if (!f.disponible())
+    if (!f.disponible() || (f.comando == T::registro && !registros_->ComandoDisponible(QLatin1String(f.clave))))
       if (ui::CommandEntry* e = store.find(QLatin1String(f.clave))) e->setEnabled(false);
 }
 

@@ -10,6 +10,8 @@
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
 #include "resources/imagelists.h"
+#include "mainwindow/enlaces.h"
+#include "sectors/ladoregistros.h"
 
 #include <algorithm>
 
@@ -85,6 +87,7 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   trap.run([this] { pictures::fillImageList(IList, QStringLiteral("VPrincipal.IList")); });
   trap.run([this] { pictures::fillImageList(IList2, QStringLiteral("VPrincipal.IList2")); });
   trap.run([this] { pictures::fillImageList(IM3232, QStringLiteral("VPrincipal.IM3232")); });
+  trap.run([this] { pictures::fillImageList(ITree, QStringLiteral("VPrincipal.ITree")); });
   trap.run([this] { Im1.setPicture(IM3232.ListImages(2)); });
 
   OutlookCheck_.TimerEvent = [this] { OutlookCheck_Timer(); };
@@ -95,10 +98,15 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
     CmdBar(i).NewInstance = [this](int index, ui::CommandBar*& nueva) { CmdBar_NewInstance(index, nueva); };
   }
 
+  registros_ = std::make_unique<sectors::LadoRegistros>(
+      sectors::ControlesRegistros{*this, T2, RGrid, Tree, info, PicInfo, InfoBar, CmdBar(0), ITree, IList2});
+  enlaces().ComandoRegistros = [this](const QString& clave) { return registros_->ComandoRegistros(clave); };
+
   foundation::app().VPrincipal = this;
 }
 
 VPrincipal::~VPrincipal() {
+  enlaces().ComandoRegistros = nullptr;
   soltarPaneles();
   foundation::AppState& s = foundation::app();
   if (s.VPrincipal == this) s.VPrincipal = nullptr;
@@ -156,6 +164,10 @@ QString VPrincipal::ComandoTag(const QString& clave) const { return entrada(clav
 void VPrincipal::setComandoTag(const QString& clave, const QString& tag) { entrada(clave).setTag(tag); }
 
 void VPrincipal::setComandoEnabled(const QString& clave, bool enabled) { entrada(clave).setEnabled(enabled); }
+
+void VPrincipal::VerApartados() { registros_->VerApartados(); }
+
+void VPrincipal::AcTree(quint8 NrSector) { registros_->AcTree(NrSector); }
 
 void VPrincipal::MostrarClienteActual() {
   foundation::AppState& s = foundation::app();

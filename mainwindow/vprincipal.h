@@ -31,11 +31,17 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/recordgrid.h"
+#include "platform/ui/richtext.h"
 #include "platform/ui/tree.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+namespace sectors {
+class LadoRegistros;
+}
 
 namespace mainwindow {
 
@@ -54,11 +60,15 @@ public:
   QString ComandoTag(const QString& clave) const override;
   void setComandoTag(const QString& clave, const QString& tag) override;
   void setComandoEnabled(const QString& clave, bool enabled) override;
+  // The record side's tree and activity tree (sectors/ladoregistros.h).
+  void VerApartados() override;
+  void AcTree(quint8 NrSector) override;
 
   ui::ControlArray<ui::CommandBar> CmdBar{this, "CmdBar"};
   ui::ImageList IList{this, "IList"};
   ui::ImageList IList2{this, "IList2"};
   ui::ImageList IM3232{this, "IM3232"};
+  ui::ImageList ITree{this, "ITree"};
 
   ui::ComboBox C2{this, "C2"};
   ui::ComboBox C3{this, "C3"};
@@ -76,7 +86,7 @@ public:
   ui::RecordGrid RGrid{this, "RGrid"};
   ui::TreeView Tree{this, "Tree"};
   ui::Image PicInfo{this, "PicInfo"};
-  ui::Label info{this, "info"};
+  ui::RichTextBox info{this, "info"};
   ui::ProgressBar InfoBar{this, "InfoBar"};
 
   ui::Timer TAlertas{this, "TAlertas"};
@@ -131,6 +141,9 @@ public:
   // The prompt TInfo types.
   static QString TextoBusqueda();
 
+  // The record side: sector and tab tree, record grid, activity tree.
+  sectors::LadoRegistros& Registros() { return *registros_; }
+
 private:
   friend struct TablaComandos;
   void soltarPaneles();
@@ -151,6 +164,7 @@ private:
   ui::ListBox VerMucho_{this, "VerMucho"};
   ui::ListBox LEmpresa_{this, "LEmpresa"};
   Paneles paneles_;
+  std::unique_ptr<sectors::LadoRegistros> registros_;
 };
 
 // The keys of every entry that carries a command, in the tables' order.

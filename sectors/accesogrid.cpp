@@ -17,18 +17,22 @@ QString NivelAccesoApartado() {
   const double nivel = s.NivelSeguridad().trimmed().toDouble(&esNumero);
   if (!esNumero || nivel != 3 || s.GestorActual.PermAdmin == 1) return QStringLiteral("2");
 
-  const QString gestor = dosCifras(s.SectorActual);
-  const QString spp = QStringLiteral("SPP") + gestor + dosCifras(s.ApartadoActual);
-  const QString sgd = QStringLiteral("SGD") + gestor;
+  const QString spp = QStringLiteral("SPP") + dosCifras(s.SectorActual) + dosCifras(s.ApartadoActual);
+  const QString sgd = QStringLiteral("SGD") + dosCifras(s.SectorActual);
   const QString empresa = s.RsClientes["Empresa"].Value().text();
   const QString delegacion = s.RsClientes["Delegacion"].Value().text();
   s.RsAux = s.BaseDatos.OpenRecordset(
       QStringLiteral("SELECT [%1], [%2] FROM SecSeg WHERE Empresa = ? AND Delegacion = ?").arg(spp, sgd),
       db::dbOpenDynaset, {empresa, delegacion});
+  return NivelEnFilas(s.RsAux, s.SectorActual, s.ApartadoActual);
+}
 
-  const QString nombre = s.GestorActual.Nombre.value.trimmed();
+QString NivelEnFilas(const db::Recordset& filas, int sector, int apartado) {
+  const QString spp = QStringLiteral("SPP") + dosCifras(sector) + dosCifras(apartado);
+  const QString sgd = QStringLiteral("SGD") + dosCifras(sector);
+  const QString nombre = foundation::app().GestorActual.Nombre.value.trimmed();
   QString resultado = QStringLiteral("0");
-  db::Recordset rs = s.RsAux.Clone();
+  db::Recordset rs = filas.Clone();
   if (!rs.BOF() || !rs.EOF()) rs.MoveFirst();
   while (!rs.EOF() && resultado == QLatin1String("0")) {
     const base::Variant jefe = rs[sgd].Value();

@@ -7,6 +7,10 @@
 
 #include <QString>
 
+namespace db {
+class Recordset;
+}
+
 namespace ui {
 class RecordGrid;
 }
@@ -22,6 +26,12 @@ namespace sectors {
 // A client without a row has no access. Raises what the read of SecSeg
 // raises (a column the table lacks, no current client).
 QString NivelAccesoApartado();
+
+// The level that the access rows filas (a client's rows of SecSeg holding
+// SGDss and SPPsstt) grant the logged-in manager on tab (sector, apartado),
+// by the rule above; "0" without rows. Leaves filas where it stood. Raises
+// 3265 for a column the rows lack.
+QString NivelEnFilas(const db::Recordset& filas, int sector, int apartado);
 
 // Writes NivelAccesoApartado() into RGrid's Tag; the Tag is "0" first, and
 // stays "0" when the read fails (the error goes on to the caller).

@@ -1,0 +1,298 @@
+#include "sectors/ladoregistros.h"
+
+#include "foundation/apartados.h"
+#include "foundation/appstate.h"
+#include "foundation/descriptores.h"
+#include "foundation/secseg.h"
+#include "foundation/ventanaprincipal.h"
+#include "platform/base/errors.h"
+#include "platform/db/database.h"
+#include "platform/ui/commandbar.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/recordgrid.h"
+#include "platform/ui/richtext.h"
+#include "platform/ui/tree.h"
+#include "sectors/accesogrid.h"
+#include "sectors/actividad.h"
+#include "sectors/arbolapartados.h"
+#include "sectors/comandosapartados.h"
+#include "sectors/rellenarrgrid.h"
+#include "sectors/textoinfo.h"
+#include "security/fgestores.h"
+
+#include <QCursor>
+#include <QWidget>
+
+namespace sectors {
+
+namespace {
+
+constexpr int kImagenHistoria = 30;
+constexpr int kImagenSectorInfo = 31;
+
+void imagenInfo(const ControlesRegistros& c, int numero) {
+  base::ErrorTrap trap;
+  trap.run([&] { c.PicInfo.setPicture(c.IList2.ListImages(numero)); });
+}
+
+QString tagDe(const QString& clave) {
+  const ui::CommandEntry* e = ui::CommandStore::shared().find(clave);
+  return e ? e->Tag() : QString();
+}
+
+// --- The commands of the side, by key ------------------------------------------
+
+using Comando = void (*)(LadoRegistros&, const QString& clave);
+using Disponible = bool (*)(const LadoRegistros&);
+
+bool siempre(const LadoRegistros&) { return true; }
+bool conNArbol(const LadoRegistros& l) { return bool(l.ventanas().NArbol); }
+
+void anadir(LadoRegistros& l, const QString& clave) { AnadirSectorApartado(tagDe(clave), l.ventanas().NArbol); }
+void propiedades(LadoRegistros& l, const QString& clave) {
+  PropiedadesSectorApartado(tagDe(clave), l.ventanas().NArbol);
+}
+void borrar(LadoRegistros& l, const QString& clave) {
+  if (!BorrarSectorApartado(tagDe(clave), l.controles().InfoBar)) return;
+  // The grid may list rows of a table that is gone: the pane goes back to the
+  // activity of all sectors.
+  l.VerApartados();
+  l.MostrarActividad();
+}
+
+struct FilaComando {
+  const char* clave;
+  Comando ejecutar;
+  Disponible disponible;
+};
+
+const FilaComando kComandos[] = {
+    {"ANADIRSECPEST", anadir, conNArbol},
+    {"ANADIRPEST", anadir, conNArbol},
+    {"PROPIEDADESSECPEST", propiedades, conNArbol},
+    {"BORRARSECPEST", borrar, siempre},
+};
+
+const FilaComando* fila(const QString& clave) {
+  for (const FilaComando& f : kComandos)
+    if (clave == QLatin1String(f.clave)) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+LadoRegistros::LadoRegistros(const ControlesRegistros& controles) : c_(controles) {
+  c_.T2.NodeClick = [this](ui::Node n) { T2_NodeClick(n); };
+  c_.T2.NodeRightClick = [this](ui::Node n) { T2_NodeRightClick(n); };
+  c_.T2.MouseMove = [this](int b, int s, float x, float y) { T2_MouseMove(b, s, x, y); };
+  c_.Tree.DblClick = [this] { Tree_DblClick(); };
+  c_.Tree.MouseMove = [this](int b, int s, float x, float y) { Tree_MouseMove(b, s, x, y); };
+  c_.RGrid.Click = [this] { RGrid_Click(); };
+  c_.RGrid.DblClick = [this] { RGrid_DblClick(); };
+  c_.RGrid.MouseDown = [this](int b, int s, float x, float y) { RGrid_MouseDown(b, s, x, y); };
+  c_.RGrid.MouseMove = [this](int b, int s, float x, float y) { RGrid_MouseMove(b, s, x, y); };
+  c_.RGrid.MouseUp = [this](int b, int s, float x, float y) { RGrid_MouseUp(b, s, x, y); };
+}
+
+// --- What the shell calls ------------------------------------------------------
+
+void LadoRegistros::VerApartados() {
+  sectors::VerApartados(c_.T2, c_.ITree);
+  imagenInfo(c_, kImagenHistoria);
+}
+
+void LadoRegistros::AcTree(quint8 NrSector) { sectors::AcTree(c_.Tree, c_.info, c_.InfoBar, c_.RGrid, NrSector); }
+
+void LadoRegistros::ClienteCambiado(bool variasDelegaciones) {
+  base::ErrorTrap trap;
+  if (variasDelegaciones || c_.RGrid.Visible()) trap.run([this] { MostrarActividad(); });
+  trap.run([this] { VerApartados(); });
+}
+
+void LadoRegistros::MostrarActividad() {
+  c_.RGrid.setVisible(false);
+  AcTree(255);
+  c_.Tree.setVisible(true);
+}
+
+void LadoRegistros::MostrarApartado(int sector, quint8 apartado) {
+  foundation::AppState& s = foundation::app();
+  base::ErrorTrap trap;
+  s.SectorActual = sector;
+  s.ApartadoActual = apartado;
+  foundation::AbrirApartado(sector, apartado);
+  // The level decides what the fill lists, so it comes first.
+  const bool nivelLeido = trap.run([this] { ComprobarSeguridadAccesoGrid(c_.RGrid); });
+  c_.RGrid.setVisible(true);
+  c_.Tree.setVisible(false);
+  trap.run([this] { RellenarRGrid(c_.RGrid); });
+  SeleccionarNodoApartado(c_.T2, sector, apartado);
+
+  const QString tabla = foundation::LeerDato(s.Perfil.DefApartados(sector, apartado), 2);
+  QString nombre, descripcion;
+  const bool catalogado = trap.value(
+      [&] {
+        db::Recordset rs = s.BaseDatos.OpenRecordset(
+            QStringLiteral("SELECT NombreDescriptivo, Descripcion FROM InventarioTablas WHERE Tipo = '4' AND "
+                           "NombreTabla = ?"),
+            db::dbOpenSnapshot, {tabla});
+        if (rs.EOF()) return false;
+        nombre = rs[QStringLiteral("NombreDescriptivo")].Value().text();
+        descripcion = rs[QStringLiteral("Descripcion")].Value().text();
+        return true;
+      },
+      false);
+  if (c_.RGrid.Tag().trimmed().toDouble() == 0) {
+    if (!catalogado) nombre = foundation::LeerDato(s.Perfil.DefApartados(sector, apartado), 1);
+    EscribirInfo(c_.info, nombre,
+                 nivelLeido ? QStringLiteral("\rEl gestor no tiene acceso a los registros de este apartado para "
+                                             "este cliente.")
+                            : QStringLiteral("\rNo es posible leer los permisos de este apartado para este cliente; "
+                                             "no se muestran sus registros."));
+  } else if (catalogado) {
+    EscribirInfo(c_.info, nombre, QStringLiteral("\r") + descripcion);
+  }
+  imagenInfo(c_, kImagenSectorInfo);
+}
+
+bool LadoRegistros::ComandoRegistros(const QString& clave) {
+  const FilaComando* f = fila(clave);
+  if (!f) return false;
+  if (f->disponible(*this)) f->ejecutar(*this, clave);
+  return true;
+}
+
+bool LadoRegistros::ComandoDisponible(const QString& clave) const {
+  const FilaComando* f = fila(clave);
+  return f && f->disponible(*this);
+}
+
+// --- Handlers ------------------------------------------------------------------
+
+void LadoRegistros::punteroFlecha() {
+  ui::Form& v = c_.ventana.Ventana();
+  if (v.MousePointer() != ui::vbArrow) v.setMousePointer(ui::vbArrow);
+}
+
+void LadoRegistros::T2_NodeClick(const ui::Node& Node) {
+  const NodoApartados nodo = LeerNodo(Node.Tag());
+  switch (nodo.tipo) {
+    case NodoApartados::Sector: clicSector(nodo.sector); break;
+    case NodoApartados::Apartado: MostrarApartado(nodo.sector, quint8(nodo.apartado)); break;
+    case NodoApartados::Historial:
+      imagenInfo(c_, kImagenHistoria);
+      MostrarActividad();
+      break;
+    case NodoApartados::Ninguno: break;
+  }
+}
+
+void LadoRegistros::clicSector(int sector) {
+  foundation::AppState& s = foundation::app();
+  const int anterior = s.SectorActual;
+  s.SectorActual = sector;
+  c_.info.setText(QString());
+  base::ErrorTrap trap;
+  QString gestor;
+  bool hayFila = false;
+  const auto leerGestor = [&] {
+    return trap.run([&] {
+      const QString empresa = s.RsClientes[QStringLiteral("Empresa")].Value().text();
+      const QString delegacion = s.RsClientes[QStringLiteral("Delegacion")].Value().text();
+      s.RsAux = s.BaseDatos.OpenRecordset(
+          QStringLiteral("SELECT [%1] FROM SecSeg WHERE Empresa = ? AND Delegacion = ?")
+              .arg(foundation::ColumnaSGD(sector)),
+          db::dbOpenDynaset, {empresa, delegacion});
+      hayFila = !s.RsAux.EOF();
+      gestor = hayFila ? s.RsAux[foundation::ColumnaSGD(sector)].Value().text() : QString();
+    });
+  };
+  if (!leerGestor()) {
+    ui::MsgBox(QStringLiteral("Existe un problema en la relación del Cliente con los apartados.Contacte son el "
+                              "soporte tecnico"));
+    return;
+  }
+  const auto sinGestor = [&] { return hayFila && (gestor.isEmpty() || gestor == QLatin1String("?")); };
+  if (sinGestor() && s.PreferenciasBase.ObligarGestor == 1) {
+    trap.run([] {
+      security::FGestores ventana;
+      ventana.Show(ui::vbModal);
+    });
+    // Closing the assignment without a manager ends the click: asking again
+    // and again would leave the user no way out.
+    if (!leerGestor() || sinGestor()) {
+      s.SectorActual = anterior;
+      trap.run([&] { s.RsAux.Close(); });
+      return;
+    }
+  }
+  if (sinGestor())
+    EscribirInfo(c_.info, QStringLiteral("No hay un Gestor asignado"),
+                 QStringLiteral(" a este apartado, debe asignar el Gestor cuanto antes.La agenda,informes, etc no "
+                                "contienen datos del apartado."));
+  else if (hayFila)
+    EscribirInfo(c_.info, QStringLiteral("Gestor : "), gestor);
+  trap.run([&] { s.RsAux.Close(); });
+  imagenInfo(c_, kImagenSectorInfo);
+  c_.RGrid.setVisible(false);
+  AcTree(quint8(sector));
+  c_.Tree.setVisible(true);
+}
+
+void LadoRegistros::T2_NodeRightClick(const ui::Node& Node) {
+  foundation::AppState& s = foundation::app();
+  const int sector = s.SectorActual;
+  const int apartado = s.ApartadoActual;
+  base::ErrorTrap trap;
+  const bool conDialogo = ComandoDisponible(QStringLiteral("PROPIEDADESSECPEST"));
+  if (!trap.value([&] { return PrepararMenuApartados(Node, conDialogo); }, false)) return;
+  // The grid must not go on listing one tab's rows while another is current:
+  // the column and record commands work on the current tab.
+  if (c_.RGrid.Visible() && (s.SectorActual != sector || s.ApartadoActual != apartado)) {
+    c_.RGrid.setVisible(false);
+    c_.Tree.setVisible(true);
+  }
+  trap.run([this] { c_.CmdBar0.setTag(QString()); });
+  // Just below the pointer, in the main window's terms.
+  QWidget* arbol = c_.T2.widget();
+  const QPoint dentro = arbol ? arbol->mapFromGlobal(QCursor::pos()) : QPoint();
+  int x = c_.T2.Left() / ui::Screen::TwipsPerPixelX() + dentro.x();
+  int y = (c_.T2.Top() + 90) / ui::Screen::TwipsPerPixelY() + dentro.y();
+  trap.run([&] {
+    ui::CommandBar::ClientToScreen(c_.ventana.Ventana(), x, y);
+    c_.CmdBar0.ShowPopupMenu(QStringLiteral("ADAPTARSECPEST"), x, y);
+  });
+}
+
+void LadoRegistros::T2_MouseMove(int, int, float, float) { punteroFlecha(); }
+
+void LadoRegistros::Tree_DblClick() {
+  ui::Node nodo = c_.Tree.SelectedItem();
+  if (nodo.isNull() || nodo.Parent().isNull() || nodo.Children() > 0) return;
+  RegistroActividad r;
+  if (!LeerRegistroActividad(nodo.Tag(), r)) return;
+  MostrarApartado(r.sector, quint8(r.apartado));
+  base::ErrorTrap trap;
+  trap.run([&] {
+    const int fila = FilaDeRegistro(c_.RGrid, r.sector, r.apartado, r.fecha);
+    if (fila == 0) return;
+    c_.RGrid.setRow(fila);
+    c_.RGrid.setCol(0);
+    c_.RGrid.setRowSel(fila);
+    c_.RGrid.setColSel(c_.RGrid.Cols() - 1);
+  });
+}
+
+void LadoRegistros::Tree_MouseMove(int, int, float, float) { punteroFlecha(); }
+
+// The record grid's events: its mouse work and pop-ups are added here.
+void LadoRegistros::RGrid_Click() {}
+void LadoRegistros::RGrid_DblClick() {}
+void LadoRegistros::RGrid_MouseDown(int, int, float, float) {}
+void LadoRegistros::RGrid_MouseMove(int, int, float, float) {}
+void LadoRegistros::RGrid_MouseUp(int, int, float, float) {}
+
+}  // namespace sectors
