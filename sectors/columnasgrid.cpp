@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/recordgrid.h"
+#include "platform/ui/richtext.h"
 #include "sectors/rellenarrgrid.h"
 
 #include <QList>
@@ -137,7 +138,7 @@ bool CabeOtraColumna() {
   return false;
 }
 
-void BorrarColumna(ui::RecordGrid& RGrid, const ui::Control* T2, ui::Label& info, ui::ProgressBar& InfoBar) {
+void BorrarColumna(ui::RecordGrid& RGrid, const ui::Control* T2, ui::RichTextBox& info, ui::ProgressBar& InfoBar) {
   foundation::AppState& s = foundation::app();
   Tab tab = tabActual();
   const int c0 = RGrid.Col();
@@ -167,8 +168,8 @@ void BorrarColumna(ui::RecordGrid& RGrid, const ui::Control* T2, ui::Label& info
     }
   }
 
-  info.setTag(info.Caption());
-  info.setCaption(QStringLiteral("-- Borrando campo(s) y datos del campo --"));
+  info.setTag(info.Text());
+  info.setText(QStringLiteral("-- Borrando campo(s) y datos del campo --"));
   InfoBar.setValue(10);
   base::ErrorTrap trap;
   QString empresa, delegacion;

@@ -14,7 +14,7 @@
 
 namespace ui {
 class Control;
-class Label;
+class RichTextBox;
 class ProgressBar;
 class RecordGrid;
 }  // namespace ui
@@ -62,6 +62,6 @@ bool CabeOtraColumna();
 // have the program open. The client stays the current row of RsClientes, the
 // tab's rows are opened again and the grid is filled again. info shows the
 // progress text (its previous text kept in its Tag), InfoBar the progress.
-void BorrarColumna(ui::RecordGrid& RGrid, const ui::Control* T2, ui::Label& info, ui::ProgressBar& InfoBar);
+void BorrarColumna(ui::RecordGrid& RGrid, const ui::Control* T2, ui::RichTextBox& info, ui::ProgressBar& InfoBar);
 
 }  // namespace sectors

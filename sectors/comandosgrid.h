@@ -7,10 +7,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ui {
 class Control;
-class Label;
+class RichTextBox;
 class ProgressBar;
 class RecordGrid;
 }  // namespace ui
@@ -22,7 +23,7 @@ class RatonRGrid;
 struct ControlesGrid {
   ui::RecordGrid& RGrid;
   const ui::Control* T2;
-  ui::Label& info;
+  ui::RichTextBox& info;
   ui::ProgressBar& InfoBar;
   RatonRGrid& raton;
 };

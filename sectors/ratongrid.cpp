@@ -71,6 +71,9 @@ RatonRGrid::MostrarMenu RatonRGrid::MenuDeBarra(ui::CommandBar& barra) {
     int px = ui::pixels(x);
     int py = ui::pixels(y);
     if (const ui::Form* ventana = barra.form()) ui::CommandBar::ClientToScreen(*ventana, px, py);
+    // The main window runs the chosen command itself, not a window that
+    // borrowed the bar.
+    barra.setTag(QString());
     barra.ShowPopupMenu(clave, px, py);
   };
 }

@@ -6,6 +6,7 @@
 #include "platform/files/records.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/richtext.h"
 #include "platform/ui/tree.h"
 #include "tests/sectors/sectores_prueba.h"
 
@@ -37,7 +38,7 @@ protected:
     return p;
   }
   ui::TreeView T2{&ventana, "T2"};
-  ui::Label info{&ventana, "info"};
+  ui::RichTextBox info{&ventana, "info"};
   ui::ProgressBar InfoBar{&ventana, "InfoBar"};
 };
 
@@ -146,7 +147,7 @@ TEST_F(ColumnasGridTest, DeletingAColumnDropsItsFieldAndKeepsTheClient) {
   EXPECT_EQ(estado->RsClientes["Empresa"].Value().text(), "Acme");
   EXPECT_EQ(celda(1, 2).text, "c");
   EXPECT_EQ(InfoBar.Value(), 0);
-  EXPECT_EQ(info.Caption(), "-- Borrando campo(s) y datos del campo --");
+  EXPECT_EQ(info.Text(), "-- Borrando campo(s) y datos del campo --");
 
   // Cancel changes nothing; a system date column is refused before asking.
   RGrid.setCol(1);
