@@ -13,15 +13,15 @@ AvisoBorrar::AvisoBorrar() : Form("AvisoBorrar") {
   setMaxButton(false);
   setShowInTaskbar(false);
   setStartUpPosition(ui::vbStartUpScreen);
-  Move(0, 0, 5400, 2040);
+  Move(0, 0, 5400, 1950);
 
   Image1.Move(240, 240, 480, 480);
   Label1.Move(960, 240, 4200, 735);
   Label1.setWordWrap(true);
   Label1.setCaption(QString::fromUtf8("Este Registro contiene un documento adjunto.¿quiere borrar el registro?"));
-  BBorrar.Move(2520, 1140, 1200, 375);
+  BBorrar.Move(2520, 1080, 1200, 375);
   BBorrar.setCaption(QStringLiteral("Borrar"));
-  Cancelar.Move(3960, 1140, 1200, 375);
+  Cancelar.Move(3960, 1080, 1200, 375);
   Cancelar.setCaption(QStringLiteral("Cancelar"));
   Cancelar.setCancel(true);
   Cancelar.setDefault(true);

@@ -117,6 +117,8 @@ LadoRegistros::LadoRegistros(const ControlesRegistros& controles)
                                         &c_.T2, RatonRGrid::MenuDeBarra(c_.CmdBar0));
   arrastre_->LDrag.MouseMove = [this](int b, int s, float x, float y) { raton_->LDrag_MouseMove(b, s, x, y); };
   arrastre_->TVpos.TimerEvent = [this] { raton_->TVpos_Timer(); };
+  // The grid shows once a fill has given it a tab's columns.
+  c_.RGrid.setVisible(false);
   c_.T2.NodeClick = [this](ui::Node n) { T2_NodeClick(n); };
   c_.T2.NodeRightClick = [this](ui::Node n) { T2_NodeRightClick(n); };
   c_.T2.MouseMove = [this](int b, int s, float x, float y) { T2_MouseMove(b, s, x, y); };

@@ -36,6 +36,15 @@ bool esFechaVacia(const base::Date& d) { return d.year() == 2200 && d.month() ==
 
 int numero(const QString& texto) { return int(texto.trimmed().toDouble()); }
 
+// The selection colour is the user's (light by default): the selected row's
+// text is dark on a light colour and white on a dark one, so it stays
+// readable whichever is chosen.
+int TextoSobre(int fondo) {
+  if (fondo < 0) return ui::vbHighlightText;  // a system colour: its own pair
+  const int r = fondo & 0xFF, g = (fondo >> 8) & 0xFF, b = (fondo >> 16) & 0xFF;
+  return r * 299 + g * 587 + b * 114 >= 128000 ? ui::vbWindowText : 0xFFFFFF;
+}
+
 QString diaMes(const base::Date& d) {
   return QStringLiteral("%1/%2").arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0'));
 }
@@ -198,7 +207,9 @@ void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
   if (columnas < 1) base::raise(9);
 
   RGrid.setRedraw(false);
-  RGrid.setBackColorSel(s.Preferencias.ColorSeleccion.isNull() ? 0 : int(s.Preferencias.ColorSeleccion.toDouble()));
+  const int seleccion = s.Preferencias.ColorSeleccion.isNull() ? 0 : int(s.Preferencias.ColorSeleccion.toDouble());
+  RGrid.setBackColorSel(seleccion);
+  RGrid.setForeColorSel(TextoSobre(seleccion));
   RGrid.Clear();
   RGrid.setFixedCols(0);
   RGrid.setFixedRows(1);
