@@ -204,9 +204,14 @@ void Arranque::CargarConfiguracion() {
     s.TextoSinContacto = t.TextoSinContacto;
     s.TextoProducto = t.TextoProducto;
   });
+  Medidas();
+}
+
+void Arranque::Medidas() {
+  const foundation::PosVentana& pos = foundation::app().PosVentana;
+  base::ErrorTrap trap;
   // The stored width decides for both sizes: a width never saved gives the
   // default window.
-  const foundation::PosVentana& pos = s.PosVentana;
   trap.run([&] {
     v_.setWidth(pos.AnchoPrincipal == 0 ? kAnchoDefecto : pos.AnchoPrincipal);
     v_.setHeight(pos.AnchoPrincipal == 0 ? kAltoDefecto : pos.AltoPrincipal);
@@ -314,6 +319,9 @@ bool Arranque::VersionDatos() {
 
 void Arranque::Barras() {
   if (saliendo()) return;
+  // The company, branch and search boxes get no outside helper object: it
+  // only restyled the boxes, nothing reads anything back from it, and our
+  // boxes already draw in the desktop's own style.
   v_.MostrarBarras();
   progreso(75);
 }
@@ -367,6 +375,10 @@ bool Arranque::Seguridad() {
       return false;
     }
   }
+  // At high security the window layout is the manager's own, read by the
+  // login: sized before it, the window would never come back as the
+  // manager left it, and its closing would save the default over it.
+  Medidas();
   return true;
 }
 

@@ -14,7 +14,8 @@
 //   AbrirBaseDatos (bar 45, 50, 55), CargarPerfilBase (bar 60),
 //   VersionDatos (bar 70), Barras (the command bars, bar 75), Seguridad
 //   (the security header, bar 80; low security: the clients and the rights;
-//   level "3": the login through Intro and the password change), the panes,
+//   level "3": the login through Intro and the password change, then the
+//   window sized again from the manager's own layout), the panes,
 //   MostrarCliente (the first client, or the sample client of an empty
 //   table), MostrarVentana (the window shown with the Outlook timer),
 //   PrimerGestor (the first manager asked for when there is none) and
@@ -51,6 +52,9 @@ public:
   void PrimeraEjecucion();
   bool ComprobarBase();
   void CargarConfiguracion();
+  // The window's size and its three splitter lines from PosVentana; run
+  // again after a login, which reloads the manager's own layout.
+  void Medidas();
   bool ComprobarBloqueo();
   void Titulo();
   bool Distribucion();

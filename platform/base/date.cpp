@@ -10,7 +10,12 @@ namespace base {
 
 namespace {
 
-const QDate kEpoch(1899, 12, 30);
+// Day 0 of the serial numbers. Built on first use: a Date made by another
+// file's static object may run before this file's statics are initialised.
+const QDate& epoch() {
+  static const QDate e(1899, 12, 30);
+  return e;
+}
 constexpr qint64 kDaySeconds = 86400;
 
 // Day number and seconds of the day, rounded to the nearest second.
@@ -43,7 +48,7 @@ double join(qint64 days, qint64 secs) {
   return days >= 0 ? double(days) + frac : double(days) - frac;
 }
 
-QDate calendarDate(double serial) { return kEpoch.addDays(split(serial).days); }
+QDate calendarDate(double serial) { return epoch().addDays(split(serial).days); }
 
 int twoDigitYear(int y, qsizetype digits) {
   if (digits > 2) return y;
@@ -84,7 +89,7 @@ bool parseWith(const QString& text, bool dayFirst, Date& out) {
       if (!validDate(y, mo, d) && validDate(y, d, mo)) std::swap(d, mo);
     }
     if (!validDate(y, mo, d)) return false;
-    days = kEpoch.daysTo(QDate(y, mo, d));
+    days = epoch().daysTo(QDate(y, mo, d));
   }
   qint64 secs = 0;
   if (hasTime) {
@@ -102,10 +107,10 @@ bool parseWith(const QString& text, bool dayFirst, Date& out) {
 Date Date::now() {
   const QDateTime dt = QDateTime::currentDateTime();
   const QTime t = dt.time();
-  return Date(join(kEpoch.daysTo(dt.date()), t.hour() * 3600 + t.minute() * 60 + t.second()));
+  return Date(join(epoch().daysTo(dt.date()), t.hour() * 3600 + t.minute() * 60 + t.second()));
 }
 
-Date Date::today() { return Date(double(kEpoch.daysTo(QDate::currentDate()))); }
+Date Date::today() { return Date(double(epoch().daysTo(QDate::currentDate()))); }
 
 Date Date::fromParts(int year, int month, int day, int hour, int minute, int second) {
   if (year >= 0 && year < 100) year = twoDigitYear(year, 2);
@@ -116,7 +121,7 @@ Date Date::fromParts(int year, int month, int day, int hour, int minute, int sec
   month = m0 - yearShift * 12 + 1;
   if (year < 100 || year > 9999) raise(5);
   const QDate first(year, month, 1);
-  const qint64 days = kEpoch.daysTo(first) + qint64(day) - 1;
+  const qint64 days = epoch().daysTo(first) + qint64(day) - 1;
   const qint64 secs = qint64(hour) * 3600 + qint64(minute) * 60 + second;
   const Date result(join(days, secs));
   const int y = result.year();
@@ -126,10 +131,10 @@ Date Date::fromParts(int year, int month, int day, int hour, int minute, int sec
 
 Date Date::fromQDateTime(const QDateTime& dt) {
   const QTime t = dt.time();
-  return Date(join(kEpoch.daysTo(dt.date()), t.hour() * 3600 + t.minute() * 60 + t.second()));
+  return Date(join(epoch().daysTo(dt.date()), t.hour() * 3600 + t.minute() * 60 + t.second()));
 }
 
-Date Date::fromQDate(const QDate& d) { return Date(double(kEpoch.daysTo(d))); }
+Date Date::fromQDate(const QDate& d) { return Date(double(epoch().daysTo(d))); }
 
 int Date::year() const { return calendarDate(serial_).year(); }
 int Date::month() const { return calendarDate(serial_).month(); }
@@ -155,7 +160,7 @@ Date Date::addSeconds(qint64 seconds) const {
 
 QDateTime Date::toQDateTime() const {
   const Parts p = split(serial_);
-  return QDateTime(kEpoch.addDays(p.days), QTime(0, 0).addSecs(int(p.secs)));
+  return QDateTime(epoch().addDays(p.days), QTime(0, 0).addSecs(int(p.secs)));
 }
 
 QString Date::shortDate() const {

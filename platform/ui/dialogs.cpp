@@ -168,7 +168,27 @@ void CommonDialog::chosen(const QString& drivePath) {
   }
 }
 
+namespace {
+
+// The file dialogs' type column names folders and drives through texts that
+// Qt's Spanish catalogue lacks; without these they read "Folder", "Drive".
+class TextosQueFaltan : public QTranslator {
+public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+    if (qstrcmp(source, "Folder") == 0) return QStringLiteral("Carpeta");
+    if (qstrcmp(source, "Drive") == 0) return QStringLiteral("Unidad");
+    if (qstrcmp(source, "Unknown") == 0) return QStringLiteral("Desconocido");
+    return QString();
+  }
+};
+
+}  // namespace
+
 bool loadSpanishTranslations() {
+  QCoreApplication::installTranslator(new TextosQueFaltan(QCoreApplication::instance()));
   auto* translator = new QTranslator(QCoreApplication::instance());
   if (!translator->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -149,6 +149,12 @@ TEST_F(ArranqueTest, TheLoginRoadShowsIntroModallyAndAFailedLoginEndsWithoutTheM
         s.ConfigInicio.ModoPermisos = "2";
         s.GestorEditado.Nombre = QStringLiteral("Ana");
         s.GestorEditado.CambiarClave = c.cambiarClave;
+        // The manager's own layout, as the login reloads it.
+        s.PosVentana.AnchoPrincipal = 13500;
+        s.PosVentana.AltoPrincipal = 10500;
+        s.PosVentana.SeparadorPrincipal3 = 5000;
+        s.PosVentana.SeparadorPrincipal2 = 3000;
+        s.PosVentana.SeparadorPrincipal1 = 9000;
         foundation::AbrirBase(true);
       } else {
         s.ConfigInicio.ModoPermisos.clear();
@@ -166,6 +172,15 @@ TEST_F(ArranqueTest, TheLoginRoadShowsIntroModallyAndAFailedLoginEndsWithoutTheM
     EXPECT_EQ(cambios, c.cambiarClave ? 1 : 0);
     EXPECT_EQ(vp->Visible(), c.abierta);
     EXPECT_EQ(foundation::app().Saliendo, !c.abierta);
+    if (c.abierta) {
+      // Sized before the login by the program folder's layout (none: the
+      // default), then by the manager's.
+      EXPECT_EQ(vp->Width(), 13500);
+      EXPECT_EQ(vp->Height(), 10500);
+      EXPECT_EQ(vp->XPos.Y1(), 5000);
+      EXPECT_EQ(vp->YPos.X1(), 3000);
+      EXPECT_EQ(vp->YPos2.X1(), 9000);
+    }
   }
 }
 

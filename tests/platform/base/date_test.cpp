@@ -9,6 +9,19 @@ using base::Date;
 
 namespace {
 
+// Computed while this file's statics are initialised, before main and
+// possibly before those of the date routines' own file: a date made by
+// another file's static object must come out right all the same.
+const double kSerialEstatico = Date::fromParts(2000, 1, 1, 12, 0, 0).serial();
+const int kAnioEstatico = Date(36526.5).year();
+const double kHoyEstatico = Date::today().serial();
+
+TEST(Date, DatesMadeDuringStaticInitialisationAreRight) {
+  EXPECT_DOUBLE_EQ(kSerialEstatico, 36526.5);
+  EXPECT_EQ(kAnioEstatico, 2000);
+  EXPECT_NEAR(kHoyEstatico, Date::today().serial(), 1.0);
+}
+
 TEST(Date, SerialNumbersMatchThePlatform) {
   struct Case {
     int y, m, d, h, mi, s;

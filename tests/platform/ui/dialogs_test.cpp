@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QTimer>
+#include <QAbstractFileIconProvider>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -270,6 +272,11 @@ TEST(Dialogs, QtsOwnTextsAreSpanish) {
   ASSERT_TRUE(ui::loadSpanishTranslations());
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), "&Nombre de fichero:");
+  // The type column of the file dialogs, which Qt's catalogue lacks.
+  testsupport::TestDir dir;
+  const QAbstractFileIconProvider iconos;
+  EXPECT_EQ(iconos.type(QFileInfo(dir.host(""))), "Carpeta");
+  EXPECT_EQ(iconos.type(QFileInfo("/")), "Unidad");
 }
 
 TEST(Dialogs, AFileDialogNeverOpensAtTheHostRoot) {
