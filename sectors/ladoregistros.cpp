@@ -19,6 +19,9 @@
 #include "sectors/actividad.h"
 #include "sectors/arbolapartados.h"
 #include "sectors/comandosapartados.h"
+#include "sectors/comandosgrid.h"
+#include "sectors/ratongrid.h"
+#include "sectors/ventanasgrid.h"
 #include "sectors/rellenarrgrid.h"
 #include "sectors/textoinfo.h"
 #include "security/fgestores.h"
@@ -84,7 +87,38 @@ const FilaComando* fila(const QString& clave) {
 
 }  // namespace
 
-LadoRegistros::LadoRegistros(const ControlesRegistros& controles) : c_(controles) {
+// The column drag's controls on the main window: the caption box that
+// follows the pointer and the marker where the column will land.
+struct LadoRegistros::Arrastre {
+  explicit Arrastre(ui::Form& ventana) : LDrag(&ventana, "LDrag"), VColPos(&ventana, "VColPos"), TVpos(&ventana, "TVpos") {
+    LDrag.setVisible(false);
+    LDrag.Move(0, 0, 1815, 285);
+    LDrag.setBackColor(0xE0E0E0);
+    LDrag.setText(QStringLiteral("Text1"));
+    VColPos.setVisible(false);
+    VColPos.Move(0, 0, 50, 255);
+    VColPos.setBackColor(14737632);
+    VColPos.setBarColor(255);
+    VColPos.setShowText(false);
+    VColPos.setValue(100);
+    TVpos.setInterval(15);
+    TVpos.setEnabled(false);
+  }
+  ui::TextBox LDrag;
+  ui::ProgressBar VColPos;
+  ui::Timer TVpos;
+};
+
+LadoRegistros::~LadoRegistros() = default;
+
+LadoRegistros::LadoRegistros(const ControlesRegistros& controles)
+    : c_(controles), arrastre_(std::make_unique<Arrastre>(controles.ventana.Ventana())) {
+  raton_ = std::make_unique<RatonRGrid>(c_.RGrid, arrastre_->LDrag, arrastre_->VColPos, arrastre_->TVpos, c_.InfoBar,
+                                        &c_.T2, RatonRGrid::MenuDeBarra(c_.CmdBar0));
+  arrastre_->LDrag.MouseMove = [this](int b, int s, float x, float y) { raton_->LDrag_MouseMove(b, s, x, y); };
+  arrastre_->TVpos.TimerEvent = [this] { raton_->TVpos_Timer(); };
+  // The grid shows once a fill has given it a tab's columns.
+  c_.RGrid.setVisible(false);
   c_.T2.NodeClick = [this](ui::Node n) { T2_NodeClick(n); };
   c_.T2.NodeRightClick = [this](ui::Node n) { T2_NodeRightClick(n); };
   c_.T2.MouseMove = [this](int b, int s, float x, float y) { T2_MouseMove(b, s, x, y); };
@@ -132,7 +166,7 @@ void LadoRegistros::MostrarApartado(int sector, quint8 apartado) {
   const bool nivelLeido = trap.run([this] { ComprobarSeguridadAccesoGrid(c_.RGrid); });
   c_.RGrid.setVisible(true);
   c_.Tree.setVisible(false);
-  trap.run([this] { RellenarRGrid(c_.RGrid); });
+  trap.run([this] { RellenarRGrid(c_.RGrid, &c_.T2); });
   SeleccionarNodoApartado(c_.T2, sector, apartado);
 
   const QString tabla = foundation::LeerDato(s.Perfil.DefApartados(sector, apartado), 2);
@@ -164,14 +198,16 @@ void LadoRegistros::MostrarApartado(int sector, quint8 apartado) {
 
 bool LadoRegistros::ComandoRegistros(const QString& clave) {
   const FilaComando* f = fila(clave);
-  if (!f) return false;
+  // The column, record and agenda commands work on the grid (comandosgrid.h).
+  if (!f) return ComandoGrid(clave, ControlesGrid{c_.RGrid, &c_.T2, c_.info, c_.InfoBar, *raton_});
   if (f->disponible(*this)) f->ejecutar(*this, clave);
   return true;
 }
 
 bool LadoRegistros::ComandoDisponible(const QString& clave) const {
   const FilaComando* f = fila(clave);
-  return f && f->disponible(*this);
+  if (!f) return ClavesComandosGrid().contains(clave) && ComandoGridDisponible(clave);
+  return f->disponible(*this);
 }
 
 // --- Handlers ------------------------------------------------------------------
@@ -293,11 +329,12 @@ void LadoRegistros::Tree_DblClick() {
 
 void LadoRegistros::Tree_MouseMove(int, int, float, float) { punteroFlecha(); }
 
-// The record grid's events: its mouse work and pop-ups are added here.
+// The record grid's events go to its mouse (ratongrid.h); a click does
+// nothing more than the release has done.
 void LadoRegistros::RGrid_Click() {}
-void LadoRegistros::RGrid_DblClick() {}
-void LadoRegistros::RGrid_MouseDown(int, int, float, float) {}
-void LadoRegistros::RGrid_MouseMove(int, int, float, float) {}
-void LadoRegistros::RGrid_MouseUp(int, int, float, float) {}
+void LadoRegistros::RGrid_DblClick() { raton_->RGrid_DblClick(); }
+void LadoRegistros::RGrid_MouseDown(int b, int s, float x, float y) { raton_->RGrid_MouseDown(b, s, x, y); }
+void LadoRegistros::RGrid_MouseMove(int b, int s, float x, float y) { raton_->RGrid_MouseMove(b, s, x, y); }
+void LadoRegistros::RGrid_MouseUp(int b, int s, float x, float y) { raton_->RGrid_MouseUp(b, s, x, y); }
 
 }  // namespace sectors

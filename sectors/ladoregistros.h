@@ -17,6 +17,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 
 namespace foundation {
 class VentanaPrincipal;
@@ -59,9 +60,12 @@ struct VentanasRegistros {
   std::function<void(int SecOPestEs0, bool UnoNuevo)> NArbol;
 };
 
+class RatonRGrid;
+
 class LadoRegistros {
 public:
   explicit LadoRegistros(const ControlesRegistros& controles);
+  ~LadoRegistros();
   LadoRegistros(const LadoRegistros&) = delete;
   LadoRegistros& operator=(const LadoRegistros&) = delete;
 
@@ -89,6 +93,11 @@ public:
   // without access, that the manager has none).
   void MostrarApartado(int sector, quint8 apartado);
 
+  // The record grid's mouse (ratongrid.h), over the grid and the drag's
+  // caption box LDrag, marker VColPos and its timer TVpos, which the side
+  // keeps on the main window.
+  RatonRGrid& Raton() { return *raton_; }
+
   // A command of the record side by key; false for a key it does not know.
   bool ComandoRegistros(const QString& clave);
   // Whether the command can run here (false for a key it does not know, and
@@ -114,6 +123,9 @@ private:
 
   ControlesRegistros c_;
   VentanasRegistros ventanas_;
+  struct Arrastre;
+  std::unique_ptr<Arrastre> arrastre_;
+  std::unique_ptr<RatonRGrid> raton_;
 };
 
 }  // namespace sectors

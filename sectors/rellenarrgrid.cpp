@@ -1,5 +1,7 @@
 #include "sectors/rellenarrgrid.h"
 
+#include "sectors/columnasgrid.h"
+
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "platform/base/date.h"
@@ -33,6 +35,15 @@ ui::Picture imagen(int numero) { return pictures::picture(QStringLiteral("VPrinc
 bool esFechaVacia(const base::Date& d) { return d.year() == 2200 && d.month() == 1 && d.day() == 1; }
 
 int numero(const QString& texto) { return int(texto.trimmed().toDouble()); }
+
+// The selection colour is the user's (light by default): the selected row's
+// text is dark on a light colour and white on a dark one, so it stays
+// readable whichever is chosen.
+int TextoSobre(int fondo) {
+  if (fondo < 0) return ui::vbHighlightText;  // a system colour: its own pair
+  const int r = fondo & 0xFF, g = (fondo >> 8) & 0xFF, b = (fondo >> 16) & 0xFF;
+  return r * 299 + g * 587 + b * 114 >= 128000 ? ui::vbWindowText : 0xFFFFFF;
+}
 
 QString diaMes(const base::Date& d) {
   return QStringLiteral("%1/%2").arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0'));
@@ -74,6 +85,7 @@ int iconoDocumento(const QString& ruta) {
 // What one fill works on: the tab's descriptors and the state across rows.
 struct Relleno {
   ui::RecordGrid& RGrid;
+  const ui::Control* T2;
   foundation::AppState& s;
   int sector;
   int apartado;
@@ -179,6 +191,7 @@ struct Relleno {
   }
 
   void acabar() {
+    GridPaint(RGrid, T2);
     RGrid.setVisible(true);
     RGrid.setRedraw(true);
   }
@@ -186,15 +199,17 @@ struct Relleno {
 
 }  // namespace
 
-void RellenarRGrid(ui::RecordGrid& RGrid) {
+void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
   foundation::AppState& s = foundation::app();
-  Relleno r{RGrid, s, s.SectorActual, s.ApartadoActual};
+  Relleno r{RGrid, T2, s, s.SectorActual, s.ApartadoActual};
   const QString apartado = s.Perfil.DefApartados(r.sector, r.apartado);
   const int columnas = numero(foundation::LeerDato(apartado, 3));
   if (columnas < 1) base::raise(9);
 
   RGrid.setRedraw(false);
-  RGrid.setBackColorSel(s.Preferencias.ColorSeleccion.isNull() ? 0 : int(s.Preferencias.ColorSeleccion.toDouble()));
+  const int seleccion = s.Preferencias.ColorSeleccion.isNull() ? 0 : int(s.Preferencias.ColorSeleccion.toDouble());
+  RGrid.setBackColorSel(seleccion);
+  RGrid.setForeColorSel(TextoSobre(seleccion));
   RGrid.Clear();
   RGrid.setFixedCols(0);
   RGrid.setFixedRows(1);

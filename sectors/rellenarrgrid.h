@@ -23,6 +23,7 @@
 class QDate;
 
 namespace ui {
+class Control;
 class RecordGrid;
 }
 
@@ -36,8 +37,10 @@ namespace sectors {
 // (a tab out of bounds) reach the caller; from the records on, a failing
 // cell is left empty and the fill goes on. Afterwards RsApartado stands at
 // its end and, when there were records, the current cell is the first empty
-// row, last column.
-void RellenarRGrid(ui::RecordGrid& RGrid);
+// row, last column. The column widths come from GridPaint (columnasgrid.h),
+// with proportional columns sized against RGrid's window less the sector
+// tree T2 (null: no tree beside the grid).
+void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2 = nullptr);
 
 // Re-bases the stored path of documents column Columna of the current record
 // of RsApartado onto the current documents root, so that a database moved to

@@ -206,3 +206,13 @@ TEST_F(RellenarRGridTest, HiddenColumnsAreMarkedInCustomisationMode) {
 }
 
 }  // namespace
+
+TEST_F(RellenarRGridTest, TheSelectedRowStaysReadableOnTheUsersSelectionColour) {
+  apartado({{0, "Fecha"}});
+  for (const auto& [fondo, texto] : {std::pair{16773087, ui::vbWindowText}, {0x400000, 0xFFFFFF}}) {
+    estado->Preferencias.ColorSeleccion = base::Variant(qint32(fondo));
+    rellenar();
+    EXPECT_EQ(RGrid.BackColorSel(), fondo);
+    EXPECT_EQ(RGrid.ForeColorSel(), texto);
+  }
+}

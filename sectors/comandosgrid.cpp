@@ -1,0 +1,50 @@
+#include "sectors/comandosgrid.h"
+
+#include "platform/ui/recordgrid.h"
+#include "sectors/columnasgrid.h"
+#include "sectors/ratongrid.h"
+#include "sectors/registrosgrid.h"
+#include "sectors/ventanasgrid.h"
+
+#include <QStringList>
+
+namespace sectors {
+
+const QStringList& ClavesComandosGrid() {
+  static const QStringList claves{"GUARDARCOLUMNA",  "ANADIRCOLUMNA",   "BORRARCOLUMNA", "PROPIEDADESCOLUMNA",
+                                  "VERAVISOENAGENDA", "COPIARSELECCION", "BORRARSELECCION", "NUEVAENTRADA",
+                                  "FINACCION",        "AGENDA"};
+  return claves;
+}
+
+bool ComandoGrid(const QString& clave, const ControlesGrid& c) {
+  if (!ClavesComandosGrid().contains(clave)) return false;
+  if (!ComandoGridDisponible(clave)) return true;
+  const VentanasGrid& v = ventanasGrid();
+  if (clave == QLatin1String("GUARDARCOLUMNA")) {
+    GuardarAnchoColumnas(c.RGrid, c.T2);
+  } else if (clave == QLatin1String("ANADIRCOLUMNA")) {
+    if (CabeOtraColumna()) v.NColumna(true);
+  } else if (clave == QLatin1String("BORRARCOLUMNA")) {
+    BorrarColumna(c.RGrid, c.T2, c.info, c.InfoBar);
+  } else if (clave == QLatin1String("PROPIEDADESCOLUMNA")) {
+    v.NColumna(false);
+    c.raton.AbrirFila(c.RGrid.Col());
+  } else if (clave == QLatin1String("VERAVISOENAGENDA")) {
+    VerAvisoEnAgenda(c.RGrid);
+  } else if (clave == QLatin1String("COPIARSELECCION")) {
+    DuplicarRegistro(c.RGrid, c.T2, c.InfoBar);
+  } else if (clave == QLatin1String("BORRARSELECCION")) {
+    BorrarSeleccionRegGrid(c.RGrid, c.T2);
+  } else if (clave == QLatin1String("NUEVAENTRADA")) {
+    // The current column decides, not the one the pointer last crossed.
+    NuevaEntrada(c.RGrid, [&c](int columna) { c.raton.AbrirFila(columna); });
+  } else if (clave == QLatin1String("FINACCION")) {
+    FinAccion(c.RGrid);
+  } else if (clave == QLatin1String("AGENDA")) {
+    AgendaPropia();
+  }
+  return true;
+}
+
+}  // namespace sectors

@@ -1,0 +1,294 @@
+#include "sectors/registrosgrid.h"
+
+#include "foundation/apartados.h"
+#include "foundation/appstate.h"
+#include "foundation/codigos.h"
+#include "foundation/descriptores.h"
+#include "foundation/mensaje.h"
+#include "foundation/rutas.h"
+#include "foundation/secseg.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/db/db.h"
+#include "platform/files/fileops.h"
+#include "platform/files/paths.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/recordgrid.h"
+#include "sectors/avisoborrar.h"
+#include "sectors/documentosregistro.h"
+#include "sectors/rellenarrgrid.h"
+#include "sectors/ventanasgrid.h"
+
+namespace sectors {
+
+namespace {
+
+constexpr int kMensajeSinCopia = 74;
+constexpr int kMensajeTiposDistintos = 115;
+
+int numero(const QString& texto) { return int(texto.trimmed().toDouble()); }
+
+// The columns of one tab, read from the profile.
+struct Columnas {
+  const foundation::Perfil& p;
+  int s;
+  int t;
+  int cuantas() const { return numero(foundation::LeerDato(p.DefApartados(s, t), 3)); }
+  QString tabla() const { return foundation::LeerDato(p.DefApartados(s, t), 2); }
+  quint8 tipo(int c) const { return p.TipoColumnas(s, t, c); }
+  QString campo(int c) const { return foundation::LeerDato(p.NombreColumnas(s, t, c), 2); }
+  QString param(int c, int item) const { return foundation::LeerDato(p.ParamColumnas(s, t, c), item); }
+  bool agenda(int c) const { return tipo(c) == 0 && param(c, 2) == QLatin1String("1"); }
+};
+
+Columnas actuales() {
+  const foundation::AppState& s = foundation::app();
+  return Columnas{s.Perfil, s.SectorActual, s.ApartadoActual};
+}
+
+QString texto(const base::Variant& v) { return v.isNull() ? QString() : v.toString(); }
+
+QString cliente(const char* campo) { return texto(foundation::app().RsClientes[campo].Value()); }
+
+// The Outlook items of the current record of rs, one call per agenda column.
+void borrarAvisosOutlook(const db::Recordset& rs, const Columnas& cols) {
+  foundation::AppState& s = foundation::app();
+  const auto& outlook = ventanasGrid().ModificarAvisoOutlook;
+  if (s.Preferencias.AcOutlook != 1 || !outlook) return;
+  for (int c = 0; c < cols.cuantas(); ++c)
+    if (cols.agenda(c))
+      outlook(3, cols.s, cols.t, base::Date::today(), rs[cols.campo(c)].Value(), rs["Fecha"].Value(),
+              cliente("Empresa"), cliente("Delegacion"));
+}
+
+void avisar(const QStringList& lineas) {
+  if (!lineas.isEmpty()) ui::MsgBox(lineas.join(QChar(13)));
+}
+
+// A copy of the document at origen in the current client's documents folder
+// of the current tab; "?" when it cannot be made (the user is told why).
+QString copiarDocumento(const QString& origen, bool mover) {
+  const QString dentro = DocumentoDentroDeRaiz(origen);
+  if (dentro.isEmpty()) {
+    ui::MsgBox(TextoFueraDeRaiz(origen));
+    return QStringLiteral("?");
+  }
+  base::ErrorTrap trap;
+  QString destino;
+  const bool hecho = trap.run([&] {
+    const QString carpeta = foundation::RutaDocumentosCliente();
+    destino = files::joinPath(carpeta, NombreLibre(carpeta, files::fileNameOf(dentro)));
+    ui::doEvents();
+    files::copyFile(dentro, destino);
+  });
+  if (!hecho) {
+    foundation::Mensaje(kMensajeSinCopia);
+    return QStringLiteral("?");
+  }
+  // The moved record's old file goes; one that stays behind loses nothing.
+  if (mover) trap.run([&] { files::removeFile(dentro); });
+  return destino;
+}
+
+void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
+  foundation::AppState& s = foundation::app();
+  const QString reg = s.PortapapelesReg;
+  const Columnas origen{s.Perfil, numero(foundation::LeerDato(reg, 2)), numero(foundation::LeerDato(reg, 1))};
+  const bool mover = numero(foundation::LeerDato(reg, 3)) == 2;
+  const Columnas destino = actuales();
+  bool iguales = foundation::LeerDato(s.Perfil.DefApartados(origen.s, origen.t), 3) ==
+                 foundation::LeerDato(s.Perfil.DefApartados(destino.s, destino.t), 3);
+  for (int c = 0; iguales && c < destino.cuantas(); ++c) iguales = origen.tipo(c) == destino.tipo(c);
+  if (!iguales) {
+    foundation::Mensaje(kMensajeTiposDistintos);
+    return;
+  }
+
+  db::Recordset& fuente = s.RsPortapapeles;
+  s.RsApartado.AddNew();
+  s.RsApartado["Empresa"].setValue(cliente("Empresa"));
+  s.RsApartado["Delegacion"].setValue(cliente("Delegacion"));
+  for (int c = 0; c < destino.cuantas(); ++c) {
+    const QString f = destino.campo(c);
+    if (destino.tipo(c) == 255) {
+      if (destino.param(c, 1) != QLatin1String("1")) continue;
+      const QString ruta = texto(fuente[f].Value());
+      s.RsApartado[f].setValue(ruta.size() <= 2 ? QStringLiteral("?") : copiarDocumento(ruta, mover));
+    } else if (destino.tipo(c) == 5 && destino.param(c, 6) == QLatin1String("1")) {
+      s.RsApartado[f].setValue(base::Variant(double(foundation::SiguienteNumero(f, destino.tabla()))));
+    } else {
+      s.RsApartado[f].setValue(fuente[f].Value());
+    }
+  }
+  s.RsApartado["Fecha"].setValue(base::Date::now());
+  s.RsApartado.Update();
+  if (mover) {
+    base::ErrorTrap trap;
+    trap.run([&] {
+      fuente.Delete();
+      fuente.Close();
+    });
+  }
+  s.PortapapelesReg.clear();
+  RellenarRGrid(RGrid, T2);
+}
+
+}  // namespace
+
+int NivelGrid(const ui::RecordGrid& RGrid) { return numero(RGrid.Tag()); }
+
+bool FilaConRegistro(const ui::RecordGrid& RGrid, int fila) {
+  if (fila < 1 || fila >= RGrid.Rows()) return false;
+  return !RGrid.TextMatrix(fila, 0).isEmpty() || !RGrid.cellPicture(fila, 0).isNull();
+}
+
+bool PosicionarRegistro(int fila) {
+  db::Recordset& rs = foundation::app().RsApartado;
+  base::ErrorTrap trap;
+  return trap.value(
+      [&] {
+        rs.Requery();
+        if (rs.EOF()) return false;
+        rs.MoveFirst();
+        if (fila > 1) rs.Move(fila - 1);
+        return !rs.EOF();
+      },
+      false);
+}
+
+void BorrarSeleccionRegGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
+  foundation::AppState& s = foundation::app();
+  RGrid.setCol(0);
+  if (NivelGrid(RGrid) < 2 || !FilaConRegistro(RGrid, RGrid.Row())) return;
+  if (!PosicionarRegistro(RGrid.Row())) return;
+  const Columnas cols = actuales();
+  QStringList documentos;
+  for (int c = 0; c < cols.cuantas(); ++c) {
+    if (cols.tipo(c) != 255) continue;
+    const QString valor = texto(s.RsApartado[cols.campo(c)].Value());
+    if (HayDocumento(valor)) documentos << valor;
+  }
+  if (!documentos.isEmpty()) {
+    ui::Form* ventana = RGrid.form();
+    if (ventana) ventana->setEnabled(false);
+    const bool borrar = PreguntarBorrar();
+    if (ventana) ventana->setEnabled(true);
+    if (!borrar) return;
+  }
+
+  base::ErrorTrap trap;
+  trap.run([&] { borrarAvisosOutlook(s.RsApartado, cols); });
+  try {
+    s.RsApartado.Delete();
+  } catch (const base::RuntimeError& e) {
+    ui::MsgBox(QString::fromUtf8("No es posible borrar el registro; se conserva con sus documentos.") + QChar(13) +
+               e.description());
+    RellenarRGrid(RGrid, T2);
+    return;
+  }
+  avisar(BorrarDocumentos(documentos));
+  RGrid.setEnabled(true);
+  RellenarRGrid(RGrid, T2);
+}
+
+void MoverCopiarPegarRegGrid(quint8 Operacion, ui::RecordGrid& RGrid, const ui::Control* T2) {
+  foundation::AppState& s = foundation::app();
+  if (NivelGrid(RGrid) < 2) return;
+  if (Operacion == 1 || Operacion == 2) {
+    if (!FilaConRegistro(RGrid, RGrid.Row()) || !PosicionarRegistro(RGrid.Row())) return;
+    s.PortapapelesReg =
+        QStringLiteral(" %1,%2,%3").arg(Operacion).arg(s.SectorActual).arg(s.ApartadoActual);
+    s.RsPortapapeles = s.RsApartado.Clone();
+  } else if (Operacion == 3 && !s.PortapapelesReg.isEmpty()) {
+    pegar(RGrid, T2);
+  }
+}
+
+void DuplicarRegistro(ui::RecordGrid& RGrid, const ui::Control* T2, ui::ProgressBar& InfoBar) {
+  MoverCopiarPegarRegGrid(1, RGrid, T2);
+  InfoBar.setValue(100);
+  MoverCopiarPegarRegGrid(3, RGrid, T2);
+  InfoBar.setValue(0);
+}
+
+void FinAccion(ui::RecordGrid& RGrid) {
+  foundation::AppState& s = foundation::app();
+  const int fila = RGrid.Row();
+  if (NivelGrid(RGrid) < 2 || !FilaConRegistro(RGrid, fila) || !PosicionarRegistro(fila)) return;
+  for (int c = 0; c < RGrid.Cols(); ++c) {
+    if (!RGrid.cellPicture(fila, c).isNull()) continue;
+    RGrid.setRow(fila);
+    RGrid.setCol(c);
+    RGrid.setCellFontStrikeThrough(true);
+  }
+  if (RGrid.MouseCol() >= 0 && RGrid.MouseCol() < RGrid.Cols()) RGrid.setCol(RGrid.MouseCol());
+
+  const Columnas cols = actuales();
+  base::ErrorTrap trap;
+  trap.run([&] { borrarAvisosOutlook(s.RsApartado, cols); });
+  s.RsApartado.Edit();
+  for (int c = 0; c < cols.cuantas(); ++c) {
+    if (cols.tipo(c) != 0) continue;
+    const base::Variant valor = s.RsApartado[cols.campo(c)].Value();
+    if (valor.isNull()) continue;
+    const base::Date d = valor.toDate();
+    s.RsApartado[cols.campo(c)].setValue(
+        base::Date::fromParts(d.year(), d.month(), d.day(), d.hour(), d.minute(), 1));
+  }
+  s.RsApartado.Update();
+}
+
+void NuevaEntrada(ui::RecordGrid& RGrid, const std::function<void(int columna)>& abrirFila) {
+  RGrid.setRows(RGrid.Rows() + 1);
+  RGrid.setRow(RGrid.Rows() - 1);
+  base::ErrorTrap trap;
+  trap.run([&] { RGrid.SetFocus(); });
+  RGrid.setCol(0);
+  if (abrirFila) abrirFila(RGrid.Col());
+  RGrid.Refresh();
+}
+
+void AgendaPropia() {
+  foundation::AppState& s = foundation::app();
+  foundation::CrearNotaAgenda();
+  const QString gestor = s.NivelSeguridad().trimmed() == QLatin1String("3") ? s.GestorActual.Nombre.value.trimmed()
+                                                                           : s.Preferencias.GestorOrdenador.trimmed();
+  if (ventanasGrid().AbrirAgenda) ventanasGrid().AbrirAgenda(gestor, base::Date::today());
+}
+
+void VerAvisoEnAgenda(const ui::RecordGrid& RGrid) {
+  foundation::AppState& s = foundation::app();
+  foundation::CrearNotaAgenda();
+  const Columnas cols = actuales();
+  int columna = -1;
+  for (int c = 0; c < cols.cuantas() && columna < 0; ++c)
+    if (cols.agenda(c)) columna = c;
+  if (columna < 0) {
+    ui::MsgBox(QStringLiteral("Este apartado no tiene ninguna fecha visible en la agenda"));
+    return;
+  }
+  const QString sgd = foundation::ColumnaSGD(cols.s);
+  QString gestor;
+  base::ErrorTrap trap;
+  trap.run([&] {
+    s.RsAux = s.BaseDatos.OpenRecordset(
+        QStringLiteral("SELECT [%1] FROM SecSeg WHERE Empresa Like ? AND Delegacion Like ?").arg(sgd),
+        db::dbOpenDynaset, {db::LikeLiteral(cliente("Empresa")), db::LikeLiteral(cliente("Delegacion"))});
+    if (!s.RsAux.EOF()) gestor = texto(s.RsAux[sgd].Value()).trimmed();
+  });
+  if (gestor.isEmpty() || gestor == QLatin1String("?")) {
+    ui::MsgBox(QStringLiteral("No existe gestor asociado"));
+    return;
+  }
+  base::Date dia;
+  if (!base::parseDate(RGrid.TextMatrix(RGrid.RowSel(), columna), dia)) {
+    ui::MsgBox(QString::fromUtf8("La fila seleccionada no tiene fecha en la agenda."));
+    return;
+  }
+  if (ventanasGrid().AbrirAgenda) ventanasGrid().AbrirAgenda(gestor, dia);
+}
+
+}  // namespace sectors

@@ -1,0 +1,239 @@
+// Deleting, duplicating and finishing records of the record grid, with their
+// document files, and the agenda commands.
+#include "sectors/registrosgrid.h"
+
+#include "platform/files/fileops.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "sectors/avisoborrar.h"
+#include "sectors/ventanasgrid.h"
+#include "tests/sectors/sectores_prueba.h"
+
+#include <QTime>
+
+using pruebas::Columna;
+
+namespace {
+
+const QString kCarpeta = "C:\\db\\Clientes Documentos\\A\\Acme\\Ventas\\Visitas";
+
+class RegistrosGridTest : public pruebas::SectoresPrueba {
+protected:
+  void SetUp() override {
+    SectoresPrueba::SetUp();
+    sectors::ventanasGrid() = {};
+  }
+  void TearDown() override { sectors::ventanasGrid() = {}; }
+
+  // A file below the scratch drive, by its drive path.
+  QString fichero(const QString& ruta) {
+    QString rel = ruta.mid(3);
+    rel.replace('\\', '/');
+    dir.write(rel, "contenido");
+    return ruta;
+  }
+  QString doc(const QString& nombre) { return fichero(kCarpeta + "\\" + nombre); }
+  bool existe(const QString& ruta) { return files::fileExists(ruta); }
+  QStringList filas(const QString& campo) { return columna("SELECT * FROM Visitas ORDER BY Fecha", campo); }
+  void respuestaAviso(bool borrar) {
+    driver.onModal<sectors::AvisoBorrar>("AvisoBorrar", [this, borrar](sectors::AvisoBorrar& a) {
+      EXPECT_EQ(a.Caption(), "Advertencia");
+      driver.click(borrar ? a.BBorrar : a.Cancelar);
+    });
+  }
+  void seleccionar(int fila) {
+    RGrid.setRow(fila);
+    RGrid.setCol(0);
+  }
+  ui::ProgressBar InfoBar{&ventana, "InfoBar"};
+};
+
+base::Date dia(int d, int h = 9, int m = 0, int s = 0) { return base::Date::fromParts(2024, 3, d, h, m, s); }
+
+TEST_F(RegistrosGridTest, ARecordWithoutDocumentsGoesAtOnceAndOnlyAtWriteAccess) {
+  apartado({{0, "Fecha"}, {1, "Nota"}, {255, "Doc", {{1, "1"}}}});
+  registro({"Fecha", "Nota", "Doc"}, {dia(3), "tres", "?"});
+  registro({"Fecha", "Nota", "Doc"}, {dia(2), "dos", ""});  // an empty text is no document
+  registro({"Fecha", "Nota", "Doc"}, {dia(1), "uno", "?"});
+
+  rellenar("1");
+  seleccionar(1);
+  sectors::BorrarSeleccionRegGrid(RGrid, nullptr);
+  EXPECT_EQ(filas("Nota"), (QStringList{"uno", "dos", "tres"}));
+
+  rellenar();
+  seleccionar(4);  // the empty row after the records
+  sectors::BorrarSeleccionRegGrid(RGrid, nullptr);
+  seleccionar(2);
+  sectors::BorrarSeleccionRegGrid(RGrid, nullptr);
+  seleccionar(1);
+  sectors::BorrarSeleccionRegGrid(RGrid, nullptr);
+  EXPECT_EQ(filas("Nota"), (QStringList{"uno"}));
+  EXPECT_EQ(driver.modalCount("AvisoBorrar"), 0);
+  EXPECT_EQ(celda(1, 1).text, "uno");
+}
+
+TEST_F(RegistrosGridTest, TheWarningKeepsEverythingOnCancelAndDeletesRecordThenFilesOnBorrar) {
+  apartado({{0, "Fecha"}, {255, "Doc1", {{1, "1"}}}, {1, "Nota"}, {255, "Doc2", {{1, "1"}}}});
+  const QString a = doc("a.doc"), b = doc("b.xls");
+  registro({"Fecha", "Doc1", "Nota", "Doc2"}, {dia(1), a, "x", b});
+  rellenar();
+
+  respuestaAviso(false);
+  seleccionar(1);
+  sectors::BorrarSeleccionRegGrid(RGrid, nullptr);
+  EXPECT_EQ(filas("Nota").size(), 1);
+  EXPECT_TRUE(existe(a) && existe(b));
+  EXPECT_TRUE(ventana.Enabled());
+
+  respuestaAviso(true);
+  seleccionar(1);
+  sectors::BorrarSeleccionRegGrid(RGrid, nullptr);
+  EXPECT_EQ(driver.modalCount("AvisoBorrar"), 2);  // one question per delete
+  EXPECT_TRUE(filas("Nota").isEmpty());
+  EXPECT_FALSE(existe(a));
+  EXPECT_FALSE(existe(b));
+  EXPECT_TRUE(driver.boxes().isEmpty());
+  EXPECT_TRUE(ventana.Enabled());
+}
+
+TEST_F(RegistrosGridTest, FilesThatCannotGoAreNamedAndNothingOutsideTheRootIsTouched) {
+  // Documents kept elsewhere (option off): the fill leaves their paths as stored.
+  apartado({{0, "Fecha"}, {255, "Doc1", {{1, "0"}}}, {255, "Doc2", {{1, "0"}}}, {255, "Doc3", {{1, "1"}}}});
+  const QString fuera = fichero("C:\\otro\\a\\b\\c\\d\\e\\secreto.doc");
+  const QString subiendo = "C:\\db\\Clientes Documentos\\A\\Acme\\..\\..\\..\\Clientes.mdb";
+  const QString fijo = doc("fijo.doc");
+  files::setAttributes(fijo, files::ReadOnly);
+  registro({"Fecha", "Doc1", "Doc2", "Doc3"}, {dia(1), fuera, subiendo, fijo});
+  rellenar();
+  respuestaAviso(true);
+  driver.answer(ui::vbOK);
+  seleccionar(1);
+  sectors::BorrarSeleccionRegGrid(RGrid, nullptr);
+
+  EXPECT_TRUE(filas("Doc1").isEmpty());
+  EXPECT_TRUE(existe(fuera));
+  EXPECT_TRUE(existe(fijo));
+  ASSERT_EQ(driver.boxes().size(), 1);
+  const QString texto = driver.boxes().first().prompt;
+  EXPECT_TRUE(texto.contains(fuera)) << texto.toStdString();
+  EXPECT_TRUE(texto.contains(subiendo)) << texto.toStdString();
+  EXPECT_TRUE(texto.contains(fijo)) << texto.toStdString();
+}
+
+TEST_F(RegistrosGridTest, ADuplicateGetsNowTheNextCodeAndItsOwnDocumentCopy) {
+  apartado({{0, "Fecha"},
+            {1, "Nota"},
+            {5, "Codigo", {{6, "1"}, {7, "PR"}}, db::dbLong},
+            {255, "Doc", {{1, "1"}}},
+            {255, "Enlace"}});
+  const QString original = doc("oferta.doc");
+  registro({"Fecha", "Nota", "Codigo", "Doc", "Enlace"}, {dia(1), "visita", 1, original, "C:\\x\\y.doc"});
+  rellenar();
+
+  QStringList nombres;
+  for (int i = 0; i < 2; ++i) {
+    const QString hora = "H" + QTime::currentTime().toString("hhmm");
+    seleccionar(i + 1);  // the original, the oldest record, is the last row
+    sectors::DuplicarRegistro(RGrid, nullptr, InfoBar);
+    const QString copia = filas("Doc").last();
+    EXPECT_TRUE(existe(copia));
+    nombres << copia;
+    if (hora == "H" + QTime::currentTime().toString("hhmm"))
+      EXPECT_EQ(copia, kCarpeta + "\\" + hora + (i == 0 ? " oferta.doc" : "-2 oferta.doc"));
+  }
+  EXPECT_NE(nombres[0], nombres[1]);
+  EXPECT_TRUE(existe(original));
+  EXPECT_EQ(filas("Nota"), (QStringList{"visita", "visita", "visita"}));
+  EXPECT_EQ(filas("Codigo"), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(filas("Enlace"), (QStringList{"C:\\x\\y.doc", "<null>", "<null>"}));
+  EXPECT_EQ(filas("Empresa"), (QStringList{"Acme", "Acme", "Acme"}));
+  base::Date fecha;
+  ASSERT_TRUE(base::parseDate(filas("Fecha").last(), fecha));
+  EXPECT_GE(fecha, base::Date::now().addSeconds(-120));  // the copy is dated now
+  EXPECT_EQ(InfoBar.Value(), 0);
+  EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
+}
+
+TEST_F(RegistrosGridTest, APasteRefusesTabsThatDoNotAgreeAndFilesOutsideTheRoot) {
+  apartado({{0, "Fecha"}, {255, "Doc", {{1, "1"}}}});
+  const QString fuera = fichero("C:\\otro\\informe.doc");
+  registro({"Fecha", "Doc"}, {dia(1), fuera});
+  rellenar();
+  seleccionar(1);
+  sectors::MoverCopiarPegarRegGrid(1, RGrid, nullptr);
+  EXPECT_EQ(estado->PortapapelesReg, " 1,0,0");
+
+  // Another tab with one more column: nothing is added, the clipboard stays.
+  estado->Perfil.DefApartados(0, 1) = ",1,3,Llamadas,Llamadas";
+  estado->ApartadoActual = 1;
+  driver.answer(ui::vbOK);
+  sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
+  EXPECT_EQ(driver.boxes().last().prompt,
+            QString::fromUtf8("No es posible insertar aquí el registro ,ya que no concuerdan los tipos de columna"));
+  EXPECT_EQ(estado->PortapapelesReg, " 1,0,0");
+
+  estado->ApartadoActual = 0;
+  driver.answer(ui::vbOK);
+  sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
+  EXPECT_TRUE(driver.boxes().last().prompt.contains(fuera));
+  EXPECT_EQ(filas("Doc"), (QStringList{fuera, "?"}));
+  EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
+}
+
+TEST_F(RegistrosGridTest, FinishingMarksEveryDateAndDropsOnlyTheAgendaItems) {
+  apartado({{0, "Fecha"}, {0, "Aviso", {{2, "1"}}}, {1, "Nota"}});
+  registro({"Fecha", "Aviso", "Nota"}, {dia(2, 14, 35), dia(9, 10, 20), "x"});
+  registro({"Fecha", "Aviso", "Nota"}, {dia(1, 11, 0, 1), dia(8, 10, 0), "y"});
+  QStringList llamadas;
+  sectors::ventanasGrid().ModificarAvisoOutlook = [&](int modo, int s, int t, const base::Date&,
+                                                           const base::Variant& col, const base::Variant&,
+                                                           const QString& e, const QString& d) {
+    llamadas << QString("%1 %2 %3 %4 %5 %6").arg(modo).arg(s).arg(t).arg(col.toDate().general(), e, d);
+  };
+  estado->Preferencias.AcOutlook = 1;
+  rellenar();
+  RGrid.setRow(1);
+  sectors::FinAccion(RGrid);
+  EXPECT_EQ(llamadas, (QStringList{"3 0 0 09/03/2024 10:20:00 Acme Central"}));
+  EXPECT_EQ(filas("Fecha"), (QStringList{"01/03/2024 11:00:01", "02/03/2024 14:35:01"}));
+  EXPECT_EQ(filas("Aviso").last(), "09/03/2024 10:20:01");
+  EXPECT_TRUE(celda(1, 2).font.Strikethrough);
+
+  // Without synchronisation no item is touched; a row without a record does nothing.
+  estado->Preferencias.AcOutlook = 0;
+  RGrid.setRow(2);
+  sectors::FinAccion(RGrid);
+  RGrid.setRow(3);
+  sectors::FinAccion(RGrid);
+  EXPECT_EQ(llamadas.size(), 1);
+  EXPECT_EQ(filas("Aviso").first(), "08/03/2024 10:00:01");
+  EXPECT_FALSE(celda(3, 0).font.Strikethrough);
+}
+
+TEST_F(RegistrosGridTest, TheRecordsAgendaIsTheSectorManagersOnTheRowsDate) {
+  tabla("SecSeg", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"SGD00", db::dbText}});
+  QStringList abiertas;
+  sectors::ventanasGrid().AbrirAgenda = [&](const QString& g, const base::Date& d) {
+    abiertas << g + " " + d.shortDate();
+  };
+  apartado({{0, "Fecha"}, {1, "Nota"}});
+  registro({"Fecha", "Nota"}, {dia(1), "x"});
+  rellenar();
+  driver.answer(ui::vbOK);
+  sectors::VerAvisoEnAgenda(RGrid);
+  EXPECT_EQ(driver.boxes().last().prompt, "Este apartado no tiene ninguna fecha visible en la agenda");
+
+  estado->Perfil.ParamColumnas(0, 0, 0) = ",,,,,,1,";
+  ejecutar("INSERT INTO SecSeg VALUES ('Acme*', 'Central', 'Otro')");  // a pattern-like key is another client
+  driver.answer(ui::vbOK);
+  sectors::VerAvisoEnAgenda(RGrid);
+  EXPECT_EQ(driver.boxes().last().prompt, "No existe gestor asociado");
+
+  ejecutar("INSERT INTO SecSeg VALUES ('Acme', 'Central', 'Lola')");
+  RGrid.setRow(1);
+  sectors::VerAvisoEnAgenda(RGrid);
+  EXPECT_EQ(abiertas, (QStringList{"Lola 01/03/2024"}));
+}
+
+}  // namespace
