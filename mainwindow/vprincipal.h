@@ -68,6 +68,7 @@ public:
   ui::ImageList IList{this, "IList"};
   ui::ImageList IList2{this, "IList2"};
   ui::ImageList IM3232{this, "IM3232"};
+  // The pictures of the card and the trees.
   ui::ImageList ITree{this, "ITree"};
 
   ui::ComboBox C2{this, "C2"};

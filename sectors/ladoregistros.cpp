@@ -129,6 +129,10 @@ LadoRegistros::LadoRegistros(const ControlesRegistros& controles)
   c_.RGrid.MouseDown = [this](int b, int s, float x, float y) { RGrid_MouseDown(b, s, x, y); };
   c_.RGrid.MouseMove = [this](int b, int s, float x, float y) { RGrid_MouseMove(b, s, x, y); };
   c_.RGrid.MouseUp = [this](int b, int s, float x, float y) { RGrid_MouseUp(b, s, x, y); };
+  // The box is the pane's header, not a place to type; the selected row's
+  // text stays dark on the light selection colour the fill gives the grid.
+  c_.info.setLocked(true);
+  c_.RGrid.setForeColorSel(0);
 }
 
 // --- What the shell calls ------------------------------------------------------
@@ -262,6 +266,7 @@ void LadoRegistros::clicSector(int sector) {
     if (!leerGestor() || sinGestor()) {
       s.SectorActual = anterior;
       trap.run([&] { s.RsAux.Close(); });
+      if (c_.RGrid.Visible()) SeleccionarNodoApartado(c_.T2, anterior, s.ApartadoActual);
       return;
     }
   }

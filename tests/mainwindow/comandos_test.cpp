@@ -100,10 +100,12 @@ TEST_F(ComandosTest, ABorrowedFirstBarForwardsOneClickToItsWindow) {
 }
 
 TEST_F(ComandosTest, CommandsOfLaterWindowsStayDisabledAndAreNeverDispatched) {
-  for (const char* clave : {"MUCLAVE", "MCEDITAR", "MHPERMISOS", "MHPRODUCTOS", "BAVANZADA", "AGENDA", "NUEVAENTRADA"}) {
+  for (const char* clave : {"MUCLAVE", "MCEDITAR", "MHPERMISOS", "MHPRODUCTOS", "BAVANZADA", "AGENDA", "NUEVAENTRADA",
+                            "ANADIRSECPEST", "PROPIEDADESSECPEST"}) {
     EXPECT_FALSE(store().Item(clave).Enabled()) << clave;
   }
-  for (const char* clave : {"MHGESTIONBASE", "MHAPERFIL", "MHIMPORTAR", "REPORTES", "MAACERCADE", "MABACKUP"})
+  for (const char* clave : {"MHGESTIONBASE", "MHAPERFIL", "MHIMPORTAR", "REPORTES", "MAACERCADE", "MABACKUP",
+                            "BORRARSECPEST"})
     EXPECT_TRUE(store().Item(clave).Enabled()) << clave;
   QString why;
   EXPECT_FALSE(vp->CmdBar(0).reachable("MCEDITAR", &why));

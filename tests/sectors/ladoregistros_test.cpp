@@ -168,6 +168,7 @@ TEST_F(LadoRegistrosTest, ACancelledForcedAssignmentEndsTheClick) {
   EXPECT_EQ(driver.modalCount("FGestores"), 1);
   EXPECT_EQ(estado->SectorActual, 1) << "the grid still shows a tab of Soporte";
   EXPECT_TRUE(ventana.RGrid.Visible());
+  EXPECT_TRUE(nodo("1Llamadas").Selected());
 
   // An access table that cannot be read is told, and the click ends.
   estado->BaseDatos.TableDefs().Delete("SecSeg");
@@ -233,6 +234,17 @@ TEST_F(LadoRegistrosTest, ThePopUpFollowsTheNodeInCustomisationMode) {
   }
   EXPECT_EQ(estado->ApartadoActual, 1);
   EXPECT_EQ(entrada("ANADIRSECPEST").Caption(), "Añadir apartado");
+
+  // A right click that makes another tab current takes the grid away: the
+  // column commands must not act on a tab other than the one listed.
+  ASSERT_TRUE(driver.clickNode(ventana.T2, "0Visitas"));
+  driver.dismissMenu();
+  ASSERT_TRUE(driver.rightClickNode(ventana.T2, "0Visitas"));
+  EXPECT_TRUE(ventana.RGrid.Visible());
+  driver.dismissMenu();
+  ASSERT_TRUE(driver.rightClickNode(ventana.T2, "0Pedidos"));
+  EXPECT_FALSE(ventana.RGrid.Visible());
+  EXPECT_TRUE(ventana.Tree.Visible());
 
   // Without the properties dialog its entry is never offered.
   lado->ventanas().NArbol = nullptr;
