@@ -150,6 +150,9 @@ void VerApartados(ui::TreeView& T2, ui::ImageList& ITree) {
   historial.setBold(true);
   historial.setTag(QStringLiteral("HHISTORY"));
   historial.setSelected(true);
+  // Selecting the last node scrolls down to it; the user reads the tree
+  // from its first sector.
+  trap.run([&] { T2.FirstNode().EnsureVisible(); });
   T2.setVisible(true);
 }
 

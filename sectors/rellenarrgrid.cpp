@@ -36,6 +36,9 @@ bool esFechaVacia(const base::Date& d) { return d.year() == 2200 && d.month() ==
 
 int numero(const QString& texto) { return int(texto.trimmed().toDouble()); }
 
+// A field left empty (Null) shows as an empty cell.
+QString texto(const base::Variant& v) { return v.isNull() ? QString() : v.toString(); }
+
 // The selection colour is the user's (light by default): the selected row's
 // text is dark on a light colour and white on a dark one, so it stays
 // readable whichever is chosen.
@@ -108,7 +111,7 @@ struct Relleno {
       break;
     }
     case 1:
-      RGrid.setText(valor.toString());
+      RGrid.setText(texto(valor));
       break;
     case 2:
       RGrid.setCellPicture(imagen(valor.toString() == QLatin1String("?") ? SinNota : NotaEscrita));
@@ -128,7 +131,7 @@ struct Relleno {
       fechaAnual(RGrid, valor.toDate());
       break;
     case 30:
-      lista(c, valor.toString());
+      lista(c, texto(valor));
       break;
     case 255: {
       const QString ruta = valor.isNull() ? QString() : valor.toString();

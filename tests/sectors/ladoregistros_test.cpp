@@ -235,6 +235,17 @@ TEST_F(LadoRegistrosTest, ThePopUpFollowsTheNodeInCustomisationMode) {
   EXPECT_EQ(estado->ApartadoActual, 1);
   EXPECT_EQ(entrada("ANADIRSECPEST").Caption(), "Añadir apartado");
 
+  // A right click that makes another tab current takes the grid away: the
+  // column commands must not act on a tab other than the one listed.
+  ASSERT_TRUE(driver.clickNode(ventana.T2, "0Visitas"));
+  driver.dismissMenu();
+  ASSERT_TRUE(driver.rightClickNode(ventana.T2, "0Visitas"));
+  EXPECT_TRUE(ventana.RGrid.Visible());
+  driver.dismissMenu();
+  ASSERT_TRUE(driver.rightClickNode(ventana.T2, "0Pedidos"));
+  EXPECT_FALSE(ventana.RGrid.Visible());
+  EXPECT_TRUE(ventana.Tree.Visible());
+
   // Without the properties dialog its entry is never offered.
   lado->ventanas().NArbol = nullptr;
   driver.dismissMenu();
