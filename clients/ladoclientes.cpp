@@ -121,9 +121,19 @@ bool LadoClientes::modoLista() const { return estado().Preferencias.Mostrar(0) !
 
 ui::ListBox& LadoClientes::listaResultados() const { return c_.principal.VerMucho(); }
 
-void LadoClientes::noEncontrado() {
-  base::ErrorTrap trap;
-  trap.run([] { foundation::Mensaje(kMensajeNoEncontrado); });
+bool LadoClientes::buscar(const QString& sql) {
+  switch (reabrir(sql)) {
+    case Resultado::Filas:
+      return true;
+    case Resultado::SinFilas: {
+      base::ErrorTrap trap;
+      trap.run([] { foundation::Mensaje(kMensajeNoEncontrado); });
+      return false;
+    }
+    case Resultado::Error:
+      break;
+  }
+  return false;
 }
 
 void LadoClientes::informar(const QStringList& problemas) {
@@ -187,16 +197,9 @@ void LadoClientes::BCliente() {
   if (C.Text() == QLatin1String("*")) C.setText(QString());
   QString tabla, campo;
   if (!campoPrincipal(tabla, campo)) return;
-  switch (reabrir(foundation::ConsultaSegura(tabla, kSecSeg, campo, C.Text(), QString(), QStringLiteral("0"), true,
-                                             false))) {
-    case Resultado::Filas:
-      break;
-    case Resultado::SinFilas:
-      noEncontrado();
-      return;
-    case Resultado::Error:
-      return;
-  }
+  if (!buscar(
+          foundation::ConsultaSegura(tabla, kSecSeg, campo, C.Text(), QString(), QStringLiteral("0"), true, false)))
+    return;
 
   db::Recordset& rs = s.RsClientes;
   QStringList valores, empresas;
@@ -383,17 +386,9 @@ void LadoClientes::VerDelegaciones(bool) {
                                                        QString(), true, true)
                           : foundation::ConsultaSegura(tabla, kSecSeg, campo, C.Text(), QString(), QString(), true,
                                                        true);
-  switch (reabrir(sql)) {
-    case Resultado::Filas:
-      break;
-    case Resultado::SinFilas:
-      // Nothing of that company (a text whose pattern characters match
-      // nothing): the client shown stays current, with its branches.
-      noEncontrado();
-      return;
-    case Resultado::Error:
-      return;
-  }
+  // Nothing of that company (a text whose pattern characters match
+  // nothing): the client shown stays current, with its branches.
+  if (!buscar(sql)) return;
 
   db::Recordset& rs = s.RsClientes;
   QStringList delegaciones;
@@ -542,16 +537,9 @@ void LadoClientes::BuscarOtrosCampos() {
     return;
   }
   const QString texto = c_.C4.Text();
-  switch (reabrir(foundation::ConsultaSegura(QStringLiteral("Clientes"), kSecSeg, columna, texto + QLatin1Char('*'),
-                                             QString(), QStringLiteral("0"), true, false))) {
-    case Resultado::Filas:
-      break;
-    case Resultado::SinFilas:
-      noEncontrado();
-      return;
-    case Resultado::Error:
-      return;
-  }
+  if (!buscar(foundation::ConsultaSegura(QStringLiteral("Clientes"), kSecSeg, columna, texto + QLatin1Char('*'),
+                                         QString(), QStringLiteral("0"), true, false)))
+    return;
 
   c_.C4.AddItem(texto);
   db::Recordset& rs = s.RsClientes;

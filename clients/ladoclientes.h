@@ -154,7 +154,8 @@ private:
   // first row and C showing entry 0.
   void mostrarResultados(const QStringList& valores, const QStringList& empresas);
   void informar(const QStringList& problemas);
-  void noEncontrado();
+  // reabrir, and message 3 when nothing is found; answers whether rows came.
+  bool buscar(const QString& sql);
 
   ControlesClientes c_;
   QSet<QString> informados_;
