@@ -213,10 +213,12 @@ void LadoClientes::BCliente() {
     int barra = 0;
     c_.InfoBar.setValue(0);
     QString ultima;
+    // Searching the company itself (the standard profile): one read a row.
+    const bool porEmpresa = campo == kEmpresa;
     while (!rs.EOF() && valores.size() < kMaxEntradasBusqueda) {
       const QString e = empresa.Value().text();
       if (valores.isEmpty() || e != ultima) {
-        valores << valor.Value().text();
+        valores << (porEmpresa ? e : valor.Value().text());
         empresas << e;
         ultima = e;
         if (rs.RecordCount() > 100) {
