@@ -2,6 +2,8 @@
 // by key for the foundation, and the current client shown.
 #include "mainwindow/vprincipal.h"
 
+#include "clients/ladoclientes.h"
+#include "mainwindow/enlaces.h"
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/preferencias.h"
@@ -101,12 +103,17 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   registros_ = std::make_unique<sectors::LadoRegistros>(
       sectors::ControlesRegistros{*this, T2, RGrid, Tree, info, PicInfo, InfoBar, CmdBar(0), ITree, IList2});
   enlaces().ComandoRegistros = [this](const QString& clave) { return registros_->ComandoRegistros(clave); };
+  ladoClientes_ = std::make_unique<clients::LadoClientes>(clients::ControlesClientes{
+      *this, C2, C3, C4, G1, T1, RGrid, Tree, InfoBar, TAlertas, Im1, &IM3232, &ITree, &CmdBar(1), &CmdBar(2)});
+  ladoClientes_->Conectar();
+  conectarLadoClientes(true);
 
   foundation::app().VPrincipal = this;
 }
 
 VPrincipal::~VPrincipal() {
   enlaces().ComandoRegistros = nullptr;
+  conectarLadoClientes(false);
   soltarPaneles();
   foundation::AppState& s = foundation::app();
   if (s.VPrincipal == this) s.VPrincipal = nullptr;
@@ -168,6 +175,31 @@ void VPrincipal::setComandoEnabled(const QString& clave, bool enabled) { entrada
 void VPrincipal::VerApartados() { registros_->VerApartados(); }
 
 void VPrincipal::AcTree(quint8 NrSector) { registros_->AcTree(NrSector); }
+// The slots of the client side, filled while this window exists.
+void VPrincipal::conectarLadoClientes(bool conectar) {
+  EnlacesPrincipal& e = enlaces();
+  clients::LadoClientes* l = conectar ? ladoClientes_.get() : nullptr;
+  if (!l) {
+    e.BCliente = nullptr;
+    e.BuscarOtrosCampos = nullptr;
+    e.VerDelegaciones = nullptr;
+    e.RellenarFichaCliente = nullptr;
+    e.RellenarArbolCliente = nullptr;
+    e.CargarCamposBusqueda = nullptr;
+    e.ImprimirDatosCliente = nullptr;
+    return;
+  }
+  // The chain ends in the record side: the new client's sectors and tabs.
+  l->ClienteCambiado = [this] { VerApartados(); };
+  e.BCliente = [l] { l->BCliente(); };
+  e.BuscarOtrosCampos = [l] { l->BuscarOtrosCampos(); };
+  e.VerDelegaciones = [l](bool soloDelegaciones) { l->VerDelegaciones(soloDelegaciones); };
+  // The card is always the current row's.
+  e.RellenarFichaCliente = [l](const QString&, const QString&) { l->RellenarFichaCliente(); };
+  e.CargarCamposBusqueda = [l] { l->CargarCamposBusqueda(); };
+  if (l->RellenarArbolCliente) e.RellenarArbolCliente = [l](bool b) { l->RellenarArbolCliente(b); };
+  if (l->ImprimirDatosCliente) e.ImprimirDatosCliente = [l] { l->ImprimirDatosCliente(); };
+}
 
 void VPrincipal::MostrarClienteActual() {
   foundation::AppState& s = foundation::app();
@@ -183,7 +215,9 @@ void VPrincipal::MostrarClienteActual() {
         QString());
   };
   C_.setText(valor(C_.Tag()));
-  C2.setText(valor(C2.Tag()));
+  // C2 lists only its company's branches: a branch it does not hold yet is
+  // left for the branch listing to choose.
+  trap.run([&] { C2.setText(valor(C2.Tag())); });
 }
 
 }  // namespace mainwindow

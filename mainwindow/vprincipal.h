@@ -42,6 +42,9 @@
 namespace sectors {
 class LadoRegistros;
 }
+namespace clients {
+class LadoClientes;
+}
 
 namespace mainwindow {
 
@@ -144,6 +147,8 @@ public:
 
   // The record side: sector and tab tree, record grid, activity tree.
   sectors::LadoRegistros& Registros() { return *registros_; }
+  // The client side: company and branch selection, card, overview tree.
+  clients::LadoClientes& ladoClientes() { return *ladoClientes_; }
 
 private:
   friend struct TablaComandos;
@@ -166,6 +171,8 @@ private:
   ui::ListBox LEmpresa_{this, "LEmpresa"};
   Paneles paneles_;
   std::unique_ptr<sectors::LadoRegistros> registros_;
+  std::unique_ptr<clients::LadoClientes> ladoClientes_;
+  void conectarLadoClientes(bool conectar);
 };
 
 // The keys of every entry that carries a command, in the tables' order.
