@@ -14,6 +14,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -48,6 +49,7 @@ struct Celda {
 // (empty number, unticked box).
 bool sinValor(const base::Variant& v) {
   if (v.isNull() || v.isEmpty()) return true;
+  if (v.type() == base::VarType::Boolean) return !v.toBool();
   const QString t = v.text();
   return t.isEmpty() || t == QLatin1String("?") || t == QLatin1String("0");
 }
@@ -154,7 +156,7 @@ private:
     }
     if (n > 3) n = mitad(n);
     const int primera = h + 1;
-    int j = 1;
+    int j = 1, ultima = h;
     for (const Campo& c : exportados) {
       const Lectura l = leerColumna(filas, c.columna);
       if (l.leido && sinValor(l.valor)) continue;
@@ -165,9 +167,15 @@ private:
         col = 3;
       }
       ++j;
+      ultima = std::max(ultima, r);
       celdas << Celda{r, col, base::Variant(c.rotulo + QStringLiteral(" : ")), Estilo::Rotulo};
       celdas << Celda{r, col + 1, l.leido ? l.valor : base::Variant(QString()), Estilo::Valor};
     }
+    // The next block starts two rows below the right pair, which may end
+    // higher than the left one by a line; when the halves were counted with
+    // fields that write nothing it can end higher still, and the next header
+    // would land on a line of this block: it goes below the left pair then.
+    r = std::max(r, ultima - 1);
   }
 
   // The client's manager of every visible sector that has one.
@@ -202,7 +210,7 @@ double anchoColumna(const QList<Celda>& celdas, int columna) {
   double ancho = 0;
   for (const Celda& c : celdas) {
     if (c.columna != columna) continue;
-    const int largo = c.valor.isDate() ? 10 : int(c.valor.text().size());
+    const int largo = c.valor.type() == base::VarType::Date ? 10 : int(c.valor.text().size());
     const double factor = c.estilo == Estilo::Valor ? 1.0 : 1.15;
     ancho = std::max(ancho, largo * factor + 1.5);
   }
@@ -247,10 +255,14 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
     const lxw_row_t fila = lxw_row_t(c.fila - 1);
     const lxw_col_t col = lxw_col_t(c.columna - 1);
     lxw_format* f = c.estilo == Estilo::Cabecera ? cabecera : c.estilo == Estilo::Rotulo ? rotulo : normal;
-    if (c.estilo == Estilo::Valor && c.valor.isDate()) {
+    // Values keep the kind the database holds: text, number, date, yes/no.
+    const base::VarType tipo = c.estilo == Estilo::Valor ? c.valor.type() : base::VarType::String;
+    if (tipo == base::VarType::Date) {
       const base::Date d = c.valor.toDate();
       worksheet_write_number(ws, fila, col, d.serial(), d.timePart() != 0 ? fechaHora : fecha);
-    } else if (c.estilo == Estilo::Valor && c.valor.isNumber()) {
+    } else if (tipo == base::VarType::Boolean) {
+      worksheet_write_boolean(ws, fila, col, c.valor.toBool(), f);
+    } else if (c.valor.isNumber()) {
       worksheet_write_number(ws, fila, col, c.valor.toDouble(), f);
     } else if (c.valor.text().isEmpty()) {
       worksheet_write_blank(ws, fila, col, f);
@@ -286,17 +298,21 @@ void ImprimirDatosCliente(ui::ProgressBar& InfoBar) {
     base::ErrorTrap trap;
     trap.run([&] {
       const QString empresa = base::Nz(rs[QStringLiteral("Empresa")].Value()).toString();
-      static const QRegularExpression fuera(QStringLiteral("[^\\w -]+"));
-      const QString limpio = empresa.simplified().replace(fuera, QStringLiteral("_")).left(40).trimmed();
+      static const QRegularExpression fuera(QStringLiteral("[^\\w-]+"));
+      const QString limpio = QString(empresa).replace(fuera, QStringLiteral(" ")).simplified().left(40).trimmed();
       if (!limpio.isEmpty()) nombre = limpio;
     });
   }
-  QTemporaryFile reserva(QDir::tempPath() + QLatin1Char('/') + nombre + QStringLiteral("-XXXXXX.xlsx"));
+  // A temporary folder that is not there reads as "": never the root.
+  const QString carpeta = QDir::tempPath();
+  QTemporaryFile reserva(carpeta + QLatin1Char('/') + nombre + QStringLiteral("-XXXXXX.xlsx"));
   reserva.setAutoRemove(false);
   QString error;
   bool escrito = false;
   QString ruta;
-  if (reserva.open()) {
+  if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir()) {
+    error = QString::fromUtf8("la carpeta temporal no existe");
+  } else if (reserva.open()) {
     ruta = reserva.fileName();
     reserva.close();
     escrito = EscribirLibroCliente(ruta, &error, &InfoBar);
@@ -307,7 +323,7 @@ void ImprimirDatosCliente(ui::ProgressBar& InfoBar) {
   if (!escrito) {
     if (!ruta.isEmpty()) QFile::remove(ruta);
     ui::MsgBox(QString::fromUtf8("No se pudo escribir la hoja de datos del cliente en la carpeta temporal \"%1\".")
-                       .arg(QDir::toNativeSeparators(QDir::tempPath())) +
+                       .arg(QDir::toNativeSeparators(carpeta)) +
                    QLatin1Char('\r') + QStringLiteral("Error: ") + error,
                ui::vbOKOnly | ui::vbExclamation);
     return;

@@ -12,6 +12,7 @@
 #include "platform/ui/commandbar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/tree.h"
 #include "tests/clients/campos_prueba.h"
 #include "tests/foundation/basedatos_prueba.h"
