@@ -270,10 +270,12 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
       worksheet_write_string(ws, fila, col, c.valor.text().toUtf8().constData(), f);
     }
   }
-  // Every cell of the sheet in Verdana 8, written or not.
+  // Columns A to D in Verdana 8, written or not. The columns beyond keep
+  // the sheet's own font: a style over every column would make the used
+  // range reach the last column, and a sheet fitted to one page would print
+  // that wide.
   for (int col = 0; col < kColumnas; ++col)
     worksheet_set_column(ws, lxw_col_t(col), lxw_col_t(col), anchoColumna(hoja.celdas, col + 1), normal);
-  worksheet_set_column(ws, kColumnas, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, normal);
 
   worksheet_set_landscape(ws);
   worksheet_fit_to_pages(ws, 1, 1);

@@ -178,6 +178,7 @@ TEST_F(ImprimirCliente, TheSheetHoldsOneBlockPerGroupAndRow) {
   for (int c = 1; c <= 4; ++c) EXPECT_GT(libro->anchos.value(c), 5) << c;
   EXPECT_GT(libro->anchos.value(1), libro->anchos.value(4));
   const pugi::xml_node ws = libro->documento.child("worksheet");
+  EXPECT_STREQ(ws.child("dimension").attribute("ref").value(), "A1:D22");  // what a page must hold
   EXPECT_STREQ(ws.child("pageSetup").attribute("orientation").value(), "landscape");
   EXPECT_TRUE(ws.child("sheetPr").child("pageSetUpPr").attribute("fitToPage").as_bool());
   EXPECT_FALSE(ws.child("sheetViews").child("sheetView").attribute("showGridLines").as_bool(true));
