@@ -2,6 +2,8 @@
 // by key for the foundation, and the current client shown.
 #include "mainwindow/vprincipal.h"
 
+#include "clients/ladoclientes.h"
+#include "mainwindow/enlaces.h"
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/preferencias.h"
@@ -85,6 +87,7 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   trap.run([this] { pictures::fillImageList(IList, QStringLiteral("VPrincipal.IList")); });
   trap.run([this] { pictures::fillImageList(IList2, QStringLiteral("VPrincipal.IList2")); });
   trap.run([this] { pictures::fillImageList(IM3232, QStringLiteral("VPrincipal.IM3232")); });
+  trap.run([this] { pictures::fillImageList(ITree, QStringLiteral("VPrincipal.ITree")); });
   trap.run([this] { Im1.setPicture(IM3232.ListImages(2)); });
 
   OutlookCheck_.TimerEvent = [this] { OutlookCheck_Timer(); };
@@ -95,10 +98,16 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
     CmdBar(i).NewInstance = [this](int index, ui::CommandBar*& nueva) { CmdBar_NewInstance(index, nueva); };
   }
 
+  ladoClientes_ = std::make_unique<clients::LadoClientes>(clients::ControlesClientes{
+      *this, C2, C3, C4, G1, T1, RGrid, Tree, InfoBar, TAlertas, Im1, &IM3232, &ITree, &CmdBar(1), &CmdBar(2)});
+  ladoClientes_->Conectar();
+  conectarLadoClientes(true);
+
   foundation::app().VPrincipal = this;
 }
 
 VPrincipal::~VPrincipal() {
+  conectarLadoClientes(false);
   soltarPaneles();
   foundation::AppState& s = foundation::app();
   if (s.VPrincipal == this) s.VPrincipal = nullptr;
@@ -157,6 +166,32 @@ void VPrincipal::setComandoTag(const QString& clave, const QString& tag) { entra
 
 void VPrincipal::setComandoEnabled(const QString& clave, bool enabled) { entrada(clave).setEnabled(enabled); }
 
+// The slots of the client side, filled while this window exists.
+void VPrincipal::conectarLadoClientes(bool conectar) {
+  EnlacesPrincipal& e = enlaces();
+  clients::LadoClientes* l = conectar ? ladoClientes_.get() : nullptr;
+  if (!l) {
+    e.BCliente = nullptr;
+    e.BuscarOtrosCampos = nullptr;
+    e.VerDelegaciones = nullptr;
+    e.RellenarFichaCliente = nullptr;
+    e.RellenarArbolCliente = nullptr;
+    e.CargarCamposBusqueda = nullptr;
+    e.ImprimirDatosCliente = nullptr;
+    return;
+  }
+  // The chain ends in the record side: the new client's sectors and tabs.
+  l->ClienteCambiado = [this] { VerApartados(); };
+  e.BCliente = [l] { l->BCliente(); };
+  e.BuscarOtrosCampos = [l] { l->BuscarOtrosCampos(); };
+  e.VerDelegaciones = [l](bool soloDelegaciones) { l->VerDelegaciones(soloDelegaciones); };
+  // The card is always the current row's.
+  e.RellenarFichaCliente = [l](const QString&, const QString&) { l->RellenarFichaCliente(); };
+  e.CargarCamposBusqueda = [l] { l->CargarCamposBusqueda(); };
+  if (l->RellenarArbolCliente) e.RellenarArbolCliente = [l](bool b) { l->RellenarArbolCliente(b); };
+  if (l->ImprimirDatosCliente) e.ImprimirDatosCliente = [l] { l->ImprimirDatosCliente(); };
+}
+
 void VPrincipal::MostrarClienteActual() {
   foundation::AppState& s = foundation::app();
   base::ErrorTrap trap;
@@ -171,7 +206,9 @@ void VPrincipal::MostrarClienteActual() {
         QString());
   };
   C_.setText(valor(C_.Tag()));
-  C2.setText(valor(C2.Tag()));
+  // C2 lists only its company's branches: a branch it does not hold yet is
+  // left for the branch listing to choose.
+  trap.run([&] { C2.setText(valor(C2.Tag())); });
 }
 
 }  // namespace mainwindow

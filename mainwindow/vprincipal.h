@@ -36,6 +36,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+namespace clients {
+class LadoClientes;
+}
 
 namespace mainwindow {
 
@@ -59,6 +64,8 @@ public:
   ui::ImageList IList{this, "IList"};
   ui::ImageList IList2{this, "IList2"};
   ui::ImageList IM3232{this, "IM3232"};
+  // The pictures of the card and the trees.
+  ui::ImageList ITree{this, "ITree"};
 
   ui::ComboBox C2{this, "C2"};
   ui::ComboBox C3{this, "C3"};
@@ -131,6 +138,9 @@ public:
   // The prompt TInfo types.
   static QString TextoBusqueda();
 
+  // The client side: company and branch selection, card, overview tree.
+  clients::LadoClientes& ladoClientes() { return *ladoClientes_; }
+
 private:
   friend struct TablaComandos;
   void soltarPaneles();
@@ -151,6 +161,8 @@ private:
   ui::ListBox VerMucho_{this, "VerMucho"};
   ui::ListBox LEmpresa_{this, "LEmpresa"};
   Paneles paneles_;
+  std::unique_ptr<clients::LadoClientes> ladoClientes_;
+  void conectarLadoClientes(bool conectar);
 };
 
 // The keys of every entry that carries a command, in the tables' order.

@@ -1,0 +1,564 @@
+// The client side of the main window: company and branch selection, the
+// search by another field, and the refresh chain that shows the chosen client.
+#include "clients/ladoclientes.h"
+
+#include "clients/fichacliente.h"
+#include "foundation/appstate.h"
+#include "foundation/consultasegura.h"
+#include "foundation/descriptores.h"
+#include "foundation/mensaje.h"
+#include "foundation/preferencias.h"
+#include "foundation/ventanaprincipal.h"
+#include "platform/base/errors.h"
+#include "platform/base/variant.h"
+#include "platform/db/db.h"
+#include "platform/ui/commandbar.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/lists.h"
+#include "platform/ui/tree.h"
+
+#include <cmath>
+
+namespace clients {
+
+namespace {
+
+constexpr int kMensajeNoEncontrado = 3;
+constexpr int kTeclaIntro = 13;
+constexpr int kTeclaAbajo = 40;
+// VerMucho opens this far below the company box.
+constexpr int kSeparacionLista = 350;
+
+const QString kSecSeg = QStringLiteral("SecSeg");
+const QString kEmpresa = QStringLiteral("Empresa");
+const QString kDelegacion = QStringLiteral("Delegacion");
+
+foundation::AppState& estado() { return foundation::app(); }
+
+// The text of a field of the current row; "" for Null.
+QString texto(const db::Recordset& rs, const QString& campo) { return rs[campo].Value().text(); }
+
+bool vacio(const db::Recordset& rs) { return !rs.isOpen() || (rs.BOF() && rs.EOF()); }
+
+// A client field descriptor offered in C3: in use, general data (group 0),
+// not the branch name.
+struct CampoBuscable {
+  QString rotulo;
+  QString columna;
+};
+bool campoBuscable(const QString& descriptor, bool conDelegacion, CampoBuscable& campo) {
+  if (descriptor == QLatin1String("255")) return false;
+  if (foundation::LeerDato(descriptor, 3) != QLatin1String("0")) return false;
+  if (!conDelegacion && foundation::LeerDato(descriptor, 4) == QLatin1String("1")) return false;
+  campo.rotulo = foundation::LeerDato(descriptor, 12);
+  campo.columna = foundation::LeerDato(descriptor, 10);
+  return true;
+}
+
+}  // namespace
+
+LadoClientes::LadoClientes(const ControlesClientes& controles) : c_(controles) {}
+
+void LadoClientes::Conectar() {
+  ui::ComboBox& C = c_.principal.C();
+  ui::ListBox& verMucho = c_.principal.VerMucho();
+  const ui::Font verdana{QStringLiteral("Verdana"), 8.25};
+  for (ui::Control* box : {static_cast<ui::Control*>(&C), static_cast<ui::Control*>(&c_.C2),
+                           static_cast<ui::Control*>(&c_.C4), static_cast<ui::Control*>(&verMucho)}) {
+    box->setFont(verdana);
+    box->setBackColor(ui::vbWhite);
+  }
+  c_.C2.setStyle(ui::vbComboDropdownList);
+  c_.C2.setSorted(true);
+  c_.C3.setStyle(ui::vbComboDropdownList);
+  c_.C3.setSorted(true);
+  c_.C3.setForeColor(0x404040);
+  c_.C3.setFont(ui::Font{QStringLiteral("Tahoma"), 8.25, true});
+  c_.C4.setSorted(true);
+  if (C.Text().isEmpty()) C.setText(QStringLiteral("Empresa"));
+  if (c_.C4.Text().isEmpty()) c_.C4.setText(QStringLiteral("Otros Campos"));
+  PrepararGridFicha(c_.G1);
+
+  C.Change = [this] { C_Change(); };
+  C.Click = [this] { C_Click(); };
+  C.KeyDown = [this](int& k, int s) { C_KeyDown(k, s); };
+  C.GotFocus = [this] { C_GotFocus(); };
+  C.LostFocus = [this] { C_LostFocus(); };
+  C.DropDown = [this] { C_DropDown(); };
+  c_.C2.Click = [this] { C2_Click(); };
+  c_.C2.DropDown = [this] { C2_DropDown(); };
+  c_.C2.LostFocus = [this] { C2_LostFocus(); };
+  c_.C3.Click = [this] { C3_Click(); };
+  c_.C3.DropDown = [this] { C3_DropDown(); };
+  c_.C3.LostFocus = [this] { C3_LostFocus(); };
+  c_.C4.KeyDown = [this](int& k, int s) { C4_KeyDown(k, s); };
+  c_.C4.DropDown = [this] { C4_DropDown(); };
+  c_.C4.LostFocus = [this] { C4_LostFocus(); };
+  verMucho.Click = [this] { VerMucho_Click(); };
+  verMucho.GotFocus = [this] { VerMucho_Activo(); };
+  verMucho.KeyDown = [this](int&, int) { VerMucho_Activo(); };
+  verMucho.KeyUp = [this](int&, int) { VerMucho_Activo(); };
+  verMucho.MouseDown = [this](int, int, float, float) { VerMucho_Activo(); };
+  verMucho.LostFocus = [this] { VerMucho_LostFocus(); };
+  c_.G1.MouseDown = [this](int b, int s, float x, float y) {
+    if (G1_MouseDown) G1_MouseDown(b, s, x, y);
+  };
+  c_.G1.MouseMove = [this](int b, int s, float x, float y) {
+    if (G1_MouseMove) G1_MouseMove(b, s, x, y);
+  };
+  c_.G1.MouseUp = [this](int b, int s, float x, float y) {
+    if (G1_MouseUp) G1_MouseUp(b, s, x, y);
+  };
+  c_.T1.NodeClick = [this](ui::Node node) {
+    if (T1_NodeClick) T1_NodeClick(node);
+  };
+}
+
+bool LadoClientes::modoLista() const { return estado().Preferencias.Mostrar(0) != 0; }
+
+ui::ListBox& LadoClientes::listaResultados() const { return c_.principal.VerMucho(); }
+
+bool LadoClientes::buscar(const QString& sql) {
+  switch (reabrir(sql)) {
+    case Resultado::Filas:
+      return true;
+    case Resultado::SinFilas: {
+      base::ErrorTrap trap;
+      trap.run([] { foundation::Mensaje(kMensajeNoEncontrado); });
+      return false;
+    }
+    case Resultado::Error:
+      break;
+  }
+  return false;
+}
+
+void LadoClientes::informar(const QStringList& problemas) {
+  QStringList nuevos;
+  for (const QString& p : problemas)
+    if (!informados_.contains(p)) {
+      informados_.insert(p);
+      nuevos << p;
+    }
+  if (!nuevos.isEmpty()) ui::MsgBox(nuevos.join(QLatin1Char('\r')), ui::vbExclamation);
+}
+
+LadoClientes::Resultado LadoClientes::reabrir(const QString& sql) {
+  foundation::AppState& s = estado();
+  base::ErrorTrap trap;
+  db::Recordset nuevo;
+  if (!trap.run([&] { nuevo = s.BaseDatos.OpenRecordset(sql, db::dbOpenDynaset); })) {
+    informar({QStringLiteral("No se pudo hacer la búsqueda: %1 (error %2).").arg(trap.description()).arg(trap.number())});
+    return Resultado::Error;
+  }
+  if (vacio(nuevo)) {
+    trap.run([&] { nuevo.Close(); });
+    return Resultado::SinFilas;
+  }
+  // The set held until now is dropped (a caller may still hold a copy).
+  s.RsClientes = nuevo;
+  return Resultado::Filas;
+}
+
+bool LadoClientes::campoPrincipal(QString& tabla, QString& campo) {
+  base::ErrorTrap trap;
+  const QString tag = c_.principal.C().Tag();
+  if (trap.run([&] {
+        tabla = foundation::LeerDato(tag, 11);
+        campo = foundation::LeerDato(tag, 10);
+      }))
+    return true;
+  informar({QStringLiteral("El campo de búsqueda principal no se puede leer (%1).").arg(trap.description())});
+  return false;
+}
+
+bool LadoClientes::buscarEmpresa(const QString& empresa) {
+  db::Recordset& rs = estado().RsClientes;
+  base::ErrorTrap trap;
+  return trap.value(
+      [&] {
+        if (vacio(rs)) return false;
+        rs.FindFirst(QStringLiteral("[Empresa] Like ?"), {db::LikeLiteral(empresa)});
+        return !rs.NoMatch();
+      },
+      false);
+}
+
+// --- The company search ------------------------------------------------------
+
+void LadoClientes::BCliente() {
+  foundation::AppState& s = estado();
+  ui::ComboBox& C = c_.principal.C();
+  base::ErrorTrap trap;
+
+  if (C.Text() == QLatin1String("*")) C.setText(QString());
+  QString tabla, campo;
+  if (!campoPrincipal(tabla, campo)) return;
+  if (!buscar(
+          foundation::ConsultaSegura(tabla, kSecSeg, campo, C.Text(), QString(), QStringLiteral("0"), true, false)))
+    return;
+
+  db::Recordset& rs = s.RsClientes;
+  QStringList valores, empresas;
+  trap.run([&] {
+    const db::Field valor = rs.Fields(campo);
+    const db::Field empresa = rs.Fields(kEmpresa);
+    // Rows read so far as the dynaset reports them; the bar moves only for
+    // larger results.
+    const long leidas = rs.RecordCount();
+    const int k = leidas > 100 ? int(leidas / 100) : 0;
+    int barra = 0;
+    c_.InfoBar.setValue(0);
+    QString ultima;
+    while (!rs.EOF() && valores.size() < kMaxEntradasBusqueda) {
+      const QString e = empresa.Value().text();
+      if (valores.isEmpty() || e != ultima) {
+        valores << valor.Value().text();
+        empresas << e;
+        ultima = e;
+        if (rs.RecordCount() > 100) {
+          const int pos = int(std::lround(rs.PercentPosition()));
+          if (pos > k + barra) {
+            barra = pos;
+            c_.InfoBar.setValue(std::min(barra, 100));
+          }
+        }
+      }
+      rs.MoveNext();
+    }
+  });
+  if (trap.failed())
+    informar({QStringLiteral("La lista de empresas quedó incompleta: %1.").arg(trap.description())});
+  mostrarResultados(valores, empresas);
+  c_.InfoBar.setValue(0);
+  VerDelegaciones(false);
+}
+
+void LadoClientes::mostrarResultados(const QStringList& valores, const QStringList& empresas) {
+  ui::ComboBox& C = c_.principal.C();
+  ui::ListBox& lEmpresa = c_.principal.LEmpresa();
+  C.Clear();
+  lEmpresa.Clear();
+  if (modoLista()) {
+    ui::ListBox& verMucho = listaResultados();
+    verMucho.Clear();
+    if (!valores.isEmpty()) C.AddItem(valores.first());
+    verMucho.AddItems(valores);
+  } else {
+    C.AddItems(valores);
+  }
+  lEmpresa.AddItems(empresas);
+  base::ErrorTrap trap;
+  trap.run([] { estado().RsClientes.MoveFirst(); });
+  C.setText(C.List(0));
+}
+
+// --- Picking a company -------------------------------------------------------
+
+void LadoClientes::C_Click() {
+  ui::ComboBox& C = c_.principal.C();
+  const QString clave = c_.principal.LEmpresa().List(C.ListIndex());
+  if (!buscarEmpresa(clave)) {
+    // The list belongs to an earlier search: search its text again.
+    QString tabla, campo;
+    if (campoPrincipal(tabla, campo))
+      reabrir(foundation::ConsultaSegura(tabla, kSecSeg, campo, C.Text(), QString(), QStringLiteral("0"), true,
+                                         false));
+  }
+  VerDelegaciones(false);
+}
+
+void LadoClientes::C_KeyDown(int& KeyCode, int) {
+  if (KeyCode == kTeclaIntro) {
+    BCliente();
+  } else if (KeyCode == kTeclaAbajo && modoLista()) {
+    ui::ListBox& verMucho = listaResultados();
+    verMucho.setTag(QStringLiteral("1"));
+    base::ErrorTrap trap;
+    trap.run([&] { verMucho.SetFocus(); });
+  }
+}
+
+void LadoClientes::C_Change() {
+  if (!modoLista()) return;
+  ui::ComboBox& C = c_.principal.C();
+  ui::ListBox& verMucho = listaResultados();
+  const QString texto = C.Text();
+  if (texto.isEmpty()) return;
+  verMucho.setTag(QString());
+  if (texto == verMucho.Text()) return;
+  const QString buscado = texto.toUpper();
+  const int n = verMucho.ListCount();
+  for (int i = 0; i < n; ++i) {
+    if (verMucho.List(i).left(int(texto.size())).toUpper() == buscado) {
+      // The tag is empty: this selection loads nothing.
+      verMucho.setListIndex(i);
+      return;
+    }
+  }
+}
+
+void LadoClientes::C_GotFocus() {
+  if (!modoLista()) return;
+  ui::ComboBox& C = c_.principal.C();
+  ui::ListBox& verMucho = listaResultados();
+  verMucho.setTag(QString());
+  // The box sits in a bar: its place in the window is the bar's plus its own.
+  int left = C.Left(), top = C.Top();
+  if (c_.barraCliente) {
+    left += c_.barraCliente->Left();
+    top += c_.barraCliente->Top();
+  }
+  verMucho.Move(left, top + C.Height() + kSeparacionLista, C.Width(), verMucho.Height());
+  verMucho.setVisible(true);
+  verMucho.ZOrder(0);
+}
+
+void LadoClientes::C_LostFocus() {
+  if (modoLista()) {
+    ui::ListBox& verMucho = listaResultados();
+    // Tag "1": the focus is going into the list, which stays open.
+    if (verMucho.Tag() != QLatin1String("1")) verMucho.setVisible(false);
+    else verMucho.setTag(QString());
+  }
+  if (c_.barraCliente) c_.barraCliente->setShortcutsOn(true);
+}
+
+void LadoClientes::C_DropDown() {
+  if (c_.barraCliente) c_.barraCliente->setShortcutsOn(false);
+}
+
+void LadoClientes::VerMucho_Activo() { listaResultados().setTag(QStringLiteral("1")); }
+
+void LadoClientes::VerMucho_LostFocus() { listaResultados().setVisible(false); }
+
+void LadoClientes::VerMucho_Click() {
+  ui::ListBox& verMucho = listaResultados();
+  if (verMucho.Tag() != QLatin1String("1")) return;
+  ui::ComboBox& C = c_.principal.C();
+  ui::ListBox& lEmpresa = c_.principal.LEmpresa();
+  const int indice = verMucho.ListIndex();
+  C.setText(verMucho.List(indice));
+  // Writing C's text cleared the tag; the user is still in the list.
+  verMucho.setTag(QStringLiteral("1"));
+  base::ErrorTrap trap;
+  trap.run([&] { lEmpresa.setListIndex(indice); });
+  const QString clave = lEmpresa.List(indice);
+  if (buscarEmpresa(clave)) {
+    VerDelegaciones(false);
+    return;
+  }
+  db::Recordset previo = estado().RsClientes;
+  if (reabrir(foundation::ConsultaSegura(QStringLiteral("Clientes"), kSecSeg, kEmpresa, QStringLiteral("*"),
+                                         QString(), QStringLiteral("0"), false, false)) != Resultado::Filas)
+    return;
+  if (buscarEmpresa(clave)) {
+    VerDelegaciones(false);
+  } else {
+    // Not even among every client: the set shown before stays.
+    estado().RsClientes = previo;
+  }
+}
+
+// --- Branches and the refresh chain --------------------------------------------
+
+void LadoClientes::VerDelegaciones(bool) {
+  foundation::AppState& s = estado();
+  ui::ComboBox& C = c_.principal.C();
+  ui::ListBox& lEmpresa = c_.principal.LEmpresa();
+  base::ErrorTrap trap;
+
+  const QString buscada = c_.C2.Text().isEmpty() ? s.PreferenciasBase.DelegacionDefecto : c_.C2.Text();
+  QString tabla, campo;
+  if (!campoPrincipal(tabla, campo)) return;
+  int indice = -1;
+  if (modoLista()) {
+    const ui::ListBox& verMucho = listaResultados();
+    if (verMucho.ListIndex() >= 0 && C.Text() == verMucho.Text()) indice = verMucho.ListIndex();
+  } else if (C.ListIndex() >= 0 && C.Text() == C.List(C.ListIndex())) {
+    indice = C.ListIndex();
+  }
+  const QString sql = indice >= 0
+                          ? foundation::ConsultaSegura(tabla, kSecSeg, kEmpresa, lEmpresa.List(indice), QString(),
+                                                       QString(), true, true)
+                          : foundation::ConsultaSegura(tabla, kSecSeg, campo, C.Text(), QString(), QString(), true,
+                                                       true);
+  // Nothing of that company (a text whose pattern characters match
+  // nothing): the client shown stays current, with its branches.
+  if (!buscar(sql)) return;
+
+  db::Recordset& rs = s.RsClientes;
+  QStringList delegaciones;
+  trap.run([&] {
+    const db::Field delegacion = rs.Fields(kDelegacion);
+    for (; !rs.EOF(); rs.MoveNext()) delegaciones << delegacion.Value().text();
+  });
+  trap.run([&] { rs.MoveFirst(); });
+  c_.C2.Clear();
+  c_.C2.AddItems(delegaciones);
+
+  if (c_.C2.ListCount() == 1) {
+    c_.C2.setEnabled(false);
+    c_.C2.setListIndex(0);
+  } else if (c_.C2.ListCount() > 1) {
+    c_.C2.setEnabled(true);
+    int elegida = 0;
+    for (int i = 0; i < c_.C2.ListCount(); ++i)
+      if (c_.C2.List(i) == buscada) {
+        elegida = i;
+        break;
+      }
+    // Selecting the branch runs the refresh chain now.
+    c_.C2.setListIndex(elegida);
+  }
+
+  c_.RGrid.setVisible(false);
+  c_.Tree.setVisible(true);
+  trap.run([&] { c_.principal.AcTree(255); });
+}
+
+void LadoClientes::C2_Click() {
+  foundation::AppState& s = estado();
+  db::Recordset& rs = s.RsClientes;
+  base::ErrorTrap trap;
+  const QString elegida = c_.C2.Text();
+  const bool visible = c_.principal.Ventana().Visible();
+  // During the start-up the start-up shows the first client itself.
+  if (!visible && trap.value([&] { return elegida == texto(rs, kDelegacion); }, false)) return;
+
+  trap.run([&] {
+    const QString empresa = texto(rs, kEmpresa);
+    if (elegida.isEmpty())
+      rs.FindFirst(QStringLiteral("[Empresa] Like ? And ([Delegacion] Is Null Or [Delegacion] = '')"),
+                   {db::LikeLiteral(empresa)});
+    else
+      rs.FindFirst(QStringLiteral("[Empresa] Like ? And [Delegacion] Like ?"),
+                   {db::LikeLiteral(empresa), db::LikeLiteral(elegida)});
+  });
+  RellenarFichaCliente();
+  if (RellenarArbolCliente) trap.run([&] { RellenarArbolCliente(true); });
+  if (c_.C2.ListCount() > 1 || c_.RGrid.Visible()) {
+    trap.run([&] { c_.principal.AcTree(255); });
+    c_.Tree.setVisible(true);
+    c_.RGrid.setVisible(false);
+  }
+  if (ClienteCambiado) trap.run([&] { ClienteCambiado(); });
+}
+
+void LadoClientes::C2_DropDown() {
+  if (c_.barraCliente) c_.barraCliente->setShortcutsOn(false);
+}
+
+void LadoClientes::C2_LostFocus() {
+  if (c_.barraCliente) c_.barraCliente->setShortcutsOn(true);
+}
+
+void LadoClientes::RellenarFichaCliente() {
+  QStringList problemas;
+  base::ErrorTrap trap;
+  trap.run([&] { problemas = clients::RellenarFichaCliente(c_.G1, c_.ITree); });
+  if (trap.failed()) problemas << QStringLiteral("La ficha del cliente no se pudo rellenar: %1.").arg(trap.description());
+  informar(problemas);
+}
+
+// --- The search by another field ---------------------------------------------
+
+void LadoClientes::CargarCamposBusqueda() {
+  const foundation::AppState& s = estado();
+  c_.C3.Clear();
+  QStringList rotulos;
+  for (int n = 0; n < foundation::kFieldSlots; ++n) {
+    base::ErrorTrap trap;
+    CampoBuscable campo;
+    if (trap.value([&] { return campoBuscable(s.Perfil.DefCampos(n), false, campo); }, false))
+      rotulos << campo.rotulo;
+  }
+  c_.C3.AddItems(rotulos);
+  if (c_.C3.ListCount() == 0) return;
+  // The remembered position; one the list no longer reaches (fewer fields
+  // than when it was chosen) falls back to the first field.
+  int indice = s.PosVentana.CampoBusqueda;
+  if (indice >= c_.C3.ListCount()) indice = 0;
+  c_.C3.setListIndex(indice);
+}
+
+void LadoClientes::C3_Click() {
+  foundation::AppState& s = estado();
+  const int indice = c_.C3.ListIndex();
+  if (indice < 0 || indice == s.PosVentana.CampoBusqueda) return;
+  // The record keeps a byte.
+  if (indice > 255) return;
+  s.PosVentana.CampoBusqueda = quint8(indice);
+  foundation::GuardarPreferencias(foundation::kGuardarPosiciones);
+}
+
+void LadoClientes::C3_DropDown() {
+  if (c_.barraBusqueda) c_.barraBusqueda->setShortcutsOn(false);
+}
+
+void LadoClientes::C3_LostFocus() {
+  if (c_.barraBusqueda) c_.barraBusqueda->setShortcutsOn(true);
+}
+
+void LadoClientes::C4_KeyDown(int& KeyCode, int) {
+  if (KeyCode == kTeclaIntro) BuscarOtrosCampos();
+}
+
+void LadoClientes::C4_DropDown() {
+  if (c_.barraBusqueda) c_.barraBusqueda->setShortcutsOn(false);
+}
+
+void LadoClientes::C4_LostFocus() {
+  if (c_.barraBusqueda) c_.barraBusqueda->setShortcutsOn(true);
+}
+
+void LadoClientes::BuscarOtrosCampos() {
+  foundation::AppState& s = estado();
+  ui::ComboBox& C = c_.principal.C();
+  base::ErrorTrap trap;
+
+  // Of two fields with the same caption, the one in the higher slot.
+  QString columna;
+  const QString elegido = c_.C3.Text();
+  for (int n = 0; n < foundation::kFieldSlots; ++n) {
+    base::ErrorTrap lectura;
+    CampoBuscable campo;
+    if (lectura.value([&] { return campoBuscable(s.Perfil.DefCampos(n), true, campo); }, false) &&
+        campo.rotulo == elegido)
+      columna = campo.columna;
+  }
+  if (c_.C4.Text() == QLatin1String("*")) c_.C4.setText(QString());
+  QString principal;
+  if (!trap.run([&] { principal = foundation::LeerDato(C.Tag(), 10); })) {
+    informar({QStringLiteral("El campo de búsqueda principal no se puede leer (%1).").arg(trap.description())});
+    return;
+  }
+  const QString texto = c_.C4.Text();
+  if (!buscar(foundation::ConsultaSegura(QStringLiteral("Clientes"), kSecSeg, columna, texto + QLatin1Char('*'),
+                                         QString(), QStringLiteral("0"), true, false)))
+    return;
+
+  c_.C4.AddItem(texto);
+  db::Recordset& rs = s.RsClientes;
+  QStringList valores, empresas;
+  trap.run([&] {
+    const db::Field valor = rs.Fields(principal);
+    const db::Field empresa = rs.Fields(kEmpresa);
+    for (; !rs.EOF() && valores.size() < kMaxEntradasOtrosCampos; rs.MoveNext()) {
+      valores << valor.Value().text();
+      empresas << empresa.Value().text();
+    }
+  });
+  if (trap.failed())
+    informar({QStringLiteral("La lista de empresas quedó incompleta: %1.").arg(trap.description())});
+  mostrarResultados(valores, empresas);
+  // Entry 0 picked: the first company found is loaded. Writing the text
+  // selected that entry already, without the pick's event.
+  if (C.ListCount() > 0) C_Click();
+  c_.InfoBar.setValue(0);
+}
+
+}  // namespace clients

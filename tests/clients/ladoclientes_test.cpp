@@ -1,0 +1,354 @@
+// Choosing the current client on a window holding the main window's client
+// controls, driven as the user drives them: the company search with its
+// result list, the branches, the refresh chain, the search by another field
+// and its remembered field; searches that find nothing, names holding
+// pattern characters or quotes, and fields the client table lacks.
+#include "clients/ladoclientes.h"
+
+#include "foundation/appstate.h"
+#include "foundation/descriptores.h"
+#include "foundation/ventanaprincipal.h"
+#include "platform/files/fileops.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/lists.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/recordgrid.h"
+#include "platform/ui/tree.h"
+#include "tests/clients/campos_prueba.h"
+#include "tests/foundation/basedatos_prueba.h"
+
+#include <QDir>
+#include <QSet>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace {
+
+using foundation::app;
+using pruebas::Def;
+using pruebas::descriptor;
+
+const QString kNoEncontrado = QStringLiteral("No encontrado.");
+
+// The main window's client controls, and what the chain asks of the rest.
+class VentanaClientes : public ui::Form, public foundation::VentanaPrincipal {
+public:
+  VentanaClientes() : Form("VPrincipal") {
+    Move(0, 0, 9000, 7000);
+    C_.Move(120, 120, 3000, 315);
+    C2.Move(3240, 120, 1500, 315);
+    C3.Move(4860, 120, 1800, 315);
+    C4.Move(6780, 120, 1800, 315);
+    G1.Move(120, 600, 4000, 3000);
+    T1.Move(120, 3700, 4000, 2800);
+    RGrid.Move(4300, 600, 4500, 5900);
+    Tree.Move(4300, 600, 4500, 5900);
+    VerMucho_.setVisible(false);
+    LEmpresa_.setVisible(false);
+    lado.Conectar();
+    lado.ClienteCambiado = [this] { llamadas << "VerApartados"; };
+  }
+  ui::Form& Ventana() override { return *this; }
+  ui::Timer& OutlookCheck() override { return OutlookCheck_; }
+  ui::ComboBox& C() override { return C_; }
+  ui::ListBox& VerMucho() override { return VerMucho_; }
+  ui::ListBox& LEmpresa() override { return LEmpresa_; }
+  void AcTree(quint8 sector) override { llamadas << QStringLiteral("AcTree %1").arg(sector); }
+
+  ui::Timer OutlookCheck_{this, "OutlookCheck"};
+  ui::ComboBox C_{this, "C"};
+  ui::ListBox VerMucho_{this, "VerMucho"};
+  ui::ListBox LEmpresa_{this, "LEmpresa"};
+  ui::ComboBox C2{this, "C2"};
+  ui::ComboBox C3{this, "C3"};
+  ui::ComboBox C4{this, "C4"};
+  ui::Grid G1{this, "G1"};
+  ui::TreeView T1{this, "T1"};
+  ui::RecordGrid RGrid{this, "RGrid"};
+  ui::TreeView Tree{this, "Tree"};
+  ui::ProgressBar InfoBar{this, "InfoBar"};
+  ui::Timer TAlertas{this, "TAlertas"};
+  ui::Image Im1{this, "Im1"};
+  clients::LadoClientes lado{clients::ControlesClientes{*this, C2, C3, C4, G1, T1, RGrid, Tree, InfoBar, TAlertas,
+                                                        Im1}};
+  QStringList llamadas;
+};
+
+class SeleccionCliente : public pruebas::BaseDatosPrueba {
+protected:
+  void SetUp() override {
+    BaseDatosPrueba::SetUp();
+    nuevaBase();
+    app().RutaPrograma = QStringLiteral("C:\\Programa");
+    QDir().mkpath(dir.host("Programa"));
+    app().PreferenciasBase.DelegacionDefecto = QStringLiteral("CENTRAL");
+    auto& d = app().Perfil.DefCampos;
+    for (int n = 0; n < foundation::kFieldSlots; ++n) d(n) = "255";
+    d(0) = descriptor({.posicion = 0, .columna = "Empresa", .rotulo = "Empresa", .empresa = true});
+    d(1) = descriptor({.posicion = 1, .columna = "Delegacion", .rotulo = "Delegación", .delegacion = true});
+    d(2) = descriptor({.posicion = 2, .columna = "CP", .rotulo = "Código postal"});
+    d(3) = descriptor({.posicion = 3, .columna = "Telefono", .rotulo = "Teléfono"});
+    d(4) = descriptor({.posicion = 4, .grupo = "1", .columna = "Telefono", .rotulo = "Aviso"});
+    tabla("Clientes", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"CP", db::dbText},
+                       {"Telefono", db::dbText}});
+    // Stored in no order, as a firm's clients are.
+    for (const auto& [e, dl, cp] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"Beta", "CENTRAL", "08001"},
+             {"Acme", "Sur", "28010"},
+             {"Acero", "CENTRAL", "46001"},
+             {"Acme", "Norte", "28020"},
+             {"O'Brien", "CENTRAL", "28003"},
+             {"Acme", "Este", "28030"},
+             {"A*", "CENTRAL", "01001"},
+             {"AB", "CENTRAL", "01002"},
+         })
+      ejecutar("INSERT INTO Clientes (Empresa, Delegacion, CP, Telefono) VALUES (?, ?, ?, ?)",
+               {QString::fromUtf8(e), QString::fromUtf8(dl), QString::fromUtf8(cp), QStringLiteral("91")});
+    app().RsClientes = app().BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = 'Beta'");
+    v.C_.setTag(foundation::CambiarDato(d(0), 11, "Clientes"));
+    v.Show();
+  }
+
+  // Types into the company box and presses Enter.
+  void buscar(const QString& texto) {
+    v.C_.setText(QString());
+    ASSERT_TRUE(driver.type(v.C_, texto));
+    ASSERT_TRUE(driver.press(v.C_, 13));
+  }
+  QStringList lista(const ui::ComboBox& c) {
+    QStringList out;
+    for (int i = 0; i < c.ListCount(); ++i) out << c.List(i);
+    return out;
+  }
+  QStringList lista(const ui::ListBox& c) {
+    QStringList out;
+    for (int i = 0; i < c.ListCount(); ++i) out << c.List(i);
+    return out;
+  }
+  QString actual(const QString& campo) { return app().RsClientes[campo].Value().text(); }
+  QString cliente() { return actual("Empresa") + "/" + actual("Delegacion"); }
+  // The value shown on the card for a caption.
+  QString ficha(const QString& rotulo) {
+    for (int r = 1; r <= v.G1.Rows(); ++r)
+      if (v.G1.CellText(r, "Label") == rotulo) return v.G1.CellText(r, "Datos");
+    return "<no row>";
+  }
+
+  VentanaClientes v;
+};
+
+TEST_F(SeleccionCliente, APrefixSearchListsEachCompanyOnceAndAPickRunsTheChain) {
+  buscar("ac");
+  EXPECT_EQ(lista(v.C_), QStringList({"Acero", "Acme"}));  // Acme's three branches make one entry
+  EXPECT_EQ(lista(v.LEmpresa_), QStringList({"Acero", "Acme"}));
+  EXPECT_EQ(v.C_.Text(), "Acero");
+  // One branch: selected, the box disabled; the card and the record side follow.
+  EXPECT_EQ(lista(v.C2), QStringList({"CENTRAL"}));
+  EXPECT_FALSE(v.C2.Enabled());
+  EXPECT_EQ(cliente(), "Acero/CENTRAL");
+  EXPECT_EQ(ficha("Código postal"), "46001");
+  EXPECT_TRUE(v.llamadas.contains("VerApartados"));
+  EXPECT_EQ(v.llamadas.constLast(), "AcTree 255");
+  EXPECT_TRUE(v.Tree.Visible());
+  EXPECT_FALSE(v.RGrid.Visible());
+
+  // Acme is not in the set of Acero's rows: searched again, then listed.
+  // No branch of Acme is called CENTRAL: the first alphabetically.
+  v.llamadas.clear();
+  ASSERT_TRUE(driver.pick(v.C_, 1));
+  EXPECT_EQ(lista(v.C2), QStringList({"Este", "Norte", "Sur"}));
+  EXPECT_TRUE(v.C2.Enabled());
+  EXPECT_EQ(cliente(), "Acme/Este");
+  EXPECT_EQ(ficha("Código postal"), "28030");
+  EXPECT_EQ(v.llamadas, QStringList({"AcTree 255", "VerApartados", "AcTree 255"}));
+
+  ASSERT_TRUE(driver.pick(v.C2, "Sur"));
+  EXPECT_EQ(cliente(), "Acme/Sur");
+  EXPECT_EQ(ficha("Código postal"), "28010");
+  EXPECT_TRUE(driver.prompts().isEmpty());
+}
+
+TEST_F(SeleccionCliente, TheBranchShownIsKeptWhenTheNextCompanyHasIt) {
+  for (const char* d : {"Sur", "Alfa"})
+    ejecutar("INSERT INTO Clientes VALUES ('Beta', ?, '08002', '93')", {QString::fromLatin1(d)});
+  buscar("acme");
+  ASSERT_TRUE(driver.pick(v.C2, "Sur"));
+  buscar("beta");  // Beta has Alfa, CENTRAL and Sur: Sur stays
+  EXPECT_EQ(cliente(), "Beta/Sur");
+  buscar("acero");  // no Sur: its only branch
+  EXPECT_EQ(cliente(), "Acero/CENTRAL");
+  v.C2.Clear();  // no branch shown: the default branch is preferred
+  app().PreferenciasBase.DelegacionDefecto = "Alfa";
+  buscar("beta");
+  EXPECT_EQ(cliente(), "Beta/Alfa");
+}
+
+TEST_F(SeleccionCliente, ASearchThatFindsNothingChangesNothing) {
+  buscar("ac");
+  ASSERT_TRUE(driver.pick(v.C_, 1));
+  ASSERT_TRUE(driver.pick(v.C2, "Norte"));
+  const QStringList antes = lista(v.C_);
+
+  driver.answer(ui::vbOK);
+  buscar("zz");
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].startsWith(kNoEncontrado));
+  EXPECT_EQ(cliente(), "Acme/Norte");
+  EXPECT_EQ(lista(v.C_), antes);
+  EXPECT_EQ(lista(v.C2), QStringList({"Este", "Norte", "Sur"}));
+
+  // The branch listing's exact re-query on a text that names no company
+  // (as after the client window changed it): the client shown stays.
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  v.C_.setText("Acm");
+  v.lado.VerDelegaciones(true);
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].startsWith(kNoEncontrado));
+  EXPECT_EQ(cliente(), "Acme/Norte");
+  EXPECT_EQ(lista(v.C2), QStringList({"Este", "Norte", "Sur"}));
+  EXPECT_EQ(v.C2.Text(), "Norte");
+}
+
+TEST_F(SeleccionCliente, CompanyNamesAreKeysAndTypedTextIsData) {
+  // "A*" is a company: picking it lists its rows alone, not AB's.
+  buscar("a");
+  ASSERT_EQ(lista(v.C_), QStringList({"A*", "AB", "Acero", "Acme"}));
+  EXPECT_EQ(cliente(), "A*/CENTRAL");
+  EXPECT_EQ(app().RsClientes.RecordCount(), 1);
+  ASSERT_TRUE(driver.pick(v.C_, 1));
+  EXPECT_EQ(cliente(), "AB/CENTRAL");
+
+  buscar("o'b");
+  EXPECT_EQ(cliente(), "O'Brien/CENTRAL");
+  EXPECT_EQ(lista(v.C2), QStringList({"CENTRAL"}));
+
+  // A quote that would close the literal stays text: nothing found.
+  driver.answer(ui::vbOK);
+  buscar("x' or 'a'='a");
+  EXPECT_EQ(cliente(), "O'Brien/CENTRAL");
+
+  // "*" lists every client.
+  buscar("*");
+  const QStringList todas = lista(v.C_);
+  EXPECT_EQ(QSet<QString>(todas.begin(), todas.end()),
+            QSet<QString>({"A*", "AB", "Acero", "Acme", "Beta", "O'Brien"}));
+}
+
+TEST_F(SeleccionCliente, ExtendedListSelectsWhileTypingAndLoadsWhatTheUserReaches) {
+  app().Preferencias.Mostrar(0) = 1;
+  buscar("a");
+  EXPECT_EQ(lista(v.VerMucho_), QStringList({"A*", "AB", "Acero", "Acme"}));
+  EXPECT_EQ(lista(v.C_), QStringList({"A*"}));
+  EXPECT_EQ(cliente(), "A*/CENTRAL");
+
+  // Typing selects the first entry that begins with the text, in any case,
+  // without loading it.
+  v.C_.setText(QString());
+  ASSERT_TRUE(driver.focus(v.C4));  // the user comes back into the box
+  ASSERT_TRUE(driver.type(v.C_, "ab"));
+  EXPECT_TRUE(v.VerMucho_.Visible());
+  EXPECT_EQ(v.VerMucho_.Text(), "AB");
+  EXPECT_EQ(cliente(), "A*/CENTRAL");
+
+  // Down moves into the list; each move there loads the company reached.
+  ASSERT_TRUE(driver.press(v.C_, 40));
+  ASSERT_TRUE(driver.press(v.VerMucho_, 40));
+  EXPECT_EQ(v.C_.Text(), "Acero");
+  EXPECT_EQ(cliente(), "Acero/CENTRAL");
+  ASSERT_TRUE(driver.press(v.VerMucho_, 40));
+  EXPECT_EQ(cliente(), "Acme/Este");
+  // Leaving the list closes it.
+  ASSERT_TRUE(driver.focus(v.C4));
+  EXPECT_FALSE(v.VerMucho_.Visible());
+}
+
+TEST_F(SeleccionCliente, TheSearchFieldListAndItsRememberedPosition) {
+  struct Caso {
+    int recordado;
+    QString elegido;
+  };
+  // Código postal, Empresa, Teléfono: the branch name and other groups are not offered.
+  for (const Caso& c : {Caso{2, "Teléfono"}, Caso{3, "Código postal"}, Caso{200, "Código postal"}}) {
+    SCOPED_TRACE(c.recordado);
+    app().PosVentana.CampoBusqueda = quint8(c.recordado);
+    v.lado.CargarCamposBusqueda();
+    EXPECT_EQ(lista(v.C3), QStringList({"Código postal", "Empresa", "Teléfono"}));
+    EXPECT_EQ(v.C3.Text(), c.elegido);
+  }
+  // The user's choice is remembered in the window-layout file.
+  ASSERT_TRUE(driver.pick(v.C3, "Empresa"));
+  EXPECT_EQ(app().PosVentana.CampoBusqueda, 1);
+  EXPECT_TRUE(files::fileExists("C:\\Programa\\VelPos.ini"));
+}
+
+TEST_F(SeleccionCliente, SearchByAnotherFieldListsEveryMatchingRowAndShowsTheFirst) {
+  v.lado.CargarCamposBusqueda();
+  ASSERT_TRUE(driver.pick(v.C3, "Código postal"));
+  v.C4.setText(QString());
+  ASSERT_TRUE(driver.type(v.C4, "28"));
+  ASSERT_TRUE(driver.press(v.C4, 13));
+  // By postal code, one entry per row: Acme's three branches three times.
+  EXPECT_EQ(lista(v.C_), QStringList({"O'Brien", "Acme", "Acme", "Acme"}));
+  EXPECT_EQ(cliente(), "O'Brien/CENTRAL");
+  EXPECT_EQ(lista(v.C4), QStringList({"28"}));
+
+  ASSERT_TRUE(driver.pick(v.C_, 2));
+  EXPECT_EQ(actual("Empresa"), "Acme");
+
+  driver.answer(ui::vbOK);
+  v.C4.setText("99");
+  v.lado.BuscarOtrosCampos();
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].startsWith(kNoEncontrado));
+  EXPECT_EQ(actual("Empresa"), "Acme");
+  EXPECT_EQ(lista(v.C4), QStringList({"28"}));
+
+  // "*" lists every client and adds an empty entry.
+  v.C4.setText("*");
+  v.lado.BuscarOtrosCampos();
+  EXPECT_EQ(v.C_.ListCount(), 8);
+  EXPECT_EQ(lista(v.C4), QStringList({"", "28"}));
+
+  // Of two group-0 fields with one caption, the higher slot is searched.
+  app().Perfil.DefCampos(9) = descriptor({.posicion = 9, .columna = "Telefono", .rotulo = "Código postal"});
+  v.C4.setText("91");
+  v.lado.BuscarOtrosCampos();
+  EXPECT_EQ(v.C_.ListCount(), 8);
+  EXPECT_EQ(driver.prompts().size(), 1);
+}
+
+TEST_F(SeleccionCliente, AFieldTheTableLacksIsReportedOnceAndNothingEnds) {
+  buscar("acme");
+  const QString antes = cliente();
+  // The main search field names no column: the search is refused, once told.
+  v.C_.setTag(foundation::CambiarDato(v.C_.Tag(), 10, "NoHay"));
+  driver.answer(ui::vbOK);
+  buscar("a");
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].contains("No se pudo hacer la búsqueda")) << driver.prompts()[0].toStdString();
+  EXPECT_EQ(cliente(), antes);
+  buscar("a");
+  EXPECT_EQ(driver.prompts().size(), 1);
+
+  // A card field whose column is gone: left off, told once, the chain goes on.
+  v.C_.setTag(foundation::CambiarDato(v.C_.Tag(), 10, "Empresa"));
+  app().Perfil.DefCampos(5) = descriptor({.posicion = 5, .columna = "Fax", .rotulo = "Fax"});
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  buscar("acme");
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].contains("Fax"));
+  EXPECT_EQ(ficha("Fax"), "<no row>");
+  EXPECT_EQ(ficha("Código postal"), "28030");
+  ASSERT_TRUE(driver.pick(v.C2, "Sur"));
+  EXPECT_EQ(driver.prompts().size(), 1);
+  EXPECT_EQ(cliente(), "Acme/Sur");
+}
+
+}  // namespace
