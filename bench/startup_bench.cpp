@@ -6,6 +6,7 @@
 // Sample files of 10,000, 100,000 and 1,000,000 clients (6 text fields, the
 // company names in random order relative to the row id) are built once in
 // $VELNARIS_BENCH_DIR/arranque (default /tmp/velnaris-bench/arranque) and kept.
+#include "bench/tiempo.h"
 #include "foundation/abrirbase.h"
 #include "foundation/appstate.h"
 #include "mainwindow/vprincipal.h"
@@ -23,9 +24,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
-#include <functional>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -36,20 +35,6 @@ QString g_folder;
 
 QString drivePath(int clients) { return QStringLiteral("c:\\Arranque%1.mdb").arg(clients); }
 QString hostFile(int clients) { return g_folder + QStringLiteral("/Arranque%1.mdb").arg(clients); }
-
-// The processor time of this thread (user and system): on a shared machine
-// wall time mostly measures the others.
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double seconds(const std::function<void()>& work) {
-  const double start = threadSeconds();
-  work();
-  return threadSeconds() - start;
-}
 
 void plainExec(sqlite3* h, const char* sql) { sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
 
@@ -145,10 +130,10 @@ void BM_StartUpExtendedCompanyList(benchmark::State& state) {
   double ours = 0, theirs = 0;
   int rounds = 0;
   for (auto _ : state) {
-    const double t = seconds(layer);
+    const double t = benchdatos::segundos(layer);
     state.SetIterationTime(t);
     ours += t;
-    theirs += seconds(plain);
+    theirs += benchdatos::segundos(plain);
     ++rounds;
   }
   state.counters["layer_ms"] = ours * 1000 / rounds;

@@ -1,0 +1,57 @@
+// A large firm for the benchmarks: one database of the standard profile with
+// 100,000 clients and 1,000,000 tab rows, built once and kept, so that every
+// benchmark program measures the same data and none pays for building it.
+//
+// The firm (in $VELNARIS_BENCH_DIR/firmagrande, default
+// /tmp/velnaris-bench/firmagrande, as the database folder Veldb):
+//   - Clientes.mdb, made by the schema job as a new database is (modes 0 to
+//     2 on the standard profile), then filled with plain prepared inserts in
+//     one transaction, then checked once (mode 3), so every client has its
+//     access row and every empty value its default, as in a database in use;
+//   - PerfilReal.pfl, the standard profile the tables were made from.
+//
+// Clients: 88,889 companies "Empresa 000000" ... in random order relative
+// to the row id (an order by name is never the stored order); every eighth
+// company has a second branch "Norte" beside "Central", so the rows come to
+// kClientesFirma. Every Text field of the card holds a value.
+//
+// Tab rows: the chosen client (kEmpresaElegida / kDelegacionElegida: the
+// first stored row, so the one a start-up shows, and neither the first nor
+// the last by name) has
+// kFilasElegida rows in the first tab of the first sector (table
+// kApartadoElegido). The other rows are spread over the 17 tabs of the
+// three sectors and over random clients, in random date order.
+//
+// The database holds one manager, "Ana", so a start-up does not ask for the
+// first one.
+//
+// Needs a QApplication, a test driver that answers any box (the job window
+// shows none on this data) and a foundation::ScopedAppState; the process's
+// VELNARIS_DRIVES must map a drive over the bench folder (the benchmarks map
+// "Z=/"). The build uses the shared state and leaves its database closed.
+#pragma once
+
+#include <QString>
+
+namespace benchdatos {
+
+inline constexpr int kClientesFirma = 100000;
+inline constexpr int kFilasFirma = 1000000;
+inline constexpr int kFilasElegida = 1000;
+inline const char kEmpresaElegida[] = "Empresa 044444";
+inline const char kDelegacionElegida[] = "Central";
+inline const char kApartadoElegido[] = "PresupuestosOf";
+
+// The host folder of the kept firm (its Clientes.mdb and PerfilReal.pfl),
+// built first when it is missing or was cut short (about a minute).
+QString FirmaGrande();
+
+// A fresh copy of the kept firm's files in the host folder carpeta (made
+// when missing; files there of the same names are replaced), for work that
+// writes. Answers the drive path of the copy's Clientes.mdb.
+QString CopiarFirmaGrande(const QString& carpeta);
+
+// The drive path of a host path (through the process's drive table).
+QString RutaUnidad(const QString& host);
+
+}  // namespace benchdatos

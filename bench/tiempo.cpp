@@ -1,0 +1,19 @@
+#include "bench/tiempo.h"
+
+#include <ctime>
+
+namespace benchdatos {
+
+double segundosDeHilo() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double segundos(const std::function<void()>& work) {
+  const double inicio = segundosDeHilo();
+  work();
+  return segundosDeHilo() - inicio;
+}
+
+}  // namespace benchdatos
