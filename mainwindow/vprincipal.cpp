@@ -3,6 +3,7 @@
 #include "mainwindow/vprincipal.h"
 
 #include "clients/ladoclientes.h"
+#include "clients/resumencliente.h"
 #include "mainwindow/enlaces.h"
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
@@ -106,6 +107,7 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   ladoClientes_ = std::make_unique<clients::LadoClientes>(clients::ControlesClientes{
       *this, C2, C3, C4, G1, T1, RGrid, Tree, InfoBar, TAlertas, Im1, &IM3232, &ITree, &CmdBar(1), &CmdBar(2)});
   ladoClientes_->Conectar();
+  clients::ConectarResumenCliente(*ladoClientes_, CmdBar(0));
   conectarLadoClientes(true);
 
   foundation::app().VPrincipal = this;

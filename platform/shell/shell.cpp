@@ -75,6 +75,16 @@ void composeMail(const Mail& mail) {
   if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode))) base::raise(429);
 }
 
+void openDocument(const QString& path) {
+  if (!files::fileExists(path)) base::raise(53);
+  if (recorder) {
+    raiseIf(recorder->failDocuments);
+    recorder->documents << path;
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(files::toHost(path)))) base::raise(429);
+}
+
 void startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,
                    WindowState state) {
   if (!files::fileExists(program)) base::raise(53);

@@ -7,8 +7,9 @@
 //       address whose scheme is not http or https, or without a host; a mail
 //       address holding characters that would add fields or recipients);
 //   53  the program to start does not exist;
-//   429 the desktop has no program for the address or the mail, or refused it
-//       (no browser, no mail program);
+//   429 the desktop has no program for the address, the mail or the file, or
+//       refused it (no browser, no mail program, no program for the file's
+//       type);
 //   70  the program could not be started (not executable).
 // Callers keep their own rules about which of these they show.
 //
@@ -43,6 +44,11 @@ void composeMail(const Mail& mail);
 // The mailto: address composeMail hands to the desktop.
 QString mailtoAddress(const Mail& mail);
 
+// Opens a file of this computer (a path in drive form) with the desktop's
+// program for its type (a spreadsheet with the spreadsheet program); the call
+// does not wait. 53 when the file does not exist.
+void openDocument(const QString& path);
+
 // How the started program's window is asked to show.
 enum class WindowState { Normal, Maximized };
 // Starts a program (a path in drive form) detached from this one, with its
@@ -73,10 +79,12 @@ public:
   QStringList addresses;          // web addresses opened, as webAddress gives them
   QList<Mail> mails;              // mails composed
   QList<StartedProgram> started;  // programs started
+  QStringList documents;          // files opened, in drive form
   // Failures the fake desktop raises (0: none).
   int failAddresses = 0;
   int failMails = 0;
   int failStarts = 0;
+  int failDocuments = 0;
 
 private:
   Recorder* previous_;

@@ -14,6 +14,7 @@ struct Def {
   QString principal = "1";  // item 7: shown in the main window
   QString tipo = "1";
   QString columna;
+  QString tabla;  // item 11: the table the field lives in
   QString rotulo;
   QString simbolo;
   bool empresa = false, delegacion = false;
@@ -28,9 +29,15 @@ inline QString descriptor(const Def& d) {
   set(7, d.principal);
   set(9, d.tipo);
   set(10, d.columna);
+  set(11, d.tabla);
   set(12, d.rotulo);
   set(14, d.simbolo);
   return items.join(',');
+}
+
+// A field group's descriptor: name, number, place in the tree, shown flag.
+inline QString grupo(const QString& nombre, int numero, int lugar, const QString& mostrado = "1") {
+  return QStringLiteral("%1,%2,%3,%4,0").arg(nombre).arg(numero).arg(lugar).arg(mostrado);
 }
 
 }  // namespace pruebas

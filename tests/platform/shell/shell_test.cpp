@@ -83,4 +83,15 @@ TEST(Shell, AProgramStartsDetachedInItsWorkingFolder) {
   EXPECT_FALSE(shell::computerName().isEmpty());
 }
 
+TEST(Shell, AFileOpensWithTheDesktopsProgramForIt) {
+  testsupport::TestDir dir;
+  dir.write("Datos/cliente.xlsx", "x");
+  shell::testing::Recorder r;
+  EXPECT_EQ(numero([] { shell::openDocument("c:\\Datos\\falta.xlsx"); }), 53);
+  shell::openDocument("c:\\Datos\\cliente.xlsx");
+  EXPECT_EQ(r.documents, QStringList{"c:\\Datos\\cliente.xlsx"});
+  r.failDocuments = 429;
+  EXPECT_EQ(numero([] { shell::openDocument("c:\\Datos\\cliente.xlsx"); }), 429);
+}
+
 }  // namespace
