@@ -7,7 +7,6 @@
 #include "foundation/avisoerrorbase.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -147,7 +146,6 @@ TEST_F(BaseCortada, DISABLED_ConstruyeHastaMorir) {
     ASSERT_FALSE(arrancar());
     ASSERT_TRUE(comando("MHGESTIONBASE"));
   }
-  std::printf("yields: %d\n", cesiones);
 }
 
 }  // namespace
