@@ -67,8 +67,10 @@ double memoriaKb(const char* campo) {
   return 0;
 }
 
-// The memory a run adds at its peak: the peak is set back to the present
-// size first (Linux: "5" in clear_refs).
+// The memory of the process: its size when a benchmark starts (the peak is
+// set back to it: Linux, "5" in clear_refs) and the peak since. Each side is
+// run in a process of its own for these (--benchmark_filter), or the heap the
+// first one grew is the second one's start.
 struct Memoria {
   double antesKb = 0;
   Memoria() {
@@ -217,7 +219,8 @@ void BM_IntegrityCheckJob3(benchmark::State& state) {
   double total = 0, pared = 0;
   std::array<double, 3> pasos{};
   long estados = 0, cesiones = 0;
-  double mayorHueco = 0, antesMb = 0, picoMb = 0;
+  double mayorHueco = 0;
+  const Memoria memoria;
   auto una = [&] {
     if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
     QFile::remove(host(kRuta));
@@ -229,14 +232,11 @@ void BM_IntegrityCheckJob3(benchmark::State& state) {
   };
   una();  // the same warm-up round as the plain side's
   for (auto _ : state) {
-    const Memoria memoria;
     const auto inicio = Reloj::now();
     const double cpu = segundosDeHilo();
     una();
     const double seg = segundosDeHilo() - cpu;
     pared += std::chrono::duration<double>(Reloj::now() - inicio).count();
-    antesMb = memoria.antesMb();
-    picoMb = std::max(picoMb, memoria.picoMb());
     for (size_t k = 0; k < pasos.size(); ++k) pasos[k] += vista.pasos[k];
     state.SetIterationTime(seg);
     total += seg;
@@ -255,8 +255,8 @@ void BM_IntegrityCheckJob3(benchmark::State& state) {
   state.counters["access_rows_ms"] = pasos[0] * 1000 / n;
   state.counters["review_ms"] = pasos[1] * 1000 / n;
   state.counters["small_steps_ms"] = pasos[2] * 1000 / n;
-  state.counters["rss_before_mb"] = antesMb;
-  state.counters["peak_mb"] = picoMb;
+  state.counters["rss_before_mb"] = memoria.antesMb();
+  state.counters["peak_mb"] = memoria.picoMb();
   w.Unload();
 }
 
@@ -266,24 +266,22 @@ void BM_IntegrityCheckPlainSqlite(benchmark::State& state) {
   foundation::AppState& s = foundation::app();
   if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
   bench::CuentaPlana cuenta;
+  const Memoria memoria;
   auto una = [&] {
     QFile::remove(host(kRuta));
     QFile::copy(host(kPlantilla), host(kRuta));
     cuenta = bench::RevisarIntegridadPlana(host(kRuta));
   };
   una();
-  double total = 0, pared = 0, antesMb = 0, picoMb = 0;
+  double total = 0, pared = 0;
   for (auto _ : state) {
     QFile::remove(host(kRuta));
     QFile::copy(host(kPlantilla), host(kRuta));
-    const Memoria memoria;
     const auto inicio = Reloj::now();
     const double cpu = segundosDeHilo();
     cuenta = bench::RevisarIntegridadPlana(host(kRuta));
     const double seg = segundosDeHilo() - cpu;
     pared += std::chrono::duration<double>(Reloj::now() - inicio).count();
-    antesMb = memoria.antesMb();
-    picoMb = std::max(picoMb, memoria.picoMb());
     state.SetIterationTime(seg);
     total += seg;
   }
@@ -294,8 +292,8 @@ void BM_IntegrityCheckPlainSqlite(benchmark::State& state) {
   state.counters["rows_written"] = double(cuenta.filasEscritas);
   state.counters["access_rows_ms"] = cuenta.segundosAccesos * 1000;
   state.counters["review_ms"] = cuenta.segundosRevision * 1000;
-  state.counters["rss_before_mb"] = antesMb;
-  state.counters["peak_mb"] = picoMb;
+  state.counters["rss_before_mb"] = memoria.antesMb();
+  state.counters["peak_mb"] = memoria.picoMb();
 }
 
 }  // namespace

@@ -248,3 +248,18 @@ TEST_F(BusquedaPrueba, FreeSlotsAreNeitherCountedNorChanged) {
 }
 
 }  // namespace
+
+// The review leaves unread the fields no rule can change, but whether such a
+// field is empty still decides the company rule: only a field that is not
+// empty after the company became "?" marks it.
+TEST_F(IntegridadPrueba, AFieldNoRuleChangesStillDecidesTheCompanyRule) {
+  tabla(QStringLiteral("Importes"), {{"Empresa", db::dbText}, {"Importe", db::dbLong}});
+  ejecutar(QStringLiteral("INSERT INTO InventarioTablas (NombreTabla, Tipo) VALUES ('Importes', '5');"));
+  ejecutar(QStringLiteral("INSERT INTO Importes (Empresa, Importe) VALUES (NULL, 7);"));
+  ejecutar(QStringLiteral("INSERT INTO Importes (Empresa, Importe) VALUES (NULL, NULL);"));
+  ejecutar(QStringLiteral("INSERT INTO Importes (Empresa, Importe) VALUES ('?', NULL);"));
+
+  ASSERT_TRUE(correr(3));
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Importe FROM Importes;")),
+            (QStringList{"1Invalid name|7", "?|<null>", "1Invalid name|<null>"}));
+}
