@@ -285,7 +285,10 @@ public:
     if (reloj_.elapsed() < kTramoMs) return;
     ceder();
   }
+  // The commit waits for the disk: the window gets its events before and
+  // after it, so the slice and the commit never add up into one wait.
   void ceder() {
+    vista_.ceder();
     cerrar();
     vista_.ceder();
     reloj_.restart();
@@ -313,7 +316,11 @@ private:
 
 namespace {
 
-using Claves = std::vector<std::pair<QString, QString>>;
+// The manager's clients: their number and their keys (clave).
+struct Clientes {
+  long numero = 0;
+  QSet<QString> claves;
+};
 
 // The keys of the manager's clients, in the order of the query. The query
 // joins every client with its access rows and takes seconds on a large
@@ -321,9 +328,9 @@ using Claves = std::vector<std::pair<QString, QString>>;
 // connection serves one thread) while this thread keeps the window's events
 // going. Its rows are the query's on the file as committed: the deployment
 // runs outside any transaction of the caller.
-bool leerClientes(const QString& gestor, VistaDespliegue& vista, Claves& out, base::ErrorTrap& trap) {
+bool leerClientes(const QString& gestor, VistaDespliegue& vista, Clientes& out, base::ErrorTrap& trap) {
   struct Lectura {
-    Claves claves;
+    Clientes clientes;
     base::ErrorTrap trap;
     bool ok = false;
   };
@@ -335,7 +342,8 @@ bool leerClientes(const QString& gestor, VistaDespliegue& vista, Claves& out, ba
       db::Database propia = db::OpenDatabase(ruta, true);
       db::Recordset rs = propia.OpenRecordset(sql, db::dbOpenDynaset);
       while (!rs.EOF()) {
-        l.claves.emplace_back(textoDe(rs["Empresa"].Value()), textoDe(rs["Delegacion"].Value()));
+        ++l.clientes.numero;
+        l.clientes.claves.insert(clave(textoDe(rs["Empresa"].Value()), textoDe(rs["Delegacion"].Value())));
         rs.MoveNext();
       }
       rs.Close();
@@ -349,7 +357,7 @@ bool leerClientes(const QString& gestor, VistaDespliegue& vista, Claves& out, ba
     trap = l.trap;
     return false;
   }
-  out = std::move(l.claves);
+  out = std::move(l.clientes);
   return true;
 }
 
@@ -366,17 +374,17 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
   ResultadoDespliegue r;
   base::ErrorTrap trap;
 
-  Claves clientes;
+  Clientes clientes;
   if (!leerClientes(gestor, vista, clientes, trap)) {
     vista.mensaje(QStringLiteral("No es posible leer los clientes del Gestor : ") + gestor +
                   QStringLiteral(". ") + trap.description());
     return r;
   }
-  if (clientes.empty()) {
+  if (clientes.numero == 0) {
     vista.mensaje(QStringLiteral("No se encuentran clientes del Gestor : ") + gestor);
     return r;
   }
-  r.clientes = long(clientes.size());
+  r.clientes = clientes.numero;
   QStringList colaboradores;
   Plantilla plantilla;
   if (!trap.run([&] { colaboradores = otrosGestores(gestor); }) ||
@@ -390,14 +398,15 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
     return r;
   }
   const Apartados ap = Apartados::delPerfil();
-  QSet<QString> deseados;
-  for (const auto& [e, d] : clientes) deseados.insert(clave(e, d));
+  const QSet<QString>& deseados = clientes.claves;
   QSet<QString> sinFilas;
 
   r.completo = true;
   const int total = int(colaboradores.size());
   qint64 pasoAnteriorMs = -1;
   for (int i = 0; i < total; ++i) {
+    // What the last pass leaves behind is let go between two yields.
+    vista.ceder();
     if (vista.parar()) {
       r.parado = true;
       break;
@@ -475,6 +484,7 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
         break;
       }
     }
+    tramos.ceder();
     // The clients, in the order of their first rows.
     long hechos = 0;
     for (Grupo& g : grupos) {
@@ -483,7 +493,7 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
         r.parado = true;
         break;
       }
-      vista.barra(int(std::lround(hechos * 100.0 / double(clientes.size()))));
+      vista.barra(int(std::lround(hechos * 100.0 / double(clientes.numero))));
       ++hechos;
       FilasCliente f(rs, g.marcas);
       for (int sec = 0; sec < ap.tablas.size(); ++sec) {
@@ -497,6 +507,7 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
       }
       tramos.quizaCeder();
     }
+    tramos.ceder();
     // Clients the whole walk did not find have no access rows.
     if (recorrido)
       for (const QString& k : deseados)
