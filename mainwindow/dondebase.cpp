@@ -122,7 +122,9 @@ DondeBase::DondeBase() : Form("DondeBase") {
   setCaption(QStringLiteral("La Velnaris --> Buscar o crear Base de Datos"));
   setBorderStyle(ui::vbFixedDialog);
   setStartUpPosition(ui::vbStartUpScreen);
-  Move(0, 0, 9360, 5175);
+  // Tall enough to cover the splash it opens over on a first start, so no
+  // strip of the splash shows around it.
+  Move(0, 0, 9360, 5775);
 
   Frame1.Move(120, 120, 5160, 2415);
   Frame1.setCaption(QString::fromUtf8("Opciónes"));
@@ -156,23 +158,23 @@ DondeBase::DondeBase() : Form("DondeBase") {
   RT.setLocked(true);
   RT.setBackColor(ui::vbButtonFace);
 
-  Label1.Move(120, 3225, 1500, 255);
+  Label1.Move(120, 3525, 1500, 255);
   Label1.setCaption(QStringLiteral("Ubicación :"));
-  RT2.Move(120, 3510, 7860, 375);
+  RT2.Move(120, 3810, 7860, 375);
   RT2.setLocked(true);
   RT2.setScrollBars(0);
   RT2.setVisible(false);
-  Cambiar.Move(8160, 3570, 1080, 255);
+  Cambiar.Move(8160, 3870, 1080, 255);
   Cambiar.setCaption(QStringLiteral("Cambiar"));
   Cambiar.setFontUnderline(true);
   Cambiar.setForeColor(ui::vbBlue);
   Cambiar.setMousePointer(ui::vbCustom);
   Cambiar.setVisible(false);
 
-  BAceptar.Move(6360, 4560, 1335, 375);
+  BAceptar.Move(6360, 5160, 1335, 375);
   BAceptar.setCaption(QStringLiteral("Aplicar"));
   BAceptar.setDefault(true);
-  BCancelar.Move(7875, 4560, 1335, 375);
+  BCancelar.Move(7875, 5160, 1335, 375);
   BCancelar.setCaption(QStringLiteral("Cancelar"));
   BCancelar.setCancel(true);
 

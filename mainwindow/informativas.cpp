@@ -59,21 +59,23 @@ Info1::Info1() : Form("Info1") {
   Info2.Move(240, 2760, 6720, 495);
   Info2.setWordWrap(true);
 
-  Frame1.Move(240, 3300, 3360, 2520);
+  // The contact frame is wide enough for the whole support address and web
+  // page; the distributor's box gives up the room.
+  Frame1.Move(240, 3300, 3960, 2520);
   Label2.Move(120, 300, 1440, 255);
-  Label3.Move(1560, 300, 1680, 255);
+  Label3.Move(1560, 300, 2280, 255);
   Label4.Move(120, 660, 1440, 255);
-  Label5.Move(1560, 660, 1680, 255);
+  Label5.Move(1560, 660, 2280, 255);
   comoEnlace(Label5, QStringLiteral("Soporte y Consultas"));
   Label6.Move(120, 1020, 1440, 255);
-  Label7.Move(1560, 1020, 1680, 255);
+  Label7.Move(1560, 1020, 2280, 255);
   comoEnlace(Label7, QStringLiteral("Parches y Novedades"));
-  Label9.Move(120, 1440, 3120, 855);
+  Label9.Move(120, 1440, 3720, 855);
   Label9.setWordWrap(true);
 
-  Frame2.Move(3720, 3300, 3240, 2520);
+  Frame2.Move(4320, 3300, 2640, 2520);
   Frame2.setCaption(QStringLiteral("Datos de su Distribuidor"));
-  DDistribuidor.Move(120, 300, 3000, 2100);
+  DDistribuidor.Move(120, 300, 2400, 2100);
   DDistribuidor.setLocked(true);
 
   BAceptar.Move(5760, 5940, 1200, 375);
