@@ -20,6 +20,8 @@
 #include "platform/ui/lists.h"
 #include "platform/ui/tree.h"
 
+#include <QPoint>
+#include <QWidget>
 #include <cmath>
 
 namespace clients {
@@ -213,10 +215,12 @@ void LadoClientes::BCliente() {
     int barra = 0;
     c_.InfoBar.setValue(0);
     QString ultima;
+    // Searching the company itself (the standard profile): one read a row.
+    const bool porEmpresa = campo == kEmpresa;
     while (!rs.EOF() && valores.size() < kMaxEntradasBusqueda) {
       const QString e = empresa.Value().text();
       if (valores.isEmpty() || e != ultima) {
-        valores << valor.Value().text();
+        valores << (porEmpresa ? e : valor.Value().text());
         empresas << e;
         ultima = e;
         if (rs.RecordCount() > 100) {
@@ -306,11 +310,15 @@ void LadoClientes::C_GotFocus() {
   ui::ComboBox& C = c_.principal.C();
   ui::ListBox& verMucho = listaResultados();
   verMucho.setTag(QString());
-  // The box sits in a bar: its place in the window is the bar's plus its own.
+  // The box sits in a bar's panel: its place in the window comes from
+  // where it is drawn, not from its own position inside the panel.
   int left = C.Left(), top = C.Top();
-  if (c_.barraCliente) {
-    left += c_.barraCliente->Left();
-    top += c_.barraCliente->Top();
+  QWidget* ventana = c_.principal.Ventana().widget();
+  if (C.widget() && ventana && C.widget()->window() == ventana->window()) {
+    const QPoint p = C.widget()->mapTo(ventana->window(), QPoint(0, 0));
+    const QPoint origen = ventana->mapTo(ventana->window(), QPoint(0, 0));
+    left = ui::twips(p.x() - origen.x());
+    top = ui::twips(p.y() - origen.y());
   }
   verMucho.Move(left, top + C.Height() + kSeparacionLista, C.Width(), verMucho.Height());
   verMucho.setVisible(true);

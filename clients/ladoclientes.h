@@ -89,8 +89,9 @@ public:
 
   // The overview tree of the current client in T1 (with the alert
   // indicator), and the export of the current client to a workbook: filled
-  // by the overview-tree routines; while empty the chain skips the tree and
-  // the export command stays disabled.
+  // by the overview-tree routines, in the constructor or Conectar() (the
+  // main window fills its slots from them right after Conectar()); while
+  // empty the chain skips the tree and the export command stays disabled.
   std::function<void(bool)> RellenarArbolCliente;
   std::function<void()> ImprimirDatosCliente;
 

@@ -1,0 +1,272 @@
+// Choosing a client on the large firm (bench/firmagrande.h): the keystrokes
+// of a company search and a switch between two branches, through the client
+// side, against the same queries in plain SQLite filling the same widgets,
+// in the same run.
+//
+// The client side runs on a window holding the main window's client
+// controls (tests/clients/ventana_prueba.h); the record side (sector tree,
+// activity tree) is not in it, and the plain side does not do it either.
+#include "bench/firmagrande.h"
+#include "bench/tiempo.h"
+#include "clients/ladoclientes.h"
+#include "foundation/appstate.h"
+#include "foundation/descriptores.h"
+#include "foundation/perfil.h"
+#include "foundation/perfilfichero.h"
+#include "platform/db/db.h"
+#include "platform/db/engine.h"
+#include "platform/files/paths.h"
+#include "platform/ui/driver.h"
+#include "tests/clients/ventana_prueba.h"
+
+#include <QApplication>
+#include <QDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+using benchdatos::segundos;
+
+QString g_host;  // host folder of the firm
+
+// The card's fields as the card shows them: general data marked for the
+// main window, in slot order (positions aside), caption and column.
+struct CampoFicha {
+  QString rotulo, columna;
+};
+QList<CampoFicha> camposFicha() {
+  QList<CampoFicha> out;
+  const foundation::Perfil& p = foundation::app().Perfil;
+  for (int n = 0; n < foundation::kFieldSlots; ++n) {
+    const QString& d = p.DefCampos(n);
+    if (d == QLatin1String("255") || foundation::LeerDato(d, 3) != QLatin1String("0") ||
+        foundation::LeerDato(d, 7) != QLatin1String("1"))
+      continue;
+    out << CampoFicha{foundation::LeerDato(d, 12), foundation::LeerDato(d, 10)};
+  }
+  return out;
+}
+
+// The plain side: one connection with the layer's collation and functions.
+class Plano {
+public:
+  explicit Plano(const QString& fichero) {
+    sqlite3_open_v2(fichero.toUtf8().constData(), &h_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    db::detail::registerFunctions(h_);
+    campos_ = camposFicha();
+    paso("SELECT * FROM Clientes LIMIT 1", {}, [&](sqlite3_stmt* st) {
+      for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        const QString n = QString::fromUtf8(sqlite3_column_name(st, i));
+        if (n == QLatin1String("Empresa")) empresa_ = i;
+        if (n == QLatin1String("Delegacion")) delegacion_ = i;
+      }
+    });
+  }
+  ~Plano() { sqlite3_close(h_); }
+
+  // The prefix search: companies in order, each once, into C and LEmpresa;
+  // then the first company's branches into C2 and its first row's card.
+  void buscar(pruebas::VentanaClientes& v, const QString& prefijo) {
+    QStringList empresas;
+    paso("SELECT * FROM Clientes WHERE Empresa LIKE ?1 ORDER BY Empresa", {prefijo + QLatin1Char('%')},
+         [&](sqlite3_stmt* st) {
+           const QString e = texto(st, empresa_);
+           if (empresas.size() < clients::kMaxEntradasBusqueda && (empresas.isEmpty() || empresas.constLast() != e))
+             empresas << e;
+         });
+    v.C_.Clear();
+    v.LEmpresa_.Clear();
+    v.C_.AddItems(empresas);
+    v.LEmpresa_.AddItems(empresas);
+    if (empresas.isEmpty()) return;
+    // The company's rows (its branches), the first one's values kept.
+    QStringList delegaciones, valores;
+    paso("SELECT * FROM Clientes WHERE Empresa LIKE ?1 ORDER BY Empresa", {empresas.first()}, [&](sqlite3_stmt* st) {
+      delegaciones << texto(st, delegacion_);
+      if (valores.isEmpty()) valores = valoresFicha(st);
+    });
+    v.C2.Clear();
+    v.C2.AddItems(delegaciones);
+    ficha(v, valores);
+  }
+
+  // The rows of a company, by id (what a set of its rows holds).
+  QList<qint64> filas(const QString& empresa) {
+    QList<qint64> out;
+    paso("SELECT rowid FROM Clientes WHERE Empresa LIKE ?1", {empresa},
+         [&](sqlite3_stmt* st) { out << sqlite3_column_int64(st, 0); });
+    return out;
+  }
+  // One client's card from its row.
+  void ficha(pruebas::VentanaClientes& v, qint64 fila) {
+    QStringList valores;
+    paso("SELECT * FROM Clientes WHERE rowid = ?1", {QString::number(fila)},
+         [&](sqlite3_stmt* st) { valores = valoresFicha(st); });
+    ficha(v, valores);
+  }
+
+private:
+  QStringList valoresFicha(sqlite3_stmt* st) {
+    if (columnas_.isEmpty()) {
+      for (const CampoFicha& c : campos_)
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+          if (QString::fromUtf8(sqlite3_column_name(st, i)) == c.columna) columnas_ << i;
+    }
+    QStringList out;
+    for (int i : columnas_) out << texto(st, i);
+    return out;
+  }
+  // The card: a row of the grid per field.
+  void ficha(pruebas::VentanaClientes& v, const QStringList& valores) {
+    ui::Grid& g = v.G1;
+    g.setRedraw(false);
+    g.Clear(true);
+    g.AddColumn(QStringLiteral("Label"), QStringLiteral("Label"));
+    g.AddColumn(QStringLiteral("Datos"), QStringLiteral("Datos"));
+    g.AddColumn(QStringLiteral("ColLWite"), QStringLiteral("ColLWite"));
+    g.setRows(int(campos_.size()));
+    for (int i = 0; i < campos_.size(); ++i) {
+      g.CellDetails(i + 1, 1, campos_[i].rotulo);
+      g.CellDetails(i + 1, 2, valores.value(i));
+    }
+    g.setRedraw(true);
+  }
+
+  static QString texto(sqlite3_stmt* st, int i) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+  }
+  template <class F>
+  void paso(const QString& sql, const QStringList& valores, F&& fila) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &st, nullptr);
+    for (int i = 0; i < valores.size(); ++i) {
+      const QByteArray b = valores[i].toUtf8();
+      sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) fila(st);
+    sqlite3_finalize(st);
+  }
+  sqlite3* h_ = nullptr;
+  QList<CampoFicha> campos_;
+  QList<int> columnas_;
+  int empresa_ = 0, delegacion_ = 1;
+};
+
+// The firm opened as the program opens it, with the client side's window.
+struct Firma {
+  Firma() {
+    foundation::AppState& s = foundation::app();
+    s.RutaBase = benchdatos::RutaUnidad(g_host + QStringLiteral("/Clientes.mdb"));
+    s.ConfigInicio.NombrePerfil = QStringLiteral("PerfilReal.pfl");
+    foundation::CargarPerfil(benchdatos::RutaUnidad(g_host) + QLatin1Char('\\'));
+    s.BaseDatos = db::OpenDatabase(s.RutaBase);
+    s.PreferenciasBase.DelegacionDefecto = QStringLiteral("Central");
+    for (int n = 0; n < foundation::kFieldSlots; ++n)
+      if (foundation::LeerDato(s.Perfil.DefCampos(n), 6) == QLatin1String("1")) v.C_.setTag(s.Perfil.DefCampos(n));
+    s.RsClientes = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM Clientes;"));
+    v.Show();
+  }
+  ~Firma() { foundation::app().BaseDatos.Close(); }
+  foundation::ScopedAppState estado;
+  pruebas::VentanaClientes v;
+};
+
+// The timed rounds of a pair, both sides warmed up already: our time is the
+// reported one; the counters give each side's time per step (pasos steps a
+// round) and the ratio.
+void medir(benchmark::State& state, const std::function<void()>& nuestro, const std::function<void()>& suyo,
+           const char* contador, int pasos) {
+  double ours = 0, theirs = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    const double t = segundos(nuestro);
+    state.SetIterationTime(t);
+    ours += t;
+    theirs += segundos(suyo);
+    ++rounds;
+  }
+  if (rounds == 0) return;
+  state.counters[contador] = ours * 1000 / rounds / pasos;
+  state.counters["sqlite_ms"] = theirs * 1000 / rounds / pasos;
+  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+}
+
+// A company with two branches, for the switch.
+QString empresaConDosDelegaciones() {
+  db::Recordset rs = foundation::app().BaseDatos.OpenRecordset(
+      QStringLiteral("SELECT * FROM Clientes WHERE Delegacion = 'Norte'"), db::dbOpenSnapshot);
+  return rs["Empresa"].Value().text();
+}
+
+// Typing the chosen company's name one more character at a time from the
+// first one that narrows the list ("Empresa 0" ... "Empresa 044444"), each
+// followed by the search.
+void BM_PrefixSearchKeystrokes(benchmark::State& state) {
+  Firma f;
+  Plano plano(g_host + QStringLiteral("/Clientes.mdb"));
+  const QString nombre = QString::fromLatin1(benchdatos::kEmpresaElegida);
+  const int desde = int(nombre.indexOf(QLatin1Char(' '))) + 2;
+  auto nuestro = [&] {
+    for (int n = desde; n <= nombre.size(); ++n) {
+      f.v.C_.setText(nombre.left(n));
+      f.v.lado.BCliente();
+    }
+  };
+  auto suyo = [&] {
+    for (int n = desde; n <= nombre.size(); ++n) plano.buscar(f.v, nombre.left(n));
+  };
+  nuestro();
+  if (f.v.C_.Text() != nombre) state.SkipWithError(("search shows " + f.v.C_.Text()).toStdString().c_str());
+  suyo();
+  medir(state, nuestro, suyo, "keystroke_ms", int(nombre.size()) - desde + 1);
+}
+
+// Switching between the two branches of one company: the branch box's
+// chain (the row found in the company's set, the card filled); the plain
+// side reads the row by its id, as the set holds them.
+void BM_BranchSwitch(benchmark::State& state) {
+  Firma f;
+  Plano plano(g_host + QStringLiteral("/Clientes.mdb"));
+  const QString empresa = empresaConDosDelegaciones();
+  f.v.C_.setText(empresa);
+  f.v.lado.BCliente();
+  if (f.v.C2.ListCount() != 2) state.SkipWithError("no company with two branches");
+  int actual = f.v.C2.ListIndex();
+  auto nuestro = [&] {
+    for (int i = 0; i < 10; ++i) {
+      actual = 1 - actual;
+      f.v.C2.setListIndex(actual);
+    }
+  };
+  const QList<qint64> filas = plano.filas(empresa);
+  auto suyo = [&] {
+    for (int i = 0; i < 10; ++i) plano.ficha(f.v, filas.value(i % 2));
+  };
+  nuestro();
+  suyo();
+  medir(state, nuestro, suyo, "switch_ms", 10);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PrefixSearchKeystrokes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BranchSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+  qputenv("VELNARIS_DRIVES", "C=" + QDir::homePath().toUtf8() + ";Z=/");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  // No box may wait for a user: anything shown gets the answer Esc gives.
+  ui::testing::Driver sinUsuario;
+  {
+    foundation::ScopedAppState estado;
+    g_host = benchdatos::FirmaGrande();
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
