@@ -136,6 +136,9 @@ public:
   std::function<void(const ui::Node& node)> T1_NodeClick;
 
   const ControlesClientes& controles() const { return c_; }
+  // Shows the problems of a fill not shown before in this window's life, in
+  // one box: a bad field is named once, not at every client switch.
+  void informar(const QStringList& problemas);
 
 private:
   bool modoLista() const;
@@ -154,7 +157,6 @@ private:
   // extended list mode) with their keys in LEmpresa; RsClientes back on its
   // first row and C showing entry 0.
   void mostrarResultados(const QStringList& valores, const QStringList& empresas);
-  void informar(const QStringList& problemas);
   // reabrir, and message 3 when nothing is found; answers whether rows came.
   bool buscar(const QString& sql);
 

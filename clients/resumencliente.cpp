@@ -5,11 +5,9 @@
 #include "clients/imprimircliente.h"
 #include "clients/ladoclientes.h"
 #include "foundation/ventanaprincipal.h"
-#include "platform/ui/dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/tree.h"
 
-#include <QSet>
 #include <memory>
 
 namespace clients {
@@ -22,17 +20,6 @@ struct Resumen {
         enlaces(c.principal.Ventana(), c.G1, barra) {}
   ArbolCliente arbol;
   EnlacesFicha enlaces;
-  QSet<QString> informados;
-
-  void informar(const QStringList& problemas) {
-    QStringList nuevos;
-    for (const QString& p : problemas)
-      if (!informados.contains(p)) {
-        informados.insert(p);
-        nuevos << p;
-      }
-    if (!nuevos.isEmpty()) ui::MsgBox(nuevos.join(QLatin1Char('\r')), ui::vbExclamation);
-  }
 };
 
 }  // namespace
@@ -40,7 +27,8 @@ struct Resumen {
 ArbolCliente& ConectarResumenCliente(LadoClientes& lado, ui::CommandBar& CmdBar) {
   const ControlesClientes& c = lado.controles();
   auto r = std::make_shared<Resumen>(c, CmdBar);
-  lado.RellenarArbolCliente = [r](bool opcion) { r->informar(r->arbol.RellenarArbolCliente(opcion)); };
+  LadoClientes* l = &lado;
+  lado.RellenarArbolCliente = [r, l](bool opcion) { l->informar(r->arbol.RellenarArbolCliente(opcion)); };
   ui::ProgressBar* barra = &c.InfoBar;
   lado.ImprimirDatosCliente = [barra] { ImprimirDatosCliente(*barra); };
   lado.T1_NodeClick = [r](const ui::Node& n) { r->arbol.T1_NodeClick(n); };

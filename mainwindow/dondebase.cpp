@@ -418,7 +418,7 @@ void DondeBase::empezarDeNuevo() {
 // switched off) never leaves a file under the database's name, so no start,
 // no connection and no other workstation ever opens a half-built database as
 // if it were complete.
-bool DondeBase::construir(const QString& trabajo) {
+bool DondeBase::construir(const QString& trabajo, const std::function<bool()>& recordar) {
   foundation::AppState& s = foundation::app();
   const QString ruta = s.RutaBase;
   const QString enObra = NombreEnConstruccion(ruta);
@@ -445,6 +445,7 @@ bool DondeBase::construir(const QString& trabajo) {
     quitarBaseEnObra(enObra);
     return false;
   }
+  if (recordar && !recordar()) return false;
   trap.run([] { foundation::AbrirBase(true); });
   return true;
 }
@@ -515,14 +516,17 @@ void DondeBase::crear() {
   s.ConfigInicio = nuevo;
   derivarCarpetasDocumentos(s);
 
-  if (!construir(copiaPedida() ? QStringLiteral("14") : QStringLiteral("4"))) {
+  // The record is written as soon as the database is whole: opening it
+  // afterwards yields to the event loop, and a start cut short there must
+  // find its database recorded.
+  const auto registrar = [&] {
+    base::ErrorTrap escritura;
+    if (escritura.run([&] { files::writeRecordFile(ficheroInicio(), s.ConfigInicio); })) return true;
+    foundation::Mensaje(foundation::kMensajeErrorBase, escritura.description());
+    return false;
+  };
+  if (!construir(copiaPedida() ? QStringLiteral("14") : QStringLiteral("4"), registrar)) {
     anterior.restaurar();
-    return;
-  }
-  trap.clear();
-  if (!trap.run([&] { files::writeRecordFile(ficheroInicio(), s.ConfigInicio); })) {
-    anterior.restaurar();
-    foundation::Mensaje(foundation::kMensajeErrorBase, trap.description());
     return;
   }
   reiniciar();

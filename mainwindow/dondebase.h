@@ -18,6 +18,8 @@
 // a database (RutaBase still empty) ends the program.
 #pragma once
 
+#include <functional>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
@@ -76,7 +78,9 @@ private:
   bool copiaPedida() const;
   void empezarDeNuevo();
   void crear();
-  bool construir(const QString& trabajo);
+  // recordar runs once the database has its own name, before anything else
+  // (the start-up record must point at it before the window reopens it).
+  bool construir(const QString& trabajo, const std::function<bool()>& recordar = {});
   void conectar();
   void comprobar();
   void reiniciar();

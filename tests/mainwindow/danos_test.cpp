@@ -202,7 +202,12 @@ TEST_F(Danos, AFieldDescriptionTooLongToReadCostsTheStartNothing) {
   files::setAttributes(fichero, files::ReadOnly);
 
   nuevoProceso();
+  // The card names the unreadable field once and the start goes on.
+  driver.answer(ui::vbOK);
   EXPECT_FALSE(arrancar());
+  const QStringList avisos = driver.prompts();
+  ASSERT_EQ(avisos.size(), 1) << avisos.join(" | ").toStdString();
+  EXPECT_TRUE(avisos[0].contains("descriptor ilegible")) << avisos[0].toStdString();
   EXPECT_TRUE(vp->Visible());
   EXPECT_FALSE(foundation::app().PerfilDanado);
   EXPECT_EQ(foundation::app().Perfil.DefCampos(0).size(), perfil->DefCampos(0).size());
