@@ -157,8 +157,11 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
       // A field no rule can change is not read (reading decodes it), unless
       // its being empty or not decides the company rule.
       if (!c.revisar && !empresaInterrogacion) continue;
-      Variant v;
-      if (!trap.run([&] { v = c.campo.Value(); })) continue;
+      // Read in place: a copy per field costs more than the rules' checks.
+      // v is not used after a write (a write may replace the value it refers to).
+      const Variant* leido = nullptr;
+      if (!trap.run([&] { leido = &c.campo.ValueRef(); })) continue;
+      const Variant& v = *leido;
       if (v.isNull()) {
         const std::optional<Variant> nuevo = c.tipo == db::dbDate ? std::optional<Variant>(hoy) : c.reparacion;
         if (nuevo && escribir(i, *nuevo) && i == indiceEmpresa) empresa = *nuevo;

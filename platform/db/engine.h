@@ -149,12 +149,21 @@ public:
   virtual QString fieldSourceTable(int index) const;
   virtual QString fieldSourceField(int index) const;
   virtual base::Variant fieldValue(int index) const;
+  // The value Value gives, without a copy when the source holds it: valid
+  // until the next call on the source. By default a copy kept here.
+  virtual const base::Variant& fieldValueRef(int index) const {
+    lastValue_ = fieldValue(index);
+    return lastValue_;
+  }
   virtual void setFieldValue(int index, const base::Variant& value);
 
   static Field make(std::shared_ptr<FieldSource> source, int index) { return Field(std::move(source), index); }
   static FieldSource* of(const Field& f) { return f.source_.get(); }
   static const std::shared_ptr<FieldSource>& sharedOf(const Field& f) { return f.source_; }
   static int indexOf(const Field& f) { return f.index_; }
+
+private:
+  mutable base::Variant lastValue_;
 };
 
 // Behind a Fields handle.

@@ -47,6 +47,10 @@ public:
 
   // Null is distinct from "": a field that was never set reads Null.
   base::Variant Value() const;
+  // The same value without a copy, for loops that read many rows: valid
+  // until the next call on the recordset or its fields (a move, an edit, a
+  // read of another field may replace it). Same errors as Value.
+  const base::Variant& ValueRef() const;
   void setValue(const base::Variant& value);
 
   bool isValid() const { return source_ != nullptr; }

@@ -1399,7 +1399,8 @@ public:
   }
   QString fieldSourceTable(int i) const override { return column(i).table; }
   QString fieldSourceField(int i) const override { return column(i).column; }
-  base::Variant fieldValue(int i) const override {
+  base::Variant fieldValue(int i) const override { return fieldValueRef(i); }
+  const base::Variant& fieldValueRef(int i) const override {
     column(i);
     if (mode != dbEditNone) return pendingValue(size_t(i));
     needCurrent();

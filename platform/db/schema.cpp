@@ -275,6 +275,11 @@ base::Variant Field::Value() const {
   return source_->fieldValue(index_);
 }
 
+const base::Variant& Field::ValueRef() const {
+  if (!source_) raiseDb(3420);
+  return source_->fieldValueRef(index_);
+}
+
 void Field::setValue(const base::Variant& value) {
   if (!source_) raiseDb(3420);
   source_->setFieldValue(index_, value);

@@ -591,3 +591,29 @@ TEST_F(ManyRows, SortedWalksReadEachRowAsItIsWhenReached) {
     EXPECT_EQ(gone, 50);
   }
 }
+
+TEST_F(Rows, ValueRefReadsWhatValueReads) {
+  for (const char* sql : {"SELECT * FROM T", "SELECT * FROM T ORDER BY Nombre DESC"})
+    for (db::RecordsetType type : {db::dbOpenDynaset, db::dbOpenSnapshot}) {
+      db::Recordset rs = d.OpenRecordset(sql, type);
+      db::Field nombre = rs["Nombre"];
+      int n = 0;
+      for (; !rs.EOF(); rs.MoveNext(), ++n) {
+        EXPECT_EQ(nombre.ValueRef().text(), nombre.Value().text());
+        EXPECT_EQ(rs["Codigo"].ValueRef().toLong(), code(rs));
+      }
+      EXPECT_EQ(n, 5);
+      EXPECT_EQ(errorOf([&] { nombre.ValueRef(); }), 3021);
+    }
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM T ORDER BY Codigo");
+  rs.Edit();
+  EXPECT_EQ(rs["Nombre"].ValueRef().text(), "n1");
+  rs["Nombre"].setValue("diez");
+  EXPECT_EQ(rs["Nombre"].ValueRef().text(), "diez");  // the pending value
+  rs.CancelUpdate();
+  EXPECT_EQ(rs["Nombre"].ValueRef().text(), "n1");
+  rs.Delete();
+  EXPECT_EQ(errorOf([&] { rs["Nombre"].ValueRef(); }), 3167);
+  // A table definition's field has no value, as with Value.
+  EXPECT_EQ(errorOf([&] { d.TableDefs()["T"].Fields()["Nombre"].ValueRef(); }), 3219);
+}
