@@ -17,7 +17,7 @@
 // the layer reads it in a second thread), per pass one scan of SecSeg's
 // keys, per client its rows read once, the
 // per-slot rule (ReglaHueco), one UPDATE per change, the writes grouped in
-// transactions of about 40 ms. The layer side also yields to the event loop
+// transactions (about 40 ms here, 25 ms in the layer). The layer side also yields to the event loop
 // between slices; the longest gap between two yields is reported.
 #include "foundation/appstate.h"
 #include "foundation/secseg.h"

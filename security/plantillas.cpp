@@ -296,7 +296,7 @@ public:
   }
 
 private:
-  static constexpr int kTramoMs = 40;
+  static constexpr int kTramoMs = 25;
   void abrir() {
     base::ErrorTrap trap;
     abierta_ = trap.run([] { foundation::app().BaseDatos.BeginTrans(); });

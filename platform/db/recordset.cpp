@@ -39,6 +39,14 @@ namespace {
 constexpr qint64 kNullKey = std::numeric_limits<qint64>::min();
 constexpr qint64 kCacheMs = 100;
 constexpr int kListIds = 64;  // ids per statement of a list fetch
+// A single read of rows stays short however wide the rows are: its number
+// of rows is bounded by a number of cells (rows times columns).
+constexpr size_t kBlockCells = 8192;   // a block of the row cache: 256 rows of 32 columns
+constexpr size_t kChunkCells = 32768;  // a chunk of a lazy walk: 1,024 rows of 32 columns
+size_t rowsFor(size_t cells, size_t columns, size_t least, size_t most) {
+  const size_t n = cells / std::max<size_t>(columns, 1);
+  return std::clamp(n, least, most);
+}
 std::atomic<quint32> g_serial{1};
 
 
@@ -202,6 +210,7 @@ public:
   bool complete = true;
   qint64 lastKey = kNullKey;
   size_t chunkSize = 64;
+  size_t maxChunk() const { return rowsFor(kChunkCells, columns.size(), 16, 1024); }
   Statement chunk;
   Statement restKeys;
   // Names asked for as literals: pointer, column.
@@ -499,7 +508,7 @@ void RowSet::load() {
       bindParams(restKeys.get(), params);
       complete = false;
       lastKey = kNullKey;
-      chunkSize = 64;
+      chunkSize = std::min<size_t>(64, maxChunk());
       count = 0;
       original = 0;
       return;
@@ -585,7 +594,7 @@ void RowSet::fetchChunk() {
   count += got;
   original = count;
   if (got < chunkSize) complete = true;
-  chunkSize = qMin<size_t>(chunkSize * 2, 1024);
+  chunkSize = qMin<size_t>(chunkSize * 2, maxChunk());
   // The values read with the ids are the cache of those rows.
   cacheRows.resize(got);
   cacheGone.assign(got, 0);
@@ -791,10 +800,11 @@ const Row* RowSet::row(size_t e) {
   // A forward walk reads ever larger blocks ahead, a backward walk behind;
   // a jump reads a small block.
   size_t start = e;
+  const size_t most = rowsFor(kBlockCells, columns.size(), 8, 256);
   if (qint64(e) == lastFetched + 1) {
-    blockSize = qMin<size_t>(blockSize * 2, 256);
+    blockSize = qMin<size_t>(blockSize * 2, most);
   } else if (qint64(e) == lastFetched - 1) {
-    blockSize = qMin<size_t>(blockSize * 2, 256);
+    blockSize = qMin<size_t>(blockSize * 2, most);
     start = e + 1 >= blockSize ? e + 1 - blockSize : 0;
   } else {
     blockSize = 8;

@@ -380,6 +380,51 @@ TEST_F(DbTest, LongWalksReadTheRightValuesWhateverTheyRead) {
   EXPECT_EQ(rs.RecordCount(), 2000 - 286);
 }
 
+// Wide rows are read a few at a time: the walks cross many block and chunk
+// ends, in stored and sorted order, forwards, backwards and by bookmark.
+TEST_F(DbTest, WalksOfWideRowsReadEachRowWhole) {
+  db::TableDef t = d.CreateTableDef("A");
+  t.Fields().Append(t.CreateField("N", db::dbLong));
+  for (int i = 1; i < 300; ++i) t.Fields().Append(t.CreateField(QString("C%1").arg(i), db::dbText, 20));
+  d.TableDefs().Append(t);
+  d.BeginTrans();
+  for (int i = 0; i < 600; ++i)
+    d.Execute("INSERT INTO A (N, C1, C150, C299) VALUES (?, ?, ?, ?)",
+              {qint32(i), QString("a%1").arg(i), QString("m%1").arg(i), QString("z%1").arg(i)});
+  d.CommitTrans();
+  d.Execute("DELETE FROM A WHERE N Mod 5 = 2");
+  for (const char* sql : {"SELECT * FROM A", "SELECT * FROM A ORDER BY C150 DESC"}) {
+    SCOPED_TRACE(sql);
+    db::Recordset rs = d.OpenRecordset(sql);
+    int rows = 0;
+    QByteArray mark;
+    long marked = -1;
+    while (!rs.EOF()) {
+      const long n = rs["N"].Value().toLong();
+      ASSERT_EQ(rs["C1"].Value().text(), QString("a%1").arg(n));
+      if (rows > 250) ASSERT_EQ(rs["C299"].Value().text(), QString("z%1").arg(n));  // first read late
+      if (rows == 100) {
+        mark = rs.Bookmark();
+        marked = n;
+      }
+      rs.MoveNext();
+      ++rows;
+    }
+    EXPECT_EQ(rows, 480);
+    rs.MoveLast();
+    for (int k = 0; k < 480; ++k) {
+      const long n = rs["N"].Value().toLong();
+      ASSERT_EQ(rs["C150"].Value().text(), QString("m%1").arg(n));
+      ASSERT_EQ(rs["C299"].Value().text(), QString("z%1").arg(n));
+      rs.MovePrevious();
+    }
+    EXPECT_TRUE(rs.BOF());
+    rs.setBookmark(mark);
+    EXPECT_EQ(rs["N"].Value().toLong(), marked);
+    EXPECT_EQ(rs["C299"].Value().text(), QString("z%1").arg(marked));
+  }
+}
+
 namespace {
 
 // 500 rows: Codigo 1..500 in stored order, Orden running the other way, so a
