@@ -78,8 +78,7 @@ sqlite3* abrirPlano() {
 }
 
 void construir() {
-  const QString carpeta =
-      qEnvironmentVariable("VELNARIS_BENCH_DIR", QStringLiteral("/tmp/velnaris-bench")) + QStringLiteral("/actividad");
+  const QString carpeta = benchdatos::CarpetaBench(QStringLiteral("actividad"));
   g_host = carpeta + QStringLiteral("/Clientes.mdb");
   QDir().mkpath(carpeta);
   if (QFile::exists(g_host)) {
@@ -259,17 +258,4 @@ void BM_ActividadDeUnCliente(benchmark::State& state) {
 
 BENCHMARK(BM_ActividadDeUnCliente)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("VELNARIS_DRIVES", "C=" + QDir::homePath().toUtf8() + ";Z=/");
-  QApplication app(argc, argv);
-  ui::testing::Driver driver;
-  {
-    foundation::ScopedAppState estado;
-    construir();
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchdatos::EjecutarSobreFirma(argc, argv, construir); }

@@ -256,17 +256,5 @@ BENCHMARK(BM_PrefixSearchKeystrokes)->UseManualTime()->Unit(benchmark::kMillisec
 BENCHMARK(BM_BranchSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
-  qputenv("VELNARIS_DRIVES", "C=" + QDir::homePath().toUtf8() + ";Z=/");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  // No box may wait for a user: anything shown gets the answer Esc gives.
-  ui::testing::Driver sinUsuario;
-  {
-    foundation::ScopedAppState estado;
-    g_host = benchdatos::FirmaGrande();
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchdatos::EjecutarSobreFirma(argc, argv, [] { g_host = benchdatos::FirmaGrande(); });
 }

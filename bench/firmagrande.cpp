@@ -11,13 +11,16 @@
 #include "platform/db/db.h"
 #include "platform/db/engine.h"
 #include "platform/files/paths.h"
+#include "platform/ui/driver.h"
 #include "schema/campos.h"
 #include "schema/fdbcheck.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -36,10 +39,7 @@ const QString kMarca = QStringLiteral("FirmaGrandeLista");
 constexpr int kEmpresas = 88889;  // with a second branch for every eighth: 100,000 clients
 constexpr unsigned kSemilla = 20261215;
 
-QString carpetaFirma() {
-  return qEnvironmentVariable("VELNARIS_BENCH_DIR", QStringLiteral("/tmp/velnaris-bench")) +
-         QStringLiteral("/firmagrande");
-}
+QString carpetaFirma() { return CarpetaBench(QStringLiteral("firmagrande")); }
 QString hostBase() { return carpetaFirma() + QStringLiteral("/Clientes.mdb"); }
 
 bool lista() {
@@ -259,6 +259,28 @@ QString CopiarFirmaGrande(const QString& carpeta) {
     QFile::copy(QDir(origen).filePath(f), destino);
   }
   return RutaUnidad(QDir(carpeta).filePath(QStringLiteral("Clientes.mdb")));
+}
+
+QString CarpetaBench(const QString& nombre) {
+  return qEnvironmentVariable("VELNARIS_BENCH_DIR", QStringLiteral("/tmp/velnaris-bench")) + QLatin1Char('/') + nombre;
+}
+
+int EjecutarSobreFirma(int argc, char** argv, const std::function<void()>& preparar) {
+  qputenv("VELNARIS_DRIVES", "C=" + QDir::homePath().toUtf8() + ";Z=/");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ui::testing::Driver sinUsuario;
+  {
+    foundation::ScopedAppState estado;
+    if (preparar)
+      preparar();
+    else
+      FirmaGrande();
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace benchdatos

@@ -33,6 +33,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace benchdatos {
 
 inline constexpr int kClientesFirma = 100000;
@@ -53,5 +55,16 @@ QString CopiarFirmaGrande(const QString& carpeta);
 
 // The drive path of a host path (through the process's drive table).
 QString RutaUnidad(const QString& host);
+
+// The host folder $VELNARIS_BENCH_DIR/nombre (default under
+// /tmp/velnaris-bench) where a benchmark keeps its own files.
+QString CarpetaBench(const QString& nombre);
+
+// The whole main of a benchmark program on the firm: drive C: over the home
+// folder and Z: over the root, an offscreen QApplication unless another
+// platform is asked for, a driver that gives every box the answer Esc gives
+// (no box may wait for a user), then `preparar` (by default FirmaGrande)
+// under a fresh shared state, then the registered benchmarks.
+int EjecutarSobreFirma(int argc, char** argv, const std::function<void()>& preparar = {});
 
 }  // namespace benchdatos

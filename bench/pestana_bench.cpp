@@ -242,18 +242,6 @@ void BM_TabClickThousandRowsTwentyColumns(benchmark::State& state) {
 BENCHMARK(BM_TabClickThousandRowsTwentyColumns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv) {
-  const QString raiz = qEnvironmentVariable("VELNARIS_BENCH_DIR", QStringLiteral("/tmp/velnaris-bench"));
-  g_carpeta = raiz + QStringLiteral("/pestana");
-  qputenv("VELNARIS_DRIVES", "C=" + QDir::homePath().toUtf8() + ";Z=/");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ui::testing::Driver sinUsuario;
-  {
-    foundation::ScopedAppState estado;
-    benchdatos::FirmaGrande();
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  g_carpeta = benchdatos::CarpetaBench(QStringLiteral("pestana"));
+  return benchdatos::EjecutarSobreFirma(argc, argv);
 }

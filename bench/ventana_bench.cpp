@@ -162,20 +162,6 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
 BENCHMARK(BM_StartUpToTheFirstClient)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
-  const QString raiz = qEnvironmentVariable("VELNARIS_BENCH_DIR", QStringLiteral("/tmp/velnaris-bench"));
-  g_carpeta = raiz + QStringLiteral("/ventana");
-  qputenv("VELNARIS_DRIVES", "C=" + QDir::homePath().toUtf8() + ";Z=/");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  // No box may wait for a user: anything the start-up would ask gets the
-  // answer Esc gives, and is printed.
-  ui::testing::Driver sinUsuario;
-  {
-    foundation::ScopedAppState estado;
-    benchdatos::FirmaGrande();
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  g_carpeta = benchdatos::CarpetaBench(QStringLiteral("ventana"));
+  return benchdatos::EjecutarSobreFirma(argc, argv);
 }
