@@ -71,7 +71,7 @@ public:
   // then the first company's branches into C2 and its first row's card.
   void buscar(pruebas::VentanaClientes& v, const QString& prefijo) {
     QStringList empresas;
-    paso("SELECT * FROM Clientes WHERE Empresa LIKE ?1 ORDER BY Empresa", {prefijo + QLatin1Char('%')},
+    paso("SELECT * FROM Clientes WHERE Empresa LIKE ?1 ORDER BY Empresa", {prefijo + QLatin1Char('*')},
          [&](sqlite3_stmt* st) {
            const QString e = texto(st, empresa_);
            if (empresas.size() < clients::kMaxEntradasBusqueda && (empresas.isEmpty() || empresas.constLast() != e))
@@ -218,9 +218,28 @@ void BM_PrefixSearchKeystrokes(benchmark::State& state) {
   auto suyo = [&] {
     for (int n = desde; n <= nombre.size(); ++n) plano.buscar(f.v, nombre.left(n));
   };
-  nuestro();
+  // Both sides must list the same companies for every prefix, or the pair
+  // compares different work.
+  auto listas = [&] {
+    QStringList out;
+    for (int n = desde; n <= nombre.size(); ++n) {
+      f.v.C_.setText(nombre.left(n));
+      f.v.lado.BCliente();
+      out << QString::number(f.v.C_.ListCount()) + QLatin1Char(' ') + f.v.C_.List(0);
+    }
+    return out;
+  };
+  const QStringList nuestras = listas();
   if (f.v.C_.Text() != nombre) state.SkipWithError(("search shows " + f.v.C_.Text()).toStdString().c_str());
-  suyo();
+  QStringList suyas;
+  for (int n = desde; n <= nombre.size(); ++n) {
+    plano.buscar(f.v, nombre.left(n));
+    suyas << QString::number(f.v.C_.ListCount()) + QLatin1Char(' ') + f.v.C_.List(0);
+  }
+  if (suyas != nuestras)
+    state.SkipWithError(("plain lists " + suyas.join(QStringLiteral(", ")) + " against " + nuestras.join(QStringLiteral(", ")))
+                            .toStdString()
+                            .c_str());
   medir(state, nuestro, suyo, "keystroke_ms", int(nombre.size()) - desde + 1);
 }
 
