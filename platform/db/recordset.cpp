@@ -1,8 +1,16 @@
 // Recordsets.
 //
-// A keyed set (dynaset or table) runs, at open, a key query that yields the
-// rowids of its tables for every matching row in order, and finishes it, so
-// no lock is held between calls. A set of one table without an order reads
+// A keyed set (dynaset or table) has a key query that yields the rowids of
+// its tables for every matching row in order. An ordered or joined set
+// prepares it at open (a statement that cannot run fails there) and checks
+// with a cheap probe, without the order, whether any row matches; it runs the
+// key query to its end, and so sorts, only when its ids are first needed (a
+// move, a count, a field's value, a Find, a bookmark, a change). Rows added
+// by others between the open and that moment may then belong to the set, as
+// a key set filling after its open would take them; when the rows the probe
+// saw are all gone by then, the set has one entry, deleted, where its first
+// row stood. The key query finishes once run, so no lock is held between
+// calls. A set of one table without an order reads
 // its rowids in rowid order, a chunk at a time with the rows' values, as the
 // cursor moves on (all of them for MoveLast and AddNew, those up to its
 // match for a Find). The values of a row are read by a fetch
@@ -213,6 +221,16 @@ public:
   size_t maxChunk() const { return rowsFor(kChunkCells, columns.size(), 16, 1024); }
   Statement chunk;
   Statement restKeys;
+  // An ordered or joined set: the key query prepared at open, run when the
+  // ids are first needed; the ids start at keyOffset in its columns.
+  Statement keyQuery;
+  int keyOffset = 0;
+  bool keysPending = false;
+  void needKeys() {
+    if (keysPending) runKeyQuery(true);
+  }
+  // afterProbe: a cursor already stands on the first entry.
+  void runKeyQuery(bool afterProbe);
   // Names asked for as literals: pointer, column.
   struct Literal {
     const char* name = nullptr;
@@ -235,6 +253,8 @@ public:
     listFetch = Statement();
     chunk = Statement();
     restKeys = Statement();
+    keyQuery = Statement();
+    keysPending = false;
     finds.clear();
     writes.clear();
     plans.reset();
@@ -258,6 +278,7 @@ public:
   size_t width() const { return keyTables.size(); }
   bool isDeleted(size_t e) const { return deleted[e] != 0; }
   size_t deletedBefore(size_t n) {
+    needKeys();
     if (deletedCount == 0) return 0;
     if (!fenwickValid) {
       fenwick.reset(deleted);
@@ -300,6 +321,7 @@ public:
   void fetchChunk();
   // Reads ids until entry n exists or the rows end.
   void ensure(size_t n) {
+    needKeys();
     while (!complete && count <= n) fetchChunk();
   }
   void ensureAll();
@@ -445,6 +467,7 @@ void RowSet::load() {
   keys.clear();
   data.clear();
   deleted.clear();
+  keysPending = false;
   deletedCount = 0;
   fenwickValid = false;
   keysRising = true;
@@ -520,8 +543,7 @@ void RowSet::load() {
     if (!tr.orderBy.isEmpty()) tail += QStringLiteral(" ORDER BY ") + tr.orderBy;
     if (!tr.limit.isEmpty()) tail += QStringLiteral(" LIMIT ") + tr.limit;
     const QString keyList = keyCols.join(QStringLiteral(", "));
-    Statement keyQuery;
-    int offset = 0;
+    keyOffset = 0;
     try {
       keyQuery = Statement(h, QStringLiteral("SELECT ") + keyList + QStringLiteral(" FROM ") + tr.from + tail, Context::Query);
     } catch (const base::RuntimeError&) {
@@ -529,22 +551,30 @@ void RowSet::load() {
       keyQuery = Statement(h, QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + keyList +
                                   QStringLiteral(" FROM ") + tr.from + tail,
                            Context::Query);
-      offset = int(columns.size());
+      keyOffset = int(columns.size());
     }
     bindParams(keyQuery.get(), params);
-    const size_t w = width();
-    while (keyQuery.step()) {
-      for (size_t k = 0; k < w; ++k) {
-        sqlite3_stmt* s = keyQuery.get();
-        keys.push_back(sqlite3_column_type(s, offset + int(k)) == SQLITE_NULL ? kNullKey
-                                                                              : sqlite3_column_int64(s, offset + int(k)));
-      }
+    count = 0;
+    original = 0;
+    // Whether any row matches, without the order: the sort waits for the
+    // first need of the ids. A LIMIT or HAVING decides which rows match only
+    // with the whole query, so such a set runs it now.
+    bool any = true;
+    if (tr.limit.isEmpty() && tr.having.isEmpty()) {
+      Statement probe(h,
+                      QStringLiteral("SELECT 1 FROM ") + tr.from +
+                          (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
+                          QStringLiteral(" LIMIT 1"),
+                      Context::Query);
+      bindParams(probe.get(), params);
+      any = probe.step();
     }
-    count = keys.size() / (w ? w : 1);
-    // Rows are read by id in the order of the query, not the stored order.
-    if (!randomReads) {
-      db->beginRandomReads();
-      randomReads = true;
+    if (!any) {
+      keyQuery = Statement();
+    } else {
+      keysPending = true;
+      if (!tr.limit.isEmpty() || !tr.having.isEmpty()) runKeyQuery(false);
+      return;
     }
   } else {
     Statement all(h, tr.sql, Context::Query);
@@ -561,6 +591,43 @@ void RowSet::load() {
   }
   original = count;
   deleted.assign(count, 0);
+}
+
+void RowSet::runKeyQuery(bool afterProbe) {
+  const size_t w = width();
+  std::vector<qint64> ids;
+  sqlite3_stmt* st = keyQuery.get();
+  try {
+    while (keyQuery.step()) {
+      for (size_t k = 0; k < w; ++k)
+        ids.push_back(sqlite3_column_type(st, keyOffset + int(k)) == SQLITE_NULL
+                          ? kNullKey
+                          : sqlite3_column_int64(st, keyOffset + int(k)));
+    }
+  } catch (const base::RuntimeError&) {
+    keyQuery.reset();  // tried again at the next need
+    throw;
+  }
+  keysPending = false;
+  keyQuery = Statement();
+  keys = std::move(ids);
+  count = keys.size() / (w ? w : 1);
+  deleted.assign(count, 0);
+  deletedCount = 0;
+  fenwickValid = false;
+  if (count == 0 && afterProbe) {
+    // The rows seen at open are gone: the cursor stands on a deleted entry.
+    keys.assign(w, kNullKey);
+    deleted.assign(1, 1);
+    deletedCount = 1;
+    count = 1;
+  }
+  original = count;
+  // Rows are read by id in the order of the query, not the stored order.
+  if (!randomReads) {
+    db->beginRandomReads();
+    randomReads = true;
+  }
 }
 
 // ----------------------------------------------------------------- rows
@@ -615,6 +682,7 @@ void RowSet::fetchChunk() {
 }
 
 void RowSet::ensureAll() {
+  needKeys();
   if (complete) return;
   sqlite3_stmt* st = restKeys.get();
   std::vector<qint64> rest;
@@ -790,6 +858,7 @@ Row RowSet::fetchFresh(size_t e) {
 
 const Row* RowSet::row(size_t e) {
   if (!keyed) return &data[e];
+  needKeys();
   // The clock is read once per row, not once per field.
   if (!cacheRows.empty() &&
       (cacheEpoch != writeEpoch() || (qint64(e) != lastServed && cacheTime.elapsed() > kCacheMs)))
@@ -1159,6 +1228,7 @@ public:
     reach(e);
   }
   qint64 nextLive(qint64 from) const {
+    set->needKeys();
     for (qint64 e = from;; ++e) {
       if (e >= qint64(set->count)) set->ensure(size_t(e));
       if (e >= qint64(set->count)) return -1;
@@ -1166,17 +1236,27 @@ public:
     }
   }
   qint64 prevLive(qint64 from) const {
+    set->needKeys();
     for (qint64 e = qMin(from, qint64(set->count) - 1); e >= 0; --e)
       if (!set->isDeleted(size_t(e))) return e;
     return -1;
   }
   void dropEdit() { mode = dbEditNone; }
-  bool hasCurrent() const { return at == At::Row && !set->isDeleted(entry); }
+  bool hasCurrent() const {
+    if (at != At::Row) return false;
+    set->needKeys();
+    return !set->isDeleted(entry);
+  }
   void needCurrent() const {
     if (at != At::Row) raiseDb(3021);
+    set->needKeys();
     if (set->isDeleted(entry)) raiseDb(3167);
   }
   void startAtFirst() {
+    if (set->keysPending) {
+      goTo(0);  // the probe saw a row; the ids are read when needed
+      return;
+    }
     const qint64 e = nextLive(0);
     if (e < 0) {
       at = At::Before;  // no rows: BOF and EOF
@@ -1186,6 +1266,7 @@ public:
     }
   }
   bool empty() const {
+    if (set->keysPending) return false;
     set->ensure(0);
     return set->liveCount() == 0;
   }
@@ -1239,6 +1320,7 @@ public:
   void move(long n) {
     s();
     if (at != At::Row) raiseDb(3021);
+    set->needKeys();
     dropEdit();
     if (n == 0) {
       needCurrent();
@@ -1272,6 +1354,7 @@ public:
 
   long recordCount() const {
     RowSet& r = s();
+    r.needKeys();
     if (r.type == dbOpenTable) r.ensureAll();
     if (r.complete && (r.type == dbOpenTable || r.reached >= long(r.count) - 1)) return long(r.liveCount());
     if (r.count == 0) return 0;
@@ -1311,6 +1394,7 @@ public:
     RowSet& r = s();
     if (r.type == dbOpenTable) raiseDb(3251);
     dropEdit();
+    r.needKeys();
     if (how == 1) r.ensureAll();
     qint64 from;
     switch (how) {
@@ -1351,6 +1435,7 @@ public:
     quint32 ser, en;
     memcpy(&ser, b.constData(), 4);
     memcpy(&en, b.constData() + 4, 4);
+    r.needKeys();
     if (ser != r.serial || en >= r.count) raiseDb(3159);
     if (r.isDeleted(en)) raiseDb(3167);
     dropEdit();
@@ -1374,6 +1459,7 @@ public:
   }
   void addNew() {
     checkUpdatable();
+    set->needKeys();
     pending.assign(set->columns.size(), base::Variant::null());
     dirty.assign(set->columns.size(), 0);
     mode = dbEditAdd;
@@ -1452,6 +1538,7 @@ public:
 void RecordsetImpl::update() {
   RowSet& r = s();
   if (mode == dbEditNone) raiseDb(3020);
+  r.needKeys();
   sqlite3* h = r.db->handle();
   const quint64 epochBefore = writeEpoch();
   const size_t w = r.width();

@@ -506,9 +506,10 @@ TEST_F(ManyRows, FindSkipsRowsGoneAndSeesRowsAdded) {
   for (bool sorted : {false, true}) {
     SCOPED_TRACE(sorted ? "sorted" : "stored order");
     fill();
-    // A sorted set holds every id from its open on; a set in stored order
-    // reads them as it goes, so a row gone before that is not in it at all.
+    // A sorted set holds every id from its first read on; a set in stored
+    // order reads them as it goes, so a row gone before that is not in it.
     db::Recordset rs = d.OpenRecordset(sorted ? "SELECT * FROM M ORDER BY Orden" : "SELECT * FROM M");
+    code(rs);
     d.Execute("DELETE FROM M WHERE Codigo = 300");
     rs.FindFirst("Codigo = 300");
     EXPECT_TRUE(rs.NoMatch());
@@ -616,6 +617,7 @@ TEST_F(ManyRows, SortedWalksReadEachRowAsItIsWhenReached) {
     SCOPED_TRACE(std::string(c.sql) + (c.backwards ? " backwards" : ""));
     fill();
     db::Recordset rs = d.OpenRecordset(c.sql);
+    code(rs);  // takes the ids
     other.Execute("DELETE FROM M WHERE Codigo Mod 10 = 3");
     other.Execute("UPDATE M SET Nombre = 'otro' & Codigo WHERE Codigo Mod 7 = 0");
     if (c.backwards) rs.MoveLast();
@@ -661,4 +663,114 @@ TEST_F(Rows, ValueRefReadsWhatValueReads) {
   EXPECT_EQ(errorOf([&] { rs["Nombre"].ValueRef(); }), 3167);
   // A table definition's field has no value, as with Value.
   EXPECT_EQ(errorOf([&] { d.TableDefs()["T"].Fields()["Nombre"].ValueRef(); }), 3219);
+}
+
+// A sorted set runs its sort when its ids are first needed, not at open: a
+// row another connection adds in between belongs to it, whichever call is
+// the first to need the ids. Whether it has rows at all is known at open.
+TEST_F(ManyRows, ASortedSetTakesItsIdsWhenFirstNeeded) {
+  db::Database other = db::OpenDatabase(path);
+  other.setQueryTimeout(0);
+  struct Case {
+    const char* first;  // the first call that needs the ids
+    std::function<void(db::Recordset&)> check;
+  };
+  const Case cases[] = {
+      {"a field", [](db::Recordset& rs) { EXPECT_EQ(code(rs), 0); }},
+      {"MoveNext", [](db::Recordset& rs) {
+         rs.MoveNext();
+         EXPECT_EQ(code(rs), 500);
+       }},
+      {"MoveLast and RecordCount", [](db::Recordset& rs) {
+         rs.MoveLast();
+         EXPECT_EQ(rs.RecordCount(), 501);
+         EXPECT_EQ(code(rs), 1);
+       }},
+      {"RecordCount", [](db::Recordset& rs) { EXPECT_EQ(rs.RecordCount(), 1); }},
+      {"AbsolutePosition", [](db::Recordset& rs) { EXPECT_EQ(rs.AbsolutePosition(), 0); }},
+      {"FindFirst", [](db::Recordset& rs) {
+         rs.FindFirst("Codigo < 2");
+         EXPECT_EQ(code(rs), 0);
+         rs.FindNext("Codigo < 2");
+         EXPECT_EQ(code(rs), 1);
+         EXPECT_EQ(rs.AbsolutePosition(), 500);
+       }},
+      {"Move", [](db::Recordset& rs) {
+         rs.Move(2);
+         EXPECT_EQ(code(rs), 499);
+       }},
+      {"a clone", [](db::Recordset& rs) {
+         db::Recordset copy = rs.Clone();
+         copy.MoveNext();
+         EXPECT_EQ(code(copy), 500);
+         EXPECT_EQ(code(rs), 0);
+       }},
+      {"AddNew", [](db::Recordset& rs) {
+         rs.AddNew();
+         rs["Codigo"].setValue(900);
+         rs.Update();
+         rs.MoveLast();
+         EXPECT_EQ(code(rs), 900);
+         EXPECT_EQ(rs.AbsolutePosition(), 501);
+         EXPECT_EQ(errorOf([&] { rs.setAbsolutePosition(502); }), 3001);
+       }},
+      {"Edit", [](db::Recordset& rs) {
+         rs.Edit();
+         rs["Nombre"].setValue("cero");
+         rs.Update();
+         EXPECT_EQ(rs["Nombre"].Value().text(), "cero");
+         EXPECT_EQ(code(rs), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    fill();
+    db::Recordset rs = d.OpenRecordset("SELECT * FROM M WHERE Codigo > ? ORDER BY Orden", db::dbOpenDynaset, {qint32(-1)});
+    EXPECT_FALSE(rs.EOF());
+    EXPECT_FALSE(rs.BOF());
+    EXPECT_EQ(rs.Fields().Count(), 3);
+    EXPECT_EQ(rs["Orden"].Type(), db::dbLong);
+    other.Execute("INSERT INTO M VALUES (0, 0, 'n0')");  // sorts first
+    c.check(rs);
+  }
+
+  // The rows it saw at open all gone by the first need: it stands on a
+  // deleted row, and the next move reaches its end.
+  db::Recordset gone = d.OpenRecordset("SELECT * FROM M ORDER BY Orden");
+  other.Execute("DELETE FROM M");
+  EXPECT_EQ(errorOf([&] { gone["Codigo"].Value(); }), 3167);
+  EXPECT_EQ(gone.RecordCount(), 0);
+  gone.MoveNext();
+  EXPECT_TRUE(gone.EOF());
+  EXPECT_EQ(errorOf([&] { gone.MoveFirst(); }), 3021);
+}
+
+// Emptiness and errors are still known at open, with or without a sort.
+TEST_F(ManyRows, ASortedSetKnowsAtOpenWhetherItHasRowsAndWhetherItCanRun) {
+  fill();
+  db::Database other = db::OpenDatabase(path);
+  other.setQueryTimeout(0);
+  for (const char* sql : {"SELECT * FROM M WHERE Codigo > 1000 ORDER BY Orden",
+                          "SELECT TOP 3 * FROM M WHERE Codigo > 1000 ORDER BY Orden",
+                          "SELECT M.Codigo FROM M INNER JOIN M AS B ON B.Codigo = M.Orden + 1000 ORDER BY M.Nombre"}) {
+    SCOPED_TRACE(sql);
+    db::Recordset rs = d.OpenRecordset(sql);
+    EXPECT_TRUE(rs.EOF());
+    EXPECT_TRUE(rs.BOF());
+    other.Execute("INSERT INTO M VALUES (2000, 2000, 'n2000')");
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_EQ(errorOf([&] { rs.MoveFirst(); }), 3021);
+    other.Execute("DELETE FROM M WHERE Codigo = 2000");
+  }
+  // A limit decides which rows match only with the order: taken at open.
+  db::Recordset top = d.OpenRecordset("SELECT TOP 2 * FROM M ORDER BY Orden");
+  other.Execute("INSERT INTO M VALUES (0, 0, 'n0')");
+  EXPECT_EQ(code(top), 500);
+  top.MoveLast();
+  EXPECT_EQ(top.RecordCount(), 2);
+  for (const char* sql : {"SELECT * FROM M ORDER BY Nada", "SELECT * FROM M ORDER BY Codigo +", "SELECT * FROM M WHERE Nada = 1 ORDER BY Orden",
+                          "SELECT * FROM Ninguna ORDER BY Orden"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_NE(errorOf([&] { d.OpenRecordset(sql); }), 0);
+  }
 }
