@@ -3,11 +3,20 @@
 // side, against the same queries in plain SQLite filling the same widgets,
 // in the same run.
 //
-// The client side runs on a window holding the main window's client
-// controls (tests/clients/ventana_prueba.h); the record side (sector tree,
-// activity tree) is not in it, and the plain side does not do it either.
+// The keystrokes and the card-only switch run on a window holding the main
+// window's client controls (tests/clients/ventana_prueba.h); the record side
+// (sector tree, activity tree) is not in it, and the plain side does not do
+// it either. The whole switch (BM_ClientSwitchWholeChain) runs on the real
+// main window, started as the program starts, against the plain side of
+// bench/plano_cliente.h filling the same panes.
 #include "bench/firmagrande.h"
+#include "bench/inicio_programa.h"
+#include "bench/plano_cliente.h"
 #include "bench/tiempo.h"
+#include "clients/fichacliente.h"
+#include "mainwindow/enlaces.h"
+#include "mainwindow/vprincipal.h"
+#include "resources/imagelists.h"
 #include "clients/ladoclientes.h"
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
@@ -16,6 +25,9 @@
 #include "platform/db/db.h"
 #include "platform/db/engine.h"
 #include "platform/files/paths.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/richtext.h"
+#include "platform/ui/tree.h"
 #include "platform/ui/driver.h"
 #include "tests/clients/ventana_prueba.h"
 
@@ -24,7 +36,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -269,8 +283,113 @@ void BM_BranchSwitch(benchmark::State& state) {
   medir(state, nuestro, suyo, "switch_ms", 10);
 }
 
+// The panes of the main window a client is shown in, in a window of their
+// own for the plain side, placed and sized as the main window's.
+struct PanelesPlanos {
+  explicit PanelesPlanos(mainwindow::VPrincipal& v) {
+    form.Move(v.Left(), v.Top(), v.Width(), v.Height());
+    for (auto [nuestro, suyo] : {std::pair<ui::Control*, ui::Control*>{&v.G1, &G1}, {&v.T1, &T1}, {&v.T2, &T2},
+                                 {&v.Tree, &Tree}, {&v.info, &info}, {&v.InfoBar, &InfoBar}})
+      suyo->Move(nuestro->Left(), nuestro->Top(), nuestro->Width(), nuestro->Height());
+    clients::PrepararGridFicha(G1);
+    pictures::fillImageList(ITree, QStringLiteral("VPrincipal.ITree"));
+    form.Show();
+  }
+  ui::Form form{"Plano"};
+  ui::ImageList ITree{&form, "ITree"};
+  ui::Grid G1{&form, "G1"};
+  ui::TreeView T1{&form, "T1"};
+  ui::TreeView T2{&form, "T2"};
+  ui::TreeView Tree{&form, "Tree"};
+  ui::RichTextBox info{&form, "info"};
+  ui::ProgressBar InfoBar{&form, "InfoBar"};
+  benchdatos::PanelesCliente paneles{G1, T1, T2, Tree, info, InfoBar, &ITree};
+};
+
+// What a user sees of the panes, to compare the two sides: the card's
+// cells and heights, every tree's keys and texts.
+QStringList vistaPaneles(ui::Grid& G1, ui::TreeView& T1, ui::TreeView& T2, ui::TreeView& Tree) {
+  QStringList out;
+  for (int r = 1; r <= G1.Rows(); ++r) {
+    QString fila = QString::number(G1.RowHeight(r));
+    for (int c = 1; c <= G1.Columns(); ++c) {
+      const ui::Font f = G1.CellFont(r, c);
+      fila += QStringLiteral(" | %1 %2 %3 %4 %5 %6")
+                  .arg(G1.CellText(r, c), f.Name)
+                  .arg(f.Size)
+                  .arg(f.Underline)
+                  .arg(G1.CellForeColor(r, c))
+                  .arg(G1.CellBackColor(r, c));
+    }
+    out << fila;
+  }
+  for (ui::TreeView* t : {&T1, &T2, &Tree}) {
+    std::function<void(const ui::Node&)> nodo = [&](const ui::Node& n) {
+      out << QStringLiteral("%1 [%2] %3 %4 %5").arg(t->Name(), n.Key(), n.Text()).arg(n.Image()).arg(n.Bold());
+      for (const ui::Node& h : n.childNodes()) nodo(h);
+    };
+    for (const ui::Node& n : t->topLevelNodes()) nodo(n);
+  }
+  return out;
+}
+
+// The whole switch between the two branches of one company on the real
+// main window: C2's selection runs the chain (the row found in the
+// company's set, the card, the overview tree, the activity tree over every
+// tab table, the sector tree). The plain side reads the branch's row by its
+// id and shows it in the same panes with the same queries.
+void BM_ClientSwitchWholeChain(benchmark::State& state) {
+  const QString base = benchdatos::PrepararPrograma(QStringLiteral("cadena"));
+  benchdatos::InicioPrograma inicio(QStringLiteral("cadena"));
+  mainwindow::VPrincipal& v = inicio.Arrancar();
+  const QString empresa = empresaConDosDelegaciones();
+  v.C().setText(empresa);
+  mainwindow::enlaces().BCliente();
+  if (v.C2.ListCount() != 2) state.SkipWithError("no company with two branches");
+  int actual = v.C2.ListIndex();
+  auto nuestro = [&] {
+    for (int i = 0; i < 10; ++i) {
+      actual = 1 - actual;
+      v.C2.setListIndex(actual);
+    }
+  };
+
+  benchdatos::ConexionPlana conexion(files::toHost(base));
+  benchdatos::ClientePlano cliente(conexion, foundation::app().Perfil, foundation::app().Preferencias.Historicos);
+  PanelesPlanos planos(v);
+  QList<qint64> filas;
+  conexion.paso("SELECT rowid FROM Clientes WHERE Empresa LIKE ?1 ORDER BY Delegacion", {empresa},
+                [&](sqlite3_stmt* st) { filas << sqlite3_column_int64(st, 0); });
+  // C2 lists the branches sorted, as the rows are read here.
+  auto suyo = [&] {
+    for (int i = 0; i < 10; ++i) cliente.Mostrar(planos.paneles, filas.value((actual + 1 + i) % 2));
+  };
+
+  // The same warm-up on both sides: one untimed round each; then both
+  // must show the same, branch by branch.
+  nuestro();
+  suyo();
+  for (int i = 0; i < 2; ++i) {
+    v.C2.setListIndex(i);
+    cliente.Mostrar(planos.paneles, filas.value(i));
+    const QStringList a = vistaPaneles(v.G1, v.T1, v.T2, v.Tree);
+    const QStringList b = vistaPaneles(planos.G1, planos.T1, planos.T2, planos.Tree);
+    if (a != b) {
+      for (int k = 0; k < std::max(a.size(), b.size()); ++k)
+        if (a.value(k) != b.value(k))
+          std::fprintf(stderr, "ours:  %s\nplain: %s\n", qPrintable(a.value(k)), qPrintable(b.value(k)));
+      state.SkipWithError("the two sides show different panes");
+      return;
+    }
+  }
+  actual = 1;
+  state.counters["tree_nodes"] = v.Tree.Count() + v.T1.Count() + v.T2.Count();
+  medir(state, nuestro, suyo, "switch_ms", 10);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ClientSwitchWholeChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrefixSearchKeystrokes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BranchSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
