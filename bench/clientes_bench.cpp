@@ -306,33 +306,6 @@ struct PanelesPlanos {
   benchdatos::PanelesCliente paneles{G1, T1, T2, Tree, info, InfoBar, &ITree};
 };
 
-// What a user sees of the panes, to compare the two sides: the card's
-// cells and heights, every tree's keys and texts.
-QStringList vistaPaneles(ui::Grid& G1, ui::TreeView& T1, ui::TreeView& T2, ui::TreeView& Tree) {
-  QStringList out;
-  for (int r = 1; r <= G1.Rows(); ++r) {
-    QString fila = QString::number(G1.RowHeight(r));
-    for (int c = 1; c <= G1.Columns(); ++c) {
-      const ui::Font f = G1.CellFont(r, c);
-      fila += QStringLiteral(" | %1 %2 %3 %4 %5 %6")
-                  .arg(G1.CellText(r, c), f.Name)
-                  .arg(f.Size)
-                  .arg(f.Underline)
-                  .arg(G1.CellForeColor(r, c))
-                  .arg(G1.CellBackColor(r, c));
-    }
-    out << fila;
-  }
-  for (ui::TreeView* t : {&T1, &T2, &Tree}) {
-    std::function<void(const ui::Node&)> nodo = [&](const ui::Node& n) {
-      out << QStringLiteral("%1 [%2] %3 %4 %5").arg(t->Name(), n.Key(), n.Text()).arg(n.Image()).arg(n.Bold());
-      for (const ui::Node& h : n.childNodes()) nodo(h);
-    };
-    for (const ui::Node& n : t->topLevelNodes()) nodo(n);
-  }
-  return out;
-}
-
 // The whole switch between the two branches of one company on the real
 // main window: C2's selection runs the chain (the row found in the
 // company's set, the card, the overview tree, the activity tree over every
@@ -354,6 +327,8 @@ void BM_ClientSwitchWholeChain(benchmark::State& state) {
     }
   };
 
+  // The company's set is sorted, and a sorted set grows its connection's
+  // page cache to the file's size: the plain side gets the same cache.
   benchdatos::ConexionPlana conexion(files::toHost(base));
   benchdatos::ClientePlano cliente(conexion, foundation::app().Perfil, foundation::app().Preferencias.Historicos);
   PanelesPlanos planos(v);
@@ -372,12 +347,8 @@ void BM_ClientSwitchWholeChain(benchmark::State& state) {
   for (int i = 0; i < 2; ++i) {
     v.C2.setListIndex(i);
     cliente.Mostrar(planos.paneles, filas.value(i));
-    const QStringList a = vistaPaneles(v.G1, v.T1, v.T2, v.Tree);
-    const QStringList b = vistaPaneles(planos.G1, planos.T1, planos.T2, planos.Tree);
-    if (a != b) {
-      for (int k = 0; k < std::max(a.size(), b.size()); ++k)
-        if (a.value(k) != b.value(k))
-          std::fprintf(stderr, "ours:  %s\nplain: %s\n", qPrintable(a.value(k)), qPrintable(b.value(k)));
+    benchdatos::PanelesCliente nuestros{v.G1, v.T1, v.T2, v.Tree, v.info, v.InfoBar, &v.ITree};
+    if (!benchdatos::MismosPaneles(nuestros, planos.paneles)) {
       state.SkipWithError("the two sides show different panes");
       return;
     }

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace benchdatos {
@@ -80,14 +81,12 @@ int indice(sqlite3_stmt* st, const QString& nombre) {
 
 }  // namespace
 
-ConexionPlana::ConexionPlana(const QString& fichero) {
+ConexionPlana::ConexionPlana(const QString& fichero, qint64 cacheKiB) {
   sqlite3_open_v2(fichero.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   db::detail::registerFunctions(h);
   sqlite3_busy_timeout(h, 60000);
-  // The page cache the program's connection has while a client is shown:
-  // the company's set is sorted, and a sorted set grows its connection's
-  // cache to the file's size, so the tab tables' pages stay in it.
-  const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(QFileInfo(fichero).size() / 1024 + 1024);
+  const QByteArray cache =
+      "PRAGMA cache_size = -" + QByteArray::number(cacheKiB > 0 ? cacheKiB : QFileInfo(fichero).size() / 1024 + 1024);
   sqlite3_exec(h, cache.constData(), nullptr, nullptr, nullptr);
 }
 
@@ -115,6 +114,46 @@ void ConexionPlana::paso(const QByteArray& sql, const QVariantList& valores,
 QString textoColumna(sqlite3_stmt* st, int i) {
   if (i < 0) return QString();
   return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+}
+
+QStringList VistaPaneles(const PanelesCliente& p) {
+  QStringList out;
+  ui::Grid& G1 = p.G1;
+  for (int r = 1; r <= G1.Rows(); ++r) {
+    QString fila = QString::number(G1.RowHeight(r));
+    for (int c = 1; c <= G1.Columns(); ++c) {
+      const ui::Font f = G1.CellFont(r, c);
+      fila += QStringLiteral(" | %1 %2 %3 %4 %5 %6 %7 %8")
+                  .arg(G1.CellText(r, c), f.Name)
+                  .arg(f.Size)
+                  .arg(f.Bold)
+                  .arg(f.Underline)
+                  .arg(G1.CellForeColor(r, c))
+                  .arg(G1.CellBackColor(r, c))
+                  .arg(G1.CellIcon(r, c));
+    }
+    out << fila;
+  }
+  for (ui::TreeView* t : {&p.T1, &p.T2, &p.Tree}) {
+    std::function<void(const ui::Node&)> nodo = [&](const ui::Node& n) {
+      out << QStringLiteral("%1 [%2] %3 %4 %5").arg(t->Name(), n.Key(), n.Text()).arg(n.Image()).arg(n.Bold());
+      for (const ui::Node& h : n.childNodes()) nodo(h);
+    };
+    for (const ui::Node& n : t->topLevelNodes()) nodo(n);
+  }
+  return out;
+}
+
+bool MismosPaneles(const PanelesCliente& nuestros, const PanelesCliente& planos) {
+  const QStringList a = VistaPaneles(nuestros), b = VistaPaneles(planos);
+  if (a == b && !a.isEmpty()) return true;
+  int mostradas = 0;
+  for (int k = 0; k < std::max(a.size(), b.size()) && mostradas < 10; ++k)
+    if (a.value(k) != b.value(k)) {
+      std::fprintf(stderr, "ours:  %s\nplain: %s\n", qPrintable(a.value(k)), qPrintable(b.value(k)));
+      ++mostradas;
+    }
+  return false;
 }
 
 // --- The plan ------------------------------------------------------------------

@@ -52,7 +52,10 @@ namespace benchdatos {
 // need them; its like takes the dialect's patterns: * and ?).
 class ConexionPlana {
 public:
-  explicit ConexionPlana(const QString& fichero);
+  // cacheKiB: the page cache, as the program's connection has it for the
+  // same work; 0 for the file's size (what it has while a sorted set is
+  // open).
+  explicit ConexionPlana(const QString& fichero, qint64 cacheKiB = 0);
   ~ConexionPlana();
   ConexionPlana(const ConexionPlana&) = delete;
   ConexionPlana& operator=(const ConexionPlana&) = delete;
@@ -75,6 +78,12 @@ struct PanelesCliente {
   ui::ProgressBar& InfoBar;
   ui::ImageList* ITree = nullptr;
 };
+
+// What a user sees of the panes: the card's cells (texts, fonts, colours)
+// and row heights, every tree's keys, texts, pictures and bold marks.
+QStringList VistaPaneles(const PanelesCliente& p);
+// Whether both show the same; the first lines that differ go to stderr.
+bool MismosPaneles(const PanelesCliente& nuestros, const PanelesCliente& planos);
 
 // A value as the card and the overview tree show it: the plain text, a
 // number with its unit, or a link (mail or web).
