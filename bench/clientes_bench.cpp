@@ -107,21 +107,14 @@ public:
     ficha(v, valores);
   }
 
-  // The rows of a company, by id (what a set of its rows holds).
+  // The rows of a company, by id (what a set of its rows holds), in the
+  // order of their branches (C2 lists them sorted).
   QList<qint64> filas(const QString& empresa) {
     QList<qint64> out;
-    paso("SELECT rowid FROM Clientes WHERE Empresa LIKE ?1", {empresa},
+    paso("SELECT rowid FROM Clientes WHERE Empresa LIKE ?1 ORDER BY Delegacion", {empresa},
          [&](sqlite3_stmt* st) { out << sqlite3_column_int64(st, 0); });
     return out;
   }
-  // One client's card from its row.
-  void ficha(pruebas::VentanaClientes& v, qint64 fila) {
-    QStringList valores;
-    paso("SELECT * FROM Clientes WHERE rowid = ?1", {QString::number(fila)},
-         [&](sqlite3_stmt* st) { valores = valoresFicha(st); });
-    ficha(v, valores);
-  }
-
 private:
   QStringList valoresFicha(sqlite3_stmt* st) {
     if (columnas_.isEmpty()) {
@@ -257,9 +250,10 @@ void BM_PrefixSearchKeystrokes(benchmark::State& state) {
   medir(state, nuestro, suyo, "keystroke_ms", int(nombre.size()) - desde + 1);
 }
 
-// Switching between the two branches of one company: the branch box's
-// chain (the row found in the company's set, the card filled); the plain
-// side reads the row by its id, as the set holds them.
+// Switching between the two branches of one company on the window of the
+// client controls: the branch box's chain (the row found in the company's
+// set, the card filled); the plain side reads the row by its id, as the set
+// holds them, and fills the card dressed the same way.
 void BM_BranchSwitch(benchmark::State& state) {
   Firma f;
   Plano plano(g_host + QStringLiteral("/Clientes.mdb"));
@@ -275,11 +269,36 @@ void BM_BranchSwitch(benchmark::State& state) {
     }
   };
   const QList<qint64> filas = plano.filas(empresa);
+  // The card as the client side dresses it (fonts, colours, fitted
+  // heights), in a grid of the same size.
+  benchdatos::ConexionPlana conexion(g_host + QStringLiteral("/Clientes.mdb"));
+  benchdatos::ClientePlano cliente(conexion, foundation::app().Perfil, foundation::app().Preferencias.Historicos);
+  ui::Form otra{"Plano"};
+  ui::Grid G1{&otra, "G1"};
+  G1.Move(f.v.G1.Left(), f.v.G1.Top(), f.v.G1.Width(), f.v.G1.Height());
+  clients::PrepararGridFicha(G1);
+  otra.Show();
+  const auto ficha = [&](qint64 fila) {
+    conexion.paso("SELECT * FROM Clientes WHERE rowid = ?1", {QVariant(fila)},
+                  [&](sqlite3_stmt* st) { cliente.Ficha(G1, nullptr, st); });
+  };
   auto suyo = [&] {
-    for (int i = 0; i < 10; ++i) plano.ficha(f.v, filas.value(i % 2));
+    for (int i = 0; i < 10; ++i) ficha(filas.value((actual + 1 + i) % 2));
   };
   nuestro();
   suyo();
+  // C2 is sorted as the ids are listed here: both sides show the same card.
+  ui::TreeView t1{&otra, "T1"}, t2{&otra, "T2"}, tree{&otra, "Tree"}, s1{&otra, "T1"}, s2{&otra, "T2"},
+      s3{&otra, "Tree"};
+  ui::RichTextBox info{&otra, "info"};
+  ui::ProgressBar barra{&otra, "InfoBar"};
+  for (int i = 0; i < 2; ++i) {
+    f.v.C2.setListIndex(i);
+    ficha(filas.value(i));
+    benchdatos::PanelesCliente nuestros{f.v.G1, t1, t2, tree, info, barra}, planos{G1, s1, s2, s3, info, barra};
+    if (!benchdatos::MismosPaneles(nuestros, planos)) state.SkipWithError("the two cards differ");
+  }
+  actual = 1;
   medir(state, nuestro, suyo, "switch_ms", 10);
 }
 
