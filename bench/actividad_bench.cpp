@@ -12,6 +12,7 @@
 // Both sides run one untimed round first, then alternate; times are the
 // thread's processor time. Security level "0" (no access rows are read).
 #include "bench/firmagrande.h"
+#include "bench/plano_cliente.h"
 #include "bench/tiempo.h"
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
@@ -144,79 +145,6 @@ struct Ventana {
   ui::RecordGrid RGrid{&form, "RGrid"};
 };
 
-// The plain side: the same query per tab, the same nodes, texts and marks.
-void actividadPlana(sqlite3* h, ui::TreeView& Tree) {
-  const foundation::Perfil& p = foundation::app().Perfil;
-  const QByteArray empresa(benchdatos::kEmpresaElegida), delegacion(benchdatos::kDelegacionElegida);
-  const base::Date hoy = base::Date::today();
-  Tree.Clear();
-  ui::Node raiz = Tree.Add(ui::Node(), ui::tvwLast, QStringLiteral("..- Inicio"), QStringLiteral("..- Inicio"));
-  raiz.setBold(true);
-  raiz.setSorted(true);
-  ui::Node ultimo;
-  double fechaUltimo = 0;
-  int contador = 0;
-  for (int s = 0; s < kSectores; ++s) {
-    const QString sector = foundation::LeerDato(p.DefSectores(s), 1);
-    for (int t = 0; t < kPestanas; ++t) {
-      const QString apartado = foundation::LeerDato(p.DefApartados(s, t), 1);
-      const QByteArray sql = "SELECT * FROM [" + foundation::LeerDato(p.DefApartados(s, t), 2).toUtf8() +
-                             "] WHERE Empresa = ?1 AND Delegacion = ?2 AND Fecha >= ?3 AND Fecha < ?4";
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
-      sqlite3_bind_text(st, 1, empresa.constData(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(st, 2, delegacion.constData(), -1, SQLITE_STATIC);
-      sqlite3_bind_double(st, 3, hoy.addDays(-kHistoricos).serial());
-      sqlite3_bind_double(st, 4, hoy.addDays(1).serial());
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        const base::Date fecha(sqlite3_column_double(st, 2));
-        QString resumen;
-        for (int c : {3, 6, 4}) {
-          QString v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
-          const qsizetype cr = v.indexOf(QLatin1Char('\r'));
-          if (cr >= 0) v = v.left(cr) + QStringLiteral("...");
-          if (!v.isEmpty()) resumen += QStringLiteral(" | ") + v;
-        }
-        const QString claveDia = fecha.shortDate();
-        ui::Node dia = Tree.find(claveDia);
-        if (dia.isNull()) dia = Tree.Add(raiz, ui::tvwChild, claveDia, base::Format(fecha, QStringLiteral("yyyy/mm/dd")));
-        const QString claveSector = claveDia + QLatin1Char('|') + sector;
-        ui::Node nodoSector = Tree.find(claveSector);
-        if (nodoSector.isNull()) {
-          nodoSector = Tree.Add(dia, ui::tvwChild, claveSector, sector);
-          nodoSector.setBold(true);
-          nodoSector.setExpanded(true);
-          nodoSector.setSorted(true);
-        }
-        ui::Node nodo = Tree.Add(nodoSector, ui::tvwChild, QString::number(contador++) + QLatin1Char('|') + apartado,
-                                 base::Format(fecha, QStringLiteral("hh:nn")) + QLatin1Char(' ') + apartado +
-                                     QStringLiteral(" - ") + resumen);
-        nodo.setTag(QStringLiteral("%1,%2,").arg(s).arg(t) + fecha.general());
-        if (fecha.serial() > fechaUltimo) {
-          fechaUltimo = fecha.serial();
-          ultimo = nodo;
-        }
-      }
-      sqlite3_finalize(st);
-      ui::doEvents();
-    }
-    ui::doEvents();
-  }
-  for (ui::Node dia : raiz.childNodes()) {
-    int registros = 0;
-    for (const ui::Node& sector : dia.childNodes()) registros += sector.Children();
-    base::Date fecha;
-    base::parseDate(dia.Key(), fecha);
-    dia.setText(fecha.shortDate() + QStringLiteral(" (") + QString::number(registros) + QLatin1Char(')'));
-    dia.setForeColor(16711680);
-  }
-  if (!ultimo.isNull()) {
-    ultimo.EnsureVisible();
-    ultimo.setText(ultimo.Text() + QStringLiteral(" (ultima acción)"));
-    ultimo.setBold(true);
-  }
-}
-
 void BM_ActividadDeUnCliente(benchmark::State& state) {
   foundation::ScopedAppState estado;
   foundation::AppState& s = *estado;
@@ -228,12 +156,20 @@ void BM_ActividadDeUnCliente(benchmark::State& state) {
   perfil(s.Perfil);
   s.Preferencias.Historicos = kHistoricos;
   Ventana capa, plana;
-  sqlite3* h = abrirPlano();
+  // The plain side of bench/plano_cliente.h: the same query per tab, the
+  // same nodes, texts and marks, with the 16 MB page cache the program's
+  // connection keeps for sets in stored order.
+  benchdatos::ConexionPlana conexion(g_host, 16384);
+  benchdatos::ClientePlano cliente(conexion, s.Perfil, kHistoricos);
+  const QString empresa = QString::fromLatin1(benchdatos::kEmpresaElegida);
+  const QString delegacion = QString::fromLatin1(benchdatos::kDelegacionElegida);
 
   const auto nuestra = [&] {
     return benchdatos::segundos([&] { sectors::AcTree(capa.Tree, capa.info, capa.InfoBar, capa.RGrid, 255); });
   };
-  const auto sqlite = [&] { return benchdatos::segundos([&] { actividadPlana(h, plana.Tree); }); };
+  const auto sqlite = [&] {
+    return benchdatos::segundos([&] { cliente.Actividad(plana.Tree, plana.info, plana.InfoBar, empresa, delegacion); });
+  };
   nuestra();
   sqlite();
   if (capa.Tree.Count() != plana.Tree.Count())
@@ -247,7 +183,6 @@ void BM_ActividadDeUnCliente(benchmark::State& state) {
     ++rondas;
     state.SetIterationTime(a);
   }
-  sqlite3_close(h);
   state.counters["layer_ms"] = ours * 1000 / rondas;
   state.counters["sqlite_ms"] = plain * 1000 / rondas;
   state.counters["ratio"] = plain > 0 ? ours / plain : 0;

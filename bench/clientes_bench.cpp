@@ -3,11 +3,20 @@
 // side, against the same queries in plain SQLite filling the same widgets,
 // in the same run.
 //
-// The client side runs on a window holding the main window's client
-// controls (tests/clients/ventana_prueba.h); the record side (sector tree,
-// activity tree) is not in it, and the plain side does not do it either.
+// The keystrokes and the card-only switch run on a window holding the main
+// window's client controls (tests/clients/ventana_prueba.h); the record side
+// (sector tree, activity tree) is not in it, and the plain side does not do
+// it either. The whole switch (BM_ClientSwitchWholeChain) runs on the real
+// main window, started as the program starts, against the plain side of
+// bench/plano_cliente.h filling the same panes.
 #include "bench/firmagrande.h"
+#include "bench/inicio_programa.h"
+#include "bench/plano_cliente.h"
 #include "bench/tiempo.h"
+#include "clients/fichacliente.h"
+#include "mainwindow/enlaces.h"
+#include "mainwindow/vprincipal.h"
+#include "resources/imagelists.h"
 #include "clients/ladoclientes.h"
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
@@ -16,6 +25,9 @@
 #include "platform/db/db.h"
 #include "platform/db/engine.h"
 #include "platform/files/paths.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/richtext.h"
+#include "platform/ui/tree.h"
 #include "platform/ui/driver.h"
 #include "tests/clients/ventana_prueba.h"
 
@@ -24,7 +36,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -93,21 +107,14 @@ public:
     ficha(v, valores);
   }
 
-  // The rows of a company, by id (what a set of its rows holds).
+  // The rows of a company, by id (what a set of its rows holds), in the
+  // order of their branches (C2 lists them sorted).
   QList<qint64> filas(const QString& empresa) {
     QList<qint64> out;
-    paso("SELECT rowid FROM Clientes WHERE Empresa LIKE ?1", {empresa},
+    paso("SELECT rowid FROM Clientes WHERE Empresa LIKE ?1 ORDER BY Delegacion", {empresa},
          [&](sqlite3_stmt* st) { out << sqlite3_column_int64(st, 0); });
     return out;
   }
-  // One client's card from its row.
-  void ficha(pruebas::VentanaClientes& v, qint64 fila) {
-    QStringList valores;
-    paso("SELECT * FROM Clientes WHERE rowid = ?1", {QString::number(fila)},
-         [&](sqlite3_stmt* st) { valores = valoresFicha(st); });
-    ficha(v, valores);
-  }
-
 private:
   QStringList valoresFicha(sqlite3_stmt* st) {
     if (columnas_.isEmpty()) {
@@ -243,9 +250,10 @@ void BM_PrefixSearchKeystrokes(benchmark::State& state) {
   medir(state, nuestro, suyo, "keystroke_ms", int(nombre.size()) - desde + 1);
 }
 
-// Switching between the two branches of one company: the branch box's
-// chain (the row found in the company's set, the card filled); the plain
-// side reads the row by its id, as the set holds them.
+// Switching between the two branches of one company on the window of the
+// client controls: the branch box's chain (the row found in the company's
+// set, the card filled); the plain side reads the row by its id, as the set
+// holds them, and fills the card dressed the same way.
 void BM_BranchSwitch(benchmark::State& state) {
   Firma f;
   Plano plano(g_host + QStringLiteral("/Clientes.mdb"));
@@ -261,16 +269,117 @@ void BM_BranchSwitch(benchmark::State& state) {
     }
   };
   const QList<qint64> filas = plano.filas(empresa);
+  // The card as the client side dresses it (fonts, colours, fitted
+  // heights), in a grid of the same size.
+  benchdatos::ConexionPlana conexion(g_host + QStringLiteral("/Clientes.mdb"));
+  benchdatos::ClientePlano cliente(conexion, foundation::app().Perfil, foundation::app().Preferencias.Historicos);
+  ui::Form otra{"Plano"};
+  ui::Grid G1{&otra, "G1"};
+  G1.Move(f.v.G1.Left(), f.v.G1.Top(), f.v.G1.Width(), f.v.G1.Height());
+  clients::PrepararGridFicha(G1);
+  otra.Show();
+  const auto ficha = [&](qint64 fila) {
+    conexion.paso("SELECT * FROM Clientes WHERE rowid = ?1", {QVariant(fila)},
+                  [&](sqlite3_stmt* st) { cliente.Ficha(G1, nullptr, st); });
+  };
   auto suyo = [&] {
-    for (int i = 0; i < 10; ++i) plano.ficha(f.v, filas.value(i % 2));
+    for (int i = 0; i < 10; ++i) ficha(filas.value((actual + 1 + i) % 2));
   };
   nuestro();
   suyo();
+  // C2 is sorted as the ids are listed here: both sides show the same card.
+  ui::TreeView t1{&otra, "T1"}, t2{&otra, "T2"}, tree{&otra, "Tree"}, s1{&otra, "T1"}, s2{&otra, "T2"},
+      s3{&otra, "Tree"};
+  ui::RichTextBox info{&otra, "info"};
+  ui::ProgressBar barra{&otra, "InfoBar"};
+  for (int i = 0; i < 2; ++i) {
+    f.v.C2.setListIndex(i);
+    ficha(filas.value(i));
+    benchdatos::PanelesCliente nuestros{f.v.G1, t1, t2, tree, info, barra}, planos{G1, s1, s2, s3, info, barra};
+    if (!benchdatos::MismosPaneles(nuestros, planos)) state.SkipWithError("the two cards differ");
+  }
+  actual = 1;
+  medir(state, nuestro, suyo, "switch_ms", 10);
+}
+
+// The panes of the main window a client is shown in, in a window of their
+// own for the plain side, placed and sized as the main window's.
+struct PanelesPlanos {
+  explicit PanelesPlanos(mainwindow::VPrincipal& v) {
+    form.Move(v.Left(), v.Top(), v.Width(), v.Height());
+    for (auto [nuestro, suyo] : {std::pair<ui::Control*, ui::Control*>{&v.G1, &G1}, {&v.T1, &T1}, {&v.T2, &T2},
+                                 {&v.Tree, &Tree}, {&v.info, &info}, {&v.InfoBar, &InfoBar}})
+      suyo->Move(nuestro->Left(), nuestro->Top(), nuestro->Width(), nuestro->Height());
+    clients::PrepararGridFicha(G1);
+    pictures::fillImageList(ITree, QStringLiteral("VPrincipal.ITree"));
+    form.Show();
+  }
+  ui::Form form{"Plano"};
+  ui::ImageList ITree{&form, "ITree"};
+  ui::Grid G1{&form, "G1"};
+  ui::TreeView T1{&form, "T1"};
+  ui::TreeView T2{&form, "T2"};
+  ui::TreeView Tree{&form, "Tree"};
+  ui::RichTextBox info{&form, "info"};
+  ui::ProgressBar InfoBar{&form, "InfoBar"};
+  benchdatos::PanelesCliente paneles{G1, T1, T2, Tree, info, InfoBar, &ITree};
+};
+
+// The whole switch between the two branches of one company on the real
+// main window: C2's selection runs the chain (the row found in the
+// company's set, the card, the overview tree, the activity tree over every
+// tab table, the sector tree). The plain side reads the branch's row by its
+// id and shows it in the same panes with the same queries.
+void BM_ClientSwitchWholeChain(benchmark::State& state) {
+  const QString base = benchdatos::PrepararPrograma(QStringLiteral("cadena"));
+  benchdatos::InicioPrograma inicio(QStringLiteral("cadena"));
+  mainwindow::VPrincipal& v = inicio.Arrancar();
+  const QString empresa = empresaConDosDelegaciones();
+  v.C().setText(empresa);
+  mainwindow::enlaces().BCliente();
+  if (v.C2.ListCount() != 2) state.SkipWithError("no company with two branches");
+  int actual = v.C2.ListIndex();
+  auto nuestro = [&] {
+    for (int i = 0; i < 10; ++i) {
+      actual = 1 - actual;
+      v.C2.setListIndex(actual);
+    }
+  };
+
+  // The company's set is sorted, and a sorted set grows its connection's
+  // page cache to the file's size: the plain side gets the same cache.
+  benchdatos::ConexionPlana conexion(files::toHost(base));
+  benchdatos::ClientePlano cliente(conexion, foundation::app().Perfil, foundation::app().Preferencias.Historicos);
+  PanelesPlanos planos(v);
+  QList<qint64> filas;
+  conexion.paso("SELECT rowid FROM Clientes WHERE Empresa LIKE ?1 ORDER BY Delegacion", {empresa},
+                [&](sqlite3_stmt* st) { filas << sqlite3_column_int64(st, 0); });
+  // C2 lists the branches sorted, as the rows are read here.
+  auto suyo = [&] {
+    for (int i = 0; i < 10; ++i) cliente.Mostrar(planos.paneles, filas.value((actual + 1 + i) % 2));
+  };
+
+  // The same warm-up on both sides: one untimed round each; then both
+  // must show the same, branch by branch.
+  nuestro();
+  suyo();
+  for (int i = 0; i < 2; ++i) {
+    v.C2.setListIndex(i);
+    cliente.Mostrar(planos.paneles, filas.value(i));
+    benchdatos::PanelesCliente nuestros{v.G1, v.T1, v.T2, v.Tree, v.info, v.InfoBar, &v.ITree};
+    if (!benchdatos::MismosPaneles(nuestros, planos.paneles)) {
+      state.SkipWithError("the two sides show different panes");
+      return;
+    }
+  }
+  actual = 1;
+  state.counters["tree_nodes"] = v.Tree.Count() + v.T1.Count() + v.T2.Count();
   medir(state, nuestro, suyo, "switch_ms", 10);
 }
 
 }  // namespace
 
+BENCHMARK(BM_ClientSwitchWholeChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrefixSearchKeystrokes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BranchSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

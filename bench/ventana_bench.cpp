@@ -1,167 +1,179 @@
 // The whole start-up on the large firm: from a new main window to the window
-// shown with the first client, against opening the same database with plain
-// SQLite, reading its first client and creating and showing the same empty
-// windows (the main window and the splash), in the same run.
+// shown with the first client, against two plain sides in the same run:
+//   - the first: opening the same database with plain SQLite, reading its
+//     first client and creating and showing the same empty windows (the
+//     main window and the splash);
+//   - the second, the same work as the start-up does for its first client:
+//     on top of the first, the company's exact re-query (its branches into
+//     C2) and the client shown in the same panes (card, overview tree,
+//     activity tree over every tab table, sector tree) by the plain side of
+//     bench/plano_cliente.h, the panes placed as the start-up places them.
 //
-// The start-up works on its own copy of the firm (bench/firmagrande.h) in
-// $VELNARIS_BENCH_DIR/ventana, with a program folder beside it whose start-up
-// record names the copy. Both folders hold the same program file with the
-// same time, so the start is the everyday one: nothing to publish, nothing
-// to update. The firm has no security file: the low-security road.
+// The start-up works on its own copy of the firm (bench/inicio_programa.h)
+// in $VELNARIS_BENCH_DIR/ventana: the everyday start, the low-security road.
 #include "bench/firmagrande.h"
+#include "bench/inicio_programa.h"
+#include "bench/plano_cliente.h"
 #include "bench/tiempo.h"
 #include "foundation/appstate.h"
-#include "foundation/registros.h"
 #include "mainwindow/enlaces.h"
-#include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
-#include "platform/base/date.h"
 #include "platform/db/engine.h"
-#include "platform/files/fileops.h"
 #include "platform/files/paths.h"
-#include "platform/files/records.h"
-#include "platform/ui/commandbar.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/richtext.h"
+#include "platform/ui/tree.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
+#include <QRect>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
+#include <array>
 #include <memory>
-#include <optional>
 
 namespace {
 
-QString g_carpeta;  // host folder of this benchmark's program and database
-QString g_base;     // drive path of the copied database
+const QString kNombre = QStringLiteral("ventana");
 
-QString rutaPrograma() { return benchdatos::RutaUnidad(g_carpeta + QStringLiteral("/Programa")); }
-
-void prepararCarpetas() {
-  g_base = benchdatos::CopiarFirmaGrande(g_carpeta + QStringLiteral("/Veldb"));
-  QDir().mkpath(g_carpeta + QStringLiteral("/Programa"));
-  // Personal preferences of an earlier run would make the starts differ.
-  QFile::remove(g_carpeta + QStringLiteral("/Programa/Personal.ini"));
-  foundation::ConfigInicio c;
-  c.BaseInicio = g_base;
-  c.ReservadoInicio = QStringLiteral("?");
-  c.NombrePerfil = QStringLiteral("PerfilReal.pfl");
-  files::writeRecordFile(rutaPrograma() + QStringLiteral("\\Velnaris.ini"), c);
-  const base::Date hora = base::Date::fromParts(2026, 1, 1, 9, 0, 0);
-  for (const QString& carpeta : {QStringLiteral("/Programa/velnaris"), QStringLiteral("/Veldb/velnaris")}) {
-    QFile f(g_carpeta + carpeta);
-    f.open(QIODevice::WriteOnly);
-    f.write("program");
-    f.close();
-    files::setModified(benchdatos::RutaUnidad(g_carpeta + carpeta), hora);
-  }
+benchdatos::PanelesCliente paneles(mainwindow::VPrincipal& v) {
+  return {v.G1, v.T1, v.T2, v.Tree, v.info, v.InfoBar, &v.ITree};
 }
 
-// One start of the program as a new process makes it: an empty shared state
-// and command store, the program folder current, the program's slots.
-class Inicio {
-public:
-  Inicio() {
-    ui::CommandStore::shared().Clear();
-    estado.emplace();
-    foundation::app().RutaPrograma = rutaPrograma();
-    files::setCurrentFolder(rutaPrograma());
-    mainwindow::ConectarVentanasPosteriores();
+// Where the start-up placed the window and its panes (twips), so the plain
+// side lays its panes out the same.
+struct Medidas {
+  std::array<QRect, 7> r;
+  static std::array<ui::Control*, 6> controles(mainwindow::VPrincipal& v) {
+    return {&v.G1, &v.T1, &v.T2, &v.Tree, &v.info, &v.InfoBar};
   }
-  ~Inicio() {
-    if (ventana && ventana->Loaded()) ventana->Unload();
-    ventana.reset();
-    estado.reset();
+  void tomar(mainwindow::VPrincipal& v) {
+    r[0] = QRect(v.Left(), v.Top(), v.Width(), v.Height());
+    const auto c = controles(v);
+    for (size_t i = 0; i < c.size(); ++i) r[i + 1] = QRect(c[i]->Left(), c[i]->Top(), c[i]->Width(), c[i]->Height());
   }
-  std::optional<foundation::ScopedAppState> estado;
-  std::unique_ptr<mainwindow::VPrincipal> ventana;
+  void poner(mainwindow::VPrincipal& v) const {
+    v.Move(r[0].x(), r[0].y(), r[0].width(), r[0].height());
+    const auto c = controles(v);
+    for (size_t i = 0; i < c.size(); ++i) c[i]->Move(r[i + 1].x(), r[i + 1].y(), r[i + 1].width(), r[i + 1].height());
+  }
 };
 
 void BM_StartUpToTheFirstClient(benchmark::State& state) {
-  prepararCarpetas();
-  const QByteArray fichero = files::toHost(g_base).toUtf8();
+  const QString base = benchdatos::PrepararPrograma(kNombre);
+  const QString fichero = files::toHost(base);
 
-  std::unique_ptr<Inicio> inicio;
-  auto nuestro = [&] {
-    inicio->ventana = std::make_unique<mainwindow::VPrincipal>();
-    inicio->ventana->Show();
-    QApplication::processEvents();
-  };
+  std::unique_ptr<benchdatos::InicioPrograma> inicio;
+  auto nuestro = [&] { inicio->Arrancar(); };
   auto comprobar = [&] {
     mainwindow::VPrincipal& v = *inicio->ventana;
     if (!v.Visible() || v.C().Text() != QLatin1String(benchdatos::kEmpresaElegida))
       state.SkipWithError(("start-up: shown " + v.C().Text()).toStdString().c_str());
   };
 
+  // The plain sides. completo: the same reads and panes as the start-up's.
   std::unique_ptr<mainwindow::VPrincipal> vacia;
+  Medidas medidas;
   QString primera;
-  auto plano = [&] {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(fichero.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    db::detail::registerFunctions(h);
-    sqlite3_stmt* st = nullptr;
-    // The start-up's first client: the first row the manager may see, at
-    // low security the first stored row.
-    sqlite3_prepare_v2(h, "SELECT * FROM Clientes LIMIT 1", -1, &st, nullptr);
-    QStringList campos;
-    if (sqlite3_step(st) == SQLITE_ROW)
-      for (int i = 0; i < sqlite3_column_count(st); ++i)
-        campos << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                    sqlite3_column_bytes(st, i));
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    primera = campos.value(0);
-    // The same two windows, created and shown empty.
+  auto plano = [&](bool completo) {
     ui::Form* splash = mainwindow::enlaces().Intro();
     splash->widget()->show();
     vacia = std::make_unique<mainwindow::VPrincipal>();
+    if (!completo) {
+      // The start-up's first client: the first row the manager may see, at
+      // low security the first stored row.
+      sqlite3* h = nullptr;
+      sqlite3_open_v2(fichero.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+      db::detail::registerFunctions(h);
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(h, "SELECT * FROM Clientes LIMIT 1", -1, &st, nullptr);
+      QStringList campos;
+      if (sqlite3_step(st) == SQLITE_ROW)
+        for (int i = 0; i < sqlite3_column_count(st); ++i) campos << benchdatos::textoColumna(st, i);
+      sqlite3_finalize(st);
+      sqlite3_close(h);
+      primera = campos.value(0);
+    } else {
+      benchdatos::ConexionPlana conexion(fichero);
+      const foundation::AppState& s = foundation::app();
+      benchdatos::ClientePlano cliente(conexion, s.Perfil, s.Preferencias.Historicos);
+      medidas.poner(*vacia);
+      qint64 fila = 0;
+      conexion.paso("SELECT rowid, * FROM Clientes LIMIT 1", {}, [&](sqlite3_stmt* st) {
+        fila = sqlite3_column_int64(st, 0);
+        primera = benchdatos::textoColumna(st, 1);
+      });
+      cliente.Delegaciones(vacia->C2, primera);
+      benchdatos::PanelesCliente p = paneles(*vacia);
+      cliente.Mostrar(p, fila);
+    }
     vacia->widget()->show();
     QApplication::processEvents();
     splash->widget()->hide();
   };
 
-  // The same warm-up on both sides: one untimed round each.
-  inicio = std::make_unique<Inicio>();
+  // The same warm-up on all sides: one untimed round each; the full plain
+  // side must show what the start-up shows.
+  inicio = std::make_unique<benchdatos::InicioPrograma>(kNombre);
   nuestro();
   comprobar();
-  inicio.reset();
+  medidas.tomar(*inicio->ventana);
   {
-    Inicio otro;
-    plano();
+    // The profile and preferences the plain side knows (built in, as a
+    // program written for this firm has them), as the start-up read them.
+    const foundation::Perfil perfil = foundation::app().Perfil;
+    const foundation::Preferencias preferencias = foundation::app().Preferencias;
+    benchdatos::InicioPrograma otro(kNombre);
+    foundation::app().Perfil = perfil;
+    foundation::app().Preferencias = preferencias;
+    plano(true);
+    benchdatos::PanelesCliente nuestros = paneles(*inicio->ventana), planos = paneles(*vacia);
+    if (!benchdatos::MismosPaneles(nuestros, planos)) state.SkipWithError("the plain start-up shows other panes");
+    vacia.reset();
+    plano(false);
     vacia.reset();
   }
+  inicio.reset();
   if (primera != QLatin1String(benchdatos::kEmpresaElegida))
     state.SkipWithError(("plain: first client " + primera).toStdString().c_str());
 
-  double ours = 0, theirs = 0;
+  double ours = 0, vacias = 0, completas = 0;
   int rounds = 0;
   for (auto _ : state) {
-    inicio = std::make_unique<Inicio>();
+    inicio = std::make_unique<benchdatos::InicioPrograma>(kNombre);
     const double t = benchdatos::segundos(nuestro);
     comprobar();
+    const foundation::Perfil perfil = foundation::app().Perfil;
+    const foundation::Preferencias preferencias = foundation::app().Preferencias;
     inicio.reset();
     state.SetIterationTime(t);
     ours += t;
-    Inicio otro;
-    theirs += benchdatos::segundos(plano);
-    vacia.reset();
+    {
+      benchdatos::InicioPrograma otro(kNombre);
+      vacias += benchdatos::segundos([&] { plano(false); });
+      vacia.reset();
+    }
+    {
+      benchdatos::InicioPrograma otro(kNombre);
+      foundation::app().Perfil = perfil;
+      foundation::app().Preferencias = preferencias;
+      completas += benchdatos::segundos([&] { plano(true); });
+      vacia.reset();
+    }
     ++rounds;
   }
   state.counters["startup_ms"] = ours * 1000 / rounds;
-  state.counters["sqlite_ms"] = theirs * 1000 / rounds;
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  state.counters["empty_ms"] = vacias * 1000 / rounds;
+  state.counters["empty_ratio"] = vacias > 0 ? ours / vacias : 0;
+  state.counters["same_work_ms"] = completas * 1000 / rounds;
+  state.counters["same_work_ratio"] = completas > 0 ? ours / completas : 0;
 }
 
 }  // namespace
 
 BENCHMARK(BM_StartUpToTheFirstClient)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv) {
-  g_carpeta = benchdatos::CarpetaBench(QStringLiteral("ventana"));
-  return benchdatos::EjecutarSobreFirma(argc, argv);
-}
+int main(int argc, char** argv) { return benchdatos::EjecutarSobreFirma(argc, argv); }

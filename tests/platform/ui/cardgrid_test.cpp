@@ -7,6 +7,7 @@
 #include "platform/ui/gtest_driver.h"
 #include "platform/ui/picture.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QTableWidget>
@@ -122,6 +123,24 @@ TEST_F(CardGrid, AutoHeightFitsWrappedTextAndTheMinimum) {
   EXPECT_EQ(g.RowHeight(2), g.RowHeight(3));
   g.AutoHeightRow(3, 76);
   EXPECT_EQ(g.RowHeight(3), 76);
+  // A short text broken by the user keeps its lines; one a little wider
+  // than the column wraps.
+  struct Caso {
+    QString texto;
+    int lineas;
+  } casos[] = {{"uno\r\ndos", 2}, {"uno\rdos\rtres", 3}, {"corto", 1}};
+  for (const Caso& c : casos) {
+    g.CellDetails(3, 2, c.texto, 98320);
+    g.AutoHeightRow(3);
+    EXPECT_EQ(g.RowHeight(3), c.lineas * (g.RowHeight(2) - 4) + 4) << c.texto.toStdString();
+  }
+  QString ancho = "palabra";
+  const QFontMetrics fm(g.table()->font());
+  while (fm.horizontalAdvance(ancho) <= g.ColumnWidth(2) - 4) ancho += " palabra";
+  g.CellDetails(3, 2, ancho, 98320);
+  g.AutoHeightRow(3);
+  EXPECT_EQ(g.RowHeight(3), 2 * (g.RowHeight(2) - 4) + 4);
+  g.CellDetails(3, 2, "corto", 98320);
   // A hidden column's text does not count.
   g.setCellText(3, 3, longText + "\n" + longText + "\n" + longText);
   g.AutoHeightRow(3);

@@ -1,0 +1,44 @@
+// The program started as a new process starts it, on its own copy of the
+// large firm (bench/firmagrande.h), for the benchmarks that measure the real
+// main window.
+//
+// The copy sits in $VELNARIS_BENCH_DIR/<name>/Veldb with a program folder
+// beside it (Programa) whose start-up record names the copy. Both folders
+// hold the same program file with the same time, so the start is the
+// everyday one: nothing to publish, nothing to update. The firm has no
+// security file: the low-security road.
+#pragma once
+
+#include "foundation/appstate.h"
+#include "mainwindow/vprincipal.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace benchdatos {
+
+// Makes the copy and the program folder under CarpetaBench(nombre); answers
+// the drive path of the copy's Clientes.mdb. Personal preferences of an
+// earlier run are removed, so every run starts alike.
+QString PrepararPrograma(const QString& nombre);
+
+// One start of the program as a new process makes it: an empty shared state
+// and command store, the program folder current, the program's slots. The
+// window is made by the caller (ventana), and unloaded at the end.
+class InicioPrograma {
+public:
+  explicit InicioPrograma(const QString& nombre);
+  ~InicioPrograma();
+  InicioPrograma(const InicioPrograma&) = delete;
+  InicioPrograma& operator=(const InicioPrograma&) = delete;
+
+  // A new main window, shown until it is up (the whole start-up).
+  mainwindow::VPrincipal& Arrancar();
+
+  std::optional<foundation::ScopedAppState> estado;
+  std::unique_ptr<mainwindow::VPrincipal> ventana;
+};
+
+}  // namespace benchdatos
