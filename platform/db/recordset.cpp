@@ -225,9 +225,10 @@ public:
   // ids are first needed; the ids start at keyOffset in its columns.
   Statement keyQuery;
   int keyOffset = 0;
-  bool keysPending = false;
+  // The key query is held only until it has run.
+  bool keysPending() const { return bool(keyQuery); }
   void needKeys() {
-    if (keysPending) runKeyQuery(true);
+    if (keysPending()) runKeyQuery(true);
   }
   // afterProbe: a cursor already stands on the first entry.
   void runKeyQuery(bool afterProbe);
@@ -254,7 +255,6 @@ public:
     chunk = Statement();
     restKeys = Statement();
     keyQuery = Statement();
-    keysPending = false;
     finds.clear();
     writes.clear();
     plans.reset();
@@ -467,7 +467,7 @@ void RowSet::load() {
   keys.clear();
   data.clear();
   deleted.clear();
-  keysPending = false;
+  keyQuery = Statement();
   deletedCount = 0;
   fenwickValid = false;
   keysRising = true;
@@ -572,7 +572,6 @@ void RowSet::load() {
     if (!any) {
       keyQuery = Statement();
     } else {
-      keysPending = true;
       if (!tr.limit.isEmpty() || !tr.having.isEmpty()) runKeyQuery(false);
       return;
     }
@@ -608,7 +607,6 @@ void RowSet::runKeyQuery(bool afterProbe) {
     keyQuery.reset();  // tried again at the next need
     throw;
   }
-  keysPending = false;
   keyQuery = Statement();
   keys = std::move(ids);
   count = keys.size() / (w ? w : 1);
@@ -1253,7 +1251,7 @@ public:
     if (set->isDeleted(entry)) raiseDb(3167);
   }
   void startAtFirst() {
-    if (set->keysPending) {
+    if (set->keysPending()) {
       goTo(0);  // the probe saw a row; the ids are read when needed
       return;
     }
@@ -1266,7 +1264,7 @@ public:
     }
   }
   bool empty() const {
-    if (set->keysPending) return false;
+    if (set->keysPending()) return false;
     set->ensure(0);
     return set->liveCount() == 0;
   }

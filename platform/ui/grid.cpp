@@ -67,7 +67,10 @@ QStringList layoutLines(const QString& text, const QFont& font, int width, int f
   for (int p = 0; p < paragraphs.size(); ++p) {
     const QString& para = paragraphs[p];
     QStringList wrapped;
-    if ((flags & DT_WORDBREAK) && width > 0 && !para.isEmpty()) {
+    // A paragraph no wider than the width is one line as it stands (a text
+    // that fits is never wrapped): most cells are such a text, and laying
+    // one out costs far more than measuring it (fallback fonts included).
+    if ((flags & DT_WORDBREAK) && width > 0 && !para.isEmpty() && fm.horizontalAdvance(para) > width) {
       QTextLayout layout(para, font);
       QTextOption opt;
       opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -95,17 +98,6 @@ QStringList layoutLines(const QString& text, const QFont& font, int width, int f
     }
   }
   return lines;
-}
-
-// Whether layoutLines surely gives the text one line, known without laying
-// it out: no break in it and, when words wrap, narrower than the width (a
-// text that fits is never wrapped). Most cells of a card are such a text.
-bool fitsOneLine(const QString& text, const QFontMetrics& fm, int width, int flags) {
-  if (flags & DT_SINGLELINE) return true;
-  if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) return false;
-  if (!(flags & DT_WORDBREAK) || width <= 0) return true;
-  // Measured as the layout measures it (fallback fonts included).
-  return fm.horizontalAdvance(text) <= width;
 }
 
 // Draws the cells: their colours and fonts, texts laid out by their flags,
@@ -450,12 +442,9 @@ void Grid::AutoHeightRow(int row, int minimumPixels) {
     const QFont font = fontFrom(item->data(FontRole), own) ? detail::toQFont(own) : table_->font();
     int width = table_->columnWidth(c) - 2 * Padding;
     if (item->data(IconRole).toInt() >= 0 && images_) width -= images_->ImageWidth() + Padding;
-    const QFontMetrics fm(font);
-    const QString text = item->text();
-    const int flags = flagsOf(index) & ~(DT_END_ELLIPSIS | DT_WORD_ELLIPSIS);
     // The whole text, not cut: an ellipsis only comes in when the row is lower.
-    const int lines = fitsOneLine(text, fm, width, flags) ? 1 : int(layoutLines(text, font, width, flags, 0).size());
-    needed = qMax(needed, lines * fm.lineSpacing() + 2 + 2);
+    const QStringList lines = layoutLines(item->text(), font, width, flagsOf(index) & ~(DT_END_ELLIPSIS | DT_WORD_ELLIPSIS), 0);
+    needed = qMax(needed, int(lines.size()) * QFontMetrics(font).lineSpacing() + 2 + 2);
   }
   table_->setRowHeight(row - 1, needed);
 }
