@@ -57,6 +57,16 @@ double segundosDeHilo() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// Milliseconds of the coarse monotonic clock, for the gaps between yields:
+// the job yields over a million times a run, and the precise clock would
+// add tens of nanoseconds to each, which the plain side does not pay. Its
+// tick (a few milliseconds) is far below the gaps it measures.
+double milisegundosGruesos() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return double(t.tv_sec) * 1000 + double(t.tv_nsec) * 1e-6;
+}
+
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM").
 double memoriaKb(const char* campo) {
   std::ifstream f("/proc/self/status");
@@ -106,8 +116,8 @@ public:
   void mostrarLinea(Linea l, const QString& c) override { w_.mostrarLinea(l, c); }
   void marcarLinea(Linea l, Marca m) override { w_.marcarLinea(l, m); }
   void procesarEventos() override {
-    const auto ahora = Reloj::now();
-    const double hueco = std::chrono::duration<double, std::milli>(ahora - ultima).count();
+    const double ahora = milisegundosGruesos();
+    const double hueco = ahora - ultima;
     if (hueco > mayorHueco) {
       mayorHueco = hueco;
       pasoDelHueco = w_.estado();
@@ -119,7 +129,7 @@ public:
   void empezar() {
     estados = cesiones = 0;
     mayorHueco = 0;
-    ultima = Reloj::now();
+    ultima = milisegundosGruesos();
     pasos = {0, 0, 0};
     paso = 2;
     desde = segundosDeHilo();
@@ -139,7 +149,7 @@ public:
   long estados = 0, cesiones = 0;
   double mayorHueco = 0;
   QString pasoDelHueco;  // the status line when the longest stretch ended
-  Reloj::time_point ultima;
+  double ultima = 0;  // milliseconds, coarse clock
 
 private:
   schema::FDBCheck& w_;

@@ -281,7 +281,8 @@ void rellenarNulos(Trabajo& trabajo, const QString& tag) {
     bool editando = false;
     for (int i = 0; i < nivel.size(); ++i) {
       trap.run([&] {
-        if (!campo[size_t(i)].Value().isNull()) return;
+        // Read in place: only whether the cell is empty matters.
+        if (!campo[size_t(i)].ValueRef().isNull()) return;
         if (!editando) {
           lote.antesDeEscribir();
           sec.Edit();

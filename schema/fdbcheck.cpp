@@ -16,6 +16,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <ctime>
 
 namespace schema {
 
@@ -339,11 +340,26 @@ void FDBCheck::marcarLinea(Linea linea, Marca marca) {
   imagen.Refresh();
 }
 
+namespace {
+
+// Milliseconds of the coarse monotonic clock. The job offers a yield after
+// every row, over a million a run: the precise clock costs tens of
+// nanoseconds a read, this one a few; a tick (a few milliseconds) is well
+// within what a repaint rate needs.
+qint64 milisegundosGruesos() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
 void FDBCheck::procesarEventos() {
   constexpr qint64 kIntervaloMs = 10;
-  if (ultimaCesion_.isValid() && ultimaCesion_.elapsed() < kIntervaloMs) return;
+  const qint64 ahora = milisegundosGruesos();
+  if (ultimaCesionMs_ >= 0 && ahora - ultimaCesionMs_ < kIntervaloMs) return;
   ui::doEvents();
-  ultimaCesion_.start();
+  ultimaCesionMs_ = milisegundosGruesos();
 }
 
 }  // namespace schema

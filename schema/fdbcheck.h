@@ -38,8 +38,6 @@
 #include "platform/ui/picture.h"
 #include "schema/vista.h"
 
-#include <QElapsedTimer>
-
 namespace schema {
 
 class FDBCheck : public ui::Form, public VistaTrabajo {
@@ -107,7 +105,7 @@ private:
   ui::Image& imagenDe(Linea linea);
   ui::Label& tareaDe(Linea linea);
   bool fallido_ = false;
-  QElapsedTimer ultimaCesion_;
+  qint64 ultimaCesionMs_ = -1;  // coarse clock; -1 before the first yield
 };
 
 }  // namespace schema

@@ -730,7 +730,10 @@ void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>*
         last.bytes.resize(bytes);  // keeps its room: no allocation for texts no longer than before
         std::memcpy(last.bytes.data(), text, size_t(bytes));
       }
-      out[size_t(i)] = last.value;
+      // The cache's rows are reused block after block: a slot that holds
+      // this very text already keeps it (a copy costs two reference counts).
+      base::Variant& slot = out[size_t(i)];
+      if (!slot.isString() || !slot.stringRef().isSharedWith(last.value.stringRef())) slot = last.value;
       continue;
     }
     out[size_t(i)] = readColumn(st, i, c.type, c.untyped);
