@@ -147,13 +147,15 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
       }
       return trap.run([&] { columnas[i].campo.setValue(v); });
     };
-    Variant empresa;
-    if (indiceEmpresa >= 0) empresa = trap.value([&] { return columnas[indiceEmpresa].campo.Value(); }, Variant());
+    // Of the company only whether it is "?" matters, as read and as repaired.
+    auto esInterrogacion = [](const Variant& v) { return v.isString() && v.stringRef() == QLatin1String("?"); };
+    bool empresaEsInterrogacion =
+        indiceEmpresa >= 0 &&
+        trap.value([&] { return esInterrogacion(columnas[indiceEmpresa].campo.ValueRef()); }, false);
 
     for (int i = 0; i < columnas.size(); ++i) {
       const Columna& c = columnas[i];
-      const bool empresaInterrogacion =
-          reglaEmpresa && indiceEmpresa >= 0 && empresa.isString() && empresa.stringRef() == QLatin1String("?");
+      const bool empresaInterrogacion = reglaEmpresa && empresaEsInterrogacion;
       // A field no rule can change is not read (reading decodes it), unless
       // its being empty or not decides the company rule.
       if (!c.revisar && !empresaInterrogacion) continue;
@@ -164,16 +166,17 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
       const Variant& v = *leido;
       if (v.isNull()) {
         const std::optional<Variant> nuevo = c.tipo == db::dbDate ? std::optional<Variant>(hoy) : c.reparacion;
-        if (nuevo && escribir(i, *nuevo) && i == indiceEmpresa) empresa = *nuevo;
+        if (nuevo && escribir(i, *nuevo) && i == indiceEmpresa) empresaEsInterrogacion = esInterrogacion(*nuevo);
         continue;
       }
       if (esTexto(c.tipo) && v.isString() && tieneComillaOBarra(v.stringRef())) {
         const QString limpio = LimpiarComillasYBarras(v.stringRef());
-        if (limpio != v.stringRef() && escribir(i, Variant(limpio)) && i == indiceEmpresa) empresa = Variant(limpio);
+        if (limpio != v.stringRef() && escribir(i, Variant(limpio)) && i == indiceEmpresa)
+          empresaEsInterrogacion = limpio == QLatin1String("?");
       }
-      if (reglaEmpresa && indiceEmpresa >= 0 && empresa.isString() && empresa.stringRef() == QLatin1String("?")) {
+      if (reglaEmpresa && empresaEsInterrogacion) {
         const Variant invalido(QStringLiteral("1Invalid name"));
-        if (escribir(indiceEmpresa, invalido)) empresa = invalido;
+        if (escribir(indiceEmpresa, invalido)) empresaEsInterrogacion = false;
       }
     }
     trabajo.vista.procesarEventos();

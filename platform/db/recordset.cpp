@@ -198,6 +198,8 @@ public:
   struct LastText {
     QByteArray bytes;
     base::Variant value;
+    int misses = 0;  // texts in a row that differed from the one before
+    int plain = 0;   // texts still to decode without comparing
   };
   std::vector<LastText> lastTexts;
   size_t blocksFetched = 0;
@@ -724,15 +726,33 @@ void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>*
       const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
       const int bytes = sqlite3_column_bytes(st, i);
       LastText& last = lastTexts[size_t(i)];
+      base::Variant& slot = out[size_t(i)];
+      // A column whose texts keep differing (names, descriptions) is decoded
+      // for a while without the comparison and the shared copy, which would
+      // only cost there; then it is tried again.
+      constexpr int kMissesBeforePlain = 16, kPlainTexts = 1024;
+      if (last.plain > 0) {
+        --last.plain;
+        slot = base::Variant(QString::fromUtf8(text, bytes));
+        continue;
+      }
       if (!last.value.isString() || last.bytes.size() != bytes ||
           std::memcmp(last.bytes.constData(), text, size_t(bytes)) != 0) {
         last.value = base::Variant(QString::fromUtf8(text, bytes));
         last.bytes.resize(bytes);  // keeps its room: no allocation for texts no longer than before
         std::memcpy(last.bytes.data(), text, size_t(bytes));
+        if (++last.misses >= kMissesBeforePlain) {
+          last.misses = 0;
+          last.plain = kPlainTexts;
+          slot = std::move(last.value);
+          last.value = base::Variant();
+          continue;
+        }
+      } else {
+        last.misses = 0;
       }
       // The cache's rows are reused block after block: a slot that holds
       // this very text already keeps it (a copy costs two reference counts).
-      base::Variant& slot = out[size_t(i)];
       if (!slot.isString() || !slot.stringRef().isSharedWith(last.value.stringRef())) slot = last.value;
       continue;
     }
