@@ -281,8 +281,8 @@ void rellenarNulos(Trabajo& trabajo, const QString& tag) {
     bool editando = false;
     for (int i = 0; i < nivel.size(); ++i) {
       trap.run([&] {
-        // Read in place: only whether the cell is empty matters.
-        if (!campo[size_t(i)].ValueRef().isNull()) return;
+        // Only whether the cell is empty matters: its value is not decoded.
+        if (!campo[size_t(i)].IsNull()) return;
         if (!editando) {
           lote.antesDeEscribir();
           sec.Edit();

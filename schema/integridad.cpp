@@ -159,19 +159,29 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
       // A field no rule can change is not read (reading decodes it), unless
       // its being empty or not decides the company rule.
       if (!c.revisar && !empresaInterrogacion) continue;
-      // Read in place: a copy per field costs more than the rules' checks.
-      // v is not used after a write (a write may replace the value it refers to).
-      const Variant* leido = nullptr;
-      if (!trap.run([&] { leido = &c.campo.ValueRef(); })) continue;
-      const Variant& v = *leido;
-      if (v.isNull()) {
-        const std::optional<Variant> nuevo = c.tipo == db::dbDate ? std::optional<Variant>(hoy) : c.reparacion;
+      // A text is read in place (a copy per field costs more than the rules'
+      // checks); of any other field only whether it is Null matters, which
+      // needs no value. The text is not used after a write (a write may
+      // replace the value it refers to).
+      const Variant* texto = nullptr;
+      bool nulo = false;
+      if (!trap.run([&] {
+            if (esTexto(c.tipo)) {
+              texto = &c.campo.ValueRef();
+              nulo = texto->isNull();
+            } else {
+              nulo = c.campo.IsNull();
+            }
+          }))
+        continue;
+      if (nulo) {
+        const Variant* nuevo = c.tipo == db::dbDate ? &hoy : (c.reparacion ? &*c.reparacion : nullptr);
         if (nuevo && escribir(i, *nuevo) && i == indiceEmpresa) empresaEsInterrogacion = esInterrogacion(*nuevo);
         continue;
       }
-      if (esTexto(c.tipo) && v.isString() && tieneComillaOBarra(v.stringRef())) {
-        const QString limpio = LimpiarComillasYBarras(v.stringRef());
-        if (limpio != v.stringRef() && escribir(i, Variant(limpio)) && i == indiceEmpresa)
+      if (texto && texto->isString() && tieneComillaOBarra(texto->stringRef())) {
+        const QString limpio = LimpiarComillasYBarras(texto->stringRef());
+        if (limpio != texto->stringRef() && escribir(i, Variant(limpio)) && i == indiceEmpresa)
           empresaEsInterrogacion = limpio == QLatin1String("?");
       }
       if (reglaEmpresa && empresaEsInterrogacion) {

@@ -156,6 +156,8 @@ public:
     return lastValue_;
   }
   virtual void setFieldValue(int index, const base::Variant& value);
+  // Whether the value is Null; a source that can tell without the value says so.
+  virtual bool fieldIsNull(int index) const { return fieldValueRef(index).isNull(); }
 
   static Field make(std::shared_ptr<FieldSource> source, int index) { return Field(std::move(source), index); }
   static FieldSource* of(const Field& f) { return f.source_.get(); }

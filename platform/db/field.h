@@ -51,6 +51,9 @@ public:
   // until the next call on the recordset or its fields (a move, an edit, a
   // read of another field may replace it). Same errors as Value.
   const base::Variant& ValueRef() const;
+  // Whether Value would read Null, with the same errors; a walk that only
+  // asks this is spared decoding the values themselves.
+  bool IsNull() const;
   void setValue(const base::Variant& value);
 
   bool isValid() const { return source_ != nullptr; }

@@ -194,6 +194,11 @@ public:
   bool rangeTried = false;
   bool listTried = false;
   std::vector<uint8_t> read;  // columns the code has read
+  // Columns the code has only asked whether they are Null, and the first
+  // block that records that of them (a cell then reads Null, or stays Empty
+  // for a value not decoded).
+  std::vector<uint8_t> nullOnly;
+  std::vector<size_t> nullOnlyFrom;
   // Per column, the last text read (as stored) and its value.
   struct LastText {
     QByteArray bytes;
@@ -715,7 +720,8 @@ void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>*
   for (int i = 0; i < n; ++i) {
     // A column the code has not read yet stays Empty: it is read when asked.
     if (only && !(*only)[size_t(i)]) {
-      out[size_t(i)] = base::Variant();
+      const bool null = size_t(i) < nullOnly.size() && nullOnly[size_t(i)] && sqlite3_column_type(st, i) == SQLITE_NULL;
+      out[size_t(i)] = null ? base::Variant::null() : base::Variant();
       continue;
     }
     const ColumnInfo& c = columns[size_t(i)];
@@ -1532,6 +1538,33 @@ public:
       return cached[size_t(i)];
     }
     return (*r)[size_t(i)];
+  }
+  bool fieldIsNull(int i) const override {
+    column(i);
+    if (mode != dbEditNone) return pendingValue(size_t(i)).isNull();
+    needCurrent();
+    RowSet& rs = *set;
+    if (rs.nullOnly.size() != rs.columns.size()) {
+      rs.nullOnly.assign(rs.columns.size(), 0);
+      rs.nullOnlyFrom.assign(rs.columns.size(), 0);
+    }
+    // A column whose values the code never reads: the next blocks record
+    // only whether its cells are Null.
+    if (!rs.read[size_t(i)] && !rs.nullOnly[size_t(i)]) {
+      rs.nullOnly[size_t(i)] = 1;
+      rs.nullOnlyFrom[size_t(i)] = rs.blocksFetched + 1;
+    }
+    const Row* r = rs.row(entry);
+    if (!r) raiseDb(3167);
+    const base::Variant& v = (*r)[size_t(i)];
+    if (!v.isEmpty()) return v.isNull();
+    // The cache holds the last block read: one that recorded the Nulls of
+    // this column leaves Empty only where a value is.
+    if (rs.nullOnly[size_t(i)] && rs.blocksFetched >= rs.nullOnlyFrom[size_t(i)]) return false;
+    // A block read before the column was asked: read the row again, whole.
+    Row& cached = rs.cacheRows[entry - rs.cacheStart];
+    if (!rs.fetchOne(entry, cached)) raiseDb(3167);
+    return cached[size_t(i)].isNull();
   }
   void setFieldValue(int i, const base::Variant& v) override {
     const ColumnInfo& c = column(i);

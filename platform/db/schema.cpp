@@ -280,6 +280,11 @@ const base::Variant& Field::ValueRef() const {
   return source_->fieldValueRef(index_);
 }
 
+bool Field::IsNull() const {
+  if (!source_) raiseDb(3420);
+  return source_->fieldIsNull(index_);
+}
+
 void Field::setValue(const base::Variant& value) {
   if (!source_) raiseDb(3420);
   source_->setFieldValue(index_, value);

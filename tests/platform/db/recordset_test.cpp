@@ -665,6 +665,74 @@ TEST_F(Rows, ValueRefReadsWhatValueReads) {
   EXPECT_EQ(errorOf([&] { d.TableDefs()["T"].Fields()["Nombre"].ValueRef(); }), 3219);
 }
 
+// IsNull answers what Value().isNull() would: on long walks in stored and
+// sorted order, for a column asked only that (its values are then not
+// decoded), for one first asked late, and for one whose value is read after
+// a long stretch of asking only that; also for pending values and with
+// Value's errors.
+TEST_F(DbTest, IsNullAnswersWhatValueWould) {
+  makeTable("Z", {{"N", db::dbLong}, {"A", db::dbText}, {"B", db::dbText}, {"F", db::dbDate}});
+  const base::Variant null = base::Variant::null();
+  d.BeginTrans();
+  for (int i = 0; i < 3000; ++i)
+    d.Execute("INSERT INTO Z VALUES (?, ?, ?, ?)",
+              {qint32(i), i % 3 ? base::Variant(QString("a%1").arg(i)) : null,
+               i % 5 ? base::Variant(QString("b")) : null, i % 7 ? base::Variant(base::Date(45000.0 + i)) : null});
+  d.CommitTrans();
+  d.Execute("DELETE FROM Z WHERE N Mod 11 = 4");  // gaps in the rowids
+  for (const char* sql : {"SELECT * FROM Z", "SELECT * FROM Z ORDER BY A DESC", "SELECT * FROM Z WHERE N > 10"})
+    for (db::RecordsetType type : {db::dbOpenDynaset, db::dbOpenSnapshot}) {
+      SCOPED_TRACE(sql);
+      db::Recordset rs = d.OpenRecordset(sql, type);
+      const db::Field a = rs["A"], b = rs["B"], f = rs["F"];
+      int rows = 0;
+      for (; !rs.EOF(); rs.MoveNext(), ++rows) {
+        const long n = rs["N"].Value().toLong();
+        ASSERT_EQ(a.IsNull(), n % 3 == 0) << n;
+        ASSERT_EQ(b.IsNull(), n % 5 == 0) << n;
+        if (rows > 1500) {
+          ASSERT_EQ(f.IsNull(), n % 7 == 0) << n;
+        }
+        if (rows > 2000) {
+          ASSERT_EQ(b.Value().isNull(), n % 5 == 0) << n;
+          ASSERT_EQ(b.Value().text(), n % 5 ? "b" : "") << n;
+          ASSERT_EQ(a.IsNull(), a.Value().isNull()) << n;
+        }
+      }
+      EXPECT_GT(rows, 2500);
+      rs.MoveLast();
+      for (int k = 0; k < 600; ++k, rs.MovePrevious()) {
+        const long n = rs["N"].Value().toLong();
+        ASSERT_EQ(f.IsNull(), n % 7 == 0) << n;
+        ASSERT_EQ(a.IsNull(), n % 3 == 0) << n;
+      }
+    }
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM Z");
+  db::Field a = rs["A"];
+  EXPECT_TRUE(a.IsNull());  // N = 0
+  rs.Edit();
+  a.setValue("x");
+  EXPECT_FALSE(a.IsNull());  // the pending value
+  a.setValue(null);
+  EXPECT_TRUE(a.IsNull());
+  rs.CancelUpdate();
+  rs.MoveNext();
+  rs.Edit();
+  EXPECT_FALSE(a.IsNull());  // the row as it is
+  rs.CancelUpdate();
+  rs.AddNew();
+  EXPECT_TRUE(a.IsNull());
+  rs.CancelUpdate();
+  rs.Delete();
+  EXPECT_EQ(errorOf([&] { a.IsNull(); }), 3167);
+  rs.MoveLast();
+  rs.MoveNext();
+  EXPECT_EQ(errorOf([&] { a.IsNull(); }), 3021);
+  rs.Close();
+  EXPECT_EQ(errorOf([&] { a.IsNull(); }), 3420);
+  EXPECT_EQ(errorOf([&] { d.TableDefs()["Z"].Fields()["A"].IsNull(); }), 3219);
+}
+
 // A sorted set runs its sort when its ids are first needed, not at open: a
 // row another connection adds in between belongs to it, whichever call is
 // the first to need the ids. Whether it has rows at all is known at open.
