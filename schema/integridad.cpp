@@ -42,6 +42,11 @@ namespace {
 
 bool esTexto(db::DataType t) { return t == db::dbText || t == db::dbMemo; }
 
+// What the rules look for in a text: a quote or a bar, and in the company
+// also the "?" left for an empty one.
+constexpr const char* kSonda = "'|";
+constexpr const char* kSondaEmpresa = "'|?";
+
 // Most texts hold neither: one pass over them instead of a cleaned copy.
 bool tieneComillaOBarra(const QString& s) {
   for (const QChar c : s)
@@ -151,7 +156,8 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
     auto esInterrogacion = [](const Variant& v) { return v.isString() && v.stringRef() == QLatin1String("?"); };
     bool empresaEsInterrogacion =
         indiceEmpresa >= 0 &&
-        trap.value([&] { return esInterrogacion(columnas[indiceEmpresa].campo.ValueRef()); }, false);
+        trap.value([&] { return esInterrogacion(columnas[indiceEmpresa].campo.ValueRefIfHolds(kSondaEmpresa)); },
+                   false);
 
     for (int i = 0; i < columnas.size(); ++i) {
       const Columna& c = columnas[i];
@@ -160,14 +166,15 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
       // its being empty or not decides the company rule.
       if (!c.revisar && !empresaInterrogacion) continue;
       // A text is read in place (a copy per field costs more than the rules'
-      // checks); of any other field only whether it is Null matters, which
-      // needs no value. The text is not used after a write (a write may
-      // replace the value it refers to).
+      // checks), and only when it holds what a rule looks for (a text holding
+      // none reads Empty, undecoded); of any other field only whether it is
+      // Null matters, which needs no value. The text is not used after a
+      // write (a write may replace the value it refers to).
       const Variant* texto = nullptr;
       bool nulo = false;
       if (!trap.run([&] {
             if (esTexto(c.tipo)) {
-              texto = &c.campo.ValueRef();
+              texto = &c.campo.ValueRefIfHolds(i == indiceEmpresa ? kSondaEmpresa : kSonda);
               nulo = texto->isNull();
             } else {
               nulo = c.campo.IsNull();

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <cstring>
 
 #include <atomic>
 #include <cmath>
@@ -702,6 +703,18 @@ QString FieldSource::fieldSourceTable(int) const { return QString(); }
 QString FieldSource::fieldSourceField(int) const { return QString(); }
 base::Variant FieldSource::fieldValue(int) const { raiseDb(3219); }
 void FieldSource::setFieldValue(int, const base::Variant&) { raiseDb(3219); }
+
+bool textHoldsAnyOf(const QString& text, const char* chars) {
+  for (const QChar c : text)
+    if (c.unicode() < 0x80 && c.unicode() != 0 && std::strchr(chars, char(c.unicode()))) return true;
+  return false;
+}
+
+const base::Variant& FieldSource::fieldValueRefIfHolds(int index, const char* chars) const {
+  static const base::Variant empty;
+  const base::Variant& v = fieldValueRef(index);
+  return v.isString() && !textHoldsAnyOf(v.stringRef(), chars) ? empty : v;
+}
 void FieldCollection::append(const Field&) { raiseDb(3219); }
 void FieldCollection::remove(const QString&) { raiseDb(3219); }
 

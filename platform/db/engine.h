@@ -134,6 +134,9 @@ private:
   int randomReaders_ = 0;
 };
 
+// Whether the text holds any of the ASCII characters of chars.
+bool textHoldsAnyOf(const QString& text, const char* chars);
+
 // Behind a Field handle.
 class FieldSource {
 public:
@@ -158,6 +161,8 @@ public:
   virtual void setFieldValue(int index, const base::Variant& value);
   // Whether the value is Null; a source that can tell without the value says so.
   virtual bool fieldIsNull(int index) const { return fieldValueRef(index).isNull(); }
+  // ValueRef, with a text that holds none of chars (ASCII) read as Empty.
+  virtual const base::Variant& fieldValueRefIfHolds(int index, const char* chars) const;
 
   static Field make(std::shared_ptr<FieldSource> source, int index) { return Field(std::move(source), index); }
   static FieldSource* of(const Field& f) { return f.source_.get(); }

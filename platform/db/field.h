@@ -54,6 +54,11 @@ public:
   // Whether Value would read Null, with the same errors; a walk that only
   // asks this is spared decoding the values themselves.
   bool IsNull() const;
+  // For a walk that needs a text only when it holds one of a few ASCII
+  // characters (chars): ValueRef, except that a text holding none of them
+  // reads Empty and is not decoded. Null reads Null; any other value reads
+  // as it is. Same errors and lifetime as ValueRef.
+  const base::Variant& ValueRefIfHolds(const char* chars) const;
   void setValue(const base::Variant& value);
 
   bool isValid() const { return source_ != nullptr; }

@@ -199,6 +199,11 @@ public:
   // for a value not decoded).
   std::vector<uint8_t> nullOnly;
   std::vector<size_t> nullOnlyFrom;
+  // Text columns the code has only asked for texts holding some characters
+  // (ValueRefIfHolds), those characters, and the first block that decodes
+  // only such texts of them (the other cells read Null or stay Empty).
+  std::vector<QByteArray> probeChars;
+  std::vector<size_t> probeFrom;
   // Per column, the last text read (as stored) and its value.
   struct LastText {
     QByteArray bytes;
@@ -282,6 +287,13 @@ public:
     lastTexts.clear();
   }
 
+  void sizeAskedColumns() {
+    if (nullOnly.size() == columns.size()) return;
+    nullOnly.assign(columns.size(), 0);
+    nullOnlyFrom.assign(columns.size(), 0);
+    probeChars.assign(columns.size(), QByteArray());
+    probeFrom.assign(columns.size(), 0);
+  }
   size_t width() const { return keyTables.size(); }
   bool isDeleted(size_t e) const { return deleted[e] != 0; }
   size_t deletedBefore(size_t n) {
@@ -713,20 +725,44 @@ void RowSet::ensureAll() {
   complete = true;
 }
 
+namespace {
+
+bool holdsAnyOf(const char* text, size_t bytes, const QByteArray& chars) {
+  for (const char ch : chars)
+    if (std::memchr(text, ch, bytes)) return true;
+  return false;
+}
+
+}  // namespace
+
 void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only) {
   const int n = int(columns.size());
   out.resize(size_t(n));
   if (lastTexts.size() != size_t(n)) lastTexts.assign(size_t(n), LastText());
   for (int i = 0; i < n; ++i) {
-    // A column the code has not read yet stays Empty: it is read when asked.
-    if (only && !(*only)[size_t(i)]) {
-      const bool null = size_t(i) < nullOnly.size() && nullOnly[size_t(i)] && sqlite3_column_type(st, i) == SQLITE_NULL;
-      out[size_t(i)] = null ? base::Variant::null() : base::Variant();
-      continue;
-    }
     const ColumnInfo& c = columns[size_t(i)];
+    const bool textColumn = (c.type == dbText || c.type == dbMemo) && !c.untyped;
+    if (only && !(*only)[size_t(i)]) {
+      // A column the code has not read yet stays Empty: it is read when
+      // asked. Of one asked only whether it is Null, a Null cell reads Null;
+      // of one asked only for texts holding some characters, such a text is
+      // decoded, and the other cells say only whether they are Null.
+      const bool probed = textColumn && size_t(i) < probeChars.size() && !probeChars[size_t(i)].isEmpty();
+      const bool nullAsked = probed || (size_t(i) < nullOnly.size() && nullOnly[size_t(i)]);
+      const int kind = nullAsked ? sqlite3_column_type(st, i) : SQLITE_NULL;
+      if (nullAsked && kind == SQLITE_NULL) {
+        out[size_t(i)] = base::Variant::null();
+        continue;
+      }
+      if (!probed || (kind != SQLITE_BLOB &&
+                      !holdsAnyOf(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                  size_t(sqlite3_column_bytes(st, i)), probeChars[size_t(i)]))) {
+        out[size_t(i)] = base::Variant();
+        continue;
+      }
+    }
     const int kind = sqlite3_column_type(st, i);
-    if ((c.type == dbText || c.type == dbMemo) && !c.untyped && kind != SQLITE_NULL && kind != SQLITE_BLOB) {
+    if (textColumn && kind != SQLITE_NULL && kind != SQLITE_BLOB) {
       // A text equal to the one this column read last shares its value:
       // columns repeat ("Central", "?") and a new text costs an allocation.
       const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
@@ -1544,10 +1580,7 @@ public:
     if (mode != dbEditNone) return pendingValue(size_t(i)).isNull();
     needCurrent();
     RowSet& rs = *set;
-    if (rs.nullOnly.size() != rs.columns.size()) {
-      rs.nullOnly.assign(rs.columns.size(), 0);
-      rs.nullOnlyFrom.assign(rs.columns.size(), 0);
-    }
+    rs.sizeAskedColumns();
     // A column whose values the code never reads: the next blocks record
     // only whether its cells are Null.
     if (!rs.read[size_t(i)] && !rs.nullOnly[size_t(i)]) {
@@ -1560,11 +1593,43 @@ public:
     if (!v.isEmpty()) return v.isNull();
     // The cache holds the last block read: one that recorded the Nulls of
     // this column leaves Empty only where a value is.
-    if (rs.nullOnly[size_t(i)] && rs.blocksFetched >= rs.nullOnlyFrom[size_t(i)]) return false;
+    if ((rs.nullOnly[size_t(i)] && rs.blocksFetched >= rs.nullOnlyFrom[size_t(i)]) ||
+        (!rs.probeChars[size_t(i)].isEmpty() && rs.blocksFetched >= rs.probeFrom[size_t(i)]))
+      return false;
     // A block read before the column was asked: read the row again, whole.
     Row& cached = rs.cacheRows[entry - rs.cacheStart];
     if (!rs.fetchOne(entry, cached)) raiseDb(3167);
     return cached[size_t(i)].isNull();
+  }
+  const base::Variant& fieldValueRefIfHolds(int i, const char* chars) const override {
+    const ColumnInfo& c = column(i);
+    RowSet& rs = *set;
+    const bool textColumn = (c.type == dbText || c.type == dbMemo) && !c.untyped;
+    bool ascii = chars && *chars;
+    for (const char* p = chars; ascii && *p; ++p) ascii = static_cast<unsigned char>(*p) < 0x80;
+    if (mode != dbEditNone || !rs.keyed || !textColumn || !ascii || rs.read[size_t(i)])
+      return FieldSource::fieldValueRefIfHolds(i, chars);
+    needCurrent();
+    rs.sizeAskedColumns();
+    // The next blocks decode only the texts that hold any of chars.
+    QByteArray& asked = rs.probeChars[size_t(i)];
+    if (asked != chars) {
+      asked = chars;
+      rs.probeFrom[size_t(i)] = rs.blocksFetched + 1;
+    }
+    const Row* r = rs.row(entry);
+    if (!r) raiseDb(3167);
+    const base::Variant* v = &(*r)[size_t(i)];
+    static const base::Variant empty;
+    if (v->isEmpty()) {
+      // A block that decoded only such texts: this one holds none.
+      if (rs.blocksFetched >= rs.probeFrom[size_t(i)]) return empty;
+      // A block read before: the row again, whole.
+      Row& cached = rs.cacheRows[entry - rs.cacheStart];
+      if (!rs.fetchOne(entry, cached)) raiseDb(3167);
+      v = &cached[size_t(i)];
+    }
+    return v->isString() && !textHoldsAnyOf(v->stringRef(), chars) ? empty : *v;
   }
   void setFieldValue(int i, const base::Variant& v) override {
     const ColumnInfo& c = column(i);

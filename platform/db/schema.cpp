@@ -285,6 +285,11 @@ bool Field::IsNull() const {
   return source_->fieldIsNull(index_);
 }
 
+const base::Variant& Field::ValueRefIfHolds(const char* chars) const {
+  if (!source_) raiseDb(3420);
+  return source_->fieldValueRefIfHolds(index_, chars);
+}
+
 void Field::setValue(const base::Variant& value) {
   if (!source_) raiseDb(3420);
   source_->setFieldValue(index_, value);

@@ -665,35 +665,55 @@ TEST_F(Rows, ValueRefReadsWhatValueReads) {
   EXPECT_EQ(errorOf([&] { d.TableDefs()["T"].Fields()["Nombre"].ValueRef(); }), 3219);
 }
 
-// IsNull answers what Value().isNull() would: on long walks in stored and
-// sorted order, for a column asked only that (its values are then not
-// decoded), for one first asked late, and for one whose value is read after
-// a long stretch of asking only that; also for pending values and with
-// Value's errors.
-TEST_F(DbTest, IsNullAnswersWhatValueWould) {
-  makeTable("Z", {{"N", db::dbLong}, {"A", db::dbText}, {"B", db::dbText}, {"F", db::dbDate}});
+// IsNull answers what Value().isNull() would, and ValueRefIfHolds what
+// Value gives, but Empty for a text without the characters asked for: on
+// long walks in stored and sorted order, for a column asked only that (its
+// values are then not decoded), for one first asked late, and for one whose
+// value is read after a long stretch of asking only that; also for pending
+// values and with Value's errors.
+TEST_F(DbTest, IsNullAndValueRefIfHoldsAnswerWhatValueWould) {
+  makeTable("Z", {{"N", db::dbLong}, {"A", db::dbText}, {"B", db::dbText}, {"F", db::dbDate}, {"Q", db::dbText}});
+  // Q: Null, a quote, a bar, a character outside ASCII, or none of them.
+  auto q = [](int i) {
+    switch (i % 6) {
+      case 0: return base::Variant::null();
+      case 1: return base::Variant(QString("O'B%1").arg(i));
+      case 2: return base::Variant(QString("a|%1").arg(i));
+      case 3: return base::Variant(QString("Peña %1").arg(i));
+      default: return base::Variant(QString("q%1").arg(i));
+    }
+  };
+  auto expected = [&](int i) {
+    const base::Variant v = q(i);
+    return i % 6 == 3 || i % 6 >= 4 ? base::Variant() : v;
+  };
   const base::Variant null = base::Variant::null();
   d.BeginTrans();
   for (int i = 0; i < 3000; ++i)
-    d.Execute("INSERT INTO Z VALUES (?, ?, ?, ?)",
+    d.Execute("INSERT INTO Z VALUES (?, ?, ?, ?, ?)",
               {qint32(i), i % 3 ? base::Variant(QString("a%1").arg(i)) : null,
-               i % 5 ? base::Variant(QString("b")) : null, i % 7 ? base::Variant(base::Date(45000.0 + i)) : null});
+               i % 5 ? base::Variant(QString("b")) : null, i % 7 ? base::Variant(base::Date(45000.0 + i)) : null, q(i)});
   d.CommitTrans();
   d.Execute("DELETE FROM Z WHERE N Mod 11 = 4");  // gaps in the rowids
   for (const char* sql : {"SELECT * FROM Z", "SELECT * FROM Z ORDER BY A DESC", "SELECT * FROM Z WHERE N > 10"})
     for (db::RecordsetType type : {db::dbOpenDynaset, db::dbOpenSnapshot}) {
       SCOPED_TRACE(sql);
       db::Recordset rs = d.OpenRecordset(sql, type);
-      const db::Field a = rs["A"], b = rs["B"], f = rs["F"];
+      const db::Field a = rs["A"], b = rs["B"], f = rs["F"], quoted = rs["Q"];
       int rows = 0;
       for (; !rs.EOF(); rs.MoveNext(), ++rows) {
         const long n = rs["N"].Value().toLong();
+        ASSERT_TRUE(quoted.ValueRefIfHolds("'|").identical(expected(int(n)))) << n;
+        if (n % 6 == 3) {
+          ASSERT_EQ(quoted.ValueRefIfHolds("|\xf1").text(), "");  // only ASCII is looked for
+        }
         ASSERT_EQ(a.IsNull(), n % 3 == 0) << n;
         ASSERT_EQ(b.IsNull(), n % 5 == 0) << n;
         if (rows > 1500) {
           ASSERT_EQ(f.IsNull(), n % 7 == 0) << n;
         }
         if (rows > 2000) {
+          ASSERT_EQ(quoted.IsNull(), n % 6 == 0) << n;
           ASSERT_EQ(b.Value().isNull(), n % 5 == 0) << n;
           ASSERT_EQ(b.Value().text(), n % 5 ? "b" : "") << n;
           ASSERT_EQ(a.IsNull(), a.Value().isNull()) << n;
@@ -705,6 +725,9 @@ TEST_F(DbTest, IsNullAnswersWhatValueWould) {
         const long n = rs["N"].Value().toLong();
         ASSERT_EQ(f.IsNull(), n % 7 == 0) << n;
         ASSERT_EQ(a.IsNull(), n % 3 == 0) << n;
+        // Other characters asked for: the texts holding those.
+        ASSERT_EQ(quoted.ValueRefIfHolds("|").isEmpty(), n % 6 != 0 && n % 6 != 2) << n;
+        ASSERT_TRUE(quoted.Value().identical(q(int(n)))) << n;
       }
     }
   db::Recordset rs = d.OpenRecordset("SELECT * FROM Z");
@@ -713,6 +736,10 @@ TEST_F(DbTest, IsNullAnswersWhatValueWould) {
   rs.Edit();
   a.setValue("x");
   EXPECT_FALSE(a.IsNull());  // the pending value
+  EXPECT_TRUE(a.ValueRefIfHolds("'").isEmpty());
+  a.setValue("x'");
+  EXPECT_EQ(a.ValueRefIfHolds("'").text(), "x'");
+  EXPECT_TRUE(rs["N"].ValueRefIfHolds("'").identical(base::Variant(qint32(0))));  // not a text
   a.setValue(null);
   EXPECT_TRUE(a.IsNull());
   rs.CancelUpdate();
@@ -725,9 +752,11 @@ TEST_F(DbTest, IsNullAnswersWhatValueWould) {
   rs.CancelUpdate();
   rs.Delete();
   EXPECT_EQ(errorOf([&] { a.IsNull(); }), 3167);
+  EXPECT_EQ(errorOf([&] { a.ValueRefIfHolds("'"); }), 3167);
   rs.MoveLast();
   rs.MoveNext();
   EXPECT_EQ(errorOf([&] { a.IsNull(); }), 3021);
+  EXPECT_EQ(errorOf([&] { a.ValueRefIfHolds("'"); }), 3021);
   rs.Close();
   EXPECT_EQ(errorOf([&] { a.IsNull(); }), 3420);
   EXPECT_EQ(errorOf([&] { d.TableDefs()["Z"].Fields()["A"].IsNull(); }), 3219);
