@@ -1613,7 +1613,7 @@ public:
     rs.sizeAskedColumns();
     // The next blocks decode only the texts that hold any of chars.
     QByteArray& asked = rs.probeChars[size_t(i)];
-    if (asked != chars) {
+    if (std::strcmp(asked.constData(), chars) != 0) {
       asked = chars;
       rs.probeFrom[size_t(i)] = rs.blocksFetched + 1;
     }
