@@ -711,9 +711,11 @@ void RowSet::load() {
     original = 0;
     // Whether any row matches, without the order: the sort waits for the
     // first need of the ids. A LIMIT or HAVING decides which rows match only
-    // with the whole query, so such a set runs it now.
+    // with the whole query, and a join's first row costs the whole join
+    // (SQLite indexes the tables for it), so such a set runs it now.
+    const bool atOnce = !tr.limit.isEmpty() || !tr.having.isEmpty() || tr.tables.size() > 1;
     bool any = true;
-    if (tr.limit.isEmpty() && tr.having.isEmpty()) {
+    if (!atOnce) {
       Statement probe(h,
                       QStringLiteral("SELECT 1 FROM ") + tr.from +
                           (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
@@ -725,7 +727,7 @@ void RowSet::load() {
     if (!any) {
       keyQuery = Statement();
     } else {
-      if (!tr.limit.isEmpty() || !tr.having.isEmpty()) runKeyQuery(false);
+      if (atOnce) runKeyQuery(false);
       return;
     }
   } else {

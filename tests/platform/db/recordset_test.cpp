@@ -771,6 +771,12 @@ TEST_F(ManyRows, ASortedSetKnowsAtOpenWhetherItHasRowsAndWhetherItCanRun) {
   EXPECT_EQ(code(top), 500);
   top.MoveLast();
   EXPECT_EQ(top.RecordCount(), 2);
+  // So does a join: whether it has a row at all costs the join itself.
+  db::Recordset joined = d.OpenRecordset("SELECT M.* FROM M INNER JOIN M AS B ON B.Codigo = M.Codigo ORDER BY M.Orden");
+  other.Execute("INSERT INTO M VALUES (-1, -1, 'n-1')");
+  EXPECT_EQ(code(joined), 0);
+  joined.MoveLast();
+  EXPECT_EQ(joined.RecordCount(), 501);
   for (const char* sql : {"SELECT * FROM M ORDER BY Nada", "SELECT * FROM M ORDER BY Codigo +", "SELECT * FROM M WHERE Nada = 1 ORDER BY Orden",
                           "SELECT * FROM Ninguna ORDER BY Orden"}) {
     SCOPED_TRACE(sql);
