@@ -51,6 +51,12 @@ constexpr int kListIds = 64;  // ids per statement of a list fetch
 // of rows is bounded by a number of cells (rows times columns).
 constexpr size_t kBlockCells = 8192;   // a block of the row cache: 256 rows of 32 columns
 constexpr size_t kChunkCells = 32768;  // a chunk of a lazy walk: 1,024 rows of 32 columns
+// The sort columns a sorted set keeps from its key query: at most this many
+// columns, this many bytes of text in all, and entries confirmed against the
+// database this many at a time (as a block of the row cache would be read).
+constexpr size_t kMostSortTexts = 4;
+constexpr qsizetype kSortTextBytes = 64 * 1024 * 1024;
+constexpr size_t kSortTextWindow = 256;
 size_t rowsFor(size_t cells, size_t columns, size_t least, size_t most) {
   const size_t n = cells / std::max<size_t>(columns, 1);
   return std::clamp(n, least, most);
@@ -121,6 +127,115 @@ bool onlyColumnsOf(const std::vector<ColumnInfo>& columns, const QString& table)
 }
 
 using Row = std::vector<base::Variant>;
+
+// The names an ORDER BY text mentions (identifiers, quoted or not), without
+// its string literals.
+QStringList namesIn(const QString& text) {
+  QStringList out;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n;) {
+    const QChar ch = text[i];
+    if (ch == QLatin1Char('\'')) {
+      for (++i; i < n; ++i) {
+        if (text[i] != QLatin1Char('\'')) continue;
+        if (i + 1 < n && text[i + 1] == QLatin1Char('\'')) ++i;
+        else break;
+      }
+      ++i;
+    } else if (ch == QLatin1Char('"') || ch == QLatin1Char('[') || ch == QLatin1Char('`')) {
+      const QChar close = ch == QLatin1Char('[') ? QLatin1Char(']') : ch;
+      QString name;
+      for (++i; i < n; ++i) {
+        if (text[i] != close) {
+          name += text[i];
+        } else if (i + 1 < n && text[i + 1] == close && close != QLatin1Char(']')) {
+          name += close;
+          ++i;
+        } else {
+          break;
+        }
+      }
+      ++i;
+      out << name;
+    } else if (ch.isLetterOrNumber() || ch == QLatin1Char('_')) {
+      const qsizetype start = i;
+      while (i < n && (text[i].isLetterOrNumber() || text[i] == QLatin1Char('_'))) ++i;
+      if (!ch.isDigit()) out << text.mid(start, i - start);
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The texts of a sorted set's sort columns, as its key query read them with
+// the ids: per entry and column the stored bytes (UTF-8), Null, or nothing
+// (a value that is not a text, left to the row's own read).
+struct SortTexts {
+  enum Kind : uint8_t { Text, Null, Absent };
+  std::vector<int> position;  // per column of the set, its place here or -1
+  size_t width = 0;           // columns kept
+  size_t entries = 0;         // entries kept, from the first
+  std::vector<quint32> starts;  // per cell, where its bytes start; one more at the end
+  std::vector<uint8_t> kinds;   // per cell
+  QByteArray bytes;
+  bool full = false;
+  // The database as the key query saw it.
+  quint64 epoch = 0;
+  qint64 version = 0;
+  // The entries last confirmed unchanged, and when.
+  size_t windowStart = 0, windowEnd = 0;
+  QElapsedTimer windowTime;
+  qint64 lastEntry = -1;
+  // Per column kept, the value served last: a text equal to the one before
+  // shares its value, as the row cache's reads do.
+  struct Served {
+    qint64 entry = -1;
+    QByteArray bytes;
+    base::Variant value;
+  };
+  std::vector<Served> served;
+
+  void add(sqlite3_stmt* st, const std::vector<int>& from) {
+    if (full) return;
+    if (bytes.size() > kSortTextBytes) {
+      full = true;
+      return;
+    }
+    for (const int col : from) {
+      starts.push_back(quint32(bytes.size()));
+      const int kind = sqlite3_column_type(st, col);
+      if (kind == SQLITE_NULL) {
+        kinds.push_back(Null);
+      } else if (kind == SQLITE_BLOB) {
+        kinds.push_back(Absent);
+      } else {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        bytes.append(text, sqlite3_column_bytes(st, col));
+        kinds.push_back(Text);
+      }
+    }
+    ++entries;
+  }
+  const base::Variant& value(size_t e, size_t j) {
+    Served& s = served[j];
+    if (s.entry == qint64(e)) return s.value;
+    s.entry = qint64(e);
+    const size_t cell = e * width + j;
+    if (kinds[cell] == Null) {
+      s.value = base::Variant::null();
+      return s.value;
+    }
+    const char* text = bytes.constData() + starts[cell];
+    const qsizetype size = qsizetype(starts[cell + 1] - starts[cell]);
+    if (!s.value.isString() || s.bytes.size() != size || std::memcmp(s.bytes.constData(), text, size_t(size)) != 0) {
+      s.value = base::Variant(QString::fromUtf8(text, size));
+      s.bytes.resize(size);
+      std::memcpy(s.bytes.data(), text, size_t(size));
+    }
+    return s.value;
+  }
+};
 
 // How a Find tests rows, prepared once per condition and direction.
 //  - Copy: a materialized set's temp copy, read by entry number from the
@@ -244,6 +359,20 @@ public:
   }
   // afterProbe: a cursor already stands on the first entry.
   void runKeyQuery(bool afterProbe);
+  // The sort columns' texts the key query reads with the ids (the sort has
+  // them at hand): while nothing has written to the database since, they are
+  // the rows' values as they are now, so a walk that reads only them (a list
+  // by name) reads no row again by its id. Whether the database is unchanged
+  // is asked as a block of the row cache would be read again: every
+  // kSortTextWindow entries and after kCacheMs.
+  std::vector<int> sortTextColumns;  // planned at open: columns
+  std::vector<int> sortTextFrom;     // their places in the key query's results
+  std::unique_ptr<SortTexts> sortTexts;
+  Statement versionQuery;
+  std::vector<int> sortTextsToKeep() const;
+  qint64 dataVersion();
+  // The kept text of column i at entry e, or null: read the row.
+  const base::Variant* sortText(size_t e, int i);
   // Names asked for as literals: pointer, column.
   struct Literal {
     const char* name = nullptr;
@@ -267,6 +396,8 @@ public:
     chunk = Statement();
     restKeys = Statement();
     keyQuery = Statement();
+    versionQuery = Statement();
+    sortTexts.reset();
     finds.clear();
     writes.clear();
     plans.reset();
@@ -487,6 +618,8 @@ void RowSet::load() {
   data.clear();
   deleted.clear();
   keyQuery = Statement();
+  sortTexts.reset();
+  sortTextFrom.clear();
   deletedCount = 0;
   fenwickValid = false;
   keysRising = true;
@@ -563,23 +696,45 @@ void RowSet::load() {
     if (!tr.limit.isEmpty()) tail += QStringLiteral(" LIMIT ") + tr.limit;
     const QString keyList = keyCols.join(QStringLiteral(", "));
     keyOffset = 0;
-    try {
-      keyQuery = Statement(h, QStringLiteral("SELECT ") + keyList + QStringLiteral(" FROM ") + tr.from + tail, Context::Query);
-    } catch (const base::RuntimeError&) {
-      // ORDER BY may name result columns: read the keys after the select list.
-      keyQuery = Statement(h, QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + keyList +
-                                  QStringLiteral(" FROM ") + tr.from + tail,
-                           Context::Query);
-      keyOffset = int(columns.size());
+    const std::vector<int> texts = sortTextsToKeep();
+    if (!texts.empty()) {
+      QStringList read;
+      for (const int i : texts)
+        read << sql::quoteName(keyTables[size_t(columns[size_t(i)].keyTable)].ref) + QLatin1Char('.') +
+                    sql::quoteName(columns[size_t(i)].column);
+      try {
+        keyQuery = Statement(h,
+                             QStringLiteral("SELECT ") + keyList + QStringLiteral(", ") + read.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" FROM ") + tr.from + tail,
+                             Context::Query);
+        for (size_t j = 0; j < texts.size(); ++j) sortTextFrom.push_back(int(keyTables.size() + j));
+      } catch (const base::RuntimeError&) {
+        // the forms below, which say why the statement cannot run
+      }
     }
+    if (!keyQuery) {
+      try {
+        keyQuery = Statement(h, QStringLiteral("SELECT ") + keyList + QStringLiteral(" FROM ") + tr.from + tail, Context::Query);
+      } catch (const base::RuntimeError&) {
+        // ORDER BY may name result columns: read the keys after the select list.
+        keyQuery = Statement(h, QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + keyList +
+                                    QStringLiteral(" FROM ") + tr.from + tail,
+                             Context::Query);
+        keyOffset = int(columns.size());
+        sortTextFrom = texts;  // the select list holds them
+      }
+    }
+    sortTextColumns = sortTextFrom.empty() ? std::vector<int>() : texts;
     bindParams(keyQuery.get(), params);
     count = 0;
     original = 0;
     // Whether any row matches, without the order: the sort waits for the
     // first need of the ids. A LIMIT or HAVING decides which rows match only
-    // with the whole query, so such a set runs it now.
+    // with the whole query, and a join's first row costs the whole join
+    // (SQLite indexes the tables for it), so such a set runs it now.
+    const bool atOnce = !tr.limit.isEmpty() || !tr.having.isEmpty() || tr.tables.size() > 1;
     bool any = true;
-    if (tr.limit.isEmpty() && tr.having.isEmpty()) {
+    if (!atOnce) {
       Statement probe(h,
                       QStringLiteral("SELECT 1 FROM ") + tr.from +
                           (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
@@ -591,7 +746,7 @@ void RowSet::load() {
     if (!any) {
       keyQuery = Statement();
     } else {
-      if (!tr.limit.isEmpty() || !tr.having.isEmpty()) runKeyQuery(false);
+      if (atOnce) runKeyQuery(false);
       return;
     }
   } else {
@@ -615,18 +770,35 @@ void RowSet::runKeyQuery(bool afterProbe) {
   const size_t w = width();
   std::vector<qint64> ids;
   sqlite3_stmt* st = keyQuery.get();
+  std::unique_ptr<SortTexts> texts;
+  if (!sortTextFrom.empty()) {
+    texts = std::make_unique<SortTexts>();
+    // The version is taken before the rows: a change in between makes the
+    // texts look older than they are, never newer.
+    texts->epoch = writeEpoch();
+    texts->version = dataVersion();
+    texts->width = sortTextFrom.size();
+    texts->position.assign(columns.size(), -1);
+    for (size_t j = 0; j < sortTextColumns.size(); ++j) texts->position[size_t(sortTextColumns[j])] = int(j);
+  }
   try {
     while (keyQuery.step()) {
       for (size_t k = 0; k < w; ++k)
         ids.push_back(sqlite3_column_type(st, keyOffset + int(k)) == SQLITE_NULL
                           ? kNullKey
                           : sqlite3_column_int64(st, keyOffset + int(k)));
+      if (texts) texts->add(st, sortTextFrom);
     }
   } catch (const base::RuntimeError&) {
     keyQuery.reset();  // tried again at the next need
     throw;
   }
   keyQuery = Statement();
+  if (texts && texts->entries > 0) {
+    texts->starts.push_back(quint32(texts->bytes.size()));
+    texts->served.resize(texts->width);
+    sortTexts = std::move(texts);
+  }
   keys = std::move(ids);
   count = keys.size() / (w ? w : 1);
   deleted.assign(count, 0);
@@ -645,6 +817,47 @@ void RowSet::runKeyQuery(bool afterProbe) {
     db->beginRandomReads();
     randomReads = true;
   }
+}
+
+std::vector<int> RowSet::sortTextsToKeep() const {
+  std::vector<int> out;
+  if (tr.orderBy.isEmpty()) return out;
+  const QStringList names = namesIn(tr.orderBy);
+  for (int i = 0; i < int(columns.size()) && out.size() < kMostSortTexts; ++i) {
+    const ColumnInfo& c = columns[size_t(i)];
+    if (c.type != dbText || c.untyped || !c.typeKnown || c.keyTable < 0 || c.column.isEmpty()) continue;
+    if (names.contains(c.column, Qt::CaseInsensitive)) out.push_back(i);
+  }
+  return out;
+}
+
+qint64 RowSet::dataVersion() {
+  if (!versionQuery) versionQuery = Statement(db->handle(), QStringLiteral("PRAGMA data_version"), Context::Query);
+  const qint64 v = versionQuery.step() ? sqlite3_column_int64(versionQuery.get(), 0) : -1;
+  versionQuery.reset();
+  return v;
+}
+
+const base::Variant* RowSet::sortText(size_t e, int i) {
+  SortTexts* t = sortTexts.get();
+  if (!t || e >= t->entries) return nullptr;
+  const int j = t->position[size_t(i)];
+  if (j < 0 || t->kinds[e * t->width + size_t(j)] == SortTexts::Absent) return nullptr;
+  const bool confirmed = t->epoch == writeEpoch() && e >= t->windowStart && e < t->windowEnd &&
+                         (qint64(e) == t->lastEntry || t->windowTime.elapsed() <= kCacheMs);
+  if (!confirmed) {
+    if (t->epoch != writeEpoch() || dataVersion() != t->version) {
+      sortTexts.reset();  // the rows are read as they are now
+      return nullptr;
+    }
+    // The entries ahead in the walk's direction count as confirmed with it.
+    const bool backwards = e + 1 == t->windowStart;
+    t->windowStart = backwards ? (e + 1 > kSortTextWindow ? e + 1 - kSortTextWindow : 0) : e;
+    t->windowEnd = backwards ? e + 1 : e + kSortTextWindow;
+    t->windowTime.start();
+  }
+  t->lastEntry = qint64(e);
+  return &t->value(e, size_t(j));
 }
 
 // ----------------------------------------------------------------- rows
@@ -1565,6 +1778,7 @@ public:
     needCurrent();
     RowSet& rs = *set;
     rs.read[size_t(i)] = 1;
+    if (const base::Variant* v = rs.sortText(entry, i)) return *v;
     const Row* r = rs.row(entry);
     if (!r) raiseDb(3167);
     if ((*r)[size_t(i)].isEmpty()) {

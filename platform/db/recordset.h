@@ -5,15 +5,19 @@
 //  - dynaset: the layer keeps the ids of the matching rows and reads a row's
 //    values when the code reads a field of it, so changes by others show
 //    (rows read in the last 100 ms come from a small cache, as the original
-//    engine's own cache does). An ordered or joined query reads and sorts
-//    all its ids when they are first needed (a move, a count, a field's
-//    value, a Find, a bookmark, a change), not at open: the open prepares
-//    the statement (so one that cannot run fails there) and only checks
-//    whether any row matches. Rows others add before that first need may
-//    so belong to the set, as a key set filling after its open takes them;
-//    if every row seen at open is gone by then, the cursor stands on a
-//    deleted row. One table without an order reads its ids in chunks as the
-//    walk goes. No lock is held between calls. Rows of one table, or of a join of
+//    engine's own cache does). An ordered query of one table reads and
+//    sorts all its ids when they are first needed (a move, a count, a
+//    field's value, a Find, a bookmark, a change), not at open: the open
+//    prepares the statement (so one that cannot run fails there) and only
+//    checks whether any row matches. Rows others add before that first need
+//    may so belong to the set, as a key set filling after its open takes
+//    them; if every row seen at open is gone by then, the cursor stands on a
+//    deleted row. A join reads its ids at open: finding whether it has a row
+//    would cost the join itself. The texts of an ordered set's sort columns
+//    come with its ids and stand for the rows' values while nothing has
+//    written to the database since (this process, or another program as
+//    the row cache would see it). One table without an order reads its ids
+//    in chunks as the walk goes. No lock is held between calls. Rows of one table, or of a join of
 //    tables, are updatable; a query with DISTINCT, GROUP BY, aggregates or
 //    UNION is read-only (a copy taken at open).
 //  - snapshot: a read-only copy of the rows taken at open.

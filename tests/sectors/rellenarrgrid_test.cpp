@@ -23,9 +23,12 @@ class RellenarRGridTest : public pruebas::SectoresPrueba {};
 TEST_F(RellenarRGridTest, DatesCarryTheDoneMarkerAndTheOverdueColour) {
   apartado({{0, "Fecha"}, {1, "Antes"}, {0, "Aviso", {{2, "1"}}}, {1, "Despues"}});
   const base::Date ahora = base::Date::now();
+  // A minute ago, on any second but 1, which marks a task done.
+  base::Date vencida = ahora.addSeconds(-60);
+  if (vencida.second() == 1) vencida = vencida.addSeconds(-1);
   const QStringList campos{"Fecha", "Antes", "Aviso", "Despues"};
   registro(campos, {fecha(5, 10), "a", fecha(9, 11, 1), "b"});            // done task
-  registro(campos, {fecha(4, 10), "a", ahora.addSeconds(-60), "b"});     // overdue
+  registro(campos, {fecha(4, 10), "a", vencida, "b"});                   // overdue
   registro(campos, {fecha(3, 10), "a", ahora.addDays(1).datePart(), "b"});  // to come
   registro(campos, {fecha(2, 10), "a", base::Date::fromParts(2200, 1, 1), "b"});  // no date
   registro(campos, {fecha(1, 10, 1), "a", fecha(1, 12), "b"});  // the record itself done

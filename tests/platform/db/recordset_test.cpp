@@ -2,7 +2,10 @@
 // and clones, adding, editing and deleting rows, joins, read-only sets.
 #include "tests/platform/db/dbfixture.h"
 
+#include "platform/db/engine.h"
+
 #include <QThread>
+#include <sqlite3.h>
 
 using namespace dbtest;
 
@@ -865,9 +868,135 @@ TEST_F(ManyRows, ASortedSetKnowsAtOpenWhetherItHasRowsAndWhetherItCanRun) {
   EXPECT_EQ(code(top), 500);
   top.MoveLast();
   EXPECT_EQ(top.RecordCount(), 2);
+  // So does a join: whether it has a row at all costs the join itself.
+  db::Recordset joined = d.OpenRecordset("SELECT M.* FROM M INNER JOIN M AS B ON B.Codigo = M.Codigo ORDER BY M.Orden");
+  other.Execute("INSERT INTO M VALUES (-1, -1, 'n-1')");
+  EXPECT_EQ(code(joined), 0);
+  joined.MoveLast();
+  EXPECT_EQ(joined.RecordCount(), 501);
   for (const char* sql : {"SELECT * FROM M ORDER BY Nada", "SELECT * FROM M ORDER BY Codigo +", "SELECT * FROM M WHERE Nada = 1 ORDER BY Orden",
                           "SELECT * FROM Ninguna ORDER BY Orden"}) {
     SCOPED_TRACE(sql);
     EXPECT_NE(errorOf([&] { d.OpenRecordset(sql); }), 0);
   }
+}
+
+namespace {
+
+// The file as another program sees it: writes that do not go through this
+// process's layer.
+class OtherProgram {
+public:
+  explicit OtherProgram(const QString& file) {
+    sqlite3_open_v2(file.toUtf8().constData(), &h_, SQLITE_OPEN_READWRITE, nullptr);
+    db::detail::registerFunctions(h_);
+    sqlite3_busy_timeout(h_, 10000);
+  }
+  ~OtherProgram() { sqlite3_close(h_); }
+  void exec(const char* sql) { ASSERT_EQ(sqlite3_exec(h_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h_); }
+
+private:
+  sqlite3* h_ = nullptr;
+};
+
+}  // namespace
+
+// A set sorted by a text keeps the texts its sort read, and a walk that reads
+// only them reads them from there. They are the stored values, whatever they
+// hold, in every form of the statement.
+TEST_F(DbTest, TheTextsASortReadAreTheStoredValues) {
+  makeTable("S", {{"Codigo", db::dbLong}, {"Nombre", db::dbText}});
+  {
+    OtherProgram other(dir.host("Veldb/Clientes.mdb"));
+    other.exec("INSERT INTO S VALUES (1, 'b'), (2, NULL), (3, ''), (4, 'ñandú'), (5, 'b'), (6, x'00ff'), "
+               "(7, 12), (8, 'B'), (9, NULL), (10, 'b')");
+  }
+  for (const char* sql : {"SELECT * FROM S ORDER BY Nombre", "SELECT * FROM S ORDER BY S.Nombre DESC, Codigo",
+                          "SELECT Codigo, Nombre AS N FROM S ORDER BY N, Codigo", "SELECT * FROM S ORDER BY [Nombre], Codigo DESC",
+                          "SELECT TOP 6 * FROM S ORDER BY Nombre"}) {
+    SCOPED_TRACE(sql);
+    db::Recordset snap = d.OpenRecordset(sql, db::dbOpenSnapshot);
+    db::Recordset rs = d.OpenRecordset(sql);
+    const int nombre = rs.Fields().Count() - 1;
+    int rows = 0;
+    for (; !rs.EOF(); rs.MoveNext(), snap.MoveNext(), ++rows) {
+      const base::Variant want = snap.Fields(nombre).Value();
+      const base::Variant got = rs.Fields(nombre).Value();
+      EXPECT_EQ(got.type(), want.type()) << rows;
+      EXPECT_EQ(got.isNull() ? QString("<null>") : got.text(), want.isNull() ? QString("<null>") : want.text()) << rows;
+      EXPECT_EQ(rs.Fields(nombre).ValueRef().type(), want.type()) << rows;
+      EXPECT_EQ(rs.Fields(0).Value().toLong(), snap.Fields(0).Value().toLong()) << rows;
+    }
+    EXPECT_TRUE(snap.EOF());
+    EXPECT_EQ(rows, QString(sql).contains("TOP") ? 6 : 10);
+  }
+}
+
+// The kept texts stand for the rows only while the database is unchanged: a
+// write of this process shows at once; another program's write shows as
+// through the row cache, at the next block's worth of entries or once
+// 100 ms have passed.
+TEST_F(ManyRows, TheTextsASortReadGiveWayToAnyChange) {
+  OtherProgram other(dir.host("Veldb/Clientes.mdb"));
+  auto name = [](const db::Recordset& rs) { return rs["Nombre"].Value().text(); };
+  struct Case {
+    const char* change;
+    std::function<void(db::Database&, db::Recordset&)> write;
+    std::function<void(db::Recordset&)> reach;  // from the first entry, to the one checked
+  };
+  const Case cases[] = {
+      {"this process: Execute", [](db::Database& d, db::Recordset&) { d.Execute("UPDATE M SET Nombre = Nombre & 'x'"); },
+       [](db::Recordset& rs) { rs.MoveNext(); }},
+      {"this process: a rolled back change",
+       [](db::Database& d, db::Recordset&) {
+         d.BeginTrans();
+         d.Execute("UPDATE M SET Nombre = Nombre & 'y'");
+         d.Rollback();
+         d.Execute("UPDATE M SET Nombre = Nombre & 'x' WHERE Codigo <> 1");
+       },
+       [](db::Recordset& rs) { rs.MoveNext(); }},
+      {"another program, far ahead",
+       [&other](db::Database&, db::Recordset&) { other.exec("UPDATE M SET Nombre = Nombre || 'x'"); },
+       [](db::Recordset& rs) { rs.Move(300); }},
+      {"another program, 100 ms later",
+       [&other](db::Database&, db::Recordset&) {
+         other.exec("UPDATE M SET Nombre = Nombre || 'x'");
+         QThread::msleep(150);
+       },
+       [](db::Recordset& rs) { rs.MoveNext(); }},
+      {"another program, backwards",
+       [&other](db::Database&, db::Recordset&) { other.exec("UPDATE M SET Nombre = Nombre || 'x'"); },
+       [](db::Recordset& rs) {
+         rs.MoveLast();
+         rs.Move(-100);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    fill();
+    db::Recordset rs = d.OpenRecordset("SELECT * FROM M ORDER BY Nombre");
+    EXPECT_EQ(name(rs), "n1");  // the sort runs, its texts are kept
+    c.write(d, rs);
+    c.reach(rs);
+    EXPECT_EQ(name(rs), QString("n%1x").arg(code(rs)));
+    // And from there on, in both directions.
+    for (int i = 0; i < 3 && !rs.EOF(); ++i, rs.MoveNext()) EXPECT_EQ(name(rs), QString("n%1x").arg(code(rs)));
+    rs.MoveFirst();
+    EXPECT_EQ(name(rs), QString(c.change).contains("rolled") ? QString("n1") : QString("n1x"));
+  }
+
+  // The set's own Update of one row: that row reads as written, the others
+  // as they are.
+  fill();
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM M ORDER BY Nombre");
+  EXPECT_EQ(name(rs), "n1");
+  rs.MoveNext();
+  rs.Edit();
+  rs["Nombre"].setValue("n10x");
+  rs.Update();
+  EXPECT_EQ(name(rs), "n10x");
+  rs.MoveNext();
+  EXPECT_EQ(name(rs), "n100");
+  rs.MoveFirst();
+  EXPECT_EQ(name(rs), "n1");
 }
