@@ -1794,6 +1794,7 @@ public:
     if (mode != dbEditNone) return pendingValue(size_t(i)).isNull();
     needCurrent();
     RowSet& rs = *set;
+    if (const base::Variant* kept = rs.sortText(entry, i)) return kept->isNull();
     rs.sizeAskedColumns();
     // A column whose values the code never reads: the next blocks record
     // only whether its cells are Null.
@@ -1824,6 +1825,9 @@ public:
     if (mode != dbEditNone || !rs.keyed || !textColumn || !ascii || rs.read[size_t(i)])
       return FieldSource::fieldValueRefIfHolds(i, chars);
     needCurrent();
+    static const base::Variant empty;
+    if (const base::Variant* kept = rs.sortText(entry, i))
+      return kept->isString() && !textHoldsAnyOf(kept->stringRef(), chars) ? empty : *kept;
     rs.sizeAskedColumns();
     // The next blocks decode only the texts that hold any of chars.
     QByteArray& asked = rs.probeChars[size_t(i)];
@@ -1834,7 +1838,6 @@ public:
     const Row* r = rs.row(entry);
     if (!r) raiseDb(3167);
     const base::Variant* v = &(*r)[size_t(i)];
-    static const base::Variant empty;
     if (v->isEmpty()) {
       // A block that decoded only such texts: this one holds none.
       if (rs.blocksFetched >= rs.probeFrom[size_t(i)]) return empty;
