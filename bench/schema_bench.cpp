@@ -17,6 +17,7 @@
 #include "bench/integridad_plana.h"
 #include "foundation/appstate.h"
 #include "foundation/perfilestandar.h"
+#include "platform/base/clock.h"
 #include "platform/db/db.h"
 #include "platform/files/paths.h"
 #include "platform/ui/driver.h"
@@ -55,16 +56,6 @@ double segundosDeHilo() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Milliseconds of the coarse monotonic clock, for the gaps between yields:
-// the job yields over a million times a run, and the precise clock would
-// add tens of nanoseconds to each, which the plain side does not pay. Its
-// tick (a few milliseconds) is far below the gaps it measures.
-double milisegundosGruesos() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return double(t.tv_sec) * 1000 + double(t.tv_nsec) * 1e-6;
 }
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM").
@@ -116,7 +107,7 @@ public:
   void mostrarLinea(Linea l, const QString& c) override { w_.mostrarLinea(l, c); }
   void marcarLinea(Linea l, Marca m) override { w_.marcarLinea(l, m); }
   void procesarEventos() override {
-    const double ahora = milisegundosGruesos();
+    const double ahora = double(base::coarseMilliseconds());
     const double hueco = ahora - ultima;
     if (hueco > mayorHueco) {
       mayorHueco = hueco;
@@ -129,7 +120,7 @@ public:
   void empezar() {
     estados = cesiones = 0;
     mayorHueco = 0;
-    ultima = milisegundosGruesos();
+    ultima = double(base::coarseMilliseconds());
     pasos = {0, 0, 0};
     paso = 2;
     desde = segundosDeHilo();

@@ -5,6 +5,7 @@
 #include "foundation/appstate.h"
 #include "foundation/bloqueo.h"
 #include "foundation/ventanaprincipal.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "schema/checkdb.h"
@@ -16,7 +17,6 @@
 #include <QPainterPath>
 
 #include <cmath>
-#include <ctime>
 
 namespace schema {
 
@@ -340,26 +340,13 @@ void FDBCheck::marcarLinea(Linea linea, Marca marca) {
   imagen.Refresh();
 }
 
-namespace {
-
-// Milliseconds of the coarse monotonic clock. The job offers a yield after
-// every row, over a million a run: the precise clock costs tens of
-// nanoseconds a read, this one a few; a tick (a few milliseconds) is well
-// within what a repaint rate needs.
-qint64 milisegundosGruesos() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-}  // namespace
-
 void FDBCheck::procesarEventos() {
   constexpr qint64 kIntervaloMs = 10;
-  const qint64 ahora = milisegundosGruesos();
+  // The coarse clock: a yield is offered after every row, over a million a run.
+  const qint64 ahora = base::coarseMilliseconds();
   if (ultimaCesionMs_ >= 0 && ahora - ultimaCesionMs_ < kIntervaloMs) return;
   ui::doEvents();
-  ultimaCesionMs_ = milisegundosGruesos();
+  ultimaCesionMs_ = base::coarseMilliseconds();
 }
 
 }  // namespace schema

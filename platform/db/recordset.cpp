@@ -27,10 +27,10 @@
 #include "platform/db/recordset.h"
 #include "platform/db/sqltranslate.h"
 
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 
 #include <QDataStream>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 
@@ -57,6 +57,12 @@ constexpr size_t kChunkCells = 32768;  // a chunk of a lazy walk: 1,024 rows of 
 constexpr size_t kMostSortTexts = 4;
 constexpr qsizetype kSortTextBytes = 64 * 1024 * 1024;
 constexpr size_t kSortTextWindow = 256;
+// Whether rows read at `since` (coarse clock) are older than kCacheMs. The
+// clock is read once per row served; its tick is taken off the limit, so no
+// row is kept longer than the limit says.
+bool cacheExpired(qint64 since) {
+  return base::coarseMilliseconds() - since > kCacheMs - base::coarseTickMilliseconds();
+}
 size_t rowsFor(size_t cells, size_t columns, size_t least, size_t most) {
   const size_t n = cells / std::max<size_t>(columns, 1);
   return std::clamp(n, least, most);
@@ -185,7 +191,7 @@ struct SortTexts {
   qint64 version = 0;
   // The entries last confirmed unchanged, and when.
   size_t windowStart = 0, windowEnd = 0;
-  QElapsedTimer windowTime;
+  qint64 windowMs = 0;  // coarse clock
   qint64 lastEntry = -1;
   // Per column kept, the value served last: a text equal to the one before
   // shares its value, as the row cache's reads do.
@@ -335,7 +341,7 @@ public:
   std::vector<Row> cacheRows;
   std::vector<uint8_t> cacheGone;
   quint64 cacheEpoch = 0;
-  QElapsedTimer cacheTime;
+  qint64 cacheMs = 0;  // when the cached rows were read, coarse clock
   size_t blockSize = 8;
   qint64 lastFetched = -2;
   qint64 lastServed = -1;
@@ -844,7 +850,7 @@ const base::Variant* RowSet::sortText(size_t e, int i) {
   const int j = t->position[size_t(i)];
   if (j < 0 || t->kinds[e * t->width + size_t(j)] == SortTexts::Absent) return nullptr;
   const bool confirmed = t->epoch == writeEpoch() && e >= t->windowStart && e < t->windowEnd &&
-                         (qint64(e) == t->lastEntry || t->windowTime.elapsed() <= kCacheMs);
+                         (qint64(e) == t->lastEntry || !cacheExpired(t->windowMs));
   if (!confirmed) {
     if (t->epoch != writeEpoch() || dataVersion() != t->version) {
       sortTexts.reset();  // the rows are read as they are now
@@ -854,7 +860,7 @@ const base::Variant* RowSet::sortText(size_t e, int i) {
     const bool backwards = e + 1 == t->windowStart;
     t->windowStart = backwards ? (e + 1 > kSortTextWindow ? e + 1 - kSortTextWindow : 0) : e;
     t->windowEnd = backwards ? e + 1 : e + kSortTextWindow;
-    t->windowTime.start();
+    t->windowMs = base::coarseMilliseconds();
   }
   t->lastEntry = qint64(e);
   return &t->value(e, size_t(j));
@@ -897,7 +903,7 @@ void RowSet::fetchChunk() {
   cacheGone.assign(got, 0);
   cacheStart = first;
   cacheEpoch = writeEpoch();
-  cacheTime.start();
+  cacheMs = base::coarseMilliseconds();
   lastFetched = qint64(count) - 1;
   if (got == 0) {
     invalidateCache();
@@ -1137,7 +1143,7 @@ const Row* RowSet::row(size_t e) {
   needKeys();
   // The clock is read once per row, not once per field.
   if (!cacheRows.empty() &&
-      (cacheEpoch != writeEpoch() || (qint64(e) != lastServed && cacheTime.elapsed() > kCacheMs)))
+      (cacheEpoch != writeEpoch() || (qint64(e) != lastServed && cacheExpired(cacheMs))))
     invalidateCache();
   lastServed = qint64(e);
   if (!cacheRows.empty() && e >= cacheStart && e < cacheStart + cacheRows.size())
@@ -1206,7 +1212,7 @@ const Row* RowSet::row(size_t e) {
   }
   if (ownTransaction) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
   cacheEpoch = writeEpoch();
-  cacheTime.start();
+  cacheMs = base::coarseMilliseconds();
   // The entry next to the block in the walk's direction continues the walk.
   lastFetched = start == e ? qint64(end) - 1 : qint64(start);
   if (cacheGone[e - start]) return nullptr;

@@ -1,0 +1,22 @@
+#include "platform/base/clock.h"
+
+#include <ctime>
+
+namespace base {
+
+qint64 coarseMilliseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+qint64 coarseTickMilliseconds() {
+  static const qint64 tick = [] {
+    timespec r{};
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &r) != 0) return qint64(10);
+    return qMax<qint64>(1, (qint64(r.tv_sec) * 1000000000 + r.tv_nsec + 999999) / 1000000);
+  }();
+  return tick;
+}
+
+}  // namespace base

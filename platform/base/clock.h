@@ -1,0 +1,16 @@
+// A cheap clock for checks made once per row or per yield, a million times a
+// run: the coarse monotonic clock costs a few nanoseconds a read where the
+// precise one costs tens. It moves by ticks of a few milliseconds.
+#pragma once
+
+#include <QtGlobal>
+
+namespace base {
+
+// Milliseconds of the coarse monotonic clock.
+qint64 coarseMilliseconds();
+// The length of its tick, in whole milliseconds (at least 1): a span it
+// measures may be that much short of the true one.
+qint64 coarseTickMilliseconds();
+
+}  // namespace base
