@@ -174,6 +174,23 @@ QStringList namesIn(const QString& text) {
   return out;
 }
 
+// The last text a column gave, as stored, and its value: a text equal to it
+// shares that value, since columns repeat ("Central", "?") and a new text
+// costs an allocation.
+struct TextMemo {
+  QByteArray bytes;
+  base::Variant value;
+  // Makes value the text's; false when it was already.
+  bool take(const char* text, qsizetype size) {
+    if (value.isString() && bytes.size() == size && std::memcmp(bytes.constData(), text, size_t(size)) == 0)
+      return false;
+    value = base::Variant(QString::fromUtf8(text, size));
+    bytes.resize(size);  // keeps its room: no allocation for texts no longer than before
+    std::memcpy(bytes.data(), text, size_t(size));
+    return true;
+  }
+};
+
 // The texts of a sorted set's sort columns, as its key query read them with
 // the ids: per entry and column the stored bytes (UTF-8), Null, or nothing
 // (a value that is not a text, left to the row's own read).
@@ -193,12 +210,10 @@ struct SortTexts {
   size_t windowStart = 0, windowEnd = 0;
   qint64 windowMs = 0;  // coarse clock
   qint64 lastEntry = -1;
-  // Per column kept, the value served last: a text equal to the one before
-  // shares its value, as the row cache's reads do.
+  // Per column kept, the value served last.
   struct Served {
     qint64 entry = -1;
-    QByteArray bytes;
-    base::Variant value;
+    TextMemo text;
   };
   std::vector<Served> served;
 
@@ -225,21 +240,12 @@ struct SortTexts {
   }
   const base::Variant& value(size_t e, size_t j) {
     Served& s = served[j];
-    if (s.entry == qint64(e)) return s.value;
+    if (s.entry == qint64(e)) return s.text.value;
     s.entry = qint64(e);
     const size_t cell = e * width + j;
-    if (kinds[cell] == Null) {
-      s.value = base::Variant::null();
-      return s.value;
-    }
-    const char* text = bytes.constData() + starts[cell];
-    const qsizetype size = qsizetype(starts[cell + 1] - starts[cell]);
-    if (!s.value.isString() || s.bytes.size() != size || std::memcmp(s.bytes.constData(), text, size_t(size)) != 0) {
-      s.value = base::Variant(QString::fromUtf8(text, size));
-      s.bytes.resize(size);
-      std::memcpy(s.bytes.data(), text, size_t(size));
-    }
-    return s.value;
+    if (kinds[cell] == Null) s.text.value = base::Variant::null();
+    else s.text.take(bytes.constData() + starts[cell], qsizetype(starts[cell + 1] - starts[cell]));
+    return s.text.value;
   }
 };
 
@@ -326,9 +332,7 @@ public:
   std::vector<QByteArray> probeChars;
   std::vector<size_t> probeFrom;
   // Per column, the last text read (as stored) and its value.
-  struct LastText {
-    QByteArray bytes;
-    base::Variant value;
+  struct LastText : TextMemo {
     int misses = 0;  // texts in a row that differed from the one before
     int plain = 0;   // texts still to decode without comparing
   };
@@ -498,6 +502,13 @@ public:
     return *it->second;
   }
   Row fetchFresh(size_t e);
+  // Entry e's row in the cache read again, whole: for a column its block did
+  // not decode. 3167 when the row is gone.
+  Row& refetchCached(size_t e) {
+    Row& cached = cacheRows[e - cacheStart];
+    if (!fetchOne(e, cached)) raiseDb(3167);
+    return cached;
+  }
   // The entry of the first row from entry `from` on (backwards when not
   // forward) that matches the condition, or -1.
   qint64 findFrom(const QString& criteria, const Params& findParams, qint64 from, bool forward);
@@ -997,11 +1008,7 @@ void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>*
         slot = base::Variant(QString::fromUtf8(text, bytes));
         continue;
       }
-      if (!last.value.isString() || last.bytes.size() != bytes ||
-          std::memcmp(last.bytes.constData(), text, size_t(bytes)) != 0) {
-        last.value = base::Variant(QString::fromUtf8(text, bytes));
-        last.bytes.resize(bytes);  // keeps its room: no allocation for texts no longer than before
-        std::memcpy(last.bytes.data(), text, size_t(bytes));
+      if (last.take(text, bytes)) {
         if (++last.misses >= kMissesBeforePlain) {
           last.misses = 0;
           last.plain = kPlainTexts;
@@ -1789,9 +1796,7 @@ public:
     if (!r) raiseDb(3167);
     if ((*r)[size_t(i)].isEmpty()) {
       // A column not decoded with its block: read the row again, whole.
-      Row& cached = rs.cacheRows[entry - rs.cacheStart];
-      if (!rs.fetchOne(entry, cached)) raiseDb(3167);
-      return cached[size_t(i)];
+      return rs.refetchCached(entry)[size_t(i)];
     }
     return (*r)[size_t(i)];
   }
@@ -1818,9 +1823,7 @@ public:
         (!rs.probeChars[size_t(i)].isEmpty() && rs.blocksFetched >= rs.probeFrom[size_t(i)]))
       return false;
     // A block read before the column was asked: read the row again, whole.
-    Row& cached = rs.cacheRows[entry - rs.cacheStart];
-    if (!rs.fetchOne(entry, cached)) raiseDb(3167);
-    return cached[size_t(i)].isNull();
+    return rs.refetchCached(entry)[size_t(i)].isNull();
   }
   const base::Variant& fieldValueRefIfHolds(int i, const char* chars) const override {
     const ColumnInfo& c = column(i);
@@ -1848,9 +1851,7 @@ public:
       // A block that decoded only such texts: this one holds none.
       if (rs.blocksFetched >= rs.probeFrom[size_t(i)]) return empty;
       // A block read before: the row again, whole.
-      Row& cached = rs.cacheRows[entry - rs.cacheStart];
-      if (!rs.fetchOne(entry, cached)) raiseDb(3167);
-      v = &cached[size_t(i)];
+      v = &rs.refetchCached(entry)[size_t(i)];
     }
     return v->isString() && !textHoldsAnyOf(v->stringRef(), chars) ? empty : *v;
   }
