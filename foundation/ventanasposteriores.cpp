@@ -7,4 +7,8 @@ VentanasPosteriores& ventanasPosteriores() {
   return ranuras;
 }
 
+void ModificarAvisoOutlook(const AvisoOutlook& aviso) {
+  if (ventanasPosteriores().ModificarAvisoOutlook) ventanasPosteriores().ModificarAvisoOutlook(aviso);
+}
+
 }  // namespace foundation

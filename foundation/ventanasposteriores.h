@@ -4,12 +4,34 @@
 // empty slot opens nothing.
 #pragma once
 
+#include "platform/base/variant.h"
+
 #include <QString>
 #include <functional>
 
 namespace foundation {
 
 class VentanaCliente;
+
+// What the desktop calendar's items of one record, note or client must
+// follow (ModificarAvisoOutlook). modo: 0 move, 1 client key changed,
+// 2 client deleted, 3 delete the items of one record; sector 255 marks a
+// personal note. The date arguments take a date or its date text as the
+// item markers hold it. columna names the record's date column (the items
+// of two date columns of one record are told apart by it); -1 for a note or
+// a client.
+struct AvisoOutlook {
+  quint8 modo = 0;
+  int sector = 0;
+  quint8 apartado = 0;
+  base::Variant nuevaFecha;
+  base::Variant vencimiento;
+  base::Variant nuevaFechaRegistro;
+  base::Variant fechaRegistro;
+  QString empresa, delegacion;
+  QString nuevaEmpresa, nuevaDelegacion;
+  int columna = -1;
+};
 
 struct VentanasPosteriores {
   // The client window VCliente while it is loaded (null: none), as the
@@ -40,7 +62,14 @@ struct VentanasPosteriores {
   std::function<void(const QString& direccion, const QString& nombre, const QString& asunto)> EnviarCorreo;
   // Opens a web address in the desktop's browser; failures are silent.
   std::function<void(const QString& direccion)> AbrirDireccionWeb;
+  // Makes the desktop calendar's items follow a change (the agenda folder's
+  // ModificarAvisoOutlook); returns when they are changed, shows at most
+  // message 112 and never fails towards its caller. Empty: nothing to do.
+  std::function<void(const AvisoOutlook& aviso)> ModificarAvisoOutlook;
 };
+
+// Calls the ModificarAvisoOutlook slot when it is filled; nothing otherwise.
+void ModificarAvisoOutlook(const AvisoOutlook& aviso);
 
 // The program's slots.
 VentanasPosteriores& ventanasPosteriores();
