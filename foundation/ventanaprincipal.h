@@ -39,6 +39,8 @@ public:
   // being run ("vcliente" the client window, "eregistros" the record
   // editor, "fproductos" the products window), "" when none.
   virtual QString CmdBarTag() const { return QString(); }
+  // Marks (or, with "", clears) the window that borrows the bar.
+  virtual void setCmdBarTag(const QString& tag) {}
   // The commands of the first command bar, by key ("MHAEXPORTAR", "MHAPERFIL").
   virtual QString ComandoTag(const QString& clave) const { return QString(); }
   virtual void setComandoTag(const QString& clave, const QString& tag) {}

@@ -11,4 +11,8 @@ void ModificarAvisoOutlook(const AvisoOutlook& aviso) {
   if (ventanasPosteriores().ModificarAvisoOutlook) ventanasPosteriores().ModificarAvisoOutlook(aviso);
 }
 
+void AbrirERegistros(const AperturaRegistro& apertura) {
+  if (ventanasPosteriores().ERegistros) ventanasPosteriores().ERegistros(apertura);
+}
+
 }  // namespace foundation

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace foundation {
 
@@ -31,6 +32,23 @@ struct AvisoOutlook {
   QString empresa, delegacion;
   QString nuevaEmpresa, nuevaDelegacion;
   int columna = -1;
+};
+
+// How a window opens the record editor ERegistros on the current tab
+// (SectorActual, ApartadoActual) and the current client (the current row of
+// RsClientes).
+struct AperturaRegistro {
+  // The record shown, by its identity in the tab's table (the rowid that
+  // db::Recordset::RowId gives); none: a new record.
+  std::optional<qint64> clave;
+  // The manager's access level to the tab: 0 none, 1 read, 2 write; the
+  // editor stores nothing below 2.
+  int nivel = 0;
+  // A caption in place of "Crear/Editar Registro"; "" keeps it.
+  QString titulo;
+  // Runs after the record was stored, with its identity: the opener shows
+  // the change (the record grid fills itself again).
+  std::function<void(qint64 clave)> guardado;
 };
 
 struct VentanasPosteriores {
@@ -66,10 +84,16 @@ struct VentanasPosteriores {
   // ModificarAvisoOutlook); returns when they are changed, shows at most
   // message 112 and never fails towards its caller. Empty: nothing to do.
   std::function<void(const AvisoOutlook& aviso)> ModificarAvisoOutlook;
+  // The record editor ERegistros (designer folder), shown modally; returns
+  // when it closes. Empty: the commands that open it stay disabled.
+  std::function<void(const AperturaRegistro& apertura)> ERegistros;
 };
 
 // Calls the ModificarAvisoOutlook slot when it is filled; nothing otherwise.
 void ModificarAvisoOutlook(const AvisoOutlook& aviso);
+
+// Calls the ERegistros slot when it is filled; nothing otherwise.
+void AbrirERegistros(const AperturaRegistro& apertura);
 
 // The program's slots.
 VentanasPosteriores& ventanasPosteriores();

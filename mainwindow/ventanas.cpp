@@ -1,5 +1,6 @@
 #include "mainwindow/ventanas.h"
 
+#include "designer/eregistros.h"
 #include "foundation/appstate.h"
 #include "foundation/selecperfil.h"
 #include "foundation/ventanasposteriores.h"
@@ -118,6 +119,8 @@ void conectarFundacion() {
     base::ErrorTrap trap;
     trap.run([&] { shell::openAddress(direccion); });
   };
+  // The record editor, opened by the record grid, the agenda and the client window.
+  v.ERegistros = [](const foundation::AperturaRegistro& apertura) { designer::MostrarERegistros(apertura); };
   foundation::ventanaFDBCheck() = [](const QString& trabajo) { EjecutarTrabajo(trabajo); };
 }
 

@@ -63,6 +63,11 @@ public:
   QString ComandoTag(const QString& clave) const override;
   void setComandoTag(const QString& clave, const QString& tag) override;
   void setComandoEnabled(const QString& clave, bool enabled) override;
+  // The Tag of CmdBar(0): the window that borrowed the first bar.
+  QString CmdBarTag() const override { return CmdBar.exists(0) ? CmdBar(0).Tag() : QString(); }
+  void setCmdBarTag(const QString& tag) override {
+    if (CmdBar.exists(0)) CmdBar(0).setTag(tag);
+  }
   // The record side's tree and activity tree (sectors/ladoregistros.h).
   void VerApartados() override;
   void AcTree(quint8 NrSector) override;

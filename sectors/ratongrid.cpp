@@ -9,6 +9,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/recordgrid.h"
+#include "sectors/clavesgrid.h"
 #include "sectors/columnasgrid.h"
 #include "sectors/registrosgrid.h"
 #include "sectors/rellenarrgrid.h"
@@ -50,9 +51,6 @@ QString valor(const QString& campo) {
   return v.isNull() ? QString() : v.toString();
 }
 
-void abrirEditor() {
-  if (ventanasGrid().ERegistros) ventanasGrid().ERegistros();
-}
 
 void habilitar(const char* clave, bool on) {
   if (ui::CommandEntry* e = ui::CommandStore::shared().find(QLatin1String(clave)))
@@ -115,7 +113,7 @@ void RatonRGrid::AbrirFila(int columna) {
   }
 
   if (RGrid.MousePointer() != ui::vbCustom) {
-    abrirEditor();
+    AbrirEditorRegistro(RGrid, T2);
     return;
   }
 
@@ -123,7 +121,7 @@ void RatonRGrid::AbrirFila(int columna) {
   if (!FilaConRegistro(RGrid, fila) || !PosicionarRegistro(fila)) return;
   const QString primero = valor(tab.campo(columna));
   if (primero == QLatin1String("?")) {
-    abrirEditor();
+    AbrirEditorRegistro(RGrid, T2);
     return;
   }
   const QString tabla = tab.param(columna, 5);

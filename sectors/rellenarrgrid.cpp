@@ -1,5 +1,6 @@
 #include "sectors/rellenarrgrid.h"
 
+#include "sectors/clavesgrid.h"
 #include "sectors/columnasgrid.h"
 
 #include "foundation/appstate.h"
@@ -214,6 +215,7 @@ void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
   RGrid.setBackColorSel(seleccion);
   RGrid.setForeColorSel(TextoSobre(seleccion));
   RGrid.Clear();
+  BorrarClaves(RGrid);
   RGrid.setFixedCols(0);
   RGrid.setFixedRows(1);
   RGrid.setRows(11);
@@ -250,6 +252,7 @@ void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
   int fila = 1;
   while (!s.RsApartado.EOF()) {
     bool hecho = false;
+    ApuntarClave(RGrid, fila, s.RsApartado);
     trap.run([&] { RGrid.setRowHeight(fila, kAltoFila); });
     for (int c = 0; c < columnas; ++c) {
       RGrid.setRow(fila);

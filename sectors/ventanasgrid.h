@@ -16,10 +16,8 @@
 namespace sectors {
 
 struct VentanasGrid {
-  // The record editor ERegistros shown modally over the main window; it reads
-  // the record grid's current row itself (a blank row is a new record) and
-  // refills the grid when it stores.
-  std::function<void()> ERegistros;
+  // (The record editor is the foundation's slot ERegistros: the agenda and
+  // the client window open it too; see clavesgrid.h.)
   // The document window GestDoc, loaded (it shows itself and enables the
   // main window again when it closes); RsApartado stands on the row's record
   // and the grid's current column is the documents column.
@@ -47,7 +45,7 @@ struct VentanasGrid {
 VentanasGrid& ventanasGrid();
 
 // Whether the record-side command with that key has what it opens:
-// "NUEVAENTRADA" the record editor, "ANADIRCOLUMNA" and "PROPIEDADESCOLUMNA"
+// "NUEVAENTRADA" the record editor (foundation's slot), "ANADIRCOLUMNA" and "PROPIEDADESCOLUMNA"
 // the column designer, "AGENDA" and "VERAVISOENAGENDA" the agenda. The other
 // record and column commands need no later window (true).
 bool ComandoGridDisponible(const QString& clave);

@@ -2242,6 +2242,14 @@ bool Recordset::NoMatch() const { return impl().noMatch; }
 QByteArray Recordset::Bookmark() const { return impl().bookmark(); }
 void Recordset::setBookmark(const QByteArray& bookmark) { impl().setBookmark(bookmark); }
 
+qint64 Recordset::RowId() const {
+  detail::RecordsetImpl& r = impl();
+  detail::RowSet& rows = r.s();
+  r.needCurrent();
+  if (rows.width() == 0) detail::raiseDb(3251);
+  return rows.keys[r.entry * rows.width()];
+}
+
 QByteArray Recordset::LastModified() const {
   detail::RecordsetImpl& r = impl();
   return r.lastModified < 0 ? QByteArray() : r.bookmarkOf(r.lastModified);

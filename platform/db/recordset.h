@@ -115,6 +115,12 @@ public:
   QByteArray Bookmark() const;  // 3021 without a current row
   void setBookmark(const QByteArray& bookmark);
   QByteArray LastModified() const;  // empty before any Update
+  // The identity of the current row in the first table of the query (its
+  // SQLite rowid): the same across requeries and in every recordset over
+  // that table, so a window can find the row again after others changed the
+  // table. 3021 without a current row, 3167 on a deleted row, 3251 for rows
+  // without identities (a snapshot, a read-only query).
+  qint64 RowId() const;
   // A second cursor over the same rows: it starts on this one's current row
   // and moves on its own; bookmarks and changes are shared.
   Recordset Clone() const;

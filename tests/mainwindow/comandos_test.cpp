@@ -100,7 +100,7 @@ TEST_F(ComandosTest, ABorrowedFirstBarForwardsOneClickToItsWindow) {
 }
 
 TEST_F(ComandosTest, CommandsOfLaterWindowsStayDisabledAndAreNeverDispatched) {
-  for (const char* clave : {"MUCLAVE", "MCEDITAR", "MHPERMISOS", "MHPRODUCTOS", "BAVANZADA", "AGENDA", "NUEVAENTRADA",
+  for (const char* clave : {"MUCLAVE", "MCEDITAR", "MHPERMISOS", "MHPRODUCTOS", "BAVANZADA", "AGENDA",
                             "ANADIRSECPEST", "PROPIEDADESSECPEST"}) {
     EXPECT_FALSE(store().Item(clave).Enabled()) << clave;
   }

@@ -3,6 +3,7 @@
 // window is not built yet are not offered.
 #include "sectors/ladoregistros.h"
 
+#include "foundation/ventanasposteriores.h"
 #include "platform/ui/commandbar.h"
 #include "sectors/ventanasgrid.h"
 #include "tests/sectors/lado_prueba.h"
@@ -54,7 +55,7 @@ TEST_F(LadoGridTest, CommandsWaitForTheirWindows) {
   EXPECT_FALSE(lado->ComandoRegistros("OTRA"));
 
   int editores = 0;
-  sectors::ventanasGrid().ERegistros = [&] { ++editores; };
+  foundation::ventanasPosteriores().ERegistros = [&](const foundation::AperturaRegistro&) { ++editores; };
   EXPECT_TRUE(lado->ComandoDisponible("NUEVAENTRADA"));
   lado->MostrarApartado(0, 0);
   const int filas = ventana.RGrid.Rows();

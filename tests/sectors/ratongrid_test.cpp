@@ -2,6 +2,7 @@
 // double-click by column kind, product links, and the column drag.
 #include "sectors/ratongrid.h"
 
+#include "foundation/ventanasposteriores.h"
 #include "foundation/descriptores.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/controls.h"
@@ -16,7 +17,9 @@ protected:
   void SetUp() override {
     SectoresPrueba::SetUp();
     sectors::ventanasGrid() = {};
-    sectors::ventanasGrid().ERegistros = [this] { abiertas << "ERegistros"; };
+    foundation::ventanasPosteriores().ERegistros = [this](const foundation::AperturaRegistro&) {
+      abiertas << "ERegistros";
+    };
     sectors::ventanasGrid().GestDoc = [this] { abiertas << "GestDoc"; };
     sectors::ventanasGrid().FProductos = [this](const QString& t, const QString& k) {
       abiertas << "FProductos " + t + " " + k;

@@ -1,0 +1,111 @@
+// The in-place editors of a record grid that lists one tab's columns one per
+// row (the record editor's grid Dat): a click on a value cell lays the editor
+// of the column's type over the cell, filled from the cell (list columns
+// from their source table); when the editor loses the focus it writes its
+// value back into the cell and hides. Any window with such a grid can keep
+// one EditoresCelda: the record editor and the reports library's register.
+//
+// The grid's layout (the contract the editors and their owner share):
+// row r describes column r of the tab (row 0 Fecha); grid column 0 the
+// caption, 1 the value (text, or a picture for check-box and document
+// columns), 2 the column's database field, 3 the column number as text.
+//
+// Texts in the value cells: dates in the general form with seconds (the
+// seconds carry the done mark and are kept through editing), yearly dates
+// "dd/mm" ("00/00" none), numbers as typed, codes as prefix + six digits.
+//
+// Every SQL text built for a list is made of bracketed names that the
+// database's schema holds; the client's key and a parent level's value are
+// bound, never pasted in. A list that cannot be read stays empty and the
+// editor shows the cell's value all the same, so nothing is lost.
+#pragma once
+
+#include "foundation/modelodescriptores.h"
+#include "platform/base/date.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/datepicker.h"
+#include "platform/ui/lists.h"
+
+#include <QString>
+#include <functional>
+
+namespace ui {
+class Form;
+class Picture;
+class RecordGrid;
+}  // namespace ui
+
+namespace designer {
+
+// Grid columns of the contract above.
+inline constexpr int kColTitulo = 0, kColValor = 1, kColCampo = 2, kColNumero = 3;
+
+// Pictures of the main window's image list the value cells show.
+inline constexpr int kImagenSinDocumento = 2, kImagenConDocumento = 8, kImagenMarcada = 9, kImagenVacia = 10;
+ui::Picture imagen(int numero);
+// Whether a picture is image numero of that list.
+bool esImagen(const ui::Picture& picture, int numero);
+
+// The empty date ("01/01/2200"): the stored form of no yearly date.
+base::Date FechaVacia();
+
+// The date moved by a day offset ("-3" back, "+7" or "7" forward, anything
+// unreadable 0) at the given time of day.
+base::Date DesplazarFecha(double horaDelDia, const base::Date& fecha, const QString& desfase);
+
+class EditoresCelda {
+public:
+  // The editors are controls of `ventana`, hidden until a cell opens one.
+  EditoresCelda(ui::Form& ventana, ui::RecordGrid& Dat);
+
+  ui::TextBox RT;
+  ui::DatePicker D;
+  ui::DatePicker DEvent;
+  ui::CheckBox Check;
+  ui::ComboBox C;
+  ui::ComboBox C2;
+
+  // The tab whose columns the rows are, and the client whose values the
+  // relation lists show. Set by the owner before the first click.
+  int sector = 0;
+  int apartado = 0;
+  QString empresa, delegacion;
+  // The manager's access level to the tab; the accept is enabled only at 2.
+  int NivelAcceso = 0;
+  // Enables or disables the owner's accept button.
+  std::function<void(bool)> habilitarAceptar;
+
+  // The tab column of a grid row (grid column 3).
+  foundation::ColumnaPerfil columna(int fila) const;
+  // The value cell's text of a row.
+  QString valor(int fila) const;
+  void setValor(int fila, const QString& texto);
+
+  // Opens the editor of the grid's current cell (the grid's Click).
+  void Dat_Click();
+  // Hides whatever editor is open without writing (a scroll of the grid).
+  void ocultar();
+  // Writes the open editor's value back and hides it (its LostFocus).
+  void escribir();
+  // Empties the deeper catalogue levels after a new choice in a list.
+  void LimpiarNivelesInferiores();
+  // Recomputes the date columns counted from the current row's date, in
+  // chains; stops at 20 steps and never visits a column twice (a cycle).
+  void RecalcularFechas();
+
+  int filaAbierta() const { return fila_; }
+  ui::Control* EditorActual = nullptr;
+
+private:
+  void abrirLista(const foundation::ColumnaPerfil& col, const QString& texto);
+  void colocar(ui::Control& editor);
+  void RT_KeyPress(int& KeyAscii);
+  void aceptarSiPuede(bool on);
+
+  ui::RecordGrid& Dat;
+  int fila_ = -1;
+  int segundos_ = 0;  // the seconds of the date cell the picker opened on
+  QString etiqueta_;  // the list's text when it opened
+};
+
+}  // namespace designer

@@ -1,0 +1,390 @@
+// The record editor on a tab with a column of every type: what it shows for
+// a stored entry and for a new one, editing in place and storing, the
+// checks before anything is written, the calendar items that follow a
+// store, the list pop-up, and dependent dates that stop on a cycle.
+#include "designer/eregistros.h"
+
+#include "foundation/abrirbase.h"
+#include "foundation/ventanaprincipal.h"
+#include "foundation/ventanasposteriores.h"
+#include "lookup/fnstatico.h"
+#include "platform/ui/commandbar.h"
+#include "platform/ui/dialogs.h"
+#include "tests/foundation/basedatos_prueba.h"
+
+#include <QDate>
+
+namespace {
+
+using foundation::AperturaRegistro;
+using foundation::AvisoOutlook;
+using ui::testing::Driver;
+
+// The main window as far as the editor reaches it: its size, the Outlook
+// timer and the borrowed bar's mark.
+class Principal : public foundation::VentanaPrincipal {
+public:
+  ui::Form& Ventana() override { return ventana; }
+  ui::Timer& OutlookCheck() override { return timer; }
+  ui::ComboBox& C() override { return combo; }
+  ui::ListBox& VerMucho() override { return lista; }
+  ui::ListBox& LEmpresa() override { return lista; }
+  QString CmdBarTag() const override { return marca; }
+  void setCmdBarTag(const QString& tag) override { marca = tag; }
+  ui::Form ventana{"VPrincipal"};
+  ui::Timer timer{&ventana, "OutlookCheck"};
+  ui::ComboBox combo{&ventana, "C"};
+  ui::ListBox lista{&ventana, "L"};
+  QString marca;
+};
+
+// Rows of tab (0, 0) "Visitas", by column number.
+enum Fila { kFecha, kTexto, kMemo, kLista, kNumero, kCodigo, kDocs, kCasilla, kAnual, kAviso, kProducto0, kProducto1 };
+
+class ERegistrosTest : public pruebas::BaseDatosPrueba {
+protected:
+  void SetUp() override {
+    BaseDatosPrueba::SetUp();
+    foundation::AbrirBase(false);
+    ejecutar("INSERT INTO Clientes (Empresa, Delegacion) VALUES ('O''Brien', 'Central')");
+    estado->RsClientes = estado->BaseDatos.OpenRecordset(
+        "SELECT * FROM Clientes WHERE Empresa = ?", db::dbOpenDynaset, {QStringLiteral("O'Brien")});
+    estado->VPrincipal = &principal;
+    estado->Preferencias.Jornada = QStringLiteral("08:00");
+    estado->Preferencias.AcOutlook = 1;
+    foundation::ventanasPosteriores().ModificarAvisoOutlook = [this](const AvisoOutlook& a) { avisos << a; };
+    ui::CommandStore& store = ui::CommandStore::shared();
+    for (const char* clave : {"EDIT:NEW", "EDIT:DELETE", "EDIT:NEWDELETE"})
+      if (!store.find(clave)) store.Add(clave, clave).setTag(QString::fromUtf8("Añadir/Quitar entradas en"));
+    if (!store.findBar("VERMEDIT")) store.AddBar("VERMEDIT").Add("EDIT:NEW").Add("EDIT:DELETE").Add("EDIT:NEWDELETE");
+
+    foundation::Perfil& p = estado->Perfil;
+    p.NumSectores = 1;
+    p.DefSectores(0) = ",1,1,Ventas";
+    struct Col {
+      quint8 tipo;
+      const char* nombres;
+      const char* param;
+      db::DataType campo;
+    } columnas[] = {
+        {0, "Fecha,Fecha", "0,0,1,,0,+0", db::dbDate},
+        {1, "Asunto,Asunto", "3,?,?", db::dbText},
+        {2, "Notas,Notas", "3,?,?", db::dbMemo},
+        {30, "Estado,Estado", "3,0,2,?,,,EstadoLista-Estado,1,0", db::dbText},
+        {5, "Importe,Importe", ",0,1,3,,0,0", db::dbCurrency},
+        {5, "Ref,Ref", "AB,1,1,3,,0,0", db::dbCurrency},
+        {255, "Docs,Docs", "0,1,1,1", db::dbText},
+        {4, "Hecho,Hecho", "0,0", db::dbText},
+        {6, "Aniversario,Aniversario", "3,0", db::dbDate},
+        {0, "Aviso,Aviso", "0,1,1,Fecha,1,+7", db::dbDate},
+        {30, "Familia,Familia", "0,1,0,?,Products1,Level0,000000,1,0", db::dbText},
+        {30, "Producto,Producto", "0,1,0,?,Products1,Level1,000001,1,0", db::dbText},
+    };
+    p.DefApartados(0, 0) = QStringLiteral(",1,%1,Visitas,Visitas").arg(std::size(columnas));
+    db::TableDef t = estado->BaseDatos.CreateTableDef("Visitas");
+    t.Fields().Append(t.CreateField("Empresa", db::dbText));
+    t.Fields().Append(t.CreateField("Delegacion", db::dbText));
+    for (size_t c = 0; c < std::size(columnas); ++c) {
+      p.TipoColumnas(0, 0, int(c)) = columnas[c].tipo;
+      p.NombreColumnas(0, 0, int(c)) = QString::fromUtf8(columnas[c].nombres);
+      p.ParamColumnas(0, 0, int(c)) = QString::fromUtf8(columnas[c].param);
+      p.DefColumnas(0, 0, int(c)) = "1,0,1000";
+      t.Fields().Append(t.CreateField(QString::fromUtf8(columnas[c].nombres).section(',', 1), columnas[c].campo));
+    }
+    estado->BaseDatos.TableDefs().Append(t);
+    tabla("EstadoLista", {{"Estado", db::dbText}});
+    ejecutar("INSERT INTO EstadoLista VALUES ('Abierto')");
+    ejecutar("INSERT INTO EstadoLista VALUES ('Cerrado')");
+    tabla("Products1", {{"Level0", db::dbText}, {"Level1", db::dbText}});
+    for (const char* par : {"A,A1", "A,A2", "B,B1"})
+      ejecutar("INSERT INTO Products1 VALUES (?, ?)",
+               {QString(par).section(',', 0, 0), QString(par).section(',', 1)});
+  }
+  void TearDown() override {
+    foundation::ventanasPosteriores() = {};
+    estado->VPrincipal = nullptr;
+  }
+
+  qint64 registro(const QString& fecha, const QString& aviso = "20/12/2026 09:00:05") {
+    ejecutar("INSERT INTO Visitas (Empresa, Delegacion, Fecha, Asunto, Notas, Estado, Importe, Ref, Docs, Hecho, "
+             "Aniversario, Aviso, Familia, Producto) VALUES ('O''Brien', 'Central', ?, 'Llamar', 'Nota', "
+             "'Cerrado', 12.5, 42, '?', '1', ?, ?, 'A', 'A2')",
+             {base::Variant(fecha_(fecha)), base::Variant(fecha_("25/12/1990")), base::Variant(fecha_(aviso))});
+    db::Recordset rs = estado->BaseDatos.OpenRecordset("SELECT * FROM Visitas ORDER BY Fecha DESC", db::dbOpenDynaset);
+    rs.FindFirst("Fecha = ?", {base::Variant(fecha_(fecha))});
+    return rs.RowId();
+  }
+  static base::Date fecha_(const QString& texto) {
+    base::Date d;
+    base::parseDate(texto, d);
+    return d;
+  }
+  QString guardado(const QString& campo, qint64 clave) {
+    db::Recordset rs = estado->BaseDatos.OpenRecordset("SELECT * FROM Visitas WHERE rowid = ?", db::dbOpenSnapshot,
+                                                       {base::Variant(double(clave))});
+    return rs.EOF() ? QStringLiteral("<none>") : rs[campo].Value().text();
+  }
+  // Opens the editor as the record grid does and lets `uso` drive it.
+  void abrir(std::optional<qint64> clave, const std::function<void(designer::ERegistros&)>& uso, int nivel = 2) {
+    driver.onModal<designer::ERegistros>("ERegistros", [&](designer::ERegistros& w) {
+      uso(w);
+      if (w.Loaded()) w.Unload();
+    });
+    AperturaRegistro a;
+    a.clave = clave;
+    a.nivel = nivel;
+    a.guardado = [this](qint64 k) { guardados << k; };
+    designer::MostrarERegistros(a);
+  }
+  static QString celda(designer::ERegistros& w, int fila) { return w.Dat.TextMatrix(fila, designer::kColValor); }
+  static void escribir(designer::ERegistros& w, Driver& d, int fila, const QString& texto) {
+    d.clickCell(w.Dat, fila, designer::kColValor);
+    w.editores.RT.setText(QString());
+    d.type(w.editores.RT, texto);
+    w.editores.escribir();
+  }
+
+  Principal principal;
+  QList<AvisoOutlook> avisos;
+  QList<qint64> guardados;
+};
+
+TEST_F(ERegistrosTest, AStoredEntryShowsEachColumnByItsType) {
+  const qint64 clave = registro("10/12/2026 10:30:01");
+  abrir(clave, [&](designer::ERegistros& w) {
+    EXPECT_FALSE(w.EsNuevo);
+    EXPECT_EQ(w.Dat.Rows(), 12);
+    EXPECT_EQ(w.Dat.TextMatrix(kTexto, 0), "Asunto :");
+    EXPECT_EQ(celda(w, kFecha), "10/12/2026 10:30:01");
+    EXPECT_EQ(w.CH1.Value(), ui::vbChecked) << "seconds 01 are the done mark";
+    EXPECT_EQ(celda(w, kTexto), "Llamar");
+    EXPECT_EQ(celda(w, kLista), "Cerrado");
+    EXPECT_EQ(celda(w, kNumero), "12,5");
+    EXPECT_EQ(celda(w, kCodigo), "AB000042");
+    EXPECT_EQ(celda(w, kAnual), "25/12");
+    EXPECT_TRUE(designer::esImagen(w.Dat.cellPicture(kCasilla, 1), designer::kImagenMarcada));
+    EXPECT_TRUE(designer::esImagen(w.Dat.cellPicture(kDocs, 1), designer::kImagenSinDocumento));
+    EXPECT_TRUE(w.Dat.cellFont(kLista, 0).Underline) << "a list of values can be maintained from here";
+    EXPECT_FALSE(w.Dat.cellFont(kProducto0, 0).Underline);
+    EXPECT_TRUE(w.BAceptar.Enabled());
+  });
+}
+
+TEST_F(ERegistrosTest, ANewEntryStartsFromTheDefaults) {
+  ejecutar("INSERT INTO Visitas (Empresa, Delegacion, Fecha, Ref) VALUES ('Otra', 'X', #1/1/2026#, 1)");
+  abrir(std::nullopt, [&](designer::ERegistros& w) {
+    EXPECT_TRUE(w.EsNuevo);
+    EXPECT_EQ(w.CH1.Value(), ui::vbUnchecked);
+    EXPECT_EQ(celda(w, kTexto), "?");
+    EXPECT_EQ(celda(w, kLista), "?");
+    EXPECT_EQ(celda(w, kNumero), " 0");
+    EXPECT_EQ(celda(w, kAnual), "00/00");
+    EXPECT_EQ(celda(w, kDocs), "?");
+    EXPECT_EQ(celda(w, kCodigo), "AB000002");
+    base::Date fecha, aviso;
+    ASSERT_TRUE(base::parseDate(celda(w, kFecha), fecha));
+    ASSERT_TRUE(base::parseDate(celda(w, kAviso), aviso)) << celda(w, kAviso).toStdString();
+    EXPECT_NE(fecha.second(), 1);
+    EXPECT_EQ(fecha.datePart(), base::Date::today());
+    EXPECT_EQ(aviso.datePart(), base::Date::today().addDays(7)) << "counted from Fecha";
+    EXPECT_EQ(aviso.hour(), 8) << "an agenda date starts with the working day";
+    EXPECT_LE(aviso.minute(), 10);
+  });
+}
+
+TEST_F(ERegistrosTest, EditedValuesAreStoredAsTyped) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  abrir(clave, [&](designer::ERegistros& w) {
+    escribir(w, driver, kTexto, "Visitar");
+    escribir(w, driver, kNumero, "7,25");
+    escribir(w, driver, kCodigo, "123");
+    driver.clickCell(w.Dat, kCasilla, 1);
+    EXPECT_EQ(w.editores.Check.Value(), ui::vbUnchecked) << "the box opens with the opposite state";
+    w.editores.escribir();
+    driver.clickCell(w.Dat, kLista, 1);
+    ASSERT_TRUE(w.editores.C.Visible());
+    EXPECT_EQ(w.editores.C.Text(), "Cerrado");
+    driver.pick(w.editores.C, "Abierto");
+    w.editores.escribir();
+    driver.clickCell(w.Dat, kAnual, 1);
+    driver.setDate(w.editores.DEvent, base::Date::fromParts(2000, 3, 4));
+    w.editores.escribir();
+    driver.click(w.BAceptar);
+    EXPECT_FALSE(w.Loaded());
+  });
+  EXPECT_EQ(guardado("Asunto", clave), "Visitar");
+  EXPECT_EQ(guardado("Importe", clave), "7,25");
+  EXPECT_EQ(guardado("Ref", clave), "123") << "no prefix typed: nothing is cut";
+  EXPECT_EQ(guardado("Hecho", clave), "0");
+  EXPECT_EQ(guardado("Estado", clave), "Abierto");
+  EXPECT_EQ(guardado("Aniversario", clave), QStringLiteral("04/03/%1").arg(QDate::currentDate().year()));
+  EXPECT_EQ(guardado("Fecha", clave), "10/12/2026 10:30:07") << "an unchanged date keeps its seconds";
+  EXPECT_EQ(guardados, QList<qint64>{clave});
+}
+
+TEST_F(ERegistrosTest, CatalogueChoicesFollowTheirParentAndClearDeeperLevels) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  abrir(clave, [&](designer::ERegistros& w) {
+    driver.clickCell(w.Dat, kProducto1, 1);
+    ui::ComboBox& nivel1 = w.editores.C;
+    EXPECT_EQ(nivel1.ListCount(), 2) << "only the values under the family A";
+    w.editores.escribir();
+    driver.clickCell(w.Dat, kProducto0, 1);
+    driver.pick(w.editores.C, "B");
+    w.editores.escribir();
+    EXPECT_EQ(celda(w, kProducto1), "") << "a new family empties the product";
+    w.Unload();
+  });
+}
+
+TEST_F(ERegistrosTest, ARefusedNumberStoresNothingAndKeepsTheEditorOpen) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  abrir(clave, [&](designer::ERegistros& w) {
+    w.CH1.setValue(ui::vbChecked);
+    escribir(w, driver, kTexto, "Cambiado");
+    driver.clickCell(w.Dat, kNumero, 1);
+    w.editores.RT.setText("12a");  // a pasted text passes no key filter
+    w.editores.escribir();
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+    EXPECT_TRUE(w.Loaded());
+    EXPECT_EQ(driver.prompts().last(), "El numero introducido, no es valido.");
+    EXPECT_EQ(celda(w, kTexto), "Cambiado") << "the user's values stay";
+    w.Unload();
+  });
+  EXPECT_EQ(guardado("Asunto", clave), "Llamar");
+  EXPECT_TRUE(avisos.isEmpty()) << "the calendar is untouched";
+  EXPECT_TRUE(guardados.isEmpty());
+}
+
+TEST_F(ERegistrosTest, ReadAccessCannotStore) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  abrir(
+      clave,
+      [&](designer::ERegistros& w) {
+        EXPECT_FALSE(w.BAceptar.Enabled());
+        escribir(w, driver, kTexto, "Cambiado");
+        EXPECT_FALSE(w.BAceptar.Enabled()) << "typing enables it at write access only";
+        w.BAceptar_Click();
+      },
+      1);
+  EXPECT_EQ(guardado("Asunto", clave), "Llamar");
+}
+
+TEST_F(ERegistrosTest, FinishingAnEntryMarksEveryDateAndDeletesItsCalendarItems) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  abrir(clave, [&](designer::ERegistros& w) {
+    driver.click(w.CH1);
+    driver.click(w.BAceptar);
+  });
+  EXPECT_EQ(guardado("Fecha", clave), "10/12/2026 10:30:01");
+  EXPECT_EQ(guardado("Aviso", clave), "20/12/2026 09:00:01");
+  ASSERT_EQ(avisos.size(), 1);
+  EXPECT_EQ(avisos[0].modo, 3);
+  EXPECT_EQ(avisos[0].columna, int(kAviso));
+  EXPECT_EQ(avisos[0].fechaRegistro.toDate(), fecha_("10/12/2026 10:30:07")) << "the stored Fecha finds the items";
+  EXPECT_EQ(avisos[0].vencimiento.toDate(), fecha_("20/12/2026 09:00:05"));
+  EXPECT_EQ(avisos[0].empresa, "O'Brien");
+}
+
+TEST_F(ERegistrosTest, MovingTheEntryDateMovesItsOpenAgendaItems) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  abrir(clave, [&](designer::ERegistros& w) {
+    w.editores.setValor(kFecha, "11/12/2026 10:30:07");
+    driver.click(w.BAceptar);
+  });
+  ASSERT_EQ(avisos.size(), 1);
+  EXPECT_EQ(avisos[0].modo, 0);
+  EXPECT_EQ(avisos[0].fechaRegistro.toDate(), fecha_("10/12/2026 10:30:07"));
+  EXPECT_EQ(avisos[0].nuevaFechaRegistro.toDate(), fecha_("11/12/2026 10:30:07"));
+}
+
+TEST_F(ERegistrosTest, ReopeningADoneEntryGivesItsDatesSeconds02) {
+  const qint64 clave = registro("10/12/2026 10:30:01", "20/12/2026 09:00:01");
+  abrir(clave, [&](designer::ERegistros& w) {
+    ASSERT_EQ(w.CH1.Value(), ui::vbChecked);
+    driver.click(w.CH1);
+    driver.click(w.BAceptar);
+  });
+  EXPECT_EQ(guardado("Fecha", clave), "10/12/2026 10:30:02");
+  EXPECT_EQ(guardado("Aviso", clave), "20/12/2026 09:00:02");
+  EXPECT_TRUE(avisos.isEmpty()) << "done dates had no items to move";
+}
+
+TEST_F(ERegistrosTest, ANewEntryIsStoredForTheCurrentClientWithItsCode) {
+  abrir(std::nullopt, [&](designer::ERegistros& w) {
+    escribir(w, driver, kTexto, "Primera");
+    driver.click(w.BAceptar);
+  });
+  ASSERT_EQ(guardados.size(), 1);
+  EXPECT_EQ(guardado("Empresa", guardados[0]), "O'Brien");
+  EXPECT_EQ(guardado("Asunto", guardados[0]), "Primera");
+  EXPECT_EQ(guardado("Ref", guardados[0]), "1");
+  EXPECT_EQ(guardado("Docs", guardados[0]), "?");
+  EXPECT_EQ(guardado("Notas", guardados[0]), "?");
+  EXPECT_TRUE(avisos.isEmpty()) << "a new entry moves no items";
+}
+
+TEST_F(ERegistrosTest, AnEntryDeletedMeanwhileIsReportedAndOpensNothing) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  ejecutar("DELETE FROM Visitas");
+  driver.answer(ui::vbOK);
+  AperturaRegistro a;
+  a.clave = clave;
+  a.nivel = 2;
+  designer::MostrarERegistros(a);
+  EXPECT_EQ(driver.modalCount("ERegistros"), 0);
+  EXPECT_EQ(driver.prompts().last(), "Este registro ya no existe: lo ha borrado otro puesto.");
+}
+
+TEST_F(ERegistrosTest, TheListPopUpOpensTheListDialogOnTheColumnsValues) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  QStringList vistos;
+  QString marca;
+  driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+    for (int i = 0; i < f.List.ListCount(); ++i) vistos << f.List.List(i);
+    marca = principal.marca;
+    f.Unload();
+  });
+  abrir(clave, [&](designer::ERegistros& w) {
+    driver.choose("EDIT:NEWDELETE");
+    driver.rightClickCell(w.Dat, kLista, 0);
+    driver.dismissMenu();
+    driver.rightClickCell(w.Dat, kProducto0, 0);  // not underlined: no menu
+    driver.rightClickCell(w.Dat, kLista, 0);
+    w.Unload();
+  });
+  EXPECT_EQ(vistos, (QStringList{"Abierto", "Cerrado"}));
+  EXPECT_EQ(marca, "eregistros");
+  EXPECT_EQ(principal.marca, "") << "the mark goes with the pop-up, chosen or not";
+}
+
+TEST_F(ERegistrosTest, DependentDatesFollowInChainsAndStopOnACycle) {
+  foundation::Perfil& p = estado->Perfil;
+  // Aviso counts from Fecha (+7); Fecha counts from Aviso (a cycle).
+  p.ParamColumnas(0, 0, int(kFecha)) = "0,0,1,Aviso,0,+1";
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  abrir(clave, [&](designer::ERegistros& w) {
+    w.editores.setValor(kFecha, "01/01/2027 10:30:07");
+    w.Dat.setRow(kFecha);
+    w.editores.RecalcularFechas();
+    EXPECT_EQ(celda(w, kAviso), "08/01/2027 09:00:05") << "its own time, Fecha's day moved by 7";
+    EXPECT_EQ(celda(w, kFecha), "01/01/2027 10:30:07") << "the cycle stops at the date it started from";
+    w.Unload();
+  });
+}
+
+TEST(DesplazarFecha, MovesByTheOffsetAtTheGivenTime) {
+  const base::Date dia = base::Date::fromParts(2026, 1, 10, 9, 0, 0);
+  const struct {
+    const char* desfase;
+    int dia;
+  } casos[] = {{"-3", 7}, {"12", 22}, {"+7", 17}, {"abc", 10}, {"", 10}};
+  for (const auto& c : casos) {
+    const base::Date d = designer::DesplazarFecha(0.5, dia, c.desfase);
+    EXPECT_EQ(d.day(), c.dia) << c.desfase;
+    EXPECT_EQ(d.hour(), 12) << c.desfase;
+  }
+}
+
+}  // namespace
