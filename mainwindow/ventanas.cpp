@@ -8,8 +8,10 @@
 #include "mainwindow/dondebase.h"
 #include "mainwindow/enlaces.h"
 #include "platform/base/errors.h"
+#include "platform/pim/almacen.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
+#include "preferences/almacencalendario.h"
 #include "preferences/fpropiedades.h"
 #include "security/intro.h"
 #include "security/nseguridad.h"
@@ -108,6 +110,12 @@ void conectarPrincipal() {
     ventana.Show(ui::vbModal);
   };
   e.FPropiedades = [] { mostrarModal<preferences::FPropiedades>(); };
+  // The preferences' calendar options ask the calendar store.
+  preferences::AlmacenCalendario& almacen = preferences::almacenCalendario();
+  almacen.Disponible = [] { return pim::AlmacenDisponible(); };
+  almacen.NombreCarpeta = [](bool calendario) {
+    return pim::NombreCarpetaPredeterminada(calendario ? pim::kCalendario : pim::kTareas);
+  };
 }
 
 void conectarFundacion() {
