@@ -326,6 +326,9 @@ void ERegistros::Form_Resize() {
     if (Width() != kAncho) setWidth(kAncho);
     const int altoGrid = std::max(Height() - kMargenGrid, 300);
     Dat.Move(0, 0, kAncho, altoGrid);
+    // The value column takes the grid's width beside the captions (and a
+    // scroll bar), so no empty band shows at its right.
+    Dat.setColWidth(kColValor, std::max(kAnchoValor, kAncho - kAnchoTitulo - 360));
     CH1.Move(120, altoGrid + 180, 3000, 315);
     BAceptar.Move(kAncho - 2 * 1215 - 240, altoGrid + 150, 1215, 375);
     BCancelar.Move(kAncho - 1215 - 120, altoGrid + 150, 1215, 375);

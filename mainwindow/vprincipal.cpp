@@ -3,6 +3,7 @@
 #include "mainwindow/vprincipal.h"
 
 #include "clients/ladoclientes.h"
+#include "designer/narbol.h"
 #include "clients/resumencliente.h"
 #include "mainwindow/enlaces.h"
 #include "foundation/appstate.h"
@@ -104,6 +105,8 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   registros_ = std::make_unique<sectors::LadoRegistros>(
       sectors::ControlesRegistros{*this, T2, RGrid, Tree, info, PicInfo, InfoBar, CmdBar(0), ITree, IList2});
   enlaces().ComandoRegistros = [this](const QString& clave) { return registros_->ComandoRegistros(clave); };
+  // The sector and tab designer of the record side's sector and tab commands.
+  registros_->ventanas().NArbol = [](int SecOPestEs0, bool UnoNuevo) { designer::MostrarNArbol(SecOPestEs0, UnoNuevo); };
   ladoClientes_ = std::make_unique<clients::LadoClientes>(clients::ControlesClientes{
       *this, C2, C3, C4, G1, T1, RGrid, Tree, InfoBar, TAlertas, Im1, &IM3232, &ITree, &CmdBar(1), &CmdBar(2)});
   ladoClientes_->Conectar();

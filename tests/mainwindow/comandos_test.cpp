@@ -100,8 +100,7 @@ TEST_F(ComandosTest, ABorrowedFirstBarForwardsOneClickToItsWindow) {
 }
 
 TEST_F(ComandosTest, CommandsOfLaterWindowsStayDisabledAndAreNeverDispatched) {
-  for (const char* clave : {"MUCLAVE", "MCEDITAR", "MHPERMISOS", "MHPRODUCTOS", "BAVANZADA", "AGENDA",
-                            "ANADIRSECPEST", "PROPIEDADESSECPEST"}) {
+  for (const char* clave : {"MUCLAVE", "MCEDITAR", "MHPERMISOS", "MHPRODUCTOS", "BAVANZADA", "AGENDA"}) {
     EXPECT_FALSE(store().Item(clave).Enabled()) << clave;
   }
   for (const char* clave : {"MHGESTIONBASE", "MHAPERFIL", "MHIMPORTAR", "REPORTES", "MAACERCADE", "MABACKUP",

@@ -1,0 +1,107 @@
+// The sector and tab designer: a new tab gets its table, catalogue row and
+// access columns with the profile; refused names change nothing; a failure
+// inside the accept leaves profile and schema as they were.
+#include "designer/narbol.h"
+
+#include "foundation/abrirbase.h"
+#include "foundation/modelodescriptores.h"
+#include "platform/ui/dialogs.h"
+#include "tests/foundation/basedatos_prueba.h"
+
+namespace {
+
+using namespace foundation;
+
+class NArbolTest : public pruebas::BaseDatosPrueba {
+protected:
+  void SetUp() override {
+    BaseDatosPrueba::SetUp();
+    AbrirBase(false);
+    estado->ModoPersonalizar = true;
+    tabla("SecSeg", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}});
+    ejecutar("INSERT INTO SecSeg VALUES ('Acme', 'Central')");
+    estado->CarpetaPlantillas = QStringLiteral("C:\\db\\Clientes Plantillas");
+    QDir().mkpath(dir.host("db/Clientes Plantillas/Ventas"));
+    Perfil& p = estado->Perfil;
+    p.NumSectores = 2;
+    p.DefSectores(0) = ",0,1,Ventas";
+    p.DefSectores(1) = ",0,1,Compras";
+    for (int i = 2; i < kSectorSlots; ++i) p.DefSectores(i) = kSlotLibre;
+  }
+  // Accepts the dialog prepared for (sector or tab, new) with that name.
+  void aceptar(int pestana, bool nuevo, const QString& nombre) {
+    driver.onModal<designer::NArbol>("NArbol", [&](designer::NArbol& w) {
+      w.TModificar.setText(nombre);
+      driver.click(w.BAceptar);
+      abierto = w.Loaded();
+      if (abierto) w.Unload();
+    });
+    designer::MostrarNArbol(pestana, nuevo);
+  }
+  bool abierto = false;
+};
+
+TEST_F(NArbolTest, ANewTabGetsItsTableCatalogueRowAccessColumnsAndDateColumn) {
+  estado->SectorActual = 1;
+  aceptar(1, true, "Visitas (2024)");
+  EXPECT_FALSE(abierto);
+  const Perfil& p = estado->Perfil;
+  EXPECT_EQ(p.DefApartados(1, 0), ",1,1,Visitas20240,Visitas (2024)");
+  EXPECT_EQ((SectorPerfil{p, 1}.apartados()), 1);
+  EXPECT_EQ(p.ParamColumnas(1, 0, 0), "0,0,1,,0,+0");
+  EXPECT_EQ(p.NombreColumnas(1, 0, 0), "Fecha,Date");
+  EXPECT_EQ(campos("Visitas20240"), (QStringList{"Fecha", "Empresa", "Delegacion"}));
+  EXPECT_EQ(columna("SELECT Tipo FROM InventarioTablas WHERE NombreTabla = 'Visitas20240'", "Tipo"), QStringList{"4"});
+  EXPECT_TRUE(campos("SecSeg").contains("SPG0100"));
+  EXPECT_TRUE(campos("SecSeg").contains("SPP0100"));
+  EXPECT_EQ(columna("SELECT SPG0100 FROM SecSeg", "SPG0100"), QStringList{"?"});
+}
+
+TEST_F(NArbolTest, SectorNamesThatCannotBeFoldersOrRepeatAreRefused) {
+  const struct {
+    const char* nombre;
+    const char* aviso;
+  } casos[] = {{"..", "El nombre elegido no es valido"}, {"a/b", "El nombre elegido no es valido"},
+               {"VENTAS", "Ya existe este nombre de Sector"}, {"a,b", "El nombre elegido no es valido"}};
+  for (const auto& c : casos) {
+    driver.clearShown();
+    driver.answer(ui::vbOK);
+    aceptar(0, true, c.nombre);
+    EXPECT_TRUE(abierto) << c.nombre;
+    ASSERT_FALSE(driver.prompts().isEmpty());
+    EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8(c.aviso))) << c.nombre;
+    EXPECT_EQ(estado->Perfil.NumSectores, 2);
+    EXPECT_EQ(estado->Perfil.DefSectores(2), kSlotLibre);
+  }
+  estado->SectorActual = 1;
+  driver.answer(ui::vbOK);
+  aceptar(0, false, "ventas");
+  EXPECT_TRUE(abierto) << "a rename onto another sector's name is refused too";
+}
+
+TEST_F(NArbolTest, ARenamedSectorTakesItsTemplatesFolderAlong) {
+  estado->SectorActual = 0;
+  aceptar(0, false, "  Ventas Norte ");
+  EXPECT_FALSE(abierto);
+  EXPECT_EQ((SectorPerfil{estado->Perfil, 0}.nombre()), "Ventas Norte");
+  EXPECT_TRUE(QDir(dir.host("db/Clientes Plantillas/Ventas Norte")).exists());
+  EXPECT_FALSE(QDir(dir.host("db/Clientes Plantillas/Ventas")).exists());
+}
+
+TEST_F(NArbolTest, AFailureInsideTheAcceptLeavesProfileAndSchemaAsTheyWere) {
+  estado->SectorActual = 1;
+  // SecSeg cannot take the tab's access columns: it is gone.
+  estado->BaseDatos.TableDefs().Delete("SecSeg");
+  driver.answer(ui::vbOK);
+  aceptar(1, true, "Visitas");
+  EXPECT_TRUE(abierto);
+  EXPECT_TRUE(driver.prompts().last().startsWith("No se ha podido guardar el apartado"));
+  const Perfil& p = estado->Perfil;
+  EXPECT_EQ(p.DefSectores(1), ",0,1,Compras");
+  EXPECT_EQ(p.DefApartados(1, 0), "");
+  EXPECT_FALSE(estado->BaseDatos.TableDefs().contains("Visitas0")) << "the new table is rolled back";
+  EXPECT_EQ(columna("SELECT NombreTabla FROM InventarioTablas WHERE NombreTabla = 'Visitas0'", "NombreTabla"),
+            QStringList{});
+}
+
+}  // namespace
