@@ -31,7 +31,9 @@ VInformes::VInformes() : Form(QStringLiteral("VInformes")) {
   setMinButton(false);
   setMaxButton(false);
   setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
-  Move(0, 0, 12495, 7740);
+  setStartUpPosition(ui::vbStartUpScreen);
+  setWidth(12495);
+  setHeight(7740);
 
   Shape1.Move(100, 100, 5095, 3190);
   Shape1.setBorderWidth(4);
