@@ -1,7 +1,10 @@
 // The program velnaris: the shared state, the slots of the windows that the
 // foundation opens, and the main window, whose load is the start-up. The
 // program folder is the current folder when the program starts.
+#include "clientwindow/infocliente.h"
+#include "clientwindow/vcliente.h"
 #include "foundation/appstate.h"
+#include "mainwindow/enlaces.h"
 #include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/com/factory.h"
@@ -11,6 +14,26 @@
 
 #include <QApplication>
 #include <QDir>
+
+namespace {
+
+// The client window: the main window's MCEDITAR and the info card's button
+// open it; the pop-ups it shows on the main window's first bar come back to
+// it through the dispatcher. Other windows' forwarding is kept.
+void conectarVentanaCliente() {
+  mainwindow::EnlacesPrincipal& e = mainwindow::enlaces();
+  e.VCliente = [] { clientwindow::MostrarVCliente(); };
+  clientwindow::InfoCliente::AbrirVCliente() = [] { clientwindow::MostrarVCliente(); };
+  auto otros = e.bTnAction;
+  e.bTnAction = [otros](const QString& ventana, int index, const QString& clave) {
+    if (ventana == QLatin1String("vcliente"))
+      clientwindow::ComandoReenviado(index, clave);
+    else if (otros)
+      otros(ventana, index, clave);
+  };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
@@ -26,6 +49,7 @@ int main(int argc, char** argv) {
   // may move the current folder later.
   com::setProgramFolder(QDir::currentPath());
   mainwindow::ConectarVentanasPosteriores();
+  conectarVentanaCliente();
 
   mainwindow::VPrincipal vprincipal;
   return ui::run([&] { vprincipal.Show(); });
