@@ -1,9 +1,12 @@
 // The program velnaris: the shared state, the slots of the windows that the
 // foundation opens, and the main window, whose load is the start-up. The
 // program folder is the current folder when the program starts.
+#include "agenda/conectar.h"
 #include "clientwindow/infocliente.h"
 #include "clientwindow/vcliente.h"
 #include "foundation/appstate.h"
+#include "foundation/ventanasposteriores.h"
+#include "platform/base/errors.h"
 #include "mainwindow/enlaces.h"
 #include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
@@ -24,6 +27,14 @@ void conectarVentanaCliente() {
   mainwindow::EnlacesPrincipal& e = mainwindow::enlaces();
   e.VCliente = [] { clientwindow::MostrarVCliente(); };
   clientwindow::InfoCliente::AbrirVCliente() = [] { clientwindow::MostrarVCliente(); };
+  foundation::ventanasPosteriores().MostrarInfoCliente = []() -> ui::Form* {
+    auto* card = new clientwindow::InfoCliente;
+    card->Load();
+    base::ErrorTrap trap;
+    trap.run([card] { card->VerDatosCliente(); });  // shown as far as it was filled
+    card->Show();
+    return card;
+  };
   auto otros = e.bTnAction;
   e.bTnAction = [otros](const QString& ventana, int index, const QString& clave) {
     if (ventana == QLatin1String("vcliente"))
@@ -49,6 +60,9 @@ int main(int argc, char** argv) {
   // may move the current folder later.
   com::setProgramFolder(QDir::currentPath());
   mainwindow::ConectarVentanasPosteriores();
+  // The calendar and contacts synchronisation, the template wizard and the
+  // document window.
+  agenda::ConectarAgenda();
   conectarVentanaCliente();
 
   mainwindow::VPrincipal vprincipal;
