@@ -180,6 +180,9 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col) {
   Mayusculas = readItem(lwite, 4) == QLatin1String("1");
   SoloNumeros = tipo == 5;
   trap.run([&] {
+    // While an editor is open the window's shortcuts rest: Esc abandons
+    // the edit instead of closing the window ("Aceptar" answers Esc).
+    cmdBar.setShortcutsOn(false);
     EditorActivo->setVisible(true);
     EditorActivo->ZOrder(0);
     if (EditorActivo->Enabled()) EditorActivo->SetFocus();
@@ -211,6 +214,13 @@ int VCliente::TeclaEdicion(int tecla) {
 }
 
 void VCliente::FiltroTeclas(ui::Control& editor, int& KeyAscii) {
+  // The keys that end an edit type nothing: Tab always, Enter outside memos.
+  const bool memo = editGrid_ && editRow_ >= 1 && editRow_ <= editGrid_->Rows() &&
+                    readItem(editGrid_->CellText(editRow_, NumColLWite), 9) == QLatin1String("2");
+  if (KeyAscii == 9 || (KeyAscii == 13 && !memo)) {
+    KeyAscii = 0;
+    return;
+  }
   if (KeyAscii == 39) {  // no value typed here holds a single quote
     KeyAscii = 0;
     return;
@@ -247,6 +257,7 @@ base::Variant VCliente::ValorEditor() const {
 }
 
 void VCliente::OcultarEditor() {
+  cmdBar.setShortcutsOn(true);
   if (!EditorActivo) return;
   EditorActivo->setVisible(false);
   if (ui::ComboBox* c = comboActivo()) c->Clear();

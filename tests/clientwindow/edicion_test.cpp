@@ -100,6 +100,15 @@ TEST_F(Edicion, EnterStoresAndMovesOnEscapeStoresNothing) {
   v.RT.setText("no se guarda");
   ASSERT_TRUE(driver.press(v.RT, ui::vbKeyEscape));
   EXPECT_EQ(valor("Calle"), "?");
+  EXPECT_TRUE(v.Loaded());  // Esc in an editor is not the window's "Aceptar"
+  // Typed Enter and Tab end the edit and type nothing into the next value.
+  ASSERT_TRUE(driver.clickCell(v.G1, fila(v.G1, "Calle"), 2));
+  ASSERT_TRUE(driver.type(v.RT, "Sol 1\r"));
+  ASSERT_TRUE(driver.press(v.RT, ui::vbKeyTab));
+  EXPECT_EQ(valor("CodPostal"), "?");
+  EXPECT_EQ(valor("Calle"), "Sol 1");
+  ASSERT_TRUE(driver.pressShortcut(v, ui::vbKeyEscape));
+  EXPECT_TRUE(v.Loaded());
 }
 
 TEST_F(Edicion, RefusedValuesShowTheirMessageAndKeepTheOldText) {
