@@ -129,10 +129,14 @@ TEST_F(ConversionDatos, UnitsKeepTheirNameAndEveryValue) {
     ejecutar(QStringLiteral("INSERT INTO %1 VALUES ('A', 12)").arg(t));
     ejecutar(QStringLiteral("INSERT INTO %1 VALUES ('B', NULL)").arg(t));
   }
-  // The check's own step first makes them Single, as an older program left them.
+  // Whole numbers a single-precision number cannot hold.
+  ejecutar("INSERT INTO CompetenciaOf VALUES ('D', 16777217)");
+  ejecutar("INSERT INTO CompetenciaOf VALUES ('E', 2147483647)");
+  // The check's own step first takes them out of Long, without a digit lost.
   upgrade::CambiarTipoUnidades(arranque, "CompetenciaOf");
-  EXPECT_EQ(estado->BaseDatos.TableDefs()["CompetenciaOf"].Fields("Unidades").Type(), db::dbSingle);
-  EXPECT_EQ(columna("SELECT * FROM CompetenciaOf ORDER BY Empresa", "Unidades"), QStringList({"12", "<null>"}));
+  EXPECT_NE(estado->BaseDatos.TableDefs()["CompetenciaOf"].Fields("Unidades").Type(), db::dbLong);
+  EXPECT_EQ(columna("SELECT * FROM CompetenciaOf ORDER BY Empresa", "Unidades"),
+            QStringList({"12", "<null>", "16777217", "2147483647"}));
   ejecutar("INSERT INTO CompetenciaOf VALUES ('C', 3.5)");
 
   upgrade::ConvertirUnidadesCompetencia();
@@ -141,7 +145,8 @@ TEST_F(ConversionDatos, UnitsKeepTheirNameAndEveryValue) {
     EXPECT_EQ(campos(t), QStringList({"Empresa", "Unidades"}));
     EXPECT_EQ(estado->BaseDatos.TableDefs()[t].Fields("Unidades").Type(), db::dbCurrency);
   }
-  EXPECT_EQ(columna("SELECT * FROM CompetenciaOf ORDER BY Empresa", "Unidades"), QStringList({"12", "0", "3,5"}));
+  EXPECT_EQ(columna("SELECT * FROM CompetenciaOf ORDER BY Empresa", "Unidades"),
+            QStringList({"12", "0", "3,5", "16777217", "2147483647"}));
   upgrade::ConvertirUnidadesCompetencia();  // a second run finds nothing to do
   EXPECT_EQ(columna("SELECT * FROM CompetenciaT ORDER BY Empresa", "Unidades"), QStringList({"12", "0"}));
 }
