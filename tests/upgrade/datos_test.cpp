@@ -9,6 +9,7 @@
 #include "upgrade/inventario.h"
 #include "upgrade/tablasnuevas.h"
 
+
 namespace pruebas {
 namespace {
 
@@ -149,6 +150,23 @@ TEST_F(ConversionDatos, UnitsKeepTheirNameAndEveryValue) {
             QStringList({"12", "0", "3,5", "16777217", "2147483647"}));
   upgrade::ConvertirUnidadesCompetencia();  // a second run finds nothing to do
   EXPECT_EQ(columna("SELECT * FROM CompetenciaT ORDER BY Empresa", "Unidades"), QStringList({"12", "0"}));
+}
+
+// The message of a value that cannot be converted names where it is, so
+// that someone can mend it before the next start.
+TEST_F(ConversionDatos, AValueThatCannotBeConvertedIsNamedWithItsTableRowAndValue) {
+  tabla("CompetenciaT", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"Unidades", db::dbDouble}});
+  ejecutar("INSERT INTO CompetenciaT VALUES ('Acme', 'CENTRAL', 3)");
+  ejecutar("INSERT INTO CompetenciaT VALUES ('Sol', 'NORTE', 1e300)");  // beyond any Currency
+  try {
+    upgrade::ConvertirUnidadesCompetencia();
+    ADD_FAILURE() << "the value was converted";
+  } catch (const base::RuntimeError& e) {
+    EXPECT_TRUE(e.description().startsWith(
+        QString::fromUtf8("tabla CompetenciaT, Empresa \"Sol\", Delegacion \"NORTE\": el valor \"")))
+        << e.description().toStdString();
+  }
+  EXPECT_EQ(estado->BaseDatos.TableDefs()["CompetenciaT"].Fields("Unidades").Type(), db::dbDouble);
 }
 
 TEST_F(ConversionDatos, AUnitConversionThatFailsKeepsTheOldField) {
