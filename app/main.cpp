@@ -1,6 +1,7 @@
 // The program velnaris: the shared state, the slots of the windows that the
 // foundation opens, and the main window, whose load is the start-up. The
 // program folder is the current folder when the program starts.
+#include "agenda/conectar.h"
 #include "foundation/appstate.h"
 #include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
   // may move the current folder later.
   com::setProgramFolder(QDir::currentPath());
   mainwindow::ConectarVentanasPosteriores();
+  // The calendar and contacts synchronisation, the template wizard and the
+  // document window.
+  agenda::ConectarAgenda();
 
   mainwindow::VPrincipal vprincipal;
   return ui::run([&] { vprincipal.Show(); });

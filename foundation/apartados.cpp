@@ -4,6 +4,7 @@
 
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
+#include "foundation/modelodescriptores.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -38,7 +39,8 @@ void AbrirApartado(int sector, quint8 apartado) {
   base::ErrorTrap trap;
   QString descriptor;
   if (!trap.run([&] { descriptor = s.Perfil.DefApartados(sector, apartado); })) return;
-  const QString tabla = trap.value([&] { return LeerDato(descriptor, 2); }, QString());
+  const ApartadoPerfil tab{s.Perfil, sector, apartado};
+  const QString tabla = tab.tabla();
   if (abrirFilas(tabla)) return;
 
   // Refusals while the table is built (a second Concepto, a field appended
@@ -50,13 +52,12 @@ void AbrirApartado(int sector, quint8 apartado) {
       s.TablaAux.Fields().Append(s.CampoAux);
     }
   });
-  const int columnas = int(base::Val(trap.value([&] { return LeerDato(descriptor, 3); }, QString())));
-  for (int columna = 0; columna < columnas && columna < kColumnSlots; ++columna) {
+  const int columnas = tab.columnas();
+  for (int columna = 0; columna < columnas; ++columna) {
     trap.run([&] {
       switch (s.Perfil.TipoColumnas(sector, apartado, columna)) {
         case 0:
-          s.CampoAux = s.TablaAux.CreateField(LeerDato(s.Perfil.NombreColumnas(sector, apartado, columna), 2),
-                                              db::dbDate);
+          s.CampoAux = s.TablaAux.CreateField(tab.columna(columna).campo(), db::dbDate);
           break;
         case 1:
         case 4:

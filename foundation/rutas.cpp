@@ -5,46 +5,12 @@
 #include "foundation/descriptores.h"
 #include "platform/base/errors.h"
 #include "platform/files/fileops.h"
+#include "platform/files/paths.h"
 #include "platform/ui/form.h"
 
 namespace foundation {
 
-namespace {
-
-constexpr int kMaxBytesNombre = 255;
-
-// The look-alike of a character a folder name cannot hold, or a null QChar
-// when the character may stay.
-QChar lookAlike(QChar c) {
-  const ushort u = c.unicode();
-  if (u < 32) return QChar(ushort(0x2400 + u));  // control pictures
-  switch (u) {
-    case '\\': case '/': case ':': case '*': case '?':
-    case '"': case '<': case '>': case '|':
-      return QChar(ushort(0xFF00 + (u - 0x20)));  // full-width forms
-    default:
-      return QChar();
-  }
-}
-
-}  // namespace
-
-QString NombreCarpetaSegura(const QString& nombre) {
-  if (nombre.isEmpty()) return QStringLiteral("_");
-  if (nombre == QLatin1String(".") || nombre == QLatin1String(".."))
-    return QString(nombre.size(), QChar(ushort(0xFF0E)));
-  QString out;
-  out.reserve(nombre.size());
-  for (const QChar c : nombre) {
-    const QChar sustituto = lookAlike(c);
-    out.append(sustituto.isNull() ? c : sustituto);
-  }
-  // Cut whole characters (never half a surrogate pair) until the host takes it.
-  while (out.toUtf8().size() > kMaxBytesNombre) {
-    out.chop(out.size() >= 2 && out.back().isLowSurrogate() ? 2 : 1);
-  }
-  return out;
-}
+QString NombreCarpetaSegura(const QString& nombre) { return files::safeFolderName(nombre); }
 
 QString RutaDocumentosCliente() {
   AppState& s = app();

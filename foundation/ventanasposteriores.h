@@ -19,7 +19,8 @@ class VentanaCliente;
 // personal note. The date arguments take a date or its date text as the
 // item markers hold it. columna names the record's date column (the items
 // of two date columns of one record are told apart by it); -1 for a note or
-// a client.
+// a client, and for a record whose items of every date column holding that
+// date are meant.
 struct AvisoOutlook {
   quint8 modo = 0;
   int sector = 0;

@@ -1,5 +1,6 @@
 #include "mainwindow/ventanas.h"
 
+#include "clients/fbavanzada.h"
 #include "foundation/enviarcorreo.h"
 #include "foundation/appstate.h"
 #include "foundation/selecperfil.h"
@@ -10,6 +11,7 @@
 #include "platform/base/errors.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
+#include "preferences/fpropiedades.h"
 #include "security/intro.h"
 #include "security/nseguridad.h"
 #include "security/plantillas.h"
@@ -100,6 +102,13 @@ void conectarPrincipal() {
   e.Transferirg = [] { mostrarModal<security::Transferirg>(); };
   // The editor fills its list from the managers table itself.
   e.FNStaticoGestores = [](const QString& caption, const QStringList&) { lookup::MostrarGestores(caption); };
+  // The advanced search refreshes the main window's branches after it.
+  e.FBAvanzada = [] {
+    clients::FBAvanzada ventana;
+    ventana.VerDelegaciones = enlaces().VerDelegaciones;
+    ventana.Show(ui::vbModal);
+  };
+  e.FPropiedades = [] { mostrarModal<preferences::FPropiedades>(); };
 }
 
 void conectarFundacion() {

@@ -3,6 +3,7 @@
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/mensaje.h"
+#include "foundation/modelodescriptores.h"
 #include "platform/base/errors.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/controls.h"
@@ -26,22 +27,22 @@ constexpr int kPuntoMenu = 90;  // twips below the pointer
 int numero(const QString& texto) { return int(texto.trimmed().toDouble()); }
 
 struct Tab {
-  const foundation::Perfil& p;
-  int s;
-  int t;
-  quint8 tipo(int c) const { return p.TipoColumnas(s, t, c); }
-  QString param(int c, int item) const { return foundation::LeerDato(p.ParamColumnas(s, t, c), item); }
-  QString campo(int c) const { return foundation::LeerDato(p.NombreColumnas(s, t, c), 2); }
-  int columnas() const { return numero(foundation::LeerDato(p.DefApartados(s, t), 3)); }
-  bool producto(int c) const { return c >= 0 && tipo(c) == 30 && param(c, 7) == QLatin1String("0"); }
-  bool cabeza(int c) const { return producto(c) && param(c, 3).right(2) == QLatin1String("00"); }
+  foundation::ApartadoPerfil a;
+  quint8 tipo(int c) const { return a.columna(c).tipo(); }
+  QString param(int c, int item) const { return a.columna(c).param(item); }
+  QString campo(int c) const { return a.columna(c).campo(); }
+  int columnas() const { return a.columnas(); }
+  bool producto(int c) const { return c >= 0 && a.columna(c).esProducto(); }
+  bool cabeza(int c) const {
+    return producto(c) && param(c, foundation::item_lista::Origen).right(2) == QLatin1String("00");
+  }
   // A product link: the product levels shown together in one cell.
-  bool enlaceProducto(int c) const { return producto(c) && numero(param(c, 8)) == 1; }
+  bool enlaceProducto(int c) const { return producto(c) && a.columna(c).paramMarca(foundation::item_lista::UnaColumna); }
 };
 
 Tab tabActual() {
   const foundation::AppState& s = foundation::app();
-  return Tab{s.Perfil, s.SectorActual, s.ApartadoActual};
+  return Tab{{s.Perfil, s.SectorActual, s.ApartadoActual}};
 }
 
 QString valor(const QString& campo) {

@@ -292,4 +292,39 @@ bool samePath(const QString& a, const QString& b) {
   return x.compare(y, Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+// The look-alike of a character a folder name cannot hold, or a null QChar
+// when the character may stay.
+QChar lookAlike(QChar c) {
+  const ushort u = c.unicode();
+  if (u < 32) return QChar(ushort(0x2400 + u));  // control pictures
+  switch (u) {
+    case '\\': case '/': case ':': case '*': case '?':
+    case '"': case '<': case '>': case '|':
+      return QChar(ushort(0xFF00 + (u - 0x20)));  // full-width forms
+    default:
+      return QChar();
+  }
+}
+
+}  // namespace
+
+QString safeFolderName(const QString& name) {
+  if (name.isEmpty()) return QStringLiteral("_");
+  if (name == QLatin1String(".") || name == QLatin1String(".."))
+    return QString(name.size(), QChar(ushort(0xFF0E)));
+  QString out;
+  out.reserve(name.size());
+  for (const QChar c : name) {
+    const QChar substitute = lookAlike(c);
+    out.append(substitute.isNull() ? c : substitute);
+  }
+  // Cut whole characters (never half a surrogate pair) until the host takes it.
+  while (out.toUtf8().size() > kMaxNameBytes) {
+    out.chop(out.size() >= 2 && out.back().isLowSurrogate() ? 2 : 1);
+  }
+  return out;
+}
+
 }  // namespace files

@@ -70,4 +70,16 @@ QString joinPath(const QString& folder, const QString& name);
 // "/" taken as "\".
 bool samePath(const QString& a, const QString& b);
 
+// The name made fit to be exactly one folder (or file) level below a root,
+// whatever it holds, so that root & "\" & safeFolderName(name) never leads
+// outside root:
+//  - the separators \ and /, the characters the platform refuses in names
+//    (: * ? " < > |) and control characters are replaced by look-alike
+//    characters (the full-width forms, the control pictures), so that two
+//    names that differ stay apart ("A*" and "A_" get folders of their own);
+//  - "." and ".." become full-width dots; an empty name becomes "_";
+//  - a name too long for the host (over 255 bytes) is cut to fit.
+// Any other name is kept as it is, so existing folders keep being found.
+QString safeFolderName(const QString& name);
+
 }  // namespace files

@@ -1,0 +1,180 @@
+#include "agenda/avisos.h"
+
+#include "agenda/marcas.h"
+#include "foundation/appstate.h"
+#include "foundation/descriptores.h"
+#include "foundation/mensaje.h"
+#include "platform/base/errors.h"
+#include "platform/pim/almacen.h"
+#include "platform/ui/form.h"
+
+#include <QRandomGenerator>
+#include <functional>
+
+namespace agenda {
+
+namespace {
+
+constexpr int kMensajeSinCalendario = 112;
+constexpr int kSectorNota = 255;
+
+// The lead of a task's reminder: whole days above 1440 minutes, else hours
+// and minutes (1440 minutes are 24 hours).
+struct Antelacion {
+  int dias = 0;
+  int minutos = 0;
+  explicit Antelacion(qint32 tiempo) {
+    if (tiempo > 1440)
+      dias = tiempo / 1440;
+    else
+      minutos = tiempo;
+  }
+  base::Date recordatorio(base::Date inicioTarea, base::Date vence, int desfase) const {
+    if (dias > 0) return inicioTarea.addDays(-dias);
+    return vence.addSeconds(qint64(desfase - minutos) * 60);
+  }
+};
+
+// What the items of one call are found by.
+using Criterio = std::function<bool(const pim::Elemento&)>;
+
+Criterio criterio(const foundation::AvisoOutlook& a) {
+  if (a.modo == 1 || a.modo == 2) {
+    const QString marca = MarcaCliente(a.empresa, a.delegacion);
+    return [marca](const pim::Elemento& e) { return e.BillingInformation == marca; };
+  }
+  if (a.modo != 0 && a.modo != 3) return {};
+  if (a.sector == kSectorNota) {
+    const QString marca = MarcaNota(a.vencimiento, GestorSincronizado(), a.fechaRegistro);
+    return [marca](const pim::Elemento& e) { return e.Mileage == marca; };
+  }
+  const QString marca =
+      MarcaRegistro(a.columna, a.sector, a.apartado, a.vencimiento, a.fechaRegistro, a.empresa, a.delegacion);
+  if (a.columna >= 0) return [marca](const pim::Elemento& e) { return e.Mileage == marca; };
+  // Any column: the marker without its first field.
+  const QString resto = marca.mid(marca.indexOf(QLatin1Char('|')));
+  return [resto](const pim::Elemento& e) {
+    const qsizetype corte = e.Mileage.indexOf(QLatin1Char('|'));
+    return corte > 0 && e.Mileage.mid(corte) == resto && !e.Mileage.startsWith(QLatin1String("255|"));
+  };
+}
+
+// A field of the marker replaced; a marker too short for it stays as it is.
+void cambiarCampo(QString& marca, int n, const QString& valor) {
+  base::ErrorTrap trap;
+  trap.run([&] { marca = CambiarCampoBarra(marca, n, valor); });
+}
+
+QString nombreSector(int sector) {
+  base::ErrorTrap trap;
+  return trap.value([&] { return foundation::LeerDato(foundation::app().Perfil.DefSectores(sector), 1); }, QString());
+}
+
+QString nombreApartado(int sector, int apartado) {
+  base::ErrorTrap trap;
+  return trap.value(
+      [&] { return foundation::LeerDato(foundation::app().Perfil.DefApartados(sector, apartado), 1); }, QString());
+}
+
+void mover(pim::Elemento& e, const foundation::AvisoOutlook& a, bool nota, const Antelacion& antelacion,
+           int desfase) {
+  base::ErrorTrap trap;
+  const base::Date nueva = trap.value([&] { return a.nuevaFecha.toDate(); }, base::Date());
+  if (nota) {
+    cambiarCampo(e.Mileage, 3, TextoFecha(a.nuevaFecha));
+  } else {
+    cambiarCampo(e.Mileage, 4, TextoFecha(a.nuevaFecha));
+    cambiarCampo(e.Mileage, 3, TextoFecha(a.nuevaFechaRegistro));
+  }
+  if (trap.failed()) return;
+  if (e.clase == pim::Clase::Cita) {
+    const int duracion = e.Duration();
+    e.Start = nueva.addSeconds(qint64(desfase) * 60);
+    if (e.End) e.End = e.Start->addSeconds(qint64(duracion) * 60);
+  } else {
+    const double largo = e.StartDate && e.DueDate ? e.DueDate->serial() - e.StartDate->serial() : 0.0;
+    e.StartDate = nueva;
+    if (e.DueDate) e.DueDate = base::Date(nueva.serial() + largo);
+    if (e.ReminderSet) e.ReminderTime = antelacion.recordatorio(*e.StartDate, nueva, desfase);
+  }
+}
+
+void cambiarCliente(pim::Elemento& e, const foundation::AvisoOutlook& a) {
+  e.BillingInformation = MarcaCliente(a.nuevaEmpresa, a.nuevaDelegacion);
+  cambiarCampo(e.Mileage, 1, a.nuevaDelegacion);
+  cambiarCampo(e.Mileage, 2, a.nuevaEmpresa);
+  const int sector = CampoBarra(e.Mileage, 6).toInt();
+  const int apartado = CampoBarra(e.Mileage, 5).toInt();
+  e.Subject = nombreSector(sector) + QStringLiteral("->") + nombreApartado(sector, apartado) +
+              QStringLiteral("-> <") + a.nuevaEmpresa + QLatin1Char('>');
+}
+
+// The item of that uid as the file holds it now.
+std::optional<pim::Elemento> actual(pim::Calendario& cal, pim::Clase clase, const QString& uid) {
+  for (const pim::Elemento& e : cal.Items(clase))
+    if (e.uid == uid) return e;
+  return std::nullopt;
+}
+
+}  // namespace
+
+QString GestorSincronizado() {
+  const foundation::AppState& s = foundation::app();
+  if (s.NivelSeguridad().trimmed() == QLatin1String("3") && s.GestorActual.PermAdmin == 0)
+    return s.GestorActual.Nombre.value.trimmed();
+  return s.Preferencias.GestorOrdenador;
+}
+
+pim::Clase ClaseElementos() {
+  return foundation::app().Preferencias.OCalendario != 0 ? pim::Clase::Cita : pim::Clase::Tarea;
+}
+
+int DesfaseInicio() { return int(qRound(QRandomGenerator::global()->generateDouble() * 5.0)); }
+
+void ModificarAvisoOutlook(const foundation::AvisoOutlook& aviso) {
+  const foundation::AppState& s = foundation::app();
+  if (s.Preferencias.AcOutlook == 0) return;
+  const Criterio busca = criterio(aviso);
+  const bool nota = aviso.sector == kSectorNota;
+  const pim::Clase clase = ClaseElementos();
+  const Antelacion antelacion(s.Preferencias.Tiempo);
+  bool avisado = false;
+  for (const QString& archivo : pim::ArchivosCalendario()) {
+    pim::Calendario cal(archivo);
+    base::ErrorTrap trap;
+    QList<pim::Elemento> hallados;
+    if (!trap.run([&] {
+          for (const pim::Elemento& e : cal.Items(clase))
+            if (busca && busca(e)) hallados << e;
+        })) {
+      if (!avisado) trap.run([] { foundation::Mensaje(kMensajeSinCalendario); });
+      avisado = true;
+      continue;
+    }
+    if (hallados.isEmpty()) continue;
+    const int desfase = DesfaseInicio();
+    ui::doEvents();
+    for (const pim::Elemento& hallado : hallados) {
+      trap.run([&] {
+        std::optional<pim::Elemento> e = actual(cal, clase, hallado.uid);
+        if (!e || !busca(*e)) return;
+        switch (aviso.modo) {
+          case 0:
+            mover(*e, aviso, nota, antelacion, desfase);
+            cal.Save(*e);
+            break;
+          case 1:
+            cambiarCliente(*e, aviso);
+            cal.Save(*e);
+            break;
+          default:
+            cal.Delete(*e);
+            break;
+        }
+      });
+      ui::doEvents();
+    }
+  }
+}
+
+}  // namespace agenda

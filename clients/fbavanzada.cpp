@@ -1,0 +1,492 @@
+// The advanced search window and its search.
+#include "clients/fbavanzada.h"
+
+#include "clients/buscaravanzado.h"
+#include "foundation/appstate.h"
+#include "foundation/descriptores.h"
+#include "foundation/preferencias.h"
+#include "foundation/tablas.h"
+#include "foundation/ventanaprincipal.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/base/variant.h"
+#include "platform/db/database.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace clients {
+
+namespace {
+
+using foundation::app;
+using foundation::readItem;
+
+constexpr int kApostrofe = 39;
+constexpr int kIntro = 13;
+// The most companies one search lists.
+constexpr int kMaxEmpresas = 69000;
+
+const QString kLibre = QStringLiteral("255");
+
+QString textoDe(const db::Field& f) {
+  const base::Variant v = f.Value();
+  return v.isNull() ? QString() : v.text();
+}
+
+int numero(const QString& texto) { return int(base::Val(texto)); }
+
+}  // namespace
+
+FBAvanzada::FBAvanzada() : Form("FBAvanzada") {
+  setCaption(QStringLiteral("Buscar por mas campos"));
+  setBorderStyle(ui::vbBSNone);
+  setStartUpPosition(ui::vbStartUpScreen);
+  setBackColor(ui::vbWhite);
+  Move(0, 0, 6600, 4620);
+
+  Shape1.Move(0, 0, 6600, 4620);
+  Shape1.setBorderColor(0xFF8080);
+  Shape1.setBorderWidth(2);
+  const int izquierda = 1560, ancho = 4860;
+  L1.Move(180, 240, 1320, 255);
+  C1.Move(izquierda, 200, ancho, 315);
+  L2.Move(180, 660, 1320, 255);
+  C2.Move(izquierda, 620, ancho, 315);
+  L3.Move(180, 1080, 1320, 255);
+  C3.Move(izquierda, 1040, ancho, 315);
+  L4.Move(180, 1500, 1320, 255);
+  C4.Move(izquierda, 1460, ancho, 315);
+  Label2.Move(180, 1940, 6240, 255);
+  C5.Move(180, 2220, 6240, 315);
+  D1.Move(0, 0, 1800, 315);
+  D2.Move(0, 0, 1800, 315);
+  TD.Move(0, 0, 1500, 315);
+  TH.Move(0, 0, 1500, 315);
+  Ch.Move(0, 0, 3000, 315);
+  Label6.Move(180, 2700, 6240, 255);
+  LAviso.Move(180, 2970, 6240, 900);
+  LAviso.setWordWrap(true);
+  Bar.Move(180, 4080, 3420, 240);
+  Bar.setShowText(false);
+  BBuscar.Move(3840, 3990, 1200, 375);
+  BCancelar.Move(5220, 3990, 1200, 375);
+  for (ui::Label* l : {&L1, &L2, &L3, &L4, &Label2, &Label6, &LAviso}) l->setBackStyle(0);
+  for (ui::ComboBox* c : {&C1, &C2, &C3, &C4}) c->setStyle(ui::vbComboDropdownList);
+  for (ui::Shape* s : {&S1, &S2, &S3, &S4, &S5}) s->setBorderColor(0xC0C0C0);
+  for (ui::DatePicker* d : {&D1, &D2}) d->setCustomFormat(QStringLiteral("dd/MM/yyyy"));
+
+  L1.setCaption(QStringLiteral("Buscar en :"));
+  L4.setCaption(QStringLiteral("Columna :"));
+  C1.AddItem(QStringLiteral("Datos de cliente"));
+  C1.AddItem(QStringLiteral("Accciones de Cliente"));
+  C5.setEnabled(false);
+  TD.setText(QStringLiteral("desde"));
+  TH.setText(QStringLiteral("hasta"));
+  Ch.setCaption(QStringLiteral("Indique el estado"));
+  Label2.setCaption(QStringLiteral("Escriba aqui el texto o numero a buscar"));
+  BBuscar.setCaption(QStringLiteral("Buscar"));
+  BCancelar.setCaption(QStringLiteral("Salir"));
+  Label6.setCaption(QStringLiteral("Encontrado:"));
+  LAviso.setCaption(QStringLiteral("Resultado: "));
+  for (ui::Control* c : {static_cast<ui::Control*>(&D1), static_cast<ui::Control*>(&D2),
+                         static_cast<ui::Control*>(&TD), static_cast<ui::Control*>(&TH),
+                         static_cast<ui::Control*>(&Ch)})
+    c->setVisible(false);
+
+  C1.Click = [this] { C1_Click(); };
+  C2.Click = [this] { C2_Click(); };
+  C3.Click = [this] { C3_Click(); };
+  C4.Click = [this] { C4_Click(); };
+  C5.Change = [this] { C5_Change(); };
+  C5.Click = [this] { C5_Change(); };
+  C5.KeyPress = [this](int& k) { C5_KeyPress(k); };
+  Ch.Click = [this] { BBuscar.setEnabled(true); };
+  D1.Change = [this] { D_Change(); };
+  D2.Change = [this] { D_Change(); };
+  TD.GotFocus = [this] {
+    TD.setSelStart(0);
+    TD.setSelLength(int(TD.Text().size()));
+  };
+  TH.GotFocus = [this] {
+    TH.setSelStart(0);
+    TH.setSelLength(int(TH.Text().size()));
+  };
+  TD.KeyPress = [this](int& k) { TD_KeyPress(k); };
+  TH.KeyPress = [this](int& k) { TH_KeyPress(k); };
+  BBuscar.Click = [this] { BuscarAvanzado(); };
+  BCancelar.Click = [this] { Unload(); };
+}
+
+// --- Opening and closing -------------------------------------------------------
+
+void FBAvanzada::Form_Load() {
+  Cargando = true;
+  D1.Move(C5.Left(), C5.Top(), D1.Width(), D1.Height());
+  D2.Move(D1.Left() + D1.Width(), C5.Top(), D2.Width(), D2.Height());
+  TD.Move(C5.Left(), C5.Top(), TD.Width(), TD.Height());
+  TH.Move(TD.Left() + TD.Width(), C5.Top(), TH.Width(), TH.Height());
+  Ch.Move(C5.Left(), C5.Top(), Ch.Width(), Ch.Height());
+  const base::Date hoy = base::Date::today();
+  D1.setValue(hoy);
+  D2.setValue(hoy.addDays(30));
+  const std::pair<ui::ComboBox*, ui::Shape*> marcos[] = {{&C1, &S1}, {&C2, &S2}, {&C3, &S3}, {&C4, &S4}, {&C5, &S5}};
+  for (const auto& [lista, marco] : marcos)
+    marco->Move(lista->Left() - 10, lista->Top() - 10, lista->Width() + 30, lista->Height() + 30);
+  Bar.setValue(0);
+
+  base::ErrorTrap trap;
+  trap.run([this] { C1.setListIndex(app().PosVentana.OpcionesBusqueda(0)); });
+  Label6.setCaption(QStringLiteral("Info de busqueda:"));
+  Cargando = false;
+}
+
+void FBAvanzada::Form_Unload(int&) {
+  foundation::PosVentana& pos = app().PosVentana;
+  ui::ComboBox* listas[] = {&C1, &C2, &C3, &C4};
+  for (int i = 0; i < 4; ++i)
+    if (listas[i]->ListIndex() >= 0 && listas[i]->ListIndex() <= 255)
+      pos.OpcionesBusqueda(i) = quint8(listas[i]->ListIndex());
+  foundation::GuardarPreferencias(foundation::kGuardarPosiciones);
+}
+
+void FBAvanzada::elegir(ui::ComboBox& lista, int recordada) {
+  if (lista.ListCount() == 0) return;
+  int posicion = 0;
+  if (Cargando && recordada < lista.ListCount()) posicion = recordada;
+  // A list left on the same entry would not fill the one below it.
+  if (lista.ListIndex() == posicion) lista.setListIndex(-1);
+  lista.setListIndex(posicion);
+}
+
+// --- The choice lists ------------------------------------------------------------
+
+void FBAvanzada::C1_Click() {
+  const foundation::AppState& s = app();
+  const foundation::Perfil& p = s.Perfil;
+  C2.Clear();
+  const bool apartados = modoApartados();
+  L4.setVisible(apartados);
+  C4.setVisible(apartados);
+  S4.setVisible(apartados);
+  if (!apartados) {
+    for (int g = 0; g < foundation::kGroupSlots; ++g) {
+      const QString d = p.DefSegmentos(g);
+      if (d == kLibre || readItem(d, 4) == QLatin1String("6")) continue;
+      C2.AddItem(readItem(d, 5));
+      C2.setItemData(C2.NewIndex(), g);
+    }
+    L2.setCaption(QStringLiteral("Segmento:"));
+    L3.setCaption(QStringLiteral("Campo:"));
+  } else {
+    L2.setCaption(QStringLiteral("Sector :"));
+    L3.setCaption(QStringLiteral("Apartado :"));
+    bool primero = true;
+    for (int sector = 0; sector < foundation::kSectorSlots; ++sector) {
+      const QString d = p.DefSectores(sector);
+      if (d == kLibre || readItem(d, 2) != QLatin1String("1")) continue;
+      C2.AddItem(readItem(d, 1));
+      C2.setItemData(C2.NewIndex(), sector);
+      if (primero) SectorElegido = quint8(sector);
+      primero = false;
+    }
+  }
+  elegir(C2, s.PosVentana.OpcionesBusqueda(1));
+}
+
+void FBAvanzada::C2_Click() {
+  const foundation::AppState& s = app();
+  const foundation::Perfil& p = s.Perfil;
+  if (C2.ListIndex() < 0) return;
+  const int slot = C2.ItemData(C2.ListIndex());
+  C3.Clear();
+  if (!modoApartados()) {
+    grupo_ = p.DefSegmentos(slot);
+    const QString numeroGrupo = QString::number(numero(readItem(grupo_, 4)));
+    for (int n = 0; n < foundation::kFieldSlots; ++n) {
+      const QString d = p.DefCampos(n);
+      if (d == kLibre || readItem(d, 3) != numeroGrupo) continue;
+      // The contacts flag of the fixed contacts field is no field to search.
+      if (readItem(d, 1) == QLatin1String("2") && readItem(d, 3) == QLatin1String("2") &&
+          readItem(d, 10) == QLatin1String("Default"))
+        continue;
+      C3.AddItem(readItem(d, 12));
+      C3.setItemData(C3.NewIndex(), n);
+    }
+  } else {
+    SectorElegido = quint8(slot);
+    const int pestanas = qBound(0, numero(readItem(p.DefSectores(slot), 3)), foundation::kTabSlots);
+    for (int t = 0; t < pestanas; ++t) {
+      const QString d = p.DefApartados(slot, t);
+      if (readItem(d, 4) != QLatin1String("1")) continue;
+      C3.AddItem(readItem(d, 1));
+      C3.setItemData(C3.NewIndex(), t);
+    }
+  }
+  elegir(C3, s.PosVentana.OpcionesBusqueda(2));
+}
+
+void FBAvanzada::C3_Click() {
+  foundation::AppState& s = app();
+  const foundation::Perfil& p = s.Perfil;
+  if (C3.ListIndex() < 0) return;
+  const int slot = C3.ItemData(C3.ListIndex());
+  if (!modoApartados()) {
+    C5.Clear();
+    campo_ = p.DefCampos(slot);
+    const QString tipo = readItem(campo_, 9);
+    switch (TipoDeCampo(tipo)) {
+      case CriterioAvanzado::Tipo::Fecha: mostrarValores(Valor::Fecha, false); break;
+      case CriterioAvanzado::Tipo::Numero: mostrarValores(Valor::Numero, false); break;
+      case CriterioAvanzado::Tipo::Casilla: mostrarValores(Valor::Casilla, false); break;
+      case CriterioAvanzado::Tipo::Texto:
+        mostrarValores(Valor::Texto, false);
+        if (tipo == QLatin1String("32")) rellenarC5(readItem(campo_, 8));
+        break;
+    }
+    return;
+  }
+  C4.Clear();
+  if (C2.ListIndex() >= 0) SectorElegido = quint8(C2.ItemData(C2.ListIndex()));
+  ApartadoElegido = quint8(slot);
+  const int columnas =
+      qBound(0, numero(readItem(p.DefApartados(SectorElegido, ApartadoElegido), 3)), foundation::kColumnSlots);
+  for (int c = 0; c < columnas; ++c) {
+    C4.AddItem(readItem(p.NombreColumnas(SectorElegido, ApartadoElegido, c), 1));
+    C4.setItemData(C4.NewIndex(), c);
+  }
+  if (Cargando && C4.ListCount() > 0 && s.PosVentana.OpcionesBusqueda(3) >= C4.ListCount())
+    s.PosVentana.OpcionesBusqueda(3) = 0;
+  elegir(C4, s.PosVentana.OpcionesBusqueda(3));
+}
+
+void FBAvanzada::C4_Click() {
+  const foundation::Perfil& p = app().Perfil;
+  if (C4.ListIndex() < 0) return;
+  ColumnaElegida = quint8(C4.ItemData(C4.ListIndex()));
+  C5.Clear();
+  const int tipo = p.TipoColumnas(SectorElegido, ApartadoElegido, ColumnaElegida);
+  switch (TipoDeColumna(tipo)) {
+    case CriterioAvanzado::Tipo::Fecha: mostrarValores(Valor::Fecha, true); break;
+    case CriterioAvanzado::Tipo::Numero: mostrarValores(Valor::Numero, true); break;
+    case CriterioAvanzado::Tipo::Casilla: mostrarValores(Valor::Casilla, true); break;
+    case CriterioAvanzado::Tipo::Texto: {
+      mostrarValores(Valor::Texto, true);
+      const QString param = p.ParamColumnas(SectorElegido, ApartadoElegido, ColumnaElegida);
+      if (tipo == 30 && readItem(param, 7) == QLatin1String("2")) rellenarC5(readItem(param, 3));
+      break;
+    }
+  }
+}
+
+void FBAvanzada::mostrarValores(Valor tipo, bool columna) {
+  C5.setVisible(tipo == Valor::Texto);
+  D1.setVisible(tipo == Valor::Fecha);
+  D2.setVisible(tipo == Valor::Fecha);
+  TD.setVisible(tipo == Valor::Numero);
+  TH.setVisible(tipo == Valor::Numero);
+  Ch.setVisible(tipo == Valor::Casilla);
+  const QString entre = columna ? QStringLiteral("Escriba entre <=> que valores") : QStringLiteral("Escriba entre que valores");
+  switch (tipo) {
+    case Valor::Fecha:
+      Label2.setCaption(entre);
+      BBuscar.setEnabled(true);
+      break;
+    case Valor::Numero:
+      Label2.setCaption(entre);
+      if (!columna) {
+        TD.setText(QString());
+        TH.setText(QString());
+        BBuscar.setEnabled(false);
+      }
+      break;
+    case Valor::Casilla:
+      Label2.setCaption(QStringLiteral("Indique si buscar los marcado o no marcados."));
+      if (!columna) BBuscar.setEnabled(false);
+      break;
+    case Valor::Texto:
+      C5.setEnabled(true);
+      Label2.setCaption(QStringLiteral("Elija o escriba aqui el texto a buscar"));
+      if (!columna) BBuscar.setEnabled(false);
+      break;
+  }
+}
+
+void FBAvanzada::rellenarC5(const QString& origen) {
+  const int guion = int(origen.indexOf(QLatin1Char('-')));
+  if (guion < 0) return;
+  const QString tabla = origen.left(guion);
+  const QString campo = origen.mid(guion + 1);
+  QStringList valores;
+  base::ErrorTrap trap;
+  trap.run([&] {
+    const QString c = foundation::bracketed(campo);
+    db::Recordset rs = app().BaseDatos.OpenRecordset(
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 ASC;").arg(c, foundation::bracketed(tabla)), db::dbOpenDynaset);
+    const db::Field f = rs.Fields(0);
+    for (; !rs.EOF(); rs.MoveNext())
+      if (!f.Value().isNull()) valores << f.Value().text();
+  });
+  // A source that cannot be read leaves the list empty; typing still works.
+  if (!trap.failed()) C5.AddItems(valores);
+}
+
+// --- Value controls ---------------------------------------------------------------
+
+void FBAvanzada::C5_Change() { BBuscar.setEnabled(!C5.Text().isEmpty()); }
+
+void FBAvanzada::C5_KeyPress(int& KeyAscii) {
+  if (KeyAscii == kApostrofe) {
+    KeyAscii = 0;
+    return;
+  }
+  if (KeyAscii == kIntro) {
+    KeyAscii = 0;
+    if (BBuscar.Enabled()) BuscarAvanzado();
+  }
+}
+
+void FBAvanzada::D_Change() {
+  BBuscar.setEnabled(std::floor(D2.Value().serial()) >= std::floor(D1.Value().serial()));
+}
+
+void FBAvanzada::rangoTecla(int& KeyAscii, bool intro) {
+  if (KeyAscii == kApostrofe) {
+    KeyAscii = 0;
+    return;
+  }
+  BBuscar.setEnabled(!TD.Text().isEmpty() && !TH.Text().isEmpty());
+  if (intro && KeyAscii == kIntro) {
+    KeyAscii = 0;
+    if (BBuscar.Enabled()) BuscarAvanzado();
+  }
+}
+
+void FBAvanzada::TD_KeyPress(int& KeyAscii) { rangoTecla(KeyAscii, false); }
+
+void FBAvanzada::TH_KeyPress(int& KeyAscii) { rangoTecla(KeyAscii, true); }
+
+// --- The search ---------------------------------------------------------------------
+
+void FBAvanzada::BuscarAvanzado() {
+  foundation::AppState& s = app();
+  const foundation::Perfil& p = s.Perfil;
+  CriterioAvanzado criterio;
+  if (!modoApartados()) {
+    if (C1.ListIndex() != 0 || C3.ListIndex() < 0) return;
+    criterio.tabla = readItem(campo_, 11);
+    criterio.campo = readItem(campo_, 10);
+    criterio.tipo = TipoDeCampo(readItem(campo_, 9));
+  } else {
+    if (C4.ListIndex() < 0) return;
+    criterio.tabla = readItem(p.DefApartados(SectorElegido, ApartadoElegido), 2);
+    criterio.campo = readItem(p.NombreColumnas(SectorElegido, ApartadoElegido, ColumnaElegida), 2);
+    criterio.tipo = TipoDeColumna(p.TipoColumnas(SectorElegido, ApartadoElegido, ColumnaElegida));
+  }
+  Label6.setCaption(QStringLiteral("Buscando...."));
+  Label6.Refresh();
+  criterio.texto = C5.Text();
+  criterio.desde = D1.Value();
+  criterio.hasta = D2.Value();
+  criterio.minimo = TD.Text();
+  criterio.maximo = TH.Text();
+  criterio.marcado = Ch.Value() == ui::vbChecked;
+
+  // A search that cannot run says why and changes nothing.
+  const auto rechazada = [this](const QString& motivo) {
+    Label6.setCaption(QStringLiteral("No se pudo hacer la búsqueda."));
+    LAviso.setCaption(motivo);
+  };
+  const SentenciaAvanzada sentencia = SentenciaBusquedaAvanzada(criterio);
+  if (!sentencia.error.isEmpty()) {
+    rechazada(sentencia.error);
+    return;
+  }
+  db::Recordset resultado;
+  try {
+    resultado = s.BaseDatos.OpenRecordset(sentencia.sql, db::dbOpenDynaset, sentencia.params);
+  } catch (const base::RuntimeError& e) {
+    rechazada(QStringLiteral("La base de datos no acepta la búsqueda: %1 (error %2).").arg(e.description()).arg(e.number()));
+    return;
+  }
+
+  if (resultado.BOF() && resultado.EOF()) {
+    LAviso.setCaption(
+        QString::fromUtf8("Para encontrar datos en cualquier parte del campo, le recomendamos que use * antes del "
+                          "texto.Por ejemplo: *España . Asi encuentra el nombre españa en cualquier parte del campo") +
+        QLatin1Char('\r') +
+        QString::fromUtf8("Tambien puede usar * sin indicar nada mas, para mostrar todos los registros.Esta opción la "
+                          "puede usar tando en la ventana principal con en reportes o aqui."));
+    Label6.setCaption(QString::fromUtf8("NO hay coincidencias, no se encontro ningún registro"));
+    BBuscar.setEnabled(false);
+    return;
+  }
+
+  foundation::VentanaPrincipal* principal = s.VPrincipal;
+  if (!principal) return;
+  ui::ComboBox& C = principal->C();
+  ui::ListBox& lEmpresa = principal->LEmpresa();
+  ui::ListBox& verMucho = principal->VerMucho();
+  const bool extendida = s.Preferencias.Mostrar(0) != 0;
+
+  QStringList valores, empresas;
+  bool cortada = false;
+  base::ErrorTrap trap;
+  trap.run([&] {
+    const db::Field listado = resultado.Fields(readItem(C.Tag(), 10));
+    const db::Field empresa = resultado.Fields(QStringLiteral("Empresa"));
+    const long filas = resultado.RecordCount();
+    const int paso = filas > 100 ? int(filas / 100) : 0;
+    Bar.setValue(0);
+    QString ultima;
+    for (; !resultado.EOF(); resultado.MoveNext()) {
+      const QString e = textoDe(empresa);
+      if (!empresas.isEmpty() && e == ultima) continue;
+      if (empresas.size() >= kMaxEmpresas) {
+        cortada = true;
+        break;
+      }
+      valores << textoDe(listado);
+      empresas << e;
+      ultima = e;
+      if (filas > 100) {
+        const double posicion = resultado.PercentPosition();
+        if (posicion > Bar.Value() + paso) Bar.setValue(std::round(posicion));
+      }
+    }
+  });
+  if (trap.failed()) {
+    rechazada(QStringLiteral("No se pudo leer el resultado: %1 (error %2).").arg(trap.description()).arg(trap.number()));
+    Bar.setValue(0);
+    return;
+  }
+
+  C.Clear();
+  lEmpresa.Clear();
+  if (extendida) {
+    verMucho.Clear();
+    C.AddItem(valores.first());
+    verMucho.AddItems(valores);
+  } else {
+    C.AddItems(valores);
+  }
+  lEmpresa.AddItems(empresas);
+  const int cuenta = extendida ? lEmpresa.ListCount() : C.ListCount();
+  Label6.setCaption(QStringLiteral("Registros encontrados:"));
+  QString aviso = QString::fromUtf8("Se cargó un total de ") + QString::number(cuenta) + QStringLiteral(" registros.");
+  if (cortada)
+    aviso += QString::fromUtf8(" Hay más empresas que cumplen la búsqueda: la lista se cortó en las primeras %1 "
+                               "(por orden de empresa). Afine la búsqueda para ver las demás.")
+                 .arg(kMaxEmpresas);
+  LAviso.setCaption(aviso + QLatin1Char('\r') +
+                    QStringLiteral("Ahora puede cerrar la ventana de busqueda y trabajar sobre los registros cargados."));
+
+  s.RsClientes = resultado;
+  trap.run([&] { s.RsClientes.MoveFirst(); });
+  C.setText(C.List(0));
+  if (VerDelegaciones) trap.run([&] { VerDelegaciones(true); });
+  Bar.setValue(0);
+  BBuscar.setEnabled(false);
+}
+
+}  // namespace clients

@@ -1,0 +1,150 @@
+// Access files (.mdb of Jet 3 and 4, .accdb), read with mdbtools' libmdb.
+// The library reads values as texts in the formats set here; they are
+// turned back into values by the column's type.
+#include "import/origenes_impl.h"
+
+#include "platform/base/errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <mdbtools.h>
+
+#include <vector>
+
+namespace importacion::detail {
+
+namespace {
+
+class FilasMdb : public FilasOrigen {
+public:
+  FilasMdb(MdbHandle* mdb, MdbTableDef* tabla) : tabla_(tabla) {
+    mdb_read_columns(tabla_);
+    mdb_rewind_table(tabla_);
+    const size_t ancho = mdb->bind_size + 1;
+    for (unsigned int i = 0; i < tabla_->num_cols; ++i) {
+      auto* col = static_cast<MdbColumn*>(g_ptr_array_index(tabla_->columns, i));
+      columnas_ << QString::fromUtf8(col->name);
+      tipos_.push_back(col->col_type);
+      buffers_.emplace_back(ancho, '\0');
+      longitudes_.push_back(0);
+    }
+    for (unsigned int i = 0; i < tabla_->num_cols; ++i)
+      mdb_bind_column(tabla_, int(i) + 1, buffers_[i].data(), &longitudes_[i]);
+    valores_.resize(tabla_->num_cols);
+  }
+  ~FilasMdb() override { mdb_free_tabledef(tabla_); }
+
+  bool siguiente() override {
+    for (auto& l : longitudes_) l = 0;
+    for (auto& b : buffers_) b[0] = '\0';
+    if (!mdb_fetch_row(tabla_)) {
+      fin_ = true;
+      return false;
+    }
+    for (size_t i = 0; i < buffers_.size(); ++i) valores_[i] = convertir(i);
+    return true;
+  }
+  const base::Variant& valor(int i) const override {
+    static const base::Variant nulo = base::Variant::null();
+    if (fin_) base::raise(3021);
+    return i >= 0 && size_t(i) < valores_.size() ? valores_[size_t(i)] : nulo;
+  }
+  long total() const override { return long(tabla_->num_rows); }
+
+private:
+  base::Variant convertir(size_t i) const {
+    const QString texto = QString::fromUtf8(buffers_[i].data(), qMin<int>(longitudes_[i], int(buffers_[i].size()) - 1));
+    if (texto.isEmpty()) return base::Variant::null();
+    double n = 0;
+    switch (tipos_[i]) {
+      case MDB_BOOL: return base::Variant(texto != QLatin1String("0"));
+      case MDB_BYTE:
+      case MDB_INT:
+      case MDB_LONGINT:
+        if (numeroDeTexto(texto, n)) return base::Variant(qint32(n));
+        return base::Variant::null();
+      case MDB_MONEY:
+      case MDB_FLOAT:
+      case MDB_DOUBLE:
+      case MDB_NUMERIC:
+        if (numeroDeTexto(texto, n)) return base::Variant(n);
+        return base::Variant::null();
+      case MDB_DATETIME: {
+        base::Date d;
+        if (fechaIso(texto, d)) return base::Variant(d);
+        return base::Variant::null();
+      }
+      case MDB_TEXT:
+      case MDB_MEMO:
+      case MDB_REPID: return base::Variant(texto);
+      default: return base::Variant::null();  // binary, OLE objects, attachments
+    }
+  }
+
+  MdbTableDef* tabla_;
+  std::vector<int> tipos_;
+  std::vector<std::vector<char>> buffers_;
+  std::vector<int> longitudes_;
+  std::vector<base::Variant> valores_;
+  bool fin_ = false;
+};
+
+class OrigenMdb : public Origen {
+public:
+  OrigenMdb(const QString& fichero, MdbHandle* mdb) : mdb_(mdb) {
+    fichero_ = fichero;
+    mdb_set_date_fmt(mdb_, "%Y-%m-%d %H:%M:%S");
+    mdb_set_shortdate_fmt(mdb_, "%Y-%m-%d");
+    mdb_set_boolean_fmt_numbers(mdb_);
+    if (!mdb_read_catalog(mdb_, MDB_TABLE)) {
+      mdb_close(mdb_);
+      mdb_ = nullptr;
+      rechazar(3049, QStringLiteral("está dañado: no se puede leer su lista de tablas."), fichero);
+    }
+    for (unsigned int i = 0; i < mdb_->num_catalog; ++i) {
+      auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
+      // Only plain tables: the engine's own (MSys...) and hidden ones stay out.
+      if (e->object_type != MDB_TABLE || mdb_is_system_table(e)) continue;
+      if (e->flags & 0x80000000) continue;
+      tablas_ << QString::fromUtf8(e->object_name);
+    }
+  }
+  ~OrigenMdb() override {
+    if (mdb_) mdb_close(mdb_);
+  }
+
+  QStringList tablas() const override { return tablas_; }
+
+  std::unique_ptr<FilasOrigen> filas(const QString& tabla) const override {
+    const int i = buscarTabla(tablas_, tabla);
+    if (i < 0) base::raise(3078, QStringLiteral("El fichero no tiene la tabla %1").arg(tabla));
+    QByteArray nombre = tablas_[i].toUtf8();
+    MdbTableDef* t = mdb_read_table_by_name(mdb_, nombre.data(), MDB_TABLE);
+    if (!t) rechazar(3049, QStringLiteral("está dañado: no se puede leer la tabla %1.").arg(tabla), fichero_);
+    return std::make_unique<FilasMdb>(mdb_, t);
+  }
+
+private:
+  MdbHandle* mdb_;
+  QStringList tablas_;
+};
+
+}  // namespace
+
+std::unique_ptr<Origen> abrirMdb(const QString& fichero) {
+  // Jet 3 files are made of 2 KB pages, later ones of 4 KB: a file cut short
+  // is refused before the library follows a page past its end.
+  QFile f(fichero);
+  QByteArray cabecera;
+  if (f.open(QIODevice::ReadOnly)) cabecera = f.read(32);
+  const int pagina = cabecera.size() > 0x14 && cabecera.at(0x14) == 0 ? 2048 : 4096;
+  const qint64 tamano = QFileInfo(fichero).size();
+  if (tamano < 2 * pagina || tamano % pagina != 0)
+    rechazar(3049, QStringLiteral("está incompleto o dañado: no se puede leer como base de datos Access."), fichero);
+  MdbHandle* mdb = mdb_open(QFile::encodeName(fichero).constData(), MDB_NOFLAGS);
+  if (!mdb) rechazar(3049, QStringLiteral("está dañado: no se puede leer como base de datos Access."), fichero);
+  return std::make_unique<OrigenMdb>(fichero, mdb);
+}
+
+}  // namespace importacion::detail

@@ -1,0 +1,146 @@
+// Choosing the reader of a source file: by its extension and by what its
+// first bytes are, so that a file whose content is not what its name says
+// is refused before any library parses it.
+#include "import/origenes.h"
+
+#include "import/origenes_impl.h"
+#include "platform/base/errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace importacion {
+
+int FilasOrigen::columna(const QString& nombre) const {
+  for (int i = 0; i < columnas_.size(); ++i)
+    if (columnas_[i].compare(nombre, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+namespace detail {
+
+void rechazar(int numero, const QString& motivo, const QString& fichero) {
+  base::raise(numero, QStringLiteral("El fichero %1 %2").arg(QFileInfo(fichero).fileName(), motivo));
+}
+
+FilasEnMemoria::FilasEnMemoria(QStringList columnas, QList<QList<base::Variant>> filas) : filas_(std::move(filas)) {
+  columnas_ = std::move(columnas);
+}
+
+bool FilasEnMemoria::siguiente() {
+  if (actual_ < filas_.size()) ++actual_;
+  return actual_ < filas_.size();
+}
+
+const base::Variant& FilasEnMemoria::valor(int i) const {
+  static const base::Variant nulo = base::Variant::null();
+  if (actual_ < 0 || actual_ >= filas_.size()) base::raise(3021);
+  const QList<base::Variant>& fila = filas_[actual_];
+  return i >= 0 && i < fila.size() ? fila[i] : nulo;
+}
+
+QStringList nombresColumnas(const QList<base::Variant>& cabecera, int columnas) {
+  QStringList out;
+  for (int i = 0; i < columnas; ++i) {
+    const QString t = i < cabecera.size() ? cabecera[i].text().trimmed() : QString();
+    out << (t.isEmpty() ? QStringLiteral("F%1").arg(i + 1) : t);
+  }
+  return out;
+}
+
+bool numeroDeTexto(const QString& texto, double& numero) {
+  bool ok = false;
+  numero = texto.trimmed().toDouble(&ok);
+  if (!ok && texto.contains(QLatin1Char(',')) && !texto.contains(QLatin1Char('.')))
+    numero = QString(texto).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+  return ok;
+}
+
+bool fechaIso(const QString& texto, base::Date& fecha) {
+  static const QRegularExpression re(
+      QStringLiteral("^(?:(\\d{4})-(\\d{2})-(\\d{2}))?[ T]?(?:(\\d{2}):(\\d{2})(?::(\\d{2}))?)?"));
+  const QRegularExpressionMatch m = re.match(texto.trimmed());
+  if (!m.hasMatch() || m.capturedLength(0) != texto.trimmed().size() || texto.trimmed().isEmpty()) return false;
+  const bool conDia = m.capturedLength(1) > 0;
+  const bool conHora = m.capturedLength(4) > 0;
+  if (!conDia && !conHora) return false;
+  try {
+    const base::Date dia = conDia ? base::Date::fromParts(m.captured(1).toInt(), m.captured(2).toInt(),
+                                                          m.captured(3).toInt())
+                                  : base::Date(0.0);
+    const double hora = conHora ? (m.captured(4).toInt() * 3600 + m.captured(5).toInt() * 60 + m.captured(6).toInt()) /
+                                      86400.0
+                                : 0.0;
+    fecha = base::Date(dia.serial() + hora);
+  } catch (const base::RuntimeError&) {
+    return false;
+  }
+  return true;
+}
+
+int buscarTabla(const QStringList& tablas, const QString& nombre) {
+  for (int i = 0; i < tablas.size(); ++i)
+    if (tablas[i].compare(nombre, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+}  // namespace detail
+
+namespace {
+
+enum class Contenido { Desconocido, Ole2, Zip, Jet, Sqlite };
+
+Contenido contenidoDe(const QByteArray& cabecera) {
+  if (cabecera.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))) return Contenido::Ole2;
+  if (cabecera.startsWith(QByteArray("PK\x03\x04", 4))) return Contenido::Zip;
+  if (cabecera.startsWith(QByteArray("SQLite format 3\0", 16))) return Contenido::Sqlite;
+  const QByteArray firma = cabecera.mid(4, 15);
+  if (firma == "Standard Jet DB" || firma == "Standard ACE DB") return Contenido::Jet;
+  return Contenido::Desconocido;
+}
+
+}  // namespace
+
+std::unique_ptr<Origen> AbrirOrigen(const QString& hostPath, TipoOrigen tipo) {
+  using detail::rechazar;
+  const QFileInfo info(hostPath);
+  if (!info.isFile()) rechazar(53, QStringLiteral("no existe."), hostPath);
+  QFile f(hostPath);
+  if (!f.open(QIODevice::ReadOnly)) rechazar(3051, QStringLiteral("no se puede leer."), hostPath);
+  const QByteArray cabecera = f.read(64);
+  f.close();
+  if (cabecera.isEmpty()) rechazar(3049, QStringLiteral("está vacío."), hostPath);
+
+  const QString ext = info.suffix().toLower();
+  const Contenido c = contenidoDe(cabecera);
+  const auto noCorresponde = [&] {
+    rechazar(3343, QStringLiteral("no es lo que dice su extensión .%1: su contenido no se puede importar como %2.")
+                       .arg(ext, tipo == TipoOrigen::Excel ? QStringLiteral("hoja de Excel")
+                                                           : QStringLiteral("base de datos")),
+             hostPath);
+  };
+  if (tipo == TipoOrigen::Excel) {
+    if (ext == QLatin1String("xls")) {
+      if (c != Contenido::Ole2) noCorresponde();
+      return detail::abrirXls(hostPath);
+    }
+    if (ext == QLatin1String("xlsx")) {
+      if (c != Contenido::Zip) noCorresponde();
+      return detail::abrirXlsx(hostPath);
+    }
+    rechazar(3343, QStringLiteral("no es una hoja de Excel (.xls o .xlsx)."), hostPath);
+  }
+  if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb")) {
+    if (c == Contenido::Jet) return detail::abrirMdb(hostPath);
+    if (c == Contenido::Sqlite) return detail::abrirSqlite(hostPath);
+    noCorresponde();
+  }
+  if (ext == QLatin1String("db") || ext == QLatin1String("sqlite") || ext == QLatin1String("sqlite3")) {
+    if (c != Contenido::Sqlite) noCorresponde();
+    return detail::abrirSqlite(hostPath);
+  }
+  rechazar(3343, QStringLiteral("no es una base de datos (.mdb, .accdb, .db, .sqlite)."), hostPath);
+}
+
+}  // namespace importacion

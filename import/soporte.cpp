@@ -1,0 +1,87 @@
+#include "import/soporte.h"
+
+#include "foundation/perfilfichero.h"
+#include "import/estado.h"
+#include "platform/base/errors.h"
+#include "platform/files/fileops.h"
+#include "platform/files/records.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+
+namespace importacion {
+
+void LeerPerfil() {
+  Estado& e = estado();
+  const QString& base = e.UbicacionBase;
+  const qsizetype barra = base.lastIndexOf(QLatin1Char('\\'));
+  const QString fichero = base.left(barra + 1) + QLatin1String(foundation::kPerfilReal);
+  base::ErrorTrap trap;
+  if (!trap.value([&] { return files::fileExists(fichero); }, false)) return;
+  files::RecordFit encaje = files::RecordFit::Whole;
+  const bool leido = trap.run([&] { encaje = files::readRecordFileChecked(fichero, *e.Perfil, true); });
+  if (!leido || encaje != files::RecordFit::Whole || !foundation::PerfilPosible(*e.Perfil)) {
+    // A profile that is not whole would put fields where the firm has none.
+    foundation::clearProfile(*e.Perfil);
+    ui::MsgBox(QStringLiteral("No es posible leer el perfil ") + fichero +
+               (leido ? QStringLiteral(": el fichero está dañado.") : QStringLiteral(": ") + trap.description()));
+    return;
+  }
+  ui::doEvents();
+}
+
+void ClientesConocidos::leer(db::Database& base) {
+  clientes_ = 0;
+  numeros_.clear();
+  empresas_.clear();
+  db::Recordset rs = base.OpenRecordset(QStringLiteral("SELECT NrCliente, Empresa FROM Clientes"), db::dbOpenSnapshot);
+  const db::Field nr = rs.Fields(0), empresa = rs.Fields(1);
+  while (!rs.EOF()) {
+    ++clientes_;
+    ++numeros_[clave(nr.ValueRef().text())];
+    empresas_.insert(clave(empresa.ValueRef().text()), true);
+    rs.MoveNext();
+  }
+}
+
+void ClientesConocidos::agregado(const QString& nr, const QString& empresa) {
+  ++clientes_;
+  ++numeros_[clave(nr)];
+  empresas_.insert(clave(empresa), true);
+}
+
+void ClientesConocidos::numeroCambiado(const QString& antes, const QString& despues) {
+  auto it = numeros_.find(clave(antes));
+  if (it != numeros_.end() && --it.value() <= 0) numeros_.erase(it);
+  ++numeros_[clave(despues)];
+}
+
+QString NuevoNrCliente(const ClientesConocidos& clientes, const QString& nrCliente, const QString& propio) {
+  if (!nrCliente.isEmpty() && nrCliente != QLatin1String("0")) {
+    int titulares = clientes.conNumero(nrCliente);
+    if (!propio.isEmpty() && ClientesConocidos::clave(propio) == ClientesConocidos::clave(nrCliente)) --titulares;
+    return titulares > 0 ? QStringLiteral("0") : nrCliente;
+  }
+  qint64 n = qint64(clientes.clientes()) + 1;
+  while (n <= 999998 && clientes.conNumero(QString::number(n)) > 0) {
+    ui::doEvents();
+    ++n;
+  }
+  return n <= 999998 ? QString::number(n) : QStringLiteral("0");
+}
+
+QString NuevoNrCliente(db::Database& base, const QString& nrCliente) {
+  ClientesConocidos clientes;
+  clientes.leer(base);
+  return NuevoNrCliente(clientes, nrCliente);
+}
+
+QString SiguienteEmpresa(const ClientesConocidos& clientes, const QString& prefijo) {
+  qint64 n = qint64(clientes.clientes()) + 1;
+  while (clientes.empresaUsada(prefijo + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')))) {
+    ui::doEvents();
+    ++n;
+  }
+  return prefijo + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+}  // namespace importacion

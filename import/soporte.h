@@ -1,0 +1,63 @@
+// The routines the wizard and the import run share: reading the profile
+// beside the client database, giving out client numbers and generated
+// company names, and the descriptor reader.
+#pragma once
+
+#include "foundation/descriptores.h"
+#include "platform/db/database.h"
+
+#include <QHash>
+#include <QString>
+
+namespace importacion {
+
+using foundation::LeerDato;
+
+// Fills estado().Perfil from PerfilReal.pfl in the folder of UbicacionBase
+// (found without regard to case), then lets pending events run. A missing
+// file reads nothing and says nothing: the profile stays as it was. A file
+// that cannot be read, or is damaged, is told in a box naming it and leaves
+// the profile empty.
+void LeerPerfil();
+
+// Who holds which client number and which company name in Clientes, as the
+// import needs to know it for every row: read once, then kept up to date by
+// the import's own writes. Texts compare as the database compares them,
+// without regard to case.
+class ClientesConocidos {
+public:
+  // Reads every client of Clientes; errors go to the caller.
+  void leer(db::Database& base);
+  int clientes() const { return clientes_; }
+  // How many clients hold the number.
+  int conNumero(const QString& nr) const { return numeros_.value(clave(nr)); }
+  bool empresaUsada(const QString& empresa) const { return empresas_.contains(clave(empresa)); }
+  // A client was added with that number and company name.
+  void agregado(const QString& nr, const QString& empresa);
+  // A client's number changed.
+  void numeroCambiado(const QString& antes, const QString& despues);
+
+  static QString clave(const QString& texto) { return texto.toLower(); }
+
+private:
+  int clientes_ = 0;
+  QHash<QString, int> numeros_;
+  QHash<QString, bool> empresas_;
+};
+
+// With "0" or an empty nrCliente: the next free client number, counted from
+// the number of clients plus one (pending events let run before each further
+// candidate), or "0" when none up to 999998 is free. With any other text:
+// that text when no client holds it, else "0"; `propio` is the number the
+// client being updated holds already, so that a client keeps its own
+// number ("" for a new client).
+QString NuevoNrCliente(const ClientesConocidos& clientes, const QString& nrCliente, const QString& propio = QString());
+// The same on the database itself, read once for the call.
+QString NuevoNrCliente(db::Database& base, const QString& nrCliente);
+
+// A generated company name: the prefix followed by six digits, the first
+// number counted from the number of clients plus one whose whole name no
+// client holds.
+QString SiguienteEmpresa(const ClientesConocidos& clientes, const QString& prefijo);
+
+}  // namespace importacion

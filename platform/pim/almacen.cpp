@@ -1,0 +1,49 @@
+#include "platform/pim/almacen.h"
+
+#include "platform/files/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace pim {
+
+QString CarpetaAlmacen() {
+  const QString propia = qEnvironmentVariable("VELNARIS_CALENDARIO");
+  if (!propia.isEmpty()) return QDir::cleanPath(propia);
+  return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/velnaris"));
+}
+
+QString ArchivoCalendario(const QString& gestor) {
+  return CarpetaAlmacen() + QLatin1Char('/') + files::safeFolderName(gestor.trimmed() + QStringLiteral(".ics"));
+}
+
+QStringList ArchivosCalendario() {
+  QStringList out;
+  const QDir carpeta(CarpetaAlmacen());
+  for (const QString& nombre : carpeta.entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name))
+    out << carpeta.filePath(nombre);
+  return out;
+}
+
+QString CarpetaContactos() { return CarpetaAlmacen() + QStringLiteral("/Contactos"); }
+
+bool AlmacenDisponible() {
+  const QString carpeta = CarpetaAlmacen();
+  if (!QDir().mkpath(carpeta)) return false;
+  QTemporaryFile prueba(carpeta + QStringLiteral("/.prueba-XXXXXX"));
+  return prueba.open();
+}
+
+QString NombreCarpetaPredeterminada(int numero) {
+  switch (numero) {
+    case kCalendario: return QStringLiteral("Calendario");
+    case kContactos: return QStringLiteral("Contactos");
+    case kTareas: return QStringLiteral("Tareas");
+    default: return QString();
+  }
+}
+
+}  // namespace pim

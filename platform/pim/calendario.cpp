@@ -1,0 +1,353 @@
+#include "platform/pim/calendario.h"
+
+#include "platform/base/errors.h"
+#include "platform/files/paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QTimeZone>
+#include <QUrl>
+#include <QUuid>
+
+#include <libical/ical.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace pim {
+
+namespace {
+
+constexpr const char* kMarcaRegistro = "X-VELNARIS-REGISTRO";
+constexpr const char* kMarcaCliente = "X-VELNARIS-CLIENTE";
+constexpr const char* kNombreAdjunto = "X-FILENAME";
+constexpr int kNoSeAbre = 429;
+constexpr int kEsperaBloqueoMs = 10000;
+
+struct Libre {
+  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+using Componente = std::unique_ptr<icalcomponent, Libre>;
+
+icalcomponent_kind tipo(Clase c) { return c == Clase::Cita ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT; }
+
+QString texto(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+// The file's identity as the host keeps it: a change by anyone changes it.
+struct Firma {
+  bool existe = false;
+  bool falta = false;  // the host says there is no such file
+  qint64 tamano = 0, mtimeNs = 0, inodo = 0;
+  bool operator==(const Firma&) const = default;
+};
+
+Firma firmaDe(const QString& archivo) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(archivo).constData(), &st) != 0) {
+    Firma f;
+    f.falta = errno == ENOENT;
+    return f;
+  }
+  return Firma{true, false, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+               qint64(st.st_ino)};
+}
+
+icaltimetype utc(base::Date d) {
+  const QDateTime local = d.toQDateTime();
+  return icaltime_from_timet_with_zone(time_t(local.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
+}
+
+// A time as any writer may have put it: UTC, with a time zone, floating (the
+// reader's local time) or a whole day.
+std::optional<base::Date> fecha(icaltimetype t) {
+  if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) return std::nullopt;
+  if (t.is_date || (!icaltime_is_utc(t) && !t.zone)) {
+    return base::Date::fromParts(t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute,
+                                 t.is_date ? 0 : t.second);
+  }
+  const time_t s = icaltime_is_utc(t) ? icaltime_as_timet_with_zone(t, icaltimezone_get_utc_timezone())
+                                      : icaltime_as_timet_with_zone(t, t.zone);
+  return base::Date::fromQDateTime(QDateTime::fromSecsSinceEpoch(qint64(s)));
+}
+
+// An empty value is left out: readers take a property without one for a fault.
+void propiedadX(icalcomponent* c, const char* nombre, const QString& valor) {
+  if (valor.isEmpty()) return;
+  icalproperty* p = icalproperty_new_x(valor.toUtf8().constData());
+  icalproperty_set_x_name(p, nombre);
+  icalcomponent_add_property(c, p);
+}
+
+QString leerX(icalcomponent* c, const char* nombre) {
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p;
+       p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
+    if (qstrcmp(icalproperty_get_x_name(p), nombre) == 0) return texto(icalproperty_get_x(p));
+  }
+  return QString();
+}
+
+QString leerParametroX(icalproperty* p, const char* nombre) {
+  for (icalparameter* q = icalproperty_get_first_parameter(p, ICAL_X_PARAMETER); q;
+       q = icalproperty_get_next_parameter(p, ICAL_X_PARAMETER)) {
+    if (qstrcmp(icalparameter_get_xname(q), nombre) == 0) return texto(icalparameter_get_xvalue(q));
+  }
+  return QString();
+}
+
+void alarma(icalcomponent* c, const QString& descripcion, icaltriggertype disparo) {
+  icalcomponent* a = icalcomponent_new(ICAL_VALARM_COMPONENT);
+  icalcomponent_add_property(a, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+  icalcomponent_add_property(a, icalproperty_new_description(descripcion.toUtf8().constData()));
+  icalcomponent_add_property(a, icalproperty_new_trigger(disparo));
+  icalcomponent_add_component(c, a);
+}
+
+// Line breaks as the calendar keeps them (a carriage return, alone or before
+// a line feed, is one line feed).
+QString lineas(QString texto) {
+  texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return texto;
+}
+
+icalcomponent* componenteDe(const Elemento& e) {
+  icalcomponent* c = icalcomponent_new(tipo(e.clase));
+  const auto utf8 = [](const QString& s) { return s.toUtf8(); };
+  icalcomponent_set_uid(c, utf8(e.uid).constData());
+  icalcomponent_set_dtstamp(c, icaltime_current_time_with_zone(icaltimezone_get_utc_timezone()));
+  propiedadX(c, kMarcaRegistro, e.Mileage);
+  propiedadX(c, kMarcaCliente, e.BillingInformation);
+  if (!e.Subject.isEmpty()) icalcomponent_set_summary(c, utf8(e.Subject).constData());
+  if (!e.Location.isEmpty()) icalcomponent_set_location(c, utf8(e.Location).constData());
+  if (!e.Body.isEmpty()) icalcomponent_set_description(c, utf8(lineas(e.Body)).constData());
+  if (!e.Companies.isEmpty())
+    icalcomponent_add_property(c, icalproperty_new_categories(utf8(e.Companies).constData()));
+  if (e.clase == Clase::Cita) {
+    if (e.Start) icalcomponent_set_dtstart(c, utc(*e.Start));
+    if (e.End) icalcomponent_set_dtend(c, utc(*e.End));
+    if (e.ReminderMinutesBeforeStart) {
+      icaltriggertype t = icaltriggertype_from_int(0);
+      t.duration = icaldurationtype_from_int(-60 * *e.ReminderMinutesBeforeStart);
+      alarma(c, e.Subject, t);
+    }
+  } else {
+    if (e.StartDate) icalcomponent_set_dtstart(c, utc(*e.StartDate));
+    if (e.DueDate) icalcomponent_set_due(c, utc(*e.DueDate));
+    if (e.ReminderSet && e.ReminderTime) {
+      icaltriggertype t = icaltriggertype_from_int(0);
+      t.time = utc(*e.ReminderTime);
+      alarma(c, e.Subject, t);
+    }
+  }
+  for (const Adjunto& a : e.Attachments) {
+    icalattach* adj = icalattach_new_from_url(utf8(QUrl::fromLocalFile(a.ruta).toString(QUrl::FullyEncoded)).constData());
+    icalproperty* p = icalproperty_new_attach(adj);
+    icalattach_unref(adj);
+    icalparameter* nombre = icalparameter_new_x(utf8(a.nombre).constData());
+    icalparameter_set_xname(nombre, kNombreAdjunto);
+    icalproperty_add_parameter(p, nombre);
+    icalcomponent_add_property(c, p);
+  }
+  return c;
+}
+
+Elemento elementoDe(icalcomponent* c, Clase clase) {
+  Elemento e;
+  e.clase = clase;
+  e.uid = texto(icalcomponent_get_uid(c));
+  e.Mileage = leerX(c, kMarcaRegistro);
+  e.BillingInformation = leerX(c, kMarcaCliente);
+  e.Subject = texto(icalcomponent_get_summary(c));
+  e.Location = texto(icalcomponent_get_location(c));
+  e.Body = texto(icalcomponent_get_description(c));
+  if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_CATEGORIES_PROPERTY))
+    e.Companies = texto(icalproperty_get_categories(p));
+  const std::optional<base::Date> inicio = fecha(icalcomponent_get_dtstart(c));
+  if (clase == Clase::Cita) {
+    e.Start = inicio;
+    e.End = fecha(icalcomponent_get_dtend(c));
+  } else {
+    e.StartDate = inicio;
+    e.DueDate = fecha(icalcomponent_get_due(c));
+  }
+  for (icalcomponent* a = icalcomponent_get_first_component(c, ICAL_VALARM_COMPONENT); a;
+       a = icalcomponent_get_next_component(c, ICAL_VALARM_COMPONENT)) {
+    icalproperty* p = icalcomponent_get_first_property(a, ICAL_TRIGGER_PROPERTY);
+    if (!p) continue;
+    const icaltriggertype t = icalproperty_get_trigger(p);
+    if (!icaltime_is_null_time(t.time)) {
+      e.ReminderTime = fecha(t.time);
+      e.ReminderSet = e.ReminderTime.has_value();
+    } else {
+      e.ReminderMinutesBeforeStart = -icaldurationtype_as_int(t.duration) / 60;
+      e.ReminderSet = true;
+    }
+    break;
+  }
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ATTACH_PROPERTY); p;
+       p = icalcomponent_get_next_property(c, ICAL_ATTACH_PROPERTY)) {
+    icalattach* adj = icalproperty_get_attach(p);
+    if (!adj || !icalattach_get_is_url(adj)) continue;
+    e.Attachments << Adjunto{leerParametroX(p, kNombreAdjunto),
+                             QUrl(texto(icalattach_get_url(adj))).toLocalFile()};
+  }
+  return e;
+}
+
+QString carpetaAdjuntos(const QString& archivo, const QString& uid) {
+  QString base = archivo;
+  if (base.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) base.chop(4);
+  return base + QStringLiteral(".adjuntos/") + files::safeFolderName(uid);
+}
+
+}  // namespace
+
+int Elemento::Duration() const {
+  if (!Start || !End) return 0;
+  return int(qRound((End->serial() - Start->serial()) * 1440.0));
+}
+
+struct Calendario::Leido {
+  Firma firma;
+  Componente raiz;
+};
+
+Calendario::Calendario(QString archivo, QString nombre) : archivo_(std::move(archivo)), nombre_(std::move(nombre)) {}
+
+Calendario::~Calendario() = default;
+
+Calendario::Leido& Calendario::leer() {
+  const Firma f = firmaDe(archivo_);
+  if (leido_ && leido_->firma == f) return *leido_;
+  leido_.reset();
+  auto nuevo = std::make_unique<Leido>();
+  nuevo->firma = f;
+  if (!f.existe) {
+    if (!f.falta) base::raise(kNoSeAbre);  // there, but not to be looked at
+    icalcomponent* raiz = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+    icalcomponent_add_property(raiz, icalproperty_new_version("2.0"));
+    icalcomponent_add_property(raiz, icalproperty_new_prodid("-//Velnaris//Agenda//ES"));
+    if (!nombre_.isEmpty()) propiedadX(raiz, "X-WR-CALNAME", nombre_);
+    nuevo->raiz.reset(raiz);
+  } else {
+    QFile file(archivo_);
+    if (!file.open(QIODevice::ReadOnly)) base::raise(kNoSeAbre);
+    const QByteArray bytes = file.readAll();
+    icalcomponent* raiz = icalparser_parse_string(bytes.constData());
+    nuevo->raiz.reset(raiz);
+    if (!raiz || icalcomponent_isa(raiz) != ICAL_VCALENDAR_COMPONENT || icalcomponent_count_errors(raiz) > 0)
+      base::raise(kNoSeAbre, QStringLiteral("El calendario %1 está dañado.").arg(archivo_));
+  }
+  leido_ = std::move(nuevo);
+  return *leido_;
+}
+
+void Calendario::escribir(Leido& leido) {
+  char* s = icalcomponent_as_ical_string_r(leido.raiz.get());
+  const QByteArray bytes(s);
+  icalmemory_free_buffer(s);
+  QSaveFile file(archivo_);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) base::raise(75);
+  leido.firma = firmaDe(archivo_);
+}
+
+void Calendario::Abrir() { leer(); }
+
+QList<Elemento> Calendario::Items(Clase clase) {
+  Leido& l = leer();
+  QList<Elemento> out;
+  for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
+       c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase)))
+    out << elementoDe(c, clase);
+  return out;
+}
+
+int Calendario::Count(Clase clase) { return int(Items(clase).size()); }
+
+QList<Elemento> Calendario::Find(Clase clase, Marca marca, const QString& valor) {
+  QList<Elemento> out;
+  for (const Elemento& e : Items(clase))
+    if (e.marca(marca) == valor) out << e;
+  return out;
+}
+
+Elemento Calendario::CreateItem(Clase clase) const {
+  Elemento e;
+  e.clase = clase;
+  e.uid = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral("@velnaris");
+  return e;
+}
+
+namespace {
+
+// Holds the calendar's lock file for one change; the folder is made first.
+class Bloqueo {
+public:
+  explicit Bloqueo(const QString& archivo) : lock_(archivo + QStringLiteral(".lock")) {
+    if (!QDir().mkpath(QFileInfo(archivo).absolutePath())) base::raise(kNoSeAbre);
+    lock_.setStaleLockTime(30000);
+    if (!lock_.tryLock(kEsperaBloqueoMs)) base::raise(kNoSeAbre);
+  }
+
+private:
+  QLockFile lock_;
+};
+
+icalcomponent* componenteDeUid(icalcomponent* raiz, icalcomponent_kind kind, const QString& uid) {
+  const QByteArray u = uid.toUtf8();
+  for (icalcomponent* c = icalcomponent_get_first_component(raiz, kind); c;
+       c = icalcomponent_get_next_component(raiz, kind))
+    if (qstrcmp(icalcomponent_get_uid(c), u.constData()) == 0) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+void Calendario::Save(const Elemento& elemento) {
+  Bloqueo bloqueo(archivo_);
+  Leido& l = leer();
+  icalcomponent* nuevo = componenteDe(elemento);
+  if (icalcomponent* viejo = componenteDeUid(l.raiz.get(), tipo(elemento.clase), elemento.uid)) {
+    icalcomponent_remove_component(l.raiz.get(), viejo);
+    icalcomponent_free(viejo);
+  }
+  icalcomponent_add_component(l.raiz.get(), nuevo);
+  escribir(l);
+}
+
+void Calendario::Delete(const Elemento& elemento) {
+  Bloqueo bloqueo(archivo_);
+  Leido& l = leer();
+  if (icalcomponent* viejo = componenteDeUid(l.raiz.get(), tipo(elemento.clase), elemento.uid)) {
+    icalcomponent_remove_component(l.raiz.get(), viejo);
+    icalcomponent_free(viejo);
+    escribir(l);
+  }
+  QDir(carpetaAdjuntos(archivo_, elemento.uid)).removeRecursively();
+}
+
+void Calendario::AddAttachment(Elemento& elemento, const QString& origen, const QString& nombre) {
+  const QFileInfo fuente(origen);
+  if (!fuente.isFile()) base::raise(53);
+  const QString carpeta = carpetaAdjuntos(archivo_, elemento.uid);
+  const QString destino = carpeta + QLatin1Char('/') + files::safeFolderName(fuente.fileName());
+  for (qsizetype i = 0; i < elemento.Attachments.size(); ++i) {
+    if (elemento.Attachments[i].nombre != nombre) continue;
+    if (QFileInfo(elemento.Attachments[i].ruta).fileName() == QFileInfo(destino).fileName() &&
+        QFileInfo::exists(elemento.Attachments[i].ruta))
+      return;
+    QFile::remove(elemento.Attachments[i].ruta);
+    elemento.Attachments.removeAt(i);
+    break;
+  }
+  if (!QDir().mkpath(carpeta)) base::raise(75);
+  QFile::remove(destino);
+  if (!QFile::copy(fuente.absoluteFilePath(), destino)) base::raise(75);
+  elemento.Attachments << Adjunto{nombre, destino};
+}
+
+}  // namespace pim

@@ -1,0 +1,125 @@
+// One manager's calendar: the appointments and tasks the system writes, kept
+// as VEVENT and VTODO components of one iCalendar file that the desktop's
+// calendar programs open and subscribe to.
+//
+// Items carry the system's two markers in properties of their own
+// (X-VELNARIS-REGISTRO for the record marker, X-VELNARIS-CLIENTE for the
+// client marker); every other component of the file (events the user made in
+// another program, time zones) is kept as it is.
+//
+// Guarantees:
+//  - Every change (Save, Delete) is made under a lock file beside the
+//    calendar, on the file as it is at that moment (read again when another
+//    process changed it), and written whole under a temporary name renamed
+//    into place: two processes writing at once lose no item, and a failed
+//    write leaves the old file.
+//  - A file that is not a calendar, or that the reader finds faults in, is
+//    never written: every call raises 429 (the calendar cannot be started)
+//    and the file stays as it was. A missing file is an empty calendar,
+//    created by the first Save.
+//  - Times are written in UTC and read back in local time, to the second.
+//
+// Errors: 429 the calendar cannot be opened or read (damaged file, folder
+// that cannot be made or read, lock not obtained); 53 an attachment's source
+// file is missing; 75 the calendar or an attachment cannot be written.
+#pragma once
+
+#include "platform/base/date.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace pim {
+
+enum class Clase {
+  Cita,   // appointment (VEVENT)
+  Tarea,  // task (VTODO)
+};
+
+// What items are found by.
+enum class Marca {
+  Registro,  // the record marker (Mileage)
+  Cliente,   // the client marker (BillingInformation)
+};
+
+struct Adjunto {
+  QString nombre;  // the name shown
+  QString ruta;    // host path of the calendar's own copy of the file
+};
+
+// One appointment or task. Unset optional members are not written.
+struct Elemento {
+  QString uid;  // given by CreateItem; identifies the item in the file
+  Clase clase = Clase::Cita;
+  QString Mileage;             // record marker
+  QString BillingInformation;  // client marker
+  QString Subject;
+  QString Location;            // appointments
+  QString Companies;           // written as the item's category
+  QString Body;                // line breaks kept as line feeds
+  std::optional<base::Date> Start, End;          // appointments
+  std::optional<base::Date> StartDate, DueDate;  // tasks
+  // Appointments: the reminder this many minutes before Start.
+  std::optional<int> ReminderMinutesBeforeStart;
+  // Tasks: the reminder at this time, when ReminderSet.
+  std::optional<base::Date> ReminderTime;
+  bool ReminderSet = false;
+  QList<Adjunto> Attachments;
+
+  // Minutes from Start to End (0 without both).
+  int Duration() const;
+  // The marker's value.
+  const QString& marca(Marca m) const { return m == Marca::Registro ? Mileage : BillingInformation; }
+};
+
+class Calendario {
+public:
+  // The calendar of that host file; nombre is the name a new file shows in
+  // calendar programs. Nothing is read yet.
+  explicit Calendario(QString archivo, QString nombre = QString());
+  ~Calendario();
+  Calendario(const Calendario&) = delete;
+  Calendario& operator=(const Calendario&) = delete;
+
+  const QString& archivo() const { return archivo_; }
+
+  // Reads the file (a missing one is empty); 429 as above. Every call below
+  // does this first, so it is the probe of a calendar.
+  void Abrir();
+
+  // The items of one class in the file, in file order.
+  QList<Elemento> Items(Clase clase);
+  int Count(Clase clase);
+  // The items of that class whose marker equals valor character for
+  // character, in file order (the first is the one a find gives, the others
+  // what find-next gives in turn).
+  QList<Elemento> Find(Clase clase, Marca marca, const QString& valor);
+
+  // A new item of that class with a fresh uid; not in the file until saved.
+  Elemento CreateItem(Clase clase) const;
+  // Writes the item: replaces the component of its uid, or adds one.
+  void Save(const Elemento& elemento);
+  // Removes the item of that uid and its attachments' copies; an item no
+  // longer in the file is no error.
+  void Delete(const Elemento& elemento);
+
+  // Copies the file at origen (host path) into the calendar's folder of
+  // attachments and adds it to the item by that name (saved with the item).
+  // An attachment of the same name whose copy has the same file name is
+  // kept as it is (added once, however often the item is written again);
+  // one of the same name from another file is replaced.
+  void AddAttachment(Elemento& elemento, const QString& origen, const QString& nombre);
+
+private:
+  struct Leido;
+  // The file as it is now, parsed (kept while the file does not change).
+  Leido& leer();
+  void escribir(Leido& leido);
+  QString archivo_;
+  QString nombre_;
+  std::unique_ptr<Leido> leido_;
+};
+
+}  // namespace pim

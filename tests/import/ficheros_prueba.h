@@ -1,0 +1,124 @@
+// Source files for the import tests, written the way other programs write
+// them: .xls by python3-xlwt (Debian's), .xlsx by libxlsxwriter, SQLite files
+// by the program's own database layer; and the Access files of data/.
+#pragma once
+
+#include "platform/base/variant.h"
+#include "platform/db/db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <xlsxwriter.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace pruebas {
+
+// One sheet or table: its name, its heading row and its rows; a Null value
+// is an empty cell.
+struct Hoja {
+  QString nombre;
+  QStringList cabecera;
+  std::vector<std::vector<base::Variant>> filas;
+};
+
+inline QString datosPrueba(const QString& fichero) {
+  return QStringLiteral(VELNARIS_IMPORT_DATA) + QLatin1Char('/') + fichero;
+}
+
+// A cell as a Python literal for xlwt.
+inline QString literalPython(const base::Variant& v) {
+  if (v.isNull() || v.isEmpty()) return QStringLiteral("None");
+  if (v.type() == base::VarType::Date) {
+    const base::Date d(v.number());
+    return QStringLiteral("datetime.datetime(%1,%2,%3,%4,%5,%6)")
+        .arg(d.year()).arg(d.month()).arg(d.day()).arg(d.hour()).arg(d.minute()).arg(d.second());
+  }
+  if (v.isNumber()) return QString::number(v.number(), 'g', 17);
+  QString t = v.text();
+  t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+  return QStringLiteral("u'") + t + QLatin1Char('\'');
+}
+
+inline void escribirXls(const QString& ruta, const std::vector<Hoja>& hojas) {
+  QString py = QStringLiteral(
+      "import sys, datetime, xlwt\n"
+      "wb = xlwt.Workbook(encoding='utf-8')\n"
+      "fecha = xlwt.easyxf(num_format_str='DD/MM/YYYY')\n");
+  for (const Hoja& h : hojas) {
+    py += QStringLiteral("ws = wb.add_sheet(%1)\n").arg(literalPython(h.nombre));
+    for (int c = 0; c < h.cabecera.size(); ++c)
+      py += QStringLiteral("ws.write(0, %1, %2)\n").arg(c).arg(literalPython(h.cabecera[c]));
+    for (size_t r = 0; r < h.filas.size(); ++r)
+      for (size_t c = 0; c < h.filas[r].size(); ++c) {
+        const base::Variant& v = h.filas[r][c];
+        if (v.isNull()) continue;
+        py += QStringLiteral("ws.write(%1, %2, %3%4)\n")
+                  .arg(r + 1).arg(c).arg(literalPython(v))
+                  .arg(v.type() == base::VarType::Date ? QStringLiteral(", fecha") : QString());
+      }
+  }
+  py += QStringLiteral("wb.save(sys.argv[1])\n");
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), py, ruta});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+inline void escribirXlsx(const QString& ruta, const std::vector<Hoja>& hojas) {
+  lxw_workbook* wb = workbook_new(QFile::encodeName(ruta).constData());
+  ASSERT_NE(wb, nullptr);
+  lxw_format* fecha = workbook_add_format(wb);
+  format_set_num_format(fecha, "dd/mm/yyyy");
+  for (const Hoja& h : hojas) {
+    lxw_worksheet* ws = workbook_add_worksheet(wb, h.nombre.toUtf8().constData());
+    for (int c = 0; c < h.cabecera.size(); ++c)
+      worksheet_write_string(ws, 0, lxw_col_t(c), h.cabecera[c].toUtf8().constData(), nullptr);
+    for (size_t r = 0; r < h.filas.size(); ++r)
+      for (size_t c = 0; c < h.filas[r].size(); ++c) {
+        const base::Variant& v = h.filas[r][c];
+        const lxw_row_t fila = lxw_row_t(r + 1);
+        if (v.isNull()) continue;
+        if (v.type() == base::VarType::Date)
+          worksheet_write_number(ws, fila, lxw_col_t(c), v.number(), fecha);
+        else if (v.isNumber())
+          worksheet_write_number(ws, fila, lxw_col_t(c), v.number(), nullptr);
+        else
+          worksheet_write_string(ws, fila, lxw_col_t(c), v.text().toUtf8().constData(), nullptr);
+      }
+  }
+  ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+}
+
+// Every column of a table written by the database layer is Text, except the
+// columns named in `tipos`.
+inline void escribirSqlite(const QString& rutaDrive, const std::vector<Hoja>& hojas,
+                           std::initializer_list<std::pair<const char*, db::DataType>> tipos = {}) {
+  db::Database base = db::CreateDatabase(rutaDrive);
+  for (const Hoja& h : hojas) {
+    db::TableDef t = base.CreateTableDef(h.nombre);
+    for (const QString& c : h.cabecera) {
+      db::DataType tipo = db::dbText;
+      for (const auto& [n, ti] : tipos)
+        if (c == QLatin1String(n)) tipo = ti;
+      t.Fields().Append(t.CreateField(c, tipo));
+    }
+    base.TableDefs().Append(t);
+    db::Recordset rs = base.OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(h.nombre), db::dbOpenDynaset);
+    for (const auto& fila : h.filas) {
+      rs.AddNew();
+      for (size_t c = 0; c < fila.size(); ++c)
+        if (!fila[c].isNull()) rs.Fields(int(c)).setValue(fila[c]);
+      rs.Update();
+    }
+  }
+  base.Close();
+}
+
+}  // namespace pruebas
