@@ -4,6 +4,7 @@
 #include "foundation/enviarcorreo.h"
 #include "foundation/perfilfichero.h"
 #include "foundation/producto.h"
+#include "foundation/rutas.h"
 #include "foundation/textos.h"
 #include "foundation/textosventanas.h"
 #include "foundation/ventanaprincipal.h"
@@ -160,7 +161,8 @@ void FBkup::Form_Load() {
   base::ErrorTrap trap;
   trap.run([this] { foundation::TextosFBkup(*this); });
   const QString& ruta = foundation::app().RutaBase;
-  LDirecBase.setCaption(ruta.left(std::max<qsizetype>(ruta.lastIndexOf(QLatin1Char('\\')), 0)));
+  LDirecBase.setCaption(
+      foundation::RutaParaMostrar(ruta.left(std::max<qsizetype>(ruta.lastIndexOf(QLatin1Char('\\')), 0))));
 }
 
 void FBkup::BAceptar_Click() { Unload(); }

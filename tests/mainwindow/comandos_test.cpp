@@ -5,6 +5,7 @@
 
 #include "platform/com/clases.h"
 #include "platform/com/factory.h"
+#include "platform/files/paths.h"
 #include "foundation/ventanasposteriores.h"
 #include "foundation/descriptores.h"
 #include "foundation/textosventanas.h"
@@ -246,7 +247,7 @@ TEST_F(ComandosTest, TheHelpMenuOpensItsWindowsAndTheManualsPage) {
   for (const char* clave : {"MAACERCADE", "MABACKUP", "MAOPINION", "MAMANUALES"}) ASSERT_TRUE(comando(clave));
   EXPECT_EQ(vistas, QStringList({"Ayuda Acerca de La Velnaris", "Build : 7", "Release 4",
                                  "ID Perfil: " + foundation::app().Perfil.SIDPerfil(),
-                                 "Como hacer copias de Seguridad", "c:\\Veldb", QString::fromUtf8("¡Su opinión importa!")}));
+                                 "Como hacer copias de Seguridad", files::toHost("c:\\Veldb"), QString::fromUtf8("¡Su opinión importa!")}));
   EXPECT_EQ(escritorio.addresses, QStringList({"http://www.velnaris.example", "https://www.velnaris.example/opinion",
                                                "https://www.velnaris.example/manuales"}));
   ASSERT_EQ(escritorio.mails.size(), 2);
