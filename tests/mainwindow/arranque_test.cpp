@@ -11,6 +11,7 @@
 #include "security/programa.h"
 #include "tests/mainwindow/fixture.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFile>
 
 using namespace pruebas;
@@ -94,8 +95,18 @@ TEST_F(ArranqueTest, TheFirstRunShowsTheNoticeThenTheChooserAndNeverTheMainWindo
 }
 
 TEST_F(ArranqueTest, SalirOnTheNoticeEndsTheProgramBeforeTheChooser) {
-  QTimer::singleShot(0, [&] { driver.click(static_cast<mainwindow::FAvisos*>(ui::findForm("FAvisos"))->Command1); });
+  // While the notice waits for the user the program sleeps until an event
+  // comes (the dispatcher blocks) instead of spinning on the processor.
+  int esperas = -1, bloqueos = 0;
+  const QMetaObject::Connection c = QObject::connect(QAbstractEventDispatcher::instance(),
+                                                     &QAbstractEventDispatcher::aboutToBlock, [&] { ++bloqueos; });
+  QTimer::singleShot(30, [&] {
+    esperas = bloqueos;
+    driver.click(static_cast<mainwindow::FAvisos*>(ui::findForm("FAvisos"))->Command1);
+  });
   EXPECT_TRUE(arrancar(false));
+  QObject::disconnect(c);
+  EXPECT_GT(esperas, 0);
   EXPECT_EQ(driver.modalCount("DondeBase"), 0);
   EXPECT_FALSE(files::fileExists(kPrograma + "\\Velnaris.ini"));
 }
