@@ -33,6 +33,7 @@ void VCliente::bTnAction(int, const QString& clave) {
   if (Ocupado) return;
   base::ErrorTrap trap;
   if (EditorActivo && EditorActivo->Visible()) TerminarEdicion(true);
+  ReactivarAtajos();
   if (clave == QLatin1String("BEDITAR")) {
     ui::CommandEntry* e = entrada(clave);
     bool activar = e && e->Checked();

@@ -54,8 +54,15 @@ ui::ComboBox* VCliente::comboActivo() const {
   return nullptr;
 }
 
+// The window's shortcuts come back once no editor is open and the key that
+// closed the last one has been released.
+void VCliente::ReactivarAtajos() {
+  if (!EditorActivo || !EditorActivo->Visible()) cmdBar.setShortcutsOn(true);
+}
+
 void VCliente::Grid_CellClick(ui::Grid& grid, int fila, int col) {
   GridActivo = &grid;
+  ReactivarAtajos();
   if (EditorActivo && EditorActivo->Visible()) {
     if (&grid == editGrid_ && fila == editRow_ && col == editCol_) return;
     TerminarEdicion(true);
@@ -208,7 +215,7 @@ int VCliente::TeclaEdicion(int tecla) {
   }
   if (tecla == ui::vbKeyEscape) {
     TerminarEdicion(false);
-    return tecla;
+    return 0;  // the key ends here: it is not the window's "Aceptar"
   }
   return tecla;
 }
@@ -257,7 +264,6 @@ base::Variant VCliente::ValorEditor() const {
 }
 
 void VCliente::OcultarEditor() {
-  cmdBar.setShortcutsOn(true);
   if (!EditorActivo) return;
   EditorActivo->setVisible(false);
   if (ui::ComboBox* c = comboActivo()) c->Clear();

@@ -122,6 +122,7 @@ void VCliente::conectar() {
   }
   for (ui::Control* editor : std::initializer_list<ui::Control*>{&C, &C2, &Check, &DF, &RT}) {
     editor->KeyDown = [this](int& KeyCode, int) { KeyCode = TeclaEdicion(KeyCode); };
+    editor->KeyUp = [this](int&, int) { ReactivarAtajos(); };
   }
   for (ui::Control* editor : std::initializer_list<ui::Control*>{&C, &C2, &RT})
     editor->KeyPress = [this, editor](int& KeyAscii) { FiltroTeclas(*editor, KeyAscii); };

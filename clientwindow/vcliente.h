@@ -230,6 +230,7 @@ private:
   void aplicarPermisos();
   ui::ComboBox* comboActivo() const;
   void OcultarEditor();
+  void ReactivarAtajos();
   void Espera(int colorTexto);
   void Confirmar();
   void ContactoPorDefecto(const QString& lwite);
