@@ -2,13 +2,18 @@
 // foundation opens, and the main window, whose load is the start-up. The
 // program folder is the current folder when the program starts.
 #include "agenda/conectar.h"
+#include "agenda/fplantillas.h"
+#include "agenda/gestdoc.h"
+#include "agenda/sincronizar.h"
 #include "foundation/appstate.h"
+#include "mainwindow/enlaces.h"
 #include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/com/factory.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
+#include "sectors/ventanasgrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,7 +35,12 @@ int main(int argc, char** argv) {
   // The calendar and contacts synchronisation, the template wizard and the
   // document window.
   agenda::ConectarAgenda();
+  mainwindow::enlaces().FPlantillas = [] { agenda::MostrarFPlantillas(); };
 
   mainwindow::VPrincipal vprincipal;
+  vprincipal.ActualizarOutlook = [&vprincipal] {
+    agenda::ActualizarOutlook(agenda::Barra{vprincipal.OutlookCheck(), vprincipal.InfoBar});
+  };
+  sectors::ventanasGrid().GestDoc = [&vprincipal] { agenda::AbrirGestDoc(vprincipal.RGrid); };
   return ui::run([&] { vprincipal.Show(); });
 }

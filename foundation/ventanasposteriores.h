@@ -67,6 +67,11 @@ struct VentanasPosteriores {
   // ModificarAvisoOutlook); returns when they are changed, shows at most
   // message 112 and never fails towards its caller. Empty: nothing to do.
   std::function<void(const AvisoOutlook& aviso)> ModificarAvisoOutlook;
+  // The client info card InfoCliente beside an opened document: loads it,
+  // fills it with the current client and the main window's current tab
+  // (VerDatosCliente) and shows it without modality. Empty: the document
+  // window shows no card.
+  std::function<void()> InfoCliente;
 };
 
 // Calls the ModificarAvisoOutlook slot when it is filled; nothing otherwise.
