@@ -10,6 +10,7 @@
 #include "platform/base/errors.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
+#include "preferences/fpropiedades.h"
 #include "security/intro.h"
 #include "security/nseguridad.h"
 #include "security/plantillas.h"
@@ -106,6 +107,7 @@ void conectarPrincipal() {
     ventana.VerDelegaciones = enlaces().VerDelegaciones;
     ventana.Show(ui::vbModal);
   };
+  e.FPropiedades = [] { mostrarModal<preferences::FPropiedades>(); };
 }
 
 void conectarFundacion() {

@@ -46,19 +46,32 @@ void openAddress(const QString& address) {
   if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode))) base::raise(429);
 }
 
-QString mailtoAddress(const Mail& mail) {
+bool isPlainMailAddress(const QString& address) {
   // One plain address: nothing that would add recipients, headers or lines.
   static const QRegularExpression plain(QStringLiteral("^[^\\s<>?&,;:\"()\\[\\]\\\\]+@[^\\s<>?&,;:\"()\\[\\]\\\\]+$"));
-  const QString to = mail.to.trimmed();
-  if (!plain.match(to).hasMatch()) base::raise(5, QStringLiteral("Dirección de correo no admitida: ") + mail.to);
+  return plain.match(address.trimmed()).hasMatch();
+}
+
+QString mailtoAddress(const Mail& mail) {
+  const auto checked = [](const QString& address) {
+    const QString a = address.trimmed();
+    if (!isPlainMailAddress(a)) base::raise(5, QStringLiteral("Dirección de correo no admitida: ") + address);
+    return a;
+  };
+  QStringList to;
+  if (!mail.to.trimmed().isEmpty() || (mail.toList.isEmpty() && mail.bcc.isEmpty())) to << checked(mail.to);
+  for (const QString& a : mail.toList) to << checked(a);
+  QStringList bcc;
+  for (const QString& a : mail.bcc) bcc << checked(a);
   QUrl url;
   url.setScheme(QStringLiteral("mailto"));
-  url.setPath(to);
+  url.setPath(to.join(QLatin1Char(',')));
   QUrlQuery query;
   const auto add = [&query](const char* key, const QString& value) {
     if (!value.isEmpty())
       query.addQueryItem(QLatin1String(key), QString::fromLatin1(QUrl::toPercentEncoding(value)));
   };
+  add("bcc", bcc.join(QLatin1Char(',')));
   add("subject", mail.subject);
   add("body", mail.body);
   url.setQuery(query);

@@ -1,0 +1,625 @@
+#include "import/ejecutar.h"
+
+#include "import/soporte.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/ui/dialogs.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+#include <optional>
+
+namespace importacion {
+
+namespace {
+
+using base::Variant;
+
+// Rows of one batch: a batch is committed after this many rows or this long.
+constexpr int kFilasPorLote = 5000;
+constexpr qint64 kMsPorLote = 2000;
+constexpr int kFallosNombrados = 5;
+
+QString item(const QString& descriptor, int n) { return foundation::readItem(descriptor, n); }
+
+// A table of the database as the run writes it: its fields and types, read
+// from the database itself, so that only names it has reach a statement.
+struct Tabla {
+  QString nombre;
+  QStringList campos;
+  QList<db::DataType> tipos;
+  QList<int> tamanos;
+  int indice(const QString& campo) const {
+    for (int i = 0; i < campos.size(); ++i)
+      if (campos[i].compare(campo, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+  }
+};
+
+QString corchetes(const QString& nombre) { return QLatin1Char('[') + nombre + QLatin1Char(']'); }
+
+// A table or field name the run may bracket: no bracket inside.
+bool nombreValido(const QString& n) { return !n.isEmpty() && !n.contains(QLatin1Char(']')) && !n.contains(QLatin1Char('[')); }
+
+std::optional<Tabla> leerTabla(db::Database& base, const QString& nombre) {
+  base::ErrorTrap trap;
+  Tabla t;
+  const bool ok = trap.run([&] {
+    db::TableDefs defs = base.TableDefs();
+    if (!defs.contains(nombre) || !nombreValido(nombre)) base::raise(3078);
+    db::TableDef def = defs[nombre];
+    t.nombre = def.Name();
+    const db::Fields f = def.Fields();
+    for (int i = 0; i < f.Count(); ++i) {
+      if (!nombreValido(f[i].Name())) continue;
+      t.campos << f[i].Name();
+      t.tipos << f[i].Type();
+      t.tamanos << f[i].Size();
+    }
+  });
+  if (!ok) return std::nullopt;
+  return t;
+}
+
+// The number a value starts with, read with a point as decimal separator.
+double numeroInicial(const Variant& v) { return v.isNumber() ? v.number() : base::Val(v.text()); }
+
+// The value converted to the field's type; nothing when it cannot be.
+std::optional<Variant> comoCampo(const Variant& v, db::DataType tipo, int tamano) {
+  try {
+    switch (tipo) {
+      case db::dbText: {
+        const QString t = v.toString();
+        if (tamano > 0 && t.size() > tamano) return std::nullopt;
+        return Variant(t);
+      }
+      case db::dbMemo: return Variant(v.toString());
+      case db::dbByte: return Variant(v.toByte());
+      case db::dbInteger: return Variant(v.toInt());
+      case db::dbLong: return Variant(v.toLong());
+      case db::dbCurrency: return Variant(v.toCurrency());
+      case db::dbSingle: return Variant(v.toSingle());
+      case db::dbDouble:
+      case db::dbNumeric:
+      case db::dbDecimal: return Variant(v.toDouble());
+      case db::dbDate: return Variant(v.toDate());
+      case db::dbBoolean: return Variant(v.toBool());
+      default: return std::nullopt;
+    }
+  } catch (const base::RuntimeError&) {
+    return std::nullopt;
+  }
+}
+
+// One record being added or edited: the values set, by field.
+struct Registro {
+  const Tabla* tabla = nullptr;
+  QList<Variant> valores;
+  QList<bool> puestos;
+  explicit Registro(const Tabla& t) : tabla(&t), valores(t.campos.size()), puestos(t.campos.size(), false) {}
+  bool poner(const QString& campo, const Variant& v) {
+    const int i = tabla->indice(campo);
+    if (i < 0) return false;
+    const auto c = comoCampo(v, tabla->tipos[i], tabla->tamanos[i]);
+    if (!c) return false;
+    valores[i] = *c;
+    puestos[i] = true;
+    return true;
+  }
+  Variant valor(const QString& campo) const {
+    const int i = tabla->indice(campo);
+    return i < 0 ? Variant::null() : valores[i];
+  }
+};
+
+// The defaults of an added record: item 14 of the first client-card field
+// of that table and field, else "0", taken by the field's type.
+void ponerDefectos(Registro& r, const foundation::Perfil& perfil) {
+  const Tabla& t = *r.tabla;
+  for (int i = 0; i < t.campos.size(); ++i) {
+    QString texto = QStringLiteral("0");
+    for (int s = 0; s < foundation::kFieldSlots; ++s) {
+      const QString& d = perfil.DefCampos(s);
+      if (d == QLatin1String("255")) continue;
+      if (item(d, 11).compare(t.nombre, Qt::CaseInsensitive) == 0 &&
+          item(d, 10).compare(t.campos[i], Qt::CaseInsensitive) == 0) {
+        texto = item(d, 14);
+        break;
+      }
+    }
+    switch (t.tipos[i]) {
+      case db::dbByte:
+      case db::dbCurrency:
+      case db::dbNumeric: r.poner(t.campos[i], Variant(base::Val(texto))); break;
+      case db::dbDate: r.poner(t.campos[i], Variant(texto)); break;
+      case db::dbText:
+      case db::dbMemo: r.poner(t.campos[i], Variant(texto)); break;
+      default: break;
+    }
+  }
+}
+
+void insertar(db::Database& base, const Registro& r) {
+  QStringList campos, marcas;
+  db::Params valores;
+  for (int i = 0; i < r.tabla->campos.size(); ++i) {
+    if (!r.puestos[i]) continue;
+    campos << corchetes(r.tabla->campos[i]);
+    marcas << QStringLiteral("?");
+    valores << r.valores[i];
+  }
+  base.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(corchetes(r.tabla->nombre), campos.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+               valores);
+}
+
+void actualizar(db::Database& base, const Registro& r, const QString& empresa, const QString& delegacion) {
+  QStringList asignaciones;
+  db::Params valores;
+  for (int i = 0; i < r.tabla->campos.size(); ++i) {
+    if (!r.puestos[i]) continue;
+    asignaciones << corchetes(r.tabla->campos[i]) + QStringLiteral(" = ?");
+    valores << r.valores[i];
+  }
+  if (asignaciones.isEmpty()) return;
+  valores << Variant(empresa) << Variant(delegacion);
+  base.Execute(QStringLiteral("UPDATE %1 SET %2 WHERE Empresa = ? AND Delegacion = ?")
+                   .arg(corchetes(r.tabla->nombre), asignaciones.join(QStringLiteral(", "))),
+               valores);
+}
+
+QString claveCliente(const QString& empresa, const QString& delegacion) {
+  return ClientesConocidos::clave(empresa) + QChar(0x1F) + ClientesConocidos::clave(delegacion);
+}
+
+struct ClienteConocido {
+  QString empresa, delegacion, numero;
+};
+
+// A field node as the run uses it.
+struct Nodo {
+  QString descriptor;
+  int grupo = 0;
+  QString tabla, campo;
+  bool mapeado = false;
+  int columna = -1;  // in the source rows; -1 when not there
+  bool esEmpresa = false, esDelegacion = false;
+  QString tipo;      // item 9
+  QString lista;     // item 8
+  QString defecto;   // item 14
+};
+
+class Ejecucion {
+public:
+  Ejecucion(const QList<NodoMapeo>& nodos, const Origen& origen, db::Database& base, const foundation::Perfil& perfil,
+            quint8 crear, VistaImportacion& vista)
+      : nodosMapeo_(nodos), origen_(origen), base_(base), perfil_(perfil), crear_(crear), vista_(vista) {}
+
+  ResultadoImportacion correr();
+
+private:
+  bool preparar();
+  void empezarLote();
+  void confirmarLote();
+  void fila(long numero);
+  bool listaConValor(const Nodo& n, const Variant& valor);
+  void fallo(long numero, const QString& texto);
+
+  const QList<NodoMapeo>& nodosMapeo_;
+  const Origen& origen_;
+  db::Database& base_;
+  const foundation::Perfil& perfil_;
+  quint8 crear_;
+  VistaImportacion& vista_;
+
+  ResultadoImportacion r_;
+  std::unique_ptr<FilasOrigen> filas_;
+  QList<Nodo> nodos_;
+  const Nodo* relacion_ = nullptr;
+  int columnaContacto_ = -1, columnaMail_ = -1;
+  QString empresaDefecto_, delegacionDefecto_;
+  bool empresasAuto_ = false;
+  std::optional<Tabla> clientes_, contactos_, mails_;
+
+  // What the batch knows of the database (exact inside its transaction).
+  bool enLote_ = false;
+  QElapsedTimer reloj_;
+  int filasLote_ = 0;
+  ClientesConocidos conocidos_;
+  QList<ClienteConocido> clientesLista_;
+  QHash<QString, QList<int>> porRelacion_;
+  QSet<QString> conContacto_;
+  QSet<QString> contactosConocidos_, mailsConocidos_;  // client key + name or address
+  QHash<QString, QSet<QString>> listas_;
+};
+
+bool Ejecucion::preparar() {
+  // The relation field and the source table it is mapped from.
+  QString tablaOrigen;
+  for (const NodoMapeo& m : nodosMapeo_) {
+    if (m.relacion && !relacion_) tablaOrigen = m.tabla;
+  }
+  if (tablaOrigen.isEmpty())
+    for (const NodoMapeo& m : nodosMapeo_)
+      if (m.mapeado) {
+        tablaOrigen = m.tabla;
+        break;
+      }
+  if (tablaOrigen.isEmpty()) {
+    vista_.mensaje(QStringLiteral("No hay ningún campo asignado: arrastre los campos del origen a su correspondencia "
+                                  "de destino antes de importar."),
+                   ui::vbOKOnly);
+    return false;
+  }
+  try {
+    filas_ = origen_.filas(tablaOrigen);
+  } catch (const base::RuntimeError& e) {
+    vista_.mensaje(QStringLiteral("Hay un problema para abrir el fichero de Importación.\r") + e.description(),
+                   ui::vbOKOnly);
+    return false;
+  }
+  for (const NodoMapeo& m : nodosMapeo_) {
+    Nodo n;
+    n.descriptor = m.descriptor;
+    n.grupo = item(m.descriptor, 3).toInt();
+    n.tabla = item(m.descriptor, 11);
+    n.campo = item(m.descriptor, 10);
+    n.esDelegacion = item(m.descriptor, 4) == QLatin1String("1");
+    n.esEmpresa = item(m.descriptor, 5) == QLatin1String("1");
+    n.tipo = item(m.descriptor, 9);
+    n.lista = item(m.descriptor, 8);
+    n.defecto = item(m.descriptor, 14);
+    n.mapeado = m.mapeado;
+    // A column of another table or sheet than the one read is not in its rows.
+    if (m.mapeado && m.tabla.compare(tablaOrigen, Qt::CaseInsensitive) == 0) n.columna = filas_->columna(m.columna);
+    nodos_ << n;
+    if (m.relacion && !relacion_) relacion_ = &nodos_.last();
+  }
+  // Pointers into nodos_ stay valid: it is not changed again.
+  relacion_ = nullptr;
+  for (int i = 0; i < nodosMapeo_.size(); ++i)
+    if (nodosMapeo_[i].relacion) {
+      relacion_ = &nodos_[i];
+      break;
+    }
+  for (const Nodo& n : nodos_) {
+    if (!n.mapeado) continue;
+    if (n.grupo == 2 && n.campo.compare(QLatin1String("PersContacto"), Qt::CaseInsensitive) == 0) columnaContacto_ = n.columna;
+    if (n.grupo == 3 && n.campo.compare(QLatin1String("Mail"), Qt::CaseInsensitive) == 0) columnaMail_ = n.columna;
+  }
+  for (int s = 0; s < foundation::kFieldSlots; ++s) {
+    const QString& d = perfil_.DefCampos(s);
+    if (d == QLatin1String("255")) continue;
+    if (item(d, 5) == QLatin1String("1")) {
+      empresaDefecto_ = item(d, 14);
+      if (item(d, 13) == QLatin1String("1")) empresasAuto_ = true;
+    }
+    if (item(d, 4) == QLatin1String("1")) delegacionDefecto_ = item(d, 14);
+  }
+  clientes_ = leerTabla(base_, QStringLiteral("Clientes"));
+  contactos_ = leerTabla(base_, QStringLiteral("PContactos"));
+  mails_ = leerTabla(base_, QStringLiteral("MailsGenericos"));
+  if (!clientes_) {
+    vista_.mensaje(QStringLiteral("No es posible importar: la base de datos de destino no se puede abrir o no tiene "
+                                  "la tabla Clientes."),
+                   ui::vbOKOnly);
+    return false;
+  }
+  return true;
+}
+
+void Ejecucion::empezarLote() {
+  base_.BeginTrans();
+  enLote_ = true;
+  filasLote_ = 0;
+  reloj_.start();
+  conocidos_.leer(base_);
+  clientesLista_.clear();
+  porRelacion_.clear();
+  conContacto_.clear();
+  listas_.clear();
+  const QString campoRelacion =
+      relacion_ && clientes_->indice(relacion_->campo) >= 0 ? relacion_->campo : QStringLiteral("Empresa");
+  db::Recordset rs = base_.OpenRecordset(
+      QStringLiteral("SELECT Empresa, Delegacion, NrCliente, %1 FROM Clientes").arg(corchetes(campoRelacion)),
+      db::dbOpenSnapshot);
+  while (!rs.EOF()) {
+    clientesLista_.append({rs.Fields(0).ValueRef().text(), rs.Fields(1).ValueRef().text(), rs.Fields(2).ValueRef().text()});
+    porRelacion_[ClientesConocidos::clave(rs.Fields(3).ValueRef().text())].append(int(clientesLista_.size()) - 1);
+    rs.MoveNext();
+  }
+  contactosConocidos_.clear();
+  mailsConocidos_.clear();
+  if (contactos_ && contactos_->indice(QStringLiteral("PersContacto")) >= 0) {
+    db::Recordset c = base_.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion, PersContacto FROM PContactos"),
+                                          db::dbOpenSnapshot);
+    while (!c.EOF()) {
+      const QString k = claveCliente(c.Fields(0).ValueRef().text(), c.Fields(1).ValueRef().text());
+      conContacto_.insert(k);
+      contactosConocidos_.insert(k + QChar(0x1F) + ClientesConocidos::clave(c.Fields(2).ValueRef().text()));
+      c.MoveNext();
+    }
+  }
+  if (mails_ && mails_->indice(QStringLiteral("Mail")) >= 0) {
+    db::Recordset c = base_.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion, Mail FROM MailsGenericos"),
+                                          db::dbOpenSnapshot);
+    while (!c.EOF()) {
+      mailsConocidos_.insert(claveCliente(c.Fields(0).ValueRef().text(), c.Fields(1).ValueRef().text()) + QChar(0x1F) +
+                             ClientesConocidos::clave(c.Fields(2).ValueRef().text()));
+      c.MoveNext();
+    }
+  }
+}
+
+void Ejecucion::confirmarLote() {
+  if (!enLote_) return;
+  enLote_ = false;
+  base_.CommitTrans();
+}
+
+void Ejecucion::fallo(long numero, const QString& texto) {
+  ++r_.fallidas;
+  if (r_.fallos.size() < kFallosNombrados) r_.fallos << QStringLiteral("Fila %1: %2").arg(numero).arg(texto);
+}
+
+// Whether the list holds the value, adding it when it does not; false when
+// the list cannot be fed (then the user is asked whether to stop).
+bool Ejecucion::listaConValor(const Nodo& n, const Variant& valor) {
+  const qsizetype guion = n.lista.indexOf(QLatin1Char('-'));
+  const QString tabla = guion < 0 ? n.lista : n.lista.left(guion);
+  const QString campo = guion < 0 ? QString() : n.lista.mid(guion + 1);
+  const QString texto = valor.text();
+  const QString claveLista = tabla.toLower();
+  base::ErrorTrap trap;
+  auto it = listas_.find(claveLista);
+  if (it == listas_.end()) {
+    QSet<QString> valores;
+    const bool leida = trap.run([&] {
+      const std::optional<Tabla> t = leerTabla(base_, tabla);
+      if (!t || t->indice(campo) < 0) base::raise(3078, QStringLiteral("No se encuentra la tabla o el campo de la lista"));
+      db::Recordset rs = base_.OpenRecordset(
+          QStringLiteral("SELECT %1 FROM %2").arg(corchetes(t->campos[t->indice(campo)]), corchetes(t->nombre)),
+          db::dbOpenSnapshot);
+      while (!rs.EOF()) {
+        valores.insert(ClientesConocidos::clave(rs.Fields(0).ValueRef().text()));
+        rs.MoveNext();
+      }
+    });
+    if (!leida) return false;
+    it = listas_.insert(claveLista, valores);
+  }
+  if (it->contains(ClientesConocidos::clave(texto))) return true;
+  base_.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(corchetes(tabla), corchetes(campo)), {Variant(texto)});
+  it->insert(ClientesConocidos::clave(texto));
+  return true;
+}
+
+void Ejecucion::fila(long numero) {
+  const auto vacio = [](const Variant& v) { return v.isNull() || v.isEmpty() || (v.isString() && v.stringRef().isEmpty()); };
+  const auto valorDe = [&](int columna) -> Variant { return columna < 0 ? Variant::null() : filas_->valor(columna); };
+
+  // The row's client: found by the relation value, or new.
+  const Variant relacion = relacion_ ? valorDe(relacion_->columna) : Variant::null();
+  QString delegacionFila = delegacionDefecto_;
+  bool delegacionMapeada = false;
+  for (const Nodo& n : nodos_)
+    if (n.mapeado && n.esDelegacion && n.tabla.compare(QLatin1String("Clientes"), Qt::CaseInsensitive) == 0 &&
+        !vacio(valorDe(n.columna))) {
+      delegacionFila = valorDe(n.columna).toString();
+      delegacionMapeada = true;
+    }
+  int encontrado = -1;
+  if (!vacio(relacion)) {
+    const QList<int> candidatos = porRelacion_.value(ClientesConocidos::clave(relacion.text()));
+    for (int c : candidatos)
+      if (!delegacionMapeada ||
+          ClientesConocidos::clave(clientesLista_[c].delegacion) == ClientesConocidos::clave(delegacionFila)) {
+        encontrado = c;
+        break;
+      }
+  }
+  const bool nuevo = encontrado < 0;
+  QString empresa, delegacion;
+  if (!nuevo) {
+    empresa = clientesLista_[encontrado].empresa;
+    delegacion = clientesLista_[encontrado].delegacion;
+  } else if (empresasAuto_) {
+    empresa = SiguienteEmpresa(conocidos_, empresaDefecto_);
+    delegacion = delegacionFila;
+  } else if (vacio(relacion)) {
+    ++r_.omitidas;
+    return;
+  } else {
+    empresa = relacion.toString();
+    delegacion = delegacionFila;
+  }
+
+  Registro cliente(*clientes_);
+  if (nuevo) ponerDefectos(cliente, perfil_);
+  cliente.poner(QStringLiteral("Empresa"), Variant(empresa));
+  cliente.poner(QStringLiteral("Delegacion"), Variant(delegacion));
+  if (!nuevo) cliente.puestos.fill(false);  // a found client keeps its key and every value not imported
+
+  const Variant contacto = valorDe(columnaContacto_);
+  const Variant mail = valorDe(columnaMail_);
+  std::optional<Registro> regContacto, regMail;
+  // A contact or an address the client has already is not added again, so
+  // importing a file twice adds nothing the second time.
+  const QString claveContacto = claveCliente(empresa, delegacion) + QChar(0x1F) + ClientesConocidos::clave(contacto.text());
+  const QString claveMail = claveCliente(empresa, delegacion) + QChar(0x1F) + ClientesConocidos::clave(mail.text());
+  if (contactos_ && columnaContacto_ >= 0 && !vacio(contacto) && !contactosConocidos_.contains(claveContacto)) {
+    regContacto.emplace(*contactos_);
+    ponerDefectos(*regContacto, perfil_);
+    regContacto->poner(QStringLiteral("Empresa"), Variant(empresa));
+    regContacto->poner(QStringLiteral("Delegacion"), Variant(delegacion));
+    const int d = contactos_->indice(QStringLiteral("Default"));
+    if (d >= 0 && (contactos_->tipos[d] == db::dbByte || contactos_->tipos[d] == db::dbCurrency ||
+                   contactos_->tipos[d] == db::dbNumeric))
+      regContacto->poner(QStringLiteral("Default"),
+                         Variant(conContacto_.contains(claveCliente(empresa, delegacion)) ? 0.0 : 1.0));
+  }
+  if (mails_ && columnaMail_ >= 0 && !vacio(mail) && !mailsConocidos_.contains(claveMail)) {
+    regMail.emplace(*mails_);
+    ponerDefectos(*regMail, perfil_);
+    regMail->poner(QStringLiteral("Empresa"), Variant(empresa));
+    regMail->poner(QStringLiteral("Delegacion"), Variant(delegacion));
+  }
+  vista_.eventos();
+
+  const QString numeroAntes = nuevo ? QString() : clientesLista_[encontrado].numero;
+  QString numeroDespues = nuevo ? cliente.valor(QStringLiteral("NrCliente")).text() : numeroAntes;
+  for (const Nodo& n : nodos_) {
+    Registro* destino = n.grupo == 2 ? (regContacto ? &*regContacto : nullptr)
+                        : n.grupo == 3 ? (regMail ? &*regMail : nullptr)
+                                       : &cliente;
+    if (!destino) continue;
+    const bool esNumero = n.tabla.compare(QLatin1String("Clientes"), Qt::CaseInsensitive) == 0 &&
+                          n.campo.compare(QLatin1String("NrCliente"), Qt::CaseInsensitive) == 0;
+    if (!n.mapeado) {
+      if (esNumero && crear_ != 0 && numeroDespues == n.defecto) {
+        numeroDespues = NuevoNrCliente(conocidos_, QString());
+        cliente.poner(n.campo, Variant(numeroDespues));
+      }
+      continue;
+    }
+    const Variant v = valorDe(n.columna);
+    if (vacio(v)) continue;
+    if (destino == &cliente && (n.esEmpresa || n.esDelegacion)) continue;  // the key is worked out above
+    if (esNumero) {
+      const QString pedido = NuevoNrCliente(conocidos_, v.toString(), numeroAntes);
+      numeroDespues = pedido != QLatin1String("0") && crear_ != 2 ? pedido : NuevoNrCliente(conocidos_, QString());
+      cliente.poner(n.campo, Variant(numeroDespues));
+      continue;
+    }
+    const int i = destino->tabla->indice(n.campo);
+    if (i < 0) continue;
+    const db::DataType tipo = destino->tabla->tipos[i];
+    bool puesto = false;
+    if (tipo == db::dbByte || tipo == db::dbNumeric) puesto = destino->poner(n.campo, Variant(numeroInicial(v)));
+    else if (tipo == db::dbDate) puesto = destino->poner(n.campo, v);
+    else if (n.tipo == QLatin1String("7")) puesto = v.text().contains(QLatin1Char('@')) && destino->poner(n.campo, v);
+    else puesto = destino->poner(n.campo, v);
+    if (puesto && n.tipo == QLatin1String("32")) {
+      base::ErrorTrap trap;
+      bool alimentada = false;
+      const bool sinError = trap.run([&] { alimentada = listaConValor(n, destino->valor(n.campo)); });
+      if (!sinError || !alimentada) {
+        confirmarLote();
+        const int respuesta = vista_.mensaje(
+            QStringLiteral("No es posible alimentar la lista ") + n.lista.section(QLatin1Char('-'), 0, 0) +
+                QStringLiteral(" ya que no existe aun en la base de datos.\rEs recomendable que cierre el asistente y "
+                               "deje pasar un check de integridad a la base de datos para crear el contenido que "
+                               "falta.¿Finalizar?\rErriD : ") +
+                QString::number(trap.number() ? trap.number() : 3078) + QLatin1Char(' ') + trap.description(),
+            ui::vbYesNo);
+        if (respuesta == ui::vbYes) vista_.detener();
+        empezarLote();
+      }
+    }
+  }
+
+  // The row is written whole or not at all.
+  base::ErrorTrap trap;
+  base_.BeginTrans();
+  const bool escrito = trap.run([&] {
+    if (nuevo) insertar(base_, cliente);
+    else actualizar(base_, cliente, empresa, delegacion);
+    if (regContacto) insertar(base_, *regContacto);
+    if (regMail) insertar(base_, *regMail);
+  });
+  if (!escrito) {
+    base_.Rollback();
+    fallo(numero, trap.description());
+    return;
+  }
+  base_.CommitTrans();
+  ++r_.importadas;
+  if (nuevo) {
+    conocidos_.agregado(numeroDespues, empresa);
+    clientesLista_.append({empresa, delegacion, numeroDespues});
+    porRelacion_[ClientesConocidos::clave(relacion_ ? cliente.valor(relacion_->campo).text() : empresa)].append(
+        int(clientesLista_.size()) - 1);
+  } else if (numeroDespues != numeroAntes) {
+    conocidos_.numeroCambiado(numeroAntes, numeroDespues);
+    clientesLista_[encontrado].numero = numeroDespues;
+  }
+  if (regContacto) {
+    conContacto_.insert(claveCliente(empresa, delegacion));
+    contactosConocidos_.insert(claveContacto);
+  }
+  if (regMail) mailsConocidos_.insert(claveMail);
+}
+
+ResultadoImportacion Ejecucion::correr() {
+  if (!preparar()) return r_;
+  base::ErrorTrap trap;
+  if (!trap.run([&] {
+        if (!filas_->siguiente()) base::raise(3021);
+      })) {
+    vista_.mensaje(trap.number() == 3021
+                       ? QStringLiteral("El origen de datos, esta vacio, intente selecionar otra tabla o Hoja, para importar.")
+                       : QStringLiteral("Hay un problema para leer el fichero de Importación.\r") + trap.description(),
+                   ui::vbOKOnly);
+    return r_;
+  }
+  const long total = filas_->total();
+  long numero = 0;
+  try {
+    empezarLote();
+    bool hayFila = true;
+    while (hayFila) {
+      ++numero;
+      if (vista_.detenida()) {
+        confirmarLote();
+        return r_;
+      }
+      fila(numero);
+      if (++filasLote_ >= kFilasPorLote || reloj_.elapsed() >= kMsPorLote) {
+        confirmarLote();
+        empezarLote();
+      }
+      if (total > 0) vista_.progreso(100.0 * double(numero) / double(total));
+      vista_.eventos();
+      hayFila = filas_->siguiente();
+    }
+    confirmarLote();
+  } catch (const base::RuntimeError& e) {
+    // What was committed stays; the batch in progress is undone whole.
+    if (enLote_) {
+      base::ErrorTrap t2;
+      t2.run([&] { base_.Rollback(); });
+      enLote_ = false;
+    }
+    if (r_.fallos.size() < kFallosNombrados) r_.fallos << QStringLiteral("Fila %1: %2").arg(numero).arg(e.description());
+    vista_.mensaje(QStringLiteral("La importación se ha detenido en la fila %1: %2\r%3")
+                       .arg(numero)
+                       .arg(e.description(), ResumenImportacion(r_)),
+                   ui::vbOKOnly);
+    return r_;
+  }
+  r_.completo = true;
+  return r_;
+}
+
+}  // namespace
+
+ResultadoImportacion EjecutarImportacion(const QList<NodoMapeo>& nodos, const Origen& origen, db::Database& destino,
+                                         const foundation::Perfil& perfil, quint8 crearCodigoCliente,
+                                         VistaImportacion& vista) {
+  Ejecucion e(nodos, origen, destino, perfil, crearCodigoCliente, vista);
+  return e.correr();
+}
+
+QString ResumenImportacion(const ResultadoImportacion& r) {
+  QString t = QStringLiteral("Filas importadas: %1. Sin empresa (omitidas): %2. Con errores (no importadas): %3.")
+                  .arg(r.importadas)
+                  .arg(r.omitidas)
+                  .arg(r.fallidas);
+  if (!r.fallos.isEmpty()) t += QStringLiteral("\r") + r.fallos.join(QLatin1Char('\r'));
+  return t;
+}
+
+}  // namespace importacion

@@ -1,0 +1,68 @@
+// The import run: every row of the source table the relation field is mapped
+// from finds its client (or makes a new one), adds at most one contact person
+// and one generic e-mail address, copies the mapped values, gives out client
+// numbers and adds lookup-list values the lists lack. It writes Clientes,
+// PContactos, MailsGenericos and the lookup-list tables, nothing else.
+//
+// What it guarantees:
+// - Rows are committed in batches, at a stop and at the end; each row is
+//   written whole or not at all (a row whose records cannot be saved is
+//   undone and counted as failed), so a failure or a stop keeps what was
+//   imported and nothing half-written.
+// - Source values reach the database only as bound values; table and field
+//   names come from the profile and are used only when the database has them.
+// - A client the run finds keeps its key (Empresa, Delegacion) and its own
+//   number; its contact and e-mail records take the key of the client they
+//   belong to, worked out before they are added.
+// - A lookup-list value is looked for by equality; generated company names
+//   and client numbers are free by their whole text.
+// The stop request is read before each row: the row in progress is finished.
+#pragma once
+
+#include "foundation/perfil.h"
+#include "import/origenes.h"
+#include "platform/db/database.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace importacion {
+
+// One field node of the destination tree, in tree order.
+struct NodoMapeo {
+  QString descriptor;  // the field's client-card descriptor
+  bool mapeado = false;
+  QString tabla;       // the source table or sheet, when mapped
+  QString columna;     // the source column, when mapped
+  bool relacion = false;  // the bold node
+};
+
+struct ResultadoImportacion {
+  bool completo = false;  // every source row was read
+  long importadas = 0;    // rows that wrote their records
+  long omitidas = 0;      // rows without a value for the relation field
+  long fallidas = 0;      // rows whose records could not be saved (undone)
+  QStringList fallos;     // the first failures, "Fila n: ..."
+};
+
+// What the run asks of the window that runs it.
+class VistaImportacion {
+public:
+  virtual ~VistaImportacion() = default;
+  virtual bool detenida() = 0;        // the stop request is set
+  virtual void detener() = 0;         // sets the stop request
+  virtual void progreso(double porcentaje) = 0;
+  virtual void eventos() = 0;         // lets pending events run
+  // Shows a message box and answers the button pressed.
+  virtual int mensaje(const QString& texto, int estilo) = 0;
+};
+
+ResultadoImportacion EjecutarImportacion(const QList<NodoMapeo>& nodos, const Origen& origen, db::Database& destino,
+                                         const foundation::Perfil& perfil, quint8 crearCodigoCliente,
+                                         VistaImportacion& vista);
+
+// The closing notice's count of what happened ("" when nothing was read).
+QString ResumenImportacion(const ResultadoImportacion& r);
+
+}  // namespace importacion

@@ -1,0 +1,31 @@
+// The entry points of the module velnaris-import.so: its registration in the
+// program folder's class registry and the creation of its one class.
+#include "import/importv5.h"
+#include "platform/base/errors.h"
+#include "platform/com/factory.h"
+
+#include <QByteArray>
+
+#define EXPORTADO extern "C" __attribute__((visibility("default")))
+
+EXPORTADO long DllRegisterServer() {
+  base::ErrorTrap trap;
+  const QString yo = com::moduleFileOf(reinterpret_cast<const void*>(&DllRegisterServer));
+  trap.run([&] { com::registerClass(QLatin1String(com::ImportV5::kClassId), yo); });
+  return trap.number();
+}
+
+EXPORTADO long DllUnregisterServer() {
+  base::ErrorTrap trap;
+  trap.run([&] { com::unregisterClass(QLatin1String(com::ImportV5::kClassId)); });
+  return trap.number();
+}
+
+EXPORTADO void* DllGetClassObject(const char* clase, const char* interfaz) {
+  if (QByteArray(clase).toUpper() == com::ImportV5::kClassId && QByteArray(interfaz) == com::ImportV5::kInterfaceId)
+    return static_cast<com::ImportV5*>(new importacion::ImportV5);
+  return nullptr;
+}
+
+// Objects may be released at any time: the module stays loaded.
+EXPORTADO long DllCanUnloadNow() { return 1; }
