@@ -78,6 +78,8 @@ FPlantillas::FPlantillas() : Form("FPlantillas") {
   DBuscar.DialogTitle = QStringLiteral("Buscar Plantilla");
   DBuscar.Filter = FiltroPlantillas();
   DBuscar.Flags = ui::cdlOFNFileMustExist | ui::cdlOFNHideReadOnly;
+  // The user's own files are in his home folder, not in the program's.
+  DBuscar.InitDir = QStringLiteral("C:\\");
 
   BBuscar.Click = [this] { BBuscar_Click(); };
   BAceptar.Click = [this] { BAceptar_Click(); };

@@ -151,6 +151,8 @@ GestDoc::GestDoc(ui::RecordGrid& RGrid) : Form("GestDoc"), Plantillas(), RGrid_(
   VerFicheros.Filter = QStringLiteral("Todos los ficheros|*.*");
   VerFicheros.CancelError = true;
   VerFicheros.Flags = ui::cdlOFNFileMustExist | ui::cdlOFNHideReadOnly;
+  // The user's own files are in his home folder, not in the program's.
+  VerFicheros.InitDir = QStringLiteral("C:\\");
   Timer1.setInterval(300);
   Timer1.setEnabled(false);
 

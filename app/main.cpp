@@ -2,6 +2,7 @@
 // foundation opens, and the main window, whose load is the start-up. The
 // program folder is the current folder when the program starts.
 #include "agenda/conectar.h"
+#include "agenda/fagenda.h"
 #include "agenda/fplantillas.h"
 #include "agenda/gestdoc.h"
 #include "agenda/sincronizar.h"
@@ -42,5 +43,8 @@ int main(int argc, char** argv) {
     agenda::ActualizarOutlook(agenda::Barra{vprincipal.OutlookCheck(), vprincipal.InfoBar});
   };
   sectors::ventanasGrid().GestDoc = [&vprincipal] { agenda::AbrirGestDoc(vprincipal.RGrid); };
+  sectors::ventanasGrid().AbrirAgenda = [&vprincipal](const QString& gestor, const base::Date& dia) {
+    agenda::AbrirAgenda(gestor, dia, &vprincipal.RGrid);
+  };
   return ui::run([&] { vprincipal.Show(); });
 }

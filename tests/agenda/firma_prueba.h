@@ -87,6 +87,13 @@ protected:
     estado->BaseDatos.TableDefs().Append(t);
   }
   void ejecutar(const QString& sql, const db::Params& params = {}) { estado->BaseDatos.Execute(sql, params); }
+  // One field of every row of a query, as texts.
+  QStringList valores(const QString& sql, const char* campo) {
+    QStringList out;
+    db::Recordset rs = estado->BaseDatos.OpenRecordset(sql, db::dbOpenSnapshot);
+    for (; !rs.EOF(); rs.MoveNext()) out << rs[campo].Value().text();
+    return out;
+  }
 
   // A client, its manager of sector 0 and its street.
   void cliente(const QString& empresa, const QString& gestor, const QString& delegacion = QStringLiteral("Central")) {
