@@ -432,7 +432,8 @@ void GestDoc::terminar(bool abierto) {
     if (opcion(columna_, 2)) {
       Esperar(kEsperaFichaMs);
       Bar.setValue(100);
-      if (const auto& ficha = foundation::ventanasPosteriores().InfoCliente) ficha();
+      // The card stays beside the document; nothing watches the document.
+      if (const auto& ficha = foundation::ventanasPosteriores().MostrarInfoCliente) ficha();
     }
   }
   Check.setEnabled(false);

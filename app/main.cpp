@@ -6,7 +6,11 @@
 #include "agenda/fplantillas.h"
 #include "agenda/gestdoc.h"
 #include "agenda/sincronizar.h"
+#include "clientwindow/infocliente.h"
+#include "clientwindow/vcliente.h"
 #include "foundation/appstate.h"
+#include "foundation/ventanasposteriores.h"
+#include "platform/base/errors.h"
 #include "mainwindow/enlaces.h"
 #include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
@@ -18,6 +22,34 @@
 
 #include <QApplication>
 #include <QDir>
+
+namespace {
+
+// The client window: the main window's MCEDITAR and the info card's button
+// open it; the pop-ups it shows on the main window's first bar come back to
+// it through the dispatcher. Other windows' forwarding is kept.
+void conectarVentanaCliente() {
+  mainwindow::EnlacesPrincipal& e = mainwindow::enlaces();
+  e.VCliente = [] { clientwindow::MostrarVCliente(); };
+  clientwindow::InfoCliente::AbrirVCliente() = [] { clientwindow::MostrarVCliente(); };
+  foundation::ventanasPosteriores().MostrarInfoCliente = []() -> ui::Form* {
+    auto* card = new clientwindow::InfoCliente;
+    card->Load();
+    base::ErrorTrap trap;
+    trap.run([card] { card->VerDatosCliente(); });  // shown as far as it was filled
+    card->Show();
+    return card;
+  };
+  auto otros = e.bTnAction;
+  e.bTnAction = [otros](const QString& ventana, int index, const QString& clave) {
+    if (ventana == QLatin1String("vcliente"))
+      clientwindow::ComandoReenviado(index, clave);
+    else if (otros)
+      otros(ventana, index, clave);
+  };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
@@ -37,6 +69,7 @@ int main(int argc, char** argv) {
   // document window.
   agenda::ConectarAgenda();
   mainwindow::enlaces().FPlantillas = [] { agenda::MostrarFPlantillas(); };
+  conectarVentanaCliente();
 
   mainwindow::VPrincipal vprincipal;
   vprincipal.ActualizarOutlook = [&vprincipal] {
