@@ -52,7 +52,7 @@ void avisoOtroPublicador(const com::PublicationCheck& firma) {
                       ? QString::fromUtf8(", que no es el publicador de confianza de este puesto.")
                       : QString::fromUtf8(" sin una firma válida.")) +
                  QChar(13) +
-                 QString::fromUtf8("No se instala: se inicia la versión actual.Consulte con su administrador."),
+                 QString::fromUtf8("No se instala: se inicia la versión actual. Consulte con su administrador."),
              ui::vbOKOnly + ui::vbExclamation);
 }
 
