@@ -155,7 +155,7 @@ void Arranque::MostrarSplash() {
 bool Arranque::AvisoPrimerosPasos() {
   auto aviso = std::make_unique<FAvisos>();
   aviso->Show();
-  while (aviso->Loaded() && aviso->BAceptar.Tag() == QLatin1String("0")) ui::doEvents();
+  while (aviso->Loaded() && aviso->BAceptar.Tag() == QLatin1String("0")) ui::waitEvents();
   aviso->BAceptar.setTag(QStringLiteral("1"));  // its unload no longer ends the program
   aviso->Unload();
   return !saliendo();
@@ -341,6 +341,14 @@ bool Arranque::Seguridad() {
   progreso(80);
 
   const QString nivel = s.GestorEditado.Nombre.value.trimmed();
+  // Only the two levels the program writes: anything else is no level at
+  // all, and never low security.
+  if (nivel != QLatin1String("0") && nivel != QLatin1String("3")) {
+    base::ErrorTrap aviso;
+    aviso.run([] { foundation::Mensaje(kMensajeFicheroSeguridad, security::FicheroSeguridad()); });
+    cerrarSplash();
+    ui::endProgram();
+  }
   if (nivel != QLatin1String("3")) {
     ui::doEvents();
     estado(QStringLiteral("Inicializando clientes..."));

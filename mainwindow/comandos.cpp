@@ -26,6 +26,7 @@
 #include "platform/files/paths.h"
 #include "platform/shell/shell.h"
 #include "sectors/ladoregistros.h"
+#include "security/programa.h"
 
 namespace mainwindow {
 
@@ -111,8 +112,7 @@ struct TablaComandos {
   static void preferencias(VPrincipal&, ui::CommandEntry&, bool&) { llamar(enlaces().FPropiedades); }
   static void copia(VPrincipal&, ui::CommandEntry&, bool&) { mostrarModal<FBkup>(); }
   static void manuales(VPrincipal&, ui::CommandEntry&, bool&) {
-    ::base::ErrorTrap trap;
-    trap.run([] { shell::openAddress(QString::fromUtf8(foundation::kPaginaManuales)); });
+    AbrirPaginaWeb(QString::fromUtf8(foundation::kPaginaManuales));
   }
   static void acercaDe(VPrincipal&, ui::CommandEntry&, bool&) { mostrarModal<Info1>(); }
   static void opinion(VPrincipal& v, ui::CommandEntry&, bool&) {
@@ -196,6 +196,9 @@ void VPrincipal::CmdBar_ButtonClick(int Index, ui::CommandEntry& Btn) {
 void VPrincipal::comando(const QString& clave, ui::CommandEntry& btn, bool& cambioPerfil) {
   for (const FilaComando& f : kComandos) {
     if (clave != QLatin1String(f.clave)) continue;
+    // The logged-in manager's rights are asked again here: a disabled entry
+    // is not the only thing between a manager and a command he may not use.
+    if (!security::ComprobarDerecho(security::PuedeUsarComando(clave))) return;
     try {
       f.comando(*this, btn, cambioPerfil);
     } catch (const base::RuntimeError& e) {

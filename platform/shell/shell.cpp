@@ -7,6 +7,8 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -21,6 +23,19 @@ testing::Recorder* recorder = nullptr;
 
 void raiseIf(int number) {
   if (number != 0) base::raise(number);
+}
+
+// Whether the desktop names a program for the file's type. Asked of the
+// desktop's own tool (xdg-mime); without that tool the desktop is trusted
+// to know.
+bool hasProgramFor(const QString& hostPath) {
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (tool.isEmpty()) return true;
+  const QString type = QMimeDatabase().mimeTypeForFile(hostPath).name();
+  QProcess query;
+  query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), type});
+  if (!query.waitForFinished(5000)) return true;
+  return !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 }  // namespace
@@ -46,19 +61,32 @@ void openAddress(const QString& address) {
   if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode))) base::raise(429);
 }
 
-QString mailtoAddress(const Mail& mail) {
+bool isPlainMailAddress(const QString& address) {
   // One plain address: nothing that would add recipients, headers or lines.
   static const QRegularExpression plain(QStringLiteral("^[^\\s<>?&,;:\"()\\[\\]\\\\]+@[^\\s<>?&,;:\"()\\[\\]\\\\]+$"));
-  const QString to = mail.to.trimmed();
-  if (!plain.match(to).hasMatch()) base::raise(5, QStringLiteral("Dirección de correo no admitida: ") + mail.to);
+  return plain.match(address.trimmed()).hasMatch();
+}
+
+QString mailtoAddress(const Mail& mail) {
+  const auto checked = [](const QString& address) {
+    const QString a = address.trimmed();
+    if (!isPlainMailAddress(a)) base::raise(5, QStringLiteral("Dirección de correo no admitida: ") + address);
+    return a;
+  };
+  QStringList to;
+  if (!mail.to.trimmed().isEmpty() || (mail.toList.isEmpty() && mail.bcc.isEmpty())) to << checked(mail.to);
+  for (const QString& a : mail.toList) to << checked(a);
+  QStringList bcc;
+  for (const QString& a : mail.bcc) bcc << checked(a);
   QUrl url;
   url.setScheme(QStringLiteral("mailto"));
-  url.setPath(to);
+  url.setPath(to.join(QLatin1Char(',')));
   QUrlQuery query;
   const auto add = [&query](const char* key, const QString& value) {
     if (!value.isEmpty())
       query.addQueryItem(QLatin1String(key), QString::fromLatin1(QUrl::toPercentEncoding(value)));
   };
+  add("bcc", bcc.join(QLatin1Char(',')));
   add("subject", mail.subject);
   add("body", mail.body);
   url.setQuery(query);
@@ -82,7 +110,9 @@ void openDocument(const QString& path) {
     recorder->documents << path;
     return;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(files::toHost(path)))) base::raise(429);
+  const QString host = files::toHost(path);
+  // The desktop's opener starts whether or not a program is there: ask first.
+  if (!hasProgramFor(host) || !QDesktopServices::openUrl(QUrl::fromLocalFile(host))) base::raise(429);
 }
 
 void startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,

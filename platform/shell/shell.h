@@ -37,10 +37,16 @@ struct Mail {
   QString toName;   // the recipient's name, shown by mail programs that read it
   QString subject;
   QString body;
+  QStringList toList;  // further recipients of the "To" field
+  QStringList bcc;     // recipients of the blind-copy field
 };
 // Opens a new mail in the desktop's mail program through a mailto: address,
-// with the recipient, subject and body filled; the user sends it.
+// with the recipients, subject and body filled; the user sends it. A mail
+// may have no "To" recipient when it has blind copies; every address given
+// must be one plain address.
 void composeMail(const Mail& mail);
+// Whether a text is one plain mail address, as composeMail takes them.
+bool isPlainMailAddress(const QString& address);
 // The mailto: address composeMail hands to the desktop.
 QString mailtoAddress(const Mail& mail);
 

@@ -8,7 +8,11 @@
 #include "platform/base/date.h"
 #include "platform/com/publicacion.h"
 #include "security/intro.h"
+#include "security/programa.h"
 #include "tests/mainwindow/fixture.h"
+
+#include <QAbstractEventDispatcher>
+#include <QFile>
 
 using namespace pruebas;
 using mainwindow::VPrincipal;
@@ -91,8 +95,18 @@ TEST_F(ArranqueTest, TheFirstRunShowsTheNoticeThenTheChooserAndNeverTheMainWindo
 }
 
 TEST_F(ArranqueTest, SalirOnTheNoticeEndsTheProgramBeforeTheChooser) {
-  QTimer::singleShot(0, [&] { driver.click(static_cast<mainwindow::FAvisos*>(ui::findForm("FAvisos"))->Command1); });
+  // While the notice waits for the user the program sleeps until an event
+  // comes (the dispatcher blocks) instead of spinning on the processor.
+  int esperas = -1, bloqueos = 0;
+  const QMetaObject::Connection c = QObject::connect(QAbstractEventDispatcher::instance(),
+                                                     &QAbstractEventDispatcher::aboutToBlock, [&] { ++bloqueos; });
+  QTimer::singleShot(30, [&] {
+    esperas = bloqueos;
+    driver.click(static_cast<mainwindow::FAvisos*>(ui::findForm("FAvisos"))->Command1);
+  });
   EXPECT_TRUE(arrancar(false));
+  QObject::disconnect(c);
+  EXPECT_GT(esperas, 0);
   EXPECT_EQ(driver.modalCount("DondeBase"), 0);
   EXPECT_FALSE(files::fileExists(kPrograma + "\\Velnaris.ini"));
 }
@@ -195,6 +209,70 @@ TEST_F(ArranqueTest, ASecurityFileThatCannotBeReadEndsTheStart) {
   EXPECT_FALSE(vp->Visible());
 }
 
+// A damaged level-3 file through the whole start: refused by name, never a
+// main window without a login. One start per case: an ended program is over.
+struct DanoSeguridad {
+  const char* que;
+  int offset;
+  char valor;
+  bool soloCopia;
+};
+const DanoSeguridad kDanosSeguridad[] = {
+    {"NulAfterTheLevel", 1, '\0', false},
+    {"UnknownLevel", 0, '1', false},
+    {"NulInTheFiller", 235, '\0', false},
+    {"OnlyTheMirrorDamaged", 1, '\0', true},
+};
+
+class ArranqueDanado : public ArranqueTest, public ::testing::WithParamInterface<DanoSeguridad> {};
+
+TEST_P(ArranqueDanado, NeverOpensTheMainWindowWithoutALogin) {
+  const DanoSeguridad& c = GetParam();
+  instalar();
+  seguridad("3");
+  QByteArray roto = dir.read("Veldb/VelSeg.ini");
+  roto[c.offset] = c.valor;
+  QFile::remove(dir.host("Veldb/VelSeg.ini"));
+  dir.write("Veldb/Registro.ini", roto);
+  if (!c.soloCopia) dir.write("Veldb/VelSeg.ini", roto);
+  driver.answer(ui::vbOK);
+  EXPECT_TRUE(arrancar());
+  EXPECT_EQ(driver.modalCount("Intro"), 0);
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].startsWith("No es posible leer el fichero de seguridad c:\\Veldb\\VelSeg.ini"));
+  EXPECT_FALSE(vp->Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Danos, ArranqueDanado, ::testing::ValuesIn(kDanosSeguridad),
+                         [](const ::testing::TestParamInfo<DanoSeguridad>& i) { return std::string(i.param.que); });
+
+// Once a start has run at level 3, the database remembers it: both files
+// deleted are a damaged installation, not a fresh one at low security.
+TEST_F(ArranqueTest, MissingSecurityFilesAfterHighSecurityEndTheStart) {
+  instalar();
+  seguridad("3");
+  // The start at level 3 that records it (its login is not what is tested).
+  {
+    foundation::AppState& s = foundation::app();
+    s.RutaBase = kBase;
+    s.BaseDatos = db::OpenDatabase(kBase);
+    ASSERT_TRUE(security::LeerCabeceraArranque());
+    EXPECT_TRUE(security::SeguridadActivadaEnBase());
+    s.BaseDatos.Close();
+  }
+  nuevoProceso();
+  QFile::remove(dir.host("Veldb/VelSeg.ini"));
+  QFile::remove(dir.host("Veldb/Registro.ini"));
+  driver.answer(ui::vbOK);
+  EXPECT_TRUE(arrancar());
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].startsWith(
+      "Faltan los ficheros de seguridad c:\\Veldb\\VelSeg.ini, c:\\Veldb\\Registro.ini"))
+      << driver.prompts()[0].toStdString();
+  EXPECT_FALSE(vp->Visible());
+  EXPECT_NE(foundation::app().CabeceraSeguridad.Nombre.value, "0");
+}
+
 TEST_F(ArranqueTest, AnEmptyClientTableGetsTheSampleClientAndNoManagerAsksForTheFirstOne) {
   instalar();
   {
@@ -271,6 +349,59 @@ TEST_F(ArranqueTest, TheNewestProgramIsPublishedAndAnOlderWorkstationHandsOverTo
   EXPECT_TRUE(vp->Visible());
   EXPECT_EQ(escritorio.started.size(), 1);
   EXPECT_EQ(dir.read("Veldb/velnaris"), "version 2");
+}
+
+// A second workstation that publishes signs with its own key: the first,
+// which trusts its own, runs its program and names the publisher.
+TEST_F(ArranqueTest, APublicationByAnotherWorkstationIsRefusedNamingIt) {
+  instalar();
+  programa("Programa", "version 1", 3600);
+  ASSERT_FALSE(arrancar());  // publishes and trusts its own key
+  ASSERT_TRUE(driver.close(*vp));
+
+  QDir().mkpath(dir.host("Programa2"));
+  files::copyFile(kPrograma + "\\Velnaris.ini", "C:\\Programa2\\Velnaris.ini");
+  programa("Programa2", "version 2", 60);
+  const QByteArray claves = qgetenv("VELNARIS_CLAVES");
+  qputenv("VELNARIS_CLAVES", QFile::encodeName(dir.host("otro-usuario")));
+  nuevoProceso();
+  foundation::app().RutaPrograma = "C:\\Programa2";
+  files::setCurrentFolder("C:\\Programa2");
+  ASSERT_FALSE(arrancar());
+  qputenv("VELNARIS_CLAVES", claves);
+  EXPECT_EQ(dir.read("Veldb/velnaris"), "version 2");
+  ASSERT_TRUE(driver.close(*vp));
+
+  nuevoProceso();
+  driver.answer(ui::vbOK);
+  ASSERT_FALSE(arrancar());
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].contains(QString::fromUtf8("la publicó el equipo ") + shell::computerName() +
+                                           ", que no es el publicador de confianza"))
+      << driver.prompts()[0].toStdString();
+  EXPECT_TRUE(escritorio.started.isEmpty());
+  EXPECT_TRUE(vp->Visible());
+  EXPECT_EQ(dir.read("Programa/velnaris"), "version 1");
+}
+
+// A database folder that keeps times to 2 seconds: the published copy is
+// the same program, not an older one to publish again.
+TEST_F(ArranqueTest, TimesWithinTheSharedFoldersResolutionAreTheSame) {
+  instalar();
+  programa("Programa", "version 2", 60);
+  ASSERT_FALSE(arrancar());
+  ASSERT_TRUE(driver.close(*vp));
+  const base::Date local = files::modified(kPrograma + "\\velnaris");
+  for (int ms : {-1500, 1500}) {
+    SCOPED_TRACE(ms);
+    files::setModified("C:\\Veldb\\velnaris", local.addDays(ms / 86400000.0));
+    nuevoProceso();
+    ASSERT_FALSE(arrancar());
+    EXPECT_FALSE(vp->PasosArranque.contains("Bar: 90")) << vp->PasosArranque.join("|").toStdString();
+    EXPECT_TRUE(escritorio.started.isEmpty());
+    EXPECT_TRUE(vp->Visible()) << vp->PasosArranque.join("|").toStdString();
+    ASSERT_TRUE(driver.close(*vp));
+  }
 }
 
 // A window of the shut-down's list that notes when it goes.

@@ -59,6 +59,19 @@ TEST(Shell, AMailKeepsItsTextsAsDataOfOneRecipient) {
   EXPECT_EQ(numero([&] { shell::composeMail(correo); }), 429);
 }
 
+TEST(Shell, AMailToManyGoesToAndBlindCopiesAsPlainAddressesEach) {
+  shell::Mail correo;
+  correo.toList = {"a@b.example", "c@d.example"};
+  EXPECT_EQ(shell::mailtoAddress(correo), "mailto:a@b.example,c@d.example");
+  correo.toList.clear();
+  correo.bcc = {"a@b.example", "c@d.example"};
+  EXPECT_EQ(shell::mailtoAddress(correo), "mailto:?bcc=a%40b.example%2Cc%40d.example");
+  for (const char* dada : {"a@b.example,otro@c.example", "a@b.example\nBcc: x@y", ""}) {
+    correo.bcc = {"a@b.example", dada};
+    EXPECT_EQ(numero([&] { shell::mailtoAddress(correo); }), 5) << dada;
+  }
+}
+
 TEST(Shell, AProgramStartsDetachedInItsWorkingFolder) {
   testsupport::TestDir dir;
   dir.write("Prog/escribe.sh", "#!/bin/sh\npwd > donde.txt\necho \"$@\" >> donde.txt\n");

@@ -1,0 +1,333 @@
+#include "reports/salidas.h"
+
+#include "foundation/perfil.h"
+#include "platform/base/date.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/files/fileops.h"
+#include "platform/files/paths.h"
+#include "platform/shell/shell.h"
+#include "platform/ui/dialogs.h"
+#include "reports/consulta.h"
+#include "reports/definiciones.h"
+#include "reports/estado.h"
+#include "reports/perfilinformes.h"
+#include "reports/vinformes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+namespace reports {
+
+namespace {
+
+QByteArray utf8(const QString& s) { return s.toUtf8(); }
+
+// A text for a header or footer section: "&" written as "&&".
+QString seccion(const QString& s) { return QString(s).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+void avanzar(const Avance& avance, int valor) {
+  if (avance) avance(valor);
+}
+
+// The result's position in percent, as the bar shows it.
+int posicion(long fila, long total) { return total > 0 ? int(qRound(100.0 * double(fila) / double(total))) : 0; }
+
+// Counts the result's rows and stands on its first one; answers the count.
+long alPrincipio(db::Recordset& rs) {
+  if (rs.BOF() && rs.EOF()) return 0;
+  rs.MoveLast();
+  const long total = rs.RecordCount();
+  rs.MoveFirst();
+  return total;
+}
+
+}  // namespace
+
+QString NombreCampoResultado(const QString& nombre) {
+  const qsizetype punto = nombre.indexOf(QLatin1Char('.'));
+  return punto < 0 ? nombre : nombre.left(punto) + nombre.mid(punto + 1);
+}
+
+bool EscribirLibroInforme(db::Recordset& rs, const LibroInforme& libro, const foundation::Perfil& perfil,
+                          const QString& rutaHost, QString* error, const Avance& avance) {
+  lxw_workbook_options opciones{};
+  opciones.constant_memory = LXW_TRUE;
+  const QByteArray ruta = QFile::encodeName(rutaHost);
+  lxw_workbook* wb = workbook_new_opt(ruta.constData(), &opciones);
+  if (!wb) {
+    if (error) *error = QStringLiteral("no se puede crear el libro");
+    return false;
+  }
+  const QByteArray nombreHoja = utf8(libro.nombre);
+  const bool nombreValido = !libro.nombre.isEmpty() && workbook_validate_sheet_name(wb, nombreHoja.constData()) == LXW_NO_ERROR;
+  lxw_worksheet* ws = workbook_add_worksheet(wb, nombreValido ? nombreHoja.constData() : "Hoja1");
+
+  lxw_format* normal = workbook_add_format(wb);
+  format_set_font_name(normal, "Verdana");
+  format_set_font_size(normal, 8);
+  lxw_format* fecha = workbook_add_format(wb);
+  format_set_font_name(fecha, "Verdana");
+  format_set_font_size(fecha, 8);
+  format_set_num_format(fecha, "dd/mm/yyyy");
+  lxw_format* fechaHora = workbook_add_format(wb);
+  format_set_font_name(fechaHora, "Verdana");
+  format_set_font_size(fechaHora, 8);
+  format_set_num_format(fechaHora, "dd/mm/yyyy hh:mm:ss");
+  lxw_format* cabecera = workbook_add_format(wb);
+  format_set_font_name(cabecera, "Verdana");
+  format_set_font_size(cabecera, 10);
+  format_set_bold(cabecera);
+  format_set_underline(cabecera, LXW_UNDERLINE_SINGLE);
+  format_set_font_color(cabecera, 0x0000FF);
+
+  const int columnas = int(libro.campos.size());
+  if (columnas > 0) worksheet_set_column(ws, 0, lxw_col_t(columnas - 1), 12, normal);
+  const int paso = columnas > 0 ? int(std::nearbyint(100.0 / columnas)) : 0;
+  int progreso = 0;
+  for (int i = 0; i < columnas; ++i) {
+    const Descriptor d = Descriptor::de(libro.campos[i]);
+    QString texto, comentario;
+    CabeceraCampo(perfil, LocalizarCampo(perfil, d.tabla, d.campo), texto, comentario);
+    worksheet_write_string(ws, 0, lxw_col_t(i), utf8(texto).constData(), cabecera);
+    lxw_comment_options caja{};
+    caja.width = 200;   // 150 points
+    caja.height = 133;  // 100 points
+    worksheet_write_comment_opt(ws, 0, lxw_col_t(i), utf8(comentario).constData(), &caja);
+    progreso += paso;
+    avanzar(avance, progreso);
+  }
+
+  long filas = 0;
+  base::ErrorTrap trap;
+  const bool leido = trap.run([&] {
+    if (!rs.BOF() || !rs.EOF()) rs.MoveFirst();
+    while (!rs.EOF()) {
+      const lxw_row_t fila = lxw_row_t(filas + 1);
+      for (int i = 0; i < columnas; ++i) {
+        const base::Variant& v = rs.Fields(i).ValueRef();
+        const lxw_col_t col = lxw_col_t(i);
+        if (v.isNull() || v.isEmpty()) continue;
+        if (v.type() == base::VarType::Date) {
+          const base::Date f = v.toDate();
+          worksheet_write_number(ws, fila, col, f.serial(), f.timePart() != 0 ? fechaHora : fecha);
+        } else if (v.type() == base::VarType::Boolean) {
+          worksheet_write_boolean(ws, fila, col, v.toBool(), normal);
+        } else if (v.isNumber()) {
+          worksheet_write_number(ws, fila, col, v.toDouble(), normal);
+        } else {
+          worksheet_write_string(ws, fila, col, utf8(v.text()).constData(), normal);
+        }
+      }
+      ++filas;
+      rs.MoveNext();
+    }
+  });
+
+  const QString cabeceraPagina = QStringLiteral("&L") + seccion(libro.nombre) + QLatin1Char('\n') +
+                                 QStringLiteral("Resultados de : ") + seccion(libro.gestor);
+  const QString pie = QStringLiteral("&LTotal Registros : ") + QString::number(filas) +
+                      QStringLiteral("&CPagina : &P de &N&R") + seccion(base::Date::now().general());
+  worksheet_set_header(ws, utf8(cabeceraPagina).constData());
+  worksheet_set_footer(ws, utf8(pie).constData());
+  worksheet_set_start_page(ws, 1);
+  worksheet_repeat_rows(ws, 0, 0);
+  worksheet_fit_to_pages(ws, 1, 1);
+  worksheet_set_landscape(ws);
+  const lxw_error e = workbook_close(wb);
+  if (!leido || e != LXW_NO_ERROR) {
+    if (error) *error = !leido ? trap.description() : QString::fromUtf8(lxw_strerror(e));
+    QFile::remove(rutaHost);
+    return false;
+  }
+  return true;
+}
+
+void EscribirBaseResultado(db::Recordset& rs, const QStringList& nombres, const QString& ruta, const Avance& avance) {
+  const QString carpeta = files::folderOf(ruta);
+  const QString provisional = files::joinPath(carpeta, QStringLiteral(".") + files::fileNameOf(ruta) + QStringLiteral(".nuevo"));
+  base::ErrorTrap limpieza;
+  if (files::fileExists(provisional)) limpieza.run([&] { files::removeSharedFile(provisional); });
+  db::Database base;
+  try {
+    base = db::CreateDatabase(provisional, QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
+    base.setQueryTimeout(120);
+    db::TableDef t = base.CreateTableDef(QStringLiteral("ResultadoReport"));
+    const db::Fields origen = rs.Fields();
+    for (int i = 0; i < origen.Count() && i < nombres.size(); ++i) {
+      db::DataType tipo = origen[i].Type();
+      if (tipo == db::dbLongBinary || int(tipo) == 0) tipo = db::dbMemo;
+      t.Fields().Append(t.CreateField(NombreCampoResultado(nombres[i]), tipo));
+    }
+    base.TableDefs().Append(t);
+    db::Recordset destino = base.OpenRecordset(QStringLiteral("SELECT * FROM ResultadoReport;"), db::dbOpenDynaset);
+    base.BeginTrans();
+    const int columnas = qMin(origen.Count(), int(nombres.size()));
+    const long total = alPrincipio(rs);
+    long hechas = 0;
+    while (!rs.EOF()) {
+      destino.AddNew();
+      for (int i = 0; i < columnas; ++i) {
+        const base::Variant& v = rs.Fields(i).ValueRef();
+        if (!v.isNull()) destino.Fields(i).setValue(v);
+      }
+      destino.Update();
+      rs.MoveNext();
+      if (++hechas % 256 == 0) avanzar(avance, posicion(hechas, total));
+    }
+    base.CommitTrans();
+    destino.Close();
+    base.Close();
+    files::renameFile(provisional, ruta);
+  } catch (const base::RuntimeError&) {
+    if (base.isOpen()) limpieza.run([&] { base.Close(); });
+    limpieza.run([&] { files::removeSharedFile(provisional); });
+    throw;
+  }
+}
+
+QStringList DireccionesCorreo(db::Recordset& rs, const QList<int>& columnas, const Avance& avance) {
+  QStringList lista;
+  QSet<QString> vistas;
+  const long total = alPrincipio(rs);
+  long hechas = 0;
+  while (!rs.EOF()) {
+    for (int c : columnas) {
+      const base::Variant v = rs.Fields(c).Value();
+      if (v.isNull()) continue;
+      for (const QString& parte : v.text().split(QLatin1Char(';'))) {
+        const QString direccion = parte.trimmed();
+        if (direccion.isEmpty() || direccion == QLatin1String("?") || !shell::isPlainMailAddress(direccion)) continue;
+        if (vistas.contains(direccion.toLower())) continue;
+        vistas.insert(direccion.toLower());
+        lista << direccion;
+      }
+    }
+    rs.MoveNext();
+    avanzar(avance, posicion(++hechas, total));
+  }
+  return lista;
+}
+
+void VInformes::ExportarExcel() {
+  EstadoInformes& e = estado();
+  BAceptar.setEnabled(false);
+  Status.setCaption(QStringLiteral("Estado : Abriendo Excel..."));
+  const QString carpeta = QDir::tempPath();
+  static const QRegularExpression fuera(QStringLiteral("[^\\w-]+"));
+  QString base = QString(e.InformeActual.Nombre).replace(fuera, QStringLiteral(" ")).simplified().left(40).trimmed();
+  if (base.isEmpty()) base = QStringLiteral("Informe");
+  QTemporaryFile reserva(carpeta + QLatin1Char('/') + base + QStringLiteral("-XXXXXX.xlsx"));
+  reserva.setAutoRemove(false);
+  QString error;
+  bool escrito = false;
+  QString ruta;
+  if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir() && reserva.open()) {
+    ruta = reserva.fileName();
+    reserva.close();
+    Status.setCaption(QStringLiteral("Estado : Insertar datos"));
+    Status.setCaption(QStringLiteral("Estado : Dando formato a datos"));
+    escrito = EscribirLibroInforme(e.RsInforme, LibroInforme{e.InformeActual.Nombre, CGestor.Text(), CamposResultado},
+                                   *e.Perfil, ruta, &error, [this](int v) { InfoBar.setValue(v); });
+  } else {
+    error = reserva.errorString();
+  }
+  InfoBar.setValue(0);
+  if (!escrito) {
+    if (!ruta.isEmpty()) QFile::remove(ruta);
+    ui::MsgBox(QStringLiteral("No se pudo escribir la hoja del informe en la carpeta temporal \"%1\".")
+                       .arg(QDir::toNativeSeparators(carpeta)) +
+                   QLatin1Char('\r') + QStringLiteral("Error: ") + error,
+               ui::vbOKOnly | ui::vbExclamation);
+  } else {
+    Status.setCaption(QStringLiteral("Estado : Hacer visible Excel"));
+    base::ErrorTrap trap;
+    if (!trap.run([&] { shell::openDocument(files::toDrivePath(ruta)); }))
+      ui::MsgBox((trap.number() == 429 ? QString::fromUtf8("No hay ningún programa para abrir hojas de cálculo en este equipo.")
+                                       : QString::fromUtf8("No se pudo abrir la hoja del informe (%1).").arg(trap.description())) +
+                     QLatin1Char('\r') +
+                     QString::fromUtf8("La hoja queda guardada en \"%1\".").arg(QDir::toNativeSeparators(ruta)),
+                 ui::vbOKOnly | ui::vbExclamation);
+  }
+  BAceptar.setEnabled(true);
+}
+
+void VInformes::ExportarMail() {
+  EstadoInformes& e = estado();
+  QList<int> columnas;
+  for (int i = 0; i < CamposResultado.size(); ++i)
+    if (Descriptor::de(CamposResultado[i]).tipo == QLatin1String("7")) columnas << i;
+  if (columnas.isEmpty()) return;
+  BAceptar.setEnabled(false);
+  Status.setCaption(QStringLiteral("Estado : Creando Lista de destinatarios"));
+  QStringList lista;
+  base::ErrorTrap trap;
+  trap.run([&] { lista = DireccionesCorreo(e.RsInforme, columnas, [this](int v) { InfoBar.setValue(v); }); });
+  InfoBar.setValue(0);
+  InfoBar.setBarColor(0xC000);
+  if (lista.isEmpty()) {
+    ui::MsgBox(QString::fromUtf8("No se encuentran direcciónes de correo electronicos con la selección realizada."));
+  } else {
+    InfoBar.setValue(30);
+    Status.setCaption(QStringLiteral("Estado : Abriendo Outlook"));
+    shell::Mail mail;
+    const bool oculta = e.PreferenciasBase.OPara != 0;
+    (oculta ? mail.bcc : mail.toList) = lista;
+    InfoBar.setValue(80);
+    Status.setCaption(QString::fromUtf8("Estado : Añadiendo los destinatarios a Outlook"));
+    Status.setCaption(QStringLiteral("Estado : Mostrar Outlook"));
+    if (!trap.run([&] { shell::composeMail(mail); }))
+      ui::MsgBox(QStringLiteral("No es posible abrir el programa de correo: ") + trap.description(),
+                 ui::vbOKOnly | ui::vbExclamation);
+    else if (oculta)
+      ui::MsgBox(QStringLiteral("Se copiaron los destinatarios a la lista ") + QChar(96) +
+                 QString::fromUtf8("CCO´(copia oculta)") + QLatin1Char('\r') +
+                 QStringLiteral("Si no ve el campo CCO y quiere editar la lista debe añadirlo a la vista de correo en Outlook"));
+  }
+  InfoBar.setBarColor(16576);
+  InfoBar.setValue(0);
+  BAceptar.setEnabled(true);
+}
+
+void VInformes::ExportarAccess() {
+  EstadoInformes& e = estado();
+  QString ruta;
+  for (;;) {
+    GuardarBD.InitDir = files::currentFolder();
+    GuardarBD.FileName = QStringLiteral("Reporte");
+    GuardarBD.DefaultExt = QStringLiteral(".mdb");
+    GuardarBD.CancelError = true;
+    base::ErrorTrap trap;
+    if (!trap.run([&] { GuardarBD.ShowSave(); })) return;
+    ruta = GuardarBD.FileName;
+    if (QFileInfo(files::fileNameOf(ruta)).suffix().isEmpty()) ruta += QStringLiteral(".mdb");
+    Status.setCaption(QStringLiteral("Estado : Comprobando destino"));
+    if (!files::fileExists(ruta)) break;
+    if (ui::MsgBox(QString::fromUtf8("Ya existe un fichero con este nombre, ¿Quiere sobreescribirlo?"), ui::vbYesNo) != ui::vbYes)
+      continue;
+    if (trap.run([&] { files::removeSharedFile(ruta); })) break;
+    ui::MsgBox(QStringLiteral("No es posible sobreescribir el fichero.Debe indicar otro nombre"));
+  }
+  BAceptar.setEnabled(false);
+  Status.setCaption(QStringLiteral("Estado : Creando nueva base de datos"));
+  base::ErrorTrap trap;
+  const bool hecho = trap.run([&] {
+    Status.setCaption(QString::fromUtf8("Estado : Añadiendo registros"));
+    EscribirBaseResultado(e.RsInforme, NombresResultado(CamposResultado), ruta, [this](int v) { InfoBar.setValue(v); });
+  });
+  InfoBar.setValue(0);
+  if (hecho)
+    ui::MsgBox(QString::fromUtf8("Finalizo exitosamente la creación del Access.Ahora puede usar el fichero para realizar "
+                                 "mailings,etc..."));
+  else
+    ui::MsgBox(QStringLiteral("No es posible crear la base de datos %1: ").arg(ruta) + trap.description(),
+               ui::vbOKOnly | ui::vbExclamation);
+  BAceptar.setEnabled(true);
+}
+
+}  // namespace reports

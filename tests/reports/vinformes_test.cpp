@@ -1,0 +1,235 @@
+// The report window on a small firm: the list, the managers, the runs to
+// each output and what the outputs hold, the access rules.
+#include "tests/reports/firma_prueba.h"
+
+#include "platform/files/fileops.h"
+#include "platform/files/paths.h"
+
+#include <QProcess>
+
+namespace {
+
+using pruebas::FirmaPrueba;
+
+const QString kSinDatos = QString::fromUtf8("No se encontro información con los criterios de selección indicados.");
+
+// What an independent reader finds in a workbook: one line per item.
+QStringList leerLibro(const QString& ruta) {
+  const char* script = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+print("hoja=" + ws.title)
+for row in ws.iter_rows():
+    print("fila=" + "|".join("" if c.value is None else str(c.value) for c in row))
+for c in ws[1]:
+    f = c.font
+    print("cabecera=%s,%s,%s,%s,%s,%s" % (c.value, f.name, f.sz, f.b, f.u, f.color.rgb if f.color else None))
+    print("comentario=" + (c.comment.text if c.comment else ""))
+print("fuente=%s,%s" % (ws["A2"].font.name, ws["A2"].font.sz))
+print("encabezado=" + str(ws.oddHeader.left.text).replace("\n", "/"))
+print("pie=%s#%s#%s" % (ws.oddFooter.left.text, ws.oddFooter.center.text, "R" if ws.oddFooter.right.text else ""))
+print("pagina=%s,%s,%s,%s,%s" % (ws.page_setup.orientation, ws.print_title_rows, ws.sheet_properties.pageSetUpPr.fitToPage, ws.page_setup.fitToWidth or 1, ws.page_setup.fitToHeight or 1))
+)";
+  QProcess p;
+  p.start(VELNARIS_PYTHON, {"-c", script, ruta});
+  p.waitForFinished(30000);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+TEST_F(FirmaPrueba, UnInformeAUnaHojaDeCalculo) {
+  guardar("a.Vrp", definicion(QString::fromUtf8("Facturación alta"), {"1,Clientes,Facturacion,"},
+                              {"1,Clientes,Empresa,", "5,Clientes,Empleados,", "GES,secseg,SGD00,", "1,IncidenciasTel,Asunto,"}));
+  abrir([&](reports::VInformes& w) {
+    ASSERT_EQ(w.L1.ListCount(), 1);
+    EXPECT_TRUE(w.RT.Text().startsWith(QString::fromUtf8("Facturación alta\r")));
+    EXPECT_EQ(w.CGestor.Text(), "Todos");
+    EXPECT_TRUE(w.OExcel.Value());
+    EXPECT_FALSE(w.OMail.Enabled());  // no e-mail field among the result fields
+    // The text filter: "Alta".
+    ASSERT_TRUE(driver.clickCell(w.G1, 1, w.ColDatos));
+    ASSERT_TRUE(w.RT2.Visible());
+    EXPECT_EQ(w.RT2.SelText(), "*");
+    ASSERT_TRUE(driver.type(w.RT2, "Al'ta"));  // the apostrophe is not typed
+    ASSERT_TRUE(driver.focus(w.L1));
+    EXPECT_EQ(w.G1.CellText(1, w.ColPref), "Alta|=|");
+    ASSERT_TRUE(driver.click(w.BAceptar));
+  });
+  ASSERT_EQ(escritorio.documents.size(), 1);
+  const QStringList libro = leerLibro(files::toHost(escritorio.documents[0]));
+  EXPECT_TRUE(libro.contains(QString::fromUtf8("hoja=Facturación alta"))) << libro.join('\n').toStdString();
+  EXPECT_TRUE(libro.contains("fila=Empresa|Empleados|Gestor de Comercial|Asunto de la llamada"));
+  EXPECT_TRUE(libro.contains("fila=Acme|10|Ana|Visita"));
+  EXPECT_TRUE(libro.contains("fila=Gamma|40|Ana|"));
+  EXPECT_FALSE(libro.join('\n').contains("Beta"));
+  EXPECT_TRUE(libro.contains("cabecera=Empresa,Verdana,10.0,True,single,FF0000FF"));
+  EXPECT_TRUE(libro.contains("comentario=Datos Principales"));
+  EXPECT_TRUE(libro.contains("comentario=Comercial|Llamadas"));
+  EXPECT_TRUE(libro.contains("fuente=Verdana,8.0"));
+  EXPECT_TRUE(libro.contains(QString::fromUtf8("encabezado=Facturación alta/Resultados de : Todos")));
+  EXPECT_TRUE(libro.contains("pie=Total Registros : 2#Pagina : &P de &N#R"));
+  EXPECT_TRUE(libro.contains("pagina=landscape,$1:$1,True,1,1")) << libro.join('\n').toStdString();
+}
+
+TEST_F(FirmaPrueba, UnInformeAUnaBaseDeDatosNueva) {
+  guardar("a.Vrp", definicion("Llamadas", {"0,IncidenciasTel,Fecha,"},
+                              {"1,Clientes,Empresa,", "0,Clientes,Fecha,", "0,IncidenciasTel,Fecha,"}));
+  dir.write("salida/Reporte.mdb", "lo que habia");
+  abrir([&](reports::VInformes& w) {
+    // The interval: 1/12/2025 to 1/12/2025 includes the whole last day.
+    ASSERT_EQ(w.G1.Rows(), 1);
+    driver.onModal<reports::VEdit>("VEdit", [&](reports::VEdit& v) {
+      EXPECT_TRUE(v.FFecha.Visible());
+      ASSERT_TRUE(driver.setDate(v.DT1, base::Date::fromParts(2025, 12, 1)));
+      ASSERT_TRUE(driver.setDate(v.DT2, base::Date::fromParts(2025, 12, 1)));
+      ASSERT_TRUE(driver.click(v.BAceptar));
+    });
+    ASSERT_TRUE(driver.clickCell(w.G1, 1, w.ColDatos));
+    EXPECT_EQ(w.G1.CellText(1, w.ColPref), "01/12/2025|>=<|01/12/2025");
+    EXPECT_EQ(w.G1.CellText(1, w.ColOper), ">=<");
+    ASSERT_TRUE(driver.pick(w.CGestor, "Ana"));
+    ASSERT_TRUE(driver.click(w.OAccess));
+    driver.chooseFile("C:\\salida\\Reporte.mdb");
+    driver.answer(ui::vbYes);  // replace the file that is there
+    driver.answer(ui::vbOK);   // done
+    ASSERT_TRUE(driver.click(w.BAceptar));
+  });
+  EXPECT_EQ(driver.prompts().last(),
+            QString::fromUtf8("Finalizo exitosamente la creación del Access.Ahora puede usar el fichero para realizar mailings,etc..."));
+  EXPECT_EQ(filas("C:\\salida\\Reporte.mdb", "SELECT Empresa, ClientesFecha, IncidenciasTelFecha FROM ResultadoReport"),
+            QStringList({"Acme|01/01/2020|01/12/2025 10:00:00"}));
+}
+
+TEST_F(FirmaPrueba, UnInformeAUnCorreoConLosDestinatariosUnaVez) {
+  guardar("a.Vrp", definicion("Correo", {}, {"1,Clientes,Empresa,", "7,Clientes,Mail,"}));
+  for (const qint16 oPara : {qint16(-1), qint16(0)}) {
+    SCOPED_TRACE(oPara);
+    foundation::PreferenciasBase pb;
+    pb.OPara = oPara;
+    pb.REMailing = "0,,";
+    files::writeRecordFile("C:\\db\\VelPref.ini", pb);
+    escritorio.mails.clear();
+    abrir([&](reports::VInformes& w) {
+      ASSERT_TRUE(w.OMail.Enabled());
+      ASSERT_TRUE(driver.click(w.OMail));
+      if (oPara != 0) driver.answer(ui::vbOK);
+      ASSERT_TRUE(driver.click(w.BAceptar));
+    });
+    ASSERT_EQ(escritorio.mails.size(), 1);
+    const QStringList esperadas = {"ventas@acme.example", "info@beta.example"};
+    EXPECT_EQ(oPara != 0 ? escritorio.mails[0].bcc : escritorio.mails[0].toList, esperadas);
+    EXPECT_TRUE((oPara != 0 ? escritorio.mails[0].toList : escritorio.mails[0].bcc).isEmpty());
+  }
+}
+
+TEST_F(FirmaPrueba, UnGestorRestringidoSoloVeSusClientes) {
+  guardar("a.Vrp", definicion("Todo", {}, {"1,Clientes,Empresa,", "1,IncidenciasTel,Asunto,"}));
+  e().Nivel_Seguridad = 3;
+  e().EsUn_Admin = false;
+  for (const char* gestor : {"Ana", "Zoe", ""}) {
+    SCOPED_TRACE(gestor);
+    e().Gestor_Actual = gestor;
+    guardar("a.Vrp", [&] {
+      auto r = definicion("Todo", {}, {"1,Clientes,Empresa,", "1,IncidenciasTel,Asunto,"});
+      r.Gestores[0] = gestor;
+      return r;
+    }());
+    escritorio.documents.clear();
+    abrir([&](reports::VInformes& w) {
+      EXPECT_FALSE(w.CGestor.Enabled());
+      EXPECT_EQ(w.CGestor.Text(), gestor);
+      for (int i = 0; i < w.CGestor.ListCount(); ++i) EXPECT_NE(w.CGestor.List(i), "Todos");
+      if (QString(gestor) != "Ana") driver.answer(ui::vbOK);  // nothing to report
+      ASSERT_TRUE(driver.click(w.BAceptar));
+    });
+    if (QString(gestor) != "Ana") {
+      EXPECT_EQ(driver.prompts().last(), kSinDatos);
+      EXPECT_TRUE(escritorio.documents.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(escritorio.documents.size(), 1);
+    const QString libro = leerLibro(files::toHost(escritorio.documents[0])).join('\n');
+    // Ana's clients; the tab she may not use shows none of its rows.
+    EXPECT_TRUE(libro.contains("fila=Acme|\n")) << libro.toStdString();
+    EXPECT_TRUE(libro.contains("fila=Gamma|\n"));
+    EXPECT_FALSE(libro.contains("Beta"));
+    EXPECT_FALSE(libro.contains("Visita"));
+  }
+}
+
+TEST_F(FirmaPrueba, UnaPestanaQuePuedeUsarMuestraSoloLoQueElRegistroMostraria) {
+  auto r = definicion("Todo", {}, {"1,Clientes,Empresa,", "1,IncidenciasTel,Asunto,"});
+  r.Gestores[0] = "Ana";
+  guardar("a.Vrp", r);
+  entrada("Gamma", "Norte", base::Date::fromParts(2025, 12, 3), "Oculta");
+  base.Execute("UPDATE SecSeg SET SGD00 = 'Luis', SGD01 = 'Ana' WHERE Empresa = 'Gamma'");
+  e().Nivel_Seguridad = 3;
+  e().EsUn_Admin = false;
+  e().Gestor_Actual = "Ana";
+  e().TablaSeguridad[0] = 1;
+  abrir([&](reports::VInformes& w) { ASSERT_TRUE(driver.click(w.BAceptar)); });
+  ASSERT_EQ(escritorio.documents.size(), 1);
+  const QString libro = leerLibro(files::toHost(escritorio.documents[0])).join('\n');
+  EXPECT_TRUE(libro.contains("fila=Acme|Visita")) << libro.toStdString();
+  // Gamma is Ana's in the second sector only: its first sector's tab is at level 0 for her.
+  EXPECT_TRUE(libro.contains("fila=Gamma|\n"));
+  EXPECT_FALSE(libro.contains("Oculta"));
+}
+
+TEST_F(FirmaPrueba, UnaDefinicionQueNombraLoQueNoExisteNoSeEjecuta) {
+  guardar("a.Vrp", definicion("Rota", {"1,Clientes,Facturacion,"}, {"1,Clientes,Empresa,"}));
+  // The profile knows the field; the database does not.
+  base.TableDefs()["Clientes"].Fields("Facturacion").setName("Otra");
+  abrir([&](reports::VInformes& w) {
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(w.BAceptar));
+  });
+  EXPECT_TRUE(driver.prompts().last().contains("\"Clientes.Facturacion\"")) << driver.prompts().last().toStdString();
+  EXPECT_TRUE(escritorio.documents.isEmpty());
+}
+
+TEST_F(FirmaPrueba, LosCamposQueElPerfilYaNoTieneSalenDeLaDefinicion) {
+  guardar("a.Vrp", definicion("Con fantasma", {"1,Clientes,Robinson,", "1,Clientes,Facturacion,"},
+                              {"1,Clientes,Empresa,", "1,Clientes,Robinson,"}));
+  perfil->DefCampos(4) = "255";
+  guardarPerfil();
+  abrir([&](reports::VInformes& w) {
+    ASSERT_EQ(w.G1.Rows(), 1);
+    EXPECT_EQ(w.G1.CellText(1, w.ColLabel), QString::fromUtf8("Datos Principales| Facturación"));
+    ASSERT_TRUE(driver.click(w.BAceptar));
+  });
+  reports::RegInforme leido;
+  ASSERT_EQ(reports::LeerInforme("C:\\db\\Reports\\a.Vrp", leido), reports::Lectura::Entera);
+  EXPECT_EQ(leido.Filtros[1], "255");
+  EXPECT_EQ(leido.Filtros[2], "1,Clientes,Facturacion,");
+  EXPECT_EQ(leido.Campos[2], "255");
+}
+
+TEST_F(FirmaPrueba, UnPerfilIlegibleNoBorraNadaYNoDejaEjecutar) {
+  guardar("a.Vrp", definicion("x", {"1,Clientes,Facturacion,"}, {"1,Clientes,Empresa,"}));
+  const QByteArray antes = dir.read("db/Reports/a.Vrp");
+  dir.write("db/PerfilReal.pfl", "roto");
+  driver.answer(ui::vbOK);
+  EXPECT_FALSE(reports::CargarEntorno());
+  EXPECT_TRUE(driver.prompts().last().contains("Perfilreal.pfl"));
+  EXPECT_EQ(dir.read("db/Reports/a.Vrp"), antes);
+}
+
+TEST_F(FirmaPrueba, UnFicheroDelMotorAnteriorSeAbreConElProgramaDelEscritorio) {
+  dir.write("db/RptEsp/Ventas.rpt", "rpt");
+  abrir([&](reports::VInformes& w) {
+    ASSERT_EQ(w.L1.ListCount(), 1);
+    EXPECT_FALSE(w.Frame1.Visible());
+    EXPECT_FALSE(w.CGestor.Enabled());
+    ASSERT_TRUE(driver.click(w.BAceptar));
+    EXPECT_EQ(w.Status.Caption(), "");
+    escritorio.failDocuments = 429;
+    ASSERT_TRUE(driver.click(w.BAceptar));
+    EXPECT_EQ(w.Status.Caption(), "Error en reporte: 429");
+  });
+  ASSERT_EQ(escritorio.documents.size(), 1);
+  EXPECT_TRUE(files::samePath(escritorio.documents[0], "C:\\db\\RptEsp\\Ventas.rpt"));
+}
+
+}  // namespace
