@@ -2,7 +2,12 @@
 // foundation opens, and the main window, whose load is the start-up. The
 // program folder is the current folder when the program starts.
 #include "agenda/conectar.h"
+#include "clientwindow/infocliente.h"
+#include "clientwindow/vcliente.h"
 #include "foundation/appstate.h"
+#include "foundation/ventanasposteriores.h"
+#include "platform/base/errors.h"
+#include "mainwindow/enlaces.h"
 #include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/com/factory.h"
@@ -12,6 +17,34 @@
 
 #include <QApplication>
 #include <QDir>
+
+namespace {
+
+// The client window: the main window's MCEDITAR and the info card's button
+// open it; the pop-ups it shows on the main window's first bar come back to
+// it through the dispatcher. Other windows' forwarding is kept.
+void conectarVentanaCliente() {
+  mainwindow::EnlacesPrincipal& e = mainwindow::enlaces();
+  e.VCliente = [] { clientwindow::MostrarVCliente(); };
+  clientwindow::InfoCliente::AbrirVCliente() = [] { clientwindow::MostrarVCliente(); };
+  foundation::ventanasPosteriores().MostrarInfoCliente = []() -> ui::Form* {
+    auto* card = new clientwindow::InfoCliente;
+    card->Load();
+    base::ErrorTrap trap;
+    trap.run([card] { card->VerDatosCliente(); });  // shown as far as it was filled
+    card->Show();
+    return card;
+  };
+  auto otros = e.bTnAction;
+  e.bTnAction = [otros](const QString& ventana, int index, const QString& clave) {
+    if (ventana == QLatin1String("vcliente"))
+      clientwindow::ComandoReenviado(index, clave);
+    else if (otros)
+      otros(ventana, index, clave);
+  };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
@@ -30,6 +63,7 @@ int main(int argc, char** argv) {
   // The calendar and contacts synchronisation, the template wizard and the
   // document window.
   agenda::ConectarAgenda();
+  conectarVentanaCliente();
 
   mainwindow::VPrincipal vprincipal;
   return ui::run([&] { vprincipal.Show(); });

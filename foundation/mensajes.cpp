@@ -196,6 +196,20 @@ const std::vector<Row>& table() {
        {L("No tiene permisos para esta operación.Contacte con su administrador de Seguridad.")}},
       {135, 0,
        {L("El nombre del Gestor no puede tener más de 40 caracteres: "), F(Source::Detalle)}},
+      {136, 0,
+       {L("No es posible leer el registro de seguridad del Gestor en el fichero "), F(Source::Detalle),
+        L(" .No se ha cambiado nada; vuelva a elegir el Gestor o inténtelo más tarde.")}},
+      {137, 0,
+       {L("Faltan los ficheros de seguridad "), F(Source::Detalle),
+        L(" .La seguridad alta está activada en esta base de datos y sin ellos no se puede comprobar quién "
+          "inicia la sesión."),
+        F(Source::LineBreak),
+        L("La Velnaris se cerrará.Restaure los ficheros desde una copia de seguridad o consulte con su "
+          "administrador de Seguridad.")}},
+      {138, 0,
+       {L("El fichero de seguridad "), F(Source::Detalle),
+        L(" no existía y se ha creado de nuevo con el nivel de seguridad baja.Los registros de los Gestores "
+          "(permisos y claves) no estaban en él.")}},
   };
   return rows;
 }

@@ -9,6 +9,10 @@
 #include <QString>
 #include <functional>
 
+namespace ui {
+class Form;
+}
+
 namespace foundation {
 
 class VentanaCliente;
@@ -67,6 +71,12 @@ struct VentanasPosteriores {
   // ModificarAvisoOutlook); returns when they are changed, shows at most
   // message 112 and never fails towards its caller. Empty: nothing to do.
   std::function<void(const AvisoOutlook& aviso)> ModificarAvisoOutlook;
+  // The info card InfoCliente beside an open client document: loads it,
+  // fills it for the current client, sector and tab and the record grid's
+  // row, and shows it without modality; answers the card, which the
+  // document window unloads when the document closes (and deletes: it is
+  // made for that document alone).
+  std::function<ui::Form*()> MostrarInfoCliente;
 };
 
 // Calls the ModificarAvisoOutlook slot when it is filled; nothing otherwise.

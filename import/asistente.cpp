@@ -270,7 +270,9 @@ void frmWizard::Form_Unload(int&) {
 }
 
 void frmWizard::Form_KeyDown(int& KeyCode, int) {
-  if (KeyCode == ui::vbKeyF1) cmdNav_Click(0);
+  if (KeyCode != ui::vbKeyF1) return;
+  KeyCode = 0;
+  cmdNav_Click(0);
 }
 
 // --- the steps ------------------------------------------------------------------------

@@ -341,6 +341,14 @@ bool Arranque::Seguridad() {
   progreso(80);
 
   const QString nivel = s.GestorEditado.Nombre.value.trimmed();
+  // Only the two levels the program writes: anything else is no level at
+  // all, and never low security.
+  if (nivel != QLatin1String("0") && nivel != QLatin1String("3")) {
+    base::ErrorTrap aviso;
+    aviso.run([] { foundation::Mensaje(kMensajeFicheroSeguridad, security::FicheroSeguridad()); });
+    cerrarSplash();
+    ui::endProgram();
+  }
   if (nivel != QLatin1String("3")) {
     ui::doEvents();
     estado(QStringLiteral("Inicializando clientes..."));

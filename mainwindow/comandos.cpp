@@ -26,6 +26,7 @@
 #include "platform/files/paths.h"
 #include "platform/shell/shell.h"
 #include "sectors/ladoregistros.h"
+#include "security/programa.h"
 
 namespace mainwindow {
 
@@ -196,6 +197,9 @@ void VPrincipal::CmdBar_ButtonClick(int Index, ui::CommandEntry& Btn) {
 void VPrincipal::comando(const QString& clave, ui::CommandEntry& btn, bool& cambioPerfil) {
   for (const FilaComando& f : kComandos) {
     if (clave != QLatin1String(f.clave)) continue;
+    // The logged-in manager's rights are asked again here: a disabled entry
+    // is not the only thing between a manager and a command he may not use.
+    if (!security::ComprobarDerecho(security::PuedeUsarComando(clave))) return;
     try {
       f.comando(*this, btn, cambioPerfil);
     } catch (const base::RuntimeError& e) {

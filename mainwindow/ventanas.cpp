@@ -1,5 +1,6 @@
 #include "mainwindow/ventanas.h"
 
+#include "catalog/fproductos.h"
 #include "clients/fbavanzada.h"
 #include "foundation/appstate.h"
 #include "foundation/selecperfil.h"
@@ -8,9 +9,12 @@
 #include "mainwindow/dondebase.h"
 #include "mainwindow/enlaces.h"
 #include "platform/base/errors.h"
+#include "platform/pim/almacen.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
+#include "preferences/almacencalendario.h"
 #include "preferences/fpropiedades.h"
+#include "sectors/ventanasgrid.h"
 #include "security/intro.h"
 #include "security/nseguridad.h"
 #include "security/plantillas.h"
@@ -72,6 +76,21 @@ private:
   ui::Form* splash_;
 };
 
+// The products window: one, kept beside the main window from its first
+// opening to the end of the program (as the splash, never destroyed).
+catalog::FProductos& productos() {
+  static catalog::FProductos* ventana = new catalog::FProductos;
+  return *ventana;
+}
+
+// Loads it when needed and shows it without modality.
+catalog::FProductos& mostrarProductos() {
+  catalog::FProductos& w = productos();
+  if (!w.Loaded()) w.Load();
+  w.setVisible(true);
+  return w;
+}
+
 // VPermisos in administration, on one manager when he is in its list.
 void permisosDe(const QString& gestor) {
   foundation::app().ConfigInicio.ModoPermisos = QStringLiteral("2");
@@ -108,6 +127,31 @@ void conectarPrincipal() {
     ventana.Show(ui::vbModal);
   };
   e.FPropiedades = [] { mostrarModal<preferences::FPropiedades>(); };
+  e.FProductos = [] { mostrarProductos(); };
+  // The commands the products window borrowed the first bar for.
+  e.bTnAction = [previo = e.bTnAction](const QString& ventana, int index, const QString& clave) {
+    if (ventana == QLatin1String("fproductos")) {
+      if (ui::CommandEntry* btn = ui::CommandStore::shared().find(clave)) productos().bTnAction(index, *btn);
+    } else if (previo) {
+      previo(ventana, index, clave);
+    }
+  };
+  // The record grid's catalogue cells open the window on their branch.
+  sectors::ventanasGrid().FProductos = [](const QString& tabla, const QString& clave) {
+    catalog::FProductos& w = mostrarProductos();
+    if (!w.ElegirCatalogo(tabla)) return;
+    ui::Node nodo = w.Tree.find(clave);
+    if (nodo.isNull()) return;
+    nodo.EnsureVisible();
+    w.Tree.setSelectedItem(nodo);
+    w.AbrirMemoRama();
+  };
+  // The preferences' calendar options ask the calendar store.
+  preferences::AlmacenCalendario& almacen = preferences::almacenCalendario();
+  almacen.Disponible = [] { return pim::AlmacenDisponible(); };
+  almacen.NombreCarpeta = [](bool calendario) {
+    return pim::NombreCarpetaPredeterminada(calendario ? pim::kCalendario : pim::kTareas);
+  };
 }
 
 void conectarFundacion() {

@@ -66,6 +66,10 @@ public:
   // The record side's tree and activity tree (sectors/ladoregistros.h).
   void VerApartados() override;
   void AcTree(quint8 NrSector) override;
+  // For the client window and the info card.
+  ui::CommandBar* BarraPrincipal() override { return CmdBar.exists(0) ? &CmdBar(0) : nullptr; }
+  ui::ImageList* ImagenesMenu() override { return &IList2; }
+  ui::RecordGrid* RejillaRegistros() override { return &RGrid; }
 
   ui::ControlArray<ui::CommandBar> CmdBar{this, "CmdBar"};
   ui::ImageList IList{this, "IList"};

@@ -17,7 +17,9 @@ namespace schema {
 namespace {
 
 const char* const kFijas[] = {"InventarioTablas", "SecSeg",          "NotaAgenda",       "Products1", "Products2",
-                              "Products3",        "StaticoGestores", "Alfanumericos",    "SegColaboradores", "SID"};
+                              "Products3",        "StaticoGestores", "Alfanumericos",    "SegColaboradores", "SID",
+                              // the record that high security was switched on
+                              "SeguridadInstalacion"};
 
 // Lists the orphan with the names of the first row of InventarioTablas that
 // names it (without regard to case), else with its own name and "?".

@@ -226,7 +226,9 @@ void Intro::AceptarLogin() {
   if (isLegacyDigitForm(s.GestorEditado.Clave.value)) {
     // Encoded from the password exactly as typed: the record's member is
     // shorter than what may be typed, and a blank counts.
-    if (trap.run([&] { s.GestorEditado.Clave = encodePassword(clave); })) AccesoSeguridad(ctx, 5, nombre);
+    // Only the password's form is written: the record stays as the file
+    // holds it.
+    if (trap.run([&] { s.GestorEditado.Clave = encodePassword(clave); })) GuardarClave(ctx, nombre);
   }
   s.GestorActual = s.GestorEditado;
   MostrarGestorIniciado(s.GestorActual.Nombre.value);
@@ -377,7 +379,7 @@ void FCambiarClave::BAceptar_Click() {
   base::ErrorTrap trap;
   qint16 r = 2;
   if (trap.run([&] { CodificarClave(s, true); }))
-    r = AccesoSeguridad(ctx, 5, base::Trim(s.GestorActual.Nombre.value));
+    r = GuardarClave(ctx, base::Trim(s.GestorActual.Nombre.value));
   if (r != 0) {
     // The old password stays in force; the user may try again or cancel.
     const QString porque = r == 1 ? QStringLiteral("(el Gestor ya no tiene registro de seguridad)")

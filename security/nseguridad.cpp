@@ -17,6 +17,7 @@ namespace {
 constexpr int kAvisoCambioNivel = 49;
 constexpr int kSinGestores = 96;
 constexpr int kNivelNoGuardado = 133;
+constexpr int kFicheroNuevo = 138;
 }  // namespace
 
 NSeguridad::NSeguridad() : ui::Form(QStringLiteral("NSeguridad")) {
@@ -94,13 +95,20 @@ void NSeguridad::BAplicar_Click() {
   const QString nivel = base::Trim(s.NivelSeguridad());
   if (O1.Value() && nivel != QLatin1String("0")) {
     ContextoSeguridad ctx = ContextoPrograma();
-    if (AccesoSeguridad(ctx, 8, QString()) != 0) {
+    FalloSeguridad fallo = FalloSeguridad::Ninguno;
+    const qint16 r = AccesoSeguridad(ctx, 8, QString(), &fallo);
+    // Both files gone meanwhile: a new file was written at the low level.
+    // Memory follows the file, and the user is told what was written.
+    const bool nuevo = r == 2 && fallo == FalloSeguridad::SinFichero;
+    if (r != 0 && !nuevo) {
       foundation::Mensaje(kNivelNoGuardado, FicheroSeguridad());
       return;
     }
     s.ConfigInicio.ModoPermisos = QStringLiteral("0");
     s.CabeceraSeguridad.Nombre = QStringLiteral("0");
+    trap.run([] { RegistrarSeguridadActivada(false); });
     AplicarPermisos();
+    if (nuevo) foundation::Mensaje(kFicheroNuevo, FicheroSeguridad());
   } else if (O3.Value() && nivel != QLatin1String("3")) {
     s.ConfigInicio.ModoPermisos = QStringLiteral("3");
     VPermisos permisos;

@@ -24,6 +24,9 @@ namespace {
 constexpr int kFicheroIlegible = 130;
 constexpr int kSinDerecho = 134;
 constexpr int kNombreLargo = 135;
+constexpr int kFicherosAusentes = 137;
+
+const QString kTablaSeguridad = QStringLiteral("SeguridadInstalacion");
 
 bool altaSeguridad() { return base::Trim(foundation::app().NivelSeguridad()) == QLatin1String("3"); }
 
@@ -50,10 +53,10 @@ QStringList ListaGestores() {
   return gestores;
 }
 
-qint16 BuscarRegistro(const QString& nombre, RegUsuario* registro) {
+qint16 BuscarRegistro(const QString& nombre, RegUsuario* registro, FalloSeguridad* fallo) {
   EstadoSeguridad aparte;
   ContextoSeguridad ctx{aparte, foundation::app().RutaBase, {}, {}};
-  const qint16 r = AccesoSeguridad(ctx, 3, nombre);
+  const qint16 r = AccesoSeguridad(ctx, 3, nombre, fallo);
   if (r == 0 && registro) *registro = aparte.GestorEditado;
   return r;
 }
@@ -62,11 +65,51 @@ QString FicheroSeguridad() {
   return files::folderOf(foundation::app().RutaBase) + QStringLiteral("VelSeg.ini");
 }
 
+bool SeguridadActivadaEnBase() {
+  db::Database& base = foundation::app().BaseDatos;
+  base::ErrorTrap trap;
+  if (!trap.value([&] { return base.isOpen() && base.TableDefs().contains(kTablaSeguridad); }, false)) return false;
+  // A record that cannot be read counts as there: the door stays shut.
+  return trap.value(
+      [&] {
+        db::Recordset rs = base.OpenRecordset(
+            QStringLiteral("SELECT Nivel FROM SeguridadInstalacion WHERE Nivel = '3';"), db::dbOpenSnapshot);
+        return !rs.EOF();
+      },
+      true);
+}
+
+void RegistrarSeguridadActivada(bool activada) {
+  db::Database& base = foundation::app().BaseDatos;
+  if (!base.TableDefs().contains(kTablaSeguridad)) {
+    if (!activada) return;
+    db::TableDef tabla = base.CreateTableDef(kTablaSeguridad);
+    tabla.Fields().Append(tabla.CreateField(QStringLiteral("Nivel"), db::dbText));
+    base.TableDefs().Append(tabla);
+  }
+  base.Execute(QStringLiteral("DELETE FROM SeguridadInstalacion;"));
+  if (activada) base.Execute(QStringLiteral("INSERT INTO SeguridadInstalacion (Nivel) VALUES ('3');"));
+}
+
 bool LeerCabeceraArranque() {
   foundation::AppState& s = foundation::app();
   ContextoSeguridad ctx = ContextoPrograma();
   FalloSeguridad fallo = FalloSeguridad::Ninguno;
-  if (AccesoSeguridad(ctx, 7, QString(), &fallo) == 0) return true;
+  if (AccesoSeguridad(ctx, 7, QString(), &fallo) == 0) {
+    // Firms that switched high security on before the database kept the
+    // record get it at their next start.
+    if (base::Trim(s.GestorEditado.Nombre.value) == QLatin1String("3") && !SeguridadActivadaEnBase()) {
+      base::ErrorTrap trap;
+      trap.run([] { RegistrarSeguridadActivada(true); });
+    }
+    return true;
+  }
+  if (fallo == FalloSeguridad::SinFichero && SeguridadActivadaEnBase()) {
+    const QString carpeta = files::folderOf(s.RutaBase);
+    foundation::Mensaje(kFicherosAusentes, carpeta + QStringLiteral("VelSeg.ini, ") + carpeta +
+                                               QStringLiteral("Registro.ini"));
+    return false;
+  }
   if (fallo == FalloSeguridad::SinFichero) {
     s.CabeceraSeguridad.Nombre = QStringLiteral("0");
     s.GestorActual.Nombre = QStringLiteral("0");
@@ -91,6 +134,13 @@ bool NombreGestorValido(const QString& nombre) {
 bool PuedeAdministrarSeguridad() { return altaSeguridad() && foundation::app().GestorActual.PermAdmin != 0; }
 
 bool PuedeUsarHerramientasSeguridad() { return !altaSeguridad() || foundation::app().GestorActual.PermAdmin != 0; }
+
+bool PuedeUsarComando(const QString& clave) {
+  const foundation::AppState& s = foundation::app();
+  for (const auto& [k, activo] : PermisosComandos(s.NivelSeguridad(), s.GestorActual))
+    if (k == clave) return activo;
+  return true;
+}
 
 bool ComprobarDerecho(bool permitido) {
   if (!permitido) foundation::Mensaje(kSinDerecho);

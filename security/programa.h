@@ -34,20 +34,36 @@ QStringList ListaGestores();
 // program's records and without a message: answers 0 found (the record,
 // Nombre and Clave trimmed, in *registro when given), 1 not found, 2 no
 // usable file.
-qint16 BuscarRegistro(const QString& nombre, RegUsuario* registro = nullptr);
+// fallo receives the reason of an answer 2, as AccesoSeguridad gives it.
+qint16 BuscarRegistro(const QString& nombre, RegUsuario* registro = nullptr, FalloSeguridad* fallo = nullptr);
 
 // The security file VelSeg.ini of the database folder, in drive form (for
 // the messages that name it).
 QString FicheroSeguridad();
 
 // The start-up's reading of the security header (operation 7) into
-// GestorEditado. No security file and no copy at all: a fresh installation,
-// and the Nombre of CabeceraSeguridad, GestorActual and GestorEditado
-// becomes "0". A file that is there but cannot be read or used (unreadable,
-// short, damaged) never gives low security: numbered message 130 names the
-// file and the answer is false; the start-up then ends the program. True
-// when the start-up may go on (the level is then GestorEditado's Nombre).
+// GestorEditado. No security file and no copy, in a database that does not
+// record high security: a fresh installation, and the Nombre of
+// CabeceraSeguridad, GestorActual and GestorEditado becomes "0". The same
+// in a database that records it: numbered message 137 names both files and
+// the answer is false. A file that is there but cannot be read or used
+// (unreadable, short, damaged header) never gives low security: numbered
+// message 130 names the file and the answer is false; the start-up then
+// ends the program. True when the start-up may go on (the level is then
+// GestorEditado's Nombre, "0" or "3"); a start at "3" records it in the
+// database when it was not recorded yet.
 bool LeerCabeceraArranque();
+
+// The database's record that high security was switched on (the table
+// SeguridadInstalacion, one row "3"): set by the first set-up of high
+// security and by every start at level "3", cleared by the level window
+// when it goes down. With it, missing security files are a damaged
+// installation, never a fresh one. SeguridadActivadaEnBase answers false
+// when no database is open or it has no such table, true when the table is
+// there but cannot be read. RegistrarSeguridadActivada raises the
+// database's errors.
+bool SeguridadActivadaEnBase();
+void RegistrarSeguridadActivada(bool activada);
 
 // A fresh temporary password: six decimal digits from the operating
 // system's random generator (leading zeros kept).
@@ -67,6 +83,10 @@ bool PuedeAdministrarSeguridad();
 // AplicarPermisos closes to non-administrators at high security: always at
 // low security, else only with PermAdmin.
 bool PuedeUsarHerramientasSeguridad();
+// Whether the logged-in manager may run the command of that key: false for
+// every command that AplicarPermisos disables for the level and the manager
+// (PermisosComandos), true for the rest.
+bool PuedeUsarComando(const QString& clave);
 // Shows numbered message 134 (no right) when permitido is false; answers it.
 bool ComprobarDerecho(bool permitido);
 

@@ -174,6 +174,51 @@ private:
   bool failed_ = false;
 };
 
+// The header as the program writes it: the level "0" or "3" followed by
+// blanks; the flag word 0 or -1; the access marks and the rights 0 or 1 (the
+// reserved byte is carried along and may hold anything); Clave printable
+// characters and blanks only (the filler of the first set-up, or the
+// working record's stored password form). Anything else is damage: a
+// damaged header must never read as a low level.
+bool cabeceraSana(const QByteArray& b) {
+  if (b.size() != RegUsuario::kLength) return false;
+  const auto byte = [&](int i) { return quint8(b.at(i)); };
+  if (byte(0) != '0' && byte(0) != '3') return false;
+  for (int i = 1; i < 40; ++i)
+    if (byte(i) != ' ') return false;
+  if (!((byte(40) == 0 && byte(41) == 0) || (byte(40) == 0xFF && byte(41) == 0xFF))) return false;
+  for (int i = 42; i < 229; ++i)  // access marks 42..217, rights 218..228
+    if (byte(i) > 1) return false;
+  for (int i = 230; i < 272; ++i)
+    if (byte(i) < 0x20 || byte(i) > 0x7E) return false;
+  return byte(272) <= 1;
+}
+
+// The header written from a working record: its level and, when printable,
+// its Clave (the first set-up's filler); every other member zero. Nothing
+// reads them, and a copy of a manager's marks or rights (an older file may
+// hold marks other than 0 and 1) would make the next start refuse the file.
+RegUsuario cabeceraDe(const RegUsuario& r) {
+  RegUsuario h;
+  h.Nombre = base::Trim(r.Nombre.value);
+  const QString clave = base::Trim(r.Clave.value).left(42);
+  bool imprimible = true;
+  for (QChar c : clave) imprimible = imprimible && c.unicode() >= 0x20 && c.unicode() <= 0x7E;
+  if (imprimible) h.Clave = clave;
+  return h;
+}
+
+// A manager written into a file without records goes after a sound low
+// header, never after a gap of zeros that the start would take for damage.
+void escribirCabeceraBaja(SecurityFile& file, EstadoSeguridad& st) {
+  const RegUsuario guardado = st.BufferSeguridad;
+  RegUsuario bajo;
+  bajo.Nombre = QStringLiteral("0");
+  st.BufferSeguridad = bajo;
+  file.write(1);
+  st.BufferSeguridad = guardado;
+}
+
 bool isReadingOperation(qint16 op) { return op == 3 || op == 7; }
 bool isWritingOperation(qint16 op) {
   return op == 1 || op == 2 || op == 4 || op == 5 || op == 6 || op == 8;
@@ -183,8 +228,13 @@ bool isWritingOperation(qint16 op) {
 
 // ---------------------------------------------------------------------------
 
-qint16 AccesoSeguridad(ContextoSeguridad& ctx, qint16 operacion, const QString& nombre,
-                       FalloSeguridad* fallo) {
+namespace {
+
+// One call on the file; with soloClave, operation 5 keeps every member of
+// the record as the file holds it under the lock and takes only Clave and
+// CambiarClave from GestorEditado.
+qint16 acceso(ContextoSeguridad& ctx, qint16 operacion, const QString& nombre, FalloSeguridad* fallo,
+              bool soloClave) {
   FalloSeguridad why = FalloSeguridad::Ninguno;
   auto answer = [&](qint16 r) {
     if (fallo) *fallo = r == 2 ? why : FalloSeguridad::Ninguno;
@@ -251,10 +301,12 @@ qint16 AccesoSeguridad(ContextoSeguridad& ctx, qint16 operacion, const QString& 
   switch (operacion) {
     case 1:
       CopiarRegistroSeguridad(st, QString(), 2);
+      if (file.count() == 0) escribirCabeceraBaja(file, st);
       file.write(2);
       break;
     case 2:
       CopiarRegistroSeguridad(st, QString(), 2);
+      st.BufferSeguridad = cabeceraDe(st.BufferSeguridad);
       file.write(1);
       break;
     case 3:
@@ -274,6 +326,17 @@ qint16 AccesoSeguridad(ContextoSeguridad& ctx, qint16 operacion, const QString& 
       break;
     case 5:
       if (const int n = file.find(nombre)) {
+        if (soloClave) {
+          // The record as it is now, with only the password changed: rights
+          // changed by an administrator since this manager logged in stay.
+          RegUsuario ahora = st.BufferSeguridad;
+          ahora.Clave = st.GestorEditado.Clave;
+          ahora.CambiarClave = st.GestorEditado.CambiarClave;
+          st.BufferSeguridad = ahora;
+          file.write(n);
+          if (!file.failed()) CopiarRegistroSeguridad(st, QString(), 3);
+          break;
+        }
         CopiarRegistroSeguridad(st, QString(), 2);
         file.write(n);
       } else if (!file.failed()) {
@@ -284,17 +347,38 @@ qint16 AccesoSeguridad(ContextoSeguridad& ctx, qint16 operacion, const QString& 
       int slot = file.find(QStringLiteral("B"));
       if (!file.failed()) {
         if (slot == 0) slot = qMax(2, file.count() + 1);
+        if (file.count() == 0) escribirCabeceraBaja(file, st);
         CopiarRegistroSeguridad(st, QString(), 2);
         file.write(slot);
       }
       break;
     }
-    case 7:
-      if (file.read(1)) CopiarRegistroSeguridad(st, QString(), 3);
+    case 7: {
+      // Read as bytes first: a header is taken only when it is sound and
+      // the file is a whole number of records.
+      QByteArray bytes;
+      qint64 largo = 0;
+      if (!trap.run([&] {
+            bytes = probe.readBytes(1);
+            largo = files::fileLength(velSeg);
+          })) {
+        result = 2;
+        why = FalloSeguridad::Lectura;
+      } else if (bytes.size() < RegUsuario::kLength) {
+        result = 2;
+        why = FalloSeguridad::Lectura;
+      } else if (largo % RegUsuario::kLength != 0 || !cabeceraSana(bytes)) {
+        result = 2;
+        why = FalloSeguridad::Danado;
+      } else if (file.read(1)) {
+        CopiarRegistroSeguridad(st, QString(), 3);
+      }
       break;
+    }
     case 8:
       st.GestorEditado.Nombre = QStringLiteral("0");
       CopiarRegistroSeguridad(st, QString(), 2);
+      st.BufferSeguridad = cabeceraDe(st.BufferSeguridad);
       file.write(1);
       break;
     case 9: {
@@ -329,6 +413,17 @@ qint16 AccesoSeguridad(ContextoSeguridad& ctx, qint16 operacion, const QString& 
     }
   }
   return answer(result);
+}
+
+}  // namespace
+
+qint16 AccesoSeguridad(ContextoSeguridad& ctx, qint16 operacion, const QString& nombre,
+                       FalloSeguridad* fallo) {
+  return acceso(ctx, operacion, nombre, fallo, false);
+}
+
+qint16 GuardarClave(ContextoSeguridad& ctx, const QString& nombre, FalloSeguridad* fallo) {
+  return acceso(ctx, 5, nombre, fallo, true);
 }
 
 QString CopiarRegistroSeguridad(EstadoSeguridad& estado, const QString& texto, qint16 modo) {

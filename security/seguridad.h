@@ -50,6 +50,10 @@ enum class FalloSeguridad {
                    // writing (read-only, held by another program, unreachable)
   Lectura,         // a read or write failed, or a record is shorter than 273
                    // bytes (a broken file); nothing more was read or written
+  Danado,          // operation 7 only: the header is not one the program
+                   // writes (its level is not exactly "0" or "3", a member
+                   // holds what no record of ours holds, or the file is not
+                   // a whole number of records); GestorEditado is unchanged
 };
 
 // One operation on VelSeg.ini. Answers 0 done, 1 no record of that name,
@@ -59,7 +63,9 @@ enum class FalloSeguridad {
 // operations 3, 4 and 5 only; it is compared trimmed, with case distinct.
 //
 //   1  write GestorEditado as record 2                       0, 2
-//   2  write GestorEditado as record 1 (the header)          0, 2
+//   2  write GestorEditado as record 1 (the header): its
+//      level and its Clave when printable, every other
+//      member zero (nothing reads them)                      0, 2
 //   3  read the record of nombre into GestorEditado          0, 1, 2
 //   4  mark the record of nombre free ("B"), rest unchanged  0, 1, 2
 //   5  write GestorEditado over the record of nombre         0, 1, 2
@@ -67,9 +73,11 @@ enum class FalloSeguridad {
 //      record 2 on, else after the last record (never
 //      before record 2); no check for the same name          0, 2
 //   7  read the header into GestorEditado (CabeceraSeguridad
-//      is left alone: the caller takes the level from it)    0, 2
+//      is left alone: the caller takes the level from it);
+//      a header that is not whole and sound (FalloSeguridad::
+//      Danado) answers 2 and is not read                     0, 2
 //   8  set GestorEditado.Nombre to "0" and write it as the
-//      header; manager records stay as they are              0, 2
+//      header as operation 2 does; manager records stay      0, 2
 //   9  4 when fewer than two manager records have the
 //      PermAdmin of GestorEditado, else 0                    0, 4, 2
 //   any other number: nothing                                0
@@ -88,6 +96,13 @@ enum class FalloSeguridad {
 // given it receives the reason of an answer 2 (Ninguno otherwise).
 qint16 AccesoSeguridad(ContextoSeguridad& ctx, qint16 operacion, const QString& nombre,
                        FalloSeguridad* fallo = nullptr);
+
+// The password change's write: finds the record of nombre under the file's
+// lock (as operation 5 does) and writes it back with only Clave and
+// CambiarClave taken from GestorEditado; every other member stays as the
+// file holds it at that moment. Answers as operation 5; on 0 GestorEditado
+// holds the record as written (Nombre and Clave trimmed).
+qint16 GuardarClave(ContextoSeguridad& ctx, const QString& nombre, FalloSeguridad* fallo = nullptr);
 
 // Copies between the global records and answers a text:
 //   1  copies nothing; answers texto trimmed of blanks

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kClaveTemporalAsignada = 50;
 constexpr int kPermisosNoGuardados = 132;
+constexpr int kRegistroIlegible = 136;
 constexpr int kSi = 0;  // the grid's mark pictures: SI first, NO second
 constexpr int kNo = 1;
 
@@ -52,8 +53,13 @@ bool escrito(ContextoSeguridad& ctx, qint16 operacion, const QString& nombre) {
 
 // Writes GestorEditado as the record of nombre: over it when the file holds
 // it, else into the first free slot or at the end.
+// A look-up that fails writes nothing: a manager whose record cannot be read
+// is never added a second time.
 bool escribirPorNombre(ContextoSeguridad& ctx, const QString& nombre) {
-  return escrito(ctx, BuscarRegistro(nombre) == 0 ? 5 : 6, nombre);
+  FalloSeguridad fallo = FalloSeguridad::Ninguno;
+  const qint16 r = BuscarRegistro(nombre, nullptr, &fallo);
+  if (r == 2 && fallo != FalloSeguridad::SinFichero) return false;
+  return escrito(ctx, r == 0 ? 5 : 6, nombre);
 }
 
 // The security file has a header record.
@@ -264,7 +270,17 @@ void VPermisos::CG_Click() {
   foundation::AppState& s = foundation::app();
   const QString nombre = NombreGestorEntrada(CG.Text(), 2);
   RegUsuario encontrado;
-  conRegistro_ = BuscarRegistro(nombre, &encontrado) == 0;
+  FalloSeguridad fallo = FalloSeguridad::Ninguno;
+  registro_ = BuscarRegistro(nombre, &encontrado, &fallo);
+  // No security file at all (the first set-up) holds no record for anyone.
+  if (registro_ == 2 && fallo == FalloSeguridad::SinFichero) registro_ = 1;
+  conRegistro_ = registro_ == 0;
+  if (registro_ == 2) {
+    // Not read is not "no record": nothing is shown as his, and Aplicar
+    // refuses until a look-up succeeds.
+    foundation::Mensaje(kRegistroIlegible, FicheroSeguridad());
+    return;
+  }
   if (conRegistro_) {
     s.GestorEditado = encontrado;
     MostrarPermisos();
@@ -315,6 +331,10 @@ void VPermisos::BAceptar_Click() {
   foundation::AppState& s = foundation::app();
   if (!ComprobarDerecho(permitido())) return;
   const QString papel = rol();
+  if (registro_ == 2) {
+    foundation::Mensaje(kRegistroIlegible, FicheroSeguridad());
+    return;
+  }
   if (CG.ListIndex() < 0) {
     if (papel == QLatin1String("3"))
       ui::MsgBox(QStringLiteral("Elija primero el Gestor que será el Administrador."), ui::vbOKOnly);
@@ -373,6 +393,8 @@ void VPermisos::BAceptar_Click() {
     s.GestorEditado = cabecera;
     ok = escrito(ctx, 2, QString());
     if (ok) s.CabeceraSeguridad = cabecera;
+    // From now on missing security files are a damaged installation.
+    if (ok) trap.run([] { RegistrarSeguridadActivada(true); });
     s.GestorEditado = admin;
   }
   if (!ok) {

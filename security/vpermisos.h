@@ -79,6 +79,9 @@ private:
   QString rol() const;
   // The manager chosen in CG has a record in the security file.
   bool conRegistro_ = false;
+  // The answer of the last look-up of the chosen manager: 0 found, 1 no
+  // record, 2 the file could not be read.
+  qint16 registro_ = 1;
   bool permitido() const;
   // The grid's row key "sector,tab" of a row.
   bool claveFila(int row, int& sector, int& tab) const;

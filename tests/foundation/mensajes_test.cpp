@@ -191,7 +191,7 @@ TEST(Mensaje, TheGermanOffsetFailsTheTextButOnlyDefaultsTheTitle) {
 TEST(MessageTable, StringIdsFollowTheNumberingAndExistInTheTable) {
   const QList<int> numbers = foundation::messageNumbers();
   ASSERT_FALSE(numbers.isEmpty());
-  const QList<int> literal = {3, 23, 95, 116, 117, 118, 130, 131, 132, 133, 134, 135};
+  const QList<int> literal = {3, 23, 95, 116, 117, 118, 130, 131, 132, 133, 134, 135, 136, 137, 138};
   for (int n : numbers) {
     const int id = foundation::messageStringId(n);
     if (literal.contains(n)) {
@@ -207,7 +207,7 @@ TEST(MessageTable, StringIdsFollowTheNumberingAndExistInTheTable) {
   EXPECT_EQ(foundation::messageStringId(8), -1);
   EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
   EXPECT_EQ(numbers.first(), 1);
-  EXPECT_EQ(numbers.last(), 135);
+  EXPECT_EQ(numbers.last(), 138);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include "platform/base/date.h"
 #include "platform/com/publicacion.h"
 #include "security/intro.h"
+#include "security/programa.h"
 #include "tests/mainwindow/fixture.h"
+
+#include <QFile>
 
 using namespace pruebas;
 using mainwindow::VPrincipal;
@@ -193,6 +196,70 @@ TEST_F(ArranqueTest, ASecurityFileThatCannotBeReadEndsTheStart) {
   ASSERT_EQ(driver.prompts().size(), 1);
   EXPECT_TRUE(driver.prompts()[0].contains("VelSeg.ini"));
   EXPECT_FALSE(vp->Visible());
+}
+
+// A damaged level-3 file through the whole start: refused by name, never a
+// main window without a login. One start per case: an ended program is over.
+struct DanoSeguridad {
+  const char* que;
+  int offset;
+  char valor;
+  bool soloCopia;
+};
+const DanoSeguridad kDanosSeguridad[] = {
+    {"NulAfterTheLevel", 1, '\0', false},
+    {"UnknownLevel", 0, '1', false},
+    {"NulInTheFiller", 235, '\0', false},
+    {"OnlyTheMirrorDamaged", 1, '\0', true},
+};
+
+class ArranqueDanado : public ArranqueTest, public ::testing::WithParamInterface<DanoSeguridad> {};
+
+TEST_P(ArranqueDanado, NeverOpensTheMainWindowWithoutALogin) {
+  const DanoSeguridad& c = GetParam();
+  instalar();
+  seguridad("3");
+  QByteArray roto = dir.read("Veldb/VelSeg.ini");
+  roto[c.offset] = c.valor;
+  QFile::remove(dir.host("Veldb/VelSeg.ini"));
+  dir.write("Veldb/Registro.ini", roto);
+  if (!c.soloCopia) dir.write("Veldb/VelSeg.ini", roto);
+  driver.answer(ui::vbOK);
+  EXPECT_TRUE(arrancar());
+  EXPECT_EQ(driver.modalCount("Intro"), 0);
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].startsWith("No es posible leer el fichero de seguridad c:\\Veldb\\VelSeg.ini"));
+  EXPECT_FALSE(vp->Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Danos, ArranqueDanado, ::testing::ValuesIn(kDanosSeguridad),
+                         [](const ::testing::TestParamInfo<DanoSeguridad>& i) { return std::string(i.param.que); });
+
+// Once a start has run at level 3, the database remembers it: both files
+// deleted are a damaged installation, not a fresh one at low security.
+TEST_F(ArranqueTest, MissingSecurityFilesAfterHighSecurityEndTheStart) {
+  instalar();
+  seguridad("3");
+  // The start at level 3 that records it (its login is not what is tested).
+  {
+    foundation::AppState& s = foundation::app();
+    s.RutaBase = kBase;
+    s.BaseDatos = db::OpenDatabase(kBase);
+    ASSERT_TRUE(security::LeerCabeceraArranque());
+    EXPECT_TRUE(security::SeguridadActivadaEnBase());
+    s.BaseDatos.Close();
+  }
+  nuevoProceso();
+  QFile::remove(dir.host("Veldb/VelSeg.ini"));
+  QFile::remove(dir.host("Veldb/Registro.ini"));
+  driver.answer(ui::vbOK);
+  EXPECT_TRUE(arrancar());
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].startsWith(
+      "Faltan los ficheros de seguridad c:\\Veldb\\VelSeg.ini, c:\\Veldb\\Registro.ini"))
+      << driver.prompts()[0].toStdString();
+  EXPECT_FALSE(vp->Visible());
+  EXPECT_NE(foundation::app().CabeceraSeguridad.Nombre.value, "0");
 }
 
 TEST_F(ArranqueTest, AnEmptyClientTableGetsTheSampleClientAndNoManagerAsksForTheFirstOne) {

@@ -176,6 +176,34 @@ TEST_F(ComandosTest, TheReportsModuleGetsTheAccessLevelsTheManagerAndTheDatabase
   testsupport::respuestaInforme(1);
 }
 
+// A manager without the rights reaches nothing even when an entry is
+// enabled (a window that enabled it, a bar that let the click through).
+TEST_F(ComandosTest, ACommandAManagerHasNoRightToIsRefusedInItsHandler) {
+  com::registerClass(com::VelRep::kClassId, testsupport::moduloPrueba());
+  com::registerClass(com::ImportV5::kClassId, testsupport::moduloPrueba());
+  testsupport::borrarRegistroModulo();
+  foundation::AppState& s = foundation::app();
+  s.CabeceraSeguridad.Nombre = "3";
+  s.GestorActual = foundation::RegUsuario();
+  s.GestorActual.Nombre = QStringLiteral("Ana");
+  s.GestorActual.PermAgenda = 1;
+  const int elegidas = driver.modalCount("DondeBase");
+  for (const char* clave : {"REPORTES", "MHIMPORTAR", "MHGESTIONBASE", "MCIMPRIMIR", "MHPLANTILLAS", "BAVANZADA"}) {
+    SCOPED_TRACE(clave);
+    driver.clearShown();
+    ui::CommandEntry& e = store().Item(clave);
+    e.setEnabled(true);
+    driver.answer(ui::vbOK);
+    vp->CmdBar_ButtonClick(0, e);
+    EXPECT_EQ(driver.prompts(), QStringList{QString::fromUtf8(
+                                    "No tiene permisos para esta operación.Contacte con su administrador de Seguridad.")});
+  }
+  EXPECT_EQ(testsupport::registroModulo(), "");
+  EXPECT_EQ(driver.modalCount("DondeBase"), elegidas);
+  EXPECT_TRUE(trabajos.isEmpty());
+  EXPECT_TRUE(vp->Visible());
+}
+
 TEST_F(ComandosTest, ImportRunsTheWizardThenTheIntegrityCheckAndCloses) {
   com::registerClass(com::ImportV5::kClassId, testsupport::moduloPrueba());
   testsupport::borrarRegistroModulo();

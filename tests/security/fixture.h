@@ -34,10 +34,10 @@ inline RegUsuario manager(const QString& name, quint8 admin = 0, const QString& 
   return r;
 }
 
-inline RegUsuario header(const QString& level) {
+inline RegUsuario header(const QString& level, const QString& filler = QStringLiteral("123456")) {
   RegUsuario r;
   r.Nombre = level;
-  r.Clave = QStringLiteral("123456");
+  r.Clave = filler;
   return r;
 }
 

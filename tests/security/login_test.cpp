@@ -174,6 +174,15 @@ protected:
     FCambiarClave c;
     driver.run([&] { c.Show(ui::vbModal); });
   }
+  // Types the three passwords and accepts; the answer is for the box that
+  // follows.
+  void aceptar(FCambiarClave& c, const QString& antigua, const QString& nueva) {
+    driver.type(c.TPAntiguo, antigua);
+    driver.type(c.TPNuevo, nueva);
+    driver.type(c.TPRnuevo, nueva);
+    driver.answer(ui::vbOK);
+    driver.click(c.BAceptar);
+  }
 };
 
 TEST_F(CambioClave, KeyFiltersAndLengths) {
@@ -231,13 +240,7 @@ TEST_F(CambioClave, EachRefusalAndTwoChangesInOneRun) {
   EXPECT_TRUE(security::ComprobarClave(registro(3), "Otra12"));
 
   // The password set by the first change is the old one of the second.
-  cambiar([&](FCambiarClave& c) {
-    driver.type(c.TPAntiguo, "Otra12");
-    driver.type(c.TPNuevo, "Tercera3");
-    driver.type(c.TPRnuevo, "Tercera3");
-    driver.answer(ui::vbOK);
-    driver.click(c.BAceptar);
-  });
+  cambiar([&](FCambiarClave& c) { aceptar(c, "Otra12", "Tercera3"); });
   EXPECT_TRUE(security::ComprobarClave(registro(3), "Tercera3"));
 }
 
@@ -247,11 +250,7 @@ TEST_F(CambioClave, AFailedRewriteKeepsTheOldPasswordAndSaysSo) {
   const QByteArray antes = dir.read("Veldb/VelSeg.ini").chopped(1);
   dir.write("Veldb/VelSeg.ini", antes);
   cambiar([&](FCambiarClave& c) {
-    driver.type(c.TPAntiguo, "Vieja1");
-    driver.type(c.TPNuevo, "Otra12");
-    driver.type(c.TPRnuevo, "Otra12");
-    driver.answer(ui::vbOK);
-    driver.click(c.BAceptar);
+    aceptar(c, "Vieja1", "Otra12");
     EXPECT_TRUE(c.Loaded());
     driver.click(c.BCancelar);
   });
@@ -261,6 +260,26 @@ TEST_F(CambioClave, AFailedRewriteKeepsTheOldPasswordAndSaysSo) {
       << driver.prompts()[0].toStdString();
   EXPECT_TRUE(security::ComprobarClave(st->GestorActual, "Vieja1"));
   EXPECT_EQ(dir.read("Veldb/VelSeg.ini"), antes);
+}
+
+TEST_F(CambioClave, RightsRemovedMeanwhileStayRemoved) {
+  // While Ana works, an administrator takes her rights and a tab away.
+  foundation::RegUsuario recortada = registro(3);
+  recortada.PermAdmin = 0;
+  recortada.PermAgenda = 0;
+  recortada.SoloPropios = 0;
+  recortada.access(0, 0) = 0;
+  QByteArray bytes = dir.read("Veldb/VelSeg.ini");
+  bytes.replace(2 * 273, 273, securitytest::bytesOf(recortada));
+  dir.write("Veldb/VelSeg.ini", bytes);
+  cambiar([&](FCambiarClave& c) { aceptar(c, "Vieja1", "Otra12"); });
+  const foundation::RegUsuario guardado = registro(3);
+  EXPECT_TRUE(security::ComprobarClave(guardado, "Otra12"));
+  EXPECT_EQ(guardado.CambiarClave, 0);
+  recortada.Clave = guardado.Clave;
+  recortada.CambiarClave = 0;
+  EXPECT_EQ(securitytest::bytesOf(guardado), securitytest::bytesOf(recortada));
+  EXPECT_EQ(dir.read("Veldb/Registro.ini"), dir.read("Veldb/VelSeg.ini"));
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "tests/security/fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 using accesostest::AccesosPrueba;
@@ -281,6 +282,31 @@ TEST_F(Permisos, OnlyAnAdministratorOpensIt) {
                                   "No tiene permisos para esta operación.Contacte con su administrador de Seguridad.")});
 }
 
+TEST_F(Permisos, ARecordThatCouldNotBeReadIsNeverTakenForANewManager) {
+  gestores({"Ana", "Luis"});
+  foundation::RegUsuario luis = securitytest::manager("Luis");
+  luis.PermBorrar = 1;
+  fichero("3", {securitytest::manager("Ana", 1), luis});
+  const QByteArray bueno = dir.read("Veldb/VelSeg.ini");
+  comoAdministrador("Ana");
+  mostrar("2", [&](VPermisos& w) {
+    // Luis's record cannot be read for a moment (another workstation is
+    // writing the file), then the file is whole again.
+    dir.write("Veldb/VelSeg.ini", bueno.chopped(1));
+    driver.answer(ui::vbOK);
+    driver.pick(w.CG, "Luis");
+    dir.write("Veldb/VelSeg.ini", bueno);
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+    driver.click(w.BCancelar);
+  });
+  ASSERT_EQ(driver.prompts().size(), 2);
+  for (const QString& p : driver.prompts())
+    EXPECT_TRUE(p.startsWith("No es posible leer el registro de seguridad del Gestor en el fichero c:\\Veldb\\VelSeg.ini"))
+        << p.toStdString();
+  EXPECT_EQ(dir.read("Veldb/VelSeg.ini"), bueno);
+}
+
 // ---------------------------------------------------------------------------
 
 class Nivel : public Permisos {
@@ -326,6 +352,48 @@ TEST_F(Nivel, LowSecurityKeepsEveryManagerRecord) {
   EXPECT_EQ(dir.read("Veldb/VelSeg.ini").mid(273), gestores);
   EXPECT_EQ(st->NivelSeguridad(), "0");
   EXPECT_EQ(st->ConfigInicio.ModoPermisos, "0");
+}
+
+TEST_F(Nivel, TheDatabaseRecordsHighSecurityUntilTheLevelGoesDown) {
+  gestores({"Ana"});
+  st->CabeceraSeguridad.Nombre = "0";
+  driver.answer(ui::vbOK);  // the first step's box
+  mostrar("3", [&](VPermisos& w) {
+    driver.pick(w.CG, "Ana");
+    driver.answer(ui::vbOK);  // the temporary password
+    driver.click(w.BAceptar);
+  });
+  EXPECT_EQ(st->NivelSeguridad(), "3");
+  EXPECT_TRUE(security::SeguridadActivadaEnBase());
+  nivel([&](NSeguridad& w) {
+    driver.answer(ui::vbOK);
+    driver.click(w.O1);
+    driver.click(w.BAplicar);
+  });
+  EXPECT_EQ(registro(1).Nombre.value, "0");
+  EXPECT_FALSE(security::SeguridadActivadaEnBase());
+}
+
+TEST_F(Nivel, BothFilesGoneDuringTheChangeTheAnswerAndMemoryFollowTheFile) {
+  gestores({"Ana"});
+  fichero("3", {securitytest::manager("Ana", 1)});
+  comoAdministrador("Ana");
+  nivel([&](NSeguridad& w) {
+    driver.answer(ui::vbOK);
+    driver.click(w.O1);
+    QFile::remove(dir.host("Veldb/VelSeg.ini"));
+    QFile::remove(dir.host("Veldb/Registro.ini"));
+    driver.answer(ui::vbOK);
+    driver.click(w.BAplicar);
+    EXPECT_FALSE(w.Loaded());
+  });
+  ASSERT_EQ(registros(), 1);
+  EXPECT_EQ(registro(1).Nombre.value, "0");
+  EXPECT_EQ(st->NivelSeguridad(), "0");
+  EXPECT_TRUE(driver.prompts().last().startsWith(
+      QString::fromUtf8("El fichero de seguridad c:\\Veldb\\VelSeg.ini no existía y se ha creado de nuevo con el nivel de "
+                        "seguridad baja")))
+      << driver.prompts().last().toStdString();
 }
 
 TEST_F(Nivel, NoManagerNoChangeAndAFailedWriteKeepsTheLevel) {

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <random>
 
 namespace {
 
@@ -68,6 +69,15 @@ protected:
     st->RutaBase = QStringLiteral("c:\\Veldb\\Clientes.mdb");
     st->GestorEditado.Nombre = QStringLiteral("Ana");
   }
+  // The two files as given (a null one missing) and the working record
+  // holding a manager, as before the start reads the header.
+  void ficheros(const QByteArray& velSeg, const QByteArray& registro) {
+    QFile::remove(dir.host("Veldb/VelSeg.ini"));
+    QFile::remove(dir.host("Veldb/Registro.ini"));
+    if (!velSeg.isNull()) dir.write("Veldb/VelSeg.ini", velSeg);
+    if (!registro.isNull()) dir.write("Veldb/Registro.ini", registro);
+    st->GestorEditado.Nombre = QStringLiteral("Ana");
+  }
   foundation::ScopedAppState st;
   ui::testing::TestDriver driver;
 };
@@ -99,17 +109,73 @@ TEST_F(CabeceraArranque, AFileThatCannotBeUsedNeverGivesLowSecurity) {
       {"only a copy, truncated", {}, bueno.left(10)},
   };
   for (const Caso& c : casos) {
-    QFile::remove(dir.host("Veldb/VelSeg.ini"));
-    QFile::remove(dir.host("Veldb/Registro.ini"));
-    if (!c.velSeg.isNull()) dir.write("Veldb/VelSeg.ini", c.velSeg);
-    if (!c.registro.isNull()) dir.write("Veldb/Registro.ini", c.registro);
-    st->GestorEditado.Nombre = QStringLiteral("Ana");
+    ficheros(c.velSeg, c.registro);
     driver.clearShown();
     driver.answer(ui::vbOK);
     EXPECT_FALSE(security::LeerCabeceraArranque()) << c.que;
     ASSERT_EQ(driver.prompts().size(), 1) << c.que;
     EXPECT_TRUE(driver.prompts()[0].startsWith("No es posible leer el fichero de seguridad c:\\Veldb\\VelSeg.ini"))
         << driver.prompts()[0].toStdString();
+    EXPECT_NE(st->CabeceraSeguridad.Nombre.value, "0") << c.que;
+  }
+}
+
+
+// Damage to a level-3 file, as a careless program or an attacker would leave
+// it: whatever the bytes, the start either refuses the file by name or reads
+// level "3" (and the login runs); it never reads a low level.
+TEST_F(CabeceraArranque, ADamagedLevelThreeFileIsRefusedAndNeverOpensWithoutALogin) {
+  const QByteArray bueno = securitytest::fileOf({securitytest::header("3"), securitytest::manager("Ana", 1)});
+  struct Caso {
+    std::string que;
+    QByteArray velSeg;     // null: no VelSeg.ini
+    QByteArray registro;   // null: no Registro.ini
+    bool rechazado;        // must be refused (not merely read as "3")
+  };
+  std::vector<Caso> casos;
+  auto con = [&](QByteArray b, int i, char c) {
+    b[i] = c;
+    return b;
+  };
+  for (int i = 0; i < 273; ++i) {
+    // The level and its filler, the flags and the rights, the filler's
+    // characters: damage there is always refused.
+    const bool visible = i < 42 || (i >= 218 && i != 229);
+    casos.push_back({"NUL at " + std::to_string(i), con(bueno, i, '\0'), {}, visible && bueno[i] != '\0'});
+    casos.push_back({"0xFF at " + std::to_string(i), con(bueno, i, char(0xFF)), {}, i != 229});  // reserved byte
+  }
+  QByteArray ceros = bueno, unos = bueno, uno = bueno;
+  ceros.replace(0, 273, QByteArray(273, '\0'));
+  unos.replace(0, 273, QByteArray(273, char(0xFF)));
+  uno[0] = '1';
+  casos.push_back({"header of zeros", ceros, {}, true});
+  casos.push_back({"header of 0xFF", unos, {}, true});
+  casos.push_back({"unknown level 1", uno, {}, true});
+  casos.push_back({"level 0 then a letter", con(con(bueno, 0, '0'), 1, 'x'), {}, true});
+  casos.push_back({"a partial record after the managers", bueno + "x", {}, true});
+  casos.push_back({"only the mirror, a NUL at 1", {}, con(bueno, 1, '\0'), true});
+  casos.push_back({"only the mirror, zeros", {}, ceros, true});
+  std::mt19937 gen(26);
+  for (int n = 0; n < 150; ++n) {
+    QByteArray b = bueno;
+    const int cambios = 1 + int(gen() % 4);
+    for (int k = 0; k < cambios; ++k) b[int(gen() % 273)] = char(gen());
+    casos.push_back({"random " + std::to_string(n), b, {}, false});
+  }
+  for (const Caso& c : casos) {
+    ficheros(c.velSeg, c.registro);
+    st->CabeceraSeguridad.Nombre = QString();
+    driver.clearShown();
+    driver.answer(ui::vbOK);
+    const bool sigue = security::LeerCabeceraArranque();
+    if (driver.pendingAnswers()) ui::MsgBox(QString());  // no box shown: the answer is left over
+    if (sigue) {
+      EXPECT_EQ(st->GestorEditado.Nombre.value, "3") << c.que;
+      EXPECT_FALSE(c.rechazado) << c.que;
+    } else {
+      ASSERT_EQ(driver.prompts().size(), 1) << c.que;
+      EXPECT_TRUE(driver.prompts()[0].contains("VelSeg.ini")) << c.que;
+    }
     EXPECT_NE(st->CabeceraSeguridad.Nombre.value, "0") << c.que;
   }
 }

@@ -215,12 +215,14 @@ TEST_F(SecurityFileTest, NeitherFileOnlyOperationsThatWriteARecordCreateIt) {
     bool created;
     QByteArray content;  // VelSeg.ini afterwards
   } cases[] = {
-      {1, 2, true, QByteArray(273, '\0') + bytesOf(manager("Ana"))},
-      {2, 2, true, bytesOf(manager("Ana"))},
+      // A record written after a header that was not there gets a sound
+      // low-level one, never a gap that reads as a damaged header.
+      {1, 2, true, bytesOf(header("0", "")) + bytesOf(manager("Ana"))},
+      {2, 2, true, bytesOf(header("Ana", "x1"))},
       {4, 1, false, QByteArray()},
       {5, 1, false, QByteArray()},
-      {6, 2, true, QByteArray(273, '\0') + bytesOf(manager("Ana"))},
-      {8, 2, true, bytesOf(manager("0"))},
+      {6, 2, true, bytesOf(header("0", "")) + bytesOf(manager("Ana"))},
+      {8, 2, true, bytesOf(header("0", "x1"))},
       {9, 4, false, QByteArray()},
   };
   for (const auto& c : cases) {
@@ -355,6 +357,28 @@ TEST_F(SecurityFileTest, ShortOrEmptyHeaderIsAReadFailure) {
     EXPECT_EQ(fallo, FalloSeguridad::Lectura);
     EXPECT_EQ(estado.GestorEditado.Nombre.value, "Ana");
     EXPECT_EQ(velSeg(), content);
+  }
+}
+
+
+// A level change writes a header the next start reads as sound, whatever the
+// working record held (an older file's access marks other than 0 and 1, a
+// stored password form); the header keeps only the level and the filler.
+TEST_F(SecurityFileTest, TheHeaderWrittenKeepsOnlyTheLevelAndTheFiller) {
+  RegUsuario vieja = manager("Ana", 1);
+  vieja.access(2, 2) = 7;
+  for (qint16 op : {qint16(8), qint16(2)}) {
+    writeFile({header("3"), manager("Ana", 1)});
+    estado.GestorEditado = vieja;
+    if (op == 2) estado.GestorEditado.Nombre = QStringLiteral("3");
+    ASSERT_EQ(acceso(op), 0) << op;
+    RegUsuario esperada;
+    esperada.Nombre = op == 8 ? "0" : "3";
+    esperada.Clave = QStringLiteral("x1");
+    EXPECT_EQ(recordBytes(1), bytesOf(esperada)) << op;
+    estado.GestorEditado = manager("Luis");
+    EXPECT_EQ(acceso(7), 0) << op;
+    EXPECT_EQ(estado.GestorEditado.Nombre.value, op == 8 ? "0" : "3");
   }
 }
 

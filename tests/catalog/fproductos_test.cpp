@@ -1,0 +1,288 @@
+// The product catalogue window over catalogue tables of a few rows: the
+// tree and its keys, the notes in RTF, new, renamed and deleted branches
+// as the table and the tree show them, the pop-up's entries, and the
+// editing right.
+#include "catalog/fproductos.h"
+
+#include "catalog/catalogo.h"
+#include "foundation/appstate.h"
+#include "platform/ui/commandbar.h"
+#include "platform/ui/dialogs.h"
+#include "tests/foundation/basedatos_prueba.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using catalog::ClaveRaiz;
+using catalog::FProductos;
+using foundation::app;
+
+// A note as a word processor writes it.
+const QString kNotaMotor = QStringLiteral(
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\viewkind4\\uc1\\pard\\f0\\fs20 "
+    "Motor \\b di\\'e9sel\\b0  de 2 litros\\par\n}");
+
+class Catalogo : public pruebas::BaseDatosPrueba {
+protected:
+  void SetUp() override {
+    BaseDatosPrueba::SetUp();
+    nuevaBase();
+    app().RutaPrograma = "C:\\Programa";
+    QDir().mkpath(dir.host("Programa"));
+    tabla("InventarioTablas", {{"NombreTabla", db::dbText}, {"Tipo", db::dbText}, {"Descripcion", db::dbText},
+                               {"NombreDescriptivo", db::dbText}});
+    for (int n = 1; n <= 3; ++n) {
+      const QString t = QStringLiteral("Products%1").arg(n);
+      db::TableDef def = app().BaseDatos.CreateTableDef(t);
+      for (int k = 0; k < catalog::kNiveles; ++k) {
+        def.Fields().Append(def.CreateField(catalog::CampoNivel(k), db::dbText));
+        def.Fields().Append(def.CreateField(catalog::CampoNota(k), db::dbMemo));
+      }
+      app().BaseDatos.TableDefs().Append(def);
+      ejecutar("INSERT INTO InventarioTablas VALUES (?, '3', ?, ?)",
+               {t, QStringLiteral("Descripción %1").arg(n), QStringLiteral("Catálogo %1").arg(n)});
+    }
+    // The main window's entries and bars that the window uses.
+    ui::CommandStore& store = ui::CommandStore::shared();
+    store.Clear();
+    for (const char* k : {"BOLD", "ITALIC", "UNDERLINE"}) store.Add(k, k, -1, ui::CommandStyle::Check);
+    for (const char* k : {"PEGARCARACTERISTICAS", "NUEVARAMA", "BORRARRAMA", "EDITARRAMA"}) store.Add(k, k);
+    store.AddBar("FORMATBAR", "Format").Add("BOLD").Add("ITALIC").Add("UNDERLINE").Add("PEGARCARACTERISTICAS");
+    store.AddBar("POPUPPRODUCTOS").Add("NUEVARAMA").Add("BORRARRAMA").Add("EDITARRAMA");
+  }
+  void TearDown() override { ui::CommandStore::shared().Clear(); }
+
+  // A row of Products2: its levels and the notes by level ("" for "?").
+  void fila(const QStringList& niveles, const QStringList& notas = {}, const QString& tabla = "Products2") {
+    QStringList campos;
+    db::Params valores;
+    for (int k = 0; k < catalog::kNiveles; ++k) {
+      campos << catalog::CampoNivel(k) << catalog::CampoNota(k);
+      valores << base::Variant(k < niveles.size() ? niveles[k] : "?")
+              << base::Variant(k < notas.size() && !notas[k].isEmpty() ? notas[k] : "?");
+    }
+    ejecutar(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(tabla, campos.join(","), QStringList(campos.size(), "?").join(",")),
+             valores);
+  }
+  // Every row as its filled levels joined by "/", in stored order.
+  QStringList filas(const QString& tabla = "Products2") {
+    QStringList out;
+    db::Recordset rs = app().BaseDatos.OpenRecordset("SELECT * FROM " + tabla, db::dbOpenSnapshot);
+    for (; !rs.EOF(); rs.MoveNext()) {
+      QStringList niveles;
+      for (int k = 0; k < catalog::kNiveles; ++k)
+        if (rs[catalog::CampoNivel(k)].Value().text() != "?") niveles << rs[catalog::CampoNivel(k)].Value().text();
+      out << niveles.join("/");
+    }
+    return out;
+  }
+  QString nota(const QString& donde, int nivel) {
+    return columna("SELECT " + catalog::CampoNota(nivel) + " FROM Products2 WHERE " + donde, catalog::CampoNota(nivel))
+        .value(0);
+  }
+  static QStringList hijos(const ui::Node& n) {
+    QStringList out;
+    for (const ui::Node& h : n.childNodes()) out << h.Text();
+    return out;
+  }
+  void elegir(FProductos& w, const QString& clave) {
+    w.Tree.Nodes(clave).EnsureVisible();
+    ASSERT_TRUE(driver.clickNode(w.Tree, clave));
+  }
+  // Right click on the selected node and a choice from the pop-up.
+  // `respuestas` queues the answers the command then needs.
+  void menu(FProductos& w, const QString& clave, const char* eleccion,
+            const std::function<void()>& respuestas = [] {}) {
+    driver.choose(eleccion);
+    respuestas();
+    ASSERT_TRUE(driver.rightClickNode(w.Tree, clave));
+  }
+};
+
+TEST_F(Catalogo, TheTreeShowsTheFirstCatalogueWithRowsBranchByBranch) {
+  fila({"Motos", "Honda"});
+  fila({"Coches", "Seat", "Ibiza"}, {"", "", kNotaMotor});
+  fila({"Coches", "Audi"});
+  fila({"Coches", "Seat", "Leon"});
+  fila({});  // an empty row shows nothing
+  FProductos w;
+  w.Show();
+  EXPECT_EQ(w.C1.Text(), QString::fromUtf8("Catálogo 2"));
+  EXPECT_EQ(w.NomTabla.Text(), QString::fromUtf8("Catálogo 2"));
+  EXPECT_EQ(w.InfoTabla.Text(), QString::fromUtf8("Descripción 2"));
+  const ui::Node raiz = w.Tree.Nodes(ClaveRaiz);
+  EXPECT_EQ(raiz.Text(), "Arbol de Productos");
+  EXPECT_EQ(hijos(raiz), QStringList({"Coches", "Motos"}));  // level 0 by caption
+  EXPECT_EQ(hijos(w.Tree.Nodes("KCoches")), QStringList({"Seat", "Audi"}));  // deeper ones by row
+  EXPECT_EQ(hijos(w.Tree.Nodes("KSeat,KCoches")), QStringList({"Ibiza", "Leon"}));
+  EXPECT_TRUE(w.Tree.Nodes("KCoches").Bold());
+  EXPECT_FALSE(w.Tree.Nodes("KSeat,KCoches").Bold());
+  EXPECT_EQ(w.Tree.Nodes("KIbiza,KSeat,KCoches").Tag(), "2");
+  EXPECT_FALSE(w.InfoVacio.Visible());
+
+  // A branch's note, in RTF; one without shows the notice at 8 points.
+  elegir(w, "KIbiza,KSeat,KCoches");
+  EXPECT_EQ(w.Label2.Caption(), "Caracteristicas de : Ibiza");
+  EXPECT_EQ(w.RT1.Text(), QString::fromUtf8("Motor diésel de 2 litros"));
+  elegir(w, "KAudi,KCoches");
+  EXPECT_EQ(w.RT1.Text(), catalog::kSinInformacion);
+  w.RT1.setSelStart(0);
+  w.RT1.setSelLength(3);
+  EXPECT_EQ(w.RT1.SelFontSize(), 8);
+  EXPECT_FALSE(ui::CommandStore::shared().Item("BOLD").Checked());
+
+  // An empty catalogue: the root alone, with the notice.
+  ASSERT_TRUE(driver.pick(w.C1, 0));
+  EXPECT_EQ(w.Tree.Count(), 1);
+  EXPECT_TRUE(w.InfoVacio.Visible());
+}
+
+TEST_F(Catalogo, NewBranchesAreStoredBeforeTheTreeShowsThem) {
+  FProductos w;
+  w.Show();  // every catalogue empty: the first
+  elegir(w, ClaveRaiz);
+  // The caption edit abandoned: "Nuevo0" stays.
+  menu(w, ClaveRaiz, "NUEVARAMA", [&] { driver.cancelInput(); });
+  EXPECT_EQ(filas("Products1"), QStringList({"Nuevo0"}));
+  EXPECT_TRUE(w.Tree.contains("Nuevo0"));
+  EXPECT_FALSE(w.InfoVacio.Visible());
+  elegir(w, ClaveRaiz);
+  menu(w, ClaveRaiz, "NUEVARAMA", [&] { driver.answerInput("Coches"); });
+  EXPECT_EQ(filas("Products1"), QStringList({"Nuevo0", "Coches"}));
+  EXPECT_EQ(w.Tree.Nodes("Nuevo1").Text(), "Coches");  // the key waits for the next build
+
+  // Under a branch whose only row ends there: the row grows; once it has a
+  // sub-branch, a new row copies the path.
+  elegir(w, "Nuevo1");
+  menu(w, "Nuevo1", "NUEVARAMA", [&] { driver.answerInput("Seat"); });
+  elegir(w, "Nuevo1");
+  menu(w, "Nuevo1", "NUEVARAMA", [&] { driver.answerInput("Audi"); });
+  EXPECT_EQ(filas("Products1"), QStringList({"Nuevo0", "Coches/Seat", "Coches/Audi"}));
+  EXPECT_EQ(hijos(w.Tree.Nodes("Nuevo1")), QStringList({"Seat", "Audi"}));
+}
+
+TEST_F(Catalogo, RenamingChecksTheCaptionAndChangesEveryRowOfTheBranch) {
+  fila({"Coches", "Seat", "Ibiza"});
+  fila({"Coches", "Seat", "Leon"});
+  fila({"Coches", "Audi"});
+  fila({"Motos"});
+  FProductos w;
+  w.Show();
+  elegir(w, "KSeat,KCoches");
+  const struct {
+    QString nuevo;
+    QStringList mensajes;
+  } rechazos[] = {
+      {QString(41, 'x'), {"En nombre de una Rama no puede superar 40 caracteres"}},
+      {"Audi", {"Ya existe el nombre Audi"}},
+      {"Seat", {"Ya existe el nombre Seat"}},  // its own caption too
+      {"O'Neil", {}},                          // refused without a word
+  };
+  for (const auto& r : rechazos) {
+    driver.clearShown();
+    menu(w, "KSeat,KCoches", "EDITARRAMA", [&] {
+      driver.answerInput(r.nuevo);
+      for (int i = 0; i < r.mensajes.size(); ++i) driver.answer(ui::vbOK);
+    });
+    EXPECT_EQ(driver.prompts(), r.mensajes);
+  }
+  EXPECT_EQ(w.Tree.Nodes("KSeat,KCoches").Text(), "Seat");
+  // Another case is another caption.
+  menu(w, "KSeat,KCoches", "EDITARRAMA", [&] { driver.answerInput("SEAT"); });
+  EXPECT_EQ(filas(), QStringList({"Coches/SEAT/Ibiza", "Coches/SEAT/Leon", "Coches/Audi", "Motos"}));
+  EXPECT_EQ(w.Label2.Caption(), "Caracteristicas de : SEAT");
+  // Its sub-branches still reach their rows under the new caption.
+  elegir(w, "KIbiza,KSeat,KCoches");
+  EXPECT_EQ(w.Label2.Caption(), "Caracteristicas de : Ibiza");
+}
+
+TEST_F(Catalogo, DeletingABranchKeepsOneRowWithTheNotesAbove) {
+  fila({"Coches", "Seat", "Ibiza"}, {"", "", "nota ibiza"});
+  fila({"Coches", "Seat", "Leon"}, {"nota coches", "nota seat"});
+  fila({"Coches", "Audi"});
+  fila({"Motos", "Honda", "CB"});
+  fila({"Barcos"});
+  FProductos w;
+  w.Show();
+  elegir(w, "KSeat,KCoches");
+  menu(w, "KSeat,KCoches", "BORRARRAMA");
+  // Two rows held Seat: one goes; the other keeps the path Coches and the
+  // ancestors' notes of both, not Seat's.
+  EXPECT_EQ(filas(), QStringList({"Coches", "Coches/Audi", "Motos/Honda/CB", "Barcos"}));
+  EXPECT_FALSE(w.Tree.contains("KSeat,KCoches"));
+  EXPECT_EQ(nota("Level0 = 'Coches' AND Level1 = '?'", 0), "nota coches");
+  EXPECT_EQ(nota("Level0 = 'Coches' AND Level1 = '?'", 1), "?");
+  elegir(w, "KCB,KHonda,KMotos");
+  menu(w, "KCB,KHonda,KMotos", "BORRARRAMA");
+  EXPECT_EQ(filas(), QStringList({"Coches", "Coches/Audi", "Motos/Honda", "Barcos"}));
+  elegir(w, "KBarcos");
+  menu(w, "KBarcos", "BORRARRAMA");  // a level-0 branch of one row: the row goes
+  EXPECT_EQ(filas(), QStringList({"Coches", "Coches/Audi", "Motos/Honda"}));
+  // The root offers no deletion.
+  elegir(w, ClaveRaiz);
+  driver.dismissMenu();
+  ASSERT_TRUE(driver.rightClickNode(w.Tree, ClaveRaiz));
+  EXPECT_FALSE(ui::CommandStore::shared().Item("BORRARRAMA").Enabled());
+  EXPECT_TRUE(ui::CommandStore::shared().Item("NUEVARAMA").Enabled());
+  EXPECT_TRUE(driver.shown().last().entries.contains("NUEVARAMA"));
+}
+
+TEST_F(Catalogo, TheNoteIsStoredWhenTheEditorLosesTheFocus) {
+  fila({"Arbol de Productos"});
+  fila({"Coches", "Seat"});
+  fila({"Coches", "Seat"}, {"", kNotaMotor});
+  FProductos w;
+  w.Show();
+  // The second row's note is the branch's, and it takes the edit.
+  elegir(w, "KSeat,KCoches");
+  ASSERT_TRUE(driver.focus(w.RT1));
+  w.RT1.setSelStart(0);
+  w.RT1.setSelText("Nuevo: ");
+  elegir(w, "KCoches");
+  EXPECT_TRUE(nota("Note1 <> '?'", 1).startsWith("{\\rtf"));
+  EXPECT_EQ(columna("SELECT Note1 FROM Products2", "Note1").count("?"), 2);
+  elegir(w, "KSeat,KCoches");
+  EXPECT_EQ(w.RT1.Text(), QString::fromUtf8("Nuevo: Motor diésel de 2 litros"));
+
+  // Emptied, the editor stores nothing.
+  ASSERT_TRUE(driver.focus(w.RT1));
+  w.RT1.setText("");
+  elegir(w, "KCoches");
+  elegir(w, "KSeat,KCoches");
+  EXPECT_EQ(w.RT1.Text(), QString::fromUtf8("Nuevo: Motor diésel de 2 litros"));
+
+  // A branch that only shares the root's caption keeps its note.
+  elegir(w, "KArbol de Productos");
+  ASSERT_TRUE(driver.focus(w.RT1));
+  EXPECT_EQ(w.RT1.Text(), "");  // the notice goes when the editor is entered
+  ASSERT_TRUE(driver.type(w.RT1, "raiz falsa"));
+  elegir(w, "KCoches");
+  EXPECT_TRUE(nota("Level0 = 'Arbol de Productos'", 0).startsWith("{\\rtf"));
+}
+
+TEST_F(Catalogo, WithoutTheRightNothingChanges) {
+  fila({"Coches"}, {kNotaMotor});
+  app().CabeceraSeguridad.Nombre = QStringLiteral("3");
+  app().GestorActual.PermProductos = 0;
+  app().GestorEditado.PermProductos = 1;  // the manager last edited is not the one logged in
+  FProductos w;
+  w.Show();
+  EXPECT_TRUE(w.RT1.Locked());
+  elegir(w, "KCoches");
+  ASSERT_TRUE(driver.rightClickNode(w.Tree, "KCoches"));  // no pop-up at all
+  ui::CommandEntry& nueva = ui::CommandStore::shared().Item("NUEVARAMA");
+  w.bTnAction(0, nueva);
+  ui::CommandEntry& borrar = ui::CommandStore::shared().Item("BORRARRAMA");
+  w.bTnAction(0, borrar);
+  EXPECT_EQ(filas(), QStringList({"Coches"}));
+  EXPECT_TRUE(driver.shown().isEmpty());
+  app().GestorActual.PermProductos = 1;
+  FProductos w2;
+  w2.Show();
+  EXPECT_FALSE(w2.RT1.Locked());
+}
+
+}  // namespace
