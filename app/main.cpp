@@ -2,6 +2,10 @@
 // foundation opens, and the main window, whose load is the start-up. The
 // program folder is the current folder when the program starts.
 #include "agenda/conectar.h"
+#include "agenda/fagenda.h"
+#include "agenda/fplantillas.h"
+#include "agenda/gestdoc.h"
+#include "agenda/sincronizar.h"
 #include "clientwindow/infocliente.h"
 #include "clientwindow/vcliente.h"
 #include "foundation/appstate.h"
@@ -14,6 +18,7 @@
 #include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
+#include "sectors/ventanasgrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,8 +68,16 @@ int main(int argc, char** argv) {
   // The calendar and contacts synchronisation, the template wizard and the
   // document window.
   agenda::ConectarAgenda();
+  mainwindow::enlaces().FPlantillas = [] { agenda::MostrarFPlantillas(); };
   conectarVentanaCliente();
 
   mainwindow::VPrincipal vprincipal;
+  vprincipal.ActualizarOutlook = [&vprincipal] {
+    agenda::ActualizarOutlook(agenda::Barra{vprincipal.OutlookCheck(), vprincipal.InfoBar});
+  };
+  sectors::ventanasGrid().GestDoc = [&vprincipal] { agenda::AbrirGestDoc(vprincipal.RGrid); };
+  sectors::ventanasGrid().AbrirAgenda = [&vprincipal](const QString& gestor, const base::Date& dia) {
+    agenda::AbrirAgenda(gestor, dia, &vprincipal.RGrid);
+  };
   return ui::run([&] { vprincipal.Show(); });
 }

@@ -32,6 +32,8 @@ bool VCliente::PuedeEditar() const {
 void VCliente::bTnAction(int, const QString& clave) {
   if (Ocupado) return;
   base::ErrorTrap trap;
+  if (EditorActivo && EditorActivo->Visible()) TerminarEdicion(true);
+  ReactivarAtajos();
   if (clave == QLatin1String("BEDITAR")) {
     ui::CommandEntry* e = entrada(clave);
     bool activar = e && e->Checked();
@@ -49,18 +51,32 @@ void VCliente::bTnAction(int, const QString& clave) {
     if (foundation::app().ModoPersonalizar) MarcarRefresco(QStringLiteral("2"));
     if (Editable()) setEditable(false);
     Unload();
+  } else if (clave == QLatin1String("BMASCLIENTES") || clave == QLatin1String("BSEDEMAS")) {
+    NuevoCliente(clave == QLatin1String("BSEDEMAS"));
+  } else if (clave == QLatin1String("BBORRAR")) {
+    BorrarCliente();
+  } else if (clave == QLatin1String("EDIT:NEW")) {
+    EntradaNueva(false);
+  } else if (clave == QLatin1String("EDIT:NEWDELETE")) {
+    if (PuedeEditar() && Permitido(foundation::app().GestorActual.PermListas, false)) EntradaNueva(true);
+  } else if (clave == QLatin1String("EDIT:DELETE")) {
+    EntradaBorrar();
+  } else if (clave == QLatin1String("DELETE")) {
+    BorrarCampo();
+  } else if (clave == QLatin1String("NEWCODIGOCLIENTE")) {
+    ui::Grid& g = *GridActivo;
+    const int fila = g.SelectedRow();
+    if (fila >= 1 && fila <= g.Rows()) trap.run([&] { g.setCellText(fila, NumColDatos, NuevoNrCliente(QStringLiteral("0"))); });
   }
+  // PROPERTIES, NEW and PROPERTIESSEG open the field designer, which is not
+  // in the program yet: their entries stay disabled. CODIGOMANUAL and any
+  // other key do nothing.
 }
 
 }  // namespace clientwindow
 
 namespace clientwindow {
 
-void VCliente::TerminarEdicion(bool) {
-  if (!EditorActivo) return;
-  EditorActivo->setVisible(false);
-  EditorActivo = nullptr;
-}
 
 }  // namespace clientwindow
 

@@ -69,3 +69,45 @@ QString EmpresaActual() { return TextoColumna(foundation::app().RsClientes, QStr
 QString DelegacionActual() { return TextoColumna(foundation::app().RsClientes, QStringLiteral("Delegacion")); }
 
 }  // namespace clientwindow
+
+#include "foundation/descriptores.h"
+
+namespace clientwindow {
+
+QList<LugarClave> LugaresDeLaClave() {
+  foundation::AppState& s = foundation::app();
+  QList<LugarClave> out;
+  QStringList vistas{QStringLiteral("clientes"), QStringLiteral("secseg")};
+  const QString E = QStringLiteral("Empresa"), D = QStringLiteral("Delegacion");
+  const auto anadir = [&](const QString& tabla) {
+    if (tabla.isEmpty() || vistas.contains(tabla.toLower())) return;
+    vistas << tabla.toLower();
+    if (ColumnaExiste(tabla, E) && ColumnaExiste(tabla, D)) out << LugarClave{tabla, E, D};
+  };
+  for (int i = 0; i < foundation::kFieldSlots; ++i) {
+    const QString& d = s.Perfil.DefCampos(i);
+    if (d == QLatin1String("255") || foundation::readItem(d, 3) != QLatin1String("8")) continue;
+    const QString tabla = foundation::readItem(d, 11);
+    if (ColumnaExiste(tabla, QStringLiteral("ConEmpresa")) && ColumnaExiste(tabla, QStringLiteral("ConDelegacion"))) {
+      anadir(tabla);
+      out << LugarClave{tabla, QStringLiteral("ConEmpresa"), QStringLiteral("ConDelegacion")};
+    }
+    break;
+  }
+  base::ErrorTrap trap;
+  trap.run([&] {
+    db::Recordset cat = s.BaseDatos.OpenRecordset(
+        QStringLiteral("SELECT [NombreTabla] FROM [InventarioTablas] WHERE [Tipo] = '4' OR [Tipo] = '5'"),
+        db::dbOpenSnapshot);
+    for (; !cat.EOF(); cat.MoveNext()) anadir(TextoColumna(cat, QStringLiteral("NombreTabla")));
+  });
+  for (int i = 0; i < foundation::kFieldSlots; ++i) {
+    const QString& d = s.Perfil.DefCampos(i);
+    if (d != QLatin1String("255")) anadir(foundation::readItem(d, 11));
+  }
+  if (ColumnaExiste(QStringLiteral("SecSeg"), E)) out << LugarClave{QStringLiteral("SecSeg"), E, D};
+  out << LugarClave{QStringLiteral("Clientes"), E, D};
+  return out;
+}
+
+}  // namespace clientwindow

@@ -42,3 +42,19 @@ QString EmpresaActual();
 QString DelegacionActual();
 
 }  // namespace clientwindow
+
+namespace clientwindow {
+
+// Every place that holds a client's key, in the order a rename or a deletion
+// walks them: the relation table (the table of the relations group's first
+// field) with its own key and, again, with the related client's key
+// (ConEmpresa, ConDelegacion); every table the catalogue lists as a tab or
+// client detail table (Tipo "4" or "5") and every other table the card's
+// fields name (alerts, contacts, ...), each once; SecSeg; and Clientes last.
+// Tables the database lacks, or that lack the key's columns, are left out.
+struct LugarClave {
+  QString tabla, colEmpresa, colDelegacion;
+};
+QList<LugarClave> LugaresDeLaClave();
+
+}  // namespace clientwindow

@@ -55,6 +55,8 @@ void VCliente::TextoInfo(FormaInfo forma, const QString& t) {
 void VCliente::T1_NodeClick() {
   foundation::AppState& s = foundation::app();
   base::ErrorTrap trap;
+  if (EditorActivo && EditorActivo->Visible()) trap.run([&] { TerminarEdicion(true); });
+  ReactivarAtajos();
   // 1. Back to the grid state.
   trap.run([&] {
     InfoSegmento.setVisible(false);

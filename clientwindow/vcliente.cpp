@@ -106,13 +106,27 @@ void VCliente::conectar() {
   T1.NodeClick = [this](ui::Node) { T1_NodeClick(); };
   T1.MouseDown = [this](int b, int s, float x, float y) { T1_MouseDown(b, s, x, y); };
   T1.MouseMove = [this](int b, int s, float x, float y) { T1_MouseMove(b, s, x, y); };
-  T1.MouseUp = [this](int b, int s, float x, float y) { T1_MouseUp(b, s, x, y); };
+  T1.MouseUp = [this](int b, int s, float x, float y) {
+    T1_MouseUp(b, s, x, y);
+    T1_MenuUp(b, x, y);
+  };
   for (ui::Grid* g : {&G1, &G2}) {
     g->GotFocus = [this, g] { GridActivo = g; };
+    g->CellClick = [this, g](int r, int c) { Grid_CellClick(*g, r, c); };
     g->MouseDown = [this, g](int b, int s, float x, float y) { Grid_MouseDown(*g, b, s, x, y); };
     g->MouseMove = [this, g](int b, int s, float x, float y) { Grid_MouseMove(*g, b, s, x, y); };
-    g->MouseUp = [this, g](int b, int s, float x, float y) { Grid_MouseUp(*g, b, s, x, y); };
+    g->MouseUp = [this, g](int b, int s, float x, float y) {
+      Grid_MouseUp(*g, b, s, x, y);
+      Grid_MenuUp(*g, b, x, y);
+    };
   }
+  for (ui::Control* editor : std::initializer_list<ui::Control*>{&C, &C2, &Check, &DF, &RT}) {
+    editor->KeyDown = [this](int& KeyCode, int) { KeyCode = TeclaEdicion(KeyCode); };
+    editor->KeyUp = [this](int&, int) { ReactivarAtajos(); };
+  }
+  for (ui::Control* editor : std::initializer_list<ui::Control*>{&C, &C2, &RT})
+    editor->KeyPress = [this, editor](int& KeyAscii) { FiltroTeclas(*editor, KeyAscii); };
+  DF.Change = [this] { FechaEditada = DF.Text(); };
 }
 
 ui::CommandBar* VCliente::BarraPrincipal() const {
@@ -186,8 +200,9 @@ void VCliente::Form_Load() {
 // state is set here: every handler that changes data checks the rights again.
 void VCliente::aplicarPermisos() {
   aplicarDerechos();
-  // Commands whose work the window does not do yet stay disabled.
-  for (const char* c : {"BMASCLIENTES", "BBORRAR", "BSEDEMAS"})
+  // The field designer's commands stay disabled while the program has no
+  // field designer.
+  for (const char* c : {"NEW", "PROPERTIES", "PROPERTIESSEG"})
     if (ui::CommandEntry* e = entrada(c)) e->setEnabled(false);
 }
 

@@ -26,6 +26,7 @@
 
 #include "foundation/ventanacliente.h"
 #include "platform/base/date.h"
+#include "platform/db/database.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/controls.h"
@@ -43,6 +44,8 @@
 #include <functional>
 
 namespace clientwindow {
+
+struct LugarClave;
 
 // Design constants of the frame, in twips.
 inline constexpr int kSeparadorY = 4400;
@@ -66,6 +69,10 @@ QString TextoAcceso(int nivel);
 int DiasHastaAniversario(base::Date fecha, base::Date hoy);
 // The explanation of the managers group under its title.
 QString TextoExplicacionGestores(const QString& titulo);
+// The desktop calendar's items of a client follow its new key (modo 1) or
+// go with it (modo 2).
+void AvisarOutlook(quint8 modo, const QString& empresa, const QString& delegacion, const QString& nuevaEmpresa,
+                   const QString& nuevaDelegacion);
 // Writes the refresh tag of the main window's MCEDITAR entry.
 void MarcarRefresco(const QString& valor);
 
@@ -166,6 +173,48 @@ public:
   bool EsClientePropio() const;
   // Ends an open in-place edit: stores its value (guardar) or drops it.
   void TerminarEdicion(bool guardar);
+  // Whether the logged-in manager holds a right (PermNuevo, PermSede, ...)
+  // and, for commands on this client (propio), may work with it.
+  bool Permitido(quint8 derecho, bool propio) const;
+
+  // --- Editing ------------------------------------------------------------
+  // Milliseconds the wait display of a date or check-box commit lasts.
+  int EsperaMs = 1728;
+  bool Mayusculas = false;
+  bool SoloNumeros = false;
+  QString FechaEditada;
+  // The edit in progress: its grid, row and column (row 0: none).
+  ui::Grid* editGrid_ = nullptr;
+  int editRow_ = 0, editCol_ = 0;
+  void ElegirEditor(const QString& lwite);
+  void IniciarEdicion(ui::Grid& grid, int fila, int col);
+  void Grid_CellClick(ui::Grid& grid, int fila, int col);
+  int TeclaEdicion(int tecla);
+  void FiltroTeclas(ui::Control& editor, int& KeyAscii);
+  QString TextoEditor() const;
+  base::Variant ValorEditor() const;
+  bool GuardarDato(int fila, bool esG2, const QString& texto);
+  bool fVerificar_CIF(QString& cValor);
+  QString NuevoNrCliente(const QString& nrCliente);
+  bool CambioEmpODeleg(const QString& LwiteID, const QString& NuevoNomb);
+  // Called with each table's name before the key rename or the deletion
+  // changes it (a progress hook; a failure raised there rolls everything back).
+  std::function<void(const QString& tabla)> PasoRenombre;
+
+  // --- Commands -------------------------------------------------------------
+  void NuevoCliente(bool sede);
+  void BorrarCliente();
+  void BorrarCampo();
+  void EntradaNueva(bool conBorrar);
+  void EntradaBorrar();
+  void NuevaAlerta(const QString& campo, bool listaAbierta);
+  // The pop-ups.
+  enum class Composicion { Nueva, Borrar, NuevaOBorrar, NuevoGestor, NuevoColaborador };
+  void ComponerEntradas(Composicion kind, const QString& texto);
+  void PrepararAdaptar(const QString& lwite);
+  void MostrarMenu(const QString& barra, int x, int y);
+  void Grid_MenuUp(ui::Grid& grid, int Button, float X, float Y);
+  void T1_MenuUp(int Button, float X, float Y);
 
   // Reports a problem once (the first time it is met since the load).
   void avisar(const QString& texto);
@@ -179,6 +228,17 @@ private:
   int colocarFila(int posicion, int& siguiente);
   void estiloFila(int fila, const QString& lwite, int tipo);
   void aplicarPermisos();
+  ui::ComboBox* comboActivo() const;
+  void OcultarEditor();
+  void ReactivarAtajos();
+  void Espera(int colorTexto);
+  void Confirmar();
+  void ContactoPorDefecto(const QString& lwite);
+  QString textoAntes_;
+  int iconoAntes_ = -1;
+  // Runs accion on every place of the client key in one transaction; a
+  // failure rolls everything back and is raised, paso naming its table.
+  void enCadaLugar(QString& paso, const std::function<void(db::Database&, const LugarClave&)>& accion);
   void moverA(const QString& arrastrado, const QString& destino, bool grupo);
   void aplicarDerechos();
 

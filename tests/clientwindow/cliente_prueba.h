@@ -49,9 +49,17 @@ protected:
     s.Add("BBORRAR", QString::fromUtf8("¡Borrar Cliente!"));
     s.Add("BSEDEMAS", QString::fromUtf8("Añadir Sede a "));
     s.Add("VERMADAPTAR", "Adaptar campos Activo...").setVisible(false);
-    for (const char* k : {"EDIT:NEW", "EDIT:DELETE", "EDIT:NEWDELETE", "NEW", "DELETE", "PROPERTIES",
-                          "PROPERTIESSEG", "NEWCODIGOCLIENTE", "CODIGOMANUAL"})
-      s.Add(k, k);
+    const std::pair<const char*, const char*> entradas[] = {
+        {"EDIT:NEW", "Crear"},
+        {"EDIT:DELETE", "Borrar"},
+        {"EDIT:NEWDELETE", "Añadir/Quitar entradas en "},
+        {"NEW", "Insertar campo nuevo"},
+        {"DELETE", "Borrar este campo"},
+        {"PROPERTIES", "Propiedades del Campo"},
+        {"PROPERTIESSEG", "Propiedades del Apartado"},
+        {"NEWCODIGOCLIENTE", "Generar un codigo de cliente nuevo"},
+        {"CODIGOMANUAL", "No generar codigo"}};
+    for (const auto& [k, caption] : entradas) s.Add(k, QString::fromUtf8(caption)).setTag(QString::fromUtf8(caption));
     s.AddBar("VERSTANDARD", "Standard Buttons")
         .Add("BACEPTAR")
         .Add("BMASCLIENTES")

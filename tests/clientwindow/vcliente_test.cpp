@@ -140,7 +140,9 @@ TEST_F(ClientePrueba, CellsAreShownByTypeOfField) {
     const auto celda = driver.cell(v.G2, 1, 2);
     EXPECT_EQ(celda.text, c.texto) << c.tipo << " " << c.texto.toStdString();
     EXPECT_EQ(celda.icon, c.icono) << c.texto.toStdString();
-    if (c.color != -1) EXPECT_EQ(celda.foreColor, c.color);
+    if (c.color != -1) {
+      EXPECT_EQ(celda.foreColor, c.color);
+    }
     EXPECT_EQ(celda.font.Bold, c.negrita) << c.texto.toStdString();
     v.G2.setCellIcon(1, 2, -1);
     v.G2.clearCellFont(1, 2);
@@ -347,7 +349,9 @@ TEST_F(ClientePrueba, GroupDragChangesOnlyThePlaceOfTheGroups) {
   EXPECT_EQ(arriba, (QStringList{"P2", "P3", "P1", "P4", "P5", "P6", "P7", "P8", "P9"}));
   for (int j = 0; j < foundation::kGroupSlots; ++j) {
     const QString& d = estado->Perfil.DefSegmentos(j);
-    if (LeerDato(d, 4) == "1") EXPECT_EQ(LeerDato(d, 3), "3");
+    if (LeerDato(d, 4) == "1") {
+      EXPECT_EQ(LeerDato(d, 3), "3");
+    }
   }
 }
 
