@@ -2,16 +2,54 @@
 // foundation opens, and the main window, whose load is the start-up. The
 // program folder is the current folder when the program starts.
 #include "agenda/conectar.h"
+#include "agenda/fagenda.h"
+#include "agenda/fplantillas.h"
+#include "agenda/gestdoc.h"
+#include "agenda/sincronizar.h"
+#include "clientwindow/infocliente.h"
+#include "clientwindow/vcliente.h"
 #include "foundation/appstate.h"
+#include "foundation/ventanasposteriores.h"
+#include "platform/base/errors.h"
+#include "mainwindow/enlaces.h"
 #include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/com/factory.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
+#include "sectors/ventanasgrid.h"
 
 #include <QApplication>
 #include <QDir>
+
+namespace {
+
+// The client window: the main window's MCEDITAR and the info card's button
+// open it; the pop-ups it shows on the main window's first bar come back to
+// it through the dispatcher. Other windows' forwarding is kept.
+void conectarVentanaCliente() {
+  mainwindow::EnlacesPrincipal& e = mainwindow::enlaces();
+  e.VCliente = [] { clientwindow::MostrarVCliente(); };
+  clientwindow::InfoCliente::AbrirVCliente() = [] { clientwindow::MostrarVCliente(); };
+  foundation::ventanasPosteriores().MostrarInfoCliente = []() -> ui::Form* {
+    auto* card = new clientwindow::InfoCliente;
+    card->Load();
+    base::ErrorTrap trap;
+    trap.run([card] { card->VerDatosCliente(); });  // shown as far as it was filled
+    card->Show();
+    return card;
+  };
+  auto otros = e.bTnAction;
+  e.bTnAction = [otros](const QString& ventana, int index, const QString& clave) {
+    if (ventana == QLatin1String("vcliente"))
+      clientwindow::ComandoReenviado(index, clave);
+    else if (otros)
+      otros(ventana, index, clave);
+  };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
@@ -30,7 +68,16 @@ int main(int argc, char** argv) {
   // The calendar and contacts synchronisation, the template wizard and the
   // document window.
   agenda::ConectarAgenda();
+  mainwindow::enlaces().FPlantillas = [] { agenda::MostrarFPlantillas(); };
+  conectarVentanaCliente();
 
   mainwindow::VPrincipal vprincipal;
+  vprincipal.ActualizarOutlook = [&vprincipal] {
+    agenda::ActualizarOutlook(agenda::Barra{vprincipal.OutlookCheck(), vprincipal.InfoBar});
+  };
+  sectors::ventanasGrid().GestDoc = [&vprincipal] { agenda::AbrirGestDoc(vprincipal.RGrid); };
+  sectors::ventanasGrid().AbrirAgenda = [&vprincipal](const QString& gestor, const base::Date& dia) {
+    agenda::AbrirAgenda(gestor, dia, &vprincipal.RGrid);
+  };
   return ui::run([&] { vprincipal.Show(); });
 }

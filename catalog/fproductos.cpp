@@ -42,7 +42,7 @@ FProductos::FProductos() : Form("FProductos") {
   setStartUpPosition(ui::vbStartUpScreen);
   Move(0, 0, 11400, 7935);
 
-  Label1.Move(120, 150, 1800, 480);
+  Label1.Move(120, 120, 1800, 720);
   Label1.setCaption(QStringLiteral("Gestionar          productos y servicios de:"));
   Label1.setWordWrap(true);
   C1.Move(1980, 180, 3480, 315);

@@ -43,9 +43,9 @@ FBAvanzada::FBAvanzada() : Form("FBAvanzada") {
   setBorderStyle(ui::vbBSNone);
   setStartUpPosition(ui::vbStartUpScreen);
   setBackColor(ui::vbWhite);
-  Move(0, 0, 6600, 4620);
+  Move(0, 0, 6600, 4860);
 
-  Shape1.Move(0, 0, 6600, 4620);
+  Shape1.Move(0, 0, 6600, 4860);
   Shape1.setBorderColor(0xFF8080);
   Shape1.setBorderWidth(2);
   const int izquierda = 1560, ancho = 4860;
@@ -65,12 +65,12 @@ FBAvanzada::FBAvanzada() : Form("FBAvanzada") {
   TH.Move(0, 0, 1500, 315);
   Ch.Move(0, 0, 3000, 315);
   Label6.Move(180, 2700, 6240, 255);
-  LAviso.Move(180, 2970, 6240, 900);
+  LAviso.Move(180, 2970, 6240, 1140);
   LAviso.setWordWrap(true);
-  Bar.Move(180, 4080, 3420, 240);
+  Bar.Move(180, 4320, 3420, 240);
   Bar.setShowText(false);
-  BBuscar.Move(3840, 3990, 1200, 375);
-  BCancelar.Move(5220, 3990, 1200, 375);
+  BBuscar.Move(3840, 4230, 1200, 375);
+  BCancelar.Move(5220, 4230, 1200, 375);
   for (ui::Label* l : {&L1, &L2, &L3, &L4, &Label2, &Label6, &LAviso}) l->setBackStyle(0);
   for (ui::ComboBox* c : {&C1, &C2, &C3, &C4}) c->setStyle(ui::vbComboDropdownList);
   for (ui::Shape* s : {&S1, &S2, &S3, &S4, &S5}) s->setBorderColor(0xC0C0C0);

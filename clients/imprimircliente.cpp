@@ -13,6 +13,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
@@ -52,6 +53,22 @@ bool sinValor(const base::Variant& v) {
   if (v.type() == base::VarType::Boolean) return !v.toBool();
   const QString t = v.text();
   return t.isEmpty() || t == QLatin1String("?") || t == QLatin1String("0");
+}
+
+// A caption followed by its colon; one that ends in a colon already keeps
+// its own ("T.Fijo:" gives "T.Fijo: ", not "T.Fijo: : ").
+QString conDosPuntos(const QString& rotulo) {
+  const QString t = rotulo.trimmed();
+  return t.endsWith(QLatin1Char(':')) ? t + QLatin1Char(' ') : rotulo + QStringLiteral(" : ");
+}
+
+// Spreadsheet programs read "_xHHHH_" in a text as the character HHHH: a
+// text that holds such a sequence gets its underscore escaped, as the
+// format requires, so it reads back as written.
+QString escaparSecuencias(const QString& texto) {
+  static const QRegularExpression secuencia(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+  if (!texto.contains(QLatin1String("_x"))) return texto;
+  return QString(texto).replace(secuencia, QStringLiteral("_x005F_\\1"));
 }
 
 // Half of n rounded to the nearest whole number, a half to the even one.
@@ -168,7 +185,7 @@ private:
       }
       ++j;
       ultima = std::max(ultima, r);
-      celdas << Celda{r, col, base::Variant(c.rotulo + QStringLiteral(" : ")), Estilo::Rotulo};
+      celdas << Celda{r, col, base::Variant(conDosPuntos(c.rotulo)), Estilo::Rotulo};
       celdas << Celda{r, col + 1, l.leido ? l.valor : base::Variant(QString()), Estilo::Valor};
     }
     // The next block starts two rows below the right pair, which may end
@@ -194,7 +211,7 @@ private:
       const Lectura l = leerColumna(st.RsAux, foundation::ColumnaSGD(s));
       if (!l.leido || l.valor.isNull() || l.valor.text() == QLatin1String("?")) continue;
       ++r;
-      celdas << Celda{r, 1, base::Variant(readItem(d, 1) + QStringLiteral(" : ")), Estilo::Rotulo};
+      celdas << Celda{r, 1, base::Variant(conDosPuntos(readItem(d, 1))), Estilo::Rotulo};
       celdas << Celda{r, 2, l.valor, Estilo::Valor};
     }
   }
@@ -267,7 +284,7 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
     } else if (c.valor.text().isEmpty()) {
       worksheet_write_blank(ws, fila, col, f);
     } else {
-      worksheet_write_string(ws, fila, col, c.valor.text().toUtf8().constData(), f);
+      worksheet_write_string(ws, fila, col, escaparSecuencias(c.valor.text()).toUtf8().constData(), f);
     }
   }
   // Columns A to D in Verdana 8, written or not. The columns beyond keep
@@ -292,27 +309,38 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
 }
 
 void ImprimirDatosCliente(ui::ProgressBar& InfoBar) {
-  // The file is named after the client, with only the characters every
-  // file system takes.
+  // The file is named after the client, every letter kept; only what would
+  // make it another path (separators), what the drive form of paths refuses
+  // in a name (< > : " | ? *) and control characters are replaced.
   QString nombre = QStringLiteral("Cliente");
   {
     const db::Recordset& rs = foundation::app().RsClientes;
     base::ErrorTrap trap;
     trap.run([&] {
       const QString empresa = base::Nz(rs[QStringLiteral("Empresa")].Value()).toString();
-      static const QRegularExpression fuera(QStringLiteral("[^\\w-]+"));
-      const QString limpio = QString(empresa).replace(fuera, QStringLiteral(" ")).simplified().left(40).trimmed();
+      static const QRegularExpression fuera(QStringLiteral("[/\\\\<>:\"|?*\\p{Cc}]+"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+      QString limpio = QString(empresa).replace(fuera, QStringLiteral(" ")).simplified().left(40).trimmed();
+      if (limpio == QLatin1String(".") || limpio == QLatin1String("..")) limpio.clear();
       if (!limpio.isEmpty()) nombre = limpio;
     });
   }
-  // A temporary folder that is not there reads as "": never the root.
-  const QString carpeta = QDir::tempPath();
+  // A temporary folder that is not there reads as "": never the root. The
+  // sheets go to a folder of their own there, where those older than a day
+  // are removed at the next export: the firm's data does not pile up.
+  const QString temporal = QDir::tempPath();
+  const QString carpeta = temporal + QStringLiteral("/velnaris-clientes");
+  if (!temporal.isEmpty() && QFileInfo(temporal).isDir() && QDir().mkpath(carpeta)) {
+    const QDateTime limite = QDateTime::currentDateTime().addDays(-1);
+    for (const QFileInfo& f : QDir(carpeta).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files))
+      if (f.lastModified() < limite) QFile::remove(f.absoluteFilePath());
+  }
   QTemporaryFile reserva(carpeta + QLatin1Char('/') + nombre + QStringLiteral("-XXXXXX.xlsx"));
   reserva.setAutoRemove(false);
   QString error;
   bool escrito = false;
   QString ruta;
-  if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir()) {
+  if (temporal.isEmpty() || !QFileInfo(carpeta).isDir()) {
     error = QString::fromUtf8("la carpeta temporal no existe");
   } else if (reserva.open()) {
     ruta = reserva.fileName();

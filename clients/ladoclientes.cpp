@@ -45,6 +45,50 @@ QString texto(const db::Recordset& rs, const QString& campo) { return rs[campo].
 
 bool vacio(const db::Recordset& rs) { return !rs.isOpen() || (rs.BOF() && rs.EOF()); }
 
+// A letter without its accents (Á -> A, ü -> u, ç -> c); ñ stays a letter
+// of its own, as in Spanish.
+QChar sinAcento(QChar c) {
+  if (c == QChar(0xF1) || c == QChar(0xD1)) return c;
+  const QString d = QString(c).normalized(QString::NormalizationForm_D);
+  return d.isEmpty() ? c : d.at(0);
+}
+
+QString plegarAcentos(const QString& texto) {
+  QString out = texto;
+  for (QChar& c : out) c = sinAcento(c);
+  return out;
+}
+
+// The typed prefix as a pattern that ignores accents as Like ignores case:
+// each letter that takes accents becomes the set of its forms; the user's
+// own pattern characters and sets keep their meaning.
+QString patronSinAcentos(const QString& texto) {
+  static const QString kFormas[] = {QString::fromUtf8("aáàâäã"), QString::fromUtf8("eéèêë"),
+                                    QString::fromUtf8("iíìîï"), QString::fromUtf8("oóòôöõ"),
+                                    QString::fromUtf8("uúùûü"), QString::fromUtf8("cç")};
+  QString out;
+  bool enConjunto = false;
+  for (qsizetype i = 0; i < texto.size(); ++i) {
+    const QChar c = texto.at(i);
+    if (enConjunto) {
+      out += c;
+      if (c == QLatin1Char(']')) enConjunto = false;
+      continue;
+    }
+    if (c == QLatin1Char('[')) {
+      enConjunto = texto.indexOf(QLatin1Char(']'), i) >= 0;
+      out += c;
+      continue;
+    }
+    const QChar base = sinAcento(c).toLower();
+    const QString* formas = nullptr;
+    for (const QString& f : kFormas)
+      if (f.at(0) == base) formas = &f;
+    out += formas ? QLatin1Char('[') + *formas + QLatin1Char(']') : QString(c);
+  }
+  return out;
+}
+
 // A client field descriptor offered in C3: in use, general data (group 0),
 // not the branch name.
 struct CampoBuscable {
@@ -199,9 +243,11 @@ void LadoClientes::BCliente() {
   if (C.Text() == QLatin1String("*")) C.setText(QString());
   QString tabla, campo;
   if (!campoPrincipal(tabla, campo)) return;
-  if (!buscar(
-          foundation::ConsultaSegura(tabla, kSecSeg, campo, C.Text(), QString(), QStringLiteral("0"), true, false)))
+  // "*" alone stays the whole list; any other text is a prefix that ignores accents.
+  const QString prefijo = C.Text() == QLatin1String("*") ? C.Text() : patronSinAcentos(C.Text());
+  if (!buscar(foundation::ConsultaSegura(tabla, kSecSeg, campo, prefijo, QString(), QStringLiteral("0"), true, false)))
     return;
+  delegacionesHalladas_.clear();
 
   db::Recordset& rs = s.RsClientes;
   QStringList valores, empresas;
@@ -265,6 +311,9 @@ void LadoClientes::mostrarResultados(const QStringList& valores, const QStringLi
 void LadoClientes::C_Click() {
   ui::ComboBox& C = c_.principal.C();
   const QString clave = c_.principal.LEmpresa().List(C.ListIndex());
+  // The set shown until now: it stays current when the company picked is
+  // gone (another workstation deleted it after the search).
+  const db::Recordset previo = estado().RsClientes;
   if (!buscarEmpresa(clave)) {
     // The list belongs to an earlier search: search its text again.
     QString tabla, campo;
@@ -272,7 +321,7 @@ void LadoClientes::C_Click() {
       reabrir(foundation::ConsultaSegura(tabla, kSecSeg, campo, C.Text(), QString(), QStringLiteral("0"), true,
                                          false));
   }
-  VerDelegaciones(false);
+  if (!verDelegaciones()) estado().RsClientes = previo;
 }
 
 void LadoClientes::C_KeyDown(int& KeyCode, int) {
@@ -294,10 +343,10 @@ void LadoClientes::C_Change() {
   if (texto.isEmpty()) return;
   verMucho.setTag(QString());
   if (texto == verMucho.Text()) return;
-  const QString buscado = texto.toUpper();
+  const QString buscado = plegarAcentos(texto).toUpper();
   const int n = verMucho.ListCount();
   for (int i = 0; i < n; ++i) {
-    if (verMucho.List(i).left(int(texto.size())).toUpper() == buscado) {
+    if (plegarAcentos(verMucho.List(i).left(int(texto.size()))).toUpper() == buscado) {
       // The tag is empty: this selection loads nothing.
       verMucho.setListIndex(i);
       return;
@@ -373,15 +422,17 @@ void LadoClientes::VerMucho_Click() {
 
 // --- Branches and the refresh chain --------------------------------------------
 
-void LadoClientes::VerDelegaciones(bool) {
+void LadoClientes::VerDelegaciones(bool) { verDelegaciones(); }
+
+bool LadoClientes::verDelegaciones() {
   foundation::AppState& s = estado();
   ui::ComboBox& C = c_.principal.C();
   ui::ListBox& lEmpresa = c_.principal.LEmpresa();
   base::ErrorTrap trap;
 
-  const QString buscada = c_.C2.Text().isEmpty() ? s.PreferenciasBase.DelegacionDefecto : c_.C2.Text();
+  QString buscada = c_.C2.Text().isEmpty() ? s.PreferenciasBase.DelegacionDefecto : c_.C2.Text();
   QString tabla, campo;
-  if (!campoPrincipal(tabla, campo)) return;
+  if (!campoPrincipal(tabla, campo)) return false;
   int indice = -1;
   if (modoLista()) {
     const ui::ListBox& verMucho = listaResultados();
@@ -389,6 +440,8 @@ void LadoClientes::VerDelegaciones(bool) {
   } else if (C.ListIndex() >= 0 && C.Text() == C.List(C.ListIndex())) {
     indice = C.ListIndex();
   }
+  // An entry of a search by another field stands for the row it found.
+  if (indice >= 0 && indice < delegacionesHalladas_.size()) buscada = delegacionesHalladas_[indice];
   const QString sql = indice >= 0
                           ? foundation::ConsultaSegura(tabla, kSecSeg, kEmpresa, lEmpresa.List(indice), QString(),
                                                        QString(), true, true)
@@ -396,7 +449,7 @@ void LadoClientes::VerDelegaciones(bool) {
                                                        true);
   // Nothing of that company (a text whose pattern characters match
   // nothing): the client shown stays current, with its branches.
-  if (!buscar(sql)) return;
+  if (!buscar(sql)) return false;
 
   db::Recordset& rs = s.RsClientes;
   QStringList delegaciones;
@@ -426,6 +479,7 @@ void LadoClientes::VerDelegaciones(bool) {
   c_.RGrid.setVisible(false);
   c_.Tree.setVisible(true);
   trap.run([&] { c_.principal.AcTree(255); });
+  return true;
 }
 
 void LadoClientes::C2_Click() {
@@ -551,18 +605,21 @@ void LadoClientes::BuscarOtrosCampos() {
 
   c_.C4.AddItem(texto);
   db::Recordset& rs = s.RsClientes;
-  QStringList valores, empresas;
+  QStringList valores, empresas, delegaciones;
   trap.run([&] {
     const db::Field valor = rs.Fields(principal);
     const db::Field empresa = rs.Fields(kEmpresa);
+    const db::Field delegacion = rs.Fields(kDelegacion);
     for (; !rs.EOF() && valores.size() < kMaxEntradasOtrosCampos; rs.MoveNext()) {
       valores << valor.Value().text();
       empresas << empresa.Value().text();
+      delegaciones << delegacion.Value().text();
     }
   });
   if (trap.failed())
     informar({QStringLiteral("La lista de empresas quedó incompleta: %1.").arg(trap.description())});
   mostrarResultados(valores, empresas);
+  delegacionesHalladas_ = delegaciones;
   // Entry 0 picked: the first company found is loaded. Writing the text
   // selected that entry already, without the pick's event.
   if (C.ListCount() > 0) C_Click();

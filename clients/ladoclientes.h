@@ -162,6 +162,12 @@ private:
 
   ControlesClientes c_;
   QSet<QString> informados_;
+  // The branch of each entry of the last search by another field (beside
+  // LEmpresa's companies): the branch it found, shown when it is picked.
+  QStringList delegacionesHalladas_;
+  // The branch listing's chain; false when its exact query found nothing
+  // (the client set is then the one before).
+  bool verDelegaciones();
 };
 
 }  // namespace clients

@@ -1,8 +1,9 @@
-# cmake -DREGISTRO=<registry file> -DCLASE=<class id> -DMODULO=<module file> -P RegistrarClase.cmake
+# cmake -DREGISTRO=<registry file> -DCANDADO=<lock file> -DCLASE=<class id> -DMODULO=<module file> -P RegistrarClase.cmake
 # Writes (or replaces) the class's line "{class id}=module" in the class
 # registry of the program folder, as a module's registration entry point does.
-# Modules built at once take turns through a lock on the registry.
-file(LOCK "${REGISTRO}.lock" GUARD PROCESS TIMEOUT 60)
+# Modules built at once take turns through the lock file (kept out of the
+# program folder).
+file(LOCK "${CANDADO}" GUARD PROCESS TIMEOUT 60)
 set(lineas "")
 if(EXISTS "${REGISTRO}")
   file(STRINGS "${REGISTRO}" lineas)
@@ -24,4 +25,4 @@ endforeach()
 string(APPEND salida "${clase}=${MODULO}\n")
 file(WRITE "${REGISTRO}.tmp" "${salida}")
 file(RENAME "${REGISTRO}.tmp" "${REGISTRO}")
-file(LOCK "${REGISTRO}.lock" RELEASE)
+file(LOCK "${CANDADO}" RELEASE)

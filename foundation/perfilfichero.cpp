@@ -78,14 +78,31 @@ void CargarPerfil(const QString& carpeta) {
     base::ErrorTrap lectura;
     files::RecordFit encaje = files::RecordFit::Whole;
     lectura.run([&] { encaje = files::readRecordFileChecked(ruta, s.Perfil, true); });
-    // A profile of the fourth version is its leading block alone, exactly:
-    // an older profile for the upgrade, not a damaged one.
+    // A profile of the fourth version is its leading block: an older
+    // profile for the upgrade, not a damaged one. Bytes may follow it (a
+    // rewrite never shortens a file): unless they begin with a version of
+    // the later layout (1 to 10), which a later profile cut short would
+    // still carry, they are the tail of an earlier, longer block.
     if (!lectura.failed() && encaje == files::RecordFit::EndsEarly) {
       BloquePerfilV4 bloque;
       base::ErrorTrap soloBloque;
-      if (soloBloque.value([&] { return files::readRecordFileChecked(ruta, bloque, true); }, files::RecordFit::EndsEarly) ==
-          files::RecordFit::Whole)
+      const bool entero = soloBloque.value(
+          [&] { return files::decodeRecord(files::readPart(ruta, 0, files::maxRecordSize(bloque)), bloque); }, false);
+      const QByteArray tras = entero ? soloBloque.value(
+                                           [&] { return files::readPart(ruta, files::encodeRecord(bloque).size(), 2); },
+                                           QByteArray())
+                                     : QByteArray();
+      const int version = tras.size() < 2 ? 0 : qint16(quint8(tras[0]) | (quint8(tras[1]) << 8));
+      // With bytes after it, a block of nothing but empty texts is no
+      // profile (a file of zeros reads as one).
+      bool conTexto = tras.isEmpty();
+      for (const QString& t : bloque.Cadenas.flat) conTexto = conTexto || !t.isEmpty();
+      if (entero && conTexto && (version < 1 || version > 10)) {
+        clearProfile(s.Perfil);
+        s.Perfil.PerfilV4 = bloque;
+        s.Perfil.VersionPerfil = 0;
         encaje = files::RecordFit::Whole;
+      }
     }
     if (lectura.failed() || encaje != files::RecordFit::Whole || !PerfilPosible(s.Perfil)) {
       const int error = lectura.failed() ? lectura.number() : 0;

@@ -35,4 +35,16 @@ QString RutaDocumentosCliente() {
   return ruta;
 }
 
+QString RutaParaMostrar(const QString& ruta) {
+  if (ruta.isEmpty()) return ruta;
+  base::ErrorTrap trap;
+  return trap.value([&] { return files::toHost(ruta); }, ruta);
+}
+
+QString RutaEscrita(const QString& texto) {
+  if (!texto.startsWith(QLatin1Char('/'))) return texto;
+  base::ErrorTrap trap;
+  return trap.value([&] { return files::toDrivePath(texto); }, texto);
+}
+
 }  // namespace foundation

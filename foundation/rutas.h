@@ -29,4 +29,13 @@ QString NombreCarpetaSegura(const QString& nombre);
 // level out. Yields to the event loop once before it answers.
 QString RutaDocumentosCliente();
 
+// A stored path (drive form, "c:\\Veldb\\Clientes.mdb") as this desktop names
+// it ("/home/ana/Veldb/Clientes.mdb"), for windows and messages; a path the
+// drive table cannot map is shown as it is. Never raises.
+QString RutaParaMostrar(const QString& ruta);
+// The other way round, for what a window shows or the user types: a host
+// path (from "/") back in drive form; a drive-form text is kept as it is.
+// Never raises.
+QString RutaEscrita(const QString& texto);
+
 }  // namespace foundation

@@ -12,6 +12,9 @@ class Form;
 class Timer;
 class ComboBox;
 class ListBox;
+class CommandBar;
+class RecordGrid;
+class ImageList;
 }  // namespace ui
 
 namespace foundation {
@@ -45,6 +48,14 @@ public:
   virtual QString ComandoTag(const QString& clave) const { return QString(); }
   virtual void setComandoTag(const QString& clave, const QString& tag) {}
   virtual void setComandoEnabled(const QString& clave, bool enabled) {}
+
+  // What the client window and the info card use of the main window: the
+  // first command-bar control CmdBar(0) (its pop-ups, its image lists), the
+  // main window's own menu image list IList2 that CmdBar(0) shows while no
+  // client window is open, and the record grid RGrid. Null when there is none.
+  virtual ui::CommandBar* BarraPrincipal() { return nullptr; }
+  virtual ui::ImageList* ImagenesMenu() { return nullptr; }
+  virtual ui::RecordGrid* RejillaRegistros() { return nullptr; }
 };
 
 }  // namespace foundation

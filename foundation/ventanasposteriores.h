@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+namespace ui {
+class Form;
+}
+
 namespace foundation {
 
 class VentanaCliente;
@@ -88,6 +92,12 @@ struct VentanasPosteriores {
   // The record editor ERegistros (designer folder), shown modally; returns
   // when it closes. Empty: the commands that open it stay disabled.
   std::function<void(const AperturaRegistro& apertura)> ERegistros;
+  // The info card InfoCliente beside an open client document: loads it,
+  // fills it for the current client, sector and tab and the record grid's
+  // row, and shows it without modality; answers the card, which the
+  // document window unloads when the document closes (and deletes: it is
+  // made for that document alone).
+  std::function<ui::Form*()> MostrarInfoCliente;
 };
 
 // Calls the ModificarAvisoOutlook slot when it is filled; nothing otherwise.

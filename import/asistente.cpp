@@ -270,7 +270,9 @@ void frmWizard::Form_Unload(int&) {
 }
 
 void frmWizard::Form_KeyDown(int& KeyCode, int) {
-  if (KeyCode == ui::vbKeyF1) cmdNav_Click(0);
+  if (KeyCode != ui::vbKeyF1) return;
+  KeyCode = 0;
+  cmdNav_Click(0);
 }
 
 // --- the steps ------------------------------------------------------------------------
@@ -281,6 +283,9 @@ void frmWizard::IrAPaso(int paso, int direccion) {
     case 0: siguiente = true; break;
     case 1: siguiente = TDato.ListIndex() >= 0; break;
     case 2:
+      // The list may come to its first entry without a click (the focus
+      // alone selects it): the tree is built all the same.
+      if (TDato.ListIndex() == 0 && Tree.Count() == 0) CargarArbolDestino();
       LTipoBase.setCaption(TDato.Text());
       siguiente = STipo.ListIndex() >= 0;
       break;

@@ -490,7 +490,12 @@ void Ejecucion::fila(long numero) {
     if (destino == &cliente && (n.esEmpresa || n.esDelegacion)) continue;  // the key is worked out above
     if (esNumero) {
       const QString pedido = NuevoNrCliente(conocidos_, v.toString(), numeroAntes);
-      numeroDespues = pedido != QLatin1String("0") && crear_ != 2 ? pedido : NuevoNrCliente(conocidos_, QString());
+      if (pedido != QLatin1String("0") && crear_ != 2)
+        numeroDespues = pedido;
+      else if (!nuevo && !numeroAntes.isEmpty() && numeroAntes != n.defecto && numeroAntes != QLatin1String("0"))
+        numeroDespues = numeroAntes;  // a client found again keeps its number
+      else
+        numeroDespues = NuevoNrCliente(conocidos_, QString());
       cliente.poner(n.campo, Variant(numeroDespues));
       continue;
     }

@@ -2,10 +2,13 @@
 
 #include "import/asistente.h"
 #include "import/estado.h"
+#include "platform/ui/modulo.h"
 
 namespace importacion {
 
 void ImportV5::Ver(base::Variant& UbicacionBaseVelnaris, quint8& CrearCodigoCliente) {
+  // The program's windows stay when the wizard goes.
+  ui::setLastWindowEndsProgram(false);
   Estado& e = estado();
   e.UbicacionBase = UbicacionBaseVelnaris.text();
   e.CrearCodigoCliente = CrearCodigoCliente;

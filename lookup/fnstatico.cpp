@@ -155,7 +155,10 @@ void FNStatico::LDatos_KeyPress(int& KeyAscii) {
     for (int refusado : {39, 42, 45, 47, 58, 60, 62, 63, 92, 124})
       if (KeyAscii == refusado) KeyAscii = 0;
   }
-  if (KeyAscii == kApostrofo || KeyAscii == kBarra) KeyAscii = 0;
+  // The apostrophe marks a new company or branch in what the window hands
+  // back; a relation only searches a name, a bound value, so O'Brien can be
+  // typed there.
+  if ((KeyAscii == kApostrofo && m != Modo::Relacion) || KeyAscii == kBarra) KeyAscii = 0;
   if (m == Modo::GestorCliente) {
     KeyAscii = 0;  // a manager is picked from the list
     return;

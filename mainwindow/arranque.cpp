@@ -155,7 +155,7 @@ void Arranque::MostrarSplash() {
 bool Arranque::AvisoPrimerosPasos() {
   auto aviso = std::make_unique<FAvisos>();
   aviso->Show();
-  while (aviso->Loaded() && aviso->BAceptar.Tag() == QLatin1String("0")) ui::doEvents();
+  while (aviso->Loaded() && aviso->BAceptar.Tag() == QLatin1String("0")) ui::waitEvents();
   aviso->BAceptar.setTag(QStringLiteral("1"));  // its unload no longer ends the program
   aviso->Unload();
   return !saliendo();

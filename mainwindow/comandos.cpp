@@ -112,8 +112,7 @@ struct TablaComandos {
   static void preferencias(VPrincipal&, ui::CommandEntry&, bool&) { llamar(enlaces().FPropiedades); }
   static void copia(VPrincipal&, ui::CommandEntry&, bool&) { mostrarModal<FBkup>(); }
   static void manuales(VPrincipal&, ui::CommandEntry&, bool&) {
-    ::base::ErrorTrap trap;
-    trap.run([] { shell::openAddress(QString::fromUtf8(foundation::kPaginaManuales)); });
+    AbrirPaginaWeb(QString::fromUtf8(foundation::kPaginaManuales));
   }
   static void acercaDe(VPrincipal&, ui::CommandEntry&, bool&) { mostrarModal<Info1>(); }
   static void opinion(VPrincipal& v, ui::CommandEntry&, bool&) {

@@ -7,8 +7,11 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/shell/shell.h"
+#include "platform/ui/dialogs.h"
 
 #include <QStringList>
+
+#include <cmath>
 
 namespace mainwindow {
 
@@ -18,8 +21,43 @@ constexpr int kTextoCompartiendo = 2735;
 
 const char* const kPublicados[] = {"Velnaris.exe", "Reportes.dll", "Import.dll"};
 
+// Modification times closer than this are the same time: database folders
+// on file systems that keep 2-second times would otherwise make the
+// publisher's program look newer at every start.
+constexpr double kResolucionDias = 2.001 / 86400.0;  // a millisecond for the rounding of day numbers
+
+// The publisher's secret key when this workstation publishes: nothing pinned
+// (its own key is pinned then) or its own key pinned. A workstation that
+// trusts another publisher does not publish.
+QByteArray clavePublicacion(const QString& rutaPrograma) {
+  base::ErrorTrap trap;
+  QByteArray clave;
+  if (!trap.run([&] { clave = com::publisherSecretKey(); })) return {};
+  const QByteArray propia = com::publicKeyOf(clave);
+  const QByteArray fijada = com::pinnedPublisher(rutaPrograma);
+  if (fijada.isEmpty()) {
+    if (!trap.run([&] { com::pinPublisher(rutaPrograma, propia); })) return {};
+  } else if (fijada != propia) {
+    return {};
+  }
+  return clave;
+}
+
+void avisoOtroPublicador(const com::PublicationCheck& firma) {
+  const QString equipo = firma.computer.isEmpty() ? QStringLiteral("(desconocido)") : firma.computer;
+  ui::MsgBox(QString::fromUtf8("La nueva versión del programa que hay en la carpeta de la base de datos la publicó el "
+                               "equipo ") +
+                 equipo +
+                 (firma.status == com::PublicationCheck::Status::OtherKey
+                      ? QString::fromUtf8(", que no es el publicador de confianza de este puesto.")
+                      : QString::fromUtf8(" sin una firma válida.")) +
+                 QChar(13) +
+                 QString::fromUtf8("No se instala: se inicia la versión actual. Consulte con su administrador."),
+             ui::vbOKOnly + ui::vbExclamation);
+}
+
 void publicar(const QString& rutaPrograma, const QString& carpetaBase, const AvisosDistribucion& avisos,
-              int offsetIdioma) {
+              int offsetIdioma, const QByteArray& clave) {
   base::ErrorTrap trap;
   trap.run([&] {
     if (avisos.estado) avisos.estado(foundation::Texto(kTextoCompartiendo, offsetIdioma));
@@ -34,7 +72,7 @@ void publicar(const QString& rutaPrograma, const QString& carpetaBase, const Avi
   }
   // The manifest names what the database folder holds now; a copy that
   // failed leaves its older file, described as it is.
-  trap.run([&] { com::writeManifest(carpetaBase, nombres); });
+  trap.run([&] { com::writeManifest(carpetaBase, nombres, clave, shell::computerName()); });
 }
 
 }  // namespace
@@ -50,10 +88,18 @@ ResultadoDistribucion DistribuirPrograma(const QString& rutaPrograma, const QStr
   if (hayAmbos) {
     const double fl = trap.value([&] { return files::modified(local).serial(); }, 0.0);
     const double fc = trap.value([&] { return files::modified(compartido).serial(); }, 0.0);
-    if (fl < fc) return ResultadoDistribucion::Actualizar;
-    if (fl == fc) return ResultadoDistribucion::Nada;
+    if (std::abs(fl - fc) <= kResolucionDias) return ResultadoDistribucion::Nada;
+    if (fl < fc) {
+      const com::PublicationCheck firma = com::checkPublication(carpetaBase, rutaPrograma);
+      using Estado = com::PublicationCheck::Status;
+      if (firma.status == Estado::Trusted || firma.status == Estado::FirstSigned) return ResultadoDistribucion::Actualizar;
+      trap.run([&] { avisoOtroPublicador(firma); });
+      return ResultadoDistribucion::Nada;
+    }
   }
-  publicar(rutaPrograma, carpetaBase, avisos, offsetIdioma);
+  const QByteArray clave = clavePublicacion(rutaPrograma);
+  if (clave.isEmpty()) return ResultadoDistribucion::Nada;
+  publicar(rutaPrograma, carpetaBase, avisos, offsetIdioma, clave);
   return ResultadoDistribucion::Publicada;
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/abrirbase.h"
 #include "foundation/appstate.h"
+#include "foundation/rutas.h"
 #include "foundation/informesejemplo.h"
 #include "foundation/mensaje.h"
 #include "foundation/mensajes.h"
@@ -233,9 +234,21 @@ void DondeBase::Form_Unload(int&) {
   if (s.RutaBase.isEmpty()) ui::endProgram();  // a first run without a database goes no further
 }
 
+// RT2 shows the path as this desktop names it; what it holds is read back
+// in drive form, the form the records keep.
+void DondeBase::ponerRuta(const QString& ruta) {
+  rutaPuesta_ = ruta;
+  RT2.setText(foundation::RutaParaMostrar(ruta));
+}
+
+QString DondeBase::rutaRT2() const {
+  if (RT2.Text() == foundation::RutaParaMostrar(rutaPuesta_)) return rutaPuesta_;
+  return foundation::RutaEscrita(RT2.Text());
+}
+
 void DondeBase::MostrarRuta(const QString& ruta) {
   RT2.setText(QString());
-  RT2.setText(ruta);
+  ponerRuta(ruta);
   RT2.setVisible(true);
 }
 
@@ -251,7 +264,7 @@ void DondeBase::volverAlPrograma() {
 void DondeBase::OVer_Click() {
   const QString& ruta = foundation::app().RutaBase;
   Titulo.setCaption(QStringLiteral("Ver"));
-  RT.setText(QStringLiteral("El nombre y la ubicación de la base de datos es: ") + ruta + kCrLf +
+  RT.setText(QStringLiteral("El nombre y la ubicación de la base de datos es: ") + foundation::RutaParaMostrar(ruta) + kCrLf +
              QStringLiteral(" En este lugar se guardan las copias de seguridad,documentos anidados y todo lo "
                             "relevante a la configuración.") +
              QStringLiteral("Es recomendable hacer periodicamente copias de seguridad de este lugar."));
@@ -270,7 +283,7 @@ void DondeBase::OCheck_Click() {
                                "datos."));
   BAceptar.setEnabled(true);
   Check1.setEnabled(true);
-  RT2.setText(foundation::app().RutaBase);
+  ponerRuta(foundation::app().RutaBase);
   Cambiar.setVisible(false);
 }
 
@@ -282,7 +295,7 @@ void DondeBase::OdeNuevo_Click() {
   BAceptar.setEnabled(true);
   Check1.setEnabled(true);
   Check1.setValue(ui::vbChecked);
-  RT2.setText(foundation::app().RutaBase);
+  ponerRuta(foundation::app().RutaBase);
   Cambiar.setVisible(false);
 }
 
@@ -353,9 +366,9 @@ void DondeBase::Cambiar_Click() {
     const QString propuesta = CheckRuta(carpeta);
     if (propuesta != carpeta)
       ui::MsgBox(QString::fromUtf8("La ubicación elejida ya contiene archivos.") + kCr +
-                 QStringLiteral("Se propone un directorio con nombre parecido : ") + propuesta + kCr +
+                 QStringLiteral("Se propone un directorio con nombre parecido : ") + foundation::RutaParaMostrar(propuesta) + kCr +
                  QStringLiteral("Puede ejegir otra ubicación, pero recuerde , debe estar vacio."));
-    RT2.setText(propuesta + QStringLiteral("\\") + nombre);
+    ponerRuta(propuesta + QStringLiteral("\\") + nombre);
   }
   volverAlPrograma();
 }
@@ -369,8 +382,8 @@ bool DondeBase::copiaPedida() const {
 void DondeBase::BAceptar_Click() {
   foundation::AppState& s = foundation::app();
   volverAlPrograma();
-  if (ONueva.Value()) s.RutaBase = RT2.Text();
-  if (s.RutaBase.isEmpty()) s.RutaBase = RT2.Text();
+  if (ONueva.Value()) s.RutaBase = rutaRT2();
+  if (s.RutaBase.isEmpty()) s.RutaBase = rutaRT2();
 
   const qsizetype barra = s.RutaBase.lastIndexOf(QLatin1Char('\\'));
   const qsizetype p = barra < 0 ? 1 : barra + 1;  // position from 1
@@ -507,7 +520,7 @@ void DondeBase::crear() {
                                       : QStringLiteral("El fichero ") + ficheroInicio() +
                                             QString::fromUtf8(" no guarda la ubicación elegida.");
   s.RutaBase = s.ConfigInicio.BaseInicio;
-  if (!guardado || RT2.Text() != s.RutaBase) {
+  if (!guardado || rutaRT2() != s.RutaBase) {
     anterior.restaurar();
     foundation::Mensaje(foundation::kMensajeErrorBase, fallo);
     return;
@@ -534,7 +547,7 @@ void DondeBase::crear() {
 
 void DondeBase::conectar() {
   foundation::AppState& s = foundation::app();
-  prepararConfigInicio(RT2.Text());
+  prepararConfigInicio(rutaRT2());
   base::ErrorTrap trap;
   // Like the create option: a start-up record that cannot be written is the
   // database-error notice's case (no rights in the program folder).

@@ -73,6 +73,10 @@ public:
   void BCancelar_Click();
 
 private:
+  // RT2 in drive form: what was put there, or what the user typed there.
+  void ponerRuta(const QString& ruta);
+  QString rutaRT2() const;
+  QString rutaPuesta_;
   void MostrarRuta(const QString& ruta);
   void volverAlPrograma();
   bool copiaPedida() const;

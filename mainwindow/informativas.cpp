@@ -4,11 +4,13 @@
 #include "foundation/enviarcorreo.h"
 #include "foundation/perfilfichero.h"
 #include "foundation/producto.h"
+#include "foundation/rutas.h"
 #include "foundation/textos.h"
 #include "foundation/textosventanas.h"
 #include "foundation/ventanaprincipal.h"
 #include "platform/base/errors.h"
 #include "platform/shell/shell.h"
+#include "platform/ui/dialogs.h"
 
 namespace mainwindow {
 
@@ -25,10 +27,6 @@ void comoEnlace(ui::Label& l, const QString& ayuda = QString()) {
   if (!ayuda.isEmpty()) l.setToolTipText(ayuda);
 }
 
-void abrirSinErrores(const QString& direccion) {
-  base::ErrorTrap trap;
-  trap.run([&] { shell::openAddress(direccion); });
-}
 
 bool ventanaPrincipalVisible() {
   foundation::VentanaPrincipal* v = foundation::app().VPrincipal;
@@ -36,6 +34,16 @@ bool ventanaPrincipalVisible() {
 }
 
 }  // namespace
+
+bool AbrirPaginaWeb(const QString& direccion) {
+  base::ErrorTrap trap;
+  if (trap.run([&] { shell::openAddress(direccion); })) return true;
+  QString mostrada = direccion;
+  base::ErrorTrap().run([&] { mostrada = shell::webAddress(direccion); });
+  ui::MsgBox(QString::fromUtf8("Ningún programa de este escritorio pudo abrir la dirección ") + mostrada +
+             QString::fromUtf8(" (¿hay un navegador instalado?)."));
+  return false;
+}
 
 // --- Info1 -------------------------------------------------------------------
 
@@ -116,7 +124,7 @@ void Info1::Label5_Click() {
                                    cuerpo);
 }
 
-void Info1::Label7_Click() { abrirSinErrores(QString::fromUtf8(foundation::kDireccionWeb)); }
+void Info1::Label7_Click() { AbrirPaginaWeb(QString::fromUtf8(foundation::kDireccionWeb)); }
 
 void Info1::BAceptar_Click() { Unload(); }
 
@@ -153,7 +161,8 @@ void FBkup::Form_Load() {
   base::ErrorTrap trap;
   trap.run([this] { foundation::TextosFBkup(*this); });
   const QString& ruta = foundation::app().RutaBase;
-  LDirecBase.setCaption(ruta.left(std::max<qsizetype>(ruta.lastIndexOf(QLatin1Char('\\')), 0)));
+  LDirecBase.setCaption(
+      foundation::RutaParaMostrar(ruta.left(std::max<qsizetype>(ruta.lastIndexOf(QLatin1Char('\\')), 0))));
 }
 
 void FBkup::BAceptar_Click() { Unload(); }
@@ -203,7 +212,8 @@ void Opinion::Form_Load() {
 void Opinion::BCancelar_Click() { Unload(); }
 
 void Opinion::BOpinar_Click() {
-  if (foundation::app().OffsetIdioma == 0) abrirSinErrores(QString::fromUtf8(foundation::kPaginaOpinion));
+  // A page that could not be opened keeps the window and what was typed in it.
+  if (foundation::app().OffsetIdioma == 0 && !AbrirPaginaWeb(QString::fromUtf8(foundation::kPaginaOpinion))) return;
   Unload();
 }
 
@@ -214,6 +224,6 @@ void Opinion::Label4_Click() {
   foundation::EnviarCorreo(direccion, nombre, asunto);
 }
 
-void Opinion::Label5_Click() { abrirSinErrores(QString::fromUtf8(foundation::kPaginaAyuda)); }
+void Opinion::Label5_Click() { AbrirPaginaWeb(QString::fromUtf8(foundation::kPaginaAyuda)); }
 
 }  // namespace mainwindow

@@ -11,6 +11,12 @@
 
 namespace mainwindow {
 
+// Opens a web page of the product's in the desktop's browser. When the
+// desktop has no program for it (or refuses it) the user is told that no
+// program could open the address, and false is answered; nothing else is
+// shown (no network is the browser's to say).
+bool AbrirPaginaWeb(const QString& direccion);
+
 // Info1: build and revision, the profile's identifier, the contact frame with
 // the support mail and web links, and the distributor's details, which only
 // customisation mode lets the user edit (saved with the profile when the

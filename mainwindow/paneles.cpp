@@ -93,6 +93,23 @@ void VPrincipal::ColocarPaneles() {
   });
 }
 
+namespace {
+// Twips either side of a line where the pointer grabs it.
+constexpr float kBandaSeparador = 100;
+}  // namespace
+
+void VPrincipal::Form_MouseDown(int Button, int, float X, float Y) {
+  agarre_ = {};
+  if (Button != ui::vbLeftButton) return;
+  agarre_.horizontal = std::abs(Y - float(XPos.Y1())) <= kBandaSeparador;
+  const float x = X - float(ui::Screen::TwipsPerPixelX());
+  for (ui::Line* linea : {&YPos, &YPos2})
+    if (std::abs(x - float(linea->X1())) <= kBandaSeparador) {
+      agarre_.vertical = linea;
+      break;
+    }
+}
+
 void VPrincipal::MoverSeparadores(int Button, float& X, float& Y) {
   const float H = float(Height() - 2000);
   const float W = float(Width() - 2000);
@@ -101,7 +118,22 @@ void VPrincipal::MoverSeparadores(int Button, float& X, float& Y) {
     if (Y > H) Y = H;
     if (X < 2000) X = 2000;
     if (X > W) X = W;
-    if (std::abs(Y - float(XPos.Y1())) <= 100) {
+    if (agarre_.horizontal || agarre_.vertical) {
+      // A grabbed line follows the pointer, however far one move takes it.
+      if (agarre_.horizontal) {
+        setMousePointer(ui::vbSizeNS);
+        XPos.setPoints(XPos.X1(), int(std::lround(Y)), XPos.X2(), int(std::lround(Y)));
+      }
+      if (agarre_.vertical) {
+        setMousePointer(ui::vbSizeWE);
+        const int nueva = int(std::lround(X));
+        agarre_.vertical->setPoints(nueva, agarre_.vertical->Y1(), nueva, agarre_.vertical->Y2());
+      }
+      ColocarPaneles();
+      ui::doEvents();
+      return;
+    }
+    if (std::abs(Y - float(XPos.Y1())) <= kBandaSeparador) {
       setMousePointer(ui::vbSizeNS);
       XPos.setPoints(XPos.X1(), int(std::lround(Y)), XPos.X2(), int(std::lround(Y)));
       ColocarPaneles();
@@ -112,7 +144,7 @@ void VPrincipal::MoverSeparadores(int Button, float& X, float& Y) {
     const float x = X - float(ui::Screen::TwipsPerPixelX());
     const int nueva = int(std::lround(X));
     for (ui::Line* linea : {&YPos, &YPos2}) {
-      if (std::abs(x - float(linea->X1())) <= 100) {
+      if (std::abs(x - float(linea->X1())) <= kBandaSeparador) {
         setMousePointer(ui::vbSizeWE);
         linea->setPoints(nueva, linea->Y1(), nueva, linea->Y2());
         ColocarPaneles();
@@ -123,11 +155,13 @@ void VPrincipal::MoverSeparadores(int Button, float& X, float& Y) {
     setMousePointer(ui::vbArrow);
     return;
   }
-  if (Y >= XPos.Y1() && Y <= XPos.Y1() + 15)
+  // The pointer shows the sizing form over the whole band a press grabs.
+  const auto enBanda = [](float p, int linea) { return std::abs(p - float(linea)) <= kBandaSeparador; };
+  if (enBanda(Y, XPos.Y1()))
     setMousePointer(ui::vbSizeNS);
   else if (MousePointer() == ui::vbSizeNS)
     setMousePointer(ui::vbArrow);
-  if ((X >= YPos.X1() && X <= YPos.X1() + 15) || (X >= YPos2.X1() && X <= YPos2.X1() + 15))
+  if (enBanda(X, YPos.X1()) || enBanda(X, YPos2.X1()))
     setMousePointer(ui::vbSizeWE);
   else if (MousePointer() == ui::vbSizeWE)
     setMousePointer(ui::vbArrow);
@@ -136,6 +170,7 @@ void VPrincipal::MoverSeparadores(int Button, float& X, float& Y) {
 void VPrincipal::Form_MouseMove(int Button, int, float X, float Y) { MoverSeparadores(Button, X, Y); }
 
 void VPrincipal::Form_MouseUp(int Button, int, float, float) {
+  agarre_ = {};
   setMousePointer(ui::vbArrow);
   if (Button != ui::vbLeftButton) return;
   foundation::AppState& s = foundation::app();

@@ -3,6 +3,7 @@
 #include "catalog/fproductos.h"
 #include "clients/fbavanzada.h"
 #include "designer/eregistros.h"
+#include "foundation/enviarcorreo.h"
 #include "foundation/appstate.h"
 #include "foundation/selecperfil.h"
 #include "foundation/ventanasposteriores.h"
@@ -164,9 +165,8 @@ void conectarFundacion() {
                                  quint8 sector) { security::AplicarPlantillaCliente(gestor, empresa, delegacion, sector); };
   v.FNStatico = [] { lookup::MostrarGestores(QString::fromUtf8("Gestión de Gestores")); };
   v.EnviarCorreo = [](const QString& direccion, const QString& nombre, const QString& asunto) {
-    base::ErrorTrap trap;
-    if (!trap.run([&] { shell::composeMail(shell::Mail{direccion, nombre, asunto, QString()}); }))
-      ui::MsgBox(trap.description());
+    // Message 89 for a mail that cannot be composed, silent for error 13.
+    foundation::EnviarCorreoConTexto(direccion, nombre, asunto, QString());
   };
   v.AbrirDireccionWeb = [](const QString& direccion) {
     base::ErrorTrap trap;

@@ -71,6 +71,10 @@ public:
   // The record side's tree and activity tree (sectors/ladoregistros.h).
   void VerApartados() override;
   void AcTree(quint8 NrSector) override;
+  // For the client window and the info card.
+  ui::CommandBar* BarraPrincipal() override { return CmdBar.exists(0) ? &CmdBar(0) : nullptr; }
+  ui::ImageList* ImagenesMenu() override { return &IList2; }
+  ui::RecordGrid* RejillaRegistros() override { return &RGrid; }
 
   ui::ControlArray<ui::CommandBar> CmdBar{this, "CmdBar"};
   ui::ImageList IList{this, "IList"};
@@ -117,12 +121,20 @@ public:
   // The layout (paneles.cpp).
   void ColocarPaneles();
   void MoverSeparadores(int Button, float& X, float& Y);
+  // The lines a press grabbed (within their band): they follow the pointer
+  // until the release, however fast it moves.
+  struct Agarre {
+    bool horizontal = false;
+    ui::Line* vertical = nullptr;
+  };
+  Agarre agarre_;
   // The three lines from the stored layout (all three defaults when the
   // horizontal one was never stored).
   void ColocarSeparadores();
 
   void Form_Load() override;
   void Form_Resize() override;
+  void Form_MouseDown(int Button, int Shift, float X, float Y) override;
   void Form_MouseMove(int Button, int Shift, float X, float Y) override;
   void Form_MouseUp(int Button, int Shift, float X, float Y) override;
   // The shut-down: saves the window size when it changed (normal state and

@@ -101,46 +101,46 @@ FPropiedades::FPropiedades() : Form("FPropiedades"), cargado_(std::make_unique<C
   setBorderStyle(ui::vbFixedDialog);
   setMinButton(false);
   setMaxButton(false);
-  setStartUpPosition(ui::vbStartUpWindowsDefault);
-  Move(0, 0, 9240, 6900);
+  setStartUpPosition(ui::vbStartUpScreen);
+  Move(0, 0, 12600, 6900);
   Aviso0.setIndex(0);
   Aviso1.setIndex(1);
   Aviso2.setIndex(2);
-  PrefTab.Move(120, 120, 9000, 6060);
-  BAceptar.Move(6420, 6300, 1275, 420);
-  BCancelar.Move(7845, 6300, 1275, 420);
+  PrefTab.Move(120, 120, 12360, 6060);
+  BAceptar.Move(9780, 6300, 1275, 420);
+  BCancelar.Move(11205, 6300, 1275, 420);
   BAceptar.setCaption(QStringLiteral("Aceptar"));
   BCancelar.setCaption(QStringLiteral("Cancelar"));
   BCancelar.setCancel(true);
 
   // Tab 0.
-  Frame1.Move(240, 480, 8520, 1080);
+  Frame1.Move(240, 480, 11880, 1080);
   Label1.Move(180, 300, 3600, 255);
   PDefecto.Move(180, 600, 4200, 315);
-  Frame2.Move(240, 1680, 8520, 1080);
+  Frame2.Move(240, 1680, 11880, 1080);
   Label2.Move(180, 300, 3600, 255);
   Cif.Move(180, 600, 1800, 315);
   Cif.setMaxLength(7);
   Cif.setText(QStringLiteral("CIF"));
-  Frame4.Move(240, 2880, 8520, 1080);
+  Frame4.Move(240, 2880, 11880, 1080);
   Label4.Move(180, 300, 3600, 255);
   Symbolo.Move(180, 600, 1800, 315);
   Symbolo.setMaxLength(7);
   Symbolo.setText(QString::fromUtf8("€"));
-  Frame3.Move(240, 4080, 8520, 1080);
+  Frame3.Move(240, 4080, 11880, 1080);
   Label3.Move(180, 300, 6000, 255);
   Idioma.Move(180, 600, 2400, 315);
   Idioma.setStyle(ui::vbComboDropdownList);
   Idioma.AddItem(QStringLiteral("Spain"));
-  Aviso2.Move(240, 5340, 8520, 255);
+  Aviso2.Move(240, 5340, 11880, 255);
 
   // Tab 1.
-  Frame8.Move(240, 480, 8520, 3060);
+  Frame8.Move(240, 480, 11880, 3060);
   Label8.Move(180, 330, 900, 255);
   Gestor.Move(1080, 300, 3000, 315);
   Gestor.setStyle(ui::vbComboDropdownList);
   Gestor.setSorted(true);
-  AcOutlook.Move(4200, 300, 4200, 315);
+  AcOutlook.Move(4200, 300, 7500, 315);
   AcOutlook.setCaption(QStringLiteral("Actualizar Outlook Inmediatamente y ....."));
   AcOutlook.setToolTipText(QStringLiteral("Solo"));
   Label14.Move(180, 750, 600, 255);
@@ -153,15 +153,15 @@ FPropiedades::FPropiedades() : Form("FPropiedades"), cargado_(std::make_unique<C
   for (const char* d : {"1", "7", "14", "30", "60", "90", "180"}) ProxDias.AddItem(QString::fromLatin1(d));
   LActualizar.Move(180, 1140, 6000, 255);
   LActualizar.setCaption(QStringLiteral("Actualizar Outlook solo de los siguentes Datos (Apartados):"));
-  PActualizar.Move(180, 1410, 6000, 1500);
+  PActualizar.Move(180, 1410, 7200, 1500);
   NrPest.setVisible(false);
-  Bar1.Move(6300, 1410, 2040, 300);
+  Bar1.Move(7560, 1410, 4140, 300);
   Bar1.setText(QStringLiteral("Count Down siguente actualización"));
-  BAManual.Move(6300, 1800, 2040, 375);
+  BAManual.Move(7560, 1800, 1800, 375);
   BAManual.setCaption(QString::fromUtf8("Ac.¡Ya!"));
-  Frame5.Move(240, 3600, 4200, 1320);
-  Mostrar.Move(120, 270, 3960, 960);
-  Frame6.Move(4560, 3600, 4200, 1320);
+  Frame5.Move(240, 3600, 6900, 1320);
+  Mostrar.Move(120, 270, 6660, 960);
+  Frame6.Move(7260, 3600, 4860, 1320);
   Label5.Move(180, 330, 3840, 255);
   Jornada.Move(180, 660, 1200, 315);
   Jornada.setStyle(ui::vbComboDropdownList);
@@ -170,43 +170,43 @@ FPropiedades::FPropiedades() : Form("FPropiedades"), cargado_(std::make_unique<C
     Jornada.AddItem(QStringLiteral("%1:%2").arg(minutos / 60, 2, 10, QLatin1Char('0')).arg(minutos % 60, 2, 10, QLatin1Char('0')));
   }
   Label17.Move(1500, 690, 900, 255);
-  FHistoricos.Move(240, 4980, 8520, 960);
+  FHistoricos.Move(240, 4980, 11880, 960);
   FHistoricos.setCaption(QString::fromUtf8("Históricos en pantalla principal"));
-  Label6.Move(180, 270, 5400, 600);
+  Label6.Move(180, 270, 11520, 600);
   Label6.setWordWrap(true);
-  Historicos.Move(5700, 300, 2640, 315);
+  Historicos.Move(8520, 300, 3180, 315);
   Historicos.setStyle(ui::vbComboDropdownList);
 
   // Tab 2.
-  FGestores.Move(240, 480, 8520, 900);
-  ObligarGestor.Move(180, 300, 8160, 480);
-  Frame15.Move(240, 1440, 8520, 780);
-  NoModFecha.Move(180, 300, 8160, 315);
-  Frame16.Move(240, 2280, 8520, 1140);
-  CodigoCliente.Move(180, 270, 8160, 480);
+  FGestores.Move(240, 480, 11880, 900);
+  ObligarGestor.Move(180, 300, 11520, 480);
+  Frame15.Move(240, 1440, 11880, 780);
+  NoModFecha.Move(180, 300, 11520, 315);
+  Frame16.Move(240, 2280, 11880, 1140);
+  CodigoCliente.Move(180, 270, 11520, 480);
   NoborrarCodigo.Move(480, 750, 6000, 315);
   NoborrarCodigo.setCaption(QStringLiteral("Impedir el cambio del codigo asignado"));
-  FDelegacion.Move(240, 3480, 8520, 900);
+  FDelegacion.Move(240, 3480, 11880, 900);
   FDelegacion.setCaption(QString::fromUtf8("Delegaciónes"));
   Label9.Move(180, 360, 4200, 255);
-  Delegacion.Move(4440, 300, 3000, 315);
+  Delegacion.Move(4440, 300, 3600, 315);
   Delegacion.setText(QStringLiteral("CENTRAL"));
-  FCIF.Move(240, 4440, 8520, 780);
+  FCIF.Move(240, 4440, 11880, 780);
   FCIF.setCaption(QStringLiteral("Comprobar CIF"));
-  CCIF.Move(180, 300, 8160, 315);
-  Aviso0.Move(240, 5340, 8520, 255);
+  CCIF.Move(180, 300, 11520, 315);
+  Aviso0.Move(240, 5340, 11880, 255);
 
   // Tab 3.
-  Frame10.Move(240, 480, 8520, 3540);
+  Frame10.Move(240, 480, 11880, 3540);
   for (int k = 0; k < 4; ++k) {
     const int y = 300 + 780 * k;
-    casilla(k).Move(180, y, 4800, 315);
-    preguntar(k).Move(5100, y, 3240, 315);
+    casilla(k).Move(180, y, 7800, 315);
+    preguntar(k).Move(8100, y, 3600, 315);
     preguntar(k).setCaption(QStringLiteral("Mejor preguntar siempre antes"));
     ui::ComboBox& s = RSectores.load(k);
-    s.Move(480, y + 345, 3000, 315);
+    s.Move(480, y + 345, 3600, 315);
     ui::ComboBox& t = RPestanas.load(k);
-    t.Move(3600, y + 345, 3000, 315);
+    t.Move(4200, y + 345, 3600, 315);
     for (ui::ComboBox* c : {&s, &t}) {
       c->setStyle(ui::vbComboDropdownList);
       c->setEnabled(false);
@@ -218,35 +218,35 @@ FPropiedades::FPropiedades() : Form("FPropiedades"), cargado_(std::make_unique<C
   RFaxing.setEnabled(false);
   PreCorreos.setEnabled(false);
   PreFaxing.setEnabled(false);
-  Frame11.Move(240, 4080, 8520, 1140);
-  OPara.Move(180, 300, 8160, 315);
-  OCopiaOculta.Move(180, 690, 8160, 315);
-  Aviso1.Move(240, 5340, 8520, 255);
+  Frame11.Move(240, 4080, 11880, 1140);
+  OPara.Move(180, 300, 11520, 315);
+  OCopiaOculta.Move(180, 690, 11520, 315);
+  Aviso1.Move(240, 5340, 11880, 255);
 
   // Tab 4.
-  Frame9.Move(240, 480, 8520, 2460);
-  OOrdenado.Move(180, 300, 4800, 315);
-  OJunto.Move(180, 660, 4800, 315);
-  AcContactos.Move(180, 1080, 4800, 480);
+  Frame9.Move(240, 480, 11880, 2460);
+  OOrdenado.Move(180, 300, 6900, 315);
+  OJunto.Move(180, 660, 6900, 315);
+  AcContactos.Move(180, 1080, 6900, 480);
   AcContactos.setCaption(QString::fromUtf8("Actualizar los contactos del Gestor en la próxima actualización"));
   AcContactos.setToolTipText(QString::fromUtf8("Esta opción se desactivara tras la actualización"));
-  ReemplazarContactos.Move(180, 1620, 4800, 480);
-  Label10.Move(5160, 300, 1200, 255);
-  Tree.Move(5160, 570, 3180, 1740);
-  Frame13.Move(240, 3000, 8520, 1200);
-  OCalendario.Move(180, 300, 3600, 315);
-  OTareas.Move(180, 690, 3600, 315);
-  VerDefault.Move(3960, 300, 2400, 375);
+  ReemplazarContactos.Move(180, 1620, 6900, 480);
+  Label10.Move(7200, 300, 1200, 255);
+  Tree.Move(7200, 570, 4500, 1740);
+  Frame13.Move(240, 3000, 11880, 1200);
+  OCalendario.Move(180, 300, 5400, 315);
+  OTareas.Move(180, 690, 5400, 315);
+  VerDefault.Move(6000, 300, 3000, 375);
   VerDefault.setCaption(QStringLiteral("La carpeta en Outlook se llama:"));
-  CarpetaDefecto.Move(3960, 720, 4380, 300);
+  CarpetaDefecto.Move(6000, 720, 5700, 300);
   CarpetaDefecto.setText(QStringLiteral("Pulsar para ver."));
-  Frame12.Move(240, 4260, 4200, 1260);
-  Label12.Move(180, 270, 3840, 480);
+  Frame12.Move(240, 4260, 5880, 1260);
+  Label12.Move(180, 270, 5520, 480);
   Label12.setWordWrap(true);
   Tiempo.Move(180, 780, 2400, 315);
-  Frame14.Move(4560, 4260, 4200, 1260);
-  OAdjuntar.Move(180, 300, 3840, 315);
-  ONoAdjuntar.Move(180, 690, 3840, 315);
+  Frame14.Move(6240, 4260, 5880, 1260);
+  OAdjuntar.Move(180, 300, 5520, 315);
+  ONoAdjuntar.Move(180, 690, 5520, 315);
   for (ui::Control* c : {static_cast<ui::Control*>(&AcOutlook), static_cast<ui::Control*>(&PActualizar),
                          static_cast<ui::Control*>(&BAManual), static_cast<ui::Control*>(&AcContactos),
                          static_cast<ui::Control*>(&OOrdenado), static_cast<ui::Control*>(&OJunto),
@@ -653,7 +653,10 @@ void FPropiedades::EjemploContactos(bool ordenado) {
     ui::Node a = Tree.Add(g, ui::tvwChild, QStringLiteral("A"), QStringLiteral("A"));
     ultimo = Tree.Add(a, ui::tvwChild, QStringLiteral("Acme Distribuciones"), QStringLiteral("Acme Distribuciones"));
   } else {
-    const QString titulo = QString(s.Perfil.PerfilV4.Cadenas.flat[90]);
+    // A profile without the old company caption names the company field's.
+    QString titulo = s.Perfil.PerfilV4.Cadenas.flat[90];
+    const int empresa = primerCampo(s.Perfil, 5, QStringLiteral("1"));
+    if (titulo.isEmpty() && empresa >= 0) titulo = readItem(s.Perfil.DefCampos(empresa), 12);
     for (const char* n : {"1", "2"}) {
       const QString texto = QStringLiteral("Contactos de ") + titulo + QString::fromLatin1(n);
       ultimo = Tree.Add(g, ui::tvwChild, texto, texto);

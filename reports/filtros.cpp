@@ -379,7 +379,7 @@ void VInformes::EditarIntervalo(int Row) {
   ventana.setCaption(QStringLiteral(" Valor"));
   ventana.Preparar(tipo, valor, G1.CellText(Row, ColLabel));
   G1.setEnabled(false);
-  ventana.Show(ui::vbModal);
+  ventana.Show(ui::vbModal, this);
   G1.setEnabled(true);
 }
 

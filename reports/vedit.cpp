@@ -37,7 +37,8 @@ VEdit::VEdit(VInformes& informes) : Form(QStringLiteral("VEdit")), informes_(inf
   setMaxButton(false);
   setStartUpPosition(ui::vbStartUpOwner);
   setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
-  Move(0, 0, 9135, 3120);
+  setWidth(9135);
+  setHeight(3120);
 
   FFecha.Move(120, 120, 8895, 1695);
   FFecha.setCaption(QStringLiteral("Nombre Campo"));

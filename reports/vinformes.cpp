@@ -9,6 +9,7 @@
 #include "reports/consulta.h"
 #include "reports/estado.h"
 #include "reports/perfilinformes.h"
+#include "reports/vdiseno.h"
 #include "resources/imagelists.h"
 
 namespace reports {
@@ -31,7 +32,9 @@ VInformes::VInformes() : Form(QStringLiteral("VInformes")) {
   setMinButton(false);
   setMaxButton(false);
   setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
-  Move(0, 0, 12495, 7740);
+  setStartUpPosition(ui::vbStartUpScreen);
+  setWidth(12495);
+  setHeight(7740);
 
   Shape1.Move(100, 100, 5095, 3190);
   Shape1.setBorderWidth(4);
@@ -42,8 +45,6 @@ VInformes::VInformes() : Form(QStringLiteral("VInformes")) {
   RT.setLocked(true);
   BCrearReport.Move(10320, 2880, 2055, 375);
   BCrearReport.setCaption(QStringLiteral("Crear Informe nuevo"));
-  // The designer comes with its own window; until then no new definition.
-  BCrearReport.setEnabled(false);
   Status.Move(5400, 3120, 4000, 240);
   Status.setCaption(QStringLiteral("Estado:"));
   Status.setForeColor(ui::RGB(0, 0, 128));
@@ -233,8 +234,7 @@ void VInformes::L1_MouseUp(int Button, int, float, float) {
   if (e.Gestor_Actual != e.InformeActual.Autor && !e.EsUn_Admin) return;
   PM0.setCaption(QStringLiteral("Editar Reporte"));
   PM1.setCaption(QStringLiteral("Borrar Reporte"));
-  // The designer comes with its own window; until then nothing is edited.
-  PM0.setEnabled(false);
+  PM0.setEnabled(true);
   PM0.setVisible(true);
   PM1.setEnabled(true);
   PM1.setVisible(true);
@@ -243,13 +243,35 @@ void VInformes::L1_MouseUp(int Button, int, float, float) {
 }
 
 void VInformes::PM_Click(int Index) {
-  if (Index != 1 || L1.ListIndex() < 0) return;
+  if (L1.ListIndex() < 0) return;
+  if (Index == 0) {
+    VDiseno diseno;
+    diseno.Relistar = [this] { ListarCatalogo(); };
+    diseno.Load();
+    diseno.LeerEscInforme(false);
+    diseno.Show(ui::vbModal, this);
+    return;
+  }
+  if (Index != 1) return;
   if (!BorrarInforme(L2.List(L1.ListIndex())))
     ui::MsgBox(QStringLiteral("Algo impide cambiar el reporte, intentelo mas tarde"));
   ListarCatalogo();
 }
 
-void VInformes::BCrearReport_Click() {}
+void VInformes::BCrearReport_Click() {
+  EstadoInformes& e = estado();
+  e.FicheroInforme.clear();
+  e.InformeActual.IdInforme.clear();
+  e.InformeActual.Filtros.fill(kLibre);
+  e.InformeActual.Campos.fill(kLibre);
+  e.InformeActual.Autor.clear();
+  e.PreferenciasInforme = PreferenciasVacias();
+  e.FicheroPreferencias.clear();
+  VDiseno diseno;
+  diseno.Relistar = [this] { ListarCatalogo(); };
+  diseno.Show(ui::vbModal, this);
+  CargarFiltros();
+}
 
 void VInformes::BAjustes_Click() {
   RellenarPreferencias();

@@ -11,9 +11,9 @@
 // ResultadoReport. A run of a report file of the older engine hands the file
 // to the desktop's program for its type; its filters are not applied.
 //
-// Not here yet: the report designer ("Crear Informe nuevo", "Editar
-// Reporte") and the registering of a run's recipients as entries of a tab;
-// their button and menu entry stay disabled.
+// "Crear Informe nuevo" and "Editar Reporte" open the report designer
+// (reports/vdiseno.h). Not here yet: the registering of a run's recipients
+// as entries of a tab after a mail or a database file.
 #pragma once
 
 #include "platform/ui/controls.h"

@@ -38,7 +38,7 @@ const Paso kPasos[] = {
     {u"Notas de Agenda", false, 30, modos({0, 3}), PasoNotasAgenda, false},
     {u"Seguridad de Apartados.", true, 40, modos({0, 1, 2, 3}), PasoSeguridadApartados, true},
     {u"Buscando Tablas huerfanas", true, 50, modos({1, 2, 3}), PasoTablasHuerfanas, true},
-    {u"Construyendo Tablas nuevas", false, 60, modos({0, 1, 2}), PasoTablasNuevas, false},
+    {u"Construyendo Tablas nuevas", false, 60, modos({0, 1, 2, 3}), PasoTablasNuevas, false},
     {u"Revisando Inventario de Tablas", true, 70, modos({3}), PasoRevisarInventario, true},
     {u"Comprobando integridad de campo de busqueda principal", false, 75, modos({0, 1, 2, 3}), PasoCampoBusqueda, false},
     {u"Guardando nueva relación de parametros Tabla y Perfil", false, 80, modos({0, 1, 2}), PasoGuardarIdentificador, false},

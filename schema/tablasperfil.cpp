@@ -4,6 +4,7 @@
 #include "foundation/appstate.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
 #include "schema/campos.h"
 
@@ -46,6 +47,27 @@ bool asegurar(Trabajo& trabajo, QStringList& sinCambiar, const QString& tabla, c
 
 void construirTablas(Trabajo& trabajo, QStringList& sinCambiar);
 
+// The tab tables the profile names and the database lacks, each made with
+// the tab's columns as the build makes them; answers them as
+// "Tabla (Sector / Apartado)".
+QStringList crearTablasQueFaltan(Trabajo& trabajo, QStringList& sinCambiar) {
+  const foundation::Perfil& p = app().Perfil;
+  QStringList faltan;
+  for (int s = 0; s < p.NumSectores && s < foundation::kSectorSlots; ++s)
+    for (int t = 0; t < ApartadosDeSector(s); ++t) {
+      const QString tabla = Item(p.DefApartados(s, t), 2);
+      base::ErrorTrap trap;
+      if (tabla.isEmpty() || trap.value([&] { return app().BaseDatos.TableDefs().contains(tabla); }, true)) continue;
+      faltan << tabla + QStringLiteral(" (") + Item(p.DefSectores(s), 1) + QStringLiteral(" / ") +
+                    Item(p.DefApartados(s, t), 1) + QLatin1Char(')');
+      for (int c = 0; c < ColumnasDeApartado(s, t); ++c)
+        if (!asegurar(trabajo, sinCambiar, tabla, Item(p.NombreColumnas(s, t, c), 2), p.TipoColumnas(s, t, c),
+                      QStringLiteral("20")))
+          return faltan;
+    }
+  return faltan;
+}
+
 // The message a build ends with when fields kept their old type.
 QString textoCamposSinCambiar(const QStringList& campos) {
   return QString::fromUtf8("No se pudo cambiar el tipo de estos campos, que se quedan como estaban:") + QChar(13) +
@@ -61,8 +83,21 @@ QString claseSegunTipo(const QString& tipo, const QString& segmento) {
 }  // namespace
 
 void PasoTablasNuevas(Trabajo& trabajo) {
-  if (trabajo.modo > 2) return;
+  if (trabajo.modo > 3) return;
   QStringList sinCambiar;
+  if (trabajo.modo == 3) {
+    // The check repairs what a profile loaded again may name: the tables of
+    // a sector deleted meanwhile are made as the build makes them; the
+    // fields of the tables that exist are the adaptation's to change.
+    const QStringList faltaban = crearTablasQueFaltan(trabajo, sinCambiar);
+    if (!faltaban.isEmpty())
+      ui::MsgBox(QString::fromUtf8("La base de datos no tenía estas tablas de apartados que el perfil nombra") +
+                     (trabajo.fallido ? QString::fromUtf8(" (no se pudieron crear todas):")
+                                      : QString::fromUtf8("; se han creado vacías:")) +
+                     QChar(13) + faltaban.join(QChar(13)),
+                 ui::vbOKOnly);
+    return;
+  }
   construirTablas(trabajo, sinCambiar);
   if (!sinCambiar.isEmpty()) ui::MsgBox(textoCamposSinCambiar(sinCambiar), ui::vbOKOnly);
 }

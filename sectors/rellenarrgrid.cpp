@@ -8,6 +8,7 @@
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/files/fileops.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/recordgrid.h"
 #include "resources/imagelists.h"
@@ -94,6 +95,13 @@ struct Relleno {
   int sector;
   int apartado;
   int columnaNivel0 = 0;  // the cell that the deeper catalogue levels join
+  // Re-rooted document paths to store once the pass is done.
+  struct Escritura {
+    QByteArray fila;
+    QString campo;
+    QString ruta;
+  };
+  QList<Escritura> escrituras;
 
   QString param(int c, int item) const { return foundation::LeerDato(s.Perfil.ParamColumnas(sector, apartado, c), item); }
 
@@ -149,7 +157,10 @@ struct Relleno {
       } else {
         RGrid.setCellPicture(imagen(icono));
       }
-      ControlDocumento(quint8(c));
+      const RutaDocumento nueva = ControlDocumento(quint8(c));
+      if (nueva.guardar)
+        escrituras << Escritura{s.RsApartado.Bookmark(),
+                                foundation::LeerDato(s.Perfil.NombreColumnas(sector, apartado, c), 2), nueva.ruta};
       break;
     }
     default:
@@ -192,6 +203,34 @@ struct Relleno {
     }
     const int lineas = 1 + int(texto.count(QChar(13)));
     if (RGrid.RowHeight(fila) < kAltoFila * lineas) RGrid.setRowHeight(fila, kAltoFila * lineas);
+  }
+
+  // One transaction for every path the pass found to store: one commit, not
+  // one disk wait per row. A write that fails leaves that path as stored.
+  void guardarRutas() {
+    if (escrituras.isEmpty()) return;
+    db::Recordset& rs = s.RsApartado;
+    base::ErrorTrap trap;
+    const bool transaccion = trap.run([&] { s.BaseDatos.BeginTrans(); });
+    for (const Escritura& e : escrituras) {
+      base::ErrorTrap paso;
+      if (!paso.run([&] {
+            rs.setBookmark(e.fila);
+            rs.Edit();
+            rs[e.campo].setValue(e.ruta);
+            rs.Update();
+          }))
+        paso.run([&] {
+          if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+        });
+    }
+    if (transaccion && !trap.run([&] { s.BaseDatos.CommitTrans(); })) trap.run([&] { s.BaseDatos.Rollback(); });
+    escrituras.clear();
+    // The fill leaves the set at its end, with no current row.
+    trap.run([&] {
+      rs.MoveLast();
+      rs.MoveNext();
+    });
   }
 
   void acabar() {
@@ -275,6 +314,7 @@ void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
     if (fila >= 10) RGrid.setRows(RGrid.Rows() + 1);
     ++fila;
   }
+  r.guardarRutas();
   RGrid.setRow(fila);
   RGrid.setCol(columnas - 1);
   RGrid.setEnabled(true);
@@ -288,30 +328,30 @@ int DiasHastaAniversario(const QDate& hoy, int mes, int dia) {
   return int(hoy.daysTo(siguiente));
 }
 
-void ControlDocumento(quint8 Columna) {
+RutaDocumento ReubicarDocumento(const QString& guardada, const QString& carpetaDocumentos) {
+  const QString raiz = carpetaDocumentos + QLatin1Char('\\');
+  if (guardada.startsWith(raiz)) return {guardada, false};
+  if (!guardada.contains(QLatin1Char('\\'))) return {QStringLiteral("?"), guardada != QLatin1String("?")};
+  const QStringList partes = guardada.split(QLatin1Char('\\'));
+  if (partes.size() < 6) return {guardada, false};
+  const QStringList guardadas = partes.mid(partes.size() - 5);
+  for (const QString& p : guardadas)
+    if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String("..") || p.contains(QLatin1Char(':')))
+      return {guardada, false};
+  const QString nueva = raiz + guardadas.join(QLatin1Char('\\'));
+  if (files::fileExists(nueva)) return {nueva, true};
+  return {files::fileExists(guardada) ? guardada : nueva, false};
+}
+
+RutaDocumento ControlDocumento(quint8 Columna) {
   foundation::AppState& s = foundation::app();
   const int sector = s.SectorActual;
   const int apartado = s.ApartadoActual;
-  if (numero(foundation::LeerDato(s.Perfil.ParamColumnas(sector, apartado, Columna), 1)) == 0) return;
   const QString campo = foundation::LeerDato(s.Perfil.NombreColumnas(sector, apartado, Columna), 2);
-  const QString ruta = s.RsApartado[campo].Value().toString();
-  const QString raiz = s.CarpetaDocumentos + QLatin1Char('\\');
-  if (ruta.startsWith(raiz)) return;
-
-  QString nueva;
-  if (!ruta.contains(QLatin1Char('\\'))) {
-    nueva = QStringLiteral("?");
-  } else {
-    const QStringList partes = ruta.split(QLatin1Char('\\'));
-    if (partes.size() < 6) return;
-    const QStringList guardadas = partes.mid(partes.size() - 5);
-    for (const QString& p : guardadas)
-      if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String("..") || p.contains(QLatin1Char(':'))) return;
-    nueva = raiz + guardadas.join(QLatin1Char('\\'));
-  }
-  s.RsApartado.Edit();
-  s.RsApartado[campo].setValue(nueva);
-  s.RsApartado.Update();
+  const base::Variant v = s.RsApartado[campo].Value();
+  const QString ruta = v.isNull() ? QString() : v.toString();
+  if (numero(foundation::LeerDato(s.Perfil.ParamColumnas(sector, apartado, Columna), 1)) == 0) return {ruta, false};
+  return ReubicarDocumento(ruta, s.CarpetaDocumentos);
 }
 
 }  // namespace sectors

@@ -18,6 +18,7 @@
 // Pictures are the main window's record-grid pictures (VPrincipal.IIcon).
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class QDate;
@@ -39,20 +40,36 @@ namespace sectors {
 // its end and, when there were records, the current cell is the first empty
 // row, last column. The column widths come from GridPaint (columnasgrid.h),
 // with proportional columns sized against RGrid's window less the sector
-// tree T2 (null: no tree beside the grid).
+// tree T2 (null: no tree beside the grid). Document paths are shown
+// re-rooted as ControlDocumento says; those it says to store are written
+// after the pass in one transaction (a failed write leaves that path as it
+// was), and RsApartado is left at its end again.
 void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2 = nullptr);
 
-// Re-bases the stored path of documents column Columna of the current record
-// of RsApartado onto the current documents root, so that a database moved to
-// another folder keeps finding its documents: a column whose documents are
-// not kept by the system (ParamColumnas item 1 = 0) and a path already below
-// CarpetaDocumentos are left alone; a value without any "\" becomes "?"; a
-// path with at least five components is rewritten as CarpetaDocumentos
-// followed by its last five (client initial, company, sector, tab, file).
-// A path whose kept components would leave the root ("..", ".", an empty
-// component, a drive) or that has fewer components is left unchanged: it is
-// refused when it is opened.
-void ControlDocumento(quint8 Columna);
+// Where a stored document path is to be found now that the database may
+// sit in another folder than the one it was stored from. A path below
+// carpetaDocumentos, or one whose last five components would leave the root
+// ("..", ".", an empty component, a drive), or with fewer components, is
+// left as stored (such a path is refused when it is opened). A value
+// without any "\" is no path: it becomes "?", and is stored so. Otherwise
+// the path re-rooted is carpetaDocumentos followed by the stored path's last
+// five components (client initial, company, sector, tab, file): it is shown
+// and opened, and stored, only when the file is there; when it is not, the
+// stored path stays as it is (a copied or renamed database whose documents
+// stayed behind keeps pointing at them) and is the one opened when its file
+// exists.
+struct RutaDocumento {
+  QString ruta;          // the path to show and open
+  bool guardar = false;  // store ruta in place of the stored value
+};
+RutaDocumento ReubicarDocumento(const QString& guardada, const QString& carpetaDocumentos);
+
+// ReubicarDocumento for documents column Columna of the current record of
+// RsApartado against app().CarpetaDocumentos; a column whose documents are
+// not kept by the system (ParamColumnas item 1 = 0) is left as stored. Reads
+// only: the fill stores what is to be stored after its pass, all of it in
+// one transaction.
+RutaDocumento ControlDocumento(quint8 Columna);
 
 // Days from hoy to the next (day, month) anniversary, 0 on the day itself;
 // 29 February falls on 28 February in a common year.

@@ -13,6 +13,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
+#include "platform/ui/dialogs.h"
 #include "security/programa.h"
 
 namespace security {
@@ -364,6 +365,13 @@ void FCambiarClave::BAceptar_Click() {
     TPNuevo.setText(QString());
     TPRnuevo.setText(QString());
     seleccionarTodo(TPAntiguo);
+    return;
+  }
+  if (TPNuevo.Text().size() < 3) {
+    // Cut back after the repetition was typed: the fault is the length.
+    ui::MsgBox(QString::fromUtf8("La clave nueva es demasiado corta: debe tener al menos 3 caracteres."));
+    TPRnuevo.setText(QString());
+    seleccionarTodo(TPNuevo);
     return;
   }
   if (TPRnuevo.Text() != TPNuevo.Text()) {

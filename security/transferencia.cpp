@@ -93,15 +93,24 @@ ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::fun
       const QString col = foundation::ColumnaSGD(sector);
       base::ErrorTrap paso;
       bool toca = false;
+      // The sector is read under the Edit: a row that another workstation
+      // moved meanwhile no longer names the source and is left as it is,
+      // and a change made after the Edit makes the Update fail (counted).
       if (!paso.run([&] {
             rs.setBookmark(marcas[i]);
+            rs.Edit();
             const base::Variant v = rs[col].Value();
             toca = !v.isNull() && v.text() == p.origen;
-            if (!toca) return;
-            rs.Edit();
+            if (!toca) {
+              rs.CancelUpdate();
+              return;
+            }
             rs[col].setValue(p.destino);
             rs.Update();
           })) {
+        base::ErrorTrap().run([&] {
+          if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+        });
         ++r.fallos;
         continue;
       }

@@ -35,6 +35,17 @@ TipoFiltro tipoFiltro(int tipo) {
   }
 }
 
+// The key filters of the number boxes, as rules on the text before the key:
+// Cantidad takes digits only; TD and TH also one decimal comma or point and
+// a minus sign at the start.
+bool teclaAdmitida(const QString& antes, int posicion, int tecla, bool decimal) {
+  if (tecla == 8 || (tecla >= '0' && tecla <= '9')) return true;
+  if (!decimal) return false;
+  if ((tecla == ',' || tecla == '.') && !antes.contains(QLatin1Char(',')) && !antes.contains(QLatin1Char('.')))
+    return true;
+  return tecla == '-' && posicion == 0 && !antes.contains(QLatin1Char('-'));
+}
+
 }  // namespace
 
 Transferirg::Transferirg() : ui::Form(QStringLiteral("Transferirg")) {
@@ -108,6 +119,9 @@ Transferirg::Transferirg() : ui::Form(QStringLiteral("Transferirg")) {
   Cantidad.KeyPress = [this](int& k) { Cantidad_KeyPress(k); };
   TD.KeyPress = [this](int& k) { TD_KeyPress(k); };
   TH.KeyPress = [this](int& k) { TH_KeyPress(k); };
+  Cantidad.Change = [this] { soloTeclasAdmitidas(Cantidad, false); };
+  TD.Change = [this] { soloTeclasAdmitidas(TD, true); };
+  TH.Change = [this] { soloTeclasAdmitidas(TH, true); };
   Filtro.Click = [this] { Filtro_Click(); };
   Filtro.KeyPress = [this](int& k) { Filtro_KeyPress(k); };
   SelFiltro.Click = [this] { SelFiltro_Click(); };
@@ -172,17 +186,22 @@ void Transferirg::Form_Unload(int&) {
 void Transferirg::gestoresElegidos() { BTransferir.setEnabled(DGestor.Text() != AGestor.Text()); }
 
 void Transferirg::Cantidad_KeyPress(int& KeyAscii) {
-  if (KeyAscii != 8 && (KeyAscii < '0' || KeyAscii > '9')) KeyAscii = 0;
+  if (!teclaAdmitida(Cantidad.Text(), Cantidad.SelStart(), KeyAscii, false)) KeyAscii = 0;
 }
 
 void Transferirg::teclaNumero(ui::TextBox& caja, int& KeyAscii) {
-  if (KeyAscii == 8 || (KeyAscii >= '0' && KeyAscii <= '9')) return;
-  const QString t = caja.Text();
-  // One decimal comma, and a minus sign at the start.
-  if ((KeyAscii == ',' || KeyAscii == '.') && !t.contains(QLatin1Char(',')) && !t.contains(QLatin1Char('.')))
-    return;
-  if (KeyAscii == '-' && caja.SelStart() == 0 && !t.contains(QLatin1Char('-'))) return;
-  KeyAscii = 0;
+  if (!teclaAdmitida(caja.Text(), caja.SelStart(), KeyAscii, true)) KeyAscii = 0;
+}
+
+void Transferirg::soloTeclasAdmitidas(ui::TextBox& caja, bool decimal) {
+  const QString texto = caja.Text();
+  QString admitido;
+  for (const QChar c : texto)
+    if (c.unicode() < 256 && c.unicode() != 8 && teclaAdmitida(admitido, int(admitido.size()), c.unicode(), decimal))
+      admitido += c;
+  if (admitido == texto) return;
+  caja.setText(admitido);  // fires Change again, which then finds nothing to drop
+  caja.setSelStart(int(admitido.size()));
 }
 
 void Transferirg::Filtro_KeyPress(int& KeyAscii) {
@@ -248,7 +267,13 @@ void Transferirg::BTransferir_Click() {
   }
   PeticionTransferencia p;
   const QString cantidad = base::Trim(Cantidad.Text());
-  p.limite = cantidad.isEmpty() ? 0 : cantidad.toLong();
+  bool entero = true;
+  p.limite = cantidad.isEmpty() ? 0 : cantidad.toLong(&entero);
+  if (!entero || p.limite < 0) {
+    // A limit read as "no limit" would move every row.
+    mensaje(QString::fromUtf8("La cantidad de registros a traspasar debe ser un número entero (0 para todos)."));
+    return;
+  }
   p.origen = DGestor.ItemData(DGestor.ListIndex()) == kSinGestor ? QStringLiteral("?") : DGestor.Text();
   p.destino = AGestor.Text();
   const int sectores = foundation::SectoresEnUso(s.Perfil);

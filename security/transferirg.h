@@ -71,6 +71,9 @@ public:
 private:
   void gestoresElegidos();
   static void teclaNumero(ui::TextBox& caja, int& KeyAscii);
+  // A paste (or any change that bypassed the keys) keeps only what the
+  // box's key filter would have let through, typed from the start.
+  void soloTeclasAdmitidas(ui::TextBox& caja, bool decimal);
   void mostrarEditor(ui::Control* editor);
 };
 

@@ -51,20 +51,27 @@ QString Actualizacion::temporal(const QString& nombre) const {
 }
 
 bool Actualizacion::preparar(const QStringList& nombres) {
-  const QHash<QString, com::ManifestEntry> manifiesto = com::readManifest(DirBase);
+  // Only a publication signed by the trusted publisher (or, on the first
+  // update, validly signed: its key is pinned once everything is in place).
+  const com::PublicationCheck firma = com::checkPublication(DirBase, DondeSeEsta);
+  using Estado = com::PublicationCheck::Status;
+  if (firma.status != Estado::Trusted && firma.status != Estado::FirstSigned) return false;
+  clave_ = firma.status == Estado::FirstSigned ? firma.publicKey : QByteArray();
   base::ErrorTrap trap;
-  bool todos = true;
+  bool todos = !nombres.isEmpty();
   for (const QString& nombre : nombres) {
     const QString copia = temporal(nombre);
-    const auto entrada = manifiesto.constFind(nombre.toLower());
-    if (entrada == manifiesto.constEnd()) {
-      // A module no publication describes is not ours to install; the
-      // program itself must be described.
-      if (nombre == programa()) todos = false;
-      continue;
-    }
-    if (!trap.run([&] { files::copyFile(DirBase + nombre, copia); }) || !com::matchesManifest(copia, *entrada))
+    const auto entrada = firma.entries.constFind(nombre.toLower());
+    // Every published file is described, or nothing is installed: a module
+    // the manifest leaves out is no part of a whole publication.
+    if (entrada == firma.entries.constEnd()) {
       todos = false;
+      break;
+    }
+    if (!trap.run([&] { files::copyFile(DirBase + nombre, copia); }) || !com::matchesManifest(copia, *entrada)) {
+      todos = false;
+      break;
+    }
     if (Esperar) Esperar();
   }
   if (!todos)
@@ -72,16 +79,37 @@ bool Actualizacion::preparar(const QStringList& nombres) {
   return todos;
 }
 
-void Actualizacion::instalar(const QString& nombre) {
+QString Actualizacion::anterior(const QString& nombre) const {
+  return DondeSeEsta + QStringLiteral("\\.anterior-") + nombre;
+}
+
+bool Actualizacion::instalar(const QString& nombre) {
   base::ErrorTrap trap;
-  if (!files::fileExists(temporal(nombre))) return;
+  const QString destino = DondeSeEsta + QLatin1Char('\\') + nombre;
   const qint64 plazo = Reloj() + kPlazoMs;
+  trap.run([&] { files::removeFile(anterior(nombre)); });
   for (;;) {
-    const bool hecho = trap.run([&] { files::copyFile(temporal(nombre), DondeSeEsta + QLatin1Char('\\') + nombre); });
+    // The installed file steps aside (refused while it is in use), then the
+    // checked copy takes its name.
+    const bool hecho = trap.run([&] {
+      if (files::fileExists(destino)) files::renameFile(destino, anterior(nombre));
+      files::renameFile(temporal(nombre), destino);
+    });
     if (Esperar) Esperar();
-    if (hecho || Reloj() > plazo) break;
+    if (hecho) return true;
+    if (Reloj() > plazo) return false;
   }
-  trap.run([&] { files::removeFile(temporal(nombre)); });
+}
+
+void Actualizacion::deshacer(const QStringList& instalados) {
+  base::ErrorTrap trap;
+  // Only a file that stepped aside is put back: one never moved stays.
+  for (const QString& nombre : instalados) {
+    if (!files::fileExists(anterior(nombre))) continue;
+    const QString destino = DondeSeEsta + QLatin1Char('\\') + nombre;
+    trap.run([&] { files::removeFile(destino); });
+    trap.run([&] { files::renameFile(anterior(nombre), destino); });
+  }
 }
 
 void Actualizacion::AplicarActualizacion() {
@@ -100,14 +128,31 @@ void Actualizacion::AplicarActualizacion() {
 
   Rechazada = !DirBase.isEmpty() && !preparar(nombres);
   if (!Rechazada && !DirBase.isEmpty()) {
-    if (hayPrograma) {
+    if (hayPrograma)
       trap.run([&] { files::removeFile(DondeSeEsta + QLatin1Char('\\') + com::deliverableFile(QStringLiteral("Velnaris.bak"))); });
-      instalar(programa());
+    // All or nothing: a file that cannot be replaced puts back every file
+    // already replaced.
+    QStringList instalados;
+    for (const QString& nombre : nombres) {
+      if (!instalar(nombre)) {
+        Rechazada = true;
+        instalados << nombre;  // it may have stepped aside already
+        break;
+      }
+      instalados << nombre;
+      if (nombre != programa()) {
+        ++Counter;
+        mostrar(QStringLiteral("%1/%2").arg(Counter).arg(Total));
+      }
     }
-    for (const QString& modulo : modulos) {
-      instalar(modulo);
-      ++Counter;
-      mostrar(QStringLiteral("%1/%2").arg(Counter).arg(Total));
+    if (Rechazada) {
+      deshacer(instalados);
+    } else if (!clave_.isEmpty()) {
+      trap.run([&] { com::pinPublisher(DondeSeEsta, clave_); });
+    }
+    for (const QString& nombre : nombres) {
+      trap.run([&] { files::removeFile(temporal(nombre)); });
+      if (!Rechazada) trap.run([&] { files::removeFile(anterior(nombre)); });
     }
   }
 

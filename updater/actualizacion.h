@@ -5,19 +5,21 @@
 // names the database, whose folder holds the publication: the program, the
 // modules and the manifest the publishing workstation wrote.
 //
-// Installing, in two passes so that nothing half-copied or altered runs:
-//   1. each published file (the program, then every module in the listing's
+// Installing, in two passes so that nothing half-copied, altered or
+// published by someone else runs:
+//   1. the manifest must be signed by the publisher this workstation trusts
+//      (the key pinned beside the program; on the first update, any valid
+//      signature, whose key is pinned once the update is in place). Each
+//      published file (the program, then every module in the listing's
 //      order) is copied under a hidden temporary name into the program
-//      folder and checked against the manifest (size and SHA-256). A file
-//      whose size or digest differs from its line, or a program the
-//      manifest does not describe, refuses the whole publication: the
-//      temporary copies go, nothing is installed. A module the manifest
-//      does not name is no part of the publication and is left alone;
-//   2. when every file matched, each is put in place of the installed one by
-//      a copy that itself goes through a temporary name and a rename,
-//      retried for up to 15 seconds while the installed file is in use; a
-//      file still in use then keeps its old version (nothing is deleted
-//      first, so the folder is never left without a file).
+//      folder and checked against the signed manifest (size and SHA-256). A
+//      file the manifest leaves out or whose size or digest differs refuses
+//      the whole publication: the temporary copies go, nothing is installed;
+//   2. when every file matched, each installed file steps aside under a
+//      hidden name and its checked copy takes its place, retried for up to
+//      15 seconds while the installed file is in use. A file still in use
+//      then refuses the update: every file already replaced is put back,
+//      so the folder keeps its old version whole.
 // Then the modules of the program folder register themselves, and the
 // program starts again (maximised, parameter "0", the program folder as its
 // working folder); after a refusal it starts with com::kActualizacionFallida
@@ -57,7 +59,10 @@ private:
   void mostrar(const QString& texto) const;
   QString temporal(const QString& nombre) const;
   bool preparar(const QStringList& nombres);
-  void instalar(const QString& nombre);
+  QString anterior(const QString& nombre) const;
+  bool instalar(const QString& nombre);
+  void deshacer(const QStringList& instalados);
+  QByteArray clave_;  // the publisher's key to pin after a first update
 };
 
 }  // namespace updater

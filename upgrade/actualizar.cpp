@@ -30,6 +30,61 @@ const QChar kCr(13);
 
 QString marca() { return app().CarpetaBase + QLatin1String(kMarcaActualizacion); }
 
+// The pending upgrade's mark: how far it got ("pasos" the conversion steps,
+// "adaptacion" the closing adaptation job, "preferencias" VelPref.ini
+// converted and written) and the backup set taken before its first change.
+// A mark of an earlier program is empty: its run was in the closing job.
+struct Marca {
+  QString etapa;
+  QString copia;
+};
+
+Marca leerMarca() {
+  Marca m;
+  base::ErrorTrap trap;
+  const QString texto = trap.value([] { return QString::fromUtf8(files::readAll(marca())); }, QString());
+  for (const QString& linea : texto.split(QLatin1Char('\n'))) {
+    if (linea.startsWith(QLatin1String("etapa="))) m.etapa = linea.mid(6).trimmed();
+    if (linea.startsWith(QLatin1String("copia="))) m.copia = linea.mid(6).trimmed();
+  }
+  return m;
+}
+
+void escribirMarca(const Marca& m) {
+  files::replaceContent(marca(), QStringLiteral("etapa=%1\ncopia=%2\n").arg(m.etapa, m.copia).toUtf8());
+}
+
+QString carpetaCopias() { return app().CarpetaBase + QStringLiteral("CambiosBkup\\"); }
+
+QStringList conjuntos() {
+  base::ErrorTrap trap;
+  return trap.value([] { return files::list(carpetaCopias() + QStringLiteral("*"), files::ListKind::Folders); },
+                    QStringList());
+}
+
+// The settings the upgrade resets or removes that the backup job does not
+// copy: the security file itself, and the program folder's personal files.
+QStringList ficherosExtra() {
+  foundation::AppState& s = app();
+  return {s.CarpetaBase + QStringLiteral("VelSeg.ini"), s.RutaPrograma + QStringLiteral("\\Personal.ini"),
+          s.RutaPrograma + QStringLiteral("\\VelPos.ini")};
+}
+
+QString nombreDe(const QString& ruta) { return ruta.mid(ruta.lastIndexOf(QLatin1Char('\\')) + 1); }
+
+// A failed run leaves the personal files as the backup holds them.
+void restaurarPersonales(const Marca& m) {
+  if (m.copia.isEmpty()) return;
+  base::ErrorTrap trap;
+  const QStringList extra = ficherosExtra();
+  for (int i = 1; i < extra.size(); ++i) {
+    const QString copia = carpetaCopias() + m.copia + QLatin1Char('\\') + nombreDe(extra[i]);
+    trap.run([&] {
+      if (files::fileExists(copia)) files::copyFile(copia, extra[i]);
+    });
+  }
+}
+
 void borrarSiExiste(const QString& ruta) {
   base::ErrorTrap trap;
   trap.run([&] {
@@ -40,6 +95,12 @@ void borrarSiExiste(const QString& ruta) {
 void terminar(Arranque& arranque) {
   arranque.setVisible(false);
   ui::endProgram();
+}
+
+void avisoIncompleta(const QStringList& fallos) {
+  ui::MsgBox(QString::fromUtf8("La actualización de versión no se ha completado. Fallaron estos pasos:") + kCr +
+                 fallos.join(kCr) + kCr + QString::fromUtf8("La actualización continuará en el próximo inicio."),
+             ui::vbOKOnly + ui::vbCritical);
 }
 
 struct Paso {
@@ -66,11 +127,27 @@ bool PrepararActualizacion(Arranque& arranque) {
                ui::vbOKOnly);
     terminar(arranque);
   }
-  files::replaceContent(marca(), QByteArray());
+  // A pending upgrade keeps the backup it took before its first change: a
+  // start that takes it up again holds the data of a half-done run.
+  Marca m = leerMarca();
+  if (!m.copia.isEmpty() && conjuntos().contains(m.copia)) return true;
+  const QStringList antes = conjuntos();
+  escribirMarca(Marca{QStringLiteral("pasos"), QString()});
   ui::doEvents();
   const bool copia = arranque.trabajoEsquema(QStringLiteral("7"));
   ui::doEvents();
-  return copia;
+  if (!copia) return false;
+  for (const QString& c : conjuntos())
+    if (!antes.contains(c)) m.copia = c;
+  base::ErrorTrap trap;
+  for (const QString& f : ficherosExtra())
+    trap.run([&] {
+      if (!m.copia.isEmpty() && files::fileExists(f))
+        files::copyFile(f, carpetaCopias() + m.copia + QLatin1Char('\\') + nombreDe(f));
+    });
+  m.etapa = QStringLiteral("pasos");
+  escribirMarca(m);
+  return true;
 }
 
 void ActualizarPreferenciasOutlook() {
@@ -148,8 +225,23 @@ void ActualizarDatosV5(Arranque& arranque, Fallos& fallos) {
   }
 
   if (fallos.isEmpty()) {
-    const qint16 anterior = s.Perfil.VersionPerfil;
+    TerminarActualizacion(arranque, fallos, false);
+  } else {
+    restaurarPersonales(leerMarca());
+    avisoIncompleta(fallos);
+  }
+  CerrarVentanaPrincipal();
+}
+
+void TerminarActualizacion(Arranque& arranque, Fallos& fallos, bool reanudada) {
+  foundation::AppState& s = app();
+  Marca m = leerMarca();
+  const qint16 anterior = s.Perfil.VersionPerfil;
+  if (m.etapa != QLatin1String("preferencias")) {
+    m.etapa = QStringLiteral("adaptacion");
+    escribirMarca(m);
     // The adaptation job saves the profile: it must carry the new version.
+    // Until the mark goes, a profile of version 10 is not a finished one.
     s.Perfil.VersionPerfil = 10;
     arranque.setVisible(false);
     const bool adaptada = arranque.trabajoEsquema(QStringLiteral("5"));
@@ -158,24 +250,41 @@ void ActualizarDatosV5(Arranque& arranque, Fallos& fallos) {
     if (!adaptada) {
       s.Perfil.VersionPerfil = anterior;
       fallos << QString::fromUtf8("Adaptación de la base de datos (trabajo 5)");
-    } else if (!foundation::GuardarPerfil()) {
-      s.Perfil.VersionPerfil = anterior;
-      fallos << QStringLiteral("GuardarPerfil");
+    } else {
+      // A run taken up again loaded VelPref.ini in its older form.
+      if (reanudada) ActualizarPreferenciasV5();
+      foundation::GuardarPreferencias(foundation::kGuardarBase);
+      m.etapa = QStringLiteral("preferencias");
+      escribirMarca(m);
     }
   }
-
   if (fallos.isEmpty()) {
-    foundation::GuardarPreferencias(foundation::kGuardarBase);
-    arranque.setBarra(95);
-    borrarSiExiste(s.CarpetaBase + QStringLiteral("Registro.ini"));
-    borrarSiExiste(s.CarpetaBase + QStringLiteral("VelSeg.ini"));
-    borrarSiExiste(marca());
-    arranque.setBarra(100);
-    foundation::Mensaje(118);
-  } else {
-    ui::MsgBox(QString::fromUtf8("La actualización de versión no se ha completado. Fallaron estos pasos:") + kCr +
-                   fallos.join(kCr) + kCr + QString::fromUtf8("La actualización continuará en el próximo inicio."),
-               ui::vbOKOnly + ui::vbCritical);
+    s.Perfil.VersionPerfil = 10;
+    if (!foundation::GuardarPerfil()) fallos << QStringLiteral("GuardarPerfil");
+  }
+  if (!fallos.isEmpty()) {
+    restaurarPersonales(m);
+    avisoIncompleta(fallos);
+    return;
+  }
+  arranque.setBarra(95);
+  // The security files stay: the firm keeps its level, its managers and
+  // their passwords.
+  borrarSiExiste(marca());
+  arranque.setBarra(100);
+  foundation::Mensaje(118);
+}
+
+bool ActualizacionPendiente() { return files::fileExists(marca()); }
+
+void ReanudarActualizacion(Arranque& arranque) {
+  arranque.mostrarAviso(QString::fromUtf8("Actualizando Datos a Versión nueva: ") + QStringLiteral("5,Release 4,7") +
+                        QStringLiteral("  Este proceso puede tardar varios minutos.NO cancele este proceso."));
+  Fallos fallos;
+  base::ErrorTrap trap;
+  if (!trap.run([&] { TerminarActualizacion(arranque, fallos, true); })) {
+    fallos << (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description());
+    avisoIncompleta(fallos);
   }
   CerrarVentanaPrincipal();
 }

@@ -5,6 +5,7 @@
 #include "foundation/mensaje.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
+#include "platform/base/text.h"
 #include "platform/ui/form.h"
 
 namespace upgrade {
@@ -55,16 +56,32 @@ void cambiarTipoCampo(const QString& tabla, const QString& campo, db::DataType t
   s.CampoAux = s.TablaAux.CreateField(temporal, tipo);
   s.TablaAux.Fields().Append(s.CampoAux);
   {
+    // The client key of the row comes along, to name a value that cannot be
+    // converted.
+    const db::Fields todos = s.TablaAux.Fields();
+    const bool conClave = todos.contains(QStringLiteral("Empresa")) && todos.contains(QStringLiteral("Delegacion"));
     db::Recordset rs = s.BaseDatos.OpenRecordset(
-        QStringLiteral("SELECT %1, %2 FROM %3;")
-            .arg(foundation::bracketed(campo), foundation::bracketed(temporal), foundation::bracketed(tabla)));
-    while (!rs.EOF()) {
+        QStringLiteral("SELECT %1, %2%4 FROM %3;")
+            .arg(foundation::bracketed(campo), foundation::bracketed(temporal), foundation::bracketed(tabla),
+                 conClave ? QStringLiteral(", Empresa, Delegacion") : QString()));
+    for (int fila = 1; !rs.EOF(); ++fila) {
       base::Variant valor = rs.Fields(0).Value();
       if (valor.isNull() && nuloComo) valor = *nuloComo;
       if (!valor.isNull()) {
         rs.Edit();
-        rs.Fields(1).setValue(valor);
-        rs.Update();
+        try {
+          rs.Fields(1).setValue(valor);
+          rs.Update();
+        } catch (const base::RuntimeError& e) {
+          const QString clave = conClave ? QStringLiteral("Empresa \"%1\", Delegacion \"%2\"")
+                                               .arg(base::Nz(rs.Fields(2).Value()).toString(),
+                                                    base::Nz(rs.Fields(3).Value()).toString())
+                                         : QStringLiteral("fila %1").arg(fila);
+          ::base::ErrorTrap deshacer;
+          deshacer.run([&] { rs.CancelUpdate(); });
+          base::raise(e.number(), QString::fromUtf8("tabla %1, %2: el valor \"%3\" de %4 no es válido (%5)")
+                                      .arg(tabla, clave, valor.text(), campo, e.description()));
+        }
       }
       rs.MoveNext();
     }

@@ -102,7 +102,10 @@ void CambiarTipoUnidades(Arranque& arranque, const QString& tabla) {
     arranque.setEstado(foundation::Texto(2755, s.OffsetIdioma));
   cerrarRecordsetsCompartidos();
   Transaccion paso;
-  cambiarTipoCampo(tabla, QStringLiteral("Unidades"), db::dbSingle, QStringLiteral("Unidades2"));
+  // Double, not Single: every Long value is kept exactly on its way to the
+  // Currency of the current model (through Single, 16777217 would become
+  // 16777216 and 2147483647 2147483648).
+  cambiarTipoCampo(tabla, QStringLiteral("Unidades"), db::dbDouble, QStringLiteral("Unidades2"));
   paso.confirmar();
 }
 
@@ -127,6 +130,12 @@ void ComprobarVersionDatos(Arranque& arranque) {
     // Only the status line: a language without the text shows none.
     base::ErrorTrap trap;
     trap.run([&] { arranque.setEstado(foundation::Texto(2754, s.OffsetIdioma)); });
+  }
+  // An upgrade cut short after the closing job saved the profile as
+  // version 10 is finished, not forgotten.
+  if (s.Perfil.VersionPerfil >= 10 && ActualizacionPendiente()) {
+    ReanudarActualizacion(arranque);
+    return;
   }
   if (s.Perfil.VersionPerfil < 10) {
     Fallos fallos;

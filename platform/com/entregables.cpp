@@ -30,4 +30,6 @@ QString modulePattern() { return deliverableFile(QStringLiteral("*.dll")); }
 QString registryFileName() { return QStringLiteral("velnaris-clases.reg"); }
 QString manifestFileName() { return QStringLiteral("velnaris-publicacion.sha256"); }
 
+QString publisherPinFileName() { return QStringLiteral("velnaris-publicador.pub"); }
+
 }  // namespace com

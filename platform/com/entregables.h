@@ -33,4 +33,8 @@ QString registryFileName();
 // "<sha-256 in hex> <size in bytes> <file name>".
 QString manifestFileName();
 
+// The publisher's public key a workstation trusts, pinned in its program
+// folder: 64 hex digits.
+QString publisherPinFileName();
+
 }  // namespace com

@@ -7,6 +7,8 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -21,6 +23,19 @@ testing::Recorder* recorder = nullptr;
 
 void raiseIf(int number) {
   if (number != 0) base::raise(number);
+}
+
+// Whether the desktop names a program for the file's type. Asked of the
+// desktop's own tool (xdg-mime); without that tool the desktop is trusted
+// to know.
+bool hasProgramFor(const QString& hostPath) {
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (tool.isEmpty()) return true;
+  const QString type = QMimeDatabase().mimeTypeForFile(hostPath).name();
+  QProcess query;
+  query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), type});
+  if (!query.waitForFinished(5000)) return true;
+  return !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 }  // namespace
@@ -95,7 +110,9 @@ void openDocument(const QString& path) {
     recorder->documents << path;
     return;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(files::toHost(path)))) base::raise(429);
+  const QString host = files::toHost(path);
+  // The desktop's opener starts whether or not a program is there: ask first.
+  if (!hasProgramFor(host) || !QDesktopServices::openUrl(QUrl::fromLocalFile(host))) base::raise(429);
 }
 
 void startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,

@@ -45,6 +45,7 @@ class CommandBar;
 class DatePicker;
 class CheckListBox;
 class TabStrip;
+class MonthView;
 }  // namespace ui
 namespace base {
 class Date;
@@ -193,6 +194,8 @@ public:
   bool tick(CheckListBox& list, int index);
   // Clicks a tab of a tab strip.
   bool pickTab(TabStrip& strip, int tab);
+  // Clicks a day of a month view; fails when the day is not drawn.
+  bool clickDate(MonthView& view, const base::Date& day);
   // The window's close box.
   bool close(Form& form);
 

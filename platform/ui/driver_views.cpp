@@ -4,6 +4,7 @@
 #include "platform/ui/driver_impl.h"
 
 #include "platform/ui/grid.h"
+#include "platform/ui/monthview.h"
 #include "platform/ui/recordgrid.h"
 #include "platform/ui/tree.h"
 
@@ -182,6 +183,17 @@ Driver::CellLook Driver::cell(const Grid& grid, int row, int col) const {
   c.backColor = grid.CellBackColor(row, col);
   c.alignment = grid.CellTextAlign(row, col);
   return c;
+}
+
+bool Driver::clickDate(MonthView& view, const base::Date& day) {
+  if (!canReach(*this, view, QStringLiteral("click"))) return false;
+  const QRect r = view.dayRectPixels(day.toQDateTime().date());
+  if (r.isNull()) {
+    fail(QStringLiteral("%1 does not show the day %2").arg(view.path(), day.shortDate()));
+    return false;
+  }
+  simulate([&] { pressAt(view.widget(), r.center(), Press::Click); });
+  return true;
 }
 
 }  // namespace ui::testing

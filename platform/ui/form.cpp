@@ -1,6 +1,7 @@
 // Windows: loading, showing (modal in a nested event loop), hiding and
 // unloading, window settings, and the window-level keys.
 #include "platform/ui/form.h"
+#include "platform/ui/modulo.h"
 
 #include "platform/base/errors.h"
 #include "platform/ui/controls.h"
@@ -236,8 +237,11 @@ void Form::Data::finishUnload(Form* f) {
   detail::checkEnded();
   // The program ends when its last window unloads (every event loop returns;
   // exit rather than quit, which would first ask the windows to close).
-  if (detail::runtime().loaded.isEmpty() && !detail::driver()) QCoreApplication::exit(0);
+  if (detail::runtime().loaded.isEmpty() && !detail::driver() && detail::runtime().lastWindowEnds)
+    QCoreApplication::exit(0);
 }
+
+void setLastWindowEndsProgram(bool on) { detail::runtime().lastWindowEnds = on; }
 
 Form::Form(const QString& name) : name_(name), d_(std::make_unique<Data>()) {
   d_->w = new FormWidget(this);

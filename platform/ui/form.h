@@ -209,6 +209,9 @@ Form* findForm(const QString& name);
 // Processes the pending events (clicks, timer ticks, repaints) and returns.
 // When the program ended inside them, unwinds with ProgramEnded.
 void doEvents();
+// As doEvents, but first sleeps until at least one event arrives: the wait
+// of a loop that polls a window's state without burning the processor.
+void waitEvents();
 
 // Thrown by endProgram() to unwind the code that was running; it is no
 // std::exception, so no handler of the system's code catches it by accident.

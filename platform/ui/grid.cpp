@@ -530,4 +530,14 @@ void Grid::CellFromPoint(float x, float y, int& row, int& col) const {
   col = i.isValid() ? i.column() + 1 : 0;
 }
 
+void Grid::CellBoundary(int row, int col, int& left, int& top, int& width, int& height) const {
+  check(row, col);
+  const QRect r = table_->visualRect(table_->model()->index(row - 1, col - 1));
+  const QPoint corner = table_->viewport()->mapTo(table_, r.topLeft());
+  left = twips(corner.x());
+  top = twips(corner.y());
+  width = twips(r.width());
+  height = twips(r.height());
+}
+
 }  // namespace ui

@@ -144,6 +144,10 @@ public:
   void setSelected(int row, int col);
   // The cell under a point of the control (twips); 0, 0 outside every cell.
   void CellFromPoint(float x, float y, int& row, int& col) const;
+  // The place and size of a cell as it shows now, in twips from the
+  // control's top-left corner (an editor laid over it covers it); all 0 for
+  // a cell scrolled out of view. A cell outside the grid raises 9.
+  void CellBoundary(int row, int col, int& left, int& top, int& width, int& height) const;
 
   std::function<void(int Row, int Col)> CellClick;
   std::function<void(int Row, int Col)> SelectionChange;

@@ -33,6 +33,7 @@ struct Runtime {
   QList<Form*> existing;  // every window object alive
   bool ended = false;
   int screenPointer = vbDefault;
+  bool lastWindowEnds = true;  // see setLastWindowEndsProgram
 };
 Runtime& runtime();
 testing::Driver* driver();

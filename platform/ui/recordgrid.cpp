@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QPixmap>
 #include <QScrollBar>
 
@@ -81,6 +82,8 @@ struct RecordGrid::Data {
   int backBkg = vbApplicationWorkspace;
   bool redraw = true;
   bool wordWrap = false;
+  bool merge = false;
+  QSet<int> mergeCols, mergeRows;
   // Layout caches.
   mutable std::vector<int> rowTop, colLeft;  // size n + 1
   mutable bool layoutDirty = true;
@@ -116,6 +119,29 @@ struct RecordGrid::Data {
   int fixedWidth() const { ensureLayout(); return colLeft[fixedCols]; }
   void cellAt(QPoint p, int& r, int& c) const;
   void select(int r, int c) { row = rowSel = r; col = colSel = c; changed(); }
+  // Merged drawing: a cell that continues the run of the one above (merged
+  // column) or on its left (merged row) draws nothing of its own.
+  bool continuesAbove(int r, int c) const {
+    return merge && mergeCols.contains(c) && r > 0 && (r - 1 < fixedRows) == (r < fixedRows) &&
+           cells[size_t(r - 1)][size_t(c)].text == cells[size_t(r)][size_t(c)].text;
+  }
+  bool continuesLeft(int r, int c) const {
+    return merge && mergeRows.contains(r) && c > 0 && (c - 1 < fixedCols) == (c < fixedCols) &&
+           cells[size_t(r)][size_t(c - 1)].text == cells[size_t(r)][size_t(c)].text;
+  }
+  // The rectangle a cell draws over: its own, or its whole merged run.
+  QRect spanRect(int r, int c) const {
+    QRect rect = cellRect(r, c);
+    if (!merge) return rect;
+    const QString& t = cells[size_t(r)][size_t(c)].text;
+    if (mergeCols.contains(c))
+      for (int k = r + 1; k < rows() && cells[size_t(k)][size_t(c)].text == t && (k < fixedRows) == (r < fixedRows); ++k)
+        rect = rect.united(cellRect(k, c));
+    if (mergeRows.contains(r))
+      for (int k = c + 1; k < cols && cells[size_t(r)][size_t(k)].text == t && (k < fixedCols) == (c < fixedCols); ++k)
+        rect = rect.united(cellRect(r, k));
+    return rect;
+  }
 };
 
 class RecordGridArea : public QAbstractScrollArea {
@@ -330,7 +356,11 @@ void RecordGridArea::paintEvent(QPaintEvent*) {
       for (int c : colsShown) {
         const bool fixedCell = r < d_->fixedRows || c < d_->fixedCols;
         if (fixedCell != (pass == 1)) continue;
-        const QRect rect = d_->cellRect(r, c);
+        // A merged run draws once, from its first cell; a run whose first
+        // cell is scrolled out of sight draws from its first cell in sight.
+        if (d_->continuesLeft(r, c)) continue;
+        if (d_->continuesAbove(r, c) && rowsShown.contains(r - 1)) continue;
+        const QRect rect = d_->spanRect(r, c);
         if (rect.width() <= 0 || rect.height() <= 0) continue;
         p.save();
         QRect clip = view;
@@ -726,6 +756,52 @@ void RecordGrid::AddItem(const QString& item, int index) {
   if (d_->row >= index && index < n) d_->row += 1;
   if (d_->rowSel >= index && index < n) d_->rowSel += 1;
   d_->structure();
+}
+
+bool RecordGrid::MergeCells() const { return d_->merge; }
+void RecordGrid::setMergeCells(bool on) {
+  d_->merge = on;
+  d_->changed();
+}
+bool RecordGrid::MergeCol(int col) const {
+  if (col < 0 || col >= d_->cols) badIndex();
+  return d_->mergeCols.contains(col);
+}
+void RecordGrid::setMergeCol(int col, bool on) {
+  if (col < 0 || col >= d_->cols) badIndex();
+  if (on)
+    d_->mergeCols.insert(col);
+  else
+    d_->mergeCols.remove(col);
+  d_->changed();
+}
+bool RecordGrid::MergeRow(int row) const {
+  if (row < 0 || row >= d_->rows()) badIndex();
+  return d_->mergeRows.contains(row);
+}
+void RecordGrid::setMergeRow(int row, bool on) {
+  if (row < 0 || row >= d_->rows()) badIndex();
+  if (on)
+    d_->mergeRows.insert(row);
+  else
+    d_->mergeRows.remove(row);
+  d_->changed();
+}
+
+int RecordGrid::TopRow() const {
+  d_->ensureLayout();
+  const int pos = d_->fixedHeight() + d_->area->verticalScrollBar()->value();
+  for (int r = d_->fixedRows; r < d_->rows(); ++r)
+    if (d_->rowTop[size_t(r)] + d_->height(r) > pos) return r;
+  return qMax(d_->fixedRows, d_->rows() - 1);
+}
+
+void RecordGrid::setTopRow(int row) {
+  if (row < 0 || row >= d_->rows()) badIndex();
+  d_->area->updateScrollBars();
+  d_->ensureLayout();
+  const int top = row < d_->fixedRows ? 0 : d_->rowTop[size_t(row)] - d_->fixedHeight();
+  d_->area->verticalScrollBar()->setValue(top);
 }
 
 void RecordGrid::RemoveItem(int index) {

@@ -46,6 +46,16 @@
 //
 // Redraw off: changes pile up and nothing is drawn until Redraw is on again;
 // a fill of many cells should run with Redraw off.
+//
+// Merging: with MergeCells on, the cells of a column whose MergeCol is set
+// that hold the same text as the cell above draw as one cell with the first
+// one (its text once, over the whole run); likewise the cells of a row whose
+// MergeRow is set with the cell on their left. Only the drawing merges: every
+// cell keeps its own text and is addressed as before.
+//
+// TopRow: the first scrolled row in sight (the first row after the fixed
+// rows when nothing is scrolled); setting it scrolls so that row comes first
+// as far as the grid can scroll.
 #pragma once
 
 #include "platform/ui/control.h"
@@ -177,6 +187,15 @@ public:
   // Adds a row with the tab-separated texts in its cells, at the end or
   // before row `index` (0..Rows; 381 outside).
   void AddItem(const QString& item, int index = -1);
+  // Merging (see above).
+  bool MergeCells() const;
+  void setMergeCells(bool on);
+  bool MergeCol(int col) const;
+  void setMergeCol(int col, bool on);
+  bool MergeRow(int row) const;
+  void setMergeRow(int row, bool on);
+  int TopRow() const;
+  void setTopRow(int row);
   // Removes one non-fixed row (381 for a fixed row or outside).
   void RemoveItem(int index);
 

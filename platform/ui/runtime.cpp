@@ -319,6 +319,12 @@ void doEvents() {
   detail::checkEnded();
 }
 
+void waitEvents() {
+  detail::checkEnded();
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  detail::checkEnded();
+}
+
 int run(const std::function<void()>& start) {
   QApplication::setQuitOnLastWindowClosed(false);
   detail::fromEventLoop(start);

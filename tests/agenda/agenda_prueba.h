@@ -11,6 +11,7 @@
 #include "platform/ui/gtest_driver.h"
 #include "tests/support/lectores.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -67,6 +68,7 @@ protected:
   // The items an independent reader finds in the manager's calendar, by uid.
   QMap<QString, QJsonObject> leidos(const QString& gestor = QStringLiteral("Ana")) const {
     QMap<QString, QJsonObject> out;
+    if (!QFile::exists(calendario(gestor))) return out;
     for (const QJsonValue& v : testsupport::LeerCalendario(calendario(gestor)))
       out.insert(v.toObject().value("uid").toString(), v.toObject());
     return out;

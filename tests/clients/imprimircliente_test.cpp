@@ -12,7 +12,9 @@
 #include "tests/clients/campos_prueba.h"
 #include "tests/clients/libro_prueba.h"
 #include "tests/foundation/basedatos_prueba.h"
+#include "tests/support/lectores.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -222,9 +224,9 @@ TEST_F(ImprimirCliente, AFileThatCannotBeWrittenOrOpenedIsTold) {
     clients::ImprimirDatosCliente(v.InfoBar);
     ASSERT_EQ(driver.prompts().size(), 1);
     EXPECT_TRUE(driver.prompts()[0].contains("No hay ningún programa para abrir hojas de cálculo"));
-    const QStringList escritos = QDir(dir.host("tmp")).entryList({"*.xlsx"}, QDir::Files);
+    const QStringList escritos = QDir(dir.host("tmp/velnaris-clientes")).entryList({"*.xlsx"}, QDir::Files);
     ASSERT_EQ(escritos.size(), 1);
-    EXPECT_TRUE(escritos[0].startsWith("O Hara-")) << escritos[0].toStdString();
+    EXPECT_TRUE(escritos[0].startsWith("O'Hara #-")) << escritos[0].toStdString();
     EXPECT_TRUE(driver.prompts()[0].contains(escritos[0]));
   }
   // A temporary folder that is not there: nothing is written elsewhere,
@@ -242,6 +244,50 @@ TEST_F(ImprimirCliente, AFileThatCannotBeWrittenOrOpenedIsTold) {
   QString error;
   EXPECT_FALSE(clients::EscribirLibroCliente(dir.host("falta/libro.xlsx"), &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ImprimirCliente, TheFileKeepsEveryLetterAndOldSheetsAreRemoved) {
+  // Separators and control characters are replaced, every letter kept.
+  const QString empresa = QString::fromUtf8("Ibáñez/Óptica\\\tÑú");
+  ejecutar("UPDATE Clientes SET Empresa = ? WHERE Empresa = ?", {empresa, kEmpresa});
+  estado->RsClientes =
+      estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = ?", db::dbOpenDynaset, {empresa});
+  const QString carpeta = dir.host("tmp/velnaris-clientes");
+  QDir().mkpath(carpeta);
+  const auto viejo = [&](const QString& nombre, int horas) {
+    QFile f(carpeta + "/" + nombre);
+    f.open(QIODevice::WriteOnly);
+    f.setFileTime(QDateTime::currentDateTime().addSecs(-3600 * horas), QFileDevice::FileModificationTime);
+  };
+  viejo("Anterior-abc123.xlsx", 30);
+  viejo("Reciente-abc123.xlsx", 2);
+  viejo("nota.txt", 30);
+  const auto libro = exportar();
+  QStringList quedan = QDir(carpeta).entryList(QDir::Files);
+  quedan.sort();
+  ASSERT_EQ(quedan.size(), 3);
+  EXPECT_TRUE(quedan[0].startsWith(QString::fromUtf8("Ibáñez Óptica Ñú-"))) << quedan[0].toStdString();
+  EXPECT_EQ(quedan.mid(1), QStringList({"Reciente-abc123.xlsx", "nota.txt"}));
+}
+
+TEST_F(ImprimirCliente, CaptionsEndingInAColonAndEscapeLikeTextsReadBackAsWritten) {
+  auto& p = app().Perfil;
+  p.DefCampos(11) = descriptor({.grupo = "4", .tipo = "1", .columna = "F1", .tabla = "Clientes", .rotulo = "T.Fijo:"});
+  datos(0);
+  ejecutar("UPDATE Clientes SET F1 = ? WHERE Empresa = ?", {QStringLiteral("_x0041_ y _x00e9_"), kEmpresa});
+  const auto libro = exportar();
+  EXPECT_EQ(libro->texto("A16"), "T.Fijo: ");
+  // The raw text escapes the underscore, so a reader sees the text itself.
+  EXPECT_EQ(libro->texto("B16"), "_x005F_x0041_ y _x005F_x00e9_");
+  const QString carpeta = dir.host("tmp/velnaris-clientes");
+  const QStringList hojas = QDir(carpeta).entryList({"*.xlsx"}, QDir::Files);
+  ASSERT_EQ(hojas.size(), 1);
+  const QJsonDocument leido = testsupport::python(
+      "import sys, json, openpyxl\n"
+      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+      "print(json.dumps([ws['A16'].value, ws['B16'].value]))\n",
+      {carpeta + "/" + hojas[0]});
+  EXPECT_EQ(leido.array(), QJsonArray({"T.Fijo: ", "_x0041_ y _x00e9_"}));
 }
 
 }  // namespace

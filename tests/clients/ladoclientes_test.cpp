@@ -309,4 +309,60 @@ TEST_F(SeleccionCliente, AFieldTheTableLacksIsReportedOnceAndNothingEnds) {
   EXPECT_EQ(cliente(), "Acme/Sur");
 }
 
+TEST_F(SeleccionCliente, APickedCompanyDeletedMeanwhileLeavesTheClientShownCurrent) {
+  ejecutar("INSERT INTO Clientes (Empresa, Delegacion, CP, Telefono) VALUES ('Acme Dos', 'CENTRAL', '28040', '91')");
+  buscar("ac");
+  ASSERT_EQ(lista(v.C_), QStringList({"Acero", "Acme", "Acme Dos"}));
+  ASSERT_EQ(cliente(), "Acero/CENTRAL");
+  // Another workstation deletes Acme; its prefix still finds Acme Dos.
+  ejecutar("DELETE FROM Clientes WHERE Empresa = 'Acme'");
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(driver.pick(v.C_, 1));
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].startsWith(kNoEncontrado));
+  EXPECT_EQ(cliente(), "Acero/CENTRAL");
+  EXPECT_EQ(ficha("Código postal"), "46001");
+}
+
+TEST_F(SeleccionCliente, ASearchByAnotherFieldShowsTheBranchItFound) {
+  buscar("acme");
+  ASSERT_TRUE(driver.pick(v.C2, "Sur"));
+  v.lado.CargarCamposBusqueda();
+  ASSERT_TRUE(driver.pick(v.C3, "Código postal"));
+  for (const auto& [cp, esperado] : {std::pair{"28020", "Acme/Norte"}, std::pair{"2803", "Acme/Este"}}) {
+    v.C4.setText(QString::fromLatin1(cp));
+    v.lado.BuscarOtrosCampos();
+    EXPECT_EQ(cliente(), esperado) << cp;
+    EXPECT_EQ(v.C2.Text(), QString(esperado).section('/', 1)) << cp;
+  }
+}
+
+TEST_F(SeleccionCliente, ThePrefixSearchAndItsListIgnoreAccentsAsTheyIgnoreCase) {
+  for (const char* e : {"Álvarez", "alvarado", "Alba", "Peña", "Pena"})
+    ejecutar("INSERT INTO Clientes (Empresa, Delegacion, CP, Telefono) VALUES (?, 'CENTRAL', '1', '91')",
+             {QString::fromUtf8(e)});
+  struct Caso {
+    const char* escrito;
+    QStringList lista;
+  } casos[] = {
+      {"alv", {"alvarado", "Álvarez"}},
+      {"ÁLV", {"alvarado", "Álvarez"}},
+      {"alv[!a]", {}},
+      {"pen", {"Pena"}},  // ñ is a letter of its own
+  };
+  for (const Caso& c : casos) {
+    if (c.lista.isEmpty()) driver.answer(ui::vbOK);
+    buscar(QString::fromUtf8(c.escrito));
+    if (!c.lista.isEmpty()) EXPECT_EQ(lista(v.C_), c.lista) << c.escrito;
+  }
+  // The extended list selects while typing in the same way.
+  app().Preferencias.Mostrar(0) = 1;
+  buscar("a");
+  v.C_.setText(QString());
+  ASSERT_TRUE(driver.focus(v.C4));
+  ASSERT_TRUE(driver.type(v.C_, QString::fromUtf8("alvare")));
+  EXPECT_EQ(v.VerMucho_.Text(), QString::fromUtf8("Álvarez"));
+  ASSERT_TRUE(driver.focus(v.C4));  // the list closes before the window goes
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // 5 and 7, and every value read back from the database.
 #include "tests/import/importacion_prueba.h"
 
+#include "platform/files/paths.h"
 #include "platform/shell/shell.h"
 
 #include <QFile>
@@ -102,6 +103,137 @@ TEST_F(ImportacionPrueba, RealAccessFileGivesOneClientPerCustomerNumberedInTurn)
             QStringList({"Maria Anders|Sales Representative|1"}));
   EXPECT_EQ(columna(QStringLiteral("SELECT max(CLng(NrCliente)) AS n FROM Clientes"), QStringLiteral("n")),
             QStringList({"91"}));
+}
+
+}  // namespace
+
+namespace {
+
+class NavegacionPrueba : public ImportacionPrueba {
+protected:
+  void libro() {
+    QDir().mkpath(dir.host("origen"));
+    pruebas::escribirXlsx(dir.host("origen/c.xlsx"), {clientesFuente()});
+  }
+};
+
+TEST_F(NavegacionPrueba, ShowIntroSkipsThePresentationAndBackLeadsToIt) {
+  ajuste(QStringLiteral("Introduction"), QStringLiteral("ShowIntro"));
+  frmWizard w;
+  w.Show();
+  EXPECT_EQ(w.PasoActual, 1);
+  EXPECT_TRUE(w.cmdNav2.Enabled());
+  ASSERT_TRUE(driver.pick(w.TDato, 0));
+  ASSERT_TRUE(driver.click(w.cmdNav3));
+  ASSERT_EQ(w.PasoActual, 2);
+  // From the source kind, "Datos Generales" leads back to the presentation.
+  ASSERT_TRUE(driver.click(w.cmdNav2));
+  EXPECT_EQ(w.PasoActual, 0);
+  EXPECT_FALSE(w.cmdNav2.Enabled());
+  EXPECT_EQ(w.fraStep0.Left(), 0);
+  EXPECT_LT(w.fraStep2.Left(), -9000);
+}
+
+TEST_F(NavegacionPrueba, F1OpensTheStepsHelpPage) {
+  shell::testing::Recorder escritorio;
+  dir.write(QStringLiteral("programa/ayuda/importacion/1040.html"), "<html></html>");
+  files::setCurrentFolder(QStringLiteral("C:\\programa"));
+  frmWizard w;
+  w.Show();
+  ASSERT_TRUE(driver.click(w.cmdNav3));
+  ASSERT_TRUE(driver.pick(w.TDato, 0));
+  ASSERT_TRUE(driver.click(w.cmdNav3));
+  ASSERT_TRUE(driver.pick(w.STipo, 0));
+  ASSERT_TRUE(driver.click(w.cmdNav3));
+  ASSERT_EQ(w.PasoActual, 3);
+  ASSERT_TRUE(driver.pressShortcut(w, ui::vbKeyF1));
+  ASSERT_EQ(escritorio.documents.size(), 1);
+  EXPECT_TRUE(escritorio.documents.first().endsWith(QStringLiteral("\\ayuda\\importacion\\1040.html")));
+}
+
+TEST_F(NavegacionPrueba, APathTypedEnablesNextAndAKindClickEmptiesIt) {
+  frmWizard w;
+  w.Show();
+  driver.click(w.cmdNav3);
+  driver.pick(w.TDato, 0);
+  driver.click(w.cmdNav3);
+  driver.pick(w.STipo, 0);
+  driver.click(w.cmdNav3);
+  EXPECT_FALSE(w.cmdNav3.Enabled());
+  ASSERT_TRUE(driver.type(w.Ubicacion, QStringLiteral("C:\\x.xls")));
+  EXPECT_TRUE(w.cmdNav3.Enabled());
+  driver.click(w.cmdNav2);
+  ASSERT_TRUE(driver.pick(w.STipo, 1));
+  EXPECT_EQ(w.Ubicacion.Text(), QString());
+}
+
+TEST_F(NavegacionPrueba, ADamagedFileIsToldByNameAndListsNothing) {
+  QDir().mkpath(dir.host("origen"));
+  dir.write(QStringLiteral("origen/roto.xlsx"), QByteArray("PK\x03\x04 not really a workbook", 30));
+  frmWizard w;
+  w.Show();
+  driver.click(w.cmdNav3);
+  driver.pick(w.TDato, 0);
+  driver.click(w.cmdNav3);
+  driver.pick(w.STipo, 0);
+  driver.click(w.cmdNav3);
+  driver.type(w.Ubicacion, QStringLiteral("C:\\origen\\roto.xlsx"));
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(driver.click(w.cmdNav3));
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts().first().startsWith(QStringLiteral("Hay un problema para abrir el fichero de Importación.\r3049 El fichero roto.xlsx")))
+      << driver.prompts().first().toStdString();
+  EXPECT_EQ(w.PasoActual, 4);
+  EXPECT_EQ(w.Tablas.ListCount(), 0);
+  EXPECT_FALSE(w.cmdNav3.Enabled());
+}
+
+TEST_F(NavegacionPrueba, MappingStepDropsRemovalAndTheCheck) {
+  libro();
+  frmWizard w;
+  hastaMapeo(w, 0, QStringLiteral("C:\\origen\\c.xlsx"), {QStringLiteral("Clientes")});
+  EXPECT_TRUE(w.Tree.Nodes(QStringLiteral("ClientesEmpresa")).Bold());
+  EXPECT_FALSE(w.cmdNav3.Enabled());
+  // A drop on a group with fields does nothing at all.
+  arrastrar(w, QStringLiteral("Contacto"), QStringLiteral("Seg2"));
+  EXPECT_EQ(w.Tree.Tag(), QStringLiteral("0"));
+  EXPECT_FALSE(w.cmdNav3.Enabled());
+  arrastrar(w, QStringLiteral("Contacto"), QStringLiteral("PContactosPersContacto"));
+  EXPECT_EQ(w.Tree.Tag(), QStringLiteral("1"));
+  EXPECT_TRUE(w.cmdNav3.Enabled());
+  // The mapping check: the company name must come from the source.
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(driver.click(w.cmdNav3));
+  EXPECT_EQ(driver.prompts().last(),
+            QStringLiteral("Debe asignar una relacion al campo Empresa para poder iniciar la importación."));
+  EXPECT_EQ(w.PasoActual, 5);
+  // "Quitar" puts the column back as the grid's last row.
+  ASSERT_TRUE(driver.clickNode(w.Tree, QStringLiteral("PContactosPersContacto")));
+  ASSERT_TRUE(w.BQuitar.Enabled());
+  ASSERT_TRUE(driver.click(w.BQuitar));
+  EXPECT_EQ(w.DGrid.CellText(w.DGrid.Rows(), 1), QStringLiteral("Contacto"));
+  EXPECT_EQ(w.DGrid.CellText(w.DGrid.Rows(), 2), QStringLiteral("Clientes"));
+  EXPECT_FALSE(w.Tree.Nodes(QStringLiteral("PContactosPersContacto")).Text().contains(QLatin1Char('=')));
+  EXPECT_FALSE(w.cmdNav3.Enabled());
+}
+
+TEST_F(NavegacionPrueba, ConfirmScreenSetSuppressesTheNotice) {
+  ajuste(QStringLiteral("ConfirmScreen"), QStringLiteral("x"));
+  libro();
+  frmWizard w;
+  hastaMapeo(w, 0, QStringLiteral("C:\\origen\\c.xlsx"), {QStringLiteral("Clientes")});
+  arrastrar(w, QStringLiteral("Empresa"), QStringLiteral("ClientesEmpresa"));
+  ASSERT_TRUE(driver.click(w.cmdNav3));
+  ASSERT_EQ(w.PasoActual, 6);
+  EXPECT_TRUE(w.cmdNav4.Enabled());
+  // Back to the mapping disables "&Finalizar" until the check passes again.
+  ASSERT_TRUE(driver.click(w.cmdNav2));
+  EXPECT_FALSE(w.cmdNav4.Enabled());
+  ASSERT_TRUE(driver.click(w.cmdNav3));
+  ASSERT_TRUE(driver.click(w.cmdNav4));
+  EXPECT_FALSE(w.Loaded());
+  EXPECT_EQ(driver.modalCount(QStringLiteral("frmConfirm")), 0);
+  EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")), QStringList({"2"}));
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ TEST_F(EditorListas, KeyFiltersByMode) {
       {"Delegacion", "", "A/B*C", "A/B*C"},
       {"Delegacion", "", "O'Neil|x", "ONeilx"},
       {"Gestor", "", "Ana 'Q'|", "Ana Q"},
+      // The relation search: a name, so the apostrophe is kept.
+      {"?,1,Empresa,Relaciones,ConEmpresa,1,,1,0,0,0,8,0,1", "vcliente", "O'Brien|", "O'Brien"},
       // A manager field of the client card: picked from the list only.
       {"SGD00,?,0,Gestor,SecSeg,SGD00,1,,0,0,0,0,6,0,1", "vcliente", "abc", ""},
   };

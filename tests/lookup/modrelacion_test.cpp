@@ -138,4 +138,16 @@ TEST_F(Relaciones, ARelationNeedsAnExistingClient) {
 }
 
 }  // namespace
+TEST_F(Relaciones, TheDuplicateCheckComparesNamesNotPatterns) {
+  // A relation to AB exists; A* is another company, not a pattern over AB.
+  actual("Hotel Sol", "CENTRAL");
+  relacionar("AB", [&](ModRelacion& m) { driver.click(m.BAceptar); });
+  relacionar("A*", [&](ModRelacion& m) {
+    driver.pick(m.CDelegaciones, entradas(m.CDelegaciones).indexOf("Norte"));
+    driver.click(m.BAceptar);
+  });
+  EXPECT_TRUE(driver.prompts().isEmpty());
+  EXPECT_EQ(relaciones("ConEmpresa"), QStringList({"AB", "A*"}));
+}
+
 }  // namespace pruebas

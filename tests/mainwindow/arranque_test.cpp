@@ -11,6 +11,7 @@
 #include "security/programa.h"
 #include "tests/mainwindow/fixture.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFile>
 
 using namespace pruebas;
@@ -94,8 +95,18 @@ TEST_F(ArranqueTest, TheFirstRunShowsTheNoticeThenTheChooserAndNeverTheMainWindo
 }
 
 TEST_F(ArranqueTest, SalirOnTheNoticeEndsTheProgramBeforeTheChooser) {
-  QTimer::singleShot(0, [&] { driver.click(static_cast<mainwindow::FAvisos*>(ui::findForm("FAvisos"))->Command1); });
+  // While the notice waits for the user the program sleeps until an event
+  // comes (the dispatcher blocks) instead of spinning on the processor.
+  int esperas = -1, bloqueos = 0;
+  const QMetaObject::Connection c = QObject::connect(QAbstractEventDispatcher::instance(),
+                                                     &QAbstractEventDispatcher::aboutToBlock, [&] { ++bloqueos; });
+  QTimer::singleShot(30, [&] {
+    esperas = bloqueos;
+    driver.click(static_cast<mainwindow::FAvisos*>(ui::findForm("FAvisos"))->Command1);
+  });
   EXPECT_TRUE(arrancar(false));
+  QObject::disconnect(c);
+  EXPECT_GT(esperas, 0);
   EXPECT_EQ(driver.modalCount("DondeBase"), 0);
   EXPECT_FALSE(files::fileExists(kPrograma + "\\Velnaris.ini"));
 }
@@ -338,6 +349,59 @@ TEST_F(ArranqueTest, TheNewestProgramIsPublishedAndAnOlderWorkstationHandsOverTo
   EXPECT_TRUE(vp->Visible());
   EXPECT_EQ(escritorio.started.size(), 1);
   EXPECT_EQ(dir.read("Veldb/velnaris"), "version 2");
+}
+
+// A second workstation that publishes signs with its own key: the first,
+// which trusts its own, runs its program and names the publisher.
+TEST_F(ArranqueTest, APublicationByAnotherWorkstationIsRefusedNamingIt) {
+  instalar();
+  programa("Programa", "version 1", 3600);
+  ASSERT_FALSE(arrancar());  // publishes and trusts its own key
+  ASSERT_TRUE(driver.close(*vp));
+
+  QDir().mkpath(dir.host("Programa2"));
+  files::copyFile(kPrograma + "\\Velnaris.ini", "C:\\Programa2\\Velnaris.ini");
+  programa("Programa2", "version 2", 60);
+  const QByteArray claves = qgetenv("VELNARIS_CLAVES");
+  qputenv("VELNARIS_CLAVES", QFile::encodeName(dir.host("otro-usuario")));
+  nuevoProceso();
+  foundation::app().RutaPrograma = "C:\\Programa2";
+  files::setCurrentFolder("C:\\Programa2");
+  ASSERT_FALSE(arrancar());
+  qputenv("VELNARIS_CLAVES", claves);
+  EXPECT_EQ(dir.read("Veldb/velnaris"), "version 2");
+  ASSERT_TRUE(driver.close(*vp));
+
+  nuevoProceso();
+  driver.answer(ui::vbOK);
+  ASSERT_FALSE(arrancar());
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].contains(QString::fromUtf8("la publicó el equipo ") + shell::computerName() +
+                                           ", que no es el publicador de confianza"))
+      << driver.prompts()[0].toStdString();
+  EXPECT_TRUE(escritorio.started.isEmpty());
+  EXPECT_TRUE(vp->Visible());
+  EXPECT_EQ(dir.read("Programa/velnaris"), "version 1");
+}
+
+// A database folder that keeps times to 2 seconds: the published copy is
+// the same program, not an older one to publish again.
+TEST_F(ArranqueTest, TimesWithinTheSharedFoldersResolutionAreTheSame) {
+  instalar();
+  programa("Programa", "version 2", 60);
+  ASSERT_FALSE(arrancar());
+  ASSERT_TRUE(driver.close(*vp));
+  const base::Date local = files::modified(kPrograma + "\\velnaris");
+  for (int ms : {-1500, 1500}) {
+    SCOPED_TRACE(ms);
+    files::setModified("C:\\Veldb\\velnaris", local.addDays(ms / 86400000.0));
+    nuevoProceso();
+    ASSERT_FALSE(arrancar());
+    EXPECT_FALSE(vp->PasosArranque.contains("Bar: 90")) << vp->PasosArranque.join("|").toStdString();
+    EXPECT_TRUE(escritorio.started.isEmpty());
+    EXPECT_TRUE(vp->Visible()) << vp->PasosArranque.join("|").toStdString();
+    ASSERT_TRUE(driver.close(*vp));
+  }
 }
 
 // A window of the shut-down's list that notes when it goes.

@@ -5,6 +5,8 @@
 
 #include "platform/com/clases.h"
 #include "platform/com/factory.h"
+#include "platform/files/paths.h"
+#include "foundation/ventanasposteriores.h"
 #include "foundation/descriptores.h"
 #include "foundation/textosventanas.h"
 #include "mainwindow/informativas.h"
@@ -244,7 +246,7 @@ TEST_F(ComandosTest, TheHelpMenuOpensItsWindowsAndTheManualsPage) {
   for (const char* clave : {"MAACERCADE", "MABACKUP", "MAOPINION", "MAMANUALES"}) ASSERT_TRUE(comando(clave));
   EXPECT_EQ(vistas, QStringList({"Ayuda Acerca de La Velnaris", "Build : 7", "Release 4",
                                  "ID Perfil: " + foundation::app().Perfil.SIDPerfil(),
-                                 "Como hacer copias de Seguridad", "c:\\Veldb", QString::fromUtf8("¡Su opinión importa!")}));
+                                 "Como hacer copias de Seguridad", files::toHost("c:\\Veldb"), QString::fromUtf8("¡Su opinión importa!")}));
   EXPECT_EQ(escritorio.addresses, QStringList({"http://www.velnaris.example", "https://www.velnaris.example/opinion",
                                                "https://www.velnaris.example/manuales"}));
   ASSERT_EQ(escritorio.mails.size(), 2);
@@ -266,6 +268,40 @@ TEST_F(ComandosTest, AMailThatCannotBeComposedShowsMessage89) {
   ASSERT_EQ(driver.prompts().size(), 1);
   EXPECT_TRUE(driver.prompts()[0].startsWith("Hay problemas comunicando con Office"));
   EXPECT_TRUE(vp->Visible());
+}
+
+TEST_F(ComandosTest, WithoutABrowserThePagesSaySoAndTheOpinionStaysOpen) {
+  escritorio.failAddresses = 429;
+  const QString sinNavegador = QString::fromUtf8("Ningún programa de este escritorio pudo abrir la dirección ");
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(comando("MAMANUALES"));  // F1
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].startsWith(sinNavegador + "https://www.velnaris.example/manuales"));
+  driver.onModal<mainwindow::Opinion>("Opinion", [&](mainwindow::Opinion& w) {
+    w.DDistribuidor.setText("Mi opinión");
+    driver.answer(ui::vbOK);
+    driver.click(w.BOpinar);
+    EXPECT_TRUE(w.Loaded());
+    EXPECT_EQ(w.DDistribuidor.Text(), "Mi opinión");
+    escritorio.failAddresses = 0;
+    driver.click(w.BOpinar);
+  });
+  ASSERT_TRUE(comando("MAOPINION"));
+  ASSERT_EQ(driver.prompts().size(), 2);
+  EXPECT_TRUE(driver.prompts()[1].startsWith(sinNavegador + "https://www.velnaris.example/opinion"));
+  EXPECT_EQ(escritorio.addresses, QStringList({"https://www.velnaris.example/opinion"}));
+}
+
+TEST_F(ComandosTest, TheMailSlotShowsMessage89AndStaysSilentForError13) {
+  for (int fallo : {429, 13}) {
+    escritorio.failMails = fallo;
+    driver.clearShown();
+    if (fallo != 13) driver.answer(ui::vbOK);
+    foundation::ventanasPosteriores().EnviarCorreo("soporte@velnaris.example", "Consulta de Soporte", "Consulta");
+    const QStringList esperado = fallo == 13 ? QStringList() : QStringList({"x"});
+    ASSERT_EQ(driver.prompts().size(), esperado.size()) << fallo;
+    if (fallo != 13) EXPECT_TRUE(driver.prompts()[0].startsWith("Hay problemas comunicando con Office"));
+  }
 }
 
 TEST_F(ComandosTest, TheDistributorsTextIsKeptOnlyInCustomisationMode) {

@@ -1,6 +1,7 @@
 // The database chooser: the first run, each option with the jobs it runs and
 // the files it writes, the proposal of a new location.
 #include "mainwindow/dondebase.h"
+#include "platform/files/paths.h"
 
 #include "foundation/descriptores.h"
 #include "foundation/perfilfichero.h"
@@ -22,7 +23,7 @@ TEST_F(DondeBaseTest, AFirstRunOffersCreateAndConnectOnlyAndCancelEndsTheProgram
     EXPECT_TRUE(w.ONueva.Value());
     EXPECT_EQ(w.Titulo.Caption(), "Crear nueva Base de Datos");
     EXPECT_TRUE(w.RT.Text().startsWith("Si acaba de comenzar a trabajar con La Velnaris , es necesario crear"));
-    EXPECT_EQ(w.RT2.Text(), kBase);
+    EXPECT_EQ(w.RT2.Text(), files::toHost(kBase));
     EXPECT_TRUE(w.RT2.Visible());
     EXPECT_TRUE(w.Cambiar.Visible());
     EXPECT_FALSE(w.OVer.Enabled());
@@ -120,7 +121,7 @@ TEST_F(DondeBaseTest, TheProposalAvoidsFoldersHoldingFiles) {
     for (const QString& f : caso.ficheros) dir.write(f, "x");
     DondeBase w;
     w.Show();
-    EXPECT_EQ(w.RT2.Text(), caso.propuesta) << caso.ficheros.join(",").toStdString();
+    EXPECT_EQ(w.RT2.Text(), files::toHost(caso.propuesta)) << caso.ficheros.join(",").toStdString();
     w.Unload();
   }
 }
@@ -161,7 +162,7 @@ TEST_F(DondeBaseTest, CambiarProposesAnEmptyFolderAndNeverADriveRoot) {
   // A file straight in a drive root goes into its Velbd folder.
   driver.chooseFile("C:\\Base.mdb");
   ASSERT_TRUE(driver.click(w.Cambiar));
-  EXPECT_EQ(w.RT2.Text(), "C:\\Velbd\\Base.mdb");
+  EXPECT_EQ(w.RT2.Text(), files::toHost("C:\\Velbd\\Base.mdb"));
   EXPECT_EQ(driver.shown().last().text, "Clientes");
   EXPECT_EQ(driver.shown().last().initDir, "C:\\");
   EXPECT_TRUE(driver.prompts().isEmpty());
@@ -169,15 +170,16 @@ TEST_F(DondeBaseTest, CambiarProposesAnEmptyFolderAndNeverADriveRoot) {
   driver.chooseFile("C:\\Datos\\Mi Base.mdb");
   driver.answer(ui::vbOK);
   ASSERT_TRUE(driver.click(w.Cambiar));
-  EXPECT_EQ(w.RT2.Text(), "C:\\Datos1\\Mi Base.mdb");
+  EXPECT_EQ(w.RT2.Text(), files::toHost("C:\\Datos1\\Mi Base.mdb"));
   ASSERT_EQ(driver.prompts().size(), 1);
   EXPECT_EQ(driver.prompts()[0], QString::fromUtf8("La ubicación elejida ya contiene archivos.\r"
-                                                   "Se propone un directorio con nombre parecido : C:\\Datos1\r"
-                                                   "Puede ejegir otra ubicación, pero recuerde , debe estar vacio."));
+                                                   "Se propone un directorio con nombre parecido : ") +
+                                     files::toHost("C:\\Datos1") +
+                                     QString::fromUtf8("\rPuede ejegir otra ubicación, pero recuerde , debe estar vacio."));
   // Cancelled: nothing changes; the program folder is current again after a choice.
   driver.cancelFile();
   ASSERT_TRUE(driver.click(w.Cambiar));
-  EXPECT_EQ(w.RT2.Text(), "C:\\Datos1\\Mi Base.mdb");
+  EXPECT_EQ(w.RT2.Text(), files::toHost("C:\\Datos1\\Mi Base.mdb"));
   EXPECT_EQ(files::currentFolder(), kPrograma);
   w.Unload();
 }
@@ -202,11 +204,13 @@ TEST_F(DondeBaseInstalado, ViewShowsTheLocationAndTheBackupBoxGatesAccept) {
     EXPECT_TRUE(w.OVer.Value());
     EXPECT_TRUE(w.OVer.Enabled() && w.OCheck.Enabled() && w.OdeNuevo.Enabled());
     EXPECT_EQ(w.Titulo.Caption(), "Ver");
-    EXPECT_EQ(w.RT.Text(), QString::fromUtf8("El nombre y la ubicación de la base de datos es: c:\\Veldb\\Clientes.mdb\r\n"
+    EXPECT_EQ(w.RT.Text(), QString::fromUtf8("El nombre y la ubicación de la base de datos es: ") +
+                               files::toHost("c:\\Veldb\\Clientes.mdb") +
+                               QString::fromUtf8("\r\n"
                                              " En este lugar se guardan las copias de seguridad,documentos anidados y "
                                              "todo lo relevante a la configuración.Es recomendable hacer "
                                              "periodicamente copias de seguridad de este lugar."));
-    EXPECT_EQ(w.RT2.Text(), kBase);
+    EXPECT_EQ(w.RT2.Text(), files::toHost(kBase));
     EXPECT_FALSE(w.Cambiar.Visible());
     EXPECT_FALSE(w.BAceptar.Enabled());
     EXPECT_EQ(w.Check1.Value(), ui::vbUnchecked);
@@ -285,7 +289,7 @@ TEST_F(DondeBaseInstalado, ConnectingElsewhereWritesTheStartUpRecordAndRestarts)
   abrir([&](DondeBase& w) {
     driver.chooseFile("C:\\Otra\\Base.mdb");
     driver.click(w.OConectar);
-    EXPECT_EQ(w.RT2.Text(), "C:\\Otra\\Base.mdb");
+    EXPECT_EQ(w.RT2.Text(), files::toHost("C:\\Otra\\Base.mdb"));
     EXPECT_EQ(w.Check1.Value(), ui::vbUnchecked);
     EXPECT_FALSE(w.Check1.Enabled());
     driver.answer(ui::vbOK);

@@ -102,15 +102,43 @@ TEST_F(PanelesTest, DraggingALineMovesItWithinItsLimitsAndReleasingSavesTheLayou
   EXPECT_EQ(files::modified(kPrograma + "\\VelPos.ini"), antigua);
 }
 
+TEST_F(PanelesTest, AGrabbedLineFollowsAQuickDragUntilTheRelease) {
+  ASSERT_FALSE(arrancar());
+  const int H = vp->Height();
+  driver.run([&] {
+    // Pressed 60 twips off the line, then one move far away: still held.
+    vp->Form_MouseDown(ui::vbLeftButton, 0, 5000, 4560);
+    vp->Form_MouseMove(ui::vbLeftButton, 0, 5000, 6200);
+  });
+  EXPECT_EQ(vp->XPos.Y1(), 6200);
+  EXPECT_EQ(vp->MousePointer(), ui::vbSizeNS);
+  driver.run([&] {
+    vp->Form_MouseMove(ui::vbLeftButton, 0, 5000, float(H));  // past the limit: at the limit
+    vp->Form_MouseUp(ui::vbLeftButton, 0, 5000, float(H));
+    // Released: a later move with the button held far from any line moves nothing.
+    vp->Form_MouseMove(ui::vbLeftButton, 0, 5000, 3000);
+  });
+  EXPECT_EQ(vp->XPos.Y1(), H - 2000);
+  EXPECT_EQ(guardado().SeparadorPrincipal3, H - 2000);
+  // A vertical line, grabbed and thrown across in one move.
+  driver.run([&] {
+    vp->Form_MouseDown(ui::vbLeftButton, 0, 2175 + 80, 7000);
+    vp->Form_MouseMove(ui::vbLeftButton, 0, 4000, 7000);
+    vp->Form_MouseUp(ui::vbLeftButton, 0, 4000, 7000);
+  });
+  EXPECT_EQ(vp->YPos.X1(), 4000);
+}
+
 TEST_F(PanelesTest, HoveringShowsTheSizingPointerOnlyOnALine) {
   ASSERT_FALSE(arrancar());
   const struct {
     float x, y;
     int puntero;
   } casos[] = {
-      {5000, 4500, ui::vbSizeNS}, {5000, 4515, ui::vbSizeNS}, {5000, 4516, ui::vbArrow},
-      {5000, 4499, ui::vbArrow},  {2160, 7000, ui::vbSizeWE}, {7690, 1500, ui::vbSizeWE},
-      {3000, 7000, ui::vbArrow},
+      // The band a press grabs: 100 twips either side of the line.
+      {5000, 4500, ui::vbSizeNS}, {5000, 4600, ui::vbSizeNS}, {5000, 4601, ui::vbArrow},
+      {5000, 4400, ui::vbSizeNS}, {5000, 4399, ui::vbArrow},  {2160, 7000, ui::vbSizeWE},
+      {2080, 7000, ui::vbSizeWE}, {7690, 1500, ui::vbSizeWE}, {3000, 7000, ui::vbArrow},
   };
   for (const auto& c : casos) {
     driver.run([&] { vp->Form_MouseMove(0, 0, c.x, c.y); });

@@ -173,4 +173,27 @@ TEST_F(CheckDBFrame, ATableTheProfileNeedsButCannotHaveEndsTheRunAsFailed) {
   EXPECT_FALSE(estado->BaseDatos.TableDefs().contains("SID"));  // no identifier stamp
 }
 
+TEST_F(CheckDBFrame, TheCheckMakesTheTabTablesTheProfileNamesAndSaysWhich) {
+  crearBase();
+  // A profile loaded again names a sector whose table was deleted with it.
+  foundation::Perfil& p = estado->Perfil;
+  p.NumSectores = 1;
+  p.DefSectores(0) = "0,1,1,Ventas";
+  p.DefApartados(0, 0) = ",1,2,Visitas,Visitas";
+  p.TipoColumnas(0, 0, 0) = 0;
+  p.NombreColumnas(0, 0, 0) = "Fecha,Fecha";
+  p.TipoColumnas(0, 0, 1) = 1;
+  p.NombreColumnas(0, 0, 1) = "Concepto,Concepto";
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(correr(3));
+  ASSERT_TRUE(estado->BaseDatos.TableDefs().contains("Visitas"));
+  db::TableDef t = estado->BaseDatos.TableDefs()["Visitas"];
+  EXPECT_TRUE(t.Fields().contains("Fecha") && t.Fields().contains("Concepto"));
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].contains("Visitas (Ventas / Visitas)")) << driver.prompts()[0].toStdString();
+  // Nothing missing any more: the next check says nothing.
+  ASSERT_TRUE(correr(3));
+  EXPECT_EQ(driver.prompts().size(), 1);
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 #include "tests/sectors/sectores_prueba.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 
@@ -173,12 +176,26 @@ TEST_F(RellenarRGridTest, DocumentsShowAnIconByFileTypeAndFollowTheMovedDatabase
       {"", 2, ""},
       {"C:\\db\\Clientes Documentos\\A\\Acme\\Ventas\\Visitas\\carta.Doc", 1,
        "C:\\db\\Clientes Documentos\\A\\Acme\\Ventas\\Visitas\\carta.Doc"},
+      // Moved with its documents: the file is under the current root, so
+      // the path is stored re-rooted.
       {"D:\\viejo\\Clientes Documentos\\A\\Acme\\Ventas\\Visitas\\hoja.xls", 6,
        "C:\\db\\Clientes Documentos\\A\\Acme\\Ventas\\Visitas\\hoja.xls"},
+      // Copied without them (or the folder kept its old name): no file under
+      // the current root, the stored path stays, whether its own file is
+      // there or not.
+      {"C:\\antigua\\Clientes Documentos\\A\\Acme\\Ventas\\Visitas\\sigue.doc", 1,
+       "C:\\antigua\\Clientes Documentos\\A\\Acme\\Ventas\\Visitas\\sigue.doc"},
+      {"D:\\viejo\\Clientes Documentos\\B\\Beta\\Ventas\\Visitas\\falta.doc", 1,
+       "D:\\viejo\\Clientes Documentos\\B\\Beta\\Ventas\\Visitas\\falta.doc"},
       {"charla.ppt", 7, "?"},
       {"D:\\x\\Docs\\..\\..\\Windows\\win.ini", 8, "D:\\x\\Docs\\..\\..\\Windows\\win.ini"},
       {"D:\\corto\\nota.txt", 8, "D:\\corto\\nota.txt"},
   };
+  for (const char* f : {"db/Clientes Documentos/A/Acme/Ventas/Visitas/hoja.xls",
+                        "antigua/Clientes Documentos/A/Acme/Ventas/Visitas/sigue.doc"}) {
+    QDir().mkpath(QFileInfo(dir.host(f)).path());
+    QFile(dir.host(f)).open(QIODevice::WriteOnly);
+  }
   int dia = 28;
   for (const Caso& c : casos) registro({"Fecha", "Fichero", "Otro"}, {fecha(dia--, 9), c.guardado, "x.doc"});
   rellenar();
@@ -196,6 +213,34 @@ TEST_F(RellenarRGridTest, DocumentsShowAnIconByFileTypeAndFollowTheMovedDatabase
   EXPECT_EQ(columna("SELECT * FROM Visitas ORDER BY Fecha DESC", "Fichero"), esperados);
   // The second column's documents are not kept by the system: never re-based.
   EXPECT_EQ(columna("SELECT * FROM Visitas", "Otro"), QStringList(int(std::size(casos)), "x.doc"));
+  // The set stands at its end after the writes, as after any fill.
+  EXPECT_TRUE(estado->RsApartado.EOF());
+}
+
+TEST_F(RellenarRGridTest, AMovedPathIsShownAndOpenedWhereItsFileIs) {
+  const QString raiz = "C:\\db\\Clientes Documentos";
+  const QString cola = "\\A\\Acme\\Ventas\\Visitas\\";
+  QDir().mkpath(dir.host("db/Clientes Documentos/A/Acme/Ventas/Visitas"));
+  QDir().mkpath(dir.host("antigua/Clientes Documentos/A/Acme/Ventas/Visitas"));
+  QFile(dir.host("db/Clientes Documentos/A/Acme/Ventas/Visitas/aqui.doc")).open(QIODevice::WriteOnly);
+  QFile(dir.host("antigua/Clientes Documentos/A/Acme/Ventas/Visitas/alli.doc")).open(QIODevice::WriteOnly);
+  const struct {
+    QString guardada;
+    QString ruta;
+    bool guardar;
+  } casos[] = {
+      {"D:\\x\\Docs" + cola + "aqui.doc", raiz + cola + "aqui.doc", true},
+      {"C:\\antigua\\Clientes Documentos" + cola + "alli.doc", "C:\\antigua\\Clientes Documentos" + cola + "alli.doc", false},
+      {"D:\\x\\Docs" + cola + "nada.doc", raiz + cola + "nada.doc", false},
+      {raiz + cola + "nada.doc", raiz + cola + "nada.doc", false},
+      {"suelto.doc", "?", true},
+      {"D:\\x\\Docs\\..\\..\\..\\Windows\\win.ini", "D:\\x\\Docs\\..\\..\\..\\Windows\\win.ini", false},
+  };
+  for (const auto& c : casos) {
+    const sectors::RutaDocumento r = sectors::ReubicarDocumento(c.guardada, raiz);
+    EXPECT_EQ(r.ruta, c.ruta) << c.guardada.toStdString();
+    EXPECT_EQ(r.guardar, c.guardar) << c.guardada.toStdString();
+  }
 }
 
 TEST_F(RellenarRGridTest, HiddenColumnsAreMarkedInCustomisationMode) {

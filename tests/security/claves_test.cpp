@@ -87,6 +87,22 @@ TEST(OneWayForm, DamagedFormsMatchNothing) {
   for (const QString& form : damaged) EXPECT_FALSE(ComprobarClave(withClave("Ana", form), "pw")) << form.toStdString();
 }
 
+// Letter case counts for every kind of password, not only a mixed-case one:
+// each other spelling of its letters is refused.
+TEST(OneWayForm, EveryOtherLetterCaseIsRefused) {
+  for (const char* clave : {"clave", "CLAVE", "Mi_Clave9", "a1B2c3"}) {
+    const QString c = QString::fromUtf8(clave);
+    RegUsuario r;
+    r.Nombre = QStringLiteral("Ana");
+    r.Clave = security::encodePassword(c);
+    EXPECT_TRUE(ComprobarClave(r, c)) << clave;
+    QString invertida = c;
+    for (QChar& ch : invertida) ch = ch.isUpper() ? ch.toLower() : ch.toUpper();
+    for (const QString& otra : {c.toUpper(), c.toLower(), invertida})
+      if (otra != c) EXPECT_FALSE(ComprobarClave(r, otra)) << clave << " / " << otra.toStdString();
+  }
+}
+
 // --- The legacy digit form ------------------------------------------------
 
 TEST(LegacyForm, AcceptedExactlyForItsPassword) {

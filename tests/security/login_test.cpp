@@ -210,11 +210,13 @@ TEST_F(CambioClave, EachRefusalAndTwoChangesInOneRun) {
     const char* nueva;
     const char* repetida;
     const char* empieza;  // the message's first words
+    int borradas = 0;     // letters taken back from the new one after the repetition
   };
   const Caso casos[] = {
       {"vieja1", "Otra12", "Otra12", "La clave antigua no es correcta"},
       {"Vieja1", "Vieja1", "Vieja1", "No puede ser la misma clave"},
       {"Vieja1", "Otra12", "Otra13", "La repetición de clave no coincide"},
+      {"Vieja1", "Otra12", "Otra12", "La clave nueva es demasiado corta", 4},
   };
   cambiar([&](FCambiarClave& c) {
     for (const Caso& k : casos) {
@@ -222,6 +224,7 @@ TEST_F(CambioClave, EachRefusalAndTwoChangesInOneRun) {
       driver.type(c.TPAntiguo, k.antigua);
       driver.type(c.TPNuevo, k.nueva);
       driver.type(c.TPRnuevo, k.repetida);
+      for (int i = 0; i < k.borradas; ++i) driver.press(c.TPNuevo, ui::vbKeyBack);
       driver.answer(ui::vbOK);
       driver.click(c.BAceptar);
       ASSERT_FALSE(driver.prompts().isEmpty());

@@ -396,6 +396,26 @@ TEST_F(Nivel, BothFilesGoneDuringTheChangeTheAnswerAndMemoryFollowTheFile) {
       << driver.prompts().last().toStdString();
 }
 
+// The right is asked again when applying: a window opened by an
+// administrator who is no longer one changes nothing.
+TEST_F(Nivel, ApplyingAsksForTheRightAgain) {
+  gestores({"Ana"});
+  fichero("3", {securitytest::manager("Ana", 1)});
+  const QByteArray antes = dir.read("Veldb/VelSeg.ini");
+  comoAdministrador("Ana");
+  nivel([&](NSeguridad& w) {
+    driver.answer(ui::vbOK);
+    driver.click(w.O1);
+    st->GestorActual.PermAdmin = 0;
+    driver.answer(ui::vbOK);
+    driver.click(w.BAplicar);
+    driver.click(w.BCancelar);
+  });
+  EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8("No tiene permisos para esta operación")));
+  EXPECT_EQ(dir.read("Veldb/VelSeg.ini"), antes);
+  EXPECT_EQ(st->NivelSeguridad(), "3");
+}
+
 TEST_F(Nivel, NoManagerNoChangeAndAFailedWriteKeepsTheLevel) {
   comoAdministrador("Ana");
   nivel([&](NSeguridad& w) {

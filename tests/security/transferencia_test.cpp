@@ -5,6 +5,7 @@
 #include "tests/security/accesos_prueba.h"
 
 #include <QFile>
+#include <utility>
 
 using accesostest::AccesosPrueba;
 using security::FiltroTransferencia;
@@ -134,6 +135,21 @@ TEST_F(Transferencia, AQueryThatCannotBeOpenedChangesNothing) {
   // A column name cannot smuggle in SQL either.
   p.filtro.columna = "Empresa] = 'A' or [Empresa";
   EXPECT_FALSE(security::Transferir(p, barra).abierta);
+}
+
+TEST_F(Transferencia, ARowAnotherWorkstationMovedMeanwhileIsLeftAndNotCounted) {
+  const auto d = base::Date::fromParts(2024, 1, 1);
+  for (const char* e : {"A", "B", "C"}) clienteCon(e, "Madrid", d, 1, true, {{"SGD00", "Ana"}});
+  // A second workstation moves B to Pedro while the first is still on row A:
+  // the first has B's row read already, but must not write over Pedro.
+  db::Database otro = db::OpenDatabase(st->RutaBase);
+  bool movida = false;
+  const security::ResultadoTransferencia r = security::Transferir(peticion({0}), [&](int) {
+    if (!std::exchange(movida, true)) otro.Execute("UPDATE SecSeg SET SGD00 = 'Pedro' WHERE Empresa = 'B'");
+  });
+  EXPECT_EQ(r.filas, 3);
+  EXPECT_EQ(r.cambiadas, 2);
+  EXPECT_EQ(columna("A", "SGD00") + columna("B", "SGD00") + columna("C", "SGD00"), "LuisPedroLuis");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "security/transferirg.h"
 
 #include "foundation/textosventanas.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
 #include "tests/security/accesos_prueba.h"
 
@@ -112,6 +113,30 @@ TEST_F(VentanaTransferir, RefusalsWriteNothing) {
     driver.click(w.BCancelar);
   });
   EXPECT_EQ(sgd("A"), "Ana,Ana,Ana");
+}
+
+TEST_F(VentanaTransferir, PastedTextPassesTheKeyFilters) {
+  mostrar([&](Transferirg& w) {
+    driver.pick(w.DGestor, "Ana");
+    driver.pick(w.SelFiltro, "Empleados");
+    // What a paste puts in is filtered as typing would have been.
+    struct Caso {
+      ui::TextBox* caja;
+      const char* pegado;
+      const char* queda;
+    } casos[] = {
+        {&w.Cantidad, "2.", "2"},  {&w.Cantidad, "-1 5", "15"}, {&w.Cantidad, "12", "12"},
+        {&w.TD, "-1,5.5x", "-1,55"}, {&w.TH, "2-0", "20"},
+    };
+    for (const Caso& c : casos) {
+      c.caja->setText({});
+      ui::Clipboard::SetText(c.pegado);
+      driver.press(*c.caja, 'V', ui::vbCtrlMask);
+      if (c.caja->Text().isEmpty()) c.caja->setSelText(c.pegado);  // the edit menu's paste
+      EXPECT_EQ(c.caja->Text(), c.queda) << c.pegado;
+    }
+    driver.click(w.BCancelar);
+  });
 }
 
 }  // namespace

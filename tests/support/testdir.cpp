@@ -8,13 +8,20 @@ namespace testsupport {
 
 TestDir::TestDir(bool mapDriveC) : mapped_(mapDriveC) {
   oldDrives_ = qgetenv("VELNARIS_DRIVES");
-  if (mapped_) qputenv("VELNARIS_DRIVES", ("C=" + dir_.path() + ";Z=/").toUtf8());
+  oldKeys_ = qgetenv("VELNARIS_CLAVES");
+  if (mapped_) {
+    qputenv("VELNARIS_DRIVES", ("C=" + dir_.path() + ";Z=/").toUtf8());
+    // The publisher's keys of the user who runs the tests stay where they are.
+    qputenv("VELNARIS_CLAVES", (dir_.path() + "/.claves").toUtf8());
+  }
 }
 
 TestDir::~TestDir() {
   if (mapped_) {
     if (oldDrives_.isNull()) qunsetenv("VELNARIS_DRIVES");
     else qputenv("VELNARIS_DRIVES", oldDrives_);
+    if (oldKeys_.isNull()) qunsetenv("VELNARIS_CLAVES");
+    else qputenv("VELNARIS_CLAVES", oldKeys_);
   }
 }
 

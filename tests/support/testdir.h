@@ -7,7 +7,8 @@ namespace testsupport {
 
 class TestDir {
 public:
-  // Maps C: onto the scratch folder (VELNARIS_DRIVES) unless keepDrives is set.
+  // Maps C: onto the scratch folder (VELNARIS_DRIVES), and keeps the
+  // publisher's keys in it (VELNARIS_CLAVES), unless mapDriveC is false.
   explicit TestDir(bool mapDriveC = true);
   ~TestDir();
   // Host path of a file or folder below the scratch folder.
@@ -20,6 +21,7 @@ public:
 private:
   QTemporaryDir dir_;
   QByteArray oldDrives_;
+  QByteArray oldKeys_;
   bool mapped_;
 };
 

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 namespace {
 
@@ -58,7 +59,21 @@ protected:
     dir.write("Veldb/velnaris-import.so", modulo);
     for (const char* n : {"velnaris", "velnaris-reportes.so", "velnaris-import.so"})
       files::setModified(kBase + n, base::Date::now().addSeconds(-3600));
-    com::writeManifest(kBase, {"velnaris", "velnaris-reportes.so", "velnaris-import.so"});
+    firmar();
+  }
+  // The manifest of the database folder's three files, signed by this
+  // user's publisher key (or by another one).
+  void firmar(const QByteArray& clave = com::publisherSecretKey()) {
+    com::writeManifest(kBase, {"velnaris", "velnaris-reportes.so", "velnaris-import.so"}, clave, "PUESTO-1");
+  }
+  static QByteArray otraClave() {
+    QByteArray sk(64, '\0');
+    unsigned char pk[32];
+    crypto_sign_keypair(pk, reinterpret_cast<unsigned char*>(sk.data()));
+    return sk;
+  }
+  QStringList ocultos() const {
+    return QDir(dir.host("Programa")).entryList({".*"}, QDir::Hidden | QDir::Files);
   }
   void ejecutar() {
     ASSERT_TRUE(trabajo.Preparar(kPrograma));
@@ -102,15 +117,21 @@ TEST_F(ActualizacionTest, AFileInUseIsRetriedUntilItIsFree) {
   EXPECT_GT(intentos, 6);
 }
 
-TEST_F(ActualizacionTest, AFileStillInUseAfterFifteenSecondsKeepsItsOldVersion) {
+TEST_F(ActualizacionTest, AFileStillInUseAfterFifteenSecondsLeavesEveryFileAsItWas) {
   publicar();
+  dir.write("Programa/velnaris-reportes.so", "modulo viejo");
+  // The modules come after the program: the first of them is already in
+  // place when the second cannot be replaced.
   files::HeldFile enUso;
-  enUso.open(kPrograma + "\\velnaris");
+  enUso.open(kPrograma + "\\velnaris-import.so");
   qint64 ahora = 0;
   trabajo.Reloj = [&] { return ahora += 4000; };
   ejecutar();
+  EXPECT_TRUE(trabajo.Rechazada);
   EXPECT_EQ(dir.read("Programa/velnaris"), "programa viejo");
-  EXPECT_EQ(dir.read("Programa/velnaris-import.so"), modulo);  // the others go on
+  EXPECT_EQ(dir.read("Programa/velnaris-reportes.so"), "modulo viejo");
+  EXPECT_EQ(dir.read("Programa/velnaris-import.so"), "");
+  EXPECT_TRUE(ocultos().isEmpty()) << ocultos().join(",").toStdString();
   EXPECT_EQ(textos.last(), "Iniciando La Velnaris");
   EXPECT_EQ(escritorio.started.size(), 1);
 }
@@ -143,13 +164,55 @@ TEST_F(ActualizacionTest, APublicationThatDoesNotMatchItsManifestInstallsNothing
   }
 }
 
-TEST_F(ActualizacionTest, AModuleNoPublicationNamesIsLeftAlone) {
+TEST_F(ActualizacionTest, AModuleTheManifestLeavesOutRefusesTheWholeUpdate) {
   publicar();
   dir.write("Veldb/ajeno.so", "codigo de nadie");
   ejecutar();
-  EXPECT_FALSE(trabajo.Rechazada);
-  EXPECT_EQ(dir.read("Programa/velnaris"), "programa nuevo");
+  EXPECT_TRUE(trabajo.Rechazada);
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa viejo");
   EXPECT_FALSE(dir.exists("Programa/ajeno.so"));
+  EXPECT_FALSE(dir.exists("Programa/velnaris-import.so"));
+}
+
+// Anyone who can write the database folder can rewrite the program and its
+// manifest together; only the publisher's key makes a publication.
+TEST_F(ActualizacionTest, OnlyThePinnedPublishersSignatureInstalls) {
+  publicar();
+  ASSERT_TRUE(com::pinnedPublisher(kPrograma).isEmpty());
+  ejecutar();  // the first update pins the key that signed it
+  ASSERT_FALSE(trabajo.Rechazada);
+  EXPECT_EQ(com::pinnedPublisher(kPrograma), com::publicKeyOf(com::publisherSecretKey()));
+
+  struct Caso {
+    const char* nombre;
+    std::function<void()> publicarOtra;
+  };
+  const Caso casos[] = {
+      {"signed by another key", [&] { firmar(otraClave()); }},
+      {"unsigned, as earlier programs wrote it",
+       [&] {
+         QByteArray texto = dir.read("Veldb/velnaris-publicacion.sha256");
+         dir.write("Veldb/velnaris-publicacion.sha256", texto.left(texto.indexOf("publicador ")));
+       }},
+      {"signature of other bytes",
+       [&] {
+         QByteArray texto = dir.read("Veldb/velnaris-publicacion.sha256");
+         dir.write("Veldb/velnaris-publicacion.sha256", texto.replace("PUESTO-1", "PUESTO-2"));
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    dir.write("Veldb/velnaris", "programa de otro");
+    firmar();
+    c.publicarOtra();
+    escritorio.started.clear();
+    ejecutar();
+    EXPECT_TRUE(trabajo.Rechazada);
+    EXPECT_EQ(dir.read("Programa/velnaris"), "programa nuevo");
+    EXPECT_TRUE(ocultos().isEmpty());
+    EXPECT_EQ(escritorio.started.size(), 1);  // the old program runs
+  }
+  EXPECT_EQ(com::pinnedPublisher(kPrograma), com::publicKeyOf(com::publisherSecretKey()));
 }
 
 TEST_F(ActualizacionTest, TheWindowEndsAtOnceWithoutAStartUpRecordAndOtherwiseWorksOnItsFirstTick) {

@@ -154,8 +154,13 @@ TEST_F(Actualizacion, AFourthVersionInstallationReachesTheCurrentModel) {
   EXPECT_EQ(estado->BaseDatos.TableDefs()["CompetenciaOf"].Fields("Unidades").Type(), db::dbCurrency);
   EXPECT_FALSE(campos("PContactos").contains("Cumple"));
 
-  for (const char* f : {"db/Registro.ini", "db/VelSeg.ini", "prog/VelPos.ini", "db/ActualizacionPendiente.ini"})
-    EXPECT_FALSE(dir.exists(f)) << f;
+  for (const char* f : {"prog/VelPos.ini", "db/ActualizacionPendiente.ini"}) EXPECT_FALSE(dir.exists(f)) << f;
+  // The firm keeps its security: level, managers and passwords.
+  EXPECT_EQ(dir.read("db/Registro.ini"), "seguridad");
+  EXPECT_EQ(dir.read("db/VelSeg.ini"), "seguridad");
+  // The backup holds what the upgrade resets or removes.
+  EXPECT_EQ(dir.read(set + "/Registro.ini"), "seguridad");
+  EXPECT_EQ(dir.read(set + "/VelPos.ini"), QByteArray(49, '\0'));
   foundation::PreferenciasBase compartidas;
   files::readRecordFile("C:\\db\\VelPref.ini", compartidas);
   EXPECT_EQ(compartidas.REMailing, "0,1,2");
@@ -205,7 +210,9 @@ TEST_F(Actualizacion, AFailedStepKeepsTheOlderVersionAndIsTakenUpAgain) {
   driver.answer(ui::vbOK);
   EXPECT_FALSE(driver.run([&] { upgrade::ComprobarVersionDatos(otro); }));
   EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8("Actualización Completada.")));
-  EXPECT_EQ(otro.trabajos, QStringList({"7", "5"}));
+  // The backup of the first run holds the data before any change: no other.
+  EXPECT_EQ(otro.trabajos, QStringList({"5"}));
+  EXPECT_FALSE(copia().isEmpty());
   EXPECT_EQ(perfilGuardado().VersionPerfil, 10);
   EXPECT_EQ(perfilGuardado().DefApartados(2, 1), ",1,5,MantenimientosCom,Tab15");
   EXPECT_EQ(columna("SELECT * FROM SecSeg", "Empresa").size(), 2);
@@ -214,6 +221,63 @@ TEST_F(Actualizacion, AFailedStepKeepsTheOlderVersionAndIsTakenUpAgain) {
   files::readRecordFile("C:\\db\\VelPref.ini", compartidas);
   EXPECT_EQ(compartidas.REMailing, "0,1,2");
   EXPECT_FALSE(dir.exists("db/ActualizacionPendiente.ini"));
+}
+
+// The process ends inside the closing adaptation job, right after the job
+// saved the profile as version 10: the next start finishes the upgrade.
+TEST_F(Actualizacion, AnUpgradeCutShortInTheClosingJobIsFinishedByTheNextStart) {
+  struct Muerte {};  // the process gone: nothing after it runs
+  arranque.trabajo = [&](const QString& numero) {
+    const bool hecho = ArranqueGrabado::trabajoReal(numero);
+    if (numero == "5") throw Muerte{};
+    return hecho;
+  };
+  EXPECT_THROW(comprobar(), Muerte);
+  EXPECT_EQ(perfilGuardado().VersionPerfil, 10);
+  ASSERT_TRUE(dir.exists("db/ActualizacionPendiente.ini"));
+
+  ui::testing::TestDriver& otroProceso = driver;
+  foundation::ScopedAppState siguiente;
+  nuevoInicio();
+  ArranqueGrabado otro;
+  otroProceso.answer(ui::vbOK);  // message 118
+  EXPECT_FALSE(otroProceso.run([&] { upgrade::ComprobarVersionDatos(otro); }));
+  EXPECT_EQ(otro.trabajos, QStringList({"5"}));
+  EXPECT_TRUE(otroProceso.prompts().last().startsWith(QString::fromUtf8("Actualización Completada.")));
+  EXPECT_TRUE(siguiente->Saliendo);
+  EXPECT_FALSE(dir.exists("db/ActualizacionPendiente.ini"));
+  foundation::PreferenciasBase compartidas;
+  files::readRecordFile("C:\\db\\VelPref.ini", compartidas);
+  EXPECT_EQ(compartidas.REMailing, "0,1,2");
+  EXPECT_EQ(compartidas.RCartas, "0,,");
+  EXPECT_EQ(perfilGuardado().VersionPerfil, 10);
+}
+
+// A failed run leaves the personal settings as they were before it.
+TEST_F(Actualizacion, AFailedRunPutsThePersonalSettingsBack) {
+  const QByteArray posiciones = dir.read("prog/VelPos.ini");
+  const QByteArray personales = dir.exists("prog/Personal.ini") ? dir.read("prog/Personal.ini") : QByteArray();
+  arranque.trabajo = [&](const QString& numero) { return numero != "5" && ArranqueGrabado::trabajoReal(numero); };
+  driver.answer(ui::vbOK);
+  EXPECT_FALSE(comprobar());
+  EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8("La actualización de versión no se ha completado.")));
+  EXPECT_EQ(dir.read("prog/VelPos.ini"), posiciones);
+  if (!personales.isNull()) EXPECT_EQ(dir.read("prog/Personal.ini"), personales);
+  EXPECT_LT(perfilGuardado().VersionPerfil, 10);
+}
+
+// A profile file is never shortened by a rewrite: the tail of an earlier,
+// longer fourth-version block may follow the block. It is still that version.
+TEST_F(Actualizacion, AFourthVersionProfileWithLeftoverBytesLoadsAsThatVersion) {
+  const QByteArray perfil = dir.read("db/PerfilReal.pfl");
+  for (const QByteArray& resto : {QByteArray("ab"), QByteArray("Telefon\xEDa y m\xF3viles"), QByteArray(1, '\x07')}) {
+    dir.write("db/PerfilReal.pfl", perfil + resto);
+    estado->Perfil.VersionPerfil = 10;
+    cargarPerfil();
+    EXPECT_FALSE(estado->PerfilDanado) << resto.toStdString();
+    EXPECT_LT(estado->Perfil.VersionPerfil, 10);
+    EXPECT_FALSE(estado->Perfil.TituloGrupo().isEmpty());
+  }
 }
 
 TEST_F(Actualizacion, AProfileOlderThanItsDatabaseStopsBeforeAnyChange) {

@@ -9,6 +9,7 @@
 #include "upgrade/inventario.h"
 #include "upgrade/tablasnuevas.h"
 
+
 namespace pruebas {
 namespace {
 
@@ -129,10 +130,14 @@ TEST_F(ConversionDatos, UnitsKeepTheirNameAndEveryValue) {
     ejecutar(QStringLiteral("INSERT INTO %1 VALUES ('A', 12)").arg(t));
     ejecutar(QStringLiteral("INSERT INTO %1 VALUES ('B', NULL)").arg(t));
   }
-  // The check's own step first makes them Single, as an older program left them.
+  // Whole numbers a single-precision number cannot hold.
+  ejecutar("INSERT INTO CompetenciaOf VALUES ('D', 16777217)");
+  ejecutar("INSERT INTO CompetenciaOf VALUES ('E', 2147483647)");
+  // The check's own step first takes them out of Long, without a digit lost.
   upgrade::CambiarTipoUnidades(arranque, "CompetenciaOf");
-  EXPECT_EQ(estado->BaseDatos.TableDefs()["CompetenciaOf"].Fields("Unidades").Type(), db::dbSingle);
-  EXPECT_EQ(columna("SELECT * FROM CompetenciaOf ORDER BY Empresa", "Unidades"), QStringList({"12", "<null>"}));
+  EXPECT_NE(estado->BaseDatos.TableDefs()["CompetenciaOf"].Fields("Unidades").Type(), db::dbLong);
+  EXPECT_EQ(columna("SELECT * FROM CompetenciaOf ORDER BY Empresa", "Unidades"),
+            QStringList({"12", "<null>", "16777217", "2147483647"}));
   ejecutar("INSERT INTO CompetenciaOf VALUES ('C', 3.5)");
 
   upgrade::ConvertirUnidadesCompetencia();
@@ -141,9 +146,27 @@ TEST_F(ConversionDatos, UnitsKeepTheirNameAndEveryValue) {
     EXPECT_EQ(campos(t), QStringList({"Empresa", "Unidades"}));
     EXPECT_EQ(estado->BaseDatos.TableDefs()[t].Fields("Unidades").Type(), db::dbCurrency);
   }
-  EXPECT_EQ(columna("SELECT * FROM CompetenciaOf ORDER BY Empresa", "Unidades"), QStringList({"12", "0", "3,5"}));
+  EXPECT_EQ(columna("SELECT * FROM CompetenciaOf ORDER BY Empresa", "Unidades"),
+            QStringList({"12", "0", "3,5", "16777217", "2147483647"}));
   upgrade::ConvertirUnidadesCompetencia();  // a second run finds nothing to do
   EXPECT_EQ(columna("SELECT * FROM CompetenciaT ORDER BY Empresa", "Unidades"), QStringList({"12", "0"}));
+}
+
+// The message of a value that cannot be converted names where it is, so
+// that someone can mend it before the next start.
+TEST_F(ConversionDatos, AValueThatCannotBeConvertedIsNamedWithItsTableRowAndValue) {
+  tabla("CompetenciaT", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"Unidades", db::dbDouble}});
+  ejecutar("INSERT INTO CompetenciaT VALUES ('Acme', 'CENTRAL', 3)");
+  ejecutar("INSERT INTO CompetenciaT VALUES ('Sol', 'NORTE', 1e300)");  // beyond any Currency
+  try {
+    upgrade::ConvertirUnidadesCompetencia();
+    ADD_FAILURE() << "the value was converted";
+  } catch (const base::RuntimeError& e) {
+    EXPECT_TRUE(e.description().startsWith(
+        QString::fromUtf8("tabla CompetenciaT, Empresa \"Sol\", Delegacion \"NORTE\": el valor \"")))
+        << e.description().toStdString();
+  }
+  EXPECT_EQ(estado->BaseDatos.TableDefs()["CompetenciaT"].Fields("Unidades").Type(), db::dbDouble);
 }
 
 TEST_F(ConversionDatos, AUnitConversionThatFailsKeepsTheOldField) {

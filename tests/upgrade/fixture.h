@@ -35,6 +35,10 @@ struct ArranqueGrabado : upgrade::Arranque {
   bool trabajoEsquema(const QString& numero) override {
     trabajos << numero;
     if (trabajo) return trabajo(numero);
+    return trabajoReal(numero);
+  }
+  // The job itself, for a trabajo that only steps in around it.
+  static bool trabajoReal(const QString& numero) {
     schema::FDBCheck job;
     job.Load();
     job.setTag(numero);

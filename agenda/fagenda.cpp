@@ -1,0 +1,829 @@
+#include "agenda/fagenda.h"
+
+#include "agenda/marcas.h"
+#include "foundation/appstate.h"
+#include "foundation/codigos.h"
+#include "foundation/descriptores.h"
+#include "foundation/gestores.h"
+#include "foundation/mensaje.h"
+#include "foundation/preferencias.h"
+#include "foundation/tablas.h"
+#include "foundation/textos.h"
+#include "foundation/textosventanas.h"
+#include "foundation/ventanaprincipal.h"
+#include "foundation/ventanasposteriores.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/db/db.h"
+#include "platform/ui/dialogs.h"
+#include "sectors/accesogrid.h"
+#include "sectors/rellenarrgrid.h"
+#include "security/programa.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace agenda {
+
+namespace {
+
+constexpr int kAltoFranja = 250;
+constexpr int kFranjas = 48;
+constexpr int kGris = 0xE0E0E0;
+constexpr int kMensajeSinGestores = 100;
+constexpr int kMensajeSinGestorSector = 110;
+const QString kPrivat = QStringLiteral("PRIVAT");
+
+QString item(const QString& d, int n) { return foundation::readItem(d, n); }
+int numero(const QString& t) { return int(std::lround(base::Val(t))); }
+QString texto(int id) {
+  base::ErrorTrap trap;
+  return trap.value([&] { return foundation::Texto(id, foundation::app().OffsetIdioma); }, QString());
+}
+bool hecha(base::Date d) { return d.second() == 1; }
+int colorSeleccion() {
+  base::ErrorTrap trap;
+  return trap.value([] { return int(foundation::app().Preferencias.ColorSeleccion.toLong()); }, 16773087);
+}
+
+// The main search field: the first slot whose item 6 is "1".
+struct CampoPrincipal {
+  QString campo, titulo;
+};
+CampoPrincipal campoPrincipal() {
+  const foundation::Perfil& p = foundation::app().Perfil;
+  for (int i = 0; i <= 200; ++i) {
+    const QString d = p.DefCampos(i);
+    if (d != QLatin1String("255") && item(d, 6) == QLatin1String("1")) return {item(d, 10), item(d, 12)};
+  }
+  return {};
+}
+
+// The working-day slot's time: HH:00 or HH:30 of Jornada.
+QTime franjaJornada() {
+  const QString j = foundation::app().Preferencias.Jornada;
+  const int h = numero(j.section(QLatin1Char(':'), 0, 0));
+  const bool media = j.section(QLatin1Char(':'), 1, 1) != QLatin1String("00");
+  return QTime(qBound(0, h, 23), media ? 30 : 0);
+}
+
+// The level of the logged-in manager on tab (s, t) for one client: "2" below
+// level 3 and for an administrator, else from the client's access rows.
+int nivel(int s, int t, const QString& empresa, const QString& delegacion) {
+  foundation::AppState& a = foundation::app();
+  if (a.NivelSeguridad().trimmed() != QLatin1String("3") || a.GestorActual.PermAdmin != 0) return 2;
+  base::ErrorTrap trap;
+  return trap.value(
+      [&] {
+        db::Recordset filas = a.BaseDatos.OpenRecordset(
+            QStringLiteral("SELECT * FROM SecSeg WHERE Empresa = ? AND Delegacion = ?"), db::dbOpenSnapshot,
+            {base::Variant(empresa), base::Variant(delegacion)});
+        return numero(sectors::NivelEnFilas(filas, s, t));
+      },
+      0);
+}
+
+base::Date desdeTexto(const QString& t) {
+  base::Date d;
+  base::parseDate(t, d);
+  return d;
+}
+
+// One agenda date column of the profile.
+struct ColumnaFecha {
+  int s, t, c;
+  QString tabla, campo, pestana;
+};
+
+QList<ColumnaFecha> columnasFecha(bool soloVisibles) {
+  QList<ColumnaFecha> out;
+  const foundation::Perfil& p = foundation::app().Perfil;
+  base::ErrorTrap trap;
+  for (int s = 0; s < p.NumSectores; ++s) {
+    const QString ds = p.DefSectores(s);
+    if (soloVisibles && item(ds, 2) != QLatin1String("1")) continue;
+    const int pestanas = numero(item(ds, 3));
+    for (int t = 0; t < pestanas && t < 16; ++t) {
+      const QString dt = p.DefApartados(s, t);
+      if (soloVisibles && item(dt, 4) != QLatin1String("1")) continue;
+      const int columnas = numero(item(dt, 3));
+      for (int c = 0; c < columnas && c < 20; ++c) {
+        if (p.TipoColumnas(s, t, c) != 0 || item(p.ParamColumnas(s, t, c), 2) != QLatin1String("1")) continue;
+        out << ColumnaFecha{s, t, c, item(dt, 2), item(p.NombreColumnas(s, t, c), 2), item(dt, 1)};
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+QString ClaveRegistro(const QString& tabla, qint64 rowid) { return tabla + QLatin1Char('|') + QString::number(rowid); }
+
+FAgenda::FAgenda() : Form("FAgenda") {
+  setBackColor(0xFFFFFF);
+  setFont(ui::Font{QStringLiteral("Tahoma"), 8.25});
+  Move(0, 0, 12000, 8474);
+  LGestor.Move(120, 90, 700, 255);
+  LGestor.setCaption(QStringLiteral("Gestor"));
+  LGestor.setBackStyle(0);
+  CGestor.Move(840, 60, 2600, 315);
+  CGestor.setStyle(ui::vbComboDropdownList);
+  CGestor.setSorted(true);
+  CGestor.setFont(ui::Font{QStringLiteral("Verdana"), 9});
+  LVer.Move(3600, 90, 500, 255);
+  LVer.setCaption(QStringLiteral("Ver"));
+  LVer.setBackStyle(0);
+  CVer.Move(4140, 60, 2600, 315);
+  CVer.setStyle(ui::vbComboDropdownList);
+  CVer.setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
+  Ano.setStyle(ui::vbComboDropdownList);
+  Ano.setFont(ui::Font{QStringLiteral("Tahoma"), 9, true});
+  Ano.setForeColor(0xFF0000);
+  LFActual.Move(0, 420, 12000, 315);
+  LFActual.setShowText(true);
+  GHoras.Move(0, 780, 7800, 4500);
+  GHoras.setCols(kColumnasAgenda);
+  GHoras.setRows(kFranjas + 1);
+  GHoras.setFixedRows(1);
+  GHoras.setFixedCols(2);
+  GHoras.setBackColorFixed(0x404040);
+  GHoras.setForeColorFixed(0xFFFFFF);
+  GHoras.setBackColorSel(0x004080);
+  GHoras.setForeColorSel(0xE0E0E0);
+  GHoras.setBackColorBkg(0xC0C0C0);
+  GHoras.setGridColor(0xFFFFFF);
+  GHoras.setWhatsThisText(QStringLiteral(
+      "El día del gestor en franjas de media hora. Pulse una entrada para ver sus detalles; con el botón derecho, "
+      "bórrela o termínela."));
+  Meses.Move(8000, 780, 3900, 0);
+  CBP.Move(120, 5400, 7700, 255);
+  CBP.setCaption(QStringLiteral("Campo busqueda principal"));
+  CBP.setFont(ui::Font{QStringLiteral("Tahoma"), 8.25, true});
+  CBP.setBackStyle(0);
+  InfoReg.Move(120, 5700, 7700, 2300);
+  InfoReg.setLocked(true);
+  Timer1.setInterval(1);
+  Timer1.setEnabled(false);
+  pop.setVisible(false);
+  for (ui::Menu* m : {&PM0, &PM1, &PM2, &PM3, &PM4}) {
+    m->setCaption(QStringLiteral("PM"));
+    m->setVisible(false);
+  }
+  PS.setCaption(QStringLiteral("-"));
+  PAMA.setCaption(QStringLiteral("Ayuda"));
+
+  Timer1.TimerEvent = [this] { Timer1_Timer(); };
+  CGestor.Click = [this] { CGestor_Click(); };
+  CVer.Click = [this] { CVer_Click(); };
+  Ano.Click = [this] { Ano_Click(); };
+  Meses.DateClick = [this](base::Date d) { Meses_DateClick(d); };
+  Meses.Click = [this] { MarcarDiasMes(); };
+  GHoras.MouseDown = [this](int b, int s, float x, float y) { GHoras_MouseDown(b, s, x, y); };
+  GHoras.MouseUp = [this](int b, int s, float x, float y) { GHoras_MouseUp(b, s, x, y); };
+}
+
+void FAgenda::Form_Load() {
+  foundation::AppState& s = foundation::app();
+  base::ErrorTrap trap;
+  if (s.PosVentana.AltoAgenda != 0) trap.run([&] { Move(Left(), Top(), s.PosVentana.AnchoAgenda, s.PosVentana.AltoAgenda); });
+  Ano.Move(Meses.Left() + 80, 420, 1400, 315);
+  Ano.Clear();
+  for (int y = 1950; y <= 2050; ++y) {
+    Ano.AddItem(QStringLiteral("Año %1").arg(y));
+    Ano.setItemData(Ano.NewIndex(), y);
+  }
+  trap.run([&] { Ano.setListIndex(QDate::currentDate().year() - 1950); });
+  foundation::TextosFAgenda(*this);
+  anchoAnterior_ = ScaleWidth();
+  trap.run([&] { Meses.setValue(base::Date::today()); });
+  RegistrosCambiados = false;
+  GHoras.setColWidth(kColHora, 590);
+  GHoras.setColWidth(kColMinutos, 350);
+  GHoras.setColWidth(kColTexto, qMax(0, GHoras.Width() - 590 - 350 - 300));
+  for (int c = kColVence; c < kColumnasAgenda; ++c) GHoras.setColWidth(c, 0);
+  columnasAgenda_ = 0;
+  Timer1.setEnabled(true);
+}
+
+void FAgenda::Form_Resize() {
+  if (WindowState() == ui::vbMinimized) return;
+  base::ErrorTrap trap;
+  trap.run([&] {
+    Meses.setMonthRows(Height() > 4105 ? Height() / 2600 : 1);
+    LFActual.setWidth(Width());
+    Meses.setLeft(qMax(0, ScaleWidth() - Meses.Width()));
+    Ano.setLeft(Meses.Left() + 80);
+    GHoras.setHeight(qMax(0, ScaleHeight() - GHoras.Top() - 2 - InfoReg.Height() - 400));
+    GHoras.setWidth(qMax(1200, Meses.Left() - 100));
+    // The text column follows the window's width.
+    if (anchoAnterior_ > 0)
+      GHoras.setColWidth(kColTexto, qMax(300, int(std::nearbyint(GHoras.ColWidth(kColTexto) * double(ScaleWidth()) /
+                                                                   anchoAnterior_))));
+    anchoAnterior_ = ScaleWidth();
+    CBP.Move(120, GHoras.Top() + GHoras.Height() + 60, GHoras.Width() - 120, 255);
+    InfoReg.Move(120, CBP.Top() + 300, GHoras.Width() - 120, qMax(300, ScaleHeight() - CBP.Top() - 360));
+  });
+}
+
+void FAgenda::Form_Unload(int&) {
+  foundation::AppState& s = foundation::app();
+  if (WindowState() == ui::vbNormal && Visible() &&
+      (Width() != s.PosVentana.AnchoAgenda || Height() != s.PosVentana.AltoAgenda)) {
+    s.PosVentana.AnchoAgenda = Width();
+    s.PosVentana.AltoAgenda = Height();
+    foundation::GuardarPreferencias(foundation::kGuardarPosiciones);
+  }
+  if (RegistrosCambiados && RGridPrincipal && RGridPrincipal->Visible()) {
+    base::ErrorTrap trap;
+    trap.run([&] { sectors::RellenarRGrid(*RGridPrincipal); });
+  }
+}
+
+void FAgenda::Timer1_Timer() {
+  if (!Visible() || Meses.Value() == base::Date::fromParts(1799, 11, 19)) return;
+  Timer1.setEnabled(false);
+  RellenarAgenda();
+  MarcarDiasMes();
+  MostrarDetalles();
+}
+
+void FAgenda::CGestor_Click() {
+  if (!Visible()) return;
+  RellenarAgenda();
+  MarcarDiasMes();
+  MostrarDetalles();
+}
+
+void FAgenda::CVer_Click() { CGestor_Click(); }
+
+void FAgenda::Ano_Click() {
+  if (Ano.ListIndex() < 0) return;
+  base::ErrorTrap trap;
+  trap.run([&] { Meses.setYear(Ano.ItemData(Ano.ListIndex())); });
+  if (Visible()) MarcarDiasMes();
+}
+
+void FAgenda::Meses_DateClick(base::Date dia) {
+  base::ErrorTrap trap;
+  trap.run([&] { Meses.setValue(dia); });
+  RellenarAgenda();
+  MarcarDiasMes();
+  MostrarDetalles();
+}
+
+void FAgenda::PrepararRejilla() {
+  GHoras.setRedraw(false);
+  for (int r = 1; r <= kFranjas; ++r) {
+    const int i = r - 1;
+    GHoras.setTextMatrix(r, kColHora, QString::number(i / 2));
+    GHoras.setRow(r);
+    GHoras.setCol(kColHora);
+    GHoras.setCellFontBold(true);
+    GHoras.setCellFontSize(18);
+    GHoras.setCellAlignment(ui::flexAlignRightCenter);
+    GHoras.setTextMatrix(r, kColMinutos, i % 2 == 0 ? QStringLiteral("00") : QStringLiteral("30"));
+    GHoras.setCol(kColMinutos);
+    GHoras.setCellForeColor(kGris);
+  }
+  GHoras.setColAlignment(kColHora, ui::flexAlignRightCenter);
+  for (int c = kColMinutos; c < kColumnasAgenda; ++c) GHoras.setColAlignment(c, ui::flexAlignLeftCenter);
+  for (int c = kColVence; c < kColumnasAgenda; ++c) GHoras.setColWidth(c, 0);
+  GHoras.setMergeCells(true);
+  GHoras.setMergeCol(kColHora, true);
+  GHoras.setMergeCol(kColMinutos, true);
+  GHoras.setMergeRow(0, true);
+  for (int c = 0; c <= kColVence; ++c) {
+    GHoras.setRow(0);
+    GHoras.setCol(c);
+    GHoras.setCellFontBold(true);
+  }
+  const QString hora = texto(2805) + QStringLiteral("  ");
+  GHoras.setTextMatrix(0, kColHora, hora);
+  GHoras.setTextMatrix(0, kColMinutos, hora);
+  GHoras.setTextMatrix(0, kColTexto, campoPrincipal().titulo);
+  const QLocale es(QLocale::Spanish, QLocale::Spain);
+  LFActual.setText(QStringLiteral("  ") + es.toString(Meses.Value().toQDateTime().date(), QLocale::LongFormat).toUpper() +
+                   QStringLiteral("  "));
+  GHoras.setRedraw(true);
+}
+
+namespace {
+
+QTime horaFila(const ui::RecordGrid& g, int r) {
+  return QTime(numero(g.TextMatrix(r, kColHora)), numero(g.TextMatrix(r, kColMinutos)));
+}
+
+// The row an entry of time t goes to, a new row of its slot when the slot
+// holds an entry already.
+int filaPara(ui::RecordGrid& g, QTime t) {
+  int r = 1;
+  while (r + 1 < g.Rows() && horaFila(g, r) < t && horaFila(g, r + 1) <= t) ++r;
+  if (!g.TextMatrix(r, kColTexto).isEmpty()) {
+    g.AddItem(QString(), r);
+    g.setTextMatrix(r, kColHora, g.TextMatrix(r + 1, kColHora));
+    g.setTextMatrix(r, kColMinutos, g.TextMatrix(r + 1, kColMinutos));
+    g.setRowHeight(r, kAltoFranja);
+  }
+  return r;
+}
+
+void formatoEntrada(ui::RecordGrid& g, int r, bool terminada) {
+  const int color = colorSeleccion();
+  g.setRow(r);
+  g.setCol(kColMinutos);
+  g.setCellForeColor(color);
+  g.setCol(kColHora);
+  g.setCellFontBold(true);
+  g.setCellFontSize(18);
+  g.setCellAlignment(ui::flexAlignRightCenter);
+  g.setCol(kColTexto);
+  g.setCellBackColor(color);
+  g.setCellFontStrikeThrough(terminada);
+}
+
+}  // namespace
+
+void FAgenda::RellenarAgenda() {
+  foundation::AppState& s = foundation::app();
+  const bool contar = columnasAgenda_ == 0;
+  const double paso = contar ? 0 : std::nearbyint(100.0 / columnasAgenda_);
+  const base::Date dia = Meses.Value().datePart();
+  const base::Date manana = dia.addDays(1);
+  const QString gestor = CGestor.Text();
+  const CampoPrincipal principal = campoPrincipal();
+  GHoras.setRedraw(false);
+  GHoras.setRows(1);
+  GHoras.setRows(kFranjas + 1);
+  GHoras.Clear();
+  for (int r = 1; r <= kFranjas; ++r) GHoras.setRowHeight(r, kAltoFranja);
+  PrepararRejilla();
+  const bool anadirPestanas = CVer.ListCount() == 1;
+  const int vista = CVer.ListIndex();
+  const bool todo = vista < 0 || CVer.ItemData(vista) == 0;
+  const QString pestanaVista = vista >= 0 ? CVer.List(vista) : QString();
+  bool huboTarea = false;
+  base::ErrorTrap trap;
+  for (const ColumnaFecha& col : columnasFecha(true)) {
+    if (contar) {
+      ++columnasAgenda_;
+    } else {
+      LFActual.setValue(LFActual.Value() + paso);
+      ui::doEvents();
+    }
+    if (anadirPestanas) {
+      bool esta = false;
+      for (int i = 1; i < CVer.ListCount(); ++i) esta = esta || CVer.List(i) == col.pestana;
+      if (!esta) {
+        CVer.AddItem(col.pestana);
+        CVer.setItemData(CVer.NewIndex(), CVer.NewIndex());
+      }
+    }
+    if (!todo && col.pestana != pestanaVista) continue;
+    if (principal.campo.isEmpty()) continue;
+    db::Recordset rs;
+    const bool abierta = trap.run([&] {
+      const QString t = foundation::bracketed(col.tabla);
+      const QString f = t + QLatin1Char('.') + foundation::bracketed(col.campo);
+      rs = s.BaseDatos.OpenRecordset(
+          QStringLiteral("SELECT DISTINCTROW Clientes.%1 AS [CampoAgenda], %2.rowid AS [ClaveAgenda], %2.* FROM "
+                         "(Clientes INNER JOIN %2 ON (Clientes.Empresa = %2.Empresa) AND (Clientes.Delegacion = "
+                         "%2.Delegacion)) INNER JOIN SecSeg ON (%2.Empresa = SecSeg.Empresa) AND (%2.Delegacion = "
+                         "SecSeg.Delegacion) WHERE %3 >= ? AND %3 < ? AND SecSeg.%4 = ?")
+              .arg(foundation::bracketed(principal.campo), t, f,
+                   foundation::bracketed(QStringLiteral("SGD%1").arg(col.s, 2, 10, QLatin1Char('0')))),
+          db::dbOpenDynaset, {base::Variant(dia), base::Variant(manana), base::Variant(gestor)});
+    });
+    if (!abierta) continue;
+    for (; !rs.EOF(); rs.MoveNext()) {
+      trap.run([&] {
+        const QString empresa = rs[QStringLiteral("Empresa")].Value().text();
+        const QString delegacion = rs[QStringLiteral("Delegacion")].Value().text();
+        if (nivel(col.s, col.t, empresa, delegacion) < 1) return;  // a tab he may not read
+        const base::Date vence = rs[col.campo].Value().toDate();
+        const QTime t = vence.hour() == 0 && vence.minute() == 0 ? franjaJornada()
+                                                                  : QTime(vence.hour(), vence.minute(), vence.second());
+        const int r = filaPara(GHoras, t);
+        const QString valor = rs[QStringLiteral("CampoAgenda")].Value().text();
+        GHoras.setTextMatrix(r, kColTexto, valor);
+        GHoras.setTextMatrix(r, kColVence, vence.general());
+        GHoras.setTextMatrix(r, kColPosicion, QStringLiteral(" %1, %2, %3").arg(col.s).arg(col.t).arg(col.c));
+        GHoras.setTextMatrix(r, kColFecha, rs[QStringLiteral("Fecha")].Value().toDate().general());
+        GHoras.setTextMatrix(r, kColClave, ClaveRegistro(col.tabla, rs[QStringLiteral("ClaveAgenda")].Value().toLong()));
+        // Long texts make their row taller.
+        const int estimado = int(std::nearbyint(valor.size() * 2.5));
+        if (estimado > GHoras.RowHeight(r))
+          GHoras.setRowHeight(r, kAltoFranja * int(std::nearbyint(double(estimado) / GHoras.RowHeight(r))));
+        const int lineas = 1 + int(valor.count(QChar(13)));
+        if (GHoras.RowHeight(r) < lineas * kAltoFranja) GHoras.setRowHeight(r, lineas * kAltoFranja);
+        formatoEntrada(GHoras, r, hecha(vence));
+        huboTarea = true;
+      });
+    }
+  }
+  db::Recordset notas;
+  if (trap.run([&] {
+        notas = s.BaseDatos.OpenRecordset(
+            QStringLiteral("SELECT rowid AS [ClaveAgenda], * FROM NotaAgenda WHERE FechaV >= ? AND FechaV < ? AND "
+                           "Gestor = ?"),
+            db::dbOpenDynaset, {base::Variant(dia), base::Variant(manana), base::Variant(gestor)});
+      })) {
+    for (; !notas.EOF(); notas.MoveNext()) {
+      trap.run([&] {
+        const base::Date vence = notas[QStringLiteral("FechaV")].Value().toDate();
+        const int r = filaPara(GHoras, QTime(vence.hour(), vence.minute(), vence.second()));
+        GHoras.setTextMatrix(r, kColTexto, notas[QStringLiteral("Producto")].Value().text());
+        GHoras.setTextMatrix(r, kColVence, vence.general());
+        GHoras.setTextMatrix(r, kColPosicion, kPrivat);
+        GHoras.setTextMatrix(r, kColClave,
+                             ClaveRegistro(QStringLiteral("NotaAgenda"), notas[QStringLiteral("ClaveAgenda")].Value().toLong()));
+        formatoEntrada(GHoras, r, hecha(vence));
+      });
+    }
+  }
+  // The first entry, or the working-day slot, near the top.
+  int r = 1;
+  if (huboTarea) {
+    while (GHoras.TextMatrix(r, kColVence).isEmpty() && r + 1 < GHoras.Rows()) ++r;
+  } else {
+    const QTime j = franjaJornada();
+    while (r + 1 < GHoras.Rows() && horaFila(GHoras, r) < j) ++r;
+  }
+  GHoras.setRedraw(true);
+  trap.run([&] { GHoras.setTopRow(r > 1 ? r - 1 : r); });
+  GHoras.setRow(r);
+  GHoras.setCol(kColTexto);
+  LFActual.setValue(0);
+}
+
+void FAgenda::MarcarDiasMes() {
+  foundation::AppState& s = foundation::app();
+  base::ErrorTrap trap;
+  const int ano = Meses.Year();
+  if (Ano.ListIndex() < 0 || Ano.ItemData(Ano.ListIndex()) != ano) {
+    if (ano >= 1950 && ano <= 2050) Ano.setListIndex(ano - 1950);
+  }
+  const QString gestor = CGestor.Text();
+  const int dias = Meses.VisibleDayCount();
+  for (int n = 1; n <= dias; ++n) Meses.setDayBold(Meses.VisibleDays(n), false);
+  ui::doEvents();
+  const base::Date primero = Meses.VisibleDays(1);
+  const base::Date despues = Meses.VisibleDays(Meses.VisibleDayCount()).addDays(1);
+  const auto marcar = [&](const base::Variant& v) {
+    if (v.type() != base::VarType::Date) return;
+    const base::Date d = v.toDate();
+    if (!hecha(d) && !Meses.DayBold(d.datePart())) Meses.setDayBold(d.datePart(), true);
+  };
+  const int vista = CVer.ListIndex();
+  const bool todo = vista < 0 || CVer.ItemData(vista) == 0;
+  for (const ColumnaFecha& col : columnasFecha(false)) {
+    if (!todo && col.pestana != CVer.List(vista)) continue;
+    trap.run([&] {
+      const QString t = foundation::bracketed(col.tabla);
+      const QString f = t + QLatin1Char('.') + foundation::bracketed(col.campo);
+      db::Recordset rs = s.BaseDatos.OpenRecordset(
+          QStringLiteral("SELECT DISTINCTROW %1 AS [DiaAgenda] FROM %2 INNER JOIN SecSeg ON (SecSeg.Empresa = "
+                         "%2.Empresa) AND (SecSeg.Delegacion = %2.Delegacion) WHERE %1 >= ? AND %1 < ? AND SecSeg.%3 = ?")
+              .arg(f, t, foundation::bracketed(QStringLiteral("SGD%1").arg(col.s, 2, 10, QLatin1Char('0')))),
+          db::dbOpenDynaset, {base::Variant(primero), base::Variant(despues), base::Variant(gestor)});
+      for (; !rs.EOF(); rs.MoveNext()) marcar(rs[QStringLiteral("DiaAgenda")].Value());
+    });
+  }
+  trap.run([&] {
+    db::Recordset rs = s.BaseDatos.OpenRecordset(
+        QStringLiteral("SELECT FechaV FROM NotaAgenda WHERE FechaV >= ? AND FechaV < ? AND Gestor = ?"),
+        db::dbOpenDynaset, {base::Variant(primero), base::Variant(despues), base::Variant(gestor)});
+    for (; !rs.EOF(); rs.MoveNext()) marcar(rs[QStringLiteral("FechaV")].Value());
+  });
+}
+
+void FAgenda::MostrarDetalles() {
+  const int fila = GHoras.Row();
+  GHoras.setRedraw(false);
+  for (int r = 1; r < GHoras.Rows(); ++r) {
+    if (GHoras.TextMatrix(r, kColTexto).isEmpty()) continue;
+    GHoras.setRow(r);
+    GHoras.setCol(kColTexto);
+    GHoras.setCellFontBold(false);
+  }
+  GHoras.setRow(fila);
+  GHoras.setCol(kColTexto);
+  GHoras.setRedraw(true);
+  detallesFila(fila);
+}
+
+void FAgenda::detallesFila(int fila) {
+  if (fila <= 0 || fila >= GHoras.Rows()) {
+    InfoReg.setText(QString());
+    CBP.setCaption(QString());
+    return;
+  }
+  if (GHoras.TextMatrix(fila, kColPosicion) == kPrivat)
+    PrivDetalles(fila);
+  else if (!GHoras.TextMatrix(fila, kColPosicion).isEmpty())
+    DetallesTarea(fila);
+}
+
+namespace {
+
+// The record a grid row names, by its key ("table|rowid"); closed when gone.
+db::Recordset registroDeFila(const ui::RecordGrid& g, int fila) {
+  const QString clave = g.TextMatrix(fila, kColClave);
+  const QString tabla = clave.section(QLatin1Char('|'), 0, 0);
+  const qint64 id = clave.section(QLatin1Char('|'), 1).toLongLong();
+  if (tabla.isEmpty()) return {};
+  db::Recordset rs = foundation::app().BaseDatos.OpenRecordset(
+      QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(foundation::bracketed(tabla)), db::dbOpenDynaset,
+      {base::Variant(double(id))});
+  if (rs.EOF()) return {};
+  return rs;
+}
+
+struct Posicion {
+  int s = 0, t = 0, c = 0;
+};
+Posicion posicion(const ui::RecordGrid& g, int fila) {
+  const QString p = g.TextMatrix(fila, kColPosicion);
+  return {numero(item(p, 3)), numero(item(p, 2)), numero(item(p, 1))};
+}
+
+}  // namespace
+
+void FAgenda::PrivDetalles(int fila) {
+  base::ErrorTrap trap;
+  GHoras.setRow(fila);
+  GHoras.setCol(kColTexto);
+  GHoras.setCellFontBold(true);
+  InfoReg.setText(QString());
+  CBP.setCaption(QString());
+  trap.run([&] {
+    db::Recordset rs = registroDeFila(GHoras, fila);
+    if (!rs.isOpen()) return;
+    CBP.setCaption(rs[QStringLiteral("Producto")].Value().text());
+    const QString titulo = QStringLiteral("Apunte personal");
+    InfoReg.setText(titulo + QStringLiteral("\n\n") + QStringLiteral("Aviso : ") +
+                    rs[QStringLiteral("FechaV")].Value().toDate().general() + QLatin1Char('\n') +
+                    QStringLiteral("Contacto : ") + rs[QStringLiteral("P_Contacto")].Value().text() + QLatin1Char('\n') +
+                    QStringLiteral("Comentario : ") + rs[QStringLiteral("Info")].Value().text());
+    InfoReg.setSelStart(0);
+    InfoReg.setSelLength(int(titulo.size()));
+    InfoReg.setSelBold(true);
+  });
+}
+
+void FAgenda::DetallesTarea(int fila) {
+  foundation::AppState& s = foundation::app();
+  base::ErrorTrap trap;
+  GHoras.setRow(fila);
+  GHoras.setCol(kColTexto);
+  GHoras.setCellFontBold(true);
+  CBP.setCaption(GHoras.TextMatrix(fila, kColTexto));
+  InfoReg.setText(QString());
+  trap.run([&] {
+    db::Recordset rs = registroDeFila(GHoras, fila);
+    if (!rs.isOpen()) return;
+    const Posicion pos = posicion(GHoras, fila);
+    const foundation::Perfil& p = s.Perfil;
+    const QString delegacion = rs[QStringLiteral("Delegacion")].Value().text();
+    QString t;
+    QList<QPair<int, int>> negritas;
+    const auto negrita = [&](const QString& parte) {
+      negritas << qMakePair(int(t.size()), int(parte.size()));
+      t += parte;
+    };
+    // Branch line.
+    for (int i = 0; i <= 200; ++i) {
+      const QString d = p.DefCampos(i);
+      if (d == QLatin1String("255") || item(d, 4) != QLatin1String("1") || item(d, 7) != QLatin1String("1")) continue;
+      t.clear();
+      negritas.clear();
+      negrita(item(d, 12));
+      t += QLatin1Char(' ') + delegacion + QStringLiteral("\n\n");
+    }
+    negrita(QStringLiteral("( "));
+    t += item(p.DefApartados(pos.s, pos.t), 1);
+    negrita(QStringLiteral(" )"));
+    t += QLatin1Char('\n');
+    const int columnas = numero(item(p.DefApartados(pos.s, pos.t), 3));
+    for (int c = 0; c < columnas && c < 20; ++c) {
+      const quint8 tipo = p.TipoColumnas(pos.s, pos.t, c);
+      const QString param = p.ParamColumnas(pos.s, pos.t, c);
+      const auto uno = [&](int n) { return item(param, n) == QLatin1String("1") || item(param, n) == QLatin1String("3"); };
+      const bool mostrar = tipo == 0 || tipo == 6 || ((tipo == 1 || tipo == 2) && uno(3)) || (tipo == 4 && uno(2)) ||
+                           (tipo == 5 && uno(4)) || (tipo == 30 && uno(9));
+      if (!mostrar) continue;
+      const QString campo = c == 0 ? QStringLiteral("Fecha") : item(p.NombreColumnas(pos.s, pos.t, c), 2);
+      negrita(item(p.NombreColumnas(pos.s, pos.t, c), 1));
+      t += QLatin1Char(' ');
+      base::ErrorTrap paso;
+      paso.run([&] {
+        const base::Variant v = rs[campo].Value();
+        if (v.isNull()) return;
+        if (tipo == 0 || tipo == 6)
+          t += v.toDate().general();
+        else if (tipo == 5)
+          t += foundation::FormatoCodigo(param, v.toCurrency());
+        else if (tipo == 2 && v.text().size() > 150)
+          t += v.text().left(150) + QStringLiteral("...");
+        else
+          t += v.text();
+      });
+      t += QLatin1Char('\n');
+    }
+    InfoReg.setText(t);
+    for (const auto& [desde, largo] : negritas) {
+      InfoReg.setSelStart(desde);
+      InfoReg.setSelLength(largo);
+      InfoReg.setSelBold(true);
+    }
+    InfoReg.setSelStart(0);
+    InfoReg.setSelLength(0);
+  });
+}
+
+void FAgenda::GHoras_MouseDown(int Button, int, float, float) {
+  if (Button != ui::vbLeftButton) return;
+  if (GHoras.TextMatrix(GHoras.Row(), kColVence).isEmpty()) return;
+  MostrarDetalles();
+}
+
+void FAgenda::GHoras_MouseUp(int Button, int, float, float) {
+  if (Button != ui::vbRightButton) return;
+  const int fila = GHoras.MouseRow(), col = GHoras.MouseCol();
+  if (fila < 0 || col <= kColMinutos) return;
+  GHoras.setRow(fila);
+  GHoras.setCol(col);
+  MostrarDetalles();
+  menuEntrada(fila);
+}
+
+void FAgenda::menuEntrada(int fila) {
+  const bool vacia = fila == 0 || GHoras.TextMatrix(fila, kColTexto).isEmpty();
+  QString elegido;
+  for (ui::Menu* m : {&PM0, &PM1, &PM2, &PM3, &PM4}) {
+    m->setVisible(false);
+    m->setEnabled(true);
+    m->Click = {};
+  }
+  PAMA.setCaption(texto(2814));
+  PAMA.Click = [&] { elegido = QStringLiteral("1"); };
+  if (vacia) {
+    // Personal notes are written by the note editor, which this window does
+    // not have yet: the entry shows, disabled.
+    PM0.setCaption(texto(2815));
+    PM0.setVisible(true);
+    PM0.setEnabled(false);
+    PopupMenu(pop);
+  } else {
+    const bool nota = GHoras.TextMatrix(fila, kColPosicion) == kPrivat;
+    PM0.setCaption(texto(2810));
+    PM1.setCaption(texto(2811));
+    PM2.setCaption(QStringLiteral("-"));
+    PM3.setCaption(texto(2812));
+    PM4.setCaption(texto(2813));
+    for (ui::Menu* m : {&PM0, &PM1, &PM2, &PM3, &PM4}) m->setVisible(true);
+    // Going to a task, editing it and editing a note open windows this one
+    // cannot reach yet.
+    PM0.setEnabled(false);
+    PM1.setEnabled(false);
+    PM2.setEnabled(false);
+    PM3.Click = [&] { elegido = PM3.Caption(); };
+    PM4.Click = [&] { elegido = PM4.Caption(); };
+    PopupMenu(pop);
+    for (ui::Menu* m : {&PM0, &PM1, &PM2, &PM3, &PM4}) m->setVisible(false);
+    const base::Date vence = desdeTexto(GHoras.TextMatrix(fila, kColVence));
+    if (elegido == PM3.Caption() || elegido == PM4.Caption()) {
+      const bool borrar = elegido == PM3.Caption();
+      const base::Date nueva = borrar ? vence : vence.datePart().addSeconds(vence.hour() * 3600 + vence.minute() * 60 + 1);
+      const bool hecho = nota ? GuardarNota(fila, nueva, borrar) : GuardarReg(fila, nueva, borrar);
+      if (hecho) {
+        RegistrosCambiados = true;
+        RellenarAgenda();
+        MarcarDiasMes();
+        InfoReg.setText(QString());
+        CBP.setCaption(QString());
+      }
+    }
+  }
+  if (elegido == QLatin1String("1")) GHoras.ShowWhatsThis();
+}
+
+namespace {
+
+void avisoNoGuardado(const QString& motivo) { ui::MsgBox(motivo, ui::vbOKOnly + ui::vbExclamation); }
+
+}  // namespace
+
+bool FAgenda::GuardarReg(int fila, base::Date nuevaFecha, bool borrar) {
+  foundation::AppState& s = foundation::app();
+  if (s.VPrincipal) s.VPrincipal->OutlookCheck().setTag(QStringLiteral("0"));
+  const Posicion pos = posicion(GHoras, fila);
+  base::ErrorTrap trap;
+  const QString campo = trap.value([&] { return item(s.Perfil.NombreColumnas(pos.s, pos.t, pos.c), 2); }, QString());
+  db::Recordset rs;
+  if (!trap.run([&] { rs = registroDeFila(GHoras, fila); }) || !rs.isOpen()) {
+    avisoNoGuardado(QStringLiteral("La tarea ya no está en la base de datos; no se ha cambiado nada."));
+    return false;
+  }
+  const QString empresa = rs[QStringLiteral("Empresa")].Value().text();
+  const QString delegacion = rs[QStringLiteral("Delegacion")].Value().text();
+  if (nivel(pos.s, pos.t, empresa, delegacion) < 2) {
+    avisoNoGuardado(QStringLiteral("No tiene permiso para cambiar las tareas de esta pestaña."));
+    return false;
+  }
+  foundation::AvisoOutlook aviso;
+  aviso.sector = pos.s;
+  aviso.apartado = quint8(pos.t);
+  aviso.columna = pos.c;
+  aviso.vencimiento = rs[campo].Value();
+  aviso.nuevaFechaRegistro = rs[QStringLiteral("Fecha")].Value();
+  aviso.fechaRegistro = aviso.nuevaFechaRegistro;
+  aviso.empresa = empresa;
+  aviso.delegacion = delegacion;
+  const bool termina = !borrar && hecha(nuevaFecha);
+  aviso.modo = borrar || termina ? 3 : 0;
+  aviso.nuevaFecha = termina ? base::Variant(base::Date::today()) : base::Variant(nuevaFecha);
+  // The database first: the calendar follows only a stored change.
+  const bool guardado = trap.run([&] {
+    if (borrar) {
+      rs.Delete();
+    } else {
+      rs.Edit();
+      rs[campo].setValue(base::Variant(nuevaFecha));
+      rs.Update();
+    }
+  });
+  if (!guardado) {
+    avisoNoGuardado(QStringLiteral("No se ha podido guardar la tarea: ") + trap.description());
+    return false;
+  }
+  foundation::ModificarAvisoOutlook(aviso);
+  return true;
+}
+
+bool FAgenda::GuardarNota(int fila, base::Date nuevaFecha, bool borrar) {
+  base::ErrorTrap trap;
+  db::Recordset rs;
+  if (!trap.run([&] { rs = registroDeFila(GHoras, fila); }) || !rs.isOpen()) {
+    avisoNoGuardado(QStringLiteral("El apunte ya no está en la base de datos; no se ha cambiado nada."));
+    return false;
+  }
+  foundation::AvisoOutlook aviso;
+  aviso.sector = 255;
+  aviso.apartado = 255;
+  aviso.nuevaFecha = base::Variant(nuevaFecha);
+  aviso.vencimiento = rs[QStringLiteral("FechaV")].Value();
+  aviso.nuevaFechaRegistro = rs[QStringLiteral("Fecha")].Value();
+  aviso.fechaRegistro = aviso.nuevaFechaRegistro;
+  aviso.modo = borrar || hecha(nuevaFecha) ? 3 : 0;
+  aviso.empresa = aviso.delegacion = aviso.nuevaEmpresa = aviso.nuevaDelegacion = kPrivat;
+  const bool guardado = trap.run([&] {
+    if (borrar) {
+      rs.Delete();
+    } else {
+      rs.Edit();
+      rs[QStringLiteral("FechaV")].setValue(base::Variant(nuevaFecha));
+      rs.Update();
+    }
+  });
+  if (!guardado) {
+    avisoNoGuardado(QStringLiteral("No se ha podido guardar el apunte: ") + trap.description());
+    return false;
+  }
+  foundation::ModificarAvisoOutlook(aviso);
+  return true;
+}
+
+void AbrirAgenda(const QString& gestor, base::Date fecha, ui::RecordGrid* RGrid) {
+  foundation::AppState& s = foundation::app();
+  base::ErrorTrap trap;
+  if (gestor == QLatin1String("?")) trap.run([] { foundation::Mensaje(kMensajeSinGestorSector); });
+  FAgenda ventana;
+  ventana.RGridPrincipal = RGrid;
+  ventana.Load();
+  trap.run([&] { ventana.Meses.setValue(fecha); });
+  const bool soloPropios = s.GestorActual.SoloPropios != 0 && s.NivelSeguridad().trimmed() == QLatin1String("3");
+  if (!soloPropios) {
+    const QStringList gestores = security::ListaGestores();
+    if (gestores.isEmpty()) {
+      ventana.Unload();
+      trap.run([] { foundation::Mensaje(kMensajeSinGestores); });
+      return;
+    }
+    for (const QString& g : gestores) ventana.CGestor.AddItem(g);
+    int elegido = gestor.isEmpty() ? 0 : -1;
+    for (int i = 0; i < ventana.CGestor.ListCount(); ++i)
+      if (ventana.CGestor.List(i) == gestor) elegido = i;
+    if (elegido >= 0) ventana.CGestor.setListIndex(elegido);
+  } else {
+    ventana.CGestor.AddItem(s.GestorActual.Nombre.value.trimmed());
+    ventana.CGestor.setListIndex(0);
+  }
+  ventana.CVer.Clear();
+  ventana.CVer.AddItem(QStringLiteral("Ver todo"));
+  ventana.CVer.setItemData(0, 0);
+  ventana.CVer.setListIndex(0);
+  ventana.Show(ui::vbModal);
+}
+
+}  // namespace agenda

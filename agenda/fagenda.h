@@ -1,0 +1,124 @@
+// The agenda window FAgenda ("Agenda (Organizador)"): one manager's day in
+// 48 half-hour slots (GHoras) beside the months around it (Meses) with the
+// busy days in bold, and the details of the chosen entry (InfoReg, CBP).
+//
+// Entries are the tasks (the dates of every agenda date column, for the
+// clients whose sector manager is the manager shown, in the tabs the
+// logged-in manager may read) and the manager's personal notes. Each grid
+// row carries its record's key from the fill: column 3 the due date-time,
+// column 4 " s, t, c" (or "PRIVAT" for a note), column 5 the record's Fecha
+// and column 6 the row id of the record in its table; finishing and
+// deleting reach the record by that key, the database first and the
+// calendar items after.
+//
+// The pop-up of an entry offers "Borrar esta Tarea", "Fin Acción" and
+// "Ayuda" (and, for a note, its editing); going to a task in the main
+// window, editing a task, writing a personal note and moving entries by
+// drag and drop are not offered by this window yet (their entries stay
+// disabled).
+#pragma once
+
+#include "platform/base/date.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/lists.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/monthview.h"
+#include "platform/ui/recordgrid.h"
+#include "platform/ui/richtext.h"
+
+#include <QString>
+
+namespace agenda {
+
+// Grid columns.
+enum ColumnaAgenda : int {
+  kColHora = 0,
+  kColMinutos = 1,
+  kColTexto = 2,
+  kColVence = 3,
+  kColPosicion = 4,
+  kColFecha = 5,
+  kColClave = 6,
+  kColumnasAgenda = 7,
+};
+
+class FAgenda : public ui::Form {
+public:
+  FAgenda();
+
+  ui::Label LGestor{this, "LGestor"};
+  ui::ComboBox CGestor{this, "CGestor"};
+  ui::Label LVer{this, "LVer"};
+  ui::ComboBox CVer{this, "CVer"};
+  ui::ComboBox Ano{this, "Ano"};
+  ui::ProgressBar LFActual{this, "LFActual"};
+  ui::RecordGrid GHoras{this, "GHoras"};
+  ui::MonthView Meses{this, "Meses"};
+  ui::Label CBP{this, "CBP"};
+  ui::RichTextBox InfoReg{this, "InfoReg"};
+  ui::Timer Timer1{this, "Timer1"};
+  ui::Menu pop{this, "pop"};
+  ui::Menu PM0{&pop, "PM(0)"};
+  ui::Menu PM1{&pop, "PM(1)"};
+  ui::Menu PM2{&pop, "PM(2)"};
+  ui::Menu PM3{&pop, "PM(3)"};
+  ui::Menu PM4{&pop, "PM(4)"};
+  ui::Menu PS{&pop, "PS"};
+  ui::Menu PAMA{&pop, "PAMA"};
+
+  // Set by the pop-up's finish and delete; closing the window then refills
+  // the main window's record grid.
+  bool RegistrosCambiados = false;
+  // The main window's record grid (refilled on closing after a change).
+  ui::RecordGrid* RGridPrincipal = nullptr;
+
+  void Form_Load() override;
+  void Form_Resize() override;
+  void Form_Unload(int& Cancel) override;
+  void Timer1_Timer();
+  void CGestor_Click();
+  void CVer_Click();
+  void Ano_Click();
+  void Meses_DateClick(base::Date dia);
+  void GHoras_MouseDown(int Button, int Shift, float X, float Y);
+  void GHoras_MouseUp(int Button, int Shift, float X, float Y);
+
+  // The day grid (the empty day, then the manager's entries of the day in
+  // Meses and the view in CVer).
+  void PrepararRejilla();
+  void RellenarAgenda();
+  // The bold days of the months shown.
+  void MarcarDiasMes();
+  // The details of a grid row: its task or its note.
+  void MostrarDetalles();
+  void DetallesTarea(int fila);
+  void PrivDetalles(int fila);
+  // Finishes (seconds 01), moves (a new due date-time) or deletes the entry
+  // of a grid row; answers whether the database row was changed. A row the
+  // manager may not write (level below 2 on its tab), or that is gone,
+  // changes nothing and is said; the calendar items follow a change that
+  // was stored.
+  bool GuardarReg(int fila, base::Date nuevaFecha, bool borrar);
+  bool GuardarNota(int fila, base::Date nuevaFecha, bool borrar);
+
+private:
+  void detallesFila(int fila);
+  void menuEntrada(int fila);
+  int columnasAgenda_ = 0;
+  int anchoAnterior_ = 0;
+};
+
+// Opens the agenda of manager gestor on day fecha modally (the main window's
+// "AGENDA" and "VERAVISOENAGENDA"): message 110 first when gestor is "?";
+// the managers the logged-in manager may see in CGestor (only himself when
+// he sees only his own clients at level 3), message 100 and no agenda when
+// there is none; "Ver todo" in CVer.
+// RGrid: the main window's record grid, refilled when the agenda closes
+// after a finish or a delete.
+void AbrirAgenda(const QString& gestor, base::Date fecha, ui::RecordGrid* RGrid = nullptr);
+
+// The row id of a task's or note's record as the agenda keeps it.
+QString ClaveRegistro(const QString& tabla, qint64 rowid);
+
+}  // namespace agenda

@@ -1,0 +1,164 @@
+#include "agenda/fplantillas.h"
+
+#include "foundation/appstate.h"
+#include "foundation/descriptores.h"
+#include "foundation/mensaje.h"
+#include "foundation/rutas.h"
+#include "foundation/textosventanas.h"
+#include "platform/base/errors.h"
+#include "platform/files/fileops.h"
+#include "platform/files/paths.h"
+#include "security/programa.h"
+
+namespace agenda {
+
+namespace {
+
+constexpr int kMensajeCopiada = 87;
+constexpr int kMensajeNoCopiada = 88;
+
+struct Extension {
+  const char* extension;
+  int imagen;
+};
+constexpr Extension kExtensiones[] = {
+    {"XLS", 1}, {"XLSX", 1}, {"ODS", 1}, {"OTS", 1}, {"DOC", 2}, {"DOCX", 2}, {"ODT", 2}, {"OTT", 2},
+    {"PPT", 3}, {"PPTX", 3}, {"ODP", 3}, {"OTP", 3}, {"VSD", 4}, {"VSDX", 4}, {"MDB", 4}, {"MDBX", 4},
+};
+
+}  // namespace
+
+QString FiltroPlantillas() {
+  QStringList patrones;
+  for (const Extension& e : kExtensiones) patrones << QStringLiteral("*.") + QString::fromLatin1(e.extension).toLower();
+  return QStringLiteral("Documentos Word,Excel,PowerPoint etc..| ") + patrones.join(QLatin1Char(';'));
+}
+
+int ImagenPlantilla(const QString& nombre) {
+  const qsizetype punto = nombre.lastIndexOf(QLatin1Char('.'));
+  const QString ext = (punto < 0 ? nombre : nombre.mid(punto + 1)).toUpper();
+  for (const Extension& e : kExtensiones)
+    if (ext == QLatin1String(e.extension)) return e.imagen;
+  return 0;
+}
+
+bool PuedeAnadirPlantillas() {
+  const foundation::AppState& s = foundation::app();
+  return s.NivelSeguridad().trimmed() != QLatin1String("3") || s.GestorActual.PermPlantillas != 0;
+}
+
+FPlantillas::FPlantillas() : Form("FPlantillas") {
+  setBorderStyle(ui::vbFixedDialog);
+  setMinButton(false);
+  setMaxButton(false);
+  setStartUpPosition(ui::vbStartUpOwner);
+  Move(0, 0, 7800, 7500);
+  const auto texto = [](ui::Label& l, int top, int alto, bool negrita) {
+    l.Move(240, top, 7200, alto);
+    l.setWordWrap(true);
+    if (negrita) l.setFont(ui::Font{QStringLiteral("Tahoma"), 9, true});
+  };
+  texto(Label1, 120, 255, true);
+  texto(Label2, 390, 1095, false);
+  texto(Label3, 1530, 255, true);
+  texto(Label4, 1800, 1095, false);
+  texto(Label5, 2940, 495, false);
+  texto(Label8, 3480, 255, true);
+  LPlantillas.Move(240, 3750, 7200, 255);
+  LPlantillas.setForeColor(0x800000);
+  texto(Label7, 4110, 255, true);
+  LNPlantilla.Move(240, 4380, 5520, 315);
+  LNPlantilla.setBorderStyle(1);
+  BBuscar.Move(5880, 4350, 1560, 375);
+  LSectores.Move(240, 4860, 7200, 1500);
+  Bar1.Move(240, 6450, 7200, 195);
+  BAceptar.Move(4560, 6780, 1335, 435);
+  BCancelar.Move(6060, 6780, 1335, 435);
+
+  DBuscar.DialogTitle = QStringLiteral("Buscar Plantilla");
+  DBuscar.Filter = FiltroPlantillas();
+  DBuscar.Flags = ui::cdlOFNFileMustExist | ui::cdlOFNHideReadOnly;
+  // The user's own files are in his home folder, not in the program's.
+  DBuscar.InitDir = QStringLiteral("C:\\");
+
+  BBuscar.Click = [this] { BBuscar_Click(); };
+  BAceptar.Click = [this] { BAceptar_Click(); };
+  BCancelar.Click = [this] { BCancelar_Click(); };
+}
+
+void FPlantillas::Form_Load() {
+  foundation::AppState& s = foundation::app();
+  foundation::TextosFPlantillas(*this);
+  LPlantillas.setCaption(s.CarpetaPlantillas);
+  LSectores.Clear();
+  base::ErrorTrap trap;
+  for (int sector = 0; sector < s.Perfil.NumSectores; ++sector) {
+    trap.run([&] {
+      const QString d = s.Perfil.DefSectores(sector);
+      if (foundation::LeerDato(d, 2) != QLatin1String("1")) return;
+      LSectores.AddItem(foundation::LeerDato(d, 1));
+      LSectores.setItemData(LSectores.NewIndex(), sector);
+    });
+  }
+}
+
+void FPlantillas::Form_Unload(int&) {
+  if (AlCerrar) AlCerrar();
+}
+
+void MostrarFPlantillas() {
+  if (!security::ComprobarDerecho(PuedeAnadirPlantillas())) return;
+  FPlantillas ventana;
+  ventana.Show(ui::vbModal);
+}
+
+void FPlantillas::BBuscar_Click() {
+  base::ErrorTrap trap;
+  DBuscar.FileName.clear();
+  if (!trap.run([&] { DBuscar.ShowOpen(); }) || DBuscar.FileName.isEmpty()) return;
+  plantilla_ = DBuscar.FileName;
+  LNPlantilla.setCaption(plantilla_);
+}
+
+void FPlantillas::BAceptar_Click() {
+  foundation::AppState& s = foundation::app();
+  if (!security::ComprobarDerecho(PuedeAnadirPlantillas())) return;
+  BAceptar.setEnabled(false);
+  if (LSectores.SelCount() == 0) {
+    ui::MsgBox(QStringLiteral("Debe de marcar un sitio(Sector) donde añadir esta plantilla"), ui::vbOKOnly);
+    BAceptar.setEnabled(true);
+    return;
+  }
+  const QString nombre = files::safeFolderName(files::fileNameOf(plantilla_));
+  bool fallo = plantilla_.isEmpty() || !files::fileExists(plantilla_);
+  for (int i = 0; i < LSectores.ListCount() && !fallo; ++i) {
+    Bar1.setValue(100.0 * (i + 1) / LSectores.ListCount());
+    if (!LSectores.Selected(i)) continue;
+    const QString carpeta = files::joinPath(s.CarpetaPlantillas, foundation::NombreCarpetaSegura(LSectores.List(i)));
+    const QString destino = files::joinPath(carpeta, nombre);
+    base::ErrorTrap trap;
+    if (files::fileExists(destino)) {
+      const int r = ui::MsgBox(QStringLiteral("Ya existe la plantilla %1 en el sector %2. ¿Desea reemplazarla?")
+                                   .arg(files::fileNameOf(destino), LSectores.List(i)),
+                               ui::vbYesNo + ui::vbQuestion);
+      if (r != ui::vbYes) continue;
+    }
+    fallo = !trap.run([&] {
+      if (!files::folderExists(s.CarpetaPlantillas)) files::makeFolder(s.CarpetaPlantillas);
+      if (!files::folderExists(carpeta)) files::makeFolder(carpeta);
+      files::copyFile(plantilla_, destino);
+    });
+  }
+  foundation::Mensaje(fallo ? kMensajeNoCopiada : kMensajeCopiada);
+  BAceptar.setEnabled(true);
+  Bar1.setValue(0);
+  LNPlantilla.setCaption(LNPlantilla.Caption() + QStringLiteral(" (Imported)"));
+}
+
+void FPlantillas::BCancelar_Click() {
+  base::ErrorTrap trap;
+  trap.run([] { files::setCurrentFolder(foundation::app().RutaPrograma); });
+  Unload();
+}
+
+}  // namespace agenda

@@ -1,0 +1,527 @@
+#include "agenda/sincronizar.h"
+
+#include "agenda/avisos.h"
+#include "agenda/marcas.h"
+#include "foundation/appstate.h"
+#include "foundation/codigos.h"
+#include "foundation/descriptores.h"
+#include "foundation/mensaje.h"
+#include "foundation/preferencias.h"
+#include "foundation/tablas.h"
+#include "foundation/textos.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/db/db.h"
+#include "platform/files/paths.h"
+#include "platform/pim/almacen.h"
+#include "platform/pim/calendario.h"
+#include "platform/pim/contactos.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <cmath>
+
+namespace agenda {
+
+namespace {
+
+constexpr int kMensajeSinCalendario = 112;
+constexpr int kTextoCompanias = 826;
+constexpr int kNaranja = 192 + 64 * 256;  // red 192, green 64, blue 0
+constexpr int kVerde = 192 * 256;         // red 0, green 192, blue 0
+constexpr int kCamposCliente = 200;
+
+bool parar(const Barra& b) { return b.OutlookCheck.Tag() == QLatin1String("0"); }
+
+QString item(const QString& descriptor, int n) { return foundation::readItem(descriptor, n); }
+
+// The number a text begins with (0 when none).
+int numero(const QString& texto) { return int(std::lround(base::Val(texto))); }
+
+bool hecha(base::Date d) { return d.second() == 1; }
+
+// The value of a field of a row of a joined query: table-qualified first
+// (a name both tables hold is the table's own there), then plain; Empty
+// when the row has neither.
+base::Variant valor(const db::Recordset& rs, const QString& tabla, const QString& campo) {
+  const db::Fields f = rs.Fields();
+  if (!tabla.isEmpty() && f.contains(tabla + QLatin1Char('.') + campo))
+    return f[tabla + QLatin1Char('.') + campo].Value();
+  if (f.contains(campo)) return f[campo].Value();
+  return base::Variant();
+}
+
+QString texto(const base::Variant& v) {
+  if (v.type() == base::VarType::Date) return TextoFecha(v);
+  return v.text();
+}
+
+// The main search field and the branch caption of the client card.
+struct CampoPrincipal {
+  QString titulo, campo, tabla, tituloDelegacion;
+};
+
+CampoPrincipal campoPrincipal(const foundation::Perfil& p) {
+  CampoPrincipal c;
+  for (int i = 0; i <= kCamposCliente; ++i) {
+    const QString d = p.DefCampos(i);
+    if (d == QLatin1String("255")) continue;
+    if (item(d, 6) == QLatin1String("1")) {
+      c.titulo = item(d, 12);
+      c.campo = item(d, 10);
+      c.tabla = item(d, 11);
+    }
+    if (item(d, 4) == QLatin1String("1") && item(d, 7) == QLatin1String("1")) c.tituloDelegacion = item(d, 12);
+  }
+  return c;
+}
+
+// The lead of a task's reminder (see agenda/avisos.cpp): whole days above
+// 1440 minutes, else minutes.
+base::Date recordatorio(qint32 tiempo, base::Date inicioTarea, base::Date vence, int desfase) {
+  if (tiempo > 1440) return inicioTarea.addDays(-(tiempo / 1440));
+  return vence.addSeconds(qint64(desfase - tiempo) * 60);
+}
+
+// One tab's columns as the run reads them.
+struct Pestana {
+  const foundation::Perfil& p;
+  int s, t;
+  QString tabla() const { return item(p.DefApartados(s, t), 2); }
+  QString nombre() const { return item(p.DefApartados(s, t), 1); }
+  int columnas() const { return numero(item(p.DefApartados(s, t), 3)); }
+  quint8 tipo(int c) const { return p.TipoColumnas(s, t, c); }
+  QString param(int c, int n) const { return item(p.ParamColumnas(s, t, c), n); }
+  QString titulo(int c) const { return item(p.NombreColumnas(s, t, c), 1); }
+  QString campo(int c) const { return c == 0 ? QStringLiteral("Fecha") : item(p.NombreColumnas(s, t, c), 2); }
+  bool agenda(int c) const { return tipo(c) == 0 && param(c, 2) == QLatin1String("1"); }
+  // Whether the column shows in an item's body.
+  bool enCuerpo(int c) const {
+    const auto dos = [](const QString& v) { return v == QLatin1String("2") || v == QLatin1String("3"); };
+    switch (tipo(c)) {
+      case 0: return param(c, 2) == QLatin1String("1");
+      case 1: case 2: return dos(param(c, 3));
+      case 4: case 6: return dos(param(c, 2));
+      case 5: return dos(param(c, 4));
+      case 30: return dos(param(c, 9));
+      default: return false;
+    }
+  }
+};
+
+// What a run keeps while it writes the items.
+struct Escritura {
+  pim::Calendario& cal;
+  pim::Clase clase;
+  qint32 tiempo;
+  QString companias;
+  std::optional<int> desfase;  // the last one drawn
+};
+
+// The item of that marker as found in the calendar, or a new one; its
+// properties of an earlier writing cleared (its attachments stay).
+pim::Elemento elementoPara(Escritura& w, const QString& marca) {
+  const QList<pim::Elemento> hallados =
+      w.cal.Count(w.clase) > 0 ? w.cal.Find(w.clase, pim::Marca::Registro, marca) : QList<pim::Elemento>();
+  pim::Elemento e = hallados.isEmpty() ? w.cal.CreateItem(w.clase) : hallados.front();
+  pim::Elemento limpio = w.cal.CreateItem(w.clase);
+  limpio.uid = e.uid;
+  limpio.Attachments = e.Attachments;
+  limpio.Mileage = marca;
+  return limpio;
+}
+
+void fechas(Escritura& w, pim::Elemento& e, base::Date vence, int desfase, bool conFin) {
+  if (w.clase == pim::Clase::Cita) {
+    e.Start = vence.addSeconds(qint64(desfase) * 60);
+    e.ReminderMinutesBeforeStart = w.tiempo;
+    if (conFin) e.End = e.Start->addSeconds(30 * 60);
+  } else {
+    e.StartDate = vence;
+    e.ReminderTime = recordatorio(w.tiempo, vence, vence, desfase);
+    e.ReminderSet = true;
+    if (conFin) e.DueDate = vence.addSeconds(30 * 60);
+  }
+}
+
+void escribirPendiente(Escritura& w, const db::Recordset& rs, const Pestana& tab, int c, base::Date vence,
+                       const CampoPrincipal& principal, bool adjuntar) {
+  base::ErrorTrap trap;
+  const QString tabla = tab.tabla();
+  const base::Variant fecha = valor(rs, tabla, QStringLiteral("Fecha"));
+  const QString empresa = valor(rs, QStringLiteral("Clientes"), QStringLiteral("Empresa")).text();
+  const QString delegacion = valor(rs, QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text();
+  const QString marca = MarcaRegistro(c, tab.s, tab.t, base::Variant(vence), fecha, empresa, delegacion);
+  ui::doEvents();
+  // From the look-up to the save nothing yields: a change made meanwhile by
+  // another window is never written over with what was read before it.
+  pim::Elemento e = elementoPara(w, marca);
+  const QString principalValor = texto(valor(rs, principal.tabla, principal.campo));
+  e.Subject = item(tab.p.DefSectores(tab.s), 1) +
+              QStringLiteral("->") + tab.nombre() + QStringLiteral("->") + tab.titulo(c) + QStringLiteral(" <") +
+              principalValor + QLatin1Char('>');
+  e.BillingInformation = MarcaCliente(empresa, delegacion);
+  if (w.clase == pim::Clase::Cita && (rs.Fields().contains(QStringLiteral("Clientes.Calle")) ||
+                                      rs.Fields().contains(QStringLiteral("Calle"))))
+    e.Location = texto(valor(rs, QStringLiteral("Clientes"), QStringLiteral("Calle")));
+  w.desfase = DesfaseInicio();
+  fechas(w, e, vence, *w.desfase, true);
+  e.Companies = w.companias;
+
+  QString cuerpo = principal.titulo + QLatin1Char(' ') + principalValor;
+  if (!principal.tituloDelegacion.isEmpty())
+    cuerpo += QLatin1Char(' ') + principal.tituloDelegacion + QLatin1Char(' ') + delegacion;
+  cuerpo += QLatin1Char('\r');
+  for (int k = 0; k < tab.columnas(); ++k) {
+    const base::Variant v = valor(rs, tabla, tab.campo(k));
+    if (tab.enCuerpo(k)) {
+      QString mostrado = texto(v);
+      if (tab.tipo(k) == 5)
+        trap.run([&] { mostrado = foundation::FormatoCodigo(tab.p.ParamColumnas(tab.s, tab.t, k), v.toCurrency()); });
+      cuerpo += tab.titulo(k) + QLatin1Char(' ') + mostrado + QLatin1Char('\r');
+    } else if (tab.tipo(k) == 255 && adjuntar) {
+      const QString ruta = v.text();
+      if (!ruta.isEmpty() && ruta != QLatin1String("?"))
+        trap.run([&] { w.cal.AddAttachment(e, files::toHost(ruta), tab.titulo(k)); });
+    }
+  }
+  e.Body = cuerpo;
+  trap.run([&] { w.cal.Save(e); });
+}
+
+void escribirNota(Escritura& w, const db::Recordset& rs, const QString& gestor) {
+  base::ErrorTrap trap;
+  const base::Variant fechaV = rs[QStringLiteral("FechaV")].Value();
+  const base::Variant fecha = rs[QStringLiteral("Fecha")].Value();
+  pim::Elemento e = elementoPara(w, MarcaNota(fechaV, gestor, fecha));
+  const QString producto = rs[QStringLiteral("Producto")].Value().text();
+  e.Subject = QStringLiteral("Aviso personal > ") + producto;
+  e.BillingInformation = MarcaClienteNota();
+  fechas(w, e, fechaV.toDate(), w.desfase.value_or(0), false);
+  e.Body = QStringLiteral("Fecha entrada : ") + TextoFecha(fecha) + QLatin1Char('\r') + QStringLiteral("Aviso : ") +
+           TextoFecha(fechaV) + QLatin1Char('\r') + QStringLiteral("Asunto : ") + producto + QLatin1Char('\r') +
+           QStringLiteral("Contacto : ") + rs[QStringLiteral("P_Contacto")].Value().text() + QLatin1Char('\r') +
+           QStringLiteral("Comentario : ") + rs[QStringLiteral("Info")].Value().text();
+  trap.run([&] { w.cal.Save(e); });
+}
+
+// The query of one tab's pending actions, with its bound values.
+QString consultaPestana(const Pestana& tab, const QList<int>& columnas, const QString& gestor, base::Date hoy,
+                        base::Date limite, db::Params& params) {
+  const QString t = foundation::bracketed(tab.tabla());
+  QStringList ventana;
+  params = {base::Variant(gestor)};
+  for (int c : columnas) {
+    const QString col = t + QLatin1Char('.') + foundation::bracketed(tab.campo(c));
+    ventana << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(col);
+    params << base::Variant(hoy) << base::Variant(limite);
+  }
+  return QStringLiteral("SELECT Clientes.*, %1.* FROM (Clientes INNER JOIN %1 ON (Clientes.Delegacion = "
+                        "%1.Delegacion) AND (Clientes.Empresa = %1.Empresa)) INNER JOIN SecSeg ON (%1.Empresa = "
+                        "SecSeg.Empresa) AND (%1.Delegacion = SecSeg.Delegacion) WHERE SecSeg.%2 = ? AND (%3)")
+      .arg(t, foundation::bracketed(QStringLiteral("SGD%1").arg(tab.s, 2, 10, QLatin1Char('0'))),
+           ventana.join(QStringLiteral(" OR ")));
+}
+
+}  // namespace
+
+void Esperar(int ms) {
+  QElapsedTimer reloj;
+  reloj.start();
+  while (reloj.elapsed() < ms) {
+    ui::doEvents();
+    QThread::msleep(10);
+  }
+}
+
+void GenerarTareasOutlook(Barra barra) {
+  foundation::AppState& s = foundation::app();
+  if (parar(barra)) return;
+  barra.InfoBar.setToolTipText(QString::fromUtf8("Actualizando información en Outlook (Acciónes pendientes)"));
+  barra.InfoBar.setValue(0);
+  const foundation::Preferencias& pref = s.Preferencias;
+  const CampoPrincipal principal = campoPrincipal(s.Perfil);
+  const base::Date hoy = base::Date::today();
+  const base::Date limite = hoy.addDays(numero(pref.ProxDias) + 1);
+  const QString gestor = GestorSincronizado();
+  if (gestor.isEmpty()) return;  // no row and no note is anyone's
+
+  base::ErrorTrap trap;
+  pim::Calendario cal(pim::ArchivoCalendario(gestor), QStringLiteral("Velnaris: ") + gestor);
+  if (!trap.run([&] { cal.Abrir(); })) {
+    trap.run([] { foundation::Mensaje(kMensajeSinCalendario); });
+    return;
+  }
+  ui::doEvents();
+  barra.InfoBar.setValue(10);
+  ui::doEvents();
+  Escritura w{cal, ClaseElementos(), pref.Tiempo,
+              trap.value([&] { return foundation::Texto(kTextoCompanias, s.OffsetIdioma); }, QString()), {}};
+  ui::doEvents();
+
+  int elegidas = 0;
+  for (int i = 0; i < 177; ++i)
+    if (!pref.PActualizar(i).isEmpty() && item(pref.PActualizar(i), 1) == QLatin1String("1")) ++elegidas;
+  const int paso = elegidas > 0 ? 90 / elegidas : 0;
+
+  for (int i = 0; i < 177; ++i) {
+    if (parar(barra)) return;
+    const QString entrada = pref.PActualizar(i);
+    if (entrada.isEmpty() || item(entrada, 1) != QLatin1String("1")) continue;
+    const Pestana tab{s.Perfil, numero(item(entrada, 3)), numero(item(entrada, 2))};
+    QList<int> columnas;
+    trap.run([&] {
+      for (int c = 0; c < tab.columnas(); ++c)
+        if (tab.agenda(c)) columnas << c;
+    });
+    db::Recordset rs;
+    db::Params params;
+    const bool abierta = !columnas.isEmpty() && trap.run([&] {
+      rs = s.BaseDatos.OpenRecordset(consultaPestana(tab, columnas, gestor, hoy, limite, params), db::dbOpenDynaset,
+                                     params);
+    });
+    if (abierta && !(rs.BOF() && rs.EOF())) {
+      if (parar(barra)) return;
+      for (; !rs.EOF(); rs.MoveNext()) {
+        for (int c : columnas) {
+          if (parar(barra)) return;
+          const base::Variant v = valor(rs, tab.tabla(), tab.campo(c));
+          if (v.type() != base::VarType::Date) continue;
+          const base::Date d = v.toDate();
+          if (d < hoy || d >= limite || hecha(d)) continue;
+          escribirPendiente(w, rs, tab, c, d, principal, pref.OAdjuntar != 0);
+        }
+      }
+    }
+    barra.InfoBar.setValue(barra.InfoBar.Value() + paso);
+  }
+
+  ui::doEvents();
+  db::Recordset notas;
+  if (trap.run([&] {
+        notas = s.BaseDatos.OpenRecordset(
+            QStringLiteral("SELECT * FROM NotaAgenda WHERE FechaV >= ? AND FechaV < ? AND Gestor = ? ORDER BY FechaV"),
+            db::dbOpenDynaset, {base::Variant(hoy), base::Variant(limite), base::Variant(gestor)});
+      })) {
+    for (; !notas.EOF(); notas.MoveNext()) {
+      const base::Variant v = notas[QStringLiteral("FechaV")].Value();
+      if (v.type() != base::VarType::Date || hecha(v.toDate())) continue;
+      escribirNota(w, notas, gestor);
+    }
+  }
+  barra.InfoBar.setValue(0);
+  barra.InfoBar.setToolTipText(QString());
+}
+
+namespace {
+
+// The contact-person table and its name field: the first field of group 2
+// at position 0.
+struct TablaContactos {
+  QString tabla, campo;
+};
+
+std::optional<TablaContactos> tablaContactos(const foundation::Perfil& p) {
+  for (int i = 1; i <= kCamposCliente; ++i) {
+    const QString d = p.DefCampos(i);
+    if (d == QLatin1String("255")) continue;
+    if (item(d, 3) == QLatin1String("2") && item(d, 2) == QLatin1String("0"))
+      return TablaContactos{item(d, 11), item(d, 10)};
+  }
+  return std::nullopt;
+}
+
+QString consultaContactos(const foundation::Perfil& p, const TablaContactos& t, const QString& gestor,
+                          db::Params& params) {
+  const QString tabla = foundation::bracketed(t.tabla);
+  QStringList gestores;
+  for (int s = 0; s < p.NumSectores; ++s) {
+    if (item(p.DefSectores(s), 2) != QLatin1String("1")) continue;
+    gestores << QStringLiteral("SecSeg.%1 = ?").arg(foundation::bracketed(QStringLiteral("SGD%1").arg(s, 2, 10, QLatin1Char('0'))));
+    params << base::Variant(gestor);
+  }
+  if (gestores.isEmpty()) base::raise(3061);  // no visible sector: no query to open
+  return QStringLiteral("SELECT DISTINCTROW Clientes.*, %1.* FROM (Clientes INNER JOIN %1 ON (Clientes.Empresa = "
+                        "%1.Empresa) AND (Clientes.Delegacion = %1.Delegacion)) INNER JOIN SecSeg ON (%1.Empresa = "
+                        "SecSeg.Empresa) AND (%1.Delegacion = SecSeg.Delegacion) WHERE %2 ORDER BY Clientes.Empresa DESC")
+      .arg(tabla, gestores.join(QStringLiteral(" OR ")));
+}
+
+QString carpetaGestor(const QString& gestor, bool ordenado) {
+  return QStringLiteral("CRM La Velnaris(") + gestor + QLatin1Char(')') +
+         (ordenado ? QStringLiteral(" agrupado") : QString());
+}
+
+QString letraDe(const QString& empresa) {
+  const QChar c = empresa.isEmpty() ? QChar() : empresa.front();
+  return c.unicode() >= 'A' && c.unicode() <= 'Z' ? QString(c) : QStringLiteral("(Otros)");
+}
+
+// A folder made when missing (one that exists is no error), then found by
+// its name.
+std::optional<pim::Carpeta> entrar(const pim::Carpeta& padre, const QString& nombre, pim::Carpeta::Tipo tipo) {
+  base::ErrorTrap trap;
+  trap.run([&] { padre.AddFolder(nombre, tipo); });
+  return padre.Folder(nombre);
+}
+
+bool largo(const QString& v) { return v.size() > 1; }
+
+void rellenarContacto(pim::Contacto& c, const foundation::Perfil& p, const TablaContactos& t,
+                      const db::Recordset& rs) {
+  const QString empresa = valor(rs, QStringLiteral("Clientes"), QStringLiteral("Empresa")).text();
+  const QString delegacion = valor(rs, QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text();
+  QString cuerpo;
+  for (int i = 1; i <= kCamposCliente; ++i) {
+    const QString d = p.DefCampos(i);
+    if (d == QLatin1String("255") || item(d, 7) != QLatin1String("1")) continue;
+    const QString campo = item(d, 10);
+    const QString linea = item(d, 12) + QLatin1Char(' ');
+    if (item(d, 11).compare(QLatin1String("Clientes"), Qt::CaseInsensitive) == 0) {
+      const QString v = texto(valor(rs, QStringLiteral("Clientes"), campo));
+      const auto es = [&](const char* n) { return campo.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+      if (es("Empresa") || es("Delegacion"))
+        c.CompanyName = MarcaCliente(empresa, delegacion);
+      else if (es("Calle")) { if (largo(v)) c.BusinessAddressStreet = v; }
+      else if (es("Localidad")) { if (largo(v)) c.BusinessAddressCity = v; }
+      else if (es("CodPostal")) { if (largo(v)) c.BusinessAddressPostalCode = v; }
+      else if (es("Comunidad")) { if (largo(v)) c.BusinessAddressState = v; }
+      else if (es("Fax")) { if (largo(v)) c.BusinessFaxNumber = v; }
+      else cuerpo += linea + v + QLatin1Char('\r');
+    } else if (item(d, 3) == QLatin1String("2")) {
+      const QString v = texto(valor(rs, t.tabla, campo));
+      const auto es = [&](const char* n) { return campo.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+      if (campo.compare(t.campo, Qt::CaseInsensitive) == 0) c.FirstName = v;
+      else if (es("Movil")) { if (largo(v)) c.MobileTelephoneNumber = v; }
+      else if (es("EMail1")) { if (largo(v)) c.Email1Address = v; }
+      else if (es("Telefono1")) { if (largo(v)) c.BusinessTelephoneNumber = v; }
+      else if (es("Cargo")) { if (largo(v)) c.JobTitle = v; }
+      else cuerpo += linea + v + QLatin1Char('\r');
+    }
+    ui::doEvents();
+  }
+  c.Body = cuerpo;
+}
+
+}  // namespace
+
+void GenerarContactosOutlook(Barra barra, const Esperas& esperas) {
+  foundation::AppState& s = foundation::app();
+  foundation::Preferencias& pref = s.Preferencias;
+  const QString gestor = GestorSincronizado();
+  const auto esperar = [&](int ms) { esperas.esperar ? esperas.esperar(ms) : Esperar(ms); };
+  base::ErrorTrap trap;
+  const std::optional<TablaContactos> t = tablaContactos(s.Perfil);
+  if (!t) return;
+  db::Recordset rs;
+  db::Params params;
+  if (!trap.run([&] { rs = s.BaseDatos.OpenRecordset(consultaContactos(s.Perfil, *t, gestor, params), db::dbOpenDynaset, params); }))
+    return;
+  if (parar(barra)) return;
+  std::optional<pim::Carpeta> raiz;
+  if (!trap.run([&] { raiz = pim::Carpeta::Raiz(); })) {
+    trap.run([] { foundation::Mensaje(kMensajeSinCalendario); });
+    return;
+  }
+  const bool ordenado = pref.OOrdenado != 0;
+  const QString nombre = carpetaGestor(gestor, ordenado);
+  std::optional<pim::Carpeta> delGestor;
+  for (const QString& f : raiz->Folders()) {
+    if (f == files::safeFolderName(nombre)) delGestor = raiz->Folder(nombre);
+    ui::doEvents();
+  }
+  if (!delGestor && !trap.run([&] { delGestor = raiz->AddFolder(nombre); })) return;
+
+  long filas = 0;
+  trap.run([&] {
+    if (!(rs.BOF() && rs.EOF())) {
+      rs.MoveLast();
+      filas = rs.RecordCount();
+      rs.MoveFirst();
+    }
+  });
+  trap.run([&] {
+    delGestor->setDescription(QString::fromUtf8("En esta carpeta de Contactos encontrará todas la Empresas (") +
+                              QString::number(filas) +
+                              QString::fromUtf8(") pertenecientes al Gestor , ordenados Alfabeticamente.También esta "
+                                                "habilitado para cada empresa una bandeja de correo entrante para "
+                                                "poder clasificar el correo."));
+  });
+  barra.InfoBar.setToolTipText(QString::fromUtf8("Actualizando información en Outlook (Contactos)"));
+
+  long posicion = 0;
+  while (!rs.EOF()) {
+    esperar(esperas.antesEmpresaMs);
+    if (parar(barra)) return;
+    barra.InfoBar.setValue(filas > 0 ? std::lround(100.0 * double(posicion) / double(filas)) : 0);
+    ui::doEvents();
+    const QString empresa = valor(rs, QStringLiteral("Clientes"), QStringLiteral("Empresa")).text();
+    std::optional<pim::Carpeta> carpeta = delGestor;
+    if (ordenado) {
+      carpeta = entrar(*delGestor, letraDe(empresa), pim::Carpeta::Tipo::Contactos);
+      if (!carpeta) return;
+      carpeta = entrar(*carpeta, empresa, pim::Carpeta::Tipo::Contactos);
+      if (!carpeta) return;
+    } else if (std::optional<pim::Carpeta> propia = delGestor->Folder(empresa);
+               propia && propia->tipo() == pim::Carpeta::Tipo::Contactos) {
+      carpeta = propia;
+    }
+    for (; !rs.EOF() && valor(rs, QStringLiteral("Clientes"), QStringLiteral("Empresa")).text() == empresa;
+         rs.MoveNext(), ++posicion) {
+      esperar(esperas.antesContactoMs);
+      if (parar(barra)) return;
+      ui::doEvents();
+      trap.run([&] {
+        // The same contact: first name and company as the row gives them.
+        const QList<pim::Contacto> mismos =
+            carpeta->Count() > 0
+                ? carpeta->Find(texto(valor(rs, t->tabla, t->campo)),
+                                MarcaCliente(empresa, valor(rs, QStringLiteral("Clientes"),
+                                                            QStringLiteral("Delegacion")).text()))
+                : QList<pim::Contacto>();
+        if (!mismos.isEmpty()) {
+          if (pref.ReemplazarContactos != 1) return;
+          carpeta->Delete(mismos.front());
+        }
+        pim::Contacto nuevo = carpeta->CreateItem();
+        rellenarContacto(nuevo, s.Perfil, *t, rs);
+        carpeta->Save(nuevo);
+      });
+    }
+    ui::doEvents();
+    trap.run([&] { carpeta->AddFolder(QStringLiteral("Correos:") + empresa, pim::Carpeta::Tipo::Correo); });
+  }
+  pref.AcContactos = 0;
+  foundation::GuardarPreferencias(foundation::kGuardarPersonal);
+  barra.InfoBar.setValue(0);
+  barra.InfoBar.setToolTipText(QString());
+}
+
+void ActualizarOutlook(Barra barra, const Esperas& esperas) {
+  foundation::AppState& s = foundation::app();
+  if (s.Preferencias.AcOutlook == 0 || s.ModoPersonalizar) return;
+  barra.OutlookCheck.setEnabled(false);
+  base::ErrorTrap trap;
+  const bool hecho = trap.run([&] {
+    if (!GestorSincronizado().isEmpty() && s.Preferencias.AcContactos != 0) {
+      barra.InfoBar.setBackColor(kNaranja);
+      GenerarContactosOutlook(barra, esperas);
+    }
+    for (int i = 0; i < 177; ++i) {
+      if (s.Preferencias.PActualizar(i).isEmpty()) continue;
+      barra.InfoBar.setBarColor(kVerde);
+      GenerarTareasOutlook(barra);
+      barra.InfoBar.setBarColor(kNaranja);
+      break;
+    }
+  });
+  s.MinutosOutlook = trap.value([&] { return base::Variant(base::Val(s.Preferencias.AcCada)).toInt(); }, qint16(0));
+  barra.InfoBar.setToolTipText(hecho ? QString()
+                                     : QStringLiteral("Error %1 al actualizar: %2").arg(trap.number()).arg(trap.description()));
+  barra.InfoBar.setBarColor(kNaranja);
+  barra.OutlookCheck.setEnabled(true);
+}
+
+}  // namespace agenda

@@ -1,0 +1,185 @@
+// A report over the large firm to a new database file and to a spreadsheet:
+// the library's run (the statement built from a definition, opened on the
+// database layer, the rows written by the library's writers) against the
+// same statement in plain SQLite and the same rows written with plain
+// prepared inserts and with libxlsxwriter directly, in the same run.
+//
+// The definition: the company, branch and town of every client with the
+// date and concept of its rows in the firm's first tab (PresupuestosOf),
+// for every manager ("Todos"): one result row per client without rows in
+// the tab and one per tab row otherwise.
+#include "bench/firmagrande.h"
+#include "foundation/perfil.h"
+#include "platform/db/db.h"
+#include "platform/db/engine.h"
+#include "platform/files/paths.h"
+#include "platform/files/records.h"
+#include "reports/consulta.h"
+#include "reports/estado.h"
+#include "reports/salidas.h"
+
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <sqlite3.h>
+#include <xlsxwriter.h>
+
+namespace {
+
+QString g_carpeta;
+
+double ahora() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void prepararInforme() {
+  reports::reiniciarEstado();
+  reports::EstadoInformes& e = reports::estado();
+  const QString perfil = benchdatos::RutaUnidad(benchdatos::FirmaGrande() + QStringLiteral("/PerfilReal.pfl"));
+  e.Direc_BD = perfil.left(perfil.lastIndexOf(QLatin1Char('\\')) + 1);
+  e.Nombre_BD = QStringLiteral("Clientes.mdb");
+  e.Install_Dir = benchdatos::RutaUnidad(g_carpeta);
+  e.EsUn_Admin = true;
+  reports::CargarEntorno();
+  e.InformeActual = reports::InformeNuevo();
+  e.PreferenciasInforme = reports::PreferenciasVacias();
+  e.InformeActual.Campos[1] = QStringLiteral("1,Clientes,Empresa,");
+  e.InformeActual.Campos[2] = QStringLiteral("1,Clientes,Delegacion,");
+  e.InformeActual.Campos[3] = QStringLiteral("32,Clientes,Localidad,");
+  e.InformeActual.Campos[4] = QStringLiteral("0,PresupuestosOf,Fecha,");
+  e.InformeActual.Campos[5] = QStringLiteral("1,PresupuestosOf,Concepto,");
+  e.InformeActual.Nombre = QStringLiteral("Presupuestos");
+}
+
+// The statement a good engineer writes for the same report.
+const char kPlano[] =
+    "SELECT DISTINCT c.Empresa, c.Delegacion, c.Localidad, p.Fecha, p.Concepto FROM SecSeg s "
+    "LEFT JOIN Clientes c ON c.Empresa = s.Empresa AND c.Delegacion = s.Delegacion "
+    "LEFT JOIN PresupuestosOf p ON p.Empresa = c.Empresa AND p.Delegacion = c.Delegacion "
+    "WHERE s.SGD00 IS NOT NULL OR s.SGD01 IS NOT NULL OR s.SGD02 IS NOT NULL";
+
+sqlite3* abrirPlano() {
+  sqlite3* h = nullptr;
+  sqlite3_open_v2((benchdatos::FirmaGrande() + QStringLiteral("/Clientes.mdb")).toUtf8().constData(), &h,
+                  SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  db::detail::registerFunctions(h);
+  return h;
+}
+
+long g_filas = 0;
+
+void BM_InformeABaseDeDatos(benchmark::State& state) {
+  prepararInforme();
+  reports::EstadoInformes& e = reports::estado();
+  const QString destino = benchdatos::RutaUnidad(g_carpeta + QStringLiteral("/Resultado.mdb"));
+  for (auto _ : state) {
+    QFile::remove(files::toHost(destino));
+    const double t0 = ahora();
+    const reports::Consulta c = reports::ConstruirConsulta(e, {}, reports::Esquema::de(e.BaseInformes));
+    db::Recordset rs = e.BaseInformes.OpenRecordset(c.sql, db::dbOpenDynaset, c.params);
+    reports::EscribirBaseResultado(rs, reports::NombresResultado(c.campos), destino);
+    state.SetIterationTime(ahora() - t0);
+    g_filas = rs.RecordCount();
+  }
+  state.counters["filas"] = double(g_filas);
+}
+
+void BM_PlanoABaseDeDatos(benchmark::State& state) {
+  const QString destino = g_carpeta + QStringLiteral("/Plano.sqlite");
+  for (auto _ : state) {
+    QFile::remove(destino);
+    const double t0 = ahora();
+    sqlite3* h = abrirPlano();
+    sqlite3* d = nullptr;
+    sqlite3_open_v2(destino.toUtf8().constData(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(d, "CREATE TABLE ResultadoReport (Empresa TEXT, Delegacion TEXT, Localidad TEXT, Fecha REAL, Concepto TEXT);"
+                    "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(h, kPlano, -1, &q, nullptr);
+    sqlite3_prepare_v2(d, "INSERT INTO ResultadoReport VALUES (?1, ?2, ?3, ?4, ?5)", -1, &ins, nullptr);
+    long filas = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      for (int i = 0; i < 5; ++i) sqlite3_bind_value(ins, i + 1, sqlite3_column_value(q, i));
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+      ++filas;
+    }
+    sqlite3_finalize(ins);
+    sqlite3_finalize(q);
+    sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(d);
+    sqlite3_close(h);
+    state.SetIterationTime(ahora() - t0);
+    g_filas = filas;
+  }
+  state.counters["filas"] = double(g_filas);
+}
+
+void BM_InformeAHojaDeCalculo(benchmark::State& state) {
+  prepararInforme();
+  reports::EstadoInformes& e = reports::estado();
+  const QString destino = g_carpeta + QStringLiteral("/Resultado.xlsx");
+  for (auto _ : state) {
+    const double t0 = ahora();
+    const reports::Consulta c = reports::ConstruirConsulta(e, {}, reports::Esquema::de(e.BaseInformes));
+    db::Recordset rs = e.BaseInformes.OpenRecordset(c.sql, db::dbOpenDynaset, c.params);
+    QString error;
+    if (!reports::EscribirLibroInforme(rs, {e.InformeActual.Nombre, QStringLiteral("Todos"), c.campos}, *e.Perfil,
+                                       destino, &error))
+      state.SkipWithError(error.toUtf8().constData());
+    state.SetIterationTime(ahora() - t0);
+  }
+}
+
+void BM_PlanoAHojaDeCalculo(benchmark::State& state) {
+  const QByteArray destino = (g_carpeta + QStringLiteral("/Plano.xlsx")).toUtf8();
+  for (auto _ : state) {
+    const double t0 = ahora();
+    sqlite3* h = abrirPlano();
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(h, kPlano, -1, &q, nullptr);
+    lxw_workbook_options o{};
+    o.constant_memory = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(destino.constData(), &o);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Presupuestos");
+    lxw_format* f = workbook_add_format(wb);
+    format_set_font_name(f, "Verdana");
+    format_set_font_size(f, 8);
+    lxw_format* fecha = workbook_add_format(wb);
+    format_set_num_format(fecha, "dd/mm/yyyy hh:mm:ss");
+    const char* cabeceras[] = {"Empresa", "Sede", "Localidad", "Fecha", "Concepto"};
+    for (int i = 0; i < 5; ++i) worksheet_write_string(ws, 0, lxw_col_t(i), cabeceras[i], f);
+    lxw_row_t fila = 1;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      for (int i = 0; i < 5; ++i) {
+        const int tipo = sqlite3_column_type(q, i);
+        if (tipo == SQLITE_NULL) continue;
+        if (tipo == SQLITE_FLOAT || tipo == SQLITE_INTEGER)
+          worksheet_write_number(ws, fila, lxw_col_t(i), sqlite3_column_double(q, i), i == 3 ? fecha : f);
+        else
+          worksheet_write_string(ws, fila, lxw_col_t(i), reinterpret_cast<const char*>(sqlite3_column_text(q, i)), f);
+      }
+      ++fila;
+    }
+    workbook_close(wb);
+    sqlite3_finalize(q);
+    sqlite3_close(h);
+    state.SetIterationTime(ahora() - t0);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_InformeABaseDeDatos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlanoABaseDeDatos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InformeAHojaDeCalculo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlanoAHojaDeCalculo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+  g_carpeta = benchdatos::CarpetaBench(QStringLiteral("informes"));
+  QDir().mkpath(g_carpeta);
+  return benchdatos::EjecutarSobreFirma(argc, argv);
+}

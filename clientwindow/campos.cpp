@@ -1,0 +1,85 @@
+// The field customisation commands: a field deleted with its column, and
+// the designer's commands (new field, field and group properties), which
+// open the field designer through its slot.
+#include "clientwindow/comun.h"
+#include "clientwindow/datos.h"
+#include "clientwindow/vcliente.h"
+
+#include "foundation/descriptores.h"
+#include "foundation/perfilfichero.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/ui/dialogs.h"
+
+namespace clientwindow {
+
+namespace {
+
+using namespace comun;
+using foundation::readItem;
+
+}  // namespace
+
+// DELETE: the selected row's field and its column go. The column is dropped
+// on the open database: the sets on its table are closed for the drop and
+// RsClientes is opened again on the same rows and client.
+void VCliente::BorrarCampo() {
+  foundation::AppState& s = st();
+  if (!s.ModoPersonalizar) return;
+  ui::Grid& grid = *GridActivo;
+  const int fila = grid.SelectedRow();
+  if (fila < 1 || fila > grid.Rows()) return;
+  const QString lwite = grid.CellText(fila, NumColLWite);
+  if (lwite.isEmpty() || numero(readItem(lwite, 1)) > 0) return;
+  const bool conColumna = readItem(lwite, 9) != QLatin1String("31");
+  if (conColumna &&
+      ui::MsgBox(QString::fromUtf8("¿Quiere borrar el campo seleccionado y todo su contenido en la Base de Datos?"),
+                 ui::vbOKCancel, QStringLiteral("Aviso La Velnaris")) != ui::vbOK)
+    return;
+  Info.setTag(Info.Text());
+  Info.setText(QStringLiteral("-- Borrando campo y datos del campo --"));
+  Info.setValue(10);
+  base::ErrorTrap trap;
+  if (conColumna) {
+    Info.setValue(30);
+    const QString tabla = readItem(lwite, 11), campo = readItem(lwite, 10);
+    const QString E = EmpresaActual(), D = DelegacionActual();
+    const QString origen = s.RsClientes.isOpen() ? s.RsClientes.Name() : QString();
+    const bool deClientes = tabla.compare(QStringLiteral("Clientes"), Qt::CaseInsensitive) == 0;
+    for (db::Recordset* rs : {&RsSegmento, &s.RsAux})
+      if (rs->isOpen()) trap.run([&] { rs->Close(); });
+    if (deClientes && s.RsClientes.isOpen()) trap.run([&] { s.RsClientes.Close(); });
+    Info.setValue(50);
+    trap.clear();
+    const bool borrado = trap.run([&] {
+      db::TableDefs t = s.BaseDatos.TableDefs();
+      t[tabla].Fields().Delete(campo);
+    });
+    Info.setValue(70);
+    if (deClientes) {
+      // The client list keeps its rows; the current client stays current.
+      trap.run([&] {
+        const bool conParametros = origen.contains(QLatin1Char('?'));
+        s.RsClientes = !origen.isEmpty() && !conParametros
+                           ? s.BaseDatos.OpenRecordset(origen, db::dbOpenDynaset)
+                           : s.BaseDatos.OpenRecordset(
+                                 QStringLiteral("SELECT * FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"),
+                                 db::dbOpenDynaset, {base::Variant(E), base::Variant(D)});
+        s.RsClientes.FindFirst(QStringLiteral("[Empresa] = ? AND [Delegacion] = ?"),
+                               {base::Variant(E), base::Variant(D)});
+      });
+    }
+    if (!borrado || ColumnaExiste(tabla, campo)) {
+      ui::MsgBox(QStringLiteral("No fue posible borrar el campo,asegurese que nadie este trabajando con La Velnaris"));
+      return;
+    }
+  }
+  AjustePosiciones(lwite, true, false);
+  Info.setValue(100);
+  trap.run([] { foundation::GuardarPerfil(); });
+  trap.run([this] { RefreshF5(); });
+  Info.setValue(0);
+  Info.setText(Info.Tag());
+}
+
+}  // namespace clientwindow

@@ -1,0 +1,267 @@
+// New clients and branches, and the deletion of a client. A new key that a
+// client has already is refused; a new client's number is taken in the same
+// transaction as its row. The deletion is one transaction over every table
+// that holds the client's key.
+#include "clientwindow/comun.h"
+#include "clientwindow/datos.h"
+#include "clientwindow/vcliente.h"
+
+#include "foundation/abrirbase.h"
+#include "foundation/descriptores.h"
+#include "foundation/primercliente.h"
+#include "foundation/tablas.h"
+#include "foundation/textos.h"
+#include "foundation/ventanasposteriores.h"
+#include "lookup/fnstatico.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/ui/dialogs.h"
+
+namespace clientwindow {
+
+namespace {
+
+using namespace comun;
+using foundation::readItem;
+
+int primerCampo(int item) {
+  const foundation::Perfil& p = st().Perfil;
+  for (int i = 0; i < foundation::kFieldSlots; ++i)
+    if (p.DefCampos(i) != QLatin1String("255") && readItem(p.DefCampos(i), item) == QLatin1String("1")) return i;
+  return -1;
+}
+
+bool existeCliente(const QString& e, const QString& d) {
+  db::Recordset rs = st().BaseDatos.OpenRecordset(
+      QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"), db::dbOpenSnapshot,
+      {base::Variant(e), base::Variant(d)});
+  return !rs.EOF();
+}
+
+}  // namespace
+
+bool VCliente::Permitido(quint8 derecho, bool propio) const {
+  const foundation::AppState& s = st();
+  if (s.CabeceraSeguridad.Nombre.value.trimmed() != QLatin1String("3")) return true;
+  if (derecho == 0) return false;
+  return !propio || s.GestorActual.SoloPropios != 1 || EsClientePropio();
+}
+
+// --- New client, new branch -----------------------------------------------------------
+
+void VCliente::NuevoCliente(bool sede) {
+  foundation::AppState& s = st();
+  const foundation::RegUsuario& g = s.GestorActual;
+  if (!Permitido(sede ? g.PermSede : g.PermNuevo, sede)) return;
+  base::ErrorTrap trap;
+  const int campoEmpresa = primerCampo(5);
+  const QString dEmpresa = campoEmpresa >= 0 ? s.Perfil.DefCampos(campoEmpresa) : QString();
+
+  if (!sede && readItem(dEmpresa, 13) == QLatin1String("1")) {
+    NewReg = foundation::NombreEmpresaLibre(readItem(dEmpresa, 14)) + QLatin1Char('\'');
+  } else {
+    lookup::FNStatico dialogo;
+    dialogo.Load();
+    const int campo = primerCampo(sede ? 4 : 5);
+    const QString dCampo = campo >= 0 ? s.Perfil.DefCampos(campo) : QString();
+    dialogo.Nombre.setCaption(readItem(dCampo, 12));
+    dialogo.Nombre.setTag(sede ? QStringLiteral("Delegacion") : QStringLiteral("Empresa"));
+    trap.run([&] { dialogo.setCaption(foundation::Texto(542, s.OffsetIdioma)); });
+    dialogo.setTag(QStringLiteral("N"));
+    dialogo.BBorrar.setVisible(false);
+    dialogo.List.setToolTipText(QString());
+    trap.run([&] {
+      db::Recordset rs =
+          sede ? s.BaseDatos.OpenRecordset(
+                     QStringLiteral("SELECT [Delegacion] FROM [Clientes] WHERE [Empresa] = ? ORDER BY [Delegacion]"),
+                     db::dbOpenDynaset, {base::Variant(EmpresaActual())})
+               : s.BaseDatos.OpenRecordset(QStringLiteral("SELECT DISTINCT [Empresa] FROM [Clientes] ORDER BY [Empresa]"));
+      dialogo.LDatos.setText(QString());
+      if (!sede) Info.setText(QStringLiteral("Buscando Empresas"));
+      for (; !rs.EOF(); rs.MoveNext())
+        dialogo.List.AddItem(TextoColumna(rs, sede ? QStringLiteral("Delegacion") : QStringLiteral("Empresa")));
+      Info.setValue(100);
+      Info.setText(QStringLiteral("Creando nuevo registro...."));
+    });
+    NewReg.clear();
+    dialogo.Show(ui::vbModal, this);
+    Info.setValue(0);
+  }
+  if (NewReg.isEmpty()) return;
+  ui::doEvents();
+  QString E = EmpresaActual(), D = DelegacionActual();
+  const qsizetype comilla = NewReg.indexOf(QLatin1Char('\''));
+  const bool empresa = comilla == NewReg.size() - 1;
+  const QString nombre = empresa ? NewReg.left(comilla) : NewReg.mid(comilla + 1);
+  NewReg.clear();
+
+  // The new row's values from the fields' defaults.
+  QStringList columnas;
+  db::Params valores;
+  for (int i = 0; i < foundation::kFieldSlots; ++i) {
+    const QString& d = s.Perfil.DefCampos(i);
+    if (d == QLatin1String("255") || readItem(d, 3) == QLatin1String("9") || readItem(d, 11) != QLatin1String("Clientes"))
+      continue;
+    const QString col = readItem(d, 10);
+    if (columnas.contains(col, Qt::CaseInsensitive) || !ColumnaExiste(QStringLiteral("Clientes"), col)) continue;
+    const QString defecto = readItem(d, 14);
+    base::Variant v;
+    if (col == QLatin1String("Empresa") && empresa) {
+      v = base::Variant(nombre);
+      E = nombre;
+    } else if (col == QLatin1String("Delegacion") && !empresa) {
+      v = base::Variant(nombre);
+      D = nombre;
+    } else if (col == QLatin1String("Empresa")) {
+      v = base::Variant(E);
+    } else if (readItem(d, 9) == QLatin1String("0")) {
+      base::Date f;
+      v = defecto == QLatin1String("01/01/2200") || !base::parseDate(defecto, f) ? base::Variant(base::Date::today())
+                                                                                : base::Variant(f);
+    } else if (readItem(d, 9) == QLatin1String("5")) {
+      double n = 0;
+      v = base::Variant(base::parseNumber(defecto, n) ? n : 0.0);
+    } else {
+      v = base::Variant(defecto.isEmpty() ? QStringLiteral("?") : defecto);
+    }
+    if (col == QLatin1String("Delegacion") && empresa) D = v.toString();
+    columnas << col;
+    valores << v;
+  }
+  if (!columnas.contains(QStringLiteral("Empresa"))) {
+    columnas << QStringLiteral("Empresa");
+    valores << base::Variant(E);
+  }
+  if (!columnas.contains(QStringLiteral("Delegacion"))) {
+    columnas << QStringLiteral("Delegacion");
+    valores << base::Variant(D);
+  }
+  // Keys stay unique.
+  if (trap.value([&] { return existeCliente(E, D); }, false)) {
+    ui::MsgBox(QStringLiteral("Ya existe el nombre : ") + nombre);
+    return;
+  }
+
+  const bool numerar = s.PreferenciasBase.CodigoCliente == 1 && ColumnaExiste(QStringLiteral("Clientes"), QStringLiteral("NrCliente"));
+  const bool guardado = trap.run([&] {
+    db::Database& base = s.BaseDatos;
+    base.BeginTrans();
+    try {
+      // The number is taken inside the transaction that stores the row, so
+      // two workstations never get the same one.
+      if (numerar) {
+        const int k = int(columnas.indexOf(QStringLiteral("NrCliente")));
+        const base::Variant n(NuevoNrCliente(QStringLiteral("0")));
+        if (k >= 0) valores[k] = n;
+        else {
+          columnas << QStringLiteral("NrCliente");
+          valores << n;
+        }
+      }
+      QStringList nombres, marcas;
+      for (const QString& c : columnas) {
+        nombres << foundation::bracketed(c);
+        marcas << QStringLiteral("?");
+      }
+      base.Execute(QStringLiteral("INSERT INTO [Clientes] (%1) VALUES (%2)").arg(nombres.join(','), marcas.join(',')),
+                   valores);
+      base.CommitTrans();
+    } catch (const base::RuntimeError&) {
+      base.Rollback();
+      throw;
+    }
+  });
+  if (!guardado) {
+    ui::MsgBox(QString::number(trap.number()) + QLatin1Char(' ') + trap.description());
+    return;
+  }
+
+  // The access row: this computer's or the logged-in manager as sector manager.
+  trap.run([&] {
+    QString gestor = QStringLiteral("?");
+    const bool nivel3 = s.CabeceraSeguridad.Nombre.value.trimmed() == QLatin1String("3");
+    if (!nivel3 && !s.Preferencias.GestorOrdenador.isEmpty()) gestor = s.Preferencias.GestorOrdenador;
+    else if (nivel3) gestor = s.GestorActual.Nombre.value.trimmed();
+    s.RsAux = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM [SecSeg] WHERE 1 = 0"));
+    s.RsAux.AddNew();
+    s.RsAux[QStringLiteral("Empresa")].setValue(base::Variant(E));
+    s.RsAux[QStringLiteral("Delegacion")].setValue(base::Variant(D));
+    const db::Fields campos = s.RsAux.Fields();
+    for (int i = 0; i < campos.Count(); ++i) {
+      db::Field f = campos[i];
+      const QString n = f.Name().left(3).toUpper();
+      if (n == QLatin1String("SGD")) f.setValue(base::Variant(gestor));
+      else if (n == QLatin1String("SPG")) f.setValue(base::Variant(QStringLiteral("?")));
+      else if (n == QLatin1String("SPP")) f.setValue(base::Variant(quint8(0)));
+    }
+    s.RsAux.Update();
+    s.RsAux.Close();
+    if (gestor != QLatin1String("?") && foundation::ventanasPosteriores().AplicarPlantillaCliente)
+      for (int sec = 0; sec < s.Perfil.NumSectores; ++sec)
+        foundation::ventanasPosteriores().AplicarPlantillaCliente(gestor, E, D, quint8(sec));
+  });
+
+  if (!trap.run([&] {
+        s.RsClientes = s.BaseDatos.OpenRecordset(
+            QStringLiteral("SELECT * FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"), db::dbOpenDynaset,
+            {base::Variant(E), base::Variant(D)});
+        if (s.RsClientes.EOF()) throw base::RuntimeError(3021);
+      })) {
+    ui::MsgBox(QStringLiteral("Se a producido el error: ") + QString::number(trap.number()) + QStringLiteral("   ") +
+               trap.description() + QStringLiteral("  En un error grave."));
+    ui::endProgram();
+  }
+  GridActivo = &G1;
+  CargarArbol(0);
+  MarcarRefresco(QStringLiteral("2"));
+  if (ui::CommandEntry* e = ui::CommandStore::shared().find(QStringLiteral("BEDITAR"))) e->setChecked(true);
+  setEditable(true);
+  LlenarGridSegmento(0, 1, 0, base::Variant(E), D);
+}
+
+// --- Client deletion ----------------------------------------------------------------
+
+void VCliente::BorrarCliente() {
+  foundation::AppState& s = st();
+  if (!Permitido(s.GestorActual.PermBorrar, true)) return;
+  if (ui::MsgBox(QString::fromUtf8("¿Quiere borrar este registro y todos los datos asocioados a el?"),
+                 ui::vbOKCancel, QStringLiteral("Aviso La Velnaris")) != ui::vbOK)
+    return;
+  const QString E = EmpresaActual(), D = DelegacionActual();
+  Info.setValue(0);
+  Info.setText(QStringLiteral("Borrando datos del registro actual y todas las dependencias."));
+  Ocupado = true;
+  setEnabled(false);
+  QString paso;
+  base::ErrorTrap trap;
+  const bool hecho = trap.run([&] {
+    const db::Params clave = {base::Variant(E), base::Variant(D)};
+    enCadaLugar(paso, [&](db::Database& base, const LugarClave& l) {
+      base.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                       .arg(TablaSql(l.tabla), ColumnaSql(l.tabla, l.colEmpresa), ColumnaSql(l.tabla, l.colDelegacion)),
+                   clave);
+    });
+  });
+  setEnabled(true);
+  Ocupado = false;
+  Info.setValue(0);
+  if (!hecho) {
+    ui::MsgBox(QStringLiteral("No se pudo borrar el cliente (") + paso + QStringLiteral("): ") + trap.description() +
+               QStringLiteral(". No se borro nada."));
+    return;
+  }
+  if (s.Preferencias.AcOutlook == 1) AvisarOutlook(2, E, D, QString(), QString());
+  // The main window starts again from its first client.
+  trap.run([&] {
+    foundation::AbrirBase(true);
+    if (s.RsClientes.EOF() && s.RsClientes.BOF()) {
+      foundation::PrimerCliente();
+      ui::MsgBox(QString::fromUtf8("Borró el ultimo cliente.Por ello se creo de nuevo un cliente ejemplo"));
+    }
+    if (!s.RsClientes.EOF() || !s.RsClientes.BOF()) s.RsClientes.MoveFirst();
+  });
+  MarcarRefresco(QStringLiteral("1"));
+  Unload();
+}
+
+}  // namespace clientwindow

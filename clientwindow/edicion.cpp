@@ -1,0 +1,402 @@
+// In-place editing of the card: in edit mode a click on a value cell lays
+// one of five editors over it (a date picker, a text box, a check box, an
+// editable or a list-only combo box) chosen by the field's type; Tab, Enter
+// and the arrows store the value and move on, Esc drops it. Storing goes
+// through GuardarDato, which checks the value and writes it at once.
+#include "clientwindow/comun.h"
+#include "clientwindow/datos.h"
+#include "clientwindow/vcliente.h"
+
+#include "foundation/descriptores.h"
+#include "foundation/mensaje.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+
+#include <QElapsedTimer>
+
+namespace clientwindow {
+
+namespace {
+
+using namespace comun;
+using foundation::readItem;
+
+bool nivelSeguridad3() { return st().CabeceraSeguridad.Nombre.value.trimmed() == QLatin1String("3"); }
+
+base::Date comoFechaTexto(const QString& texto) {
+  base::Date d;
+  if (!base::parseDate(texto, d)) d = base::Date::fromParts(2200, 1, 1);
+  return d;
+}
+
+}  // namespace
+
+void VCliente::ElegirEditor(const QString& lwite) {
+  const int tipo = numero(readItem(lwite, 9));
+  switch (tipo) {
+    case 0:
+      EditorActivo = &DF;
+      FechaEditada.clear();
+      break;
+    case 6: EditorActivo = &DF; break;
+    case 1: case 2: case 5: case 7: case 8: case 31: EditorActivo = &RT; break;
+    case 4: EditorActivo = &Check; break;
+    case 30: case 32:
+      EditorActivo = readItem(lwite, 13) == QLatin1String("0") ? static_cast<ui::Control*>(&C) : &C2;
+      break;
+    default: break;
+  }
+}
+
+ui::ComboBox* VCliente::comboActivo() const {
+  if (EditorActivo == &C) return const_cast<ui::ComboBox*>(&C);
+  if (EditorActivo == &C2) return const_cast<ui::ComboBox*>(&C2);
+  return nullptr;
+}
+
+// The window's shortcuts come back once no editor is open and the key that
+// closed the last one has been released.
+void VCliente::ReactivarAtajos() {
+  if (!EditorActivo || !EditorActivo->Visible()) cmdBar.setShortcutsOn(true);
+}
+
+void VCliente::Grid_CellClick(ui::Grid& grid, int fila, int col) {
+  GridActivo = &grid;
+  ReactivarAtajos();
+  if (EditorActivo && EditorActivo->Visible()) {
+    if (&grid == editGrid_ && fila == editRow_ && col == editCol_) return;
+    TerminarEdicion(true);
+  }
+  if (!Editable() || foundation::app().ModoPersonalizar) return;
+  IniciarEdicion(grid, fila, col);
+}
+
+void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col) {
+  GridActivo = &grid;
+  if (fila < 1 || fila > grid.Rows() || col < 1) return;
+  if (grid.ColumnKey(col) == QLatin1String("Label")) return;
+  const QString lwite = grid.CellText(fila, NumColLWite);
+  if (lwite.isEmpty()) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  grid.CellBoundary(fila, col, x, y, w, h);
+  QString v = grid.CellText(fila, col);
+  ElegirEditor(lwite);
+  if (!EditorActivo) return;
+  if (readItem(lwite, 13) == QLatin1String("1")) return;
+  editGrid_ = &grid;
+  editRow_ = fila;
+  editCol_ = col;
+  textoAntes_ = v;
+  iconoAntes_ = grid.CellIcon(fila, col);
+  const int tipo = numero(readItem(lwite, 9));
+  base::ErrorTrap trap;
+  switch (tipo) {
+    case 0:
+    case 6: {
+      if (v == QLatin1String("00/00/0000")) v = QStringLiteral("01/01/2200");
+      base::Date d = comoFechaTexto(v);
+      if (tipo == 6 && v != QLatin1String("01/01/2200")) {
+        const base::Date diaMes = comoFechaTexto(v.left(5) + QStringLiteral("/") + QString::number(Hoy.year()));
+        d = diaMes;
+      }
+      trap.run([&] { DF.setValue(d); });
+      DF.setEnabled(true);
+      break;
+    }
+    case 30:
+    case 32: {
+      ui::ComboBox& box = *comboActivo();
+      box.setLocked(false);
+      box.Clear();
+      if (readItem(lwite, 3) == QLatin1String("6")) {
+        const ui::Node nodo = T1.SelectedItem();
+        const int sector = nodo.isNull() ? 0 : numero(readItem(nodo.Tag(), 1));
+        const int tab = fila - 1;
+        if (nivelSeguridad3() && sector >= 0 && sector < foundation::kSectorSlots && tab >= 0 &&
+            tab < foundation::kTabSlots && st().GestorActual.AccesoApartados.at(sector + 11 * tab) == 0)
+          box.setLocked(true);
+        for (int n = 0; n < 3; ++n) box.AddItem(TextoAcceso(n));
+        for (int n = 0; n < 3; ++n)
+          if (box.List(n) == v) {
+            box.setListIndex(n);
+            break;
+          }
+        break;
+      }
+      const QString origen = readItem(lwite, 8);
+      const qsizetype guion = origen.indexOf(QLatin1Char('-'));
+      const QString tabla = guion < 0 ? QString() : origen.left(guion);
+      const QString campo = guion < 0 ? QString() : origen.mid(guion + 1);
+      trap.run([&] {
+        const QString t = TablaSql(tabla), c = ColumnaSql(tabla, campo);
+        db::Recordset rs =
+            tipo == 32 ? st().BaseDatos.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(c, t))
+                       : st().BaseDatos.OpenRecordset(
+                             QStringLiteral("SELECT %1 FROM %2 WHERE [Empresa] = ? AND [Delegacion] = ? ORDER BY %1")
+                                 .arg(c, t),
+                             db::dbOpenDynaset, {base::Variant(EmpresaActual()), base::Variant(DelegacionActual())});
+        for (; !rs.EOF(); rs.MoveNext()) box.AddItem(TextoColumna(rs, campo));
+      });
+      int encontrado = -1;
+      for (int n = 0; n < box.ListCount(); ++n)
+        if (box.List(n) == v) {
+          encontrado = n;
+          break;
+        }
+      if (encontrado < 0) {
+        box.AddItem(v);
+        encontrado = 0;
+      }
+      box.setListIndex(encontrado);
+      if (&box == &C) box.setText(box.List(encontrado));
+      break;
+    }
+    case 4: {
+      const bool marcada = grid.CellIcon(fila, col) == 0;
+      if (readItem(lwite, 10) == QLatin1String("Default") && readItem(lwite, 1) == QLatin1String("2") &&
+          readItem(lwite, 3) == QLatin1String("2") && marcada) {
+        Check.setValue(1);
+        EditorActivo = nullptr;  // the default contact is never unmarked here
+        return;
+      }
+      Check.setValue(marcada ? 0 : 1);
+      grid.CellDetails(fila, col, QString());
+      grid.setCellIcon(fila, col, -1);
+      grid.CellBoundary(fila, col, x, y, w, h);
+      break;
+    }
+    default: {
+      if (tipo == 5) {
+        const QString unidad = readItem(lwite, 14);
+        if (v.endsWith(unidad)) v.truncate(std::max<qsizetype>(0, v.size() - unidad.size() - 1));
+      }
+      RT.setText(v);
+      RT.setSelStart(0);
+      RT.setSelLength(int(v.size()));
+      const int fondo = grid.CellBackColor(fila, col);
+      RT.setBackColor(fondo == -1 ? grid.BackColor() : fondo);
+      RT.setEnabled(true);
+      break;
+    }
+  }
+  trap.run([&] { EditorActivo->setFont(grid.CellFont(fila, col)); });
+  trap.run([&] {
+    EditorActivo->Move(grid.Left() + x, grid.Top() + y + ui::Screen::TwipsPerPixelY(), w,
+                       comboActivo() ? EditorActivo->Height() : h);
+  });
+  Mayusculas = readItem(lwite, 4) == QLatin1String("1");
+  SoloNumeros = tipo == 5;
+  trap.run([&] {
+    // While an editor is open the window's shortcuts rest: Esc abandons
+    // the edit instead of closing the window ("Aceptar" answers Esc).
+    cmdBar.setShortcutsOn(false);
+    EditorActivo->setVisible(true);
+    EditorActivo->ZOrder(0);
+    if (EditorActivo->Enabled()) EditorActivo->SetFocus();
+  });
+}
+
+int VCliente::TeclaEdicion(int tecla) {
+  if (!editGrid_ || editRow_ < 1) return tecla;
+  ui::Grid& grid = *editGrid_;
+  const bool memo = readItem(grid.CellText(editRow_, NumColLWite), 9) == QLatin1String("2");
+  const bool adelante = tecla == ui::vbKeyTab || (!memo && (tecla == ui::vbKeyReturn || tecla == ui::vbKeyDown));
+  const bool atras = !memo && tecla == ui::vbKeyUp;
+  if (adelante || atras) {
+    const int fila = editRow_, col = editCol_;
+    if (adelante && fila < grid.Rows()) {
+      TerminarEdicion(true);
+      IniciarEdicion(grid, fila + 1, col);
+    } else if (atras && fila > 1) {
+      TerminarEdicion(true);
+      IniciarEdicion(grid, fila - 1, col);
+    }
+    return 0;
+  }
+  if (tecla == ui::vbKeyEscape) {
+    TerminarEdicion(false);
+    return 0;  // the key ends here: it is not the window's "Aceptar"
+  }
+  return tecla;
+}
+
+void VCliente::FiltroTeclas(ui::Control& editor, int& KeyAscii) {
+  // The keys that end an edit type nothing: Tab always, Enter outside memos.
+  const bool memo = editGrid_ && editRow_ >= 1 && editRow_ <= editGrid_->Rows() &&
+                    readItem(editGrid_->CellText(editRow_, NumColLWite), 9) == QLatin1String("2");
+  if (KeyAscii == 9 || (KeyAscii == 13 && !memo)) {
+    KeyAscii = 0;
+    return;
+  }
+  if (KeyAscii == 39) {  // no value typed here holds a single quote
+    KeyAscii = 0;
+    return;
+  }
+  if (&editor == &RT && SoloNumeros) {
+    const bool digito = KeyAscii >= 48 && KeyAscii <= 57;
+    if (!digito && KeyAscii != 46 && KeyAscii != 8) {
+      KeyAscii = 0;
+      return;
+    }
+    if (KeyAscii == 46 && RT.Text().contains(QLatin1Char(','))) {
+      KeyAscii = 0;
+      return;
+    }
+  }
+  if (Mayusculas && KeyAscii > 0) {
+    const QString c = base::UCase(base::Chr(KeyAscii));
+    if (!c.isEmpty()) KeyAscii = c.at(0).unicode() < 256 ? c.at(0).unicode() : KeyAscii;
+  }
+}
+
+QString VCliente::TextoEditor() const {
+  if (EditorActivo == &DF) return DF.Text();
+  if (EditorActivo == &Check) return QString::number(Check.Value());
+  if (EditorActivo == &RT) return RT.Text();
+  if (const ui::ComboBox* c = comboActivo()) return c->Text();
+  return QString();
+}
+
+base::Variant VCliente::ValorEditor() const {
+  if (EditorActivo == &DF) return base::Variant(DF.Value());
+  if (EditorActivo == &Check) return base::Variant(qint32(Check.Value()));
+  return base::Variant(TextoEditor());
+}
+
+void VCliente::OcultarEditor() {
+  if (!EditorActivo) return;
+  EditorActivo->setVisible(false);
+  if (ui::ComboBox* c = comboActivo()) c->Clear();
+}
+
+// The wait display of date and check-box commits: "Un momento por favor" on
+// the info bar for about a second and a half (EsperaMs), the bar filling.
+void VCliente::Espera(int colorTexto) {
+  const QString texto = Info.Text();
+  Info.setTag(texto);
+  Info.setValue(0);
+  Info.setText(QStringLiteral("Un momento por favor"));
+  Info.setForeColor(colorTexto);
+  QElapsedTimer reloj;
+  reloj.start();
+  while (reloj.elapsed() < EsperaMs) {
+    if (Info.Value() < 100) Info.setValue(Info.Value() + 1);
+  }
+  Info.setValue(0);
+  Info.setForeColor(14737632);
+  Info.setText(Info.Tag());
+}
+
+void VCliente::TerminarEdicion(bool guardar) {
+  if (!EditorActivo || !editGrid_) {
+    if (EditorActivo) OcultarEditor();
+    return;
+  }
+  if (!EditorActivo->Visible()) return;
+  if (guardar) Confirmar();
+  OcultarEditor();
+  editRow_ = 0;
+}
+
+// The commit of an edit (the grids' commit): checks and stores the value
+// with GuardarDato and shows it; a value that is not stored leaves the cell
+// with what it showed before.
+void VCliente::Confirmar() {
+  ui::Grid& grid = *editGrid_;
+  const bool esG2 = &grid == &G2;
+  const int fila = editRow_, col = editCol_;
+  const QString lwite = grid.CellText(fila, NumColLWite);
+  const int tipo = numero(readItem(lwite, 9));
+  const auto restaurar = [&] {
+    grid.setCellText(fila, col, textoAntes_);
+    if (tipo == 4) grid.setCellIcon(fila, col, iconoAntes_);
+  };
+  Ocupado = true;
+  if (!esG2) {
+    ui::doEvents();
+    if (!Visible() && !Loaded()) {
+      Ocupado = false;
+      return;
+    }
+  }
+  QString texto;
+  if (tipo == 0 || tipo == 4 || tipo == 6) {
+    Espera(esG2 ? 192 : 0);
+    if (FechaEditada.isEmpty() || tipo == 4) FechaEditada = TextoEditor();
+    texto = FechaEditada;
+  } else {
+    texto = TextoEditor();
+  }
+  const foundation::AppState& s = st();
+  if (!esG2 && tipo != 0 && tipo != 4 && tipo != 5 && tipo != 6 &&
+      readItem(lwite, 10) == QLatin1String("NrCliente") && s.PreferenciasBase.CodigoCliente == 1) {
+    const QString propuesto = texto.isEmpty() ? QStringLiteral("?") : texto;
+    if (propuesto != textoAntes_ && NuevoNrCliente(propuesto) == QLatin1String("0")) {
+      foundation::Mensaje(109);
+      grid.setCellText(fila, col, QStringLiteral("?"));
+      Ocupado = false;
+      return;
+    }
+  }
+  if (!esG2) ui::doEvents();
+  const bool clave = readItem(lwite, 5) == QLatin1String("1") || readItem(lwite, 4) == QLatin1String("1");
+  if (!GuardarDato(fila, esG2, texto)) {
+    restaurar();
+    Ocupado = false;
+    return;
+  }
+  const QString mostrado = TextoEditor();
+  base::ErrorTrap trap;
+  switch (tipo) {
+    case 0:
+      grid.setCellText(fila, col, texto);
+      if (!esG2) trap.run([&] { DF.setValue(base::Date::today()); });
+      break;
+    case 4:
+      if (esG2) ContactoPorDefecto(lwite);
+      trap.run([&] { FormatoCelda(lwite, fila, 4, ui::Font{QStringLiteral("Verdana"), 8}, ValorEditor()); });
+      break;
+    case 6:
+      trap.run([&] { FormatoCelda(lwite, fila, 6, ui::Font{QStringLiteral("Verdana"), 8}, ValorEditor()); });
+      break;
+    case 5:
+      trap.run([&] {
+        FormatoCelda(lwite, fila, 5, ui::Font{QStringLiteral("Verdana"), 8},
+                     base::Variant(mostrado.isEmpty() ? QStringLiteral("0") : mostrado));
+      });
+      break;
+    default:
+      grid.setCellText(fila, col, mostrado.isEmpty() ? QStringLiteral("?") : mostrado);
+      break;
+  }
+  // The entry keeps its place in the tree under its new name.
+  if (esG2 && numero(readItem(lwite, 2)) == 0) {
+    ui::Node n = T1.SelectedItem();
+    if (!n.isNull() && textoAntes_ == n.Text()) n.setText(mostrado);
+  }
+  Ocupado = false;
+  if (!esG2 && clave) {
+    OcultarEditor();
+    editRow_ = 0;
+    RefreshF5();
+  }
+}
+
+// Marking one contact as the default unmarks the client's other contacts.
+void VCliente::ContactoPorDefecto(const QString& lwite) {
+  if (readItem(lwite, 10) != QLatin1String("Default") || readItem(lwite, 1) != QLatin1String("2") ||
+      readItem(lwite, 3) != QLatin1String("2"))
+    return;
+  if (Check.Value() != 1) return;
+  base::ErrorTrap trap;
+  const bool hecho = trap.run([&] {
+    st().BaseDatos.Execute(
+        QStringLiteral("UPDATE [PContactos] SET [Default] = 0 WHERE [Default] = 1 AND [Empresa] = ? AND "
+                       "[Delegacion] = ? AND [PersContacto] <> ?"),
+        {base::Variant(EmpresaActual()), base::Variant(DelegacionActual()),
+         base::Variant(G2.CellText(1, NumColDatos))});
+  });
+  if (!hecho) Check.setValue(1);
+}
+
+}  // namespace clientwindow

@@ -1,0 +1,380 @@
+// Checking and storing one edited value (GuardarDato), the tax identifier
+// check, client numbers and the key rename. A value that fails a check is
+// refused with its message; a write that fails is a failure too: the caller
+// puts the old text back. The key rename is one transaction over every table
+// that holds the key.
+#include "clientwindow/comun.h"
+#include "clientwindow/datos.h"
+#include "clientwindow/vcliente.h"
+
+#include "foundation/descriptores.h"
+#include "foundation/ventanasposteriores.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/ui/dialogs.h"
+
+namespace clientwindow {
+
+namespace {
+
+using namespace comun;
+using foundation::readItem;
+
+constexpr int kLargoTexto = 255;
+constexpr int kLargoMemo = 65000;
+constexpr int kMayorNumero = 999998;
+
+const char* const kMensajes[] = {
+    "",
+    "El formato de fecha es incorrecto.",
+    "El texto es demasiado largo, limitelo a 255 Caracteres",
+    "Este campo no admite simbolos especiales como \\/:*?<>|",
+    "El texto es demasiado largo,limitelo a 65000 Carácteres",
+    "La Direccion de correo no es valida",
+    "La Direccion de Internet no es valida",
+    "El numero introducido no es valido",
+    "Nombre Duplicado",
+    "No se guardo el dato",
+};
+
+QString mensaje(int n) { return QString::fromUtf8(kMensajes[n]); }
+
+// Whether the text reads whole as a number in the system's number format.
+bool esNumero(const QString& texto) {
+  if (texto.trimmed().isEmpty()) return false;
+  double d = 0;
+  return base::parseNumber(texto.trimmed(), d);
+}
+
+}  // namespace
+
+// --- The tax identifier ----------------------------------------------------------
+
+bool VCliente::fVerificar_CIF(QString& cValor) {
+  cValor = cValor.toUpper();
+  if (cValor.size() < 9) {
+    ui::MsgBox(QStringLiteral("El Valor Introducido no corresponde a un CIF"));
+    return false;
+  }
+  // A digit in the second place (0 included) is the nine-character layout.
+  const bool nueve = cValor.at(1).isDigit();
+  const QString cuerpo = nueve ? cValor.mid(1, 7) : cValor.mid(2, 7);
+  const QString control = nueve ? cValor.mid(8) : cValor.mid(9);
+  for (const QChar c : cuerpo)
+    if (!c.isDigit() || c.unicode() > 127) {
+      ui::MsgBox(QStringLiteral("El Valor Introducido no es valido"));
+      return false;
+    }
+  const QChar letra = cValor.at(0);
+  if (!QStringLiteral("ABCDEFGHKLMPQSX").contains(letra)) {
+    ui::MsgBox(QStringLiteral("La Letra Introducida no corresponde a un CIF"));
+    return false;
+  }
+  QString esperado;
+  if (letra == QLatin1Char('X')) {
+    // A foreigner's identity number: the control letter of the number X stands for.
+    const int n = cuerpo.toInt();
+    esperado = QStringLiteral("TRWAGMYFPDXBNJZSQVHLCKE").at(n % 23);
+  } else {
+    int suma = 0;
+    for (int i = 0; i < 7; ++i) {
+      const int d = cuerpo.at(i).digitValue();
+      if (i % 2 == 0) {
+        const int doble = 2 * d;
+        suma += doble / 10 + doble % 10;
+      } else {
+        suma += d;
+      }
+    }
+    const int c = (10 - suma % 10) % 10;
+    if (QStringLiteral("KPQS").contains(letra))
+      esperado = c == 0 ? QStringLiteral("J") : QString(QChar('A' + c - 1));
+    else
+      esperado = QString::number(c);
+  }
+  if (control != esperado) {
+    ui::MsgBox(QString::fromUtf8("El CIF no es correcto, el Dígito de Control no coincide"));
+    return false;
+  }
+  return true;
+}
+
+// --- Client numbers --------------------------------------------------------------
+
+QString VCliente::NuevoNrCliente(const QString& nrCliente) {
+  db::Database& base = st().BaseDatos;
+  const auto usado = [&](const QString& n) {
+    db::Recordset rs = base.OpenRecordset(QStringLiteral("SELECT [NrCliente] FROM [Clientes] WHERE [NrCliente] = ?"),
+                                          db::dbOpenSnapshot, {base::Variant(n)});
+    return !rs.EOF();
+  };
+  if (nrCliente.isEmpty() || nrCliente == QLatin1String("0")) {
+    db::Recordset cuenta = base.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM [Clientes]"), db::dbOpenSnapshot);
+    qint64 n = qint64(cuenta.Fields(0).Value().toDouble()) + 1;
+    while (n <= kMayorNumero && usado(QString::number(n))) ++n;
+    return n <= kMayorNumero ? QString::number(n) : QStringLiteral("0");
+  }
+  if (!usado(nrCliente)) return nrCliente;
+  // A client may keep or type again its own number (numbers compare as texts).
+  const QString propio = TextoColumna(st().RsClientes, QStringLiteral("NrCliente"));
+  return propio == nrCliente ? nrCliente : QStringLiteral("0");
+}
+
+// --- Storing a value ---------------------------------------------------------------
+
+bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
+  ui::Grid& grid = *GridActivo;
+  QString lwite;
+  base::ErrorTrap trap;
+  if (!trap.run([&] {
+        lwite = grid.CellText(fila, NumColLWite);
+        foundation::LeerDato(lwite, 9);
+      }) ||
+      lwite.isEmpty())
+    return false;
+  if (readItem(lwite, 13) == QLatin1String("1")) return false;
+  // Rights are checked where the value is stored, whatever opened the editor.
+  if (!PuedeEditar()) return false;
+  const int tipo = numero(readItem(lwite, 9));
+  int error = 0;
+
+  if (esG2 && numero(readItem(lwite, 2)) == 0) {
+    const ui::Node n = T1.SelectedItem();
+    if (!n.isNull() && texto != n.Text() && grid.CellText(editRow_, editCol_) == n.Text() &&
+        T1.contains(readItem(lwite, 3) + texto))
+      error = 8;
+  }
+  const QString valor = TextoEditor();
+  const bool esClave = readItem(lwite, 5) == QLatin1String("1") || readItem(lwite, 4) == QLatin1String("1");
+  bool renombrado = false;
+  if (!error) {
+    switch (tipo) {
+      case 0:
+      case 6:
+        if (EditorActivo != &DF && !base::IsDate(base::Variant(valor))) error = 1;
+        break;
+      case 1: case 30: case 31: case 32: case 7: case 8:
+        if (valor.size() > kLargoTexto) {
+          error = 2;
+        } else if (esClave) {
+          for (const char* c : {"/", "\\", "*", "?", "<", ">", "|", ":"})
+            if (valor.contains(QLatin1String(c))) {
+              error = 3;
+              break;
+            }
+          if (!error) {
+            if (!CambioEmpODeleg(lwite, valor)) return false;
+            renombrado = true;
+          }
+        } else if (tipo == 7 && valor != QLatin1String("?") && !valor.contains(QLatin1Char('@'))) {
+          error = 5;
+        } else if (tipo == 8 && valor != QLatin1String("?") && !valor.contains(QLatin1Char('.'))) {
+          error = 6;
+        } else if (tipo == 1 && readItem(lwite, 10) == QLatin1String("Cif") &&
+                   st().PreferenciasBase.CCIF == 1) {
+          QString copia = valor;
+          if (!fVerificar_CIF(copia)) error = 9;
+        }
+        break;
+      case 2:
+        if (valor.size() > kLargoMemo) error = 4;
+        break;
+      case 5: {
+        // The whole text is checked, once the unit the cell shows is taken off.
+        QString n = valor.trimmed();
+        const QString unidad = readItem(lwite, 14);
+        if (!unidad.isEmpty() && n.endsWith(unidad)) n = n.left(n.size() - unidad.size()).trimmed();
+        if (n.isEmpty()) {
+          RT.setText(QStringLiteral("0"));
+        } else if (!esNumero(n)) {
+          error = 7;
+        } else {
+          RT.setText(n);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (error) {
+    ui::MsgBox(mensaje(error));
+    return false;
+  }
+  if (renombrado) return true;  // the rename stored the key everywhere
+
+  // The managers group: the collaborator's level on the row's tab.
+  if (readItem(lwite, 3) == QLatin1String("6")) {
+    const ui::ComboBox* box = comboActivo();
+    const ui::Node n = T1.SelectedItem();
+    if (!box || box->ListIndex() == -1 || n.isNull()) return true;
+    const int sector = numero(readItem(n.Tag(), 1));
+    const int tab = fila - 1;
+    const int nivel = box->ListIndex();
+    const foundation::AppState& s = st();
+    // A manager grants a collaborator at most his own level on that tab.
+    if (s.CabeceraSeguridad.Nombre.value.trimmed() == QLatin1String("3") && s.GestorActual.PermAdmin == 0 &&
+        sector >= 0 && sector < foundation::kSectorSlots && tab >= 0 && tab < foundation::kTabSlots &&
+        nivel > s.GestorActual.AccesoApartados.at(sector + 11 * tab)) {
+      ui::MsgBox(QStringLiteral("No puede conceder en este apartado un acceso mayor que el suyo"));
+      return false;
+    }
+    const QString columna = QStringLiteral("SPG%1%2").arg(sector, 2, 10, QLatin1Char('0')).arg(tab, 2, 10, QLatin1Char('0'));
+    if (!trap.run([&] { GuardarenSecSeg(columna + QLatin1Char(',') + lwite, n.Text(), quint8(nivel)); })) {
+      ui::MsgBox(QStringLiteral("No se guardo el dato: ") + trap.description());
+      return false;
+    }
+    return true;
+  }
+
+  // Any other group: the client's row, or the entry shown in G2 (a branch's
+  // own row for the branches group).
+  const bool filaCliente = readItem(lwite, 11) == QLatin1String("Clientes") && readItem(lwite, 3) != QLatin1String("9");
+  QString escrito = TextoEditor();
+  if (tipo == 30 || tipo == 32) {
+    if (ui::ComboBox* box = comboActivo(); box && escrito.isEmpty()) {
+      box->AddItem(QStringLiteral("?"), 0);
+      box->setListIndex(0);
+      escrito = QStringLiteral("?");
+    }
+  } else if (tipo != 0 && tipo != 4 && tipo != 6 && escrito.isEmpty()) {
+    RT.setText(QStringLiteral("?"));
+    escrito = QStringLiteral("?");
+  }
+  const bool guardado = trap.run([&] {
+    db::Recordset rs;
+    if (filaCliente) {
+      rs = st().RsClientes;
+    } else {
+      if (!RsSegmento.isOpen() || RsSegmento.EOF()) throw base::RuntimeError(3021);
+      rs = RsSegmento.Clone();
+      rs.setBookmark(RsSegmento.Bookmark());
+    }
+    rs.Edit();
+    const QString columna = readItem(lwite, 10);
+    if (tipo == 0 || tipo == 6 || tipo == 4)
+      rs[columna].setValue(ValorEditor());
+    else
+      rs[columna].setValue(base::Variant(escrito));
+    rs.Update();
+  });
+  if (!guardado) {
+    ui::MsgBox(mensaje(9) + QStringLiteral(": ") + trap.description());
+    return false;
+  }
+  return true;
+}
+
+// --- The key rename --------------------------------------------------------------
+
+void VCliente::enCadaLugar(QString& paso, const std::function<void(db::Database&, const LugarClave&)>& accion) {
+  db::Database& base = st().BaseDatos;
+  base.BeginTrans();
+  try {
+    const QList<LugarClave> lugares = LugaresDeLaClave();
+    for (int k = 0; k < lugares.size(); ++k) {
+      paso = lugares[k].tabla;
+      if (PasoRenombre) PasoRenombre(paso);
+      accion(base, lugares[k]);
+      Info.setValue(100 * (k + 1) / lugares.size());
+    }
+    base.CommitTrans();
+  } catch (const base::RuntimeError&) {
+    base.Rollback();
+    throw;
+  }
+}
+
+void AvisarOutlook(quint8 modo, const QString& empresa, const QString& delegacion, const QString& nuevaEmpresa,
+                   const QString& nuevaDelegacion) {
+  foundation::AvisoOutlook aviso;
+  aviso.modo = modo;
+  const base::Variant hoy(base::Date::today());
+  aviso.nuevaFecha = aviso.vencimiento = aviso.nuevaFechaRegistro = aviso.fechaRegistro = hoy;
+  aviso.empresa = empresa;
+  aviso.delegacion = delegacion;
+  aviso.nuevaEmpresa = nuevaEmpresa;
+  aviso.nuevaDelegacion = nuevaDelegacion;
+  foundation::ModificarAvisoOutlook(aviso);
+}
+
+bool VCliente::CambioEmpODeleg(const QString& LwiteID, const QString& NuevoNomb) {
+  foundation::AppState& s = st();
+  ui::doEvents();
+  const QString viejaE = EmpresaActual(), viejaD = DelegacionActual();
+  const bool empresa = readItem(LwiteID, 10) == QLatin1String("Empresa");
+  const QString nuevaE = empresa ? NuevoNomb : viejaE, nuevaD = empresa ? viejaD : NuevoNomb;
+  if (nuevaE == viejaE && nuevaD == viejaD) return true;
+
+  // Keys stay unique: for a company rename no branch of the company may meet
+  // a branch of the new company.
+  base::ErrorTrap trap;
+  const bool existe = trap.value(
+      [&] {
+        db::Recordset rs =
+            empresa ? s.BaseDatos.OpenRecordset(
+                          QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] IN "
+                                         "(SELECT [Delegacion] FROM [Clientes] WHERE [Empresa] = ?)"),
+                          db::dbOpenSnapshot, {base::Variant(nuevaE), base::Variant(viejaE)})
+                    : s.BaseDatos.OpenRecordset(
+                          QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"),
+                          db::dbOpenSnapshot, {base::Variant(nuevaE), base::Variant(nuevaD)});
+        return !rs.EOF();
+      },
+      true);
+  if (existe) {
+    ui::MsgBox(QStringLiteral("Ya existe el nombre : ") + NuevoNomb);
+    return false;
+  }
+
+  Ocupado = true;
+  const QString textoInfo = Info.Text();
+  const int colorInfo = Info.ForeColor();
+  Info.setValue(0);
+  Info.setText(QStringLiteral("Aplicando cambios, un momento por favor..."));
+  Info.setForeColor(8454143);
+  Info.setFontBold(true);
+  setEnabled(false);
+
+  QString paso;
+  const bool hecho = trap.run([&] {
+    // Every place of the key: the client's rows, or for a company rename
+    // the rows of every branch of the company.
+    enCadaLugar(paso, [&](db::Database& base, const LugarClave& l) {
+      const QString t = TablaSql(l.tabla), e = ColumnaSql(l.tabla, l.colEmpresa);
+      if (empresa) {
+        base.Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(t, e),
+                     {base::Variant(nuevaE), base::Variant(viejaE)});
+      } else {
+        const QString d = ColumnaSql(l.tabla, l.colDelegacion);
+        base.Execute(QStringLiteral("UPDATE %1 SET %3 = ? WHERE %2 = ? AND %3 = ?").arg(t, e, d),
+                     {base::Variant(nuevaD), base::Variant(viejaE), base::Variant(viejaD)});
+      }
+    });
+    // The current client under its new key.
+    s.RsClientes = s.BaseDatos.OpenRecordset(
+        QStringLiteral("SELECT * FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"), db::dbOpenDynaset,
+        {base::Variant(nuevaE), base::Variant(nuevaD)});
+  });
+
+  if (hecho && !s.ModoPersonalizar) {
+    Info.setText(QStringLiteral("Actualizando Outlook con nuevos datos , un momento por favor..."));
+    if (s.Preferencias.AcOutlook == 1) AvisarOutlook(1, viejaE, viejaD, nuevaE, nuevaD);
+  }
+  Info.setValue(100);
+  Info.setForeColor(colorInfo);
+  Info.setText(textoInfo);
+  Info.setValue(0);
+  Info.setFontBold(false);
+  setEnabled(true);
+  GridActivo = &G1;
+  Ocupado = false;
+  if (!hecho) {
+    ui::MsgBox(QStringLiteral("No se pudo cambiar el nombre del cliente (") + paso + QStringLiteral("): ") +
+               trap.description() + QStringLiteral(". No se cambio nada."));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace clientwindow

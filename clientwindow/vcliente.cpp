@@ -1,0 +1,391 @@
+// The client window's frame: design, load (rights, edit mode), layout with
+// its two splitters, minimum size, unload, and what the window keeps in the
+// window-layout record.
+#include "clientwindow/comun.h"
+#include "clientwindow/vcliente.h"
+
+#include "clientwindow/datos.h"
+#include "foundation/appstate.h"
+#include "foundation/descriptores.h"
+#include "foundation/preferencias.h"
+#include "foundation/secseg.h"
+#include "foundation/ventanaprincipal.h"
+#include "foundation/ventanasposteriores.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "resources/imagelists.h"
+
+#include <cmath>
+
+namespace clientwindow {
+
+namespace {
+
+using namespace comun;
+
+using foundation::readItem;
+
+constexpr int kLimiteSeparador = 3000;
+constexpr int kMargenSeparador = 2000;
+constexpr int kAlcanceSeparador = 100;
+constexpr int kBandaSeparador = 15;
+
+
+ui::CommandEntry* entrada(const char* clave) { return ui::CommandStore::shared().find(QLatin1String(clave)); }
+
+}  // namespace
+
+QString TextoAcceso(int nivel) {
+  switch (nivel) {
+    case 1: return QStringLiteral("Acceso de lectura (solo ver)");
+    case 2: return QStringLiteral("Acceso de escritura");
+    default: return QStringLiteral("Sin acceso");
+  }
+}
+
+VCliente::VCliente() : Form(QStringLiteral("VCliente")) {
+  diseno();
+  conectar();
+}
+
+VCliente::~VCliente() {
+  if (foundation::ventanasPosteriores().VCliente == this) foundation::ventanasPosteriores().VCliente = nullptr;
+}
+
+void VCliente::diseno() {
+  setCaption(QStringLiteral("Datos de Cliente"));
+  setBackColor(ui::vbWhite);
+  setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
+  setStartUpPosition(ui::vbStartUpScreen);
+  Move(0, 0, kAnchoInicial, kAltoInicial);
+
+  cmdBar.Move(0, 0, kAnchoInicial, 480);
+  for (ui::Grid* g : {&G1, &G2}) {
+    g->setHeaderVisible(false);
+    g->setBorderStyle(0);
+    g->setVerticalGridLines(false);
+    g->setGridLineColor(0xFFC0C0);
+    g->setDrawFocusRectangle(false);
+    g->setSelectionOutline(true);
+    g->setSelectionAlphaBlend(true);
+    g->setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
+  }
+  G1.Move(960, 480, 10000, 3800);
+  XPos.setBorderColor(0xFF8080);
+  XPos.setBorderWidth(6);
+  XPos.setDrawMode(ui::vbMergePenNot);
+  YPos.setBorderColor(0xFFC0C0);
+  YPos.setBorderWidth(6);
+  T1.Move(60, 4500, 3100, 3800);
+  PicInfo.setStretch(true);
+  PicInfo.Move(3350, 4500, 495, 375);
+  Info.setBackColor(0x404040);
+  Info.setForeColor(0xE0E0E0);
+  Info.setText(QStringLiteral("Texto explicativo del contenido del Grid"));
+  Info.Move(3900, 4500, 7000, 375);
+  G2.Move(3350, 4950, 7500, 3400);
+  InfoPic.setStretch(true);
+  InfoPic.Move(3350, 4950, 1200, 1200);
+  InfoPic.setVisible(false);
+  InfoSegmento.Move(4600, 5150, 6000, 3000);
+  InfoSegmento.setVisible(false);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&C, &C2, &Check, &DF, &RT}) c->setVisible(false);
+  C2.setStyle(ui::vbComboDropdownList);
+  DF.setCustomFormat(QStringLiteral("dd/MM/yyyy"));
+  LDrag.setVisible(false);
+
+  base::ErrorTrap trap;
+  trap.run([this] { pictures::fillImageList(IList, QStringLiteral("VCliente.IList")); });
+  trap.run([this] { pictures::fillImageList(IList2, QStringLiteral("VCliente.IList2")); });
+  trap.run([this] { pictures::fillImageList(Img3, QStringLiteral("VCliente.Img3")); });
+  trap.run([this] { InfoPic.setPicture(pictures::picture(QStringLiteral("VCliente.InfoPic"), 1)); });
+}
+
+void VCliente::conectar() {
+  cmdBar.ButtonClick = [this](int i, ui::CommandEntry& e) { bTnAction(i, e.Key()); };
+  T1.NodeClick = [this](ui::Node) { T1_NodeClick(); };
+  T1.MouseDown = [this](int b, int s, float x, float y) { T1_MouseDown(b, s, x, y); };
+  T1.MouseMove = [this](int b, int s, float x, float y) { T1_MouseMove(b, s, x, y); };
+  T1.MouseUp = [this](int b, int s, float x, float y) {
+    T1_MouseUp(b, s, x, y);
+    T1_MenuUp(b, x, y);
+  };
+  for (ui::Grid* g : {&G1, &G2}) {
+    g->GotFocus = [this, g] { GridActivo = g; };
+    g->CellClick = [this, g](int r, int c) { Grid_CellClick(*g, r, c); };
+    g->MouseDown = [this, g](int b, int s, float x, float y) { Grid_MouseDown(*g, b, s, x, y); };
+    g->MouseMove = [this, g](int b, int s, float x, float y) { Grid_MouseMove(*g, b, s, x, y); };
+    g->MouseUp = [this, g](int b, int s, float x, float y) {
+      Grid_MouseUp(*g, b, s, x, y);
+      Grid_MenuUp(*g, b, x, y);
+    };
+  }
+  for (ui::Control* editor : std::initializer_list<ui::Control*>{&C, &C2, &Check, &DF, &RT}) {
+    editor->KeyDown = [this](int& KeyCode, int) { KeyCode = TeclaEdicion(KeyCode); };
+    editor->KeyUp = [this](int&, int) { ReactivarAtajos(); };
+  }
+  for (ui::Control* editor : std::initializer_list<ui::Control*>{&C, &C2, &RT})
+    editor->KeyPress = [this, editor](int& KeyAscii) { FiltroTeclas(*editor, KeyAscii); };
+  DF.Change = [this] { FechaEditada = DF.Text(); };
+}
+
+ui::CommandBar* VCliente::BarraPrincipal() const {
+  foundation::VentanaPrincipal* v = st().VPrincipal;
+  return v ? v->BarraPrincipal() : nullptr;
+}
+
+void VCliente::avisar(const QString& texto) {
+  if (avisados_.contains(texto)) return;
+  avisados_.insert(texto);
+  avisos_ << texto;
+}
+
+// --- Load ---------------------------------------------------------------------
+
+void VCliente::Form_Load() {
+  foundation::AppState& s = st();
+  base::ErrorTrap trap;
+  foundation::ventanasPosteriores().VCliente = this;
+  avisos_.clear();
+  avisados_.clear();
+
+  // Splitters and size from the window-layout record (0: never saved).
+  trap.run([&] {
+    const bool guardados = s.PosVentana.SeparadorCliente1 != 0 && s.PosVentana.SeparadorCliente2 != 0;
+    const int y = guardados ? s.PosVentana.SeparadorCliente2 : kSeparadorY;
+    const int x = guardados ? s.PosVentana.SeparadorCliente1 : kSeparadorX;
+    XPos.setPoints(XPos.X1(), y, XPos.X2(), y);
+    YPos.setPoints(x, YPos.Y1(), x, YPos.Y2());
+  });
+  trap.run([&] {
+    if (s.PosVentana.MedidasCliente(0) != 0) {
+      setWidth(s.PosVentana.MedidasCliente(0));
+      setHeight(s.PosVentana.MedidasCliente(1));
+    } else {
+      setWidth(kAnchoInicial);
+      setHeight(kAltoInicial);
+    }
+  });
+  trap.run([&] {
+    GridActivo = &G1;
+    LlenarGridSegmento(0, 1, 0, base::Variant(EmpresaActual()), DelegacionActual());
+  });
+  trap.run([&] { CargarArbol(0); });
+  trap.run([&] {
+    Info.setShowText(true);
+    PicInfo.setVisible(true);
+  });
+  aplicarPermisos();
+  trap.run([&] {
+    if (ui::CommandEntry* e = entrada("VERMADAPTAR")) e->setTag(e->Caption());
+  });
+  trap.run([&] {
+    if (ui::CommandBar* b = BarraPrincipal()) {
+      b->setToolBarImageList(&IList);
+      b->setMenuImageList(&IList);
+    }
+  });
+  trap.run([&] { cmdBar.setBar(QStringLiteral("VERSTANDARD")); });
+  trap.run([&] {
+    ui::CommandEntry* editar = entrada("BEDITAR");
+    if (editar && editar->Enabled() && editar->Visible()) {
+      editar->setChecked(true);
+      bTnAction(0, QStringLiteral("BEDITAR"));
+    }
+  });
+  trap.run([&] { AjustarControles(); });
+}
+
+// The commands offered in this mode and to this manager. Only the enabled
+// state is set here: every handler that changes data checks the rights again.
+void VCliente::aplicarPermisos() {
+  aplicarDerechos();
+  // The field designer's commands stay disabled while the program has no
+  // field designer.
+  for (const char* c : {"NEW", "PROPERTIES", "PROPERTIESSEG"})
+    if (ui::CommandEntry* e = entrada(c)) e->setEnabled(false);
+}
+
+void VCliente::aplicarDerechos() {
+  foundation::AppState& s = st();
+  base::ErrorTrap trap;
+  const char* const clientes[] = {"BEDITAR", "BMASCLIENTES", "BBORRAR", "BSEDEMAS"};
+  if (s.ModoPersonalizar) {
+    if (ui::CommandEntry* e = entrada("VERMADAPTAR")) {
+      e->setVisible(true);
+      e->setEnabled(true);
+    }
+    for (const char* c : clientes)
+      if (ui::CommandEntry* e = entrada(c)) e->setVisible(false);
+    return;
+  }
+  for (const char* c : clientes)
+    if (ui::CommandEntry* e = entrada(c)) e->setVisible(true);
+  if (ui::CommandEntry* e = entrada("VERMADAPTAR")) e->setVisible(false);
+  // The new-branch button only when the branch-name field is on the main card.
+  bool hayDelegacion = false;
+  for (int i = 0; i < foundation::kFieldSlots && !hayDelegacion; ++i) {
+    const QString& d = s.Perfil.DefCampos(i);
+    if (d == QLatin1String("255")) continue;
+    hayDelegacion = readItem(d, 4) == QLatin1String("1") && readItem(d, 7) == QLatin1String("1");
+  }
+  if (!hayDelegacion)
+    if (ui::CommandEntry* e = entrada("BSEDEMAS")) e->setVisible(false);
+
+  if (s.CabeceraSeguridad.Nombre.value.trimmed() != QLatin1String("3")) return;
+  const foundation::RegUsuario& g = s.GestorActual;
+  const std::pair<const char*, quint8> derechos[] = {
+      {"BEDITAR", g.PermEditar}, {"BMASCLIENTES", g.PermNuevo}, {"BBORRAR", g.PermBorrar}, {"BSEDEMAS", g.PermSede}};
+  for (const auto& [clave, permiso] : derechos)
+    if (ui::CommandEntry* e = entrada(clave)) e->setEnabled(permiso != 0);
+  if (g.SoloPropios == 1 && !EsClientePropio()) {
+    for (const char* c : {"BEDITAR", "BBORRAR", "BSEDEMAS"})
+      if (ui::CommandEntry* e = entrada(c)) e->setEnabled(false);
+  }
+}
+
+bool VCliente::EsClientePropio() const {
+  foundation::AppState& s = st();
+  const QString yo = s.GestorActual.Nombre.value.trimmed();
+  base::ErrorTrap trap;
+  return trap.value(
+      [&] {
+        db::Recordset rs = FilasCliente(QStringLiteral("SecSeg"), EmpresaActual(), DelegacionActual());
+        for (; !rs.EOF(); rs.MoveNext())
+          for (int sector = 0; sector < foundation::SectoresEnUso(s.Perfil); ++sector) {
+            const QString v = TextoColumna(rs, foundation::ColumnaSGD(sector));
+            if (v != QLatin1String("?") && v == yo) return true;
+          }
+        return false;
+      },
+      false);
+}
+
+void VCliente::RefreshF5() {
+  CargarArbol(0);
+  GridActivo = &G1;
+  LlenarGridSegmento(0, 1, 0, base::Variant(EmpresaActual()), DelegacionActual());
+}
+
+// --- Layout -----------------------------------------------------------------
+
+void VCliente::AjustarControles() {
+  if (WindowState() == ui::vbMinimized) return;
+  const int W = Width(), H = Height();
+  const int Sy = XPos.Y1(), Sx = YPos.X1();
+  const int bx = XPos.BorderWidth(), by = YPos.BorderWidth();
+  cmdBar.setWidth(W);
+  G1.setLeft(60);
+  G1.setWidth(std::max(W - 210 - 60, 15));
+  XPos.setPoints(G1.Left(), Sy, G1.Width(), Sy);
+  G1.setHeight(std::max(Sy - G1.Top() - 70, 15));
+  T1.setTop(bx + Sy + 70);
+  T1.setLeft(XPos.X1());
+  T1.setHeight(std::max(H - T1.Top() - 60 - 500, 15));
+  T1.setWidth(std::max(Sx - T1.Left() - 70, 15));
+  YPos.setPoints(Sx, Sy, Sx, H - 60 - 520);
+  PicInfo.setTop(bx + Sy + 70);
+  Info.setTop(bx + Sy + 70);
+  PicInfo.setLeft(by + Sx + 70 + 20);
+  Info.setLeft(PicInfo.Width() + PicInfo.Left() + 20);
+  Info.setWidth(std::max(G1.Width() - Info.Left() + 60, 15));
+  Info.setHeight(375);
+  G2.setTop(Info.Height() + Info.Top() + 60);
+  G2.setLeft(PicInfo.Left());
+  G2.setWidth(Info.Width() + PicInfo.Width());
+  G2.setHeight(std::max(H - G2.Top() - 60 - 500, 15));
+  InfoPic.setTop(G2.Top());
+  InfoPic.setLeft(PicInfo.Left());
+  InfoSegmento.setTop(G2.Top());
+  InfoSegmento.setLeft(InfoPic.Width() + InfoPic.Left() + 20);
+}
+
+void VCliente::Form_Resize() {
+  if (WindowState() == ui::vbNormal) {
+    if (Width() < kAnchoMinimo) setWidth(kAnchoMinimo);
+    if (Height() < kAltoMinimo) setHeight(kAltoMinimo);
+  }
+  if (Visible() && WindowState() != ui::vbMinimized) AjustarControles();
+}
+
+// --- Splitters ------------------------------------------------------------------
+
+void VCliente::MoverSeparador(int Button, float& X, float& Y) {
+  const int Sy = XPos.Y1(), Sx = YPos.X1();
+  if (Button == ui::vbLeftButton) {
+    if (Y < kLimiteSeparador) Y = kLimiteSeparador;
+    if (Y > Height() - kMargenSeparador) Y = Height() - kMargenSeparador;
+    if (X < kLimiteSeparador) X = kLimiteSeparador;
+    if (X > Width() - kMargenSeparador) X = Width() - kMargenSeparador;
+    if (Sy - kAlcanceSeparador <= Y && Y <= Sy + kAlcanceSeparador) {
+      setMousePointer(ui::vbSizeNS);
+      XPos.setPoints(XPos.X1(), int(Y), XPos.X2(), int(Y));
+      AjustarControles();
+      ui::doEvents();
+    } else if (MousePointer() == ui::vbSizeNS) {
+      setMousePointer(ui::vbArrow);
+    }
+    if (Sx - kAlcanceSeparador <= X && X <= Sx + kAlcanceSeparador) {
+      setMousePointer(ui::vbSizeWE);
+      YPos.setPoints(int(X), YPos.Y1(), int(X), YPos.Y2());
+      AjustarControles();
+      ui::doEvents();
+    } else if (MousePointer() == ui::vbSizeWE) {
+      setMousePointer(ui::vbArrow);
+    }
+    return;
+  }
+  if (Sy <= Y && Y <= Sy + kBandaSeparador)
+    setMousePointer(ui::vbSizeNS);
+  else if (MousePointer() == ui::vbSizeNS)
+    setMousePointer(ui::vbArrow);
+  if (Sx <= X && X <= Sx + kBandaSeparador)
+    setMousePointer(ui::vbSizeWE);
+  else if (MousePointer() == ui::vbSizeWE)
+    setMousePointer(ui::vbArrow);
+}
+
+void VCliente::Form_MouseMove(int Button, int, float X, float Y) { MoverSeparador(Button, X, Y); }
+
+void VCliente::Form_MouseUp(int Button, int, float, float) {
+  setMousePointer(ui::vbArrow);
+  if (Button != ui::vbLeftButton) return;
+  foundation::PosVentana& p = st().PosVentana;
+  const qint16 x = qint16(YPos.X1()), y = qint16(XPos.Y1()), w = qint16(Width()), h = qint16(Height());
+  if (p.SeparadorCliente1 == x && p.SeparadorCliente2 == y && p.MedidasCliente(0) == w && p.MedidasCliente(1) == h)
+    return;
+  p.SeparadorCliente1 = x;
+  p.SeparadorCliente2 = y;
+  p.MedidasCliente(0) = w;
+  p.MedidasCliente(1) = h;
+  foundation::GuardarPreferencias(foundation::kGuardarPosiciones);
+}
+
+// --- Unload -----------------------------------------------------------------------
+
+void VCliente::Form_Unload(int&) {
+  base::ErrorTrap trap;
+  if (EditorActivo && EditorActivo->Visible()) {
+    trap.run([&] { TerminarEdicion(true); });
+  }
+  ui::doEvents();
+  foundation::PosVentana& p = st().PosVentana;
+  if (Visible() && WindowState() == ui::vbNormal &&
+      (Width() != p.MedidasCliente(0) || Height() != p.MedidasCliente(1))) {
+    p.MedidasCliente(0) = qint16(std::min(Width(), 32767));
+    p.MedidasCliente(1) = qint16(std::min(Height(), 32767));
+    trap.run([] { foundation::GuardarPreferencias(foundation::kGuardarPosiciones); });
+  }
+  if (ui::CommandEntry* e = entrada("BEDITAR")) e->setChecked(false);
+  trap.run([&] {
+    foundation::VentanaPrincipal* v = st().VPrincipal;
+    if (ui::CommandBar* b = BarraPrincipal()) {
+      ui::ImageList* propia = v ? v->ImagenesMenu() : nullptr;
+      b->setToolBarImageList(propia);
+      b->setMenuImageList(propia);
+    }
+  });
+  if (foundation::ventanasPosteriores().VCliente == this) foundation::ventanasPosteriores().VCliente = nullptr;
+}
+
+}  // namespace clientwindow

@@ -1,0 +1,263 @@
+// The client window VCliente ("Datos de Cliente"): the whole card of the
+// current client (the current row of RsClientes). G1 holds the general data
+// (field group 0), the tree T1 the other field groups with their entries
+// (rows of the group's table, related clients, branches, the sector managers
+// and collaborators from SecSeg), and G2 the group or entry chosen in T1, or
+// an explanation panel (InfoPic, InfoSegmento) in its place.
+//
+// Opened modally by the main window's MCEDITAR and by the info card. While it
+// is loaded it is foundation::ventanasPosteriores().VCliente, the face the
+// lookup-list editor meets. Its buttons are entries of the shared command
+// store that the main window creates (BEDITAR, BMASCLIENTES, ...); cmdBar(0)
+// shows the bar VERSTANDARD, and the main window's CmdBar(0) lends itself for
+// the pop-ups (its Tag "vcliente" forwards their clicks to bTnAction).
+//
+// Rules every handler keeps:
+// - rows whose hidden ColLWite cell is empty are fillers and stand for no field;
+// - every query that reads one client's rows compares Empresa/Delegacion (and
+//   ConEmpresa/ConDelegacion) exactly, as bound values, so no character of a
+//   name acts as a pattern;
+// - table and column names taken from the profile are bracketed and must
+//   exist in the database's schema: an unknown one leaves its rows empty and
+//   is reported once (Avisos()), never built into SQL;
+// - one field that cannot be shown never blanks the window: it is skipped and
+//   the fill goes on, drawing always resumes.
+#pragma once
+
+#include "foundation/ventanacliente.h"
+#include "platform/base/date.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/ui/commandbar.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/datepicker.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/lists.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/richtext.h"
+#include "platform/ui/tree.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace clientwindow {
+
+struct LugarClave;
+
+// Design constants of the frame, in twips.
+inline constexpr int kSeparadorY = 4400;
+inline constexpr int kSeparadorX = 3250;
+inline constexpr int kAnchoInicial = 12000;
+inline constexpr int kAltoInicial = 9000;
+inline constexpr int kAnchoMinimo = 5000;
+inline constexpr int kAltoMinimo = 6000;
+
+// Colours of the card (0x00BBGGRR).
+inline constexpr int kColorDelegacion = 0x00C000;
+inline constexpr int kColorEnlace = 0xFF0000;
+inline constexpr int kColorHoy = 0x0000FF;
+inline constexpr int kColorEntrada = 0x404040;
+inline constexpr int kColorGris = 0xC0C0C0;
+
+// The texts of the access levels, by level 0, 1, 2.
+QString TextoAcceso(int nivel);
+// Days from hoy to the next anniversary of fecha (0 on the day itself); 29
+// February falls on 28 February in a year without it.
+int DiasHastaAniversario(base::Date fecha, base::Date hoy);
+// The explanation of the managers group under its title.
+QString TextoExplicacionGestores(const QString& titulo);
+// The desktop calendar's items of a client follow its new key (modo 1) or
+// go with it (modo 2).
+void AvisarOutlook(quint8 modo, const QString& empresa, const QString& delegacion, const QString& nuevaEmpresa,
+                   const QString& nuevaDelegacion);
+// Writes the refresh tag of the main window's MCEDITAR entry.
+void MarcarRefresco(const QString& valor);
+
+class VCliente : public ui::Form, public foundation::VentanaCliente {
+public:
+  VCliente();
+  ~VCliente() override;
+
+  // --- foundation::VentanaCliente ---------------------------------------
+  void setNewReg(const QString& valor) override { NewReg = valor; }
+  void RefreshF5() override;
+  void GuardarenSecSeg(const QString& LwiteGestores, const QString& Gestor, quint8 Permiso) override;
+  int HijosSeleccionado() override;
+  void AgregarNodo(const QString& padre, const QString& clave, const QString& texto, int imagen,
+                   const QString& tag, bool mostrar) override;
+
+  // --- Controls -----------------------------------------------------------
+  ui::CommandBar cmdBar{this, "cmdBar"};
+  ui::Grid G1{this, "G1"};
+  ui::Line XPos{this, "XPos"};
+  ui::TreeView T1{this, "T1"};
+  ui::Line YPos{this, "YPos"};
+  ui::Image PicInfo{this, "PicInfo"};
+  ui::ProgressBar Info{this, "Info"};
+  ui::Grid G2{this, "G2"};
+  ui::Image InfoPic{this, "InfoPic"};
+  ui::RichTextBox InfoSegmento{this, "InfoSegmento"};
+  // The in-place editors.
+  ui::ComboBox C{this, "C"};
+  ui::ComboBox C2{this, "C2"};
+  ui::CheckBox Check{this, "Check"};
+  ui::DatePicker DF{this, "DF"};
+  ui::RichTextBox RT{this, "RT"};
+  ui::Label LDrag{this, "LDrag"};
+  ui::ImageList Img3{this, "Img3"};
+  ui::ImageList IList2{this, "IList2"};
+  ui::ImageList IList{this, "IList"};
+
+  // --- Window state shared by the handlers ----------------------------------
+  ui::Grid* GridActivo = &G1;
+  ui::Control* EditorActivo = nullptr;
+  bool Ocupado = false;
+  QString LwiteMenu;
+  int NumColLabel = 1, NumColDatos = 2, NumColLWite = 3;
+  // The entry shown in G2 (a handle on its row; closed when none is shown).
+  db::Recordset RsSegmento;
+  QString NewReg;
+  QString OrigenArrastre;
+  // The date taken as today by the yearly dates (tests set it).
+  base::Date Hoy = base::Date::today();
+
+  // Edit mode: the Editable state of G1 and G2, always the same for both.
+  bool Editable() const { return editable_; }
+  void setEditable(bool on) { editable_ = on; }
+
+  // What could not be shown since the window loaded (a column or table the
+  // database lacks, an unreadable descriptor), one line each, each once.
+  const QStringList& Avisos() const { return avisos_; }
+
+  // --- The frame --------------------------------------------------------------
+  void Form_Load() override;
+  void Form_Resize() override;
+  void Form_Unload(int& Cancel) override;
+  void Form_MouseMove(int Button, int Shift, float X, float Y) override;
+  void Form_MouseUp(int Button, int Shift, float X, float Y) override;
+  void AjustarControles();
+  void MoverSeparador(int Button, float& X, float& Y);
+
+  // --- The tree, the fills, the selection -------------------------------------
+  void CargarArbol(int estado = 0);
+  void LlenarGridSegmento(int estado, quint8 modo, quint8 opcion, const base::Variant& empresa, QString delegacion);
+  void FormatoCelda(const QString& lwite, int fila, quint8 tipo, ui::Font fuente, const base::Variant& valor);
+  void T1_NodeClick();
+  // Sets the info line in one of the forms of TextoInfo.
+  enum class FormaInfo { GestorSector, Colaborador, VacioEdicion, Vacio, Contenido, Entrada };
+  void TextoInfo(FormaInfo forma, const QString& texto);
+
+  // --- Reordering ---------------------------------------------------------
+  void AjustePosiciones(const QString& lwDat, bool Borrar, bool MoverSegmento);
+  void Grid_MouseDown(ui::Grid& grid, int Button, int Shift, float X, float Y);
+  void Grid_MouseMove(ui::Grid& grid, int Button, int Shift, float X, float Y);
+  void Grid_MouseUp(ui::Grid& grid, int Button, int Shift, float X, float Y);
+  void T1_MouseDown(int Button, int Shift, float X, float Y);
+  void T1_MouseMove(int Button, int Shift, float X, float Y);
+  void T1_MouseUp(int Button, int Shift, float X, float Y);
+  // A drop of the current drag at a point of the window (twips).
+  void SoltarEn(float X, float Y);
+
+  // --- Commands (bTnAction) -----------------------------------------------
+  // Every command of the window's bars and pop-ups, by the entry's key.
+  void bTnAction(int Index, const QString& clave);
+  // The window's face towards the main window's first command bar.
+  ui::CommandBar* BarraPrincipal() const;
+  // Whether the logged-in manager may change this client: at security level
+  // "3" his PermEditar and, when he works only with his own clients, being
+  // one of the client's sector managers.
+  bool PuedeEditar() const;
+  bool EsClientePropio() const;
+  // Ends an open in-place edit: stores its value (guardar) or drops it.
+  void TerminarEdicion(bool guardar);
+  // Whether the logged-in manager holds a right (PermNuevo, PermSede, ...)
+  // and, for commands on this client (propio), may work with it.
+  bool Permitido(quint8 derecho, bool propio) const;
+
+  // --- Editing ------------------------------------------------------------
+  // Milliseconds the wait display of a date or check-box commit lasts.
+  int EsperaMs = 1728;
+  bool Mayusculas = false;
+  bool SoloNumeros = false;
+  QString FechaEditada;
+  // The edit in progress: its grid, row and column (row 0: none).
+  ui::Grid* editGrid_ = nullptr;
+  int editRow_ = 0, editCol_ = 0;
+  void ElegirEditor(const QString& lwite);
+  void IniciarEdicion(ui::Grid& grid, int fila, int col);
+  void Grid_CellClick(ui::Grid& grid, int fila, int col);
+  int TeclaEdicion(int tecla);
+  void FiltroTeclas(ui::Control& editor, int& KeyAscii);
+  QString TextoEditor() const;
+  base::Variant ValorEditor() const;
+  bool GuardarDato(int fila, bool esG2, const QString& texto);
+  bool fVerificar_CIF(QString& cValor);
+  QString NuevoNrCliente(const QString& nrCliente);
+  bool CambioEmpODeleg(const QString& LwiteID, const QString& NuevoNomb);
+  // Called with each table's name before the key rename or the deletion
+  // changes it (a progress hook; a failure raised there rolls everything back).
+  std::function<void(const QString& tabla)> PasoRenombre;
+
+  // --- Commands -------------------------------------------------------------
+  void NuevoCliente(bool sede);
+  void BorrarCliente();
+  void BorrarCampo();
+  void EntradaNueva(bool conBorrar);
+  void EntradaBorrar();
+  void NuevaAlerta(const QString& campo, bool listaAbierta);
+  // The pop-ups.
+  enum class Composicion { Nueva, Borrar, NuevaOBorrar, NuevoGestor, NuevoColaborador };
+  void ComponerEntradas(Composicion kind, const QString& texto);
+  void PrepararAdaptar(const QString& lwite);
+  void MostrarMenu(const QString& barra, int x, int y);
+  void Grid_MenuUp(ui::Grid& grid, int Button, float X, float Y);
+  void T1_MenuUp(int Button, float X, float Y);
+
+  // Reports a problem once (the first time it is met since the load).
+  void avisar(const QString& texto);
+
+private:
+  void conectar();
+  void diseno();
+  // The fills of the groups (relleno.cpp).
+  void llenarManagers();
+  void llenarEntrada(quint8 opcion, const QString& empresa, const QString& delegacion);
+  int colocarFila(int posicion, int& siguiente);
+  void estiloFila(int fila, const QString& lwite, int tipo);
+  void aplicarPermisos();
+  ui::ComboBox* comboActivo() const;
+  void OcultarEditor();
+  void ReactivarAtajos();
+  void Espera(int colorTexto);
+  void Confirmar();
+  void ContactoPorDefecto(const QString& lwite);
+  QString textoAntes_;
+  int iconoAntes_ = -1;
+  // Runs accion on every place of the client key in one transaction; a
+  // failure rolls everything back and is raised, paso naming its table.
+  void enCadaLugar(QString& paso, const std::function<void(db::Database&, const LugarClave&)>& accion);
+  void moverA(const QString& arrastrado, const QString& destino, bool grupo);
+  void aplicarDerechos();
+
+  bool editable_ = false;
+  QStringList avisos_;
+  QSet<QString> avisados_;
+  bool arrastrando_ = false;
+};
+
+}  // namespace clientwindow
+
+namespace clientwindow {
+
+// Loads the client window for the current client and shows it modally
+// (MCEDITAR, the info card's button); returns when it has closed.
+void MostrarVCliente();
+// A click on a pop-up entry the client window showed on the main window's
+// first bar (forwarded by the main window's dispatcher): handed to the open
+// client window's bTnAction; nothing when none is open.
+void ComandoReenviado(int index, const QString& clave);
+
+}  // namespace clientwindow

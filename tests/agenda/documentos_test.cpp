@@ -1,0 +1,349 @@
+// The document window and the template wizard on a small firm: a new
+// document made from a template (and a second one of the same record and
+// minute), stored documents opened or refused, a missing one, and templates
+// copied into the sectors' folders.
+#include "agenda/fplantillas.h"
+#include "agenda/gestdoc.h"
+
+#include "foundation/apartados.h"
+#include "foundation/ventanaprincipal.h"
+#include "platform/files/fileops.h"
+#include "platform/files/paths.h"
+#include "platform/shell/shell.h"
+#include "platform/ui/lists.h"
+#include "platform/ui/recordgrid.h"
+#include "tests/agenda/firma_prueba.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using base::Date;
+using base::Variant;
+
+const QString kCarpeta = "C:\\db\\Clientes Documentos\\A\\Acme\\Ventas\\Visitas";
+const QString kPlantillas = "C:\\db\\Clientes Plantillas\\Ventas";
+
+// The main window as the document window sees it.
+class Principal : public ui::Form, public foundation::VentanaPrincipal {
+public:
+  Principal() : Form("VPrincipal") {}
+  ui::Form& Ventana() override { return *this; }
+  ui::Timer& OutlookCheck() override { return OutlookCheck_; }
+  ui::ComboBox& C() override { return C_; }
+  ui::ListBox& VerMucho() override { return VerMucho_; }
+  ui::ListBox& LEmpresa() override { return LEmpresa_; }
+  ui::RecordGrid RGrid{this, "RGrid"};
+
+private:
+  ui::Timer OutlookCheck_{this, "OutlookCheck"};
+  ui::ComboBox C_{this, "C"};
+  ui::ListBox VerMucho_{this, "VerMucho"};
+  ui::ListBox LEmpresa_{this, "LEmpresa"};
+};
+
+class DocumentosTest : public pruebas::FirmaPrueba {
+protected:
+  void SetUp() override {
+    FirmaPrueba::SetUp();
+    cliente("Acme", "Ana");
+    estado->RsClientes =
+        estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = 'Acme'", db::dbOpenDynaset);
+    estado->VPrincipal = &principal;
+    principal.Show();
+  }
+  void TearDown() override { estado->VPrincipal = nullptr; }
+
+  // The record of 5 March 2024 with that documents cell, the grid on it.
+  void registro(const QString& doc, const QString& nivel = QStringLiteral("2")) {
+    visita("Acme", Date::fromParts(2024, 3, 5), Variant(), Variant(), doc);
+    foundation::AbrirApartado(0, 0);
+    estado->RsApartado.MoveFirst();
+    principal.RGrid.setCols(6);
+    principal.RGrid.setCol(5);
+    principal.RGrid.setTag(nivel);
+  }
+  // A field of the first row of a query, as text.
+  QString primero(const QString& sql, const char* campo) {
+    db::Recordset rs = estado->BaseDatos.OpenRecordset(sql, db::dbOpenSnapshot);
+    return rs.EOF() ? QString() : rs[campo].Value().text();
+  }
+  QString celda() { return primero("SELECT * FROM Visitas", "Doc"); }
+  // Templates option, attach option.
+  void opciones(const char* plantillas, const char* adjuntar) {
+    columna(5, 255, "Documento", "Doc", {{1, adjuntar}, {2, "0"}, {3, plantillas}});
+  }
+  QString fichero(const QString& ruta, const QByteArray& contenido = "contenido") {
+    QString rel = ruta.mid(3);
+    rel.replace('\\', '/');
+    dir.write(rel, contenido);
+    return ruta;
+  }
+  // The window loaded by the grid, after its first fill.
+  agenda::GestDoc& abrir() {
+    agenda::GestDoc* w = agenda::AbrirGestDoc(principal.RGrid);
+    EXPECT_FALSE(principal.Enabled());
+    driver.fire(w->Timer1);
+    return *w;
+  }
+  QStringList claves(ui::TreeView& t) {
+    QStringList out;
+    for (const ui::Node& n : t.topLevelNodes()) out << n.Key() + "=" + n.Text() + "@" + QString::number(n.Image());
+    return out;
+  }
+
+  Principal principal;
+  shell::testing::Recorder escritorio;
+};
+
+TEST_F(DocumentosTest, ANewDocumentIsMadeFromATemplateAndOpened) {
+  fichero(kPlantillas + "\\Oferta.odt", "plantilla");
+  fichero(kPlantillas + "\\Informe.pdf");
+  fichero(kPlantillas + "\\Notas");
+  fichero(kPlantillas + "\\Carta.DoC");
+  registro("?");
+  agenda::GestDoc& w = abrir();
+  ASSERT_TRUE(w.Visible());
+  EXPECT_EQ(w.Caption(), "Gestion de Documentos nuevos para Documento");
+  QStringList lista = claves(w.DocFile2);
+  lista.sort();
+  EXPECT_EQ(lista, (QStringList{"Carta.DoC=Carta.@1", "Oferta.odt=Oferta.@1"}));
+  EXPECT_FALSE(w.BFin.Enabled());
+  ASSERT_TRUE(driver.clickNode(w.DocFile2, "Oferta.odt"));
+  EXPECT_EQ(w.DirText.Text(), kPlantillas + "\\Oferta.odt");
+  ASSERT_TRUE(driver.click(w.BFin));
+
+  const QString nuevo = kCarpeta + "\\F03052024 Oferta.odt";
+  EXPECT_EQ(files::readAll(nuevo), "plantilla");
+  EXPECT_EQ(celda(), nuevo);
+  EXPECT_EQ(escritorio.documents, QStringList{nuevo});
+  EXPECT_FALSE(w.Loaded());
+  EXPECT_TRUE(principal.Enabled());
+  EXPECT_EQ(principal.WindowState(), ui::vbMinimized);
+}
+
+TEST_F(DocumentosTest, ASecondDocumentOfTheSameRecordAndMinuteKeepsTheFirst) {
+  fichero(kPlantillas + "\\Oferta.odt", "plantilla");
+  fichero(kCarpeta + "\\F03052024 Oferta.odt", "primero");
+  registro("?");
+  agenda::GestDoc& w = abrir();
+  ASSERT_TRUE(driver.clickNode(w.DocFile2, "Oferta.odt"));
+  ASSERT_TRUE(driver.click(w.BFin));
+  EXPECT_EQ(files::readAll(kCarpeta + "\\F03052024 Oferta.odt"), "primero");
+  EXPECT_TRUE(celda().startsWith(kCarpeta + "\\F03052024 H")) << celda().toStdString();
+  EXPECT_EQ(files::readAll(celda()), "plantilla");
+
+  // And a third one in the same minute is kept apart too.
+  fichero(celda(), "segundo");
+  const QString tercero = agenda::NombreDocumentoNuevo(kCarpeta, Date::fromParts(2024, 3, 5), "Oferta.odt");
+  EXPECT_EQ(tercero, files::fileNameOf(celda()).replace(" Oferta", "-2 Oferta"));
+}
+
+TEST_F(DocumentosTest, StoredPathsThatAreNoDocumentsAreRefusedByName) {
+  const QString programa = fichero(kCarpeta + "\\arranca.sh", "#!/bin/sh\n");
+  QFile::setPermissions(dir.host("db/Clientes Documentos/A/Acme/Ventas/Visitas/arranca.sh"),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  fichero(kCarpeta + "\\sub\\x.txt");
+  for (const QString& ruta : {programa, kCarpeta + "\\sub", QString("Q:\\sin\\unidad.doc")}) {
+    ejecutar("DELETE FROM Visitas");
+    registro(ruta);
+    driver.answer(ui::vbOK);
+    abrir();
+    ASSERT_EQ(driver.prompts().size(), 1) << ruta.toStdString();
+    EXPECT_TRUE(driver.prompts()[0].contains(ruta)) << driver.prompts()[0].toStdString();
+    EXPECT_TRUE(escritorio.documents.isEmpty());
+    EXPECT_EQ(celda(), ruta);
+    EXPECT_TRUE(principal.Enabled());
+    driver.clearShown();
+  }
+}
+
+TEST_F(DocumentosTest, AStoredDocumentsAttributeFollowsTheAccessOnlyBelowTheRoot) {
+  const QString dentro = fichero(kCarpeta + "\\Dentro.odt");
+  const QString fuera = fichero("C:\\otros\\Fuera.odt");
+  for (const QString& ruta : {dentro, fuera}) {
+    ejecutar("DELETE FROM Visitas");
+    registro(ruta, "1");
+    abrir();
+    EXPECT_EQ(escritorio.documents.last(), ruta);
+  }
+  EXPECT_EQ(files::attributes(dentro) & files::ReadOnly, files::ReadOnly);
+  EXPECT_EQ(files::attributes(fuera) & files::ReadOnly, 0);
+}
+
+TEST_F(DocumentosTest, AMissingDocumentClearsItsCellOnlyWhenTheUserAgreesAndItsFolderIsThere) {
+  fichero(kCarpeta + "\\Otro.odt");
+  struct Caso {
+    QString ruta;
+    int respuesta;  // 0: no question
+    QString celda;
+  };
+  const QString falta = kCarpeta + "\\Borrado.odt";
+  const Caso casos[] = {{falta, ui::vbNo, falta},
+                        {falta, ui::vbYes, "?"},
+                        {"C:\\desmontada\\Borrado.odt", 0, "C:\\desmontada\\Borrado.odt"}};
+  for (const Caso& c : casos) {
+    ejecutar("DELETE FROM Visitas");
+    registro(c.ruta);
+    escritorio.failDocuments = 53;
+    if (c.respuesta) driver.answer(c.respuesta);
+    if (c.respuesta == ui::vbYes) driver.answer(ui::vbOK);  // message 75
+    if (!c.respuesta) driver.answer(ui::vbOK);              // the folder is not there
+    abrir();
+    EXPECT_EQ(celda(), c.celda) << c.ruta.toStdString();
+    EXPECT_NE(principal.WindowState(), ui::vbMinimized);
+    driver.clearShown();
+  }
+}
+
+TEST_F(DocumentosTest, NoProgramForTheTypeIsSaidAndNothingCountsAsOpened) {
+  const QString doc = fichero(kCarpeta + "\\Plano.xyz");
+  registro(doc);
+  escritorio.failDocuments = 429;
+  driver.answer(ui::vbOK);
+  agenda::GestDoc& w = abrir();
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_EQ(driver.prompts()[0], "No hay un programa asociado a este tipo de fichero.\rDebe instalar un programa que "
+                                 "pueda leer este fichero.");
+  EXPECT_FALSE(w.Loaded());
+  EXPECT_TRUE(principal.Enabled());
+  EXPECT_NE(principal.WindowState(), ui::vbMinimized);
+}
+
+TEST_F(DocumentosTest, WithoutTemplatesTheChooserComesAtOnceAndItsCancelGivesTheMainWindowBack) {
+  opciones("0", "1");
+  registro("?");
+  driver.cancelFile();
+  agenda::GestDoc& w = abrir();
+  EXPECT_FALSE(w.Loaded());
+  EXPECT_TRUE(principal.Enabled());
+
+  // An existing file chosen with the attach option is copied in like a template.
+  const QString propio = fichero("C:\\otros\\Presupuesto.ods", "mio");
+  driver.chooseFile(propio);
+  abrir();
+  EXPECT_EQ(celda(), kCarpeta + "\\F03052024 Presupuesto.ods");
+  EXPECT_EQ(files::readAll(celda()), "mio");
+}
+
+TEST_F(DocumentosTest, ALinkedFileStaysWhereItLies) {
+  opciones("0", "0");
+  registro("?");
+  const QString propio = fichero("C:\\otros\\Presupuesto.ods", "mio");
+  driver.chooseFile(propio);
+  abrir();
+  EXPECT_EQ(celda(), propio);
+  EXPECT_EQ(escritorio.documents, QStringList{propio});
+  EXPECT_FALSE(files::folderExists(kCarpeta));
+}
+
+TEST_F(DocumentosTest, AnEmptyTemplateFolderIsMadeAndTheNoticeTakesTheListsPlace) {
+  registro("?");
+  agenda::GestDoc& w = abrir();
+  EXPECT_TRUE(files::folderExists(kPlantillas));
+  EXPECT_TRUE(w.Visible());
+  driver.click(w.BSalir);
+  // A second opening finds the folder without templates.
+  agenda::GestDoc& otra = abrir();
+  EXPECT_TRUE(otra.TInfo.Visible());
+  EXPECT_FALSE(otra.DocFile2.Visible());
+  EXPECT_EQ(otra.TInfo.Text(), "No existen Pantillas para usar en \r\n<Ventas>\r\n\r\nLea mas en la Ayuda como añadir plantillas");
+  EXPECT_EQ(otra.BAnadir.Caption(), "Añadir una plantilla");
+  driver.click(otra.BSalir);
+  EXPECT_TRUE(principal.Enabled());
+  EXPECT_EQ(celda(), "?");
+}
+
+TEST_F(DocumentosTest, TheCompanyNameNeverLeadsTheNewDocumentOutOfTheRoot) {
+  cliente("..\\..\\Fuera", "Ana");
+  estado->RsClientes = estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa LIKE '..*'",
+                                                       db::dbOpenDynaset);
+  fichero(kPlantillas + "\\Oferta.odt");
+  ejecutar("INSERT INTO Visitas (Empresa, Delegacion, Fecha, Doc) VALUES ('..\\..\\Fuera', 'Central', ?, '?')",
+           {Variant(Date::fromParts(2024, 3, 5))});
+  foundation::AbrirApartado(0, 0);
+  estado->RsApartado.MoveFirst();
+  principal.RGrid.setCols(6);
+  principal.RGrid.setCol(5);
+  principal.RGrid.setTag("2");
+  agenda::GestDoc& w = abrir();
+  ASSERT_TRUE(driver.clickNode(w.DocFile2, "Oferta.odt"));
+  ASSERT_TRUE(driver.click(w.BFin));
+  const QString ruta = primero("SELECT * FROM Visitas WHERE Empresa LIKE '..*'", "Doc");
+  EXPECT_TRUE(ruta.startsWith("C:\\db\\Clientes Documentos\\")) << ruta.toStdString();
+  EXPECT_TRUE(files::fileExists(ruta));
+  EXPECT_FALSE(ruta.contains("\\..\\"));
+}
+
+class PlantillasTest : public DocumentosTest {
+protected:
+  void SetUp() override {
+    DocumentosTest::SetUp();
+    estado->Perfil.NumSectores = 3;
+    estado->Perfil.DefSectores(0) = ",1,0,Oculto";
+    estado->Perfil.DefSectores(1) = ",1,1,Compras";
+    estado->Perfil.DefSectores(2) = ",1,1,Obras";
+    fichero("C:\\mias\\Oferta.doc", "nueva");
+  }
+  void elegir(agenda::FPlantillas& w) {
+    driver.chooseFile("C:\\mias\\Oferta.doc");
+    ASSERT_TRUE(driver.click(w.BBuscar));
+  }
+  QString copia(const char* sector) { return QString("C:\\db\\Clientes Plantillas\\%1\\Oferta.doc").arg(sector); }
+};
+
+TEST_F(PlantillasTest, TheTickedVisibleSectorsGetTheTemplate) {
+  agenda::FPlantillas w;
+  w.Show();
+  ASSERT_EQ(w.LSectores.ListCount(), 2);
+  EXPECT_EQ(w.LSectores.List(0), "Compras");
+  EXPECT_EQ(w.LPlantillas.Caption(), "C:\\db\\Clientes Plantillas");
+  // Before a file is chosen nothing is copied.
+  driver.tick(w.LSectores, 0);
+  driver.answer(ui::vbOK);
+  driver.click(w.BAceptar);
+  EXPECT_TRUE(driver.prompts().last().startsWith("Imposible copiar la plantilla"));
+
+  elegir(w);
+  driver.tick(w.LSectores, 1);
+  driver.answer(ui::vbOK);
+  driver.click(w.BAceptar);
+  EXPECT_TRUE(driver.prompts().last().startsWith("La plantilla ha sido copiada"));
+  EXPECT_EQ(files::readAll(copia("Compras")), "nueva");
+  EXPECT_EQ(files::readAll(copia("Obras")), "nueva");
+  EXPECT_FALSE(files::folderExists("C:\\db\\Clientes Plantillas\\Oculto"));
+  EXPECT_EQ(w.LNPlantilla.Caption(), "C:\\mias\\Oferta.doc (Imported)");
+
+  // Again: the chosen file is still known, and each existing copy is
+  // replaced only when the user agrees.
+  fichero("C:\\mias\\Oferta.doc", "otra");
+  driver.answer(ui::vbNo);
+  driver.answer(ui::vbYes);
+  driver.answer(ui::vbOK);
+  driver.click(w.BAceptar);
+  EXPECT_EQ(files::readAll(copia("Compras")), "nueva");
+  EXPECT_EQ(files::readAll(copia("Obras")), "otra");
+}
+
+TEST_F(PlantillasTest, NoTickedSectorOrNoRightCopiesNothing) {
+  agenda::FPlantillas w;
+  w.Show();
+  elegir(w);
+  driver.answer(ui::vbOK);
+  driver.click(w.BAceptar);
+  EXPECT_EQ(driver.prompts().last(), "Debe de marcar un sitio(Sector) donde añadir esta plantilla");
+  EXPECT_TRUE(w.BAceptar.Enabled());
+
+  estado->CabeceraSeguridad.Nombre = "3";
+  estado->GestorActual.PermPlantillas = 0;
+  driver.tick(w.LSectores, 0);
+  driver.answer(ui::vbOK);
+  driver.click(w.BAceptar);
+  EXPECT_FALSE(files::fileExists(copia("Compras")));
+  driver.answer(ui::vbOK);
+  agenda::MostrarFPlantillas();
+  EXPECT_EQ(driver.modalCount("FPlantillas"), 0);
+}
+
+}  // namespace

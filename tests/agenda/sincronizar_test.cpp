@@ -1,0 +1,297 @@
+// The periodic run on a small firm: the pending actions and notes it writes
+// (read back with an independent reader), a second run that changes
+// nothing, whose data each workstation exports, and the contacts tree.
+#include "agenda/sincronizar.h"
+
+#include "agenda/marcas.h"
+#include "platform/pim/contactos.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "tests/agenda/firma_prueba.h"
+
+#include <QDirIterator>
+#include <QFile>
+
+namespace {
+
+using base::Date;
+using base::Variant;
+
+class SincronizarTest : public pruebas::FirmaPrueba {
+protected:
+  agenda::Barra barra() { return agenda::Barra{OutlookCheck, InfoBar}; }
+  void SetUp() override {
+    FirmaPrueba::SetUp();
+    OutlookCheck.setTag("1");
+  }
+  // The items of Ana's calendar by their record marker.
+  QMap<QString, QJsonObject> porMarca(const QString& gestor = QStringLiteral("Ana")) {
+    QMap<QString, QJsonObject> out;
+    for (const QJsonObject& o : leidos(gestor)) out.insert(campo(o, "registro"), o);
+    return out;
+  }
+
+  const Date hoy = Date::today();
+  ui::Form ventana{"VPrincipal"};
+  ui::Timer OutlookCheck{&ventana, "OutlookCheck"};
+  ui::ProgressBar InfoBar{&ventana, "InfoBar"};
+};
+
+TEST_F(SincronizarTest, ARunWritesThePendingActionsAndNotesOfTheWindow) {
+  const QString doc = "C:\\db\\Clientes Documentos\\O\\O'Brien\\Ventas\\Visitas\\Oferta.odt";
+  dir.write("db/Clientes Documentos/O/O'Brien/Ventas/Visitas/Oferta.odt", "oferta");
+  cliente("O'Brien", "Ana");
+  cliente("Ajena", "Luis");
+  const Date fecha = Date::fromParts(2024, 1, 15);
+  const Date cita = hoy.addDays(2).addSeconds(10 * 3600);
+  // Two agenda dates of one record holding the same date-time: two items.
+  visita("O'Brien", fecha, Variant(cita), Variant(cita), doc);
+  visita("O'Brien", fecha.addDays(1), Variant(hoy), Variant(hoy.addDays(15)));             // today 00:00; the limit
+  visita("O'Brien", fecha.addDays(2), Variant(cita.addSeconds(1)), Variant());              // done
+  visita("Ajena", fecha, Variant(cita), Variant());                                         // another manager's
+  nota("Ana", hoy.addDays(1).addSeconds(9 * 3600), "Catálogo");
+  nota("Ana", hoy.addDays(1).addSeconds(9 * 3600 + 1), "Hecha");
+  nota("Luis", hoy.addDays(1), "De Luis");
+  estado->Preferencias.OAdjuntar = -1;
+
+  agenda::GenerarTareasOutlook(barra());
+
+  const auto items = porMarca();
+  const QString primera = agenda::MarcaRegistro(1, 0, 0, Variant(cita), Variant(fecha), "O'Brien", "Central");
+  const QString segunda = agenda::MarcaRegistro(2, 0, 0, Variant(cita), Variant(fecha), "O'Brien", "Central");
+  const QString deHoy = agenda::MarcaRegistro(1, 0, 0, Variant(hoy), Variant(fecha.addDays(1)), "O'Brien", "Central");
+  const QString laNota = agenda::MarcaNota(Variant(hoy.addDays(1).addSeconds(9 * 3600)), "Ana",
+                                           Variant(Date::fromParts(2024, 1, 2)));
+  QStringList esperadas{primera, segunda, deHoy, laNota};
+  esperadas.sort();
+  ASSERT_EQ(items.keys(), esperadas);
+
+  const QJsonObject o = items.value(primera);
+  EXPECT_EQ(campo(o, "summary"), "Ventas->Visitas->Próxima visita <O'Brien>");
+  EXPECT_EQ(campo(items.value(segunda), "summary"), "Ventas->Visitas->Segunda visita <O'Brien>");
+  EXPECT_EQ(campo(o, "cliente"), "O'Brien(Central)");
+  EXPECT_EQ(campo(o, "location"), "Calle Mayor, 1");
+  EXPECT_EQ(campo(o, "categories"), "Tareas(La Velnaris)");
+  EXPECT_EQ(campo(o, "alarm"), "rel:-30");
+  const double desfase = minutosDesde(cita, campo(o, "start"));
+  EXPECT_GE(desfase, 0);
+  EXPECT_LE(desfase, 5);
+  EXPECT_EQ(minutosDesde(cita, campo(o, "end")) - desfase, 30);
+  EXPECT_EQ(campo(o, "description"), QString("Empresa O'Brien Delegación Central\n"
+                                             "Próxima visita %1\nSegunda visita %1\nNotas Llamar antes\nImporte  1500\n")
+                                         .arg(cita.general()));
+  const QJsonArray adjuntos = o.value("attach").toArray();
+  ASSERT_EQ(adjuntos.size(), 1);
+  EXPECT_TRUE(adjuntos[0].toString().startsWith("Documento=file://")) << adjuntos[0].toString().toStdString();
+
+  const QJsonObject n = items.value(laNota);
+  EXPECT_EQ(campo(n, "summary"), "Aviso personal > Catálogo");
+  EXPECT_EQ(campo(n, "cliente"), "Privat(Privat)");
+  EXPECT_EQ(campo(n, "description"), QString("Fecha entrada : 02/01/2024\nAviso : %1\nAsunto : Catálogo\n"
+                                             "Contacto : Luisa\nComentario : Traer el catálogo")
+                                         .arg(hoy.addDays(1).addSeconds(9 * 3600).general()));
+  EXPECT_EQ(InfoBar.Value(), 0);
+  EXPECT_EQ(InfoBar.ToolTipText(), "");
+  EXPECT_TRUE(leidos("Luis").isEmpty());
+
+  // A second run finds every item again: same items, the attachment once.
+  agenda::GenerarTareasOutlook(barra());
+  const auto otraVez = porMarca();
+  EXPECT_EQ(otraVez.keys(), items.keys());
+  for (const QString& k : items.keys()) EXPECT_EQ(campo(otraVez.value(k), "uid"), campo(items.value(k), "uid"));
+  EXPECT_EQ(otraVez.value(primera).value("attach").toArray().size(), 1);
+}
+
+TEST_F(SincronizarTest, AtHighSecurityAManagerExportsOnlyHisOwnData) {
+  cliente("Acme", "Ana");
+  cliente("O'Hara S.A.", "O'Hara");
+  visita("Acme", hoy, Variant(hoy.addDays(1)), Variant());
+  visita("O'Hara S.A.", hoy, Variant(hoy.addDays(1)), Variant());
+  estado->CabeceraSeguridad.Nombre = "3";
+  estado->GestorActual.Nombre = "O'Hara";
+  agenda::GenerarTareasOutlook(barra());
+  EXPECT_TRUE(leidos("Ana").isEmpty());
+  const auto suyos = leidos("O'Hara");
+  ASSERT_EQ(suyos.size(), 1);
+  EXPECT_EQ(campo(suyos.first(), "cliente"), "O'Hara S.A.(Central)");
+
+  // An administrator writes the workstation's manager's.
+  estado->GestorActual.PermAdmin = 1;
+  agenda::GenerarTareasOutlook(barra());
+  ASSERT_EQ(leidos("Ana").size(), 1);
+  EXPECT_EQ(campo(leidos("Ana").first(), "cliente"), "Acme(Central)");
+}
+
+TEST_F(SincronizarTest, AStopRequestOrADamagedCalendarWritesNothing) {
+  cliente("Acme", "Ana");
+  visita("Acme", hoy, Variant(hoy.addDays(1)), Variant());
+  OutlookCheck.setTag("0");
+  agenda::GenerarTareasOutlook(barra());
+  EXPECT_FALSE(QFile::exists(calendario()));
+
+  OutlookCheck.setTag("1");
+  QFile f(calendario());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("BEGIN:VCALENDAR\r\n");
+  f.close();
+  driver.answer(1);
+  agenda::GenerarTareasOutlook(barra());
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].startsWith("Al parecer no esta instalado"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "BEGIN:VCALENDAR\r\n");
+}
+
+class ContactosSincronizarTest : public SincronizarTest {
+protected:
+  void SetUp() override {
+    SincronizarTest::SetUp();
+    estado->Preferencias.AcContactos = -1;
+    esperas.esperar = [this](int) { ++esperas_; };
+    cliente("Acme", "Ana");
+    cliente("bodega", "Ana");
+    cliente("Ñandú", "Ana");
+    cliente("Sin Contactos", "Ana");
+    cliente("Ajena", "Luis");
+    contacto("Acme", "Ana Pérez");
+    contacto("Acme", "Berta Gil");
+    contacto("Acme", "Carlos Ruiz", "");
+    contacto("bodega", "Diego");
+    contacto("Ñandú", "Elena");
+    contacto("Ajena", "Fermín");
+  }
+  // Every card below the contacts root, by folder (relative) and first name.
+  QStringList tarjetas() {
+    QStringList archivos;
+    QDirIterator it(pim::CarpetaContactos(), {"*.vcf"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) archivos << it.next();
+    QStringList out;
+    for (const QJsonValue& v : testsupport::LeerContactos(archivos)) {
+      const QJsonObject o = v.toObject();
+      out << QDir(pim::CarpetaContactos()).relativeFilePath(QFileInfo(campo(o, "file")).path()) + ": " +
+                 campo(o, "given") + " / " + campo(o, "org");
+    }
+    out.sort();
+    return out;
+  }
+  agenda::Esperas esperas;
+  int esperas_ = 0;
+};
+
+TEST_F(ContactosSincronizarTest, ContactsLandInTheLetterAndCompanyFoldersWithAMailFolderEach) {
+  estado->Preferencias.OOrdenado = -1;
+  agenda::GenerarContactosOutlook(barra(), esperas);
+  const QString g = "CRM La Velnaris(Ana) agrupado";
+  EXPECT_EQ(tarjetas(), (QStringList{g + "/(Otros)/bodega: Diego / bodega(Central)",
+                                     g + "/(Otros)/Ñandú: Elena / Ñandú(Central)",
+                                     g + "/A/Acme: Ana Pérez / Acme(Central)", g + "/A/Acme: Berta Gil / Acme(Central)",
+                                     g + "/A/Acme: Carlos Ruiz / Acme(Central)"}));
+  const pim::Carpeta acme(pim::CarpetaContactos() + "/" + g + "/A/Acme");
+  EXPECT_EQ(acme.Folders(), QStringList{"Correos：Acme"});
+  EXPECT_EQ(acme.Folder("Correos:Acme")->tipo(), pim::Carpeta::Tipo::Correo);
+  EXPECT_FALSE(QFileInfo::exists(pim::CarpetaContactos() + "/" + g + "/S"));
+  EXPECT_TRUE(pim::Carpeta(pim::CarpetaContactos() + "/" + g).Description().contains("Empresas (5) pertenecientes"));
+  EXPECT_EQ(estado->Preferencias.AcContactos, 0);
+  EXPECT_EQ(esperas_, 3 + 5);
+
+  // The card holds what the descriptors show.
+  QStringList archivos;
+  QDirIterator it(acme.ruta(), {"*.vcf"}, QDir::Files);
+  while (it.hasNext()) archivos << it.next();
+  for (const QJsonValue& v : testsupport::LeerContactos(archivos)) {
+    const QJsonObject o = v.toObject();
+    EXPECT_EQ(campo(o, "street"), "Calle Mayor, 1");
+    EXPECT_EQ(campo(o, "city"), "Madrid");
+    EXPECT_EQ(campo(o, "title"), "Gerente");
+    EXPECT_EQ(campo(o, "note"), "Teléfono 91 000 00 00\nAficiones Golf\n");
+    EXPECT_EQ(o.value("email").toArray().first().toString(), "x@acme.example");
+    // A mobile of one character or none is left out.
+    const QStringList tels = [&] {
+      QStringList t;
+      for (const QJsonValue& x : o.value("tel").toArray()) t << x.toString();
+      return t;
+    }();
+    if (campo(o, "given") == "Carlos Ruiz")
+      EXPECT_EQ(tels, QStringList{"voice,work:91 1"});
+    else
+      EXPECT_EQ(tels, (QStringList{"cell:600 1", "voice,work:91 1"}));
+  }
+}
+
+TEST_F(ContactosSincronizarTest, ASecondRunReplacesOrKeepsTheContactsAsAsked) {
+  agenda::GenerarContactosOutlook(barra(), esperas);
+  const QString g = "CRM La Velnaris(Ana)";
+  const pim::Carpeta carpeta(pim::CarpetaContactos() + "/" + g);
+  const auto uids = [&] {
+    QStringList out;
+    for (const pim::Contacto& c : carpeta.Items()) out << c.uid;
+    out.sort();
+    return out;
+  };
+  const QStringList primeros = uids();
+  ASSERT_EQ(primeros.size(), 5);
+  EXPECT_EQ(carpeta.Folders().size(), 3);  // the three mail folders
+
+  estado->Preferencias.AcContactos = -1;
+  agenda::GenerarContactosOutlook(barra(), esperas);
+  EXPECT_EQ(uids(), primeros);
+
+  estado->Preferencias.ReemplazarContactos = 1;
+  estado->Preferencias.AcContactos = -1;
+  agenda::GenerarContactosOutlook(barra(), esperas);
+  const QStringList nuevos = uids();
+  ASSERT_EQ(nuevos.size(), 5);
+  for (const QString& u : nuevos) EXPECT_FALSE(primeros.contains(u));
+}
+
+TEST_F(ContactosSincronizarTest, AStopInTheMiddleOfACompanyLeavesTheRequestForTheNextRun) {
+  estado->Preferencias.OOrdenado = -1;
+  // Companies come in descending order (Ñandú, bodega, Acme), each wait
+  // before a company and before each contact: the seventh is the second
+  // contact of Acme, where the stop comes.
+  esperas.esperar = [this](int) {
+    if (++esperas_ == 7) OutlookCheck.setTag("0");
+  };
+  agenda::GenerarContactosOutlook(barra(), esperas);
+  EXPECT_NE(estado->Preferencias.AcContactos, 0);
+  const QString g = pim::CarpetaContactos() + "/CRM La Velnaris(Ana) agrupado";
+  EXPECT_EQ(pim::Carpeta(g + "/(Otros)/Ñandú").Folders(), QStringList{"Correos：Ñandú"});
+  EXPECT_EQ(pim::Carpeta(g + "/A/Acme").Count(), 1);
+  EXPECT_TRUE(pim::Carpeta(g + "/A/Acme").Folders().isEmpty());
+
+  // Without a visible sector nothing runs and the request stays.
+  OutlookCheck.setTag("1");
+  estado->Perfil.DefSectores(0) = ",1,0,Ventas";
+  agenda::GenerarContactosOutlook(barra(), esperas);
+  EXPECT_NE(estado->Preferencias.AcContactos, 0);
+  EXPECT_EQ(pim::Carpeta(g + "/A/Acme").Count(), 1);
+}
+
+TEST_F(SincronizarTest, APeriodicRunRestartsTheCountdownAndSwitchesTheTimerOnAgain) {
+  cliente("Acme", "Ana");
+  visita("Acme", hoy, Variant(hoy.addDays(1)), Variant());
+  estado->Preferencias.AcCada = "20";
+  estado->Preferencias.AcContactos = -1;
+  estado->Preferencias.GestorOrdenador.clear();
+  estado->MinutosOutlook = 0;
+  OutlookCheck.setEnabled(false);
+  agenda::ActualizarOutlook(barra());
+  EXPECT_EQ(estado->MinutosOutlook, 20);
+  EXPECT_TRUE(OutlookCheck.Enabled());
+  EXPECT_EQ(InfoBar.ToolTipText(), "");
+  // No manager: no contacts, and the request stays.
+  EXPECT_NE(estado->Preferencias.AcContactos, 0);
+  EXPECT_FALSE(QFileInfo::exists(pim::CarpetaContactos()));
+
+  // Customisation mode: nothing at all.
+  estado->ModoPersonalizar = true;
+  estado->Preferencias.GestorOrdenador = "Ana";
+  estado->MinutosOutlook = 0;
+  OutlookCheck.setEnabled(false);
+  agenda::ActualizarOutlook(barra());
+  EXPECT_EQ(estado->MinutosOutlook, 0);
+  EXPECT_FALSE(OutlookCheck.Enabled());
+  EXPECT_FALSE(QFile::exists(calendario()));
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The info card: the general data marked for it and the tab's record, shown
+// and copied as values each followed by a carriage return alone.
+#include "clientwindow/infocliente.h"
+
+#include "foundation/descriptores.h"
+#include "platform/ui/clipboard.h"
+#include "tests/clientwindow/cliente_prueba.h"
+
+namespace {
+
+using clientwindow::InfoCliente;
+using foundation::CambiarDato;
+using pruebas::ClientePrueba;
+using pruebas::kEmpresa;
+
+class InfoClientePrueba : public ClientePrueba {
+protected:
+  void SetUp() override {
+    ClientePrueba::SetUp();
+    foundation::Perfil& p = estado->Perfil;
+    // Only the company and the branch are on the card.
+    for (int i = 0; i < foundation::kFieldSlots; ++i)
+      if (p.DefCampos(i) != "255" && i != 1 && i != 2) p.DefCampos(i) = CambiarDato(p.DefCampos(i), 7, "0");
+    // The competitors tab: its comment and its number of units shown.
+    estado->SectorActual = 0;
+    estado->ApartadoActual = 5;
+    for (int c : {0, 2, 3}) p.DefColumnas(0, 5, c) = CambiarDato(p.DefColumnas(0, 5, c), 3, "0");
+    registro(base::Date::fromParts(2026, 1, 10), "Antigua", 1);
+    registro(base::Date::fromParts(2026, 2, 10), "Visita", 5);
+    registro(base::Date::fromParts(2026, 3, 1), "Otro cliente", 9, pruebas::kOtra);
+  }
+  void registro(base::Date fecha, const QString& texto, double unidades, const QString& empresa = kEmpresa) {
+    ejecutar("INSERT INTO CompetenciaOf (Fecha, Empresa, Delegacion, Comentario, Unidades) VALUES (?,?,?,?,?)",
+             {base::Variant(fecha), base::Variant(empresa), base::Variant("CENTRAL"), base::Variant(texto),
+              base::Variant(unidades)});
+  }
+  QStringList fila(const InfoCliente& card, int r) {
+    return {card.G.CellText(r, 1), card.G.CellText(r, 2)};
+  }
+};
+
+TEST_F(InfoClientePrueba, ShowsTheGeneralDataAndTheTabsNewestRecord) {
+  InfoCliente card;
+  card.Load();
+  card.VerDatosCliente();
+  ASSERT_EQ(card.G.Rows(), 7);
+  EXPECT_EQ(fila(card, 1), (QStringList{"Empresa", kEmpresa}));
+  EXPECT_EQ(fila(card, 2), (QStringList{"Sede", "CENTRAL"}));
+  EXPECT_EQ(fila(card, 3), (QStringList{"", "Copiar datos de Datos Principales al portapapeles."}));
+  EXPECT_EQ(fila(card, 4), (QStringList{"Sector1,Productos", ""}));
+  EXPECT_EQ(fila(card, 5), (QStringList{"Concepto", "Visita"}));
+  EXPECT_EQ(fila(card, 6), (QStringList{"Unid/Precio", " 5"}));  // shown as a plain number, with its blank
+  EXPECT_EQ(fila(card, 7), (QStringList{"", "Copiar datos del apartado al portapapeles."}));
+  EXPECT_TRUE(card.G.CellFont(7, 2).Underline);
+  EXPECT_EQ(card.G.CellForeColor(7, 2), ui::RGB(0, 0, 255));
+  EXPECT_TRUE(card.G.CellFont(4, 1).Bold);
+  EXPECT_TRUE(card.G.Redraw());
+}
+
+TEST_F(InfoClientePrueba, CopiesValuesEachFollowedByACarriageReturnAlone) {
+  InfoCliente card;
+  card.Load();
+  card.VerDatosCliente();
+  card.Show();
+  const QString cr(QChar(13));
+  EXPECT_EQ(card.TextoCopia(3), kEmpresa + cr + "CENTRAL" + cr + "Visita" + cr + "5" + cr);
+  // The links: the general one copies mode 0, the tab's (the last row) mode 1.
+  ASSERT_TRUE(driver.clickCell(card.G, 3, 2));
+  EXPECT_EQ(ui::Clipboard::GetText(), kEmpresa + cr + "CENTRAL" + cr);
+  ASSERT_TRUE(driver.clickCell(card.G, 7, 2));
+  EXPECT_EQ(ui::Clipboard::GetText(), "Visita" + cr + "5" + cr);
+  // A caption or a plain value copies nothing.
+  ui::Clipboard::SetText("antes");
+  ASSERT_TRUE(driver.clickCell(card.G, 5, 2));
+  ASSERT_TRUE(driver.clickCell(card.G, 1, 1));
+  EXPECT_EQ(ui::Clipboard::GetText(), "antes");
+  card.Unload();
+}
+
+TEST_F(InfoClientePrueba, AGeneralFieldWithoutItsColumnIsLeftOutAndTheCardGoesOn) {
+  estado->Perfil.DefCampos(60) = "?,0,Perdido,Clientes,NoExiste,1,,1,0,0,0,0,20,1";
+  InfoCliente card;
+  card.Load();
+  card.VerDatosCliente();
+  EXPECT_EQ(card.G.Rows(), 7);
+  EXPECT_EQ(fila(card, 5), (QStringList{"Concepto", "Visita"}));
+  EXPECT_TRUE(card.G.Redraw());
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// The module as the program reaches it: registered by its own entry point
+// in a program folder, and creating ImportV5 through the class factory.
+#include "platform/com/clases.h"
+#include "platform/com/factory.h"
+#include "tests/support/errorof.h"
+#include "tests/support/testdir.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+TEST(ModuloPrueba, RegistersItselfAndCreatesItsClass) {
+  testsupport::TestDir dir;
+  // The updater registers modules with the program folder current.
+  QDir::setCurrent(dir.host());
+  com::setProgramFolder(dir.host());
+  ASSERT_EQ(com::registerServer(QStringLiteral(VELNARIS_IMPORT_MODULE)), 0);
+  EXPECT_EQ(com::registeredModule(com::ImportV5::kClassId), QStringLiteral(VELNARIS_IMPORT_MODULE));
+  EXPECT_NE(com::CreateObject<com::ImportV5>(com::ImportV5::kClassId), nullptr);
+  // Only its own class, through its own interface.
+  com::registerClass(com::VelRep::kClassId, QStringLiteral(VELNARIS_IMPORT_MODULE));
+  EXPECT_EQ(testsupport::errorOf([] { com::CreateObject<com::VelRep>(com::VelRep::kClassId); }), 430);
+}

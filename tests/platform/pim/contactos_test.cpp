@@ -1,0 +1,115 @@
+// The contacts tree: cards an independent reader reads back whole, folders
+// found by the names they were given, mail folders, and contacts found by
+// first name and company.
+#include "platform/pim/contactos.h"
+
+#include "tests/support/errorof.h"
+#include "tests/support/lectores.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class ContactosTest : public ::testing::Test {
+protected:
+  void SetUp() override { qputenv("VELNARIS_CALENDARIO", dir.path().toUtf8()); }
+  void TearDown() override { qunsetenv("VELNARIS_CALENDARIO"); }
+  static QString s(const QJsonObject& o, const char* k) { return o.value(QLatin1String(k)).toString(); }
+  static QStringList lista(const QJsonObject& o, const char* k) {
+    QStringList out;
+    for (const QJsonValue& v : o.value(QLatin1String(k)).toArray()) out << v.toString();
+    return out;
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(ContactosTest, ACardReadsBackWholeInAnIndependentReader) {
+  pim::Carpeta raiz = pim::Carpeta::Raiz();
+  pim::Contacto c = raiz.CreateItem();
+  c.FirstName = "José; \"Pepe\"";
+  c.CompanyName = "O'Brien, S.L.(Central)";
+  c.BusinessAddressStreet = "Calle Mayor, 1";
+  c.BusinessAddressCity = "Madrid";
+  c.BusinessAddressPostalCode = "28001";
+  c.BusinessAddressState = "Comunidad de Madrid";
+  c.BusinessFaxNumber = "91 000 00 01";
+  c.BusinessTelephoneNumber = "91 000 00 00";
+  c.MobileTelephoneNumber = "600 00 00 00";
+  c.Email1Address = "jose@obrien.example";
+  c.JobTitle = "Director\\Gerente";
+  // A long note with accented letters, folded across several lines.
+  c.Body = QString("Notas de la reunión: año pequeño, cañón. ").repeated(6) + "\rSegunda línea";
+  raiz.Save(c);
+
+  const QJsonArray leidos = testsupport::LeerContactos({c.archivo});
+  ASSERT_EQ(leidos.size(), 1);
+  const QJsonObject o = leidos[0].toObject();
+  EXPECT_EQ(s(o, "version"), "4.0");
+  EXPECT_EQ(s(o, "fn"), c.FirstName);
+  EXPECT_EQ(s(o, "given"), c.FirstName);
+  EXPECT_EQ(s(o, "org"), c.CompanyName);
+  EXPECT_EQ(s(o, "title"), c.JobTitle);
+  EXPECT_EQ(s(o, "street"), c.BusinessAddressStreet);
+  EXPECT_EQ(s(o, "city"), c.BusinessAddressCity);
+  EXPECT_EQ(s(o, "region"), c.BusinessAddressState);
+  EXPECT_EQ(s(o, "code"), c.BusinessAddressPostalCode);
+  EXPECT_EQ(lista(o, "tel"),
+            (QStringList{"cell:600 00 00 00", "fax,work:91 000 00 01", "voice,work:91 000 00 00"}));
+  EXPECT_EQ(lista(o, "email"), QStringList{c.Email1Address});
+  EXPECT_EQ(s(o, "note"), QString(c.Body).replace('\r', '\n'));
+
+  // No line of the card is longer than 75 octets.
+  QFile f(c.archivo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  for (const QByteArray& l : f.readAll().split('\n')) EXPECT_LE(l.size(), 76) << l.constData();
+
+  // And the store finds it by what it reads back.
+  ASSERT_EQ(raiz.Find(c.FirstName, c.CompanyName).size(), 1);
+  EXPECT_TRUE(raiz.Find("José", c.CompanyName).isEmpty());
+}
+
+TEST_F(ContactosTest, FoldersAreFoundByTheirNamesAndMailFoldersAreMaildirs) {
+  pim::Carpeta raiz = pim::Carpeta::Raiz();
+  pim::Carpeta gestor = raiz.AddFolder("CRM La Velnaris(Ana/B)");
+  EXPECT_EQ(testsupport::errorOf([&] { raiz.AddFolder("CRM La Velnaris(Ana/B)"); }), 58);
+  // A name holding a separator stays one level below its parent.
+  EXPECT_EQ(QFileInfo(gestor.ruta()).dir().absolutePath(), QDir(raiz.ruta()).absolutePath());
+  ASSERT_TRUE(raiz.Folder("CRM La Velnaris(Ana/B)").has_value());
+  EXPECT_FALSE(raiz.Folder("CRM La Velnaris(Ana)").has_value());
+
+  gestor.setDescription("En esta carpeta (3)");
+  EXPECT_EQ(gestor.Description(), "En esta carpeta (3)");
+
+  const pim::Carpeta correo = gestor.AddFolder("Correos:Acme", pim::Carpeta::Tipo::Correo);
+  EXPECT_EQ(correo.tipo(), pim::Carpeta::Tipo::Correo);
+  for (const char* sub : {"cur", "new", "tmp"}) EXPECT_TRUE(QFileInfo(correo.ruta() + "/" + sub).isDir()) << sub;
+  EXPECT_TRUE(correo.Folders().isEmpty());
+  EXPECT_EQ(gestor.Folders().size(), 1);
+  ASSERT_TRUE(gestor.Folder("Correos:Acme").has_value());
+}
+
+TEST_F(ContactosTest, DeletingAContactRemovesItsCardOnly) {
+  pim::Carpeta raiz = pim::Carpeta::Raiz();
+  pim::Contacto a = raiz.CreateItem();
+  a.FirstName = "Ana";
+  a.CompanyName = "Acme(Central)";
+  pim::Contacto b = a;
+  b.uid = raiz.CreateItem().uid;
+  raiz.Save(a);
+  raiz.Save(b);
+  EXPECT_EQ(raiz.Find("Ana", "Acme(Central)").size(), 2);
+  raiz.Delete(a);
+  raiz.Delete(a);
+  const QList<pim::Contacto> quedan = raiz.Items();
+  ASSERT_EQ(quedan.size(), 1);
+  EXPECT_EQ(quedan[0].uid, b.uid);
+}
+
+}  // namespace
