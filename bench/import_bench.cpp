@@ -1,7 +1,7 @@
 // Importing 100,000 rows into the large firm (bench/firmagrande.h): from an
 // .xlsx and from a SQLite file, through the import run, against reading the
-// same rows with the same reader and inserting them with plain SQLite in
-// batches, in the same run.
+// same rows with the same reader and writing the same records with plain
+// SQLite in batches, in the same run.
 //
 // The rows (built once in $VELNARIS_BENCH_DIR/import): a company, a contact
 // person, a telephone, a fax and a head count; one row in ten names a company
@@ -10,14 +10,18 @@
 // telephone, fax, head count; client numbers given out by the run (option 1).
 //
 // The plain side does the same work a good engineer would write for it: one
-// read of the firm's company names into a hash set, then for each row an
-// INSERT of the new client (or an UPDATE of the found one) and an INSERT of
-// the contact, with prepared statements, 5,000 rows per transaction, and the
-// next client number counted in memory.
+// read of the firm's companies (name -> rowid and branch), numbers and
+// contacts into hash sets; for each row an UPDATE by rowid of the found
+// client or an INSERT of the new one (every column, the firm's defaults where
+// the row gives nothing, the next free number), and an INSERT of the contact
+// unless the client has it (the first one a client gets is its default), with
+// prepared statements, 5,000 rows per transaction. Both sides leave the same
+// rows in the firm.
 //
-// Each side imports into its own fresh copy of the firm (copied untimed).
-// Times are the thread's processor time; the peak resident memory of each
-// side is measured from a reset of the process's peak (Linux clear_refs).
+// Each side imports into its own fresh copy of the firm (copied untimed), in
+// a child process of its own, so that its memory peak is its own. Times are
+// the thread's processor time (the wall time is a counter too); the memory is
+// the growth of the resident peak over what the child started with.
 #include "bench/firmagrande.h"
 #include "bench/tiempo.h"
 #include "foundation/appstate.h"

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -233,6 +234,7 @@ QString claveCliente(const QString& empresa, const QString& delegacion) {
 struct ClienteConocido {
   QString empresa, delegacion, numero;
   qint64 fila = 0;  // its row identity; 0 when not known
+  int siguiente = -1;  // the next client of the same relation value
 };
 
 // A field node as the run uses it.
@@ -260,6 +262,8 @@ private:
   bool preparar();
   void empezarLote();
   void leerFirma();
+  void conocer(ClienteConocido c, const QString& claveRelacion);
+  const QString& compartida(const QString& delegacion);
   qint64 insertar(const Registro& r);
   void confirmarLote();
   void fila(long numero);
@@ -292,8 +296,12 @@ private:
   QElapsedTimer reloj_;
   int filasLote_ = 0;
   ClientesConocidos conocidos_;
-  QList<ClienteConocido> clientesLista_;
-  QHash<QString, QList<int>> porRelacion_;
+  // In blocks: growing it never copies it whole (the firm's clients are many).
+  std::deque<ClienteConocido> clientesLista_;
+  // The first and last client of each relation value (by its clave); the
+  // others are chained through ClienteConocido::siguiente, in read order.
+  QHash<QString, std::pair<int, int>> porRelacion_;
+  QSet<QString> delegaciones_;  // branch names, one copy of each text
   QSet<QString> conContacto_;
   QSet<QString> contactosConocidos_, mailsConocidos_;  // client key + name or address
   QHash<QString, QSet<QString>> listas_;
@@ -389,29 +397,36 @@ void Ejecucion::empezarLote() {
 
 // Reads every client, contact and address of the firm, and forgets the
 // lookup lists read so far.
+// The sets are walked in stored order as dynasets, which hold row identities
+// and read the rows a part at a time, not a copy of the whole table.
 void Ejecucion::leerFirma() {
-  conocidos_.leer(base_);
+  conocidos_ = ClientesConocidos();
   clientesLista_.clear();
   porRelacion_.clear();
+  delegaciones_.clear();
   conContacto_.clear();
   listas_.clear();
   const QString campoRelacion =
       relacion_ && clientes_->indice(relacion_->campo) >= 0 ? relacion_->campo : QStringLiteral("Empresa");
   db::Recordset rs = base_.OpenRecordset(
-      QStringLiteral("SELECT Empresa, Delegacion, NrCliente, %1, rowid AS vel_fila FROM Clientes")
-          .arg(corchetes(campoRelacion)),
-      db::dbOpenSnapshot);
+      QStringLiteral("SELECT Empresa, Delegacion, NrCliente, %1 FROM Clientes").arg(corchetes(campoRelacion)),
+      db::dbOpenDynaset);
+  const db::Field empresa = rs.Fields(0), delegacion = rs.Fields(1), numero = rs.Fields(2), relacion = rs.Fields(3);
+  const bool relacionEmpresa = campoRelacion.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0;
   while (!rs.EOF()) {
-    clientesLista_.append({rs.Fields(0).ValueRef().text(), rs.Fields(1).ValueRef().text(), rs.Fields(2).ValueRef().text(),
-                           qint64(rs.Fields(4).ValueRef().number())});
-    porRelacion_[ClientesConocidos::clave(rs.Fields(3).ValueRef().text())].append(int(clientesLista_.size()) - 1);
+    // One lower-case copy of the name serves both as the company's key and
+    // as the relation value's.
+    const QString claveEmpresa = ClientesConocidos::clave(empresa.ValueRef().text());
+    conocidos_.agregado(numero.ValueRef().text(), claveEmpresa);
+    conocer({empresa.ValueRef().text(), delegacion.ValueRef().text(), numero.ValueRef().text(), rs.RowId()},
+            relacionEmpresa ? claveEmpresa : ClientesConocidos::clave(relacion.ValueRef().text()));
     rs.MoveNext();
   }
   contactosConocidos_.clear();
   mailsConocidos_.clear();
   if (contactos_ && contactos_->indice(QStringLiteral("PersContacto")) >= 0) {
     db::Recordset c = base_.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion, PersContacto FROM PContactos"),
-                                          db::dbOpenSnapshot);
+                                          db::dbOpenDynaset);
     while (!c.EOF()) {
       const QString k = claveCliente(c.Fields(0).ValueRef().text(), c.Fields(1).ValueRef().text());
       conContacto_.insert(k);
@@ -421,7 +436,7 @@ void Ejecucion::leerFirma() {
   }
   if (mails_ && mails_->indice(QStringLiteral("Mail")) >= 0) {
     db::Recordset c = base_.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion, Mail FROM MailsGenericos"),
-                                          db::dbOpenSnapshot);
+                                          db::dbOpenDynaset);
     while (!c.EOF()) {
       mailsConocidos_.insert(claveCliente(c.Fields(0).ValueRef().text(), c.Fields(1).ValueRef().text()) + QChar(0x1F) +
                              ClientesConocidos::clave(c.Fields(2).ValueRef().text()));
@@ -434,6 +449,25 @@ qint64 Ejecucion::insertar(const Registro& r) {
   std::unique_ptr<Agregador>& a = agregadores_[r.tabla];
   if (!a) a = std::make_unique<Agregador>(base_, *r.tabla);
   return a->agregar(r);
+}
+
+const QString& Ejecucion::compartida(const QString& delegacion) {
+  auto it = delegaciones_.constFind(delegacion);
+  if (it == delegaciones_.constEnd()) it = delegaciones_.insert(delegacion);
+  return *it;
+}
+
+void Ejecucion::conocer(ClienteConocido c, const QString& claveRelacion) {
+  c.delegacion = compartida(c.delegacion);
+  const int i = int(clientesLista_.size());
+  clientesLista_.push_back(std::move(c));
+  auto it = porRelacion_.find(claveRelacion);
+  if (it == porRelacion_.end()) {
+    porRelacion_.insert(claveRelacion, {i, i});
+  } else {
+    clientesLista_[it->second].siguiente = i;
+    it->second = i;
+  }
 }
 
 void Ejecucion::confirmarLote() {
@@ -495,8 +529,8 @@ void Ejecucion::fila(long numero) {
     }
   int encontrado = -1;
   if (!vacio(relacion)) {
-    const QList<int> candidatos = porRelacion_.value(ClientesConocidos::clave(relacion.text()));
-    for (int c : candidatos)
+    const auto candidatos = porRelacion_.constFind(ClientesConocidos::clave(relacion.text()));
+    for (int c = candidatos == porRelacion_.constEnd() ? -1 : candidatos->first; c >= 0; c = clientesLista_[c].siguiente)
       if (!delegacionMapeada ||
           ClientesConocidos::clave(clientesLista_[c].delegacion) == ClientesConocidos::clave(delegacionFila)) {
         encontrado = c;
@@ -629,10 +663,10 @@ void Ejecucion::fila(long numero) {
   base_.CommitTrans();
   ++r_.importadas;
   if (nuevo) {
-    conocidos_.agregado(numeroDespues, empresa);
-    clientesLista_.append({empresa, delegacion, numeroDespues, filaNueva});
-    porRelacion_[ClientesConocidos::clave(relacion_ ? cliente.valor(relacion_->campo).text() : empresa)].append(
-        int(clientesLista_.size()) - 1);
+    const QString claveRelacion = ClientesConocidos::clave(relacion_ ? cliente.valor(relacion_->campo).text() : empresa);
+    const QString claveEmpresa = ClientesConocidos::clave(empresa);
+    conocidos_.agregado(numeroDespues, claveEmpresa == claveRelacion ? claveRelacion : claveEmpresa);
+    conocer({empresa, delegacion, numeroDespues, filaNueva}, claveRelacion);
   } else if (numeroDespues != numeroAntes) {
     conocidos_.numeroCambiado(numeroAntes, numeroDespues);
     clientesLista_[encontrado].numero = numeroDespues;
