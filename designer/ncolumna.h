@@ -59,7 +59,6 @@ public:
   ui::Label LTypo{this, "LTypo"};
   ui::ComboBox CTypo{this, "CTypo"};
   ui::Shape S1{this, "S1"};
-  ui::TextBox Titulo{this, "Titulo"};
   ui::TabStrip Tab{this, "Tab"};
 
 private:
@@ -67,6 +66,8 @@ private:
   bool paginas_ = (Tab.setTabs(8), true);
 
 public:
+  // Made after the tab strip, so that it shows over the page.
+  ui::TextBox Titulo{this, "Titulo"};
   ui::Label L6{this, "L6"};
   ui::CheckListBox L2{this, "L2"};
   ui::CommandButton BAceptar{this, "BAceptar"};
