@@ -141,6 +141,10 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
     foundation::AbrirERegistros(apertura);
   };
   conectarLadoClientes(true);
+  // The agenda's jump to a task.
+  foundation::ventanasPosteriores().IrARegistro = [this](const foundation::RegistroEnPestana& r) {
+    return IrARegistro(r);
+  };
 
   foundation::app().VPrincipal = this;
 }
@@ -148,6 +152,7 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
 VPrincipal::~VPrincipal() {
   enlaces().ComandoRegistros = nullptr;
   sectors::ventanasGrid().NColumna = nullptr;
+  foundation::ventanasPosteriores().IrARegistro = nullptr;
   conectarLadoClientes(false);
   soltarPaneles();
   foundation::AppState& s = foundation::app();
