@@ -10,15 +10,17 @@
 // a key set filling after its open would take them; when the rows the probe
 // saw are all gone by then, the set has one entry, deleted, where its first
 // row stood. The key query finishes once run, so no lock is held between
-// calls. A set of one table without an order reads
-// its rowids in rowid order, a chunk at a time with the rows' values, as the
-// cursor moves on (all of them for MoveLast and AddNew, those up to its
-// match for a Find). The values of a row are read by a fetch
+// calls. A set of one table without an order, or ordered by one column an
+// index serves (rowid breaking ties), reads its rowids in that order a page
+// at a time with the rows' values, as the cursor moves on: forward from the
+// first row (all of them for AddNew, those up to its match for a Find), and
+// for MoveLast or FindLast backward from the last row, each side's pages
+// bounded by the other side's first row (see kTailEnd). The values of a row are read by a fetch
 // statement (the select list over the same FROM, chosen by those rowids) when
 // a field is read; rows are fetched in small blocks inside one read
 // transaction and kept for 100 ms or until any write of this process.
 // A query that cannot be keyed (DISTINCT, grouping, UNION, a subquery in
-// FROM) and every snapshot is read whole at open into memory.
+// FROM) and every snapshot is read whole at open into memory, packed.
 //
 // Rows are entries of the set, never removed: a deletion marks its entry, and
 // AddNew appends one. Bookmarks are entry numbers with the set's serial.
@@ -186,6 +188,122 @@ QStringList namesIn(const QString& text) {
   return out;
 }
 
+// The rows of a set read whole at open (DISTINCT, grouping, UNION, a
+// snapshot), packed: a kind byte per value and its bytes, texts as UTF-8, so
+// a copy of many rows takes about what the file takes for them rather than
+// a value object and a text object per cell. A row is unpacked when it is
+// read; the last few unpacked rows are kept, so a value just read stays
+// valid while a clone reads another row.
+class PackedRows {
+public:
+  void clear() {
+    bytes_.clear();
+    bytes_.squeeze();
+    starts_.clear();
+    starts_.shrink_to_fit();
+    for (Slot& s : slots_) s.entry = kNone;
+  }
+  size_t size() const { return starts_.size(); }
+  void append(const Row& row) {
+    starts_.push_back(quint64(bytes_.size()));
+    for (const base::Variant& v : row) {
+      const base::VarType t = v.type();
+      bytes_.append(char(quint8(t)));
+      switch (t) {
+        case base::VarType::Empty:
+        case base::VarType::Null: break;
+        case base::VarType::Integer:
+        case base::VarType::Long:
+        case base::VarType::Byte: putNumber(v.toLong()); break;
+        case base::VarType::Boolean: putNumber(v.toBool() ? -1 : 0); break;
+        case base::VarType::Currency: putNumber(v.toCurrency().scaled); break;
+        case base::VarType::Single:
+        case base::VarType::Double:
+        case base::VarType::Date: {
+          const double d = v.number();
+          bytes_.append(reinterpret_cast<const char*>(&d), sizeof d);
+          break;
+        }
+        case base::VarType::String: {
+          const QByteArray text = v.stringRef().toUtf8();
+          putNumber(text.size());
+          bytes_.append(text);
+          break;
+        }
+      }
+    }
+  }
+  const Row& at(size_t e, size_t width) {
+    for (Slot& s : slots_)
+      if (s.entry == e) return s.row;
+    Slot& s = slots_[next_];
+    next_ = (next_ + 1) % slots_.size();
+    s.entry = e;
+    s.row.resize(width);
+    const char* p = bytes_.constData() + starts_[e];
+    for (size_t i = 0; i < width; ++i) {
+      const auto t = base::VarType(quint8(*p++));
+      base::Variant& out = s.row[i];
+      switch (t) {
+        case base::VarType::Empty: out = base::Variant(); break;
+        case base::VarType::Null: out = base::Variant::null(); break;
+        case base::VarType::Integer: out = base::Variant(qint16(getNumber(p))); break;
+        case base::VarType::Long: out = base::Variant(qint32(getNumber(p))); break;
+        case base::VarType::Byte: out = base::Variant(quint8(getNumber(p))); break;
+        case base::VarType::Boolean: out = base::Variant(getNumber(p) != 0); break;
+        case base::VarType::Currency: out = base::Variant(base::Currency{getNumber(p)}); break;
+        case base::VarType::Single:
+        case base::VarType::Double:
+        case base::VarType::Date: {
+          double d;
+          std::memcpy(&d, p, sizeof d);
+          p += sizeof d;
+          out = t == base::VarType::Date     ? base::Variant(base::Date(d))
+                : t == base::VarType::Single ? base::Variant(float(d))
+                                             : base::Variant(d);
+          break;
+        }
+        case base::VarType::String: {
+          const qint64 n = getNumber(p);
+          out = base::Variant(QString::fromUtf8(p, qsizetype(n)));
+          p += n;
+          break;
+        }
+      }
+    }
+    return s.row;
+  }
+
+private:
+  static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+  // Numbers in 7-bit groups, the sign folded into the lowest bit.
+  void putNumber(qint64 v) {
+    quint64 u = (quint64(v) << 1) ^ quint64(v >> 63);
+    while (u >= 0x80) {
+      bytes_.append(char(u | 0x80));
+      u >>= 7;
+    }
+    bytes_.append(char(u));
+  }
+  static qint64 getNumber(const char*& p) {
+    quint64 u = 0;
+    for (int shift = 0;; shift += 7) {
+      const quint8 b = quint8(*p++);
+      u |= quint64(b & 0x7f) << shift;
+      if (!(b & 0x80)) break;
+    }
+    return qint64(u >> 1) ^ -qint64(u & 1);
+  }
+  struct Slot {
+    size_t entry = kNone;
+    Row row;
+  };
+  QByteArray bytes_;
+  std::vector<quint64> starts_;
+  std::array<Slot, 4> slots_{};
+  size_t next_ = 0;
+};
+
 // The last text a column gave, as stored, and its value: a text equal to it
 // shares that value, since columns repeat ("Central", "?") and a new text
 // costs an allocation.
@@ -306,6 +424,7 @@ struct FindStatement {
   enum class Kind { Copy, Scan, Probe } kind = Kind::Probe;
   Statement st;
   Statement next;      // Scan, forward: the ids not read yet, up to the first match
+  QString stText;      // Scan, forward: st, prepared when first needed (a fresh set needs only next)
   int findFirst = 1;   // number of the condition's first marker
   int findCount = 0;   // markers of the condition
   int bound = 0;       // the marker of the start row (Copy, Scan) or first id (Probe)
@@ -346,7 +465,7 @@ public:
 
   // Entries.
   std::vector<qint64> keys;  // keyTables.size() per entry
-  std::vector<Row> data;     // materialized sets
+  PackedRows data;           // materialized sets
   size_t count = 0;          // entries, deleted included
   size_t original = 0;       // entries the query gave
   std::vector<uint8_t> deleted;
@@ -507,7 +626,6 @@ public:
 
   QStringList usedTables;
   QString tempTable;
-  bool randomReads = false;  // the connection's cache is grown for this set
   bool keysRising = true;    // one table in stored order: ids rise with the entries
 
   void closeNow() override {
@@ -525,8 +643,6 @@ public:
     finds.clear();
     writes.clear();
     plans.reset();
-    if (randomReads) db->endRandomReads();
-    randomReads = false;
     if (!tempTable.isEmpty() && db) {
       try {
         if (sqlite3* h = db->handle()) exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(sql::quoteName(tempTable)), Context::Query);
@@ -761,7 +877,21 @@ bool RowSet::choosePageKey() {
                         QStringLiteral(" LIMIT 1"),
                     Context::Query);
     bindParams(nulls.get(), params);
-    bool served = !nulls.step();
+    if (nulls.step()) {
+      pageKey.clear();
+      return false;
+    }
+    if (db->servedEpoch != schemaEpoch()) {
+      db->servedOrders.clear();
+      db->servedEpoch = schemaEpoch();
+    }
+    const QString planKey = tr.sql;
+    const auto known = db->servedOrders.find(planKey);
+    if (known != db->servedOrders.end()) {
+      if (!known->second) pageKey.clear();
+      return known->second;
+    }
+    bool served = true;
     // Both directions from a boundary must be ranges of an index in order.
     for (const int flags : {kPageForward | kPageValues | kPageAfterFront, kPageValues | kPageBeforeTail}) {
       if (!served) break;
@@ -775,6 +905,8 @@ bool RowSet::choosePageKey() {
       }
       if (!search) served = false;
     }
+    if (db->servedOrders.size() > 256) db->servedOrders.clear();
+    db->servedOrders[planKey] = served;
     if (served) return true;
   } catch (const base::RuntimeError&) {
     // A name of the result rather than of the table: sorted as any order.
@@ -931,11 +1063,11 @@ void RowSet::load() {
     bindParams(all.get(), params);
     if (columns.empty()) describeColumns(all.get(), all.columns());
     const int n = int(columns.size());
+    Row r(static_cast<size_t>(n));
     while (all.step()) {
-      Row r(static_cast<size_t>(n));
       for (int i = 0; i < n; ++i) r[size_t(i)] = readColumn(all.get(), i, columns[size_t(i)].type, columns[size_t(i)].untyped);
-      if (data.empty()) inferTypes(r);
-      data.push_back(std::move(r));
+      if (data.size() == 0) inferTypes(r);
+      data.append(r);
     }
     count = data.size();
   }
@@ -989,11 +1121,6 @@ void RowSet::runKeyQuery(bool afterProbe) {
     count = 1;
   }
   original = count;
-  // Rows are read by id in the order of the query, not the stored order.
-  if (!randomReads) {
-    db->beginRandomReads();
-    randomReads = true;
-  }
 }
 
 std::vector<int> RowSet::sortTextsToKeep() const {
@@ -1477,14 +1604,14 @@ void RowSet::fetchList(size_t start, size_t end, const std::vector<uint8_t>* onl
 }
 
 Row RowSet::fetchFresh(size_t e) {
-  if (!keyed) return data[e];
+  if (!keyed) return data.at(e, columns.size());
   Row r;
   if (!fetchOne(e, r)) raiseDb(3167);
   return r;
 }
 
 const Row* RowSet::row(size_t e) {
-  if (!keyed) return &data[e];
+  if (!keyed) return &data.at(e, columns.size());
   needKeys();
   // The clock is read once per row, not once per field.
   if (!cacheRows.empty() &&
@@ -1594,7 +1721,8 @@ void RowSet::ensureTempTable() {
                 Context::Query);
   for (size_t e = 0; e < data.size(); ++e) {
     sqlite3_bind_int64(ins.get(), 1, qint64(e));
-    for (size_t i = 0; i < columns.size(); ++i) bindValue(ins.get(), int(i) + 2, data[e][i]);
+    const Row& r = data.at(e, columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) bindValue(ins.get(), int(i) + 2, r[i]);
     ins.step();
     ins.reset();
   }
@@ -1662,15 +1790,14 @@ FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
     const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
     try {
       // Between the start row and the last id read (?bound + 1).
-      f->st = Statement(h,
-                        QStringLiteral("SELECT ") + ref + QStringLiteral(" FROM ") + tr.from + QStringLiteral(" WHERE ") +
-                            ref + order + QStringLiteral("?%1").arg(f->bound) +
-                            (forward ? QStringLiteral(" AND ") + ref + QStringLiteral(" <= ?%1").arg(f->bound + 1)
-                                     : QString()) +
-                            QStringLiteral(" AND (") + cond + QStringLiteral(") ORDER BY ") + ref + direction,
-                        Context::Find);
-      bindParams(f->st.get(), params);
-      if (forward) {
+      f->stText = QStringLiteral("SELECT ") + ref + QStringLiteral(" FROM ") + tr.from + QStringLiteral(" WHERE ") + ref +
+                  order + QStringLiteral("?%1").arg(f->bound) +
+                  (forward ? QStringLiteral(" AND ") + ref + QStringLiteral(" <= ?%1").arg(f->bound + 1) : QString()) +
+                  QStringLiteral(" AND (") + cond + QStringLiteral(") ORDER BY ") + ref + direction;
+      if (!forward) {
+        f->st = Statement(h, f->stText, Context::Find);
+        bindParams(f->st.get(), params);
+      } else {
         f->next = Statement(h,
                             QStringLiteral("SELECT ") + ref + QStringLiteral(" FROM ") + tr.from +
                                 QStringLiteral(" WHERE ") + ref + QStringLiteral(" > ?%1 AND vel_step(").arg(f->bound) +
@@ -1719,7 +1846,8 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   if (findParams.size() < f.findCount) raiseDb(3061, QString::number(f.findCount - findParams.size()));
   if (findParams.size() > f.findCount) raiseDb(3001);
   sqlite3_stmt* st = f.st.get();
-  for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
+  if (st)
+    for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
   if (from < 0 || (!validEntry(size_t(from)) && (complete || !forward))) return -1;
   // One statement stepped holds its own read lock; probes need one around them.
   ReadTransaction transaction(db->handle(), f.kind == FindStatement::Kind::Probe);
@@ -1765,6 +1893,12 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   const auto begin = keys.begin();
   qint64 e = from;
   if (e < qint64(count)) {
+    if (!f.st) {
+      f.st = Statement(db->handle(), f.stText, Context::Find);
+      bindParams(f.st.get(), params);
+      st = f.st.get();
+      for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
+    }
     sqlite3_bind_int64(st, f.bound, keys[size_t(e)]);
     if (forward) sqlite3_bind_int64(st, f.bound + 1, keys[count - 1]);
     while (f.st.step()) {
