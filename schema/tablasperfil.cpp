@@ -114,21 +114,18 @@ void PasoTablasNuevas(Trabajo& trabajo) {
     // a sector deleted meanwhile are made as the build makes them, and the
     // fields missing from tables that exist are added; the type of a field
     // that exists is the adaptation's to change.
-    const QStringList faltaban = crearTablasQueFaltan(trabajo, sinCambiar);
-    if (!faltaban.isEmpty())
-      ui::MsgBox(QString::fromUtf8("La base de datos no tenía estas tablas de apartados que el perfil nombra") +
-                     (trabajo.fallido ? QString::fromUtf8(" (no se pudieron crear todas):")
-                                      : QString::fromUtf8("; se han creado vacías:")) +
-                     QChar(13) + faltaban.join(QChar(13)),
+    // What was repaired, in one box per kind, with the lines it names.
+    const auto decir = [&](const char* que, const char* fallo, const char* hecho, const QStringList& lineas) {
+      if (lineas.isEmpty()) return;
+      ui::MsgBox(QString::fromUtf8(que) + QString::fromUtf8(trabajo.fallido ? fallo : hecho) + QChar(13) +
+                     lineas.join(QChar(13)),
                  ui::vbOKOnly);
+    };
+    decir("La base de datos no tenía estas tablas de apartados que el perfil nombra", " (no se pudieron crear todas):",
+          "; se han creado vacías:", crearTablasQueFaltan(trabajo, sinCambiar));
     if (trabajo.fallido) return;
-    const QStringList anadidos = anadirCamposQueFaltan(trabajo, sinCambiar);
-    if (!anadidos.isEmpty())
-      ui::MsgBox(QString::fromUtf8("Las tablas de la base de datos no tenían estos campos que el perfil nombra") +
-                     (trabajo.fallido ? QString::fromUtf8(" (no se pudieron añadir todos):")
-                                      : QString::fromUtf8("; se han añadido:")) +
-                     QChar(13) + anadidos.join(QChar(13)),
-                 ui::vbOKOnly);
+    decir("Las tablas de la base de datos no tenían estos campos que el perfil nombra", " (no se pudieron añadir todos):",
+          "; se han añadido:", anadirCamposQueFaltan(trabajo, sinCambiar));
     return;
   }
   recorrerPerfil([&](const QString& tabla, const QString& campo, quint8 ctrol, const QString& clase) {
