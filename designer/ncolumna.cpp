@@ -335,7 +335,7 @@ void NColumna::TModificar_LostFocus() {
   AppState& s = app();
   Perfil& p = s.Perfil;
   const int sec = s.SectorActual, ap = s.ApartadoActual;
-  QString tabla = ApartadoPerfil{p, sec, ap}.tabla(), vacio, nombre = TModificar.Text();
+  QString tabla = ApartadoPerfil{p, sec, ap}.tabla(), vacio, nombre = limpio(TModificar.Text());
   base::ErrorTrap trap;
   const QString campo = nombre.isEmpty() ? QString() : trap.value([&] { return NombreCampoValido(tabla, vacio, nombre); }, QString());
   QString& nombres = p.NombreColumnas(sec, ap, ColumnaActual);
@@ -401,7 +401,7 @@ void NColumna::OpNuevaTabla_Click() {
   retomarTrabajo();
   CTablaStatico.setEnabled(false);
   CCampoStatico.setEnabled(false);
-  QString vacia, campo = TModificar.Text(), nombre = TModificar.Text();
+  QString vacia, campo = limpio(TModificar.Text()), nombre = campo;
   base::ErrorTrap trap;
   const QString respuesta = campo.isEmpty() ? QString() : trap.value([&] { return NombreCampoValido(vacia, campo, nombre); }, QString());
   if (!respuesta.isEmpty()) {
