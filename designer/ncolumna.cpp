@@ -12,6 +12,7 @@
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/picture.h"
 #include "resources/imagelists.h"
 
@@ -258,7 +259,9 @@ void NColumna::Form_Load() {
   if (nueva_) {
     QString tabla = ApartadoPerfil{p, sec, ap}.tabla(), vacio, nombre = QStringLiteral("New Field");
     const QString libre = trap.value([&] { return NombreCampoValido(tabla, vacio, nombre); }, QString());
-    if (libre.isEmpty()) {
+    const bool lleno = ApartadoPerfil{p, sec, ap}.columnas() >= kColumnSlots - 1;
+    if (lleno) ui::MsgBox(QString::fromUtf8("No es posible añadir mas columnas"));
+    if (libre.isEmpty() || lleno) {
       cerrado_ = true;
       Unload();
       return;

@@ -332,3 +332,17 @@ TEST_F(NColumnaTest, ADeeperCatalogueLevelFollowsItsParent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tab holds 19 columns, Fecha included (the count compared as a number).
+TEST_F(NColumnaTest, ATabOfNineteenColumnsTakesNoMore) {
+  estado->Perfil.DefApartados(0, 0) = ",1, 19,Visitas0,Visitas";
+  driver.answer(ui::vbOK);
+  designer::MostrarNColumna(true, 0);
+  EXPECT_EQ(driver.prompts(), QStringList{QString::fromUtf8("No es posible añadir mas columnas")});
+  EXPECT_EQ(estado->Perfil.DefApartados(0, 0), ",1, 19,Visitas0,Visitas");
+  EXPECT_EQ(driver.modalCount("NColumna"), 0);
+}
+
+}  // namespace
