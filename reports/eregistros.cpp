@@ -250,7 +250,9 @@ ERegistros::ERegistros() : Form(QStringLiteral("ERegistros")) {
   Image2.Move(8280, 120, 1440, 1200);
   Image2.setStretch(true);
   CH1.Move(8280, 1320, 1335, 495);
-  CH1.setCaption(QStringLiteral("Tachar   (fin accion)"));
+  // Two lines, as the box's height is meant for: one line of this width cuts
+  // the caption.
+  CH1.setCaption(QStringLiteral("Tachar   \n(fin accion)"));
   CH1.setForeColor(kColorAzul);
   CH1.setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
   Dat.Move(120, 1560, 7935, 1095);
@@ -326,7 +328,9 @@ void ERegistros::Form_Load() {
                            QStringLiteral(" en este baremo de peroido propuesto : "));
 
   Dat.setColWidth(kColTitulo, kAnchoTitulo);
-  Dat.setColWidth(kColValor, kAnchoValor);
+  // The values take the grid's width beside the captions and a scroll bar,
+  // so that no cell or editor runs past the grid's edge.
+  Dat.setColWidth(kColValor, std::min(kAnchoValor, Dat.Width() - kAnchoTitulo - 360));
   Dat.setColWidth(kColCampo, 0);
   Dat.setColWidth(kColNumero, 0);
   Dat.setColAlignment(kColTitulo, ui::flexAlignRightCenter);
