@@ -1,6 +1,8 @@
 // The sector and tab designer; see narbol.h.
 #include "designer/narbol.h"
 
+#include "designer/disenador.h"
+
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/mensaje.h"
@@ -30,10 +32,6 @@ const char* const kDescCorta = "Descripción corta";
 const char* const kIndique = "Indique Descripción...";
 
 void avisar(const QString& texto) { ui::MsgBox(texto, ui::vbOKOnly + ui::vbExclamation); }
-
-QString descripcionDe(const base::RuntimeError& e) {
-  return e.description().isEmpty() ? base::errorDescription(e.number()) : e.description();
-}
 
 // One plain folder name: no separators, not "." or "..", none of the
 // characters the message on template folders names, no control characters.
@@ -83,29 +81,6 @@ void columnaSecSeg(const QString& campo) {
 }
 
 QString dosDigitos(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
-// The schema work and the profile's save as one: the transaction commits
-// only once the profile file holds the change; any failure rolls the
-// schema back and reaches the caller, which puts the profile back.
-void enTransaccion(const std::function<void()>& trabajo) {
-  db::Database& base = app().BaseDatos;
-  base.BeginTrans();
-  try {
-    trabajo();
-    if (!GuardarPerfil()) base::raise(75);
-    base.CommitTrans();
-  } catch (const base::RuntimeError&) {
-    base::ErrorTrap trap;
-    trap.run([&] { base.Rollback(); });
-    throw;
-  }
-}
-
-bool puedeDisenar() {
-  const AppState& s = app();
-  if (!s.ModoPersonalizar) return false;
-  return s.NivelSeguridad().trimmed() != QLatin1String("3") || s.GestorActual.PermAdmin == 1;
-}
 
 }  // namespace
 
@@ -195,7 +170,7 @@ void NArbol::CargaForm(int SecOPestEs0, bool UnoNuevo) {
 }
 
 void NArbol::BAceptar_Click() {
-  if (!puedeDisenar()) {
+  if (!PuedeDisenar()) {
     avisar(QStringLiteral("Solo se pueden cambiar sectores y apartados en modo personalizar, como administrador."));
     return;
   }
@@ -244,7 +219,7 @@ bool NArbol::aceptarSector(const QString& escrito) {
       files::renameFile(viejaCarpeta, nuevaCarpeta);
       carpetaMovida = true;
     } catch (const base::RuntimeError& e) {
-      avisar(QStringLiteral("No es posible cambiar el nombre de la carpeta de plantillas: ") + descripcionDe(e));
+      avisar(QStringLiteral("No es posible cambiar el nombre de la carpeta de plantillas: ") + DescripcionError(e));
       return false;
     }
   }
@@ -252,7 +227,7 @@ bool NArbol::aceptarSector(const QString& escrito) {
 
   const Copia copia(p, slot, -1);
   try {
-    enTransaccion([&] {
+    EnTransaccion([&] {
       QString d = EsSectorNuevo ? QStringLiteral(",0,1,") + nombre : p.DefSectores(slot);
       d = CambiarDato(d, item_sector::Nombre, nombre);
       d = CambiarDato(d, item_sector::Visible, L1.Selected(0) ? QStringLiteral("1") : QStringLiteral("0"));
@@ -268,7 +243,7 @@ bool NArbol::aceptarSector(const QString& escrito) {
       base::ErrorTrap trap;
       trap.run([&] { files::renameFile(nuevaCarpeta, viejaCarpeta); });
     }
-    avisar(QStringLiteral("No se ha podido guardar el sector: ") + descripcionDe(e));
+    avisar(QStringLiteral("No se ha podido guardar el sector: ") + DescripcionError(e));
     return false;
   }
   return true;
@@ -298,7 +273,7 @@ bool NArbol::aceptarApartado(const QString& escrito) {
 
   const Copia copia(p, sector, t);
   try {
-    enTransaccion([&] {
+    EnTransaccion([&] {
       if (EsApartadoNuevo) {
         QString inicial = QStringLiteral("01/01/2200");
         if (!CrearTablaCampo(true, tabla, QStringLiteral("Fecha"), false, inicial, QStringLiteral("4"), descripcion,
@@ -328,7 +303,7 @@ bool NArbol::aceptarApartado(const QString& escrito) {
     });
   } catch (const base::RuntimeError& e) {
     copia.restaurar(p);
-    avisar(QStringLiteral("No se ha podido guardar el apartado: ") + descripcionDe(e));
+    avisar(QStringLiteral("No se ha podido guardar el apartado: ") + DescripcionError(e));
     return false;
   }
   T2.setText(tabla);
