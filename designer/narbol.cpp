@@ -1,7 +1,7 @@
 // The sector and tab designer; see narbol.h.
 #include "designer/narbol.h"
 
-#include "designer/disenador.h"
+#include "designer/aceptacion.h"
 
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
@@ -31,8 +31,6 @@ constexpr int kMaxApartados = 15;
 const char* const kDescCorta = "Descripción corta";
 const char* const kIndique = "Indique Descripción...";
 
-void avisar(const QString& texto) { ui::MsgBox(texto, ui::vbOKOnly + ui::vbExclamation); }
-
 // One plain folder name: no separators, not "." or "..", none of the
 // characters the message on template folders names, no control characters.
 bool nombreDeCarpeta(const QString& nombre) {
@@ -41,9 +39,6 @@ bool nombreDeCarpeta(const QString& nombre) {
     if (c.unicode() < 32 || QStringLiteral(".,;/\\?<>:*\"|'").contains(c)) return false;
   return true;
 }
-
-// Items never carry a comma or a quote.
-QString limpio(QString texto) { return texto.remove(QLatin1Char(',')).remove(QLatin1Char('\'')); }
 
 // The profile members an accept may change, to put back on a failure.
 struct Copia {
@@ -170,7 +165,7 @@ void NArbol::CargaForm(int SecOPestEs0, bool UnoNuevo) {
 }
 
 void NArbol::BAceptar_Click() {
-  if (!PuedeDisenar()) {
+  if (!puedeDisenar()) {
     avisar(QStringLiteral("Solo se pueden cambiar sectores y apartados en modo personalizar, como administrador."));
     return;
   }
@@ -219,7 +214,7 @@ bool NArbol::aceptarSector(const QString& escrito) {
       files::renameFile(viejaCarpeta, nuevaCarpeta);
       carpetaMovida = true;
     } catch (const base::RuntimeError& e) {
-      avisar(QStringLiteral("No es posible cambiar el nombre de la carpeta de plantillas: ") + DescripcionError(e));
+      avisar(QStringLiteral("No es posible cambiar el nombre de la carpeta de plantillas: ") + descripcionDe(e));
       return false;
     }
   }
@@ -227,7 +222,7 @@ bool NArbol::aceptarSector(const QString& escrito) {
 
   const Copia copia(p, slot, -1);
   try {
-    EnTransaccion([&] {
+    enTransaccion([&] {
       QString d = EsSectorNuevo ? QStringLiteral(",0,1,") + nombre : p.DefSectores(slot);
       d = CambiarDato(d, item_sector::Nombre, nombre);
       d = CambiarDato(d, item_sector::Visible, L1.Selected(0) ? QStringLiteral("1") : QStringLiteral("0"));
@@ -243,7 +238,7 @@ bool NArbol::aceptarSector(const QString& escrito) {
       base::ErrorTrap trap;
       trap.run([&] { files::renameFile(nuevaCarpeta, viejaCarpeta); });
     }
-    avisar(QStringLiteral("No se ha podido guardar el sector: ") + DescripcionError(e));
+    avisar(QStringLiteral("No se ha podido guardar el sector: ") + descripcionDe(e));
     return false;
   }
   return true;
@@ -273,7 +268,7 @@ bool NArbol::aceptarApartado(const QString& escrito) {
 
   const Copia copia(p, sector, t);
   try {
-    EnTransaccion([&] {
+    enTransaccion([&] {
       if (EsApartadoNuevo) {
         QString inicial = QStringLiteral("01/01/2200");
         if (!CrearTablaCampo(true, tabla, QStringLiteral("Fecha"), false, inicial, QStringLiteral("4"), descripcion,
@@ -303,7 +298,7 @@ bool NArbol::aceptarApartado(const QString& escrito) {
     });
   } catch (const base::RuntimeError& e) {
     copia.restaurar(p);
-    avisar(QStringLiteral("No se ha podido guardar el apartado: ") + DescripcionError(e));
+    avisar(QStringLiteral("No se ha podido guardar el apartado: ") + descripcionDe(e));
     return false;
   }
   T2.setText(tabla);

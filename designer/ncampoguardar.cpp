@@ -1,6 +1,6 @@
 // The field designer's loading (VerDatos, VerSeg) and its accept: a group's
 // texts, or a field's save with the work its column needs; see ncampo.h.
-#include "designer/disenador.h"
+#include "designer/aceptacion.h"
 #include "designer/ncampo.h"
 #include "designer/ncampocomun.h"
 #include "foundation/appstate.h"
@@ -23,8 +23,6 @@ const char* const kSinColumna = "Error en BD, no es posible crear el nuevo Campo
 const char* const kRestablecer =
     "El cambio de <Tipo de Campo> hace necesario restablecer los datos (borrar el contenido) del campo.¿Esta seguro "
     "que quiere seguir?";
-
-void avisar(const QString& texto) { ui::MsgBox(texto, ui::vbOKOnly + ui::vbExclamation); }
 
 // What a save does to the field's column.
 enum class Obra { Ninguna, Crear, Quitar, Convertir };
@@ -210,7 +208,7 @@ bool NCampo::guardarSegmento() {
     BAceptar.setEnabled(true);
     return false;
   };
-  if (!PuedeDisenar()) return fallo(QStringLiteral("Solo se pueden cambiar los apartados en modo personalizar, como administrador."));
+  if (!puedeDisenar()) return fallo(QStringLiteral("Solo se pueden cambiar los apartados en modo personalizar, como administrador."));
   if (item(item_segmento::Nombre).trimmed().isEmpty()) return fallo(QString::fromLatin1(kSinNombre));
   Perfil& p = app().Perfil;
   const QString numero = item(item_segmento::Numero);
@@ -224,7 +222,7 @@ bool NCampo::guardarSegmento() {
       return fallo(QStringLiteral("Ya existe un apartado con este nombre."));
   Bar1.setValue(50);
   try {
-    EnTransaccion([&] {
+    enTransaccion([&] {
       p.DefSegmentos(ranura) = lwDat;
       if (numero != QLatin1String("6") && LeerCatalogo(TablaSegmento).encontrada)
         app().BaseDatos.Execute(
@@ -233,7 +231,7 @@ bool NCampo::guardarSegmento() {
     });
   } catch (const base::RuntimeError& e) {
     restaurarPerfil();
-    return fallo(QStringLiteral("No se ha podido guardar el apartado: ") + DescripcionError(e));
+    return fallo(QStringLiteral("No se ha podido guardar el apartado: ") + descripcionDe(e));
   }
   Bar1.setValue(100);
   base::ErrorTrap trap;
@@ -275,7 +273,7 @@ bool NCampo::GuardarCampo() {
     return false;
   };
   // Everything is checked before anything changes.
-  if (!PuedeDisenar()) return fallo(QStringLiteral("Solo se pueden cambiar los campos en modo personalizar, como administrador."));
+  if (!puedeDisenar()) return fallo(QStringLiteral("Solo se pueden cambiar los campos en modo personalizar, como administrador."));
   const QString titulo = NombreCampo.Text().trimmed();
   if (titulo.isEmpty()) return fallo(QString::fromLatin1(kSinNombre));
   Perfil& p = app().Perfil;
@@ -326,7 +324,7 @@ bool NCampo::GuardarCampo() {
         perdidos = valoresPerdidos(tabla, campoViejo, destino);
     }
   } catch (const base::RuntimeError& e) {
-    return fallo(QStringLiteral("No se ha podido guardar el campo: ") + DescripcionError(e));
+    return fallo(QStringLiteral("No se ha podido guardar el campo: ") + descripcionDe(e));
   }
   QString tablaLista, campoLista;
   bool listaNueva = false;
@@ -344,7 +342,7 @@ bool NCampo::GuardarCampo() {
         bracketed(tablaLista);
         bracketed(campoLista);
       } catch (const base::RuntimeError& e) {
-        return fallo(QStringLiteral("No se ha podido guardar el campo: ") + DescripcionError(e));
+        return fallo(QStringLiteral("No se ha podido guardar el campo: ") + descripcionDe(e));
       }
     }
   }
@@ -357,7 +355,7 @@ bool NCampo::GuardarCampo() {
   try {
     const Conjuntos conjuntos(apertura);
     Bar1.setValue(30);
-    EnTransaccion([&] {
+    enTransaccion([&] {
       db::Database& base = app().BaseDatos;
       const QString campo = item(item_campo::Campo);
       const base::Variant vacio = ValorInicial(destino, item(item_campo::Defecto));
@@ -416,7 +414,7 @@ bool NCampo::GuardarCampo() {
     });
   } catch (const base::RuntimeError& e) {
     restaurarPerfil();
-    return fallo(QStringLiteral("No se ha podido guardar el campo: ") + DescripcionError(e));
+    return fallo(QStringLiteral("No se ha podido guardar el campo: ") + descripcionDe(e));
   }
   Bar1.setValue(100);
   if (busquedaCambiada)

@@ -4,6 +4,7 @@
 
 #include "clients/ladoclientes.h"
 #include "designer/narbol.h"
+#include "clients/arbolcliente.h"
 #include "clients/resumencliente.h"
 #include "mainwindow/enlaces.h"
 #include "foundation/appstate.h"
@@ -15,7 +16,10 @@
 #include "platform/base/variant.h"
 #include "resources/imagelists.h"
 #include "mainwindow/enlaces.h"
+#include "foundation/ventanasposteriores.h"
 #include "sectors/ladoregistros.h"
+#include "sectors/registrosgrid.h"
+#include "sectors/rellenarrgrid.h"
 
 #include <algorithm>
 
@@ -110,7 +114,21 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   ladoClientes_ = std::make_unique<clients::LadoClientes>(clients::ControlesClientes{
       *this, C2, C3, C4, G1, T1, RGrid, Tree, InfoBar, TAlertas, Im1, &IM3232, &ITree, &CmdBar(1), &CmdBar(2)});
   ladoClientes_->Conectar();
-  clients::ConectarResumenCliente(*ladoClientes_, CmdBar(0));
+  // A mail sent from the overview tree is first recorded, when the shared
+  // settings name a tab for mails, as a new entry of that tab: the tab's
+  // records are shown and the record editor opens over them.
+  clients::ConectarResumenCliente(*ladoClientes_, CmdBar(0)).RegistrarCorreo = [this](const QString& titulo) {
+    const foundation::AppState& s = foundation::app();
+    registros_->MostrarApartado(s.SectorActual, s.ApartadoActual);
+    foundation::AperturaRegistro apertura;
+    apertura.nivel = sectors::NivelGrid(RGrid);
+    apertura.titulo = titulo;
+    apertura.guardado = [this](qint64) {
+      base::ErrorTrap trap;
+      trap.run([this] { sectors::RellenarRGrid(RGrid, &T2); });
+    };
+    foundation::AbrirERegistros(apertura);
+  };
   conectarLadoClientes(true);
 
   foundation::app().VPrincipal = this;

@@ -1,12 +1,13 @@
-// The designers' shared steps; see disenador.h.
-#include "designer/disenador.h"
+// The designers' shared accept rules; see aceptacion.h.
+#include "designer/aceptacion.h"
 
 #include "foundation/appstate.h"
 #include "foundation/perfilfichero.h"
+#include "platform/ui/dialogs.h"
 
 namespace designer {
 
-void EnTransaccion(const std::function<void()>& trabajo) {
+void enTransaccion(const std::function<void()>& trabajo) {
   db::Database& base = foundation::app().BaseDatos;
   base.BeginTrans();
   try {
@@ -20,14 +21,18 @@ void EnTransaccion(const std::function<void()>& trabajo) {
   }
 }
 
-bool PuedeDisenar() {
+bool puedeDisenar() {
   const foundation::AppState& s = foundation::app();
   if (!s.ModoPersonalizar) return false;
   return s.NivelSeguridad().trimmed() != QLatin1String("3") || s.GestorActual.PermAdmin == 1;
 }
 
-QString DescripcionError(const base::RuntimeError& e) {
+void avisar(const QString& texto) { ui::MsgBox(texto, ui::vbOKOnly + ui::vbExclamation); }
+
+QString descripcionDe(const base::RuntimeError& e) {
   return e.description().isEmpty() ? base::errorDescription(e.number()) : e.description();
 }
+
+QString limpio(QString texto) { return texto.remove(QLatin1Char(',')).remove(QLatin1Char('\'')); }
 
 }  // namespace designer
