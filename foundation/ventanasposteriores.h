@@ -77,6 +77,18 @@ struct AperturaCampo {
   std::function<void()> RefreshF5;
 };
 
+// One record of a tab as the agenda names it, for the main window to show.
+struct RegistroEnPestana {
+  // The client's main-search-field value, searched as the company box
+  // searches, and the branch then chosen.
+  QString texto;
+  QString empresa, delegacion;
+  int sector = 0;
+  quint8 apartado = 0;
+  // The record's row id in the tab's table.
+  qint64 clave = -1;
+};
+
 struct VentanasPosteriores {
   // The client window VCliente while it is loaded (null: none), as the
   // lookup-list editor meets it (foundation/ventanacliente.h).
@@ -124,6 +136,13 @@ struct VentanasPosteriores {
   // the user accepted and refreshing the client window. Empty: the client
   // window's field commands stay disabled.
   std::function<void(const AperturaCampo& apertura)> NCampo;
+  // The agenda's jump to a task: the main window makes the client (texto
+  // searched, then the branch delegacion) current, opens tab (sector,
+  // apartado) in its record grid and selects the row of record clave.
+  // Answers whether that row was selected. Filled while the main window
+  // exists; empty: the agenda's "go to the task" and "edit the task" stay
+  // disabled for tasks.
+  std::function<bool(const RegistroEnPestana& registro)> IrARegistro;
 };
 
 // Calls the ModificarAvisoOutlook slot when it is filled; nothing otherwise.

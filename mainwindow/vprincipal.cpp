@@ -130,12 +130,17 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
     foundation::AbrirERegistros(apertura);
   };
   conectarLadoClientes(true);
+  // The agenda's jump to a task.
+  foundation::ventanasPosteriores().IrARegistro = [this](const foundation::RegistroEnPestana& r) {
+    return IrARegistro(r);
+  };
 
   foundation::app().VPrincipal = this;
 }
 
 VPrincipal::~VPrincipal() {
   enlaces().ComandoRegistros = nullptr;
+  foundation::ventanasPosteriores().IrARegistro = nullptr;
   conectarLadoClientes(false);
   soltarPaneles();
   foundation::AppState& s = foundation::app();
