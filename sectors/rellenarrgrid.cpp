@@ -9,11 +9,13 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/files/fileops.h"
+#include "platform/files/paths.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/recordgrid.h"
 #include "resources/imagelists.h"
 
 #include <QDate>
+#include <QDir>
 #include <cmath>
 
 namespace sectors {
@@ -102,6 +104,7 @@ struct Relleno {
     QString ruta;
   };
   QList<Escritura> escrituras;
+  FicherosPresentes ficheros;
 
   QString param(int c, int item) const { return foundation::LeerDato(s.Perfil.ParamColumnas(sector, apartado, c), item); }
 
@@ -157,7 +160,7 @@ struct Relleno {
       } else {
         RGrid.setCellPicture(imagen(icono));
       }
-      const RutaDocumento nueva = ControlDocumento(quint8(c));
+      const RutaDocumento nueva = ControlDocumento(quint8(c), &ficheros);
       if (nueva.guardar)
         escrituras << Escritura{s.RsApartado.Bookmark(),
                                 foundation::LeerDato(s.Perfil.NombreColumnas(sector, apartado, c), 2), nueva.ruta};
@@ -328,7 +331,36 @@ int DiasHastaAniversario(const QDate& hoy, int mes, int dia) {
   return int(hoy.daysTo(siguiente));
 }
 
-RutaDocumento ReubicarDocumento(const QString& guardada, const QString& carpetaDocumentos) {
+bool FicherosPresentes::existe(const QString& ruta) {
+  const QString carpeta = files::folderOf(ruta);
+  const QString nombre = files::fileNameOf(ruta);
+  if (carpeta.isEmpty() || nombre.isEmpty()) return files::fileExists(ruta);
+  const QString clave = carpeta.toCaseFolded();
+  auto it = carpetas_.find(clave);
+  if (it == carpetas_.end()) {
+    Carpeta nueva;
+    base::ErrorTrap trap;
+    trap.run([&] {
+      if (!files::folderExists(carpeta)) {
+        nueva.leida = true;  // no folder: none of its files is there
+        return;
+      }
+      const QDir dir(files::toHost(carpeta));
+      if (!dir.exists()) return;
+      for (const QString& n : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        nueva.nombres.insert(n.toCaseFolded());
+      nueva.leida = true;
+    });
+    it = carpetas_.insert(clave, nueva);
+  }
+  if (it->leida && !it->nombres.contains(nombre.toCaseFolded())) return false;
+  return files::fileExists(ruta);
+}
+
+RutaDocumento ReubicarDocumento(const QString& guardada, const QString& carpetaDocumentos,
+                                FicherosPresentes* ficheros) {
+  FicherosPresentes propios;
+  FicherosPresentes& presentes = ficheros ? *ficheros : propios;
   const QString raiz = carpetaDocumentos + QLatin1Char('\\');
   if (guardada.startsWith(raiz)) return {guardada, false};
   if (!guardada.contains(QLatin1Char('\\'))) return {QStringLiteral("?"), guardada != QLatin1String("?")};
@@ -339,11 +371,11 @@ RutaDocumento ReubicarDocumento(const QString& guardada, const QString& carpetaD
     if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String("..") || p.contains(QLatin1Char(':')))
       return {guardada, false};
   const QString nueva = raiz + guardadas.join(QLatin1Char('\\'));
-  if (files::fileExists(nueva)) return {nueva, true};
-  return {files::fileExists(guardada) ? guardada : nueva, false};
+  if (presentes.existe(nueva)) return {nueva, true};
+  return {presentes.existe(guardada) ? guardada : nueva, false};
 }
 
-RutaDocumento ControlDocumento(quint8 Columna) {
+RutaDocumento ControlDocumento(quint8 Columna, FicherosPresentes* ficheros) {
   foundation::AppState& s = foundation::app();
   const int sector = s.SectorActual;
   const int apartado = s.ApartadoActual;
@@ -351,7 +383,7 @@ RutaDocumento ControlDocumento(quint8 Columna) {
   const base::Variant v = s.RsApartado[campo].Value();
   const QString ruta = v.isNull() ? QString() : v.toString();
   if (numero(foundation::LeerDato(s.Perfil.ParamColumnas(sector, apartado, Columna), 1)) == 0) return {ruta, false};
-  return ReubicarDocumento(ruta, s.CarpetaDocumentos);
+  return ReubicarDocumento(ruta, s.CarpetaDocumentos, ficheros);
 }
 
 }  // namespace sectors
