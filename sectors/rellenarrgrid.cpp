@@ -17,6 +17,8 @@
 #include <QDate>
 #include <QDir>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace sectors {
 
@@ -105,8 +107,24 @@ struct Relleno {
   };
   QList<Escritura> escrituras;
   FicherosPresentes ficheros;
+  // Each picture decoded once a fill, not once a cell.
+  QHash<int, ui::Picture> imagenes;
 
-  QString param(int c, int item) const { return foundation::LeerDato(s.Perfil.ParamColumnas(sector, apartado, c), item); }
+  ui::Picture imagen(int numero) {
+    auto it = imagenes.find(numero);
+    if (it == imagenes.end()) it = imagenes.insert(numero, sectors::imagen(numero));
+    return *it;
+  }
+
+  // The column parameters, each read from its descriptor once a fill.
+  QHash<int, QString> parametros;
+  QString param(int c, int item) {
+    const int clave = c * 64 + item;
+    auto it = parametros.find(clave);
+    if (it == parametros.end())
+      it = parametros.insert(clave, foundation::LeerDato(s.Perfil.ParamColumnas(sector, apartado, c), item));
+    return *it;
+  }
 
   // Shows the value of column c in the current cell.
   void mostrar(int c, const base::Variant& valor) {
@@ -160,7 +178,10 @@ struct Relleno {
       } else {
         RGrid.setCellPicture(imagen(icono));
       }
-      const RutaDocumento nueva = ControlDocumento(quint8(c), &ficheros);
+      // What ControlDocumento answers, from the value read for the cell.
+      const RutaDocumento nueva = numero(param(c, 1)) == 0
+                                      ? RutaDocumento{ruta, false}
+                                      : ReubicarDocumento(ruta, s.CarpetaDocumentos, &ficheros);
       if (nueva.guardar)
         escrituras << Escritura{s.RsApartado.Bookmark(),
                                 foundation::LeerDato(s.Perfil.NombreColumnas(sector, apartado, c), 2), nueva.ruta};
@@ -289,6 +310,13 @@ void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
   QStringList campos;
   for (int c = 0; c < columnas; ++c)
     campos << foundation::LeerDato(s.Perfil.NombreColumnas(r.sector, r.apartado, c), 2);
+  // The fields found once; a column whose field the set lacks fails in its
+  // cell, row after row, as it would by name.
+  std::vector<std::optional<db::Field>> campo(static_cast<size_t>(columnas));
+  for (int c = 0; c < columnas; ++c) {
+    base::ErrorTrap busca;
+    busca.run([&] { campo[size_t(c)] = s.RsApartado.Fields(campos[c]); });
+  }
 
   bool par = false;
   int fila = 1;
@@ -300,7 +328,7 @@ void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
       RGrid.setRow(fila);
       RGrid.setCol(c);
       trap.run([&] {
-        const base::Variant valor = s.RsApartado[campos[c]].Value();
+        const base::Variant valor = campo[size_t(c)] ? campo[size_t(c)]->Value() : s.RsApartado[campos[c]].Value();
         if (s.Perfil.TipoColumnas(r.sector, r.apartado, c) == 0 && !valor.isNull() && valor.toDate().second() == 1)
           hecho = true;
         if (hecho) {
