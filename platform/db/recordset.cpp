@@ -1059,7 +1059,23 @@ void RowSet::load() {
       return;
     }
   } else {
-    Statement all(h, tr.sql, Context::Query);
+    // One table read whole without an order comes in stored order, as a
+    // keyed set of it walks, whatever index the program keeps on it (an
+    // index that holds every column asked for would give its own order).
+    Statement all;
+    if (tr.tables.size() == 1 && tr.orderBy.isEmpty() && tr.groupBy.isEmpty() && tr.limit.isEmpty() &&
+        tr.having.isEmpty() && !tr.distinct && !tr.grouped && !tr.compound && !tr.fromSubquery) {
+      try {
+        all = Statement(h,
+                        QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
+                            (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
+                            QStringLiteral(" ORDER BY ") + sql::quoteName(tr.tables[0].ref) + QStringLiteral(".rowid"),
+                        Context::Query);
+      } catch (const base::RuntimeError&) {
+        // a view or a table without row ids: its own order
+      }
+    }
+    if (!all.get()) all = Statement(h, tr.sql, Context::Query);
     bindParams(all.get(), params);
     if (columns.empty()) describeColumns(all.get(), all.columns());
     const int n = int(columns.size());
