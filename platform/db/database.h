@@ -13,9 +13,7 @@
 // which refuses such a file with 70.
 //
 // A connection is used from one thread only (it is opened without the
-// engine's mutex). Its page cache is small for walks in stored order and
-// grows to hold the file, up to VELNARIS_DB_CACHE_MB megabytes (default
-// 1024), while a sorted or joined dynaset is open.
+// engine's mutex). Its page cache is small (4 MB) whatever its sets read.
 //
 // A Database is a cheap handle; copies share one connection. Close ends it for
 // every copy and closes the recordsets opened on it (pending transactions are
