@@ -197,15 +197,15 @@ QStringList namesIn(const QString& text) {
 class PackedRows {
 public:
   void clear() {
+    blocks_.clear();
     bytes_.clear();
-    bytes_.squeeze();
     starts_.clear();
     starts_.shrink_to_fit();
     for (Slot& s : slots_) s.entry = kNone;
   }
   size_t size() const { return starts_.size(); }
   void append(const Row& row) {
-    starts_.push_back(quint64(bytes_.size()));
+    bytes_.resize(0);  // the row is packed here, then copied into a block
     for (const base::Variant& v : row) {
       const base::VarType t = v.type();
       bytes_.append(char(quint8(t)));
@@ -232,6 +232,16 @@ public:
         }
       }
     }
+    // Blocks of a fixed size, never moved: a growing copy would hold twice
+    // its size while it grows.
+    const qsizetype n = bytes_.size();
+    if (blocks_.empty() || blocks_.back().size() + n > blocks_.back().capacity()) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(qMax(kBlockBytes, n));
+    }
+    QByteArray& block = blocks_.back();
+    starts_.push_back((quint64(blocks_.size() - 1) << 32) | quint64(block.size()));
+    block.append(bytes_);
   }
   const Row& at(size_t e, size_t width) {
     for (Slot& s : slots_)
@@ -240,7 +250,7 @@ public:
     next_ = (next_ + 1) % slots_.size();
     s.entry = e;
     s.row.resize(width);
-    const char* p = bytes_.constData() + starts_[e];
+    const char* p = blocks_[size_t(starts_[e] >> 32)].constData() + (starts_[e] & 0xffffffffu);
     for (size_t i = 0; i < width; ++i) {
       const auto t = base::VarType(quint8(*p++));
       base::Variant& out = s.row[i];
@@ -276,6 +286,7 @@ public:
 
 private:
   static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+  static constexpr qsizetype kBlockBytes = 256 * 1024;
   // Numbers in 7-bit groups, the sign folded into the lowest bit.
   void putNumber(qint64 v) {
     quint64 u = (quint64(v) << 1) ^ quint64(v >> 63);
@@ -298,8 +309,9 @@ private:
     size_t entry = kNone;
     Row row;
   };
-  QByteArray bytes_;
-  std::vector<quint64> starts_;
+  std::vector<QByteArray> blocks_;
+  QByteArray bytes_;               // the row being packed
+  std::vector<quint64> starts_;    // per row: its block, and where it starts there
   std::array<Slot, 4> slots_{};
   size_t next_ = 0;
 };
