@@ -1,6 +1,7 @@
 #include "agenda/fagenda.h"
 
 #include "agenda/marcas.h"
+#include "agenda/modregagenda.h"
 #include "foundation/appstate.h"
 #include "foundation/codigos.h"
 #include "foundation/descriptores.h"
@@ -172,6 +173,11 @@ FAgenda::FAgenda() : Form("FAgenda") {
   }
   PS.setCaption(QStringLiteral("-"));
   PAMA.setCaption(QStringLiteral("Ayuda"));
+  LDrag.setBorderStyle(0);
+  LDrag.setLocked(true);
+  LDrag.setForeColor(0x0000FF);
+  LDrag.setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
+  LDrag.setVisible(false);
 
   Timer1.TimerEvent = [this] { Timer1_Timer(); };
   CGestor.Click = [this] { CGestor_Click(); };
@@ -181,6 +187,7 @@ FAgenda::FAgenda() : Form("FAgenda") {
   Meses.Click = [this] { MarcarDiasMes(); };
   GHoras.MouseDown = [this](int b, int s, float x, float y) { GHoras_MouseDown(b, s, x, y); };
   GHoras.MouseUp = [this](int b, int s, float x, float y) { GHoras_MouseUp(b, s, x, y); };
+  GHoras.MouseMove = [this](int b, int s, float x, float y) { GHoras_MouseMove(b, s, x, y); };
 }
 
 void FAgenda::Form_Load() {
@@ -524,10 +531,8 @@ void FAgenda::detallesFila(int fila) {
     DetallesTarea(fila);
 }
 
-namespace {
-
-// The record a grid row names, by its key ("table|rowid"); closed when gone.
-db::Recordset registroDeFila(const ui::RecordGrid& g, int fila) {
+db::Recordset RegistroDeFila(const ui::RecordGrid& g, int fila) {
+  if (fila <= 0 || fila >= g.Rows()) return {};
   const QString clave = g.TextMatrix(fila, kColClave);
   const QString tabla = clave.section(QLatin1Char('|'), 0, 0);
   const qint64 id = clave.section(QLatin1Char('|'), 1).toLongLong();
@@ -538,6 +543,10 @@ db::Recordset registroDeFila(const ui::RecordGrid& g, int fila) {
   if (rs.EOF()) return {};
   return rs;
 }
+
+namespace {
+
+db::Recordset registroDeFila(const ui::RecordGrid& g, int fila) { return RegistroDeFila(g, fila); }
 
 struct Posicion {
   int s = 0, t = 0, c = 0;
@@ -643,11 +652,82 @@ void FAgenda::DetallesTarea(int fila) {
 
 void FAgenda::GHoras_MouseDown(int Button, int, float, float) {
   if (Button != ui::vbLeftButton) return;
-  if (GHoras.TextMatrix(GHoras.Row(), kColVence).isEmpty()) return;
+  if (GHoras.MouseRow() < 1 || GHoras.TextMatrix(GHoras.Row(), kColVence).isEmpty()) return;
   MostrarDetalles();
+  // The drag begins: the pointer stays with the grid until the release.
+  const int r = GHoras.Row();
+  arrastre_ = r;
+  LDrag.setText(QStringLiteral("  ") + GHoras.TextMatrix(r, kColTexto) + QStringLiteral(" (") +
+                GHoras.TextMatrix(r, kColVence) + QStringLiteral(") ..."));
+  GHoras.setMousePointer(ui::vbSizeAll);
 }
 
-void FAgenda::GHoras_MouseUp(int Button, int, float, float) {
+void FAgenda::ocultarArrastre() {
+  LDrag.setText(QString());
+  LDrag.setVisible(false);
+}
+
+void FAgenda::GHoras_MouseMove(int Button, int, float X, float Y) {
+  if (arrastre_ < 0 || !(Button & ui::vbLeftButton)) return;
+  const int x = GHoras.Left() + int(X), y = GHoras.Top() + int(Y);
+  const bool sobreRejilla = x >= GHoras.Left() && x < GHoras.Left() + GHoras.Width() && y >= GHoras.Top() &&
+                            y < GHoras.Top() + GHoras.Height();
+  if (!sobreRejilla) {
+    // Over the month view or the window: the floating text hides.
+    LDrag.setVisible(false);
+    // Below the grid it goes on scrolling down.
+    if (x >= GHoras.Left() && x < GHoras.Left() + GHoras.Width() && y >= GHoras.Top() + GHoras.Height())
+      GHoras_DragOver(X, Y);
+    return;
+  }
+  GHoras_DragOver(X, Y);
+}
+
+void FAgenda::GHoras_DragOver(float X, float Y) {
+  base::ErrorTrap trap;
+  const int bajo = GHoras.MouseRow();
+  const bool debajo = Y >= GHoras.Height();
+  if (!debajo && bajo != arrastre_) LDrag.setVisible(true);
+  if (!LDrag.Visible() && !debajo) return;
+  if (!debajo) {
+    trap.run([&] {
+      LDrag.Move(GHoras.Left() + int(X) + 150, GHoras.Top() + int(Y) + 100,
+                 GHoras.ColWidth(kColTexto) + GHoras.ColWidth(kColVence), GHoras.RowHeight(arrastre_));
+    });
+  }
+  // At the grid's edges the rows follow the pointer: a row under it that is
+  // not wholly in sight (or the pointer below the grid) scrolls one row down,
+  // the header row one row up.
+  const auto enteraVisible = [&](int r) {
+    int px, py, pw, ph;
+    GHoras.cellRectPixels(r, kColTexto, px, py, pw, ph);
+    return ph > 0 && py + ph <= GHoras.Height() / 15;
+  };
+  trap.run([&] {
+    if ((debajo || (bajo > 0 && !enteraVisible(bajo))) && GHoras.TopRow() < GHoras.Rows() - 1)
+      GHoras.setTopRow(GHoras.TopRow() + 1);
+    else if (bajo == 0 && GHoras.TopRow() > 1)
+      GHoras.setTopRow(GHoras.TopRow() - 1);
+  });
+}
+
+void FAgenda::GHoras_MouseUp(int Button, int, float X, float Y) {
+  if (Button == ui::vbLeftButton && arrastre_ >= 0) {
+    GHoras.setMousePointer(ui::vbDefault);
+    const int x = GHoras.Left() + int(X), y = GHoras.Top() + int(Y);
+    if (x >= Meses.Left() && x < Meses.Left() + Meses.Width() && y >= Meses.Top() &&
+        y < Meses.Top() + Meses.Height()) {
+      LDrag.setVisible(false);
+      Meses_DragDrop(float(x - Meses.Left()), float(y - Meses.Top()));
+    } else if (x >= GHoras.Left() && x < GHoras.Left() + GHoras.Width() && y >= GHoras.Top() &&
+               y < GHoras.Top() + GHoras.Height()) {
+      GHoras_DragDrop(GHoras.MouseRow());
+    } else {
+      ocultarArrastre();
+    }
+    arrastre_ = -1;
+    return;
+  }
   if (Button != ui::vbRightButton) return;
   const int fila = GHoras.MouseRow(), col = GHoras.MouseCol();
   if (fila < 0 || col <= kColMinutos) return;
@@ -668,12 +748,14 @@ void FAgenda::menuEntrada(int fila) {
   PAMA.setCaption(texto(2814));
   PAMA.Click = [&] { elegido = QStringLiteral("1"); };
   if (vacia) {
-    // Personal notes are written by the note editor, which this window does
-    // not have yet: the entry shows, disabled.
     PM0.setCaption(texto(2815));
     PM0.setVisible(true);
-    PM0.setEnabled(false);
+    // The header row names no slot: no note can be written there.
+    PM0.setEnabled(fila > 0);
+    PM0.Click = [&] { elegido = PM0.Caption(); };
     PopupMenu(pop);
+    PM0.setVisible(false);
+    if (elegido == PM0.Caption() && fila > 0) editarNota();
   } else {
     const bool nota = GHoras.TextMatrix(fila, kColPosicion) == kPrivat;
     PM0.setCaption(texto(2810));
@@ -682,21 +764,26 @@ void FAgenda::menuEntrada(int fila) {
     PM3.setCaption(texto(2812));
     PM4.setCaption(texto(2813));
     for (ui::Menu* m : {&PM0, &PM1, &PM2, &PM3, &PM4}) m->setVisible(true);
-    // Going to a task, editing it and editing a note open windows this one
-    // cannot reach yet.
-    PM0.setEnabled(false);
-    PM1.setEnabled(false);
+    const foundation::VentanasPosteriores& v = foundation::ventanasPosteriores();
+    PM0.setEnabled(nota || bool(v.IrARegistro));
+    PM1.setEnabled(nota || (v.IrARegistro && v.ERegistros));
     PM2.setEnabled(false);
-    PM3.Click = [&] { elegido = PM3.Caption(); };
-    PM4.Click = [&] { elegido = PM4.Caption(); };
+    for (ui::Menu* m : {&PM0, &PM1, &PM3, &PM4}) m->Click = [&elegido, m] { elegido = m->Caption(); };
     PopupMenu(pop);
     for (ui::Menu* m : {&PM0, &PM1, &PM2, &PM3, &PM4}) m->setVisible(false);
     const base::Date vence = desdeTexto(GHoras.TextMatrix(fila, kColVence));
+    if (elegido == PM0.Caption() || elegido == PM1.Caption()) {
+      if (nota) {
+        editarNota();
+      } else {
+        irATarea(elegido == PM1.Caption());
+      }
+      return;
+    }
     if (elegido == PM3.Caption() || elegido == PM4.Caption()) {
       const bool borrar = elegido == PM3.Caption();
       const base::Date nueva = borrar ? vence : vence.datePart().addSeconds(vence.hour() * 3600 + vence.minute() * 60 + 1);
-      const bool hecho = nota ? GuardarNota(fila, nueva, borrar) : GuardarReg(fila, nueva, borrar);
-      if (hecho) {
+      if (guardarFila(fila, nueva, borrar)) {
         RegistrosCambiados = true;
         RellenarAgenda();
         MarcarDiasMes();
@@ -706,6 +793,68 @@ void FAgenda::menuEntrada(int fila) {
     }
   }
   if (elegido == QLatin1String("1")) GHoras.ShowWhatsThis();
+}
+
+void FAgenda::editarNota() {
+  const bool nueva = GHoras.TextMatrix(GHoras.Row(), kColTexto).isEmpty();
+  base::ErrorTrap trap;
+  trap.run([&] {
+    ModRegAgenda editor(*this);
+    editor.Show(ui::vbModal, this);
+  });
+  // A new note is written into its row by the editor; an edited one may
+  // have moved: the day is filled again.
+  if (!nueva) RellenarAgenda();
+}
+
+void FAgenda::irATarea(bool editar) {
+  const int fila = GHoras.Row();
+  const Posicion pos = posicion(GHoras, fila);
+  base::ErrorTrap trap;
+  LFActual.setValue(10);
+  db::Recordset rs;
+  if (pos.s > 10 || pos.t > 15 || pos.c > 19 || !trap.run([&] { rs = registroDeFila(GHoras, fila); }) ||
+      !rs.isOpen()) {
+    // The record is gone (changed at another workstation): nothing to show.
+    LFActual.setValue(0);
+    return;
+  }
+  LFActual.setValue(40);
+  foundation::RegistroEnPestana r;
+  r.texto = GHoras.TextMatrix(fila, kColTexto);
+  r.empresa = rs[QStringLiteral("Empresa")].Value().text();
+  r.delegacion = rs[QStringLiteral("Delegacion")].Value().text();
+  r.sector = pos.s;
+  r.apartado = quint8(pos.t);
+  r.clave = GHoras.TextMatrix(fila, kColClave).section(QLatin1Char('|'), 1).toLongLong();
+  const int nivelTarea = nivel(pos.s, pos.t, r.empresa, r.delegacion);
+  rs.Close();
+  LFActual.setValue(70);
+  const auto& ir = foundation::ventanasPosteriores().IrARegistro;
+  const bool mostrado = ir && trap.value([&] { return ir(r); }, false);
+  LFActual.setValue(100);
+  if (!editar) {
+    LFActual.setValue(0);
+    Unload();
+    return;
+  }
+  LFActual.setValue(0);
+  // The record editor works on the main window's current tab and client,
+  // which going to the task has just made the task's.
+  if (!mostrado) return;
+  foundation::AperturaRegistro apertura;
+  apertura.clave = r.clave;
+  apertura.nivel = nivelTarea;
+  ui::RecordGrid* principal = RGridPrincipal;
+  apertura.guardado = [principal](qint64) {
+    base::ErrorTrap paso;
+    if (principal && principal->Visible()) paso.run([&] { sectors::RellenarRGrid(*principal); });
+  };
+  foundation::AbrirERegistros(apertura);
+  RellenarAgenda();
+  const int r2 = GHoras.Row();
+  if (!GHoras.TextMatrix(r2, kColPosicion).isEmpty() && GHoras.TextMatrix(r2, kColPosicion) != kPrivat)
+    DetallesTarea(r2);
 }
 
 namespace {
@@ -792,6 +941,118 @@ bool FAgenda::GuardarNota(int fila, base::Date nuevaFecha, bool borrar) {
   }
   foundation::ModificarAvisoOutlook(aviso);
   return true;
+}
+
+bool FAgenda::guardarFila(int fila, base::Date nuevaFecha, bool borrar) {
+  return GHoras.TextMatrix(fila, kColPosicion) == kPrivat ? GuardarNota(fila, nuevaFecha, borrar)
+                                                          : GuardarReg(fila, nuevaFecha, borrar);
+}
+
+void FAgenda::GHoras_DragDrop(int D) {
+  const int S = arrastre_;
+  arrastre_ = -1;
+  if (S < 1 || D < 1 || D == S || D >= GHoras.Rows() || GHoras.TextMatrix(S, kColVence).isEmpty()) {
+    ocultarArrastre();
+    return;
+  }
+  // The new due date-time: the entry's day at the slot's hour and minute; a
+  // done entry keeps its marker, an open one takes the clock's seconds (never
+  // the marker's 01).
+  const base::Date vence = desdeTexto(GHoras.TextMatrix(S, kColVence));
+  int segundos = 1;
+  if (!hecha(vence)) {
+    segundos = QTime::currentTime().second();
+    if (segundos == 1) segundos = 2;
+  }
+  const int hora = numero(GHoras.TextMatrix(D, kColHora));
+  const int minuto = numero(GHoras.TextMatrix(D, kColMinutos));
+  const base::Date nueva = vence.datePart().addSeconds(hora * 3600 + minuto * 60 + segundos);
+  // The database first: a move that was not stored leaves the grid as it was.
+  if (!guardarFila(S, nueva, false)) {
+    ocultarArrastre();
+    return;
+  }
+  QStringList textos;
+  for (int c = kColTexto; c < kColumnasAgenda; ++c) textos << GHoras.TextMatrix(S, c);
+  const QString minutosS = GHoras.TextMatrix(S, kColMinutos);
+  const bool solo = minutosS != GHoras.TextMatrix(S - 1, kColMinutos) &&
+                    (S == GHoras.Rows() - 1 || minutosS != GHoras.TextMatrix(S + 1, kColMinutos));
+  GHoras.setRedraw(false);
+  if (solo) {
+    // The slot stays, empty.
+    for (int c = kColTexto; c < kColumnasAgenda; ++c) GHoras.setTextMatrix(S, c, QString());
+    GHoras.setRow(S);
+    GHoras.setCol(kColTexto);
+    GHoras.setCellBackColor(0);
+    GHoras.setCellFontStrikeThrough(false);
+    GHoras.setCellFontBold(false);
+    GHoras.setCol(kColMinutos);
+    GHoras.setCellForeColor(kGris);
+    GHoras.setRowHeight(S, kAltoFranja);
+  } else {
+    GHoras.RemoveItem(S);
+    if (S < D) --D;
+  }
+  GHoras.setRedraw(true);
+  ui::doEvents();
+  if (!GHoras.TextMatrix(D, kColVence).isEmpty()) {
+    // The occupant moves one row down; the entry takes the new row above it.
+    GHoras.AddItem(QString(), D);
+    GHoras.setTextMatrix(D, kColHora, GHoras.TextMatrix(D + 1, kColHora));
+    GHoras.setTextMatrix(D, kColMinutos, GHoras.TextMatrix(D + 1, kColMinutos));
+    GHoras.setRowHeight(D, kAltoFranja);
+  }
+  GHoras.setRow(D);
+  GHoras.setCol(kColHora);
+  GHoras.setCellFontBold(true);
+  GHoras.setCellFontSize(18);
+  GHoras.setCellAlignment(ui::flexAlignRightCenter);
+  GHoras.setCol(kColMinutos);
+  GHoras.setCellFontSize(8);
+  const int color = colorSeleccion();
+  for (int c = kColTexto; c < kColumnasAgenda; ++c) {
+    GHoras.setTextMatrix(D, c, textos[c - kColTexto]);
+    GHoras.setCol(c);
+    GHoras.setCellBackColor(color);
+    GHoras.setCellFontBold(true);
+  }
+  GHoras.setCol(kColTexto);
+  GHoras.setCellFontStrikeThrough(hecha(nueva));
+  // Long texts make the row taller (up to four slots).
+  for (int c = kColTexto; c < kColumnasAgenda; ++c) {
+    const int ancho = GHoras.ColWidth(c);
+    if (ancho == 0) continue;
+    const int h = int(std::lround(double(GHoras.TextMatrix(D, c).size()) / (ancho / 100.0) * kAltoFranja));
+    if (GHoras.RowHeight(D) < h && h < 1000) GHoras.setRowHeight(D, h);
+  }
+  ui::doEvents();
+  GHoras.setRow(D);
+  GHoras.setCol(kColMinutos);
+  GHoras.setCellForeColor(color);
+  ocultarArrastre();
+  GHoras.setTextMatrix(D, kColVence, nueva.general());
+}
+
+void FAgenda::Meses_DragDrop(float x, float y) {
+  const int R = arrastre_;
+  arrastre_ = -1;
+  ocultarArrastre();
+  if (R < 1 || R >= GHoras.Rows() || GHoras.TextMatrix(R, kColVence).isEmpty()) return;
+  // Only a day of one of the months shown: not a neighbouring month's greyed
+  // day, nor a heading.
+  const QDate dia = Meses.HitTest(x, y);
+  if (!dia.isValid()) return;
+  const int mes = int(y / 15) / ui::MonthView::monthHeight();
+  const QDate delMes = Meses.firstMonth().addMonths(mes);
+  if (dia.year() != delMes.year() || dia.month() != delMes.month()) return;
+  const base::Date vence = desdeTexto(GHoras.TextMatrix(R, kColVence));
+  const base::Date nueva =
+      base::Date::fromQDate(dia).addSeconds(vence.hour() * 3600 + vence.minute() * 60 + vence.second());
+  if (!guardarFila(R, nueva, false)) return;
+  base::ErrorTrap trap;
+  trap.run([&] { Meses.setValue(base::Date::fromQDate(dia)); });
+  RellenarAgenda();
+  MarcarDiasMes();
 }
 
 void AbrirAgenda(const QString& gestor, base::Date fecha, ui::RecordGrid* RGrid) {

@@ -11,14 +11,19 @@
 // deleting reach the record by that key, the database first and the
 // calendar items after.
 //
-// The pop-up of an entry offers "Borrar esta Tarea", "Fin Acción" and
-// "Ayuda" (and, for a note, its editing); going to a task in the main
-// window, editing a task, writing a personal note and moving entries by
-// drag and drop are not offered by this window yet (their entries stay
-// disabled).
+// An entry is dragged with the left button onto another slot row of the day
+// or onto a day of the month view; the move is stored first (it needs level
+// 2 on the entry's tab) and only a stored move changes the grid. The pop-up
+// of an entry offers going to the task in the main window, editing it in
+// the record editor (a note: the note editor ModRegAgenda), deleting and
+// finishing it; the pop-up of an empty slot writes a new personal note.
+// Going to a task needs the main window's slot IrARegistro
+// (foundation/ventanasposteriores.h) and editing it the record editor's
+// ERegistros: while either is empty its entry stays disabled for tasks.
 #pragma once
 
 #include "platform/base/date.h"
+#include "platform/db/recordset.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/lists.h"
@@ -66,6 +71,8 @@ public:
   ui::Menu PM4{&pop, "PM(4)"};
   ui::Menu PS{&pop, "PS"};
   ui::Menu PAMA{&pop, "PAMA"};
+  // The dragged entry's text beside the pointer.
+  ui::TextBox LDrag{this, "LDrag"};
 
   // Set by the pop-up's finish and delete; closing the window then refills
   // the main window's record grid.
@@ -83,6 +90,14 @@ public:
   void Meses_DateClick(base::Date dia);
   void GHoras_MouseDown(int Button, int Shift, float X, float Y);
   void GHoras_MouseUp(int Button, int Shift, float X, float Y);
+  void GHoras_MouseMove(int Button, int Shift, float X, float Y);
+  // The drops of a dragged entry: on row `destino` of the grid, and on the
+  // point (x, y) of the month view (twips inside it).
+  void GHoras_DragDrop(int destino);
+  void Meses_DragDrop(float x, float y);
+  // The feedback while an entry is dragged over the grid (pointer at x, y
+  // inside the grid): the floating text, and the grid scrolled at its edges.
+  void GHoras_DragOver(float x, float y);
 
   // The day grid (the empty day, then the manager's entries of the day in
   // Meses and the view in CVer).
@@ -102,9 +117,17 @@ public:
   bool GuardarReg(int fila, base::Date nuevaFecha, bool borrar);
   bool GuardarNota(int fila, base::Date nuevaFecha, bool borrar);
 
+  // The agenda row that is being dragged (-1: none).
+  int FilaArrastrada() const { return arrastre_; }
+
 private:
   void detallesFila(int fila);
   void menuEntrada(int fila);
+  bool guardarFila(int fila, base::Date nuevaFecha, bool borrar);
+  void editarNota();
+  void irATarea(bool editar);
+  void ocultarArrastre();
+  int arrastre_ = -1;
   int columnasAgenda_ = 0;
   int anchoAnterior_ = 0;
 };
@@ -120,5 +143,9 @@ void AbrirAgenda(const QString& gestor, base::Date fecha, ui::RecordGrid* RGrid 
 
 // The row id of a task's or note's record as the agenda keeps it.
 QString ClaveRegistro(const QString& tabla, qint64 rowid);
+
+// The record a grid row names by its key (column 6), on its row; a closed
+// recordset when the row names none or the record is gone.
+db::Recordset RegistroDeFila(const ui::RecordGrid& g, int fila);
 
 }  // namespace agenda

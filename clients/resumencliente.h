@@ -16,8 +16,8 @@ class LadoClientes;
 // the main window hands the side's slots to the program). CmdBar shows the
 // colour pop-up; its clicks reach the command dispatcher. The fill's
 // problems are told in one message box, each problem once while the side
-// lives. Answers the tree, whose RegistrarCorreo the program fills once the
-// record editor exists.
+// lives. Answers the tree, whose RegistrarCorreo the main window fills with
+// the record editor.
 ArbolCliente& ConectarResumenCliente(LadoClientes& lado, ui::CommandBar& CmdBar);
 
 }  // namespace clients

@@ -24,3 +24,19 @@ function(velnaris_test target)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# velnaris_split_debug(<target>)
+# What workstations publish to one another through the database folder
+# carries no debugging information: after linking, it is moved into
+# <name>.debug beside the file, which keeps a link that debuggers follow.
+# Called before any other step after linking, so that those steps see the
+# file as it is published.
+function(velnaris_split_debug target)
+  if(CMAKE_OBJCOPY)
+    set(debug $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.debug)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug}
+      COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=${debug} $<TARGET_FILE:${target}>
+      VERBATIM)
+  endif()
+endfunction()

@@ -29,11 +29,11 @@ constexpr int kPasosFechas = 20;
 
 // Whether the database holds that table with that field; names from
 // descriptors reach SQL text only then.
-bool existeCampo(const QString& tabla, const QString& campo) {
+bool existeCampo(db::Database& bd, const QString& tabla, const QString& campo) {
   base::ErrorTrap trap;
   return trap.value(
       [&] {
-        db::TableDefs tablas = app().BaseDatos.TableDefs();
+        db::TableDefs tablas = bd.TableDefs();
         return tablas.contains(tabla) && tablas[tabla].Fields().contains(campo);
       },
       false);
@@ -115,8 +115,12 @@ EditoresCelda::EditoresCelda(ui::Form& ventana, ui::RecordGrid& Dat)
   Check.Click = [this] { aceptarSiPuede(true); };
 }
 
+const Perfil& EditoresCelda::perfilUsado() const { return perfil ? *perfil : app().Perfil; }
+
+db::Database& EditoresCelda::baseUsada() const { return baseDatos ? *baseDatos : app().BaseDatos; }
+
 ColumnaPerfil EditoresCelda::columna(int fila) const {
-  return ColumnaPerfil{app().Perfil, sector, apartado, int(base::Val(Dat.TextMatrix(fila, kColNumero)))};
+  return ColumnaPerfil{perfilUsado(), sector, apartado, int(base::Val(Dat.TextMatrix(fila, kColNumero)))};
 }
 
 QString EditoresCelda::valor(int fila) const { return Dat.TextMatrix(fila, kColValor); }
@@ -143,7 +147,9 @@ void EditoresCelda::Dat_Click() {
       editor = &RT;
       break;
     case tipo_columna::Fecha: {
-      if (col.paramNumero(item_fecha::Modificable) == 0 || app().PreferenciasBase.NoModFecha == 1) return;
+      if (col.paramNumero(item_fecha::Modificable) == 0 ||
+          (preferenciasBase ? *preferenciasBase : app().PreferenciasBase).NoModFecha == 1)
+        return;
       base::Date d;
       if (!base::parseDate(texto, d)) d = base::Date::now();
       segundos_ = d.second();
@@ -206,13 +212,14 @@ void EditoresCelda::abrirLista(const ColumnaPerfil& col, const QString& texto) {
           padre = i;
       }
       const QString campoPadre = padre < 0 ? QString() : columna(padre).param(item_lista::CampoOrigen);
-      if (padre < 0 || !existeCampo(tabla, campoPadre)) tabla.clear();  // no source can be formed
+      if (padre < 0 || !existeCampo(baseUsada(), tabla, campoPadre)) tabla.clear();  // no source can be formed
       else {
         condicion = bracketed(campoPadre) + QStringLiteral(" = ?");
         params.push_back(valor(padre));
       }
     }
   } else if (clase == QLatin1String("1") || clase == QLatin1String("3")) {
+    if (!listasDeCliente) tabla.clear();
     condicion = QStringLiteral("[Empresa] = ? AND [Delegacion] = ?");
     params = {empresa, delegacion};
   } else {
@@ -224,7 +231,7 @@ void EditoresCelda::abrirLista(const ColumnaPerfil& col, const QString& texto) {
   // Kind 3 over a numbered code column shows the codes with their prefix.
   QString prefijo;
   if (clase == QLatin1String("3")) {
-    const Perfil& p = app().Perfil;
+    const Perfil& p = perfilUsado();
     for (int s = 0; s < p.NumSectores && s < kSectorSlots && prefijo.isEmpty(); ++s) {
       const SectorPerfil sec{p, s};
       for (int t = 0; t < sec.apartados() && prefijo.isEmpty(); ++t) {
@@ -241,13 +248,13 @@ void EditoresCelda::abrirLista(const ColumnaPerfil& col, const QString& texto) {
   }
 
   bool leida = false;
-  if (!tabla.isEmpty() && existeCampo(tabla, campo)) {
+  if (!tabla.isEmpty() && existeCampo(baseUsada(), tabla, campo)) {
     const QString sql = QStringLiteral("SELECT %1%2 FROM %3%4 ORDER BY %2")
                             .arg(distinct ? QStringLiteral("DISTINCT ") : QString(), bracketed(campo), bracketed(tabla),
                                  condicion.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicion);
     base::ErrorTrap trap;
     leida = trap.run([&] {
-      db::Recordset rs = app().BaseDatos.OpenRecordset(sql, db::dbOpenSnapshot, params);
+      db::Recordset rs = baseUsada().OpenRecordset(sql, db::dbOpenSnapshot, params);
       for (; !rs.EOF(); rs.MoveNext()) {
         const base::Variant v = rs[campo].Value();
         const QString entrada = prefijo.isEmpty() ? v.text() : prefijo + base::Format(v, QStringLiteral("000000"));

@@ -29,6 +29,13 @@
 #include <QString>
 #include <functional>
 
+namespace db {
+class Database;
+}
+namespace foundation {
+struct Perfil;
+struct PreferenciasBase;
+}  // namespace foundation
 namespace ui {
 class Form;
 class Picture;
@@ -74,6 +81,15 @@ public:
   int NivelAcceso = 0;
   // Enables or disables the owner's accept button.
   std::function<void(bool)> habilitarAceptar;
+  // Where the columns, the lists and the date rule (NoModFecha) come from:
+  // the program's own profile, database and shared preferences unless the
+  // owner names others (the reports library keeps its own copies).
+  const foundation::Perfil* perfil = nullptr;
+  db::Database* baseDatos = nullptr;
+  const foundation::PreferenciasBase* preferenciasBase = nullptr;
+  // Off: the lists of a client's own values (kinds 1 and 3) open empty, for
+  // an entry that belongs to no client yet.
+  bool listasDeCliente = true;
 
   // The tab column of a grid row (grid column 3).
   foundation::ColumnaPerfil columna(int fila) const;
@@ -97,6 +113,8 @@ public:
   ui::Control* EditorActual = nullptr;
 
 private:
+  const foundation::Perfil& perfilUsado() const;
+  db::Database& baseUsada() const;
   void abrirLista(const foundation::ColumnaPerfil& col, const QString& texto);
   void colocar(ui::Control& editor);
   void RT_KeyPress(int& KeyAscii);

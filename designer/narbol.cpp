@@ -1,6 +1,8 @@
 // The sector and tab designer; see narbol.h.
 #include "designer/narbol.h"
 
+#include "designer/aceptacion.h"
+
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/mensaje.h"
@@ -29,12 +31,6 @@ constexpr int kMaxApartados = 15;
 const char* const kDescCorta = "Descripción corta";
 const char* const kIndique = "Indique Descripción...";
 
-void avisar(const QString& texto) { ui::MsgBox(texto, ui::vbOKOnly + ui::vbExclamation); }
-
-QString descripcionDe(const base::RuntimeError& e) {
-  return e.description().isEmpty() ? base::errorDescription(e.number()) : e.description();
-}
-
 // One plain folder name: no separators, not "." or "..", none of the
 // characters the message on template folders names, no control characters.
 bool nombreDeCarpeta(const QString& nombre) {
@@ -43,9 +39,6 @@ bool nombreDeCarpeta(const QString& nombre) {
     if (c.unicode() < 32 || QStringLiteral(".,;/\\?<>:*\"|'").contains(c)) return false;
   return true;
 }
-
-// Items never carry a comma or a quote.
-QString limpio(QString texto) { return texto.remove(QLatin1Char(',')).remove(QLatin1Char('\'')); }
 
 // The profile members an accept may change, to put back on a failure.
 struct Copia {
@@ -83,29 +76,6 @@ void columnaSecSeg(const QString& campo) {
 }
 
 QString dosDigitos(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
-// The schema work and the profile's save as one: the transaction commits
-// only once the profile file holds the change; any failure rolls the
-// schema back and reaches the caller, which puts the profile back.
-void enTransaccion(const std::function<void()>& trabajo) {
-  db::Database& base = app().BaseDatos;
-  base.BeginTrans();
-  try {
-    trabajo();
-    if (!GuardarPerfil()) base::raise(75);
-    base.CommitTrans();
-  } catch (const base::RuntimeError&) {
-    base::ErrorTrap trap;
-    trap.run([&] { base.Rollback(); });
-    throw;
-  }
-}
-
-bool puedeDisenar() {
-  const AppState& s = app();
-  if (!s.ModoPersonalizar) return false;
-  return s.NivelSeguridad().trimmed() != QLatin1String("3") || s.GestorActual.PermAdmin == 1;
-}
 
 }  // namespace
 

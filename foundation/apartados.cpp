@@ -34,14 +34,15 @@ bool abrirFilas(const QString& tabla) {
 
 }  // namespace
 
-void AbrirApartado(int sector, quint8 apartado) {
+AperturaApartado AbrirApartado(int sector, quint8 apartado) {
   AppState& s = app();
   base::ErrorTrap trap;
   QString descriptor;
-  if (!trap.run([&] { descriptor = s.Perfil.DefApartados(sector, apartado); })) return;
+  if (!trap.run([&] { descriptor = s.Perfil.DefApartados(sector, apartado); })) return AperturaApartado::NoAbierta;
   const ApartadoPerfil tab{s.Perfil, sector, apartado};
   const QString tabla = tab.tabla();
-  if (abrirFilas(tabla)) return;
+  if (abrirFilas(tabla)) return AperturaApartado::Abierto;
+  const bool existia = trap.value([&] { return s.BaseDatos.TableDefs().contains(tabla); }, true);
 
   // Refusals while the table is built (a second Concepto, a field appended
   // twice, a table that exists already) are part of the rule and ignored.
@@ -75,7 +76,8 @@ void AbrirApartado(int sector, quint8 apartado) {
     trap.run([&] { s.TablaAux.Fields().Append(s.CampoAux); });
   }
   trap.run([&] { s.BaseDatos.TableDefs().Append(s.TablaAux); });
-  abrirFilas(tabla);
+  if (!abrirFilas(tabla)) return AperturaApartado::NoAbierta;
+  return existia ? AperturaApartado::Abierto : AperturaApartado::Creada;
 }
 
 void CrearNotaAgenda() {

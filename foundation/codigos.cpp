@@ -16,19 +16,21 @@
 
 namespace foundation {
 
-TransaccionCodigo::TransaccionCodigo() { app().BaseDatos.BeginTrans(); }
+TransaccionCodigo::TransaccionCodigo() : TransaccionCodigo(app().BaseDatos) {}
+
+TransaccionCodigo::TransaccionCodigo(const db::Database& base) : base_(base) { base_.BeginTrans(); }
 
 TransaccionCodigo::~TransaccionCodigo() {
   if (!abierta_) return;
   // Undoing cannot be reported from a destructor; when it fails the
   // connection itself is gone, and with it the unconfirmed work.
   base::ErrorTrap trap;
-  trap.run([] { app().BaseDatos.Rollback(); });
+  trap.run([this] { base_.Rollback(); });
 }
 
 void TransaccionCodigo::confirmar() {
   if (!abierta_) return;
-  app().BaseDatos.CommitTrans();
+  base_.CommitTrans();
   abierta_ = false;
 }
 
@@ -37,13 +39,12 @@ namespace {
 // The search itself, inside the caller's transaction: one ordered read of
 // the values from the row count plus one upwards, so no yield is needed
 // while the write lock is held.
-qint64 buscarLibre(const QString& campo, const QString& tabla) {
-  AppState& s = app();
+qint64 buscarLibre(db::Database& base, const QString& campo, const QString& tabla) {
   const QString columna = bracketed(campo);
   const QString origen = bracketed(tabla);
 
   db::Recordset filas =
-      s.BaseDatos.OpenRecordset(QStringLiteral("SELECT %1 FROM %2;").arg(columna, origen), db::dbOpenDynaset);
+      base.OpenRecordset(QStringLiteral("SELECT %1 FROM %2;").arg(columna, origen), db::dbOpenDynaset);
   if (filas.EOF()) {
     filas.Close();
     return 1;
@@ -54,7 +55,7 @@ qint64 buscarLibre(const QString& campo, const QString& tabla) {
 
   // Every value from n upwards, in order: the first gap is the answer. A
   // value between two whole numbers takes neither of them.
-  db::Recordset usados = s.BaseDatos.OpenRecordset(
+  db::Recordset usados = base.OpenRecordset(
       QStringLiteral("SELECT %1 FROM %2 WHERE %1 >= ? ORDER BY %1;").arg(columna, origen), db::dbOpenSnapshot,
       {base::Variant(double(n))});
   while (!usados.EOF()) {
@@ -67,8 +68,8 @@ qint64 buscarLibre(const QString& campo, const QString& tabla) {
   return n;
 }
 
-qint64 enTransaccion(const std::function<qint64()>& paso) {
-  TransaccionCodigo t;
+qint64 enTransaccion(const db::Database& base, const std::function<qint64()>& paso) {
+  TransaccionCodigo t(base);
   const qint64 n = paso();
   t.confirmar();
   return n;
@@ -76,22 +77,34 @@ qint64 enTransaccion(const std::function<qint64()>& paso) {
 
 }  // namespace
 
-qint64 SiguienteNumero(const QString& campo, const QString& tabla) {
-  return enTransaccion([&] { return buscarLibre(campo, tabla); });
+qint64 SiguienteNumero(const QString& campo, const QString& tabla) { return SiguienteNumero(app().BaseDatos, campo, tabla); }
+
+qint64 SiguienteNumero(const db::Database& base, const QString& campo, const QString& tabla) {
+  db::Database bd = base;
+  return enTransaccion(bd, [&] { return buscarLibre(bd, campo, tabla); });
 }
 
 QString SiguienteCodigo(const QString& prefijo, const QString& campo, const QString& tabla) {
-  return prefijo + base::Format(base::Variant(double(SiguienteNumero(campo, tabla))), QStringLiteral("000000"));
+  return SiguienteCodigo(app().BaseDatos, prefijo, campo, tabla);
+}
+
+QString SiguienteCodigo(const db::Database& base, const QString& prefijo, const QString& campo, const QString& tabla) {
+  return prefijo + base::Format(base::Variant(double(SiguienteNumero(base, campo, tabla))), QStringLiteral("000000"));
 }
 
 qint64 ConfirmarNumero(qint64 propuesto, const QString& campo, const QString& tabla) {
-  return enTransaccion([&] {
-    db::Recordset mismo = app().BaseDatos.OpenRecordset(
+  return ConfirmarNumero(app().BaseDatos, propuesto, campo, tabla);
+}
+
+qint64 ConfirmarNumero(const db::Database& base, qint64 propuesto, const QString& campo, const QString& tabla) {
+  db::Database bd = base;
+  return enTransaccion(bd, [&] {
+    db::Recordset mismo = bd.OpenRecordset(
         QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?;").arg(bracketed(campo), bracketed(tabla)),
         db::dbOpenSnapshot, {base::Variant(double(propuesto))});
     const bool libre = mismo.EOF();
     mismo.Close();
-    return libre ? propuesto : buscarLibre(campo, tabla);
+    return libre ? propuesto : buscarLibre(bd, campo, tabla);
   });
 }
 

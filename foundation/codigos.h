@@ -22,6 +22,7 @@
 #pragma once
 
 #include "platform/base/variant.h"
+#include "platform/db/database.h"
 
 #include <QString>
 
@@ -35,6 +36,8 @@ namespace foundation {
 class TransaccionCodigo {
 public:
   TransaccionCodigo();
+  // The same on another connection to the database (a library's own).
+  explicit TransaccionCodigo(const db::Database& base);
   ~TransaccionCodigo();
   TransaccionCodigo(const TransaccionCodigo&) = delete;
   TransaccionCodigo& operator=(const TransaccionCodigo&) = delete;
@@ -42,6 +45,7 @@ public:
   void confirmar();
 
 private:
+  db::Database base_;
   bool abierta_ = true;
 };
 
@@ -52,15 +56,19 @@ private:
 // missing field, 3218 when the file stays busy. The search is one ordered
 // read, so it does not yield to the event loop while it holds the lock.
 qint64 SiguienteNumero(const QString& campo, const QString& tabla);
+// The same on another connection (a library's own), in its transactions.
+qint64 SiguienteNumero(const db::Database& base, const QString& campo, const QString& tabla);
 
 // prefijo followed by SiguienteNumero written with at least six digits
 // ("000001"; more digits above 999999). Raises as SiguienteNumero.
 QString SiguienteCodigo(const QString& prefijo, const QString& campo, const QString& tabla);
+QString SiguienteCodigo(const db::Database& base, const QString& prefijo, const QString& campo, const QString& tabla);
 
 // For a number proposed earlier: propuesto when no row holds it, else the
 // next free number. Call it inside the TransaccionCodigo that stores the
 // answer. Raises as SiguienteNumero.
 qint64 ConfirmarNumero(qint64 propuesto, const QString& campo, const QString& tabla);
+qint64 ConfirmarNumero(const db::Database& base, qint64 propuesto, const QString& campo, const QString& tabla);
 
 // What the user sees for a stored code: with item 6 of propiedades "1", item
 // 7 followed by valor in at least six digits ("PR000042"); otherwise valor in

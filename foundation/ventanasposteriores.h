@@ -56,6 +56,18 @@ struct AperturaRegistro {
   std::function<void(qint64 clave)> guardado;
 };
 
+// One record of a tab as the agenda names it, for the main window to show.
+struct RegistroEnPestana {
+  // The client's main-search-field value, searched as the company box
+  // searches, and the branch then chosen.
+  QString texto;
+  QString empresa, delegacion;
+  int sector = 0;
+  quint8 apartado = 0;
+  // The record's row id in the tab's table.
+  qint64 clave = -1;
+};
+
 struct VentanasPosteriores {
   // The client window VCliente while it is loaded (null: none), as the
   // lookup-list editor meets it (foundation/ventanacliente.h).
@@ -98,6 +110,13 @@ struct VentanasPosteriores {
   // document window unloads when the document closes (and deletes: it is
   // made for that document alone).
   std::function<ui::Form*()> MostrarInfoCliente;
+  // The agenda's jump to a task: the main window makes the client (texto
+  // searched, then the branch delegacion) current, opens tab (sector,
+  // apartado) in its record grid and selects the row of record clave.
+  // Answers whether that row was selected. Filled while the main window
+  // exists; empty: the agenda's "go to the task" and "edit the task" stay
+  // disabled for tasks.
+  std::function<bool(const RegistroEnPestana& registro)> IrARegistro;
 };
 
 // Calls the ModificarAvisoOutlook slot when it is filled; nothing otherwise.

@@ -38,7 +38,7 @@ void ClientesConocidos::leer(db::Database& base) {
   while (!rs.EOF()) {
     ++clientes_;
     ++numeros_[clave(nr.ValueRef().text())];
-    empresas_.insert(clave(empresa.ValueRef().text()), true);
+    empresas_.insert(clave(empresa.ValueRef().text()));
     rs.MoveNext();
   }
 }
@@ -46,7 +46,7 @@ void ClientesConocidos::leer(db::Database& base) {
 void ClientesConocidos::agregado(const QString& nr, const QString& empresa) {
   ++clientes_;
   ++numeros_[clave(nr)];
-  empresas_.insert(clave(empresa), true);
+  empresas_.insert(clave(empresa));
 }
 
 void ClientesConocidos::numeroCambiado(const QString& antes, const QString& despues) {

@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 namespace importacion {
@@ -42,7 +43,7 @@ public:
 private:
   int clientes_ = 0;
   QHash<QString, int> numeros_;
-  QHash<QString, bool> empresas_;
+  QSet<QString> empresas_;
 };
 
 // With "0" or an empty nrCliente: the next free client number, counted from

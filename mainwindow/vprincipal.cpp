@@ -4,6 +4,8 @@
 
 #include "clients/ladoclientes.h"
 #include "designer/narbol.h"
+#include "designer/ncolumna.h"
+#include "clients/arbolcliente.h"
 #include "clients/resumencliente.h"
 #include "mainwindow/enlaces.h"
 #include "foundation/appstate.h"
@@ -15,7 +17,12 @@
 #include "platform/base/variant.h"
 #include "resources/imagelists.h"
 #include "mainwindow/enlaces.h"
+#include "foundation/ventanasposteriores.h"
 #include "sectors/ladoregistros.h"
+#include "sectors/columnasgrid.h"
+#include "sectors/rellenarrgrid.h"
+#include "sectors/ventanasgrid.h"
+#include "sectors/registrosgrid.h"
 
 #include <algorithm>
 
@@ -107,17 +114,45 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   enlaces().ComandoRegistros = [this](const QString& clave) { return registros_->ComandoRegistros(clave); };
   // The sector and tab designer of the record side's sector and tab commands.
   registros_->ventanas().NArbol = [](int SecOPestEs0, bool UnoNuevo) { designer::MostrarNArbol(SecOPestEs0, UnoNuevo); };
+  // The column designer of the grid's column commands: a new column of the
+  // current tab, or the grid's current column.
+  sectors::ventanasGrid().NColumna = [this](bool nueva) {
+    designer::RetornoNColumna retorno;
+    retorno.RellenarRGrid = [this] { sectors::RellenarRGrid(RGrid, &T2); };
+    retorno.AjustePosiciones = [](int OldPos, int NewPos) { sectors::AjustePosiciones(OldPos, NewPos, false); };
+    designer::MostrarNColumna(nueva, RGrid.Col(), retorno);
+  };
   ladoClientes_ = std::make_unique<clients::LadoClientes>(clients::ControlesClientes{
       *this, C2, C3, C4, G1, T1, RGrid, Tree, InfoBar, TAlertas, Im1, &IM3232, &ITree, &CmdBar(1), &CmdBar(2)});
   ladoClientes_->Conectar();
-  clients::ConectarResumenCliente(*ladoClientes_, CmdBar(0));
+  // A mail sent from the overview tree is first recorded, when the shared
+  // settings name a tab for mails, as a new entry of that tab: the tab's
+  // records are shown and the record editor opens over them.
+  clients::ConectarResumenCliente(*ladoClientes_, CmdBar(0)).RegistrarCorreo = [this](const QString& titulo) {
+    const foundation::AppState& s = foundation::app();
+    registros_->MostrarApartado(s.SectorActual, s.ApartadoActual);
+    foundation::AperturaRegistro apertura;
+    apertura.nivel = sectors::NivelGrid(RGrid);
+    apertura.titulo = titulo;
+    apertura.guardado = [this](qint64) {
+      base::ErrorTrap trap;
+      trap.run([this] { sectors::RellenarRGrid(RGrid, &T2); });
+    };
+    foundation::AbrirERegistros(apertura);
+  };
   conectarLadoClientes(true);
+  // The agenda's jump to a task.
+  foundation::ventanasPosteriores().IrARegistro = [this](const foundation::RegistroEnPestana& r) {
+    return IrARegistro(r);
+  };
 
   foundation::app().VPrincipal = this;
 }
 
 VPrincipal::~VPrincipal() {
   enlaces().ComandoRegistros = nullptr;
+  sectors::ventanasGrid().NColumna = nullptr;
+  foundation::ventanasPosteriores().IrARegistro = nullptr;
   conectarLadoClientes(false);
   soltarPaneles();
   foundation::AppState& s = foundation::app();

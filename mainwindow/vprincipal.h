@@ -19,6 +19,7 @@
 #pragma once
 
 #include "foundation/ventanaprincipal.h"
+#include "foundation/ventanasposteriores.h"
 #include "mainwindow/paneles.h"
 #include <QWidget>  // commandbar.h keeps a QPointer<QWidget>
 
@@ -166,6 +167,12 @@ public:
   sectors::LadoRegistros& Registros() { return *registros_; }
   // The client side: company and branch selection, card, overview tree.
   clients::LadoClientes& ladoClientes() { return *ladoClientes_; }
+
+  // The agenda's jump to a task (foundation's slot IrARegistro, filled while
+  // this window exists; iraregistro.cpp): the client searched by its text
+  // and its branch chosen, the tab shown in the grid, the record's row
+  // selected. Answers whether the row was selected.
+  bool IrARegistro(const foundation::RegistroEnPestana& registro);
 
 private:
   friend struct TablaComandos;

@@ -257,12 +257,13 @@ void VInformes::ExportarExcel() {
   BAceptar.setEnabled(true);
 }
 
-void VInformes::ExportarMail() {
+bool VInformes::ExportarMail() {
   EstadoInformes& e = estado();
   QList<int> columnas;
   for (int i = 0; i < CamposResultado.size(); ++i)
     if (Descriptor::de(CamposResultado[i]).tipo == QLatin1String("7")) columnas << i;
-  if (columnas.isEmpty()) return;
+  if (columnas.isEmpty()) return false;
+  bool enviado = false;
   BAceptar.setEnabled(false);
   Status.setCaption(QStringLiteral("Estado : Creando Lista de destinatarios"));
   QStringList lista;
@@ -281,7 +282,8 @@ void VInformes::ExportarMail() {
     InfoBar.setValue(80);
     Status.setCaption(QString::fromUtf8("Estado : Añadiendo los destinatarios a Outlook"));
     Status.setCaption(QStringLiteral("Estado : Mostrar Outlook"));
-    if (!trap.run([&] { shell::composeMail(mail); }))
+    enviado = trap.run([&] { shell::composeMail(mail); });
+    if (!enviado)
       ui::MsgBox(QStringLiteral("No es posible abrir el programa de correo: ") + trap.description(),
                  ui::vbOKOnly | ui::vbExclamation);
     else if (oculta)
@@ -292,9 +294,10 @@ void VInformes::ExportarMail() {
   InfoBar.setBarColor(16576);
   InfoBar.setValue(0);
   BAceptar.setEnabled(true);
+  return enviado;
 }
 
-void VInformes::ExportarAccess() {
+bool VInformes::ExportarAccess() {
   EstadoInformes& e = estado();
   QString ruta;
   for (;;) {
@@ -303,7 +306,7 @@ void VInformes::ExportarAccess() {
     GuardarBD.DefaultExt = QStringLiteral(".mdb");
     GuardarBD.CancelError = true;
     base::ErrorTrap trap;
-    if (!trap.run([&] { GuardarBD.ShowSave(); })) return;
+    if (!trap.run([&] { GuardarBD.ShowSave(); })) return false;
     ruta = GuardarBD.FileName;
     if (QFileInfo(files::fileNameOf(ruta)).suffix().isEmpty()) ruta += QStringLiteral(".mdb");
     Status.setCaption(QStringLiteral("Estado : Comprobando destino"));
@@ -328,6 +331,7 @@ void VInformes::ExportarAccess() {
     ui::MsgBox(QStringLiteral("No es posible crear la base de datos %1: ").arg(ruta) + trap.description(),
                ui::vbOKOnly | ui::vbExclamation);
   BAceptar.setEnabled(true);
+  return hecho;
 }
 
 }  // namespace reports

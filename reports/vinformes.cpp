@@ -7,10 +7,13 @@
 #include "platform/shell/shell.h"
 #include "reports/catalogo.h"
 #include "reports/consulta.h"
+#include "reports/eregistros.h"
 #include "reports/estado.h"
 #include "reports/perfilinformes.h"
 #include "reports/vdiseno.h"
 #include "resources/imagelists.h"
+
+#include <algorithm>
 
 namespace reports {
 
@@ -362,11 +365,57 @@ void VInformes::BAceptar_Click() {
   if (OExcel.Value()) {
     ExportarExcel();
   } else if (OMail.Value()) {
-    ExportarMail();
+    if (ExportarMail()) RegistrarComunicado(e.PreferenciasBase.REMailing);
   } else if (OAccess.Value()) {
-    ExportarAccess();
+    if (ExportarAccess()) RegistrarComunicado(e.PreferenciasBase.RCartas);
   }
   Status.setVisible(false);
+}
+
+void VInformes::RegistrarComunicado(const QString& registro) {
+  EstadoInformes& e = estado();
+  if (!registra(registro)) return;
+  const QString pregunta = item(registro, 3);
+  const int sector = int(base::Val(item(registro, 2)));
+  const int tab = int(base::Val(item(registro, 1)));
+  // A fixed place the manager may not write in is said, not offered.
+  if (pregunta == QLatin1String("0") && e.restringido() && !e.puedeUsar(sector, tab)) {
+    ui::MsgBox(QString::fromUtf8("El gestor no tiene acceso al apartado donde se registran los comunicados: no se "
+                                 "registra el comunicado."));
+    return;
+  }
+  Status.setCaption(QStringLiteral("Estado : Registrando comunicado"));
+  ERegistros ventana;
+  ventana.OMail = OMail.Value();
+  ventana.CamposResultado = CamposResultado;
+  ventana.Load();
+  ventana.cSector.setTag(pregunta);
+  base::ErrorTrap trap;
+  trap.run([&] { ventana.RellenarSector(); });
+  ventana.Snr = sector;
+  ventana.Pnr = quint8(std::clamp(tab, 0, 255));
+  PosicionarRegistro(ventana, registro);
+  if (pregunta == QLatin1String("0")) {
+    ventana.cSector.setEnabled(false);
+    ventana.CPestana.setEnabled(false);
+  }
+  ventana.Show(ui::vbModal, this);
+}
+
+void VInformes::PosicionarRegistro(ERegistros& registro, const QString& ajuste) {
+  // The lists hold only what the manager may use, so the place is found by
+  // its numbers (the entries' item data), not by its position in the list.
+  const int sector = int(base::Val(item(ajuste, 2)));
+  const int tab = int(base::Val(item(ajuste, 1)));
+  const bool fijo = item(ajuste, 3) == QLatin1String("0");
+  auto elegir = [](ui::ComboBox& lista, int numero, bool exacto) {
+    for (int i = 0; i < lista.ListCount(); ++i)
+      if (lista.ItemData(i) == numero) return lista.setListIndex(i);
+    if (!exacto && lista.ListCount() > 0 && lista.ListIndex() < 0) lista.setListIndex(0);
+  };
+  elegir(registro.cSector, sector, fijo);
+  if (registro.cSector.ListIndex() >= 0 && registro.cSector.ItemData(registro.cSector.ListIndex()) == sector)
+    elegir(registro.CPestana, tab, fijo);
 }
 
 bool IniciarInforme() {

@@ -12,8 +12,11 @@
 // to the desktop's program for its type; its filters are not applied.
 //
 // "Crear Informe nuevo" and "Editar Reporte" open the report designer
-// (reports/vdiseno.h). Not here yet: the registering of a run's recipients
-// as entries of a tab after a mail or a database file.
+// (reports/vdiseno.h). After a mail or a database file that went out, the
+// run's recipients are registered as entries of a tab (reports/eregistros.h)
+// where the output's registration setting says (REMailing for mails, RCartas
+// for database files); an output that failed or was cancelled registers
+// nothing.
 #pragma once
 
 #include "platform/ui/controls.h"
@@ -29,6 +32,8 @@
 #include <QStringList>
 
 namespace reports {
+
+class ERegistros;
 
 class VInformes : public ui::Form {
 public:
@@ -94,12 +99,19 @@ public:
   // The descriptors of the last run's result fields, in result order.
   QStringList CamposResultado;
 
-  // The outputs (salidas.cpp).
+  // The outputs (salidas.cpp). The mail and the database file answer
+  // whether they went out.
   void ExportarExcel();
-  void ExportarMail();
-  void ExportarAccess();
+  bool ExportarMail();
+  bool ExportarAccess();
+
+  // Opens the register on the place the registration setting names (three
+  // comma items read from the right: 1 the tab, 2 the sector, 3 "1" when the
+  // user may choose another); nothing without a tab.
+  void RegistrarComunicado(const QString& registro);
 
 private:
+  void PosicionarRegistro(ERegistros& registro, const QString& ajuste);
   // The catalogue into L1 and L2; false when nothing is offered.
   bool ListarCatalogo();
   void DescribirElegido();

@@ -425,8 +425,7 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
     }
     vista.info(info);
     vista.colaborador(QStringLiteral("Aplicando: ") + x, int(std::lround(porcentaje)));
-    QElapsedTimer paso;
-    paso.start();
+    const qint64 inicioPaso = vista.relojMs();
 
     Tramos tramos(vista);
     Cuenta cuenta;
@@ -515,11 +514,20 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
     r.cambios += cuenta.cambios;
     r.fallos += cuenta.fallos;
     if (r.parado) break;
-    pasoAnteriorMs = paso.elapsed();
+    pasoAnteriorMs = vista.relojMs() - inicioPaso;
   }
   if (!r.parado && r.completo) vista.colaborador(QStringLiteral("Aplicando: ") + colaboradores.last(), 100);
   r.sinFilas = long(sinFilas.size());
   return r;
+}
+
+qint64 VistaDespliegue::relojMs() {
+  static const QElapsedTimer reloj = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return reloj.elapsed();
 }
 
 QString TextoFinDespliegue(const ResultadoDespliegue& r) {

@@ -85,6 +85,9 @@ public:
   virtual void ceder() = 0;
   // True once a stop was asked for.
   virtual bool parar() = 0;
+  // A monotonic clock in milliseconds, from which the length of each pass
+  // is measured (the remaining-time estimate). Real time by default.
+  virtual qint64 relojMs();
 };
 
 // The outcome of a run.

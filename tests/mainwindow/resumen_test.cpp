@@ -4,6 +4,8 @@
 // export command writing a workbook for the desktop to open.
 #include "clients/arbolcliente.h"
 #include "clients/ladoclientes.h"
+#include "foundation/appstate.h"
+#include "foundation/ventanasposteriores.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/tree.h"
 #include "tests/mainwindow/fixture.h"
@@ -68,6 +70,41 @@ TEST_F(ResumenPrincipal, TheTreeTheColourMenuAndTheExportWorkInTheProgram) {
   EXPECT_TRUE(QFileInfo(libro).size() > 0);
   QFile::remove(libro);
   EXPECT_EQ(vp->InfoBar.Value(), 0);
+}
+
+// With a tab named for mails, the tree's e-mail click shows that tab's
+// records, opens the record editor on a new entry with the mail caption,
+// and starts the mail only once the editor is closed.
+TEST_F(ResumenPrincipal, AMailIsRecordedInTheNamedTabBeforeItStarts) {
+  driver.answer(ui::vbOK);
+  ASSERT_FALSE(arrancar());
+  foundation::app().PreferenciasBase.RCorreos = "0,0,0";
+  vp->Tree.setVisible(true);
+  vp->RGrid.setVisible(false);
+
+  QStringList abiertos;
+  auto& editor = foundation::ventanasPosteriores().ERegistros;
+  const auto real = editor;
+  editor = [&](const foundation::AperturaRegistro& a) {
+    abiertos << QStringLiteral("%1 nuevo=%2 rejilla=%3 arbol=%4 correos=%5")
+                    .arg(a.titulo)
+                    .arg(!a.clave)
+                    .arg(vp->RGrid.Visible())
+                    .arg(vp->Tree.Visible())
+                    .arg(escritorio.mails.size());
+  };
+  ui::Node correo;
+  for (const ui::Node& n : vp->T1.Nodes("P2").Child().childNodes())
+    if (n.Text().endsWith("ana@alfa.example")) correo = n;
+  ASSERT_FALSE(correo.isNull());
+  correo.EnsureVisible();
+  ASSERT_TRUE(driver.clickNode(vp->T1, correo.Key()));
+  editor = real;
+
+  EXPECT_EQ(abiertos, QStringList{clients::TituloRegistroCorreo() + " nuevo=1 rejilla=1 arbol=0 correos=0"});
+  EXPECT_EQ(foundation::app().SectorActual, 0);
+  ASSERT_EQ(escritorio.mails.size(), 1);
+  EXPECT_EQ(escritorio.mails[0].to, "ana@alfa.example");
 }
 
 }  // namespace

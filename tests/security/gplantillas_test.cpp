@@ -160,4 +160,34 @@ TEST_F(Plantilla, StopEndsTheRunKeepingWhatWasDone) {
 }
 
 
+// The deployment asks for the right again: a window opened by an
+// administrator who is no longer one deploys nothing; one opened without
+// the right closes at once.
+TEST_F(Plantilla, DeployingAsksForTheRightAgain) {
+  cliente("Cliente 1");
+  fila("Cliente 1", {{"SGD00", "Ana"}});
+  plantilla("Ana", tablaDe(0, 0), "Luis", 1);
+  st->CabeceraSeguridad.Nombre = "3";
+  st->GestorActual.PermAdmin = 1;
+  mostrar("Ana", [&](GPlantillasSeguridad& w) {
+    st->GestorActual.PermAdmin = 0;
+    driver.answer(ui::vbOK);
+    driver.click(w.BDesplegar);
+    EXPECT_TRUE(w.BDesplegar.Enabled());
+    driver.close(w);
+  });
+  EXPECT_EQ(driver.prompts().last(),
+            QString::fromUtf8("No tiene permisos para esta operación.Contacte con su administrador de Seguridad."));
+  EXPECT_EQ(hueco("Cliente 1", 0, 0), "?:0");
+
+  bool mostrada = false;
+  driver.answer(ui::vbOK);
+  mostrar("Ana", [&](GPlantillasSeguridad& w) {
+    mostrada = true;
+    driver.close(w);
+  });
+  ASSERT_FALSE(mostrada);
+  EXPECT_EQ(driver.modalCount("GPlantillasSeguridad"), 1);
+}
+
 }  // namespace

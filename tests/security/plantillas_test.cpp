@@ -249,4 +249,29 @@ TEST_F(Despliegue, NothingToDeployIsSaidAndNothingWritten) {
   EXPECT_EQ(hueco("Cliente 0000", 0, 0), "Luis:1");
 }
 
+
+// The time left comes from the last pass's real length: a clock that the
+// view advances by 20 s per client makes each pass of three clients last a
+// minute, so with three collaborators two minutes remain at the second pass
+// and one at the third. A pass under a second gives no estimate.
+TEST_F(Despliegue, TheTimeLeftComesFromTheLastPassInRealSeconds) {
+  clientesDeAna(3);
+  struct Reloj : VistaPrueba {
+    qint64 ms = 0, porCliente = 20000;
+    void barra(int p) override {
+      ms += porCliente;
+      VistaPrueba::barra(p);
+    }
+    qint64 relojMs() override { return ms; }
+  } vista;
+  ASSERT_TRUE(security::DesplegarPermisos("Ana", vista).completo);
+  EXPECT_EQ(vista.infos, QStringList({"Espere por favor...procesando 3 Reg.",
+                                      "Espere por favor...procesando 3 Reg, quedan : 2minutos",
+                                      "Espere por favor...procesando 3 Reg, quedan : 1minutos"}));
+  vista.infos.clear();
+  vista.porCliente = 300;
+  security::DesplegarPermisos("Ana", vista);
+  EXPECT_EQ(vista.infos, QStringList(3, "Espere por favor...procesando 3 Reg."));
+}
+
 }  // namespace

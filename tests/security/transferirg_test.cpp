@@ -139,4 +139,57 @@ TEST_F(VentanaTransferir, PastedTextPassesTheKeyFilters) {
   });
 }
 
+// The transfer button's own checks, reached with the button enabled: a
+// right taken away while the window is open (another window of this
+// workstation changed the manager's record) and the same manager on both
+// sides (a date filter enables the button whatever the managers).
+TEST_F(VentanaTransferir, TheButtonChecksTheRightAndTheManagersAgain) {
+  struct Caso {
+    const char* que;
+    const char* desde;
+    bool quitarDerecho;
+    QString aviso;
+  } casos[] = {
+      {"right taken away", "Ana", true,
+       QString::fromUtf8("No tiene permisos para esta operación.Contacte con su administrador de Seguridad.")},
+      {"same manager", "Luis", false,
+       QStringLiteral("El Gestor de origen y el de destino son el mismo: no hay nada que transferir.")},
+  };
+  st->CabeceraSeguridad.Nombre = "3";
+  st->BaseDatos.Execute("UPDATE SecSeg SET SGD01 = 'Luis' WHERE Empresa = 'B'");
+  for (const Caso& c : casos) {
+    st->GestorActual.PermAdmin = 1;
+    mostrar([&](Transferirg& w) {
+      driver.pick(w.DGestor, c.desde);
+      driver.pick(w.AGestor, "Luis");
+      driver.pick(w.SelFiltro, "Fecha de alta");
+      driver.setDate(w.D1, base::Date::fromParts(2024, 1, 1));
+      driver.setDate(w.D2, base::Date::fromParts(2024, 12, 31));
+      ASSERT_TRUE(w.BTransferir.Enabled()) << c.que;
+      if (c.quitarDerecho) st->GestorActual.PermAdmin = 0;
+      driver.answer(ui::vbOK);
+      driver.click(w.BTransferir);
+      EXPECT_EQ(driver.prompts().last(), c.aviso) << c.que;
+      driver.click(w.BCancelar);
+    });
+  }
+  EXPECT_EQ(sgd("A"), "Ana,Ana,Ana");
+  EXPECT_EQ(sgd("B"), "Ana,Luis,Ana");
+}
+
+// Opened by a manager without the right at high security, the window says
+// so and closes before it lists anything.
+TEST_F(VentanaTransferir, WithoutTheRightTheWindowDoesNotOpen) {
+  st->CabeceraSeguridad.Nombre = "3";
+  st->GestorActual.PermAdmin = 0;
+  bool mostrada = false;
+  driver.answer(ui::vbOK);
+  mostrar([&](Transferirg& w) {
+    mostrada = true;
+    driver.click(w.BCancelar);
+  });
+  ASSERT_FALSE(mostrada);
+  EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8("No tiene permisos para esta operación")));
+}
+
 }  // namespace

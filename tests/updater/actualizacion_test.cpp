@@ -7,6 +7,7 @@
 #include "foundation/registros.h"
 #include "platform/base/date.h"
 #include "platform/com/clases.h"
+#include "platform/com/entregables.h"
 #include "platform/com/factory.h"
 #include "platform/com/publicacion.h"
 #include "platform/files/fileops.h"
@@ -19,6 +20,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -237,5 +241,53 @@ TEST_F(ActualizacionTest, TheWindowEndsAtOnceWithoutAStartUpRecordAndOtherwiseWo
   EXPECT_EQ(w.Status_.Caption(), "Iniciando La Velnaris");
   EXPECT_EQ(dir.read("Programa/velnaris"), "programa nuevo");
 }
+
+#ifdef VELNARIS_CARPETA_PROGRAMA
+// The section names of an ELF file as Debian's readelf lists them.
+QStringList secciones(const QString& fichero) {
+  QProcess p;
+  p.start(QStringLiteral("readelf"), {QStringLiteral("-S"), QStringLiteral("--wide"), fichero});
+  if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+  QStringList nombres;
+  static const QRegularExpression fila(QStringLiteral(R"(^\s*\[\s*\d+\]\s+(\S+))"));
+  for (const QString& linea : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    const QRegularExpressionMatch m = fila.match(linea);
+    if (m.hasMatch()) nombres << m.captured(1);
+  }
+  return nombres;
+}
+
+// The program and the modules as this build made them: each carries no
+// debugging information but a link to the file beside it that holds it;
+// published with a signed manifest they install as they are, and the
+// debugging files never travel.
+TEST_F(ActualizacionTest, TheBuiltProgramAndModulesArePublishedWithoutDebuggingInformation) {
+  const QString construidos = QStringLiteral(VELNARIS_CARPETA_PROGRAMA);
+  const QStringList nombres = {com::deliverableFile("Velnaris.exe"), com::deliverableFile("Reportes.dll"),
+                               com::deliverableFile("Import.dll")};
+  for (const QString& n : nombres) {
+    const QString fichero = construidos + QLatin1Char('/') + n;
+    const QStringList s = secciones(fichero);
+    ASSERT_TRUE(s.contains(".text")) << n.toStdString() << ": readelf could not read it";
+    EXPECT_FALSE(s.contains(".debug_info")) << n.toStdString();
+    EXPECT_TRUE(s.contains(".gnu_debuglink")) << n.toStdString();
+    const QString depuracion = construidos + QLatin1Char('/') + QFileInfo(n).completeBaseName() + ".debug";
+    EXPECT_TRUE(secciones(depuracion).contains(".debug_info")) << depuracion.toStdString();
+    EXPECT_LT(QFileInfo(fichero).size(), QFileInfo(depuracion).size()) << n.toStdString();
+    ASSERT_TRUE(QFile::copy(fichero, dir.host("Veldb/" + n)));
+    files::setModified(kBase + n, base::Date::now().addSeconds(-3600));
+  }
+  firmar();
+  const com::PublicationCheck firma = com::checkPublication(kBase, kPrograma);
+  EXPECT_EQ(firma.status, com::PublicationCheck::Status::FirstSigned);
+  EXPECT_EQ(firma.entries.size(), 3);
+  ejecutar();
+  EXPECT_FALSE(trabajo.Rechazada);
+  for (const QString& n : nombres) {
+    EXPECT_EQ(dir.read("Programa/" + n), dir.read("Veldb/" + n)) << n.toStdString();
+    EXPECT_FALSE(dir.exists("Programa/" + QFileInfo(n).completeBaseName() + ".debug"));
+  }
+}
+#endif
 
 }  // namespace
