@@ -14,8 +14,9 @@
 // index serves (rowid breaking ties), reads its rowids in that order a page
 // at a time with the rows' values, as the cursor moves on: forward from the
 // first row (all of them for AddNew, those up to its match for a Find), and
-// for MoveLast or FindLast backward from the last row, each side's pages
-// bounded by the other side's first row (see kTailEnd). The values of a row are read by a fetch
+// for MoveLast or FindLast of an indexed order backward from the last row,
+// each side's pages bounded by the other side's first row (see kTailEnd); a
+// set in stored order reads the rest of its ids at once for MoveLast. The values of a row are read by a fetch
 // statement (the select list over the same FROM, chosen by those rowids) when
 // a field is read; rows are fetched in small blocks inside one read
 // transaction and kept for 100 ms or until any write of this process.
@@ -1004,7 +1005,9 @@ void RowSet::load() {
       }
       complete = false;
       lastKey = kNullKey;
-      chunkSize = std::min<size_t>(64, maxChunk());
+      // The first page is read at open: short where an index serves the
+      // order (a MoveLast or a find from the end may follow).
+      chunkSize = std::min<size_t>(pageKey.isEmpty() ? 64 : 8, maxChunk());
       count = 0;
       original = 0;
       return;
@@ -1332,7 +1335,10 @@ qint64 RowSet::prevEntry(qint64 e) {
 
 qint64 RowSet::lastEntry() {
   needKeys();
-  if (lazy && !complete && !tailMode()) {
+  // A set in stored order reads its remaining ids in one statement instead
+  // (a count of every row costs about as much), so its finds keep scanning
+  // the table in rowid order.
+  if (lazy && !complete && !tailMode() && !pageKey.isEmpty()) {
     readPage(false, qint64(tailChunk), true);
     tailChunk = qMin<size_t>(tailChunk * 2, maxChunk());
   }
@@ -2201,7 +2207,7 @@ public:
     dropEdit();
     r.needKeys();
     qint64 from;
-    if (r.lazy && (r.tailMode() || (how == 1 && !r.complete))) {
+    if (r.lazy && !r.pageKey.isEmpty() && (r.tailMode() || (how == 1 && !r.complete))) {
       // Entries in order from either end, read as the walk needs them.
       switch (how) {
         case 0: from = r.nextEntry(-1); break;
