@@ -83,9 +83,9 @@ void VPrincipal::ColocarPaneles() {
     const int infoLeft = picLeft + PicInfo.Width() + 70;
     const int infoWidth = W - 100 - t2Width - 70 - kBorde - 100 - PicInfo.Width() - 145;
     comprobar(infoWidth, 0);
-    info.Move(infoLeft, infoTop, infoWidth, 375);
-    InfoBar.Move(infoLeft, infoTop + 375 + 20, infoWidth, InfoBar.Height());
-    const int gridTop = infoTop + 375 + 100;
+    info.Move(infoLeft, infoTop, infoWidth, kAltoInfo);
+    InfoBar.Move(infoLeft, infoTop + kAltoInfo + 20, infoWidth, InfoBar.Height());
+    const int gridTop = infoTop + kAltoInfo + 100;
     const int gridHeight = H - gridTop - 600;
     comprobar(infoWidth + PicInfo.Width(), gridHeight);
     mover(paneles_.RGrid, picLeft, gridTop, infoWidth + PicInfo.Width(), gridHeight);
