@@ -12,6 +12,7 @@
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/picture.h"
 #include "resources/imagelists.h"
 
@@ -85,9 +86,9 @@ NColumna::NColumna(bool nueva, int columna, RetornoNColumna retorno)
   Bar1.Move(120, 690, 6600, 60);
   Bar1.setShowText(false);
   Label5.Move(120, 810, 4200, 255);
-  L1.Move(120, 1050, 4200, 360);
-  Label4.Move(4500, 810, 1500, 255);
-  T1.Move(4500, 1065, 1000, 315);
+  L1.Move(120, 1050, 4560, 330);
+  Label4.Move(4800, 810, 1500, 255);
+  T1.Move(4800, 1065, 1000, 315);
   LTypo.Move(120, 1530, 1500, 255);
   CTypo.Move(1680, 1500, 3000, 315);
   CTypo.setStyle(ui::vbComboDropdownList);
@@ -95,7 +96,7 @@ NColumna::NColumna(bool nueva, int columna, RetornoNColumna retorno)
   Titulo.setLocked(true);
   Titulo.setFontBold(true);
   Titulo.Move(180, 2250, 6400, 285);
-  Tab.Move(120, 1890, 6660, 3330);
+  Tab.Move(120, 1890, 6600, 3330);
   Tab.setTabs(8);
   for (int i = 0; i < 8; ++i) Tab.setTabCaption(i, QString::number(kTipos[i].codigo));
   L6.Move(120, 5280, 6600, 255);
@@ -130,9 +131,9 @@ NColumna::NColumna(bool nueva, int columna, RetornoNColumna retorno)
   CTipoDesplegable.Move(60, 60, 3000, 315);
   CTipoDesplegable.setStyle(ui::vbComboDropdownList);
   OpenTabla.setCaption(QStringLiteral("Los Datos que deben aparecer son de :"));
-  OpenTabla.Move(60, 420, 3300, 285);
+  OpenTabla.Move(60, 420, 3600, 285);
   OpNuevaTabla.setCaption(QStringLiteral("Quiero crear una nueva tabla"));
-  OpNuevaTabla.Move(3420, 420, 3000, 285);
+  OpNuevaTabla.Move(3700, 420, 2760, 285);
   CTablaStatico.Move(60, 780, 3000, 315);
   CTablaStatico.setStyle(ui::vbComboDropdownList);
   CCampoStatico.Move(3420, 780, 3000, 315);
@@ -199,11 +200,11 @@ NColumna::NColumna(bool nueva, int columna, RetornoNColumna retorno)
     if (k < 128 && QByteArray("'*,-/:<>?\\|").contains(char(k))) k = 0;
   };
   T1.KeyPress = [this](int& k) {
-    if (k == 8) return;
+    if (k < 32) return;  // Backspace and the editing keys (Ctrl+A, Ctrl+C ...)
     if (T1.Text().size() == 4 || k < '0' || k > '9') k = 0;
   };
   T.KeyPress = [this](int& k) {
-    if (k == 8) return;
+    if (k < 32) return;
     if (T.Text().size() == 4 || k == '\'' || k == ',') k = 0;
   };
   const auto limite = [](ui::RichTextBox& caja, int maximo) {
@@ -215,7 +216,7 @@ NColumna::NColumna(bool nueva, int columna, RetornoNColumna retorno)
   T2.KeyPress = limite(T2, 100);
   T3.KeyPress = limite(T3, 250);
   T4.KeyPress = [this](int& k) {
-    if (k == 8 || (k >= '0' && k <= '9')) return;
+    if (k < 32 || (k >= '0' && k <= '9')) return;
     const QChar sep = separadorDecimal();
     if (k == sep.unicode() && !T4.Text().contains(sep)) return;
     k = 0;
@@ -258,7 +259,9 @@ void NColumna::Form_Load() {
   if (nueva_) {
     QString tabla = ApartadoPerfil{p, sec, ap}.tabla(), vacio, nombre = QStringLiteral("New Field");
     const QString libre = trap.value([&] { return NombreCampoValido(tabla, vacio, nombre); }, QString());
-    if (libre.isEmpty()) {
+    const bool lleno = ApartadoPerfil{p, sec, ap}.columnas() >= kColumnSlots - 1;
+    if (lleno) ui::MsgBox(QString::fromUtf8("No es posible añadir mas columnas"));
+    if (libre.isEmpty() || lleno) {
       cerrado_ = true;
       Unload();
       return;
@@ -335,7 +338,7 @@ void NColumna::TModificar_LostFocus() {
   AppState& s = app();
   Perfil& p = s.Perfil;
   const int sec = s.SectorActual, ap = s.ApartadoActual;
-  QString tabla = ApartadoPerfil{p, sec, ap}.tabla(), vacio, nombre = TModificar.Text();
+  QString tabla = ApartadoPerfil{p, sec, ap}.tabla(), vacio, nombre = limpio(TModificar.Text());
   base::ErrorTrap trap;
   const QString campo = nombre.isEmpty() ? QString() : trap.value([&] { return NombreCampoValido(tabla, vacio, nombre); }, QString());
   QString& nombres = p.NombreColumnas(sec, ap, ColumnaActual);
@@ -401,7 +404,7 @@ void NColumna::OpNuevaTabla_Click() {
   retomarTrabajo();
   CTablaStatico.setEnabled(false);
   CCampoStatico.setEnabled(false);
-  QString vacia, campo = TModificar.Text(), nombre = TModificar.Text();
+  QString vacia, campo = limpio(TModificar.Text()), nombre = campo;
   base::ErrorTrap trap;
   const QString respuesta = campo.isEmpty() ? QString() : trap.value([&] { return NombreCampoValido(vacia, campo, nombre); }, QString());
   if (!respuesta.isEmpty()) {

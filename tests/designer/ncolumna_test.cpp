@@ -267,3 +267,82 @@ TEST_F(NColumnaTest, AListWhoseSourceTableIsGoneKeepsItsSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing with the close box is the cancel: the slot taken for the new
+// column and the type chosen meanwhile go back; nothing reaches the table.
+TEST_F(NColumnaTest, TheCloseBoxPutsTheColumnBack) {
+  const Perfil antes = estado->Perfil;
+  driver.onModal<NColumna>("NColumna", [&](NColumna& w) {
+    driver.pick(w.CTypo, 4);
+    EXPECT_EQ(estado->Perfil.DefApartados(0, 0), ",1,3,Visitas0,Visitas") << "the new slot is held while open";
+    driver.close(w);
+  });
+  designer::MostrarNColumna(true, 0);
+  const Perfil& p = estado->Perfil;
+  EXPECT_EQ(p.DefApartados(0, 0), antes.DefApartados(0, 0));
+  EXPECT_EQ(p.TipoColumnas(0, 0, 2), antes.TipoColumnas(0, 0, 2));
+  EXPECT_EQ(p.ParamColumnas(0, 0, 2), antes.ParamColumnas(0, 0, 2));
+  EXPECT_EQ(p.NombreColumnas(0, 0, 2), antes.NombreColumnas(0, 0, 2));
+  EXPECT_EQ(campos("Visitas0"), (QStringList{"Fecha", "Empresa", "Delegacion", "Nota"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A second catalogue level added after a tab's root level column (which
+// shows the whole catalogue in one column) takes the next free level, is
+// hidden, and is moved to just after its parent.
+TEST_F(NColumnaTest, ADeeperCatalogueLevelFollowsItsParent) {
+  tabla("Products1", {{"Level0", db::dbText}, {"Level1", db::dbText}});
+  ejecutar("INSERT INTO InventarioTablas VALUES ('Products1', '3', 'Catalogo', 'Catalogo')");
+  Perfil& p = estado->Perfil;
+  p.DefApartados(0, 0) = ",1,3,Visitas0,Visitas";
+  p.DefColumnas(0, 0, 2) = p.DefColumnas(0, 0, 1);
+  p.TipoColumnas(0, 0, 2) = p.TipoColumnas(0, 0, 1);
+  p.ParamColumnas(0, 0, 2) = p.ParamColumnas(0, 0, 1);
+  p.NombreColumnas(0, 0, 2) = p.NombreColumnas(0, 0, 1);
+  p.DefColumnas(0, 0, 1) = "1,0,2000";
+  p.TipoColumnas(0, 0, 1) = tipo_columna::Lista;
+  p.ParamColumnas(0, 0, 1) = "3,1,0,?,Products1,Level0,000000,1,0";
+  p.NombreColumnas(0, 0, 1) = "Familia0,Familia";
+  QList<QPair<int, int>> movidas;
+  designer::RetornoNColumna retorno;
+  retorno.AjustePosiciones = [&](int de, int a) { movidas.append({de, a}); };
+  driver.onModal<NColumna>("NColumna", [&](NColumna& w) {
+    w.TModificar.setText("Producto");
+    driver.pick(w.CTypo, 3);
+    driver.pick(w.CTipoDesplegable, 0);
+    EXPECT_EQ(w.CTablaStatico.Text(), "Products1");
+    EXPECT_EQ(w.CCampoStatico.ListCount(), 1) << "only the first free level";
+    EXPECT_EQ(w.CCampoStatico.Text(), "Level1");
+    driver.click(w.BAceptar);
+    EXPECT_FALSE(w.Loaded());
+  });
+  designer::MostrarNColumna(true, 0, retorno);
+  const ColumnaPerfil nueva = col(3);
+  EXPECT_EQ(nueva.param(item_lista::TablaOrigen), "Products1");
+  EXPECT_EQ(nueva.param(item_lista::CampoOrigen), "Level1");
+  EXPECT_EQ(nueva.param(item_lista::Origen), "000001");
+  EXPECT_EQ(nueva.param(item_lista::UnaColumna), "1");
+  EXPECT_EQ(nueva.disposicion(), "0,0,0") << "hidden under its parent";
+  EXPECT_EQ(movidas, (QList<QPair<int, int>>{{3, 2}}));
+}
+
+}  // namespace
+
+namespace {
+
+// A tab holds 19 columns, Fecha included (the count compared as a number).
+TEST_F(NColumnaTest, ATabOfNineteenColumnsTakesNoMore) {
+  estado->Perfil.DefApartados(0, 0) = ",1, 19,Visitas0,Visitas";
+  driver.answer(ui::vbOK);
+  designer::MostrarNColumna(true, 0);
+  EXPECT_EQ(driver.prompts(), QStringList{QString::fromUtf8("No es posible añadir mas columnas")});
+  EXPECT_EQ(estado->Perfil.DefApartados(0, 0), ",1, 19,Visitas0,Visitas");
+  EXPECT_EQ(driver.modalCount("NColumna"), 0);
+}
+
+}  // namespace
