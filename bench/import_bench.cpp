@@ -1,7 +1,7 @@
 // Importing 100,000 rows into the large firm (bench/firmagrande.h): from an
 // .xlsx and from a SQLite file, through the import run, against reading the
-// same rows with the same reader and inserting them with plain SQLite in
-// batches, in the same run.
+// same rows with the same reader and writing the same records with plain
+// SQLite in batches, in the same run.
 //
 // The rows (built once in $VELNARIS_BENCH_DIR/import): a company, a contact
 // person, a telephone, a fax and a head count; one row in ten names a company
@@ -10,14 +10,18 @@
 // telephone, fax, head count; client numbers given out by the run (option 1).
 //
 // The plain side does the same work a good engineer would write for it: one
-// read of the firm's company names into a hash set, then for each row an
-// INSERT of the new client (or an UPDATE of the found one) and an INSERT of
-// the contact, with prepared statements, 5,000 rows per transaction, and the
-// next client number counted in memory.
+// read of the firm's companies (name -> rowid and branch), numbers and
+// contacts into hash sets; for each row an UPDATE by rowid of the found
+// client or an INSERT of the new one (every column, the firm's defaults where
+// the row gives nothing, the next free number), and an INSERT of the contact
+// unless the client has it (the first one a client gets is its default), with
+// prepared statements, 5,000 rows per transaction. Both sides leave the same
+// rows in the firm.
 //
-// Each side imports into its own fresh copy of the firm (copied untimed).
-// Times are the thread's processor time; the peak resident memory of each
-// side is measured from a reset of the process's peak (Linux clear_refs).
+// Each side imports into its own fresh copy of the firm (copied untimed), in
+// a child process of its own, so that its memory peak is its own. Times are
+// the thread's processor time (the wall time is a counter too); the memory is
+// the growth of the resident peak over what the child started with.
 #include "bench/firmagrande.h"
 #include "bench/tiempo.h"
 #include "foundation/appstate.h"
@@ -26,6 +30,8 @@
 #include "import/ejecutar.h"
 #include "import/origenes.h"
 #include "platform/db/db.h"
+#include "platform/base/text.h"
+#include "platform/base/variant.h"
 #include "platform/db/engine.h"
 #include "platform/files/records.h"
 
@@ -37,8 +43,14 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
+#include <QElapsedTimer>
+
+#include <cstring>
 #include <memory>
 #include <random>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,17 +130,51 @@ void construir() {
   escribirSqlite(g_carpeta + QStringLiteral("/fuente.db"), f);
 }
 
-// The peak resident memory since the last reset, in megabytes.
+// The resident memory now and its peak since the last reset, in megabytes.
+double memoriaMb(const char* clave) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& l : f.readAll().split('\n'))
+    if (l.startsWith(clave)) return l.mid(qsizetype(strlen(clave))).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
+}
 void reiniciarPico() {
   QFile f(QStringLiteral("/proc/self/clear_refs"));
   if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
-double picoMb() {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& l : f.readAll().split('\n'))
-    if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  return 0;
+
+// One side's figures: its processor and wall seconds, the growth of the
+// resident memory's peak over what it started with, the rows it wrote.
+struct Medida {
+  double cpu = 0, pared = 0, picoMb = 0;
+  long filas = 0;
+};
+
+// Runs one side in a child process, so that its memory peak is its own (not
+// what the other side left in the allocator) and both start alike.
+Medida enHijo(const std::function<long()>& trabajo) {
+  int tubo[2];
+  if (pipe(tubo) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(tubo[0]);
+    reiniciarPico();
+    const double inicio = memoriaMb("VmRSS:");
+    Medida m;
+    QElapsedTimer reloj;
+    reloj.start();
+    m.cpu = benchdatos::segundos([&] { m.filas = trabajo(); });
+    m.pared = double(reloj.nsecsElapsed()) * 1e-9;
+    m.picoMb = memoriaMb("VmHWM:") - inicio;
+    const ssize_t escrito = write(tubo[1], &m, sizeof m);
+    _exit(escrito == ssize_t(sizeof m) ? 0 : 1);
+  }
+  close(tubo[1]);
+  Medida m;
+  if (pid < 0 || read(tubo[0], &m, sizeof m) != ssize_t(sizeof m)) m = {};
+  close(tubo[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return m;
 }
 
 class VistaMuda : public importacion::VistaImportacion {
@@ -173,110 +219,235 @@ QList<importacion::NodoMapeo> mapeo(const foundation::Perfil& p) {
   return out;
 }
 
-// The plain side: the same reader, plain SQLite writing.
-long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const QString& base) {
+// A column the plain side writes in every row it adds, with the firm's
+// default for it: the text of the profile's first card field on that table
+// and column (else "0"), stored as the column's type stores it.
+struct Defecto {
+  QByteArray columna;
+  bool texto = true;
+  QByteArray valor;
+  double numero = 0;
+};
+
+std::vector<Defecto> defectosPlanos(const QString& base, const foundation::Perfil& p, const char* tabla) {
+  sqlite3* h = nullptr;
+  sqlite3_open_v2(QFile::encodeName(base).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h, "SELECT name, type FROM pragma_table_info(?)", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, tabla, -1, SQLITE_STATIC);
+  std::vector<Defecto> out;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    Defecto d;
+    d.columna = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const QByteArray tipo = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    QString texto = QStringLiteral("0");
+    for (int c = 0; c < foundation::kFieldSlots; ++c) {
+      const QString& desc = p.DefCampos(c);
+      if (desc != QLatin1String("255") && foundation::readItem(desc, 11).compare(QLatin1String(tabla), Qt::CaseInsensitive) == 0 &&
+          foundation::readItem(desc, 10).compare(QString::fromUtf8(d.columna), Qt::CaseInsensitive) == 0) {
+        texto = foundation::readItem(desc, 14);
+        break;
+      }
+    }
+    if (tipo == "DATETIME") {
+      d.texto = false;
+      d.numero = base::Variant(texto).toDate().serial();
+    } else if (tipo == "CURRENCY" || tipo == "TINYINT") {
+      d.texto = false;
+      d.numero = base::Val(texto);
+    } else if (tipo.startsWith("VARCHAR") || tipo == "LONGTEXT") {
+      d.valor = texto.toUtf8();
+    } else {
+      continue;
+    }
+    out.push_back(d);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(h);
+  return out;
+}
+
+// A prepared INSERT of every default column, the row's own values bound
+// over the defaults by column name.
+class InsercionPlana {
+public:
+  InsercionPlana(sqlite3* h, const char* tabla, std::vector<Defecto> defectos) : defectos_(std::move(defectos)) {
+    QByteArray columnas, marcas;
+    for (const Defecto& d : defectos_) {
+      columnas += (columnas.isEmpty() ? "\"" : ", \"") + d.columna + '"';
+      marcas += marcas.isEmpty() ? "?" : ", ?";
+    }
+    sqlite3_prepare_v2(h, "INSERT INTO " + QByteArray(tabla) + " (" + columnas + ") VALUES (" + marcas + ")", -1, &st_,
+                       nullptr);
+  }
+  ~InsercionPlana() { sqlite3_finalize(st_); }
+  int indice(const char* columna) const {
+    for (size_t i = 0; i < defectos_.size(); ++i)
+      if (defectos_[i].columna == columna) return int(i) + 1;
+    return 0;
+  }
+  void defectos() {
+    for (size_t i = 0; i < defectos_.size(); ++i) {
+      const Defecto& d = defectos_[i];
+      if (d.texto) sqlite3_bind_text(st_, int(i) + 1, d.valor.constData(), int(d.valor.size()), SQLITE_STATIC);
+      else sqlite3_bind_double(st_, int(i) + 1, d.numero);
+    }
+  }
+  sqlite3_stmt* get() const { return st_; }
+  void ejecutar() {
+    sqlite3_step(st_);
+    sqlite3_reset(st_);
+  }
+
+private:
+  std::vector<Defecto> defectos_;
+  sqlite3_stmt* st_ = nullptr;
+};
+
+// The plain side: the same reader; plain SQLite writing the same rows (every
+// column of a new client and contact, the firm's defaults where the source
+// gives nothing), the firm's companies, numbers and contacts read once into
+// hash sets, found clients updated by rowid.
+long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const QString& base,
+                   const std::vector<Defecto>& defClientes, const std::vector<Defecto>& defContactos) {
   auto origen = importacion::AbrirOrigen(fichero, tipo);
   auto f = origen->filas(QStringLiteral("Clientes"));
   sqlite3* h = nullptr;
   sqlite3_open_v2(QFile::encodeName(base).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   db::detail::registerFunctions(h);
-  QSet<QString> empresas;
+  const auto texto = [](sqlite3_stmt* st, int c) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))).toLower();
+  };
+  struct Cliente {
+    sqlite3_int64 fila;
+    QString delegacion;
+  };
+  QHash<QString, Cliente> empresas;  // company name -> its first branch
+  QSet<QString> numeros, conContacto, contactos;
   long clientes = 0;
   {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "SELECT Empresa FROM Clientes", -1, &st, nullptr);
+    sqlite3_prepare_v2(h, "SELECT Empresa, rowid, Delegacion, NrCliente FROM Clientes", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
-      empresas.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower());
+      const QString e = texto(st, 0);
+      if (!empresas.contains(e))
+        empresas.insert(e, {sqlite3_column_int64(st, 1),
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)))});
+      numeros.insert(texto(st, 3));
       ++clientes;
     }
     sqlite3_finalize(st);
+    sqlite3_prepare_v2(h, "SELECT Empresa, Delegacion, PersContacto FROM PContactos", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const QString k = texto(st, 0) + QChar(0x1F) + texto(st, 1);
+      conContacto.insert(k);
+      contactos.insert(k + QChar(0x1F) + texto(st, 2));
+    }
+    sqlite3_finalize(st);
   }
-  sqlite3_stmt *nuevo = nullptr, *editar = nullptr, *contacto = nullptr;
-  sqlite3_prepare_v2(h,
-                     "INSERT INTO Clientes (Empresa, Delegacion, NrCliente, Telefono1, Fax, Empleados) VALUES (?, "
-                     "'Central', ?, ?, ?, ?)",
-                     -1, &nuevo, nullptr);
-  sqlite3_prepare_v2(h, "UPDATE Clientes SET Telefono1 = ?, Fax = ?, Empleados = ? WHERE Empresa = ?", -1, &editar,
+  InsercionPlana nuevo(h, "Clientes", defClientes), contacto(h, "PContactos", defContactos);
+  const int nEmpresa = nuevo.indice("Empresa"), nNumero = nuevo.indice("NrCliente"), nTelefono = nuevo.indice("Telefono1"),
+            nFax = nuevo.indice("Fax"), nEmpleados = nuevo.indice("Empleados"), nDelegacion = nuevo.indice("Delegacion");
+  const int cEmpresa = contacto.indice("Empresa"), cDelegacion = contacto.indice("Delegacion"),
+            cPersona = contacto.indice("PersContacto"), cDefault = contacto.indice("Default");
+  QByteArray delegacionNueva;
+  for (const Defecto& d : defClientes)
+    if (d.columna == "Delegacion") delegacionNueva = d.valor;
+  sqlite3_stmt* editar = nullptr;
+  sqlite3_prepare_v2(h, "UPDATE Clientes SET Telefono1 = ?, Fax = ?, Empleados = ? WHERE rowid = ?", -1, &editar,
                      nullptr);
-  sqlite3_prepare_v2(h, "INSERT INTO PContactos (Empresa, Delegacion, PersContacto) VALUES (?, 'Central', ?)", -1,
-                     &contacto, nullptr);
   const int ce = f->columna(QStringLiteral("Empresa")), cc = f->columna(QStringLiteral("Contacto")),
             ct = f->columna(QStringLiteral("Telefono")), cf = f->columna(QStringLiteral("Fax")),
             cn = f->columna(QStringLiteral("Empleados"));
   long escritas = 0;
-  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   while (f->siguiente()) {
     const QByteArray e = f->valor(ce).text().toUtf8(), c = f->valor(cc).text().toUtf8(),
                      t = f->valor(ct).text().toUtf8(), x = f->valor(cf).text().toUtf8(),
                      n = f->valor(cn).text().toUtf8();
     const QString clave = QString::fromUtf8(e).toLower();
-    if (empresas.contains(clave)) {
+    QByteArray delegacion;
+    if (const auto encontrada = empresas.constFind(clave); encontrada != empresas.constEnd()) {
+      delegacion = encontrada->delegacion.toUtf8();
       sqlite3_bind_text(editar, 1, t.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_text(editar, 2, x.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_text(editar, 3, n.constData(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(editar, 4, e.constData(), -1, SQLITE_STATIC);
+      sqlite3_bind_int64(editar, 4, encontrada->fila);
       sqlite3_step(editar);
       sqlite3_reset(editar);
     } else {
-      const QByteArray nr = QByteArray::number(++clientes);
-      sqlite3_bind_text(nuevo, 1, e.constData(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(nuevo, 2, nr.constData(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(nuevo, 3, t.constData(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(nuevo, 4, x.constData(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(nuevo, 5, n.constData(), -1, SQLITE_STATIC);
-      sqlite3_step(nuevo);
-      sqlite3_reset(nuevo);
-      empresas.insert(clave);
+      delegacion = delegacionNueva;
+      long siguiente = clientes + 1;
+      while (numeros.contains(QString::number(siguiente))) ++siguiente;
+      const QByteArray nr = QByteArray::number(siguiente);
+      nuevo.defectos();
+      sqlite3_bind_text(nuevo.get(), nEmpresa, e.constData(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(nuevo.get(), nDelegacion, delegacion.constData(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(nuevo.get(), nNumero, nr.constData(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(nuevo.get(), nTelefono, t.constData(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(nuevo.get(), nFax, x.constData(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(nuevo.get(), nEmpleados, n.constData(), -1, SQLITE_STATIC);
+      nuevo.ejecutar();
+      empresas.insert(clave, {sqlite3_last_insert_rowid(h), QString::fromUtf8(delegacion)});
+      numeros.insert(QString::fromLatin1(nr));
+      ++clientes;
     }
-    sqlite3_bind_text(contacto, 1, e.constData(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(contacto, 2, c.constData(), -1, SQLITE_STATIC);
-    sqlite3_step(contacto);
-    sqlite3_reset(contacto);
-    if (++escritas % 5000 == 0) sqlite3_exec(h, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
+    const QString cliente = clave + QChar(0x1F) + QString::fromUtf8(delegacion).toLower();
+    const QString claveContacto = cliente + QChar(0x1F) + QString::fromUtf8(c).toLower();
+    if (!contactos.contains(claveContacto)) {
+      contacto.defectos();
+      sqlite3_bind_text(contacto.get(), cEmpresa, e.constData(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(contacto.get(), cDelegacion, delegacion.constData(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(contacto.get(), cPersona, c.constData(), -1, SQLITE_STATIC);
+      sqlite3_bind_int(contacto.get(), cDefault, conContacto.contains(cliente) ? 0 : 1);
+      contacto.ejecutar();
+      conContacto.insert(cliente);
+      contactos.insert(claveContacto);
+    }
+    if (++escritas % 5000 == 0) sqlite3_exec(h, "COMMIT; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   }
   sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_finalize(nuevo);
   sqlite3_finalize(editar);
-  sqlite3_finalize(contacto);
   sqlite3_close(h);
   return escritas;
 }
 
 void importacionPar(benchmark::State& state, const QString& fuente, importacion::TipoOrigen tipo) {
   const QString nuestra = g_carpeta + QStringLiteral("/nuestra"), plana = g_carpeta + QStringLiteral("/plana");
-  double ours = 0, plain = 0, memOurs = 0, memPlain = 0;
+  Medida ours, plain;
   int rondas = 0;
+  double cpuOurs = 0, cpuPlain = 0;
   for (auto _ : state) {
     const QString rutaNuestra = benchdatos::CopiarFirmaGrande(nuestra);
     benchdatos::CopiarFirmaGrande(plana);
+    const QString basePlana = plana + QStringLiteral("/Clientes.mdb");
     const auto p = perfil(nuestra);
     const auto nodos = mapeo(*p);
-    long importadas = 0;
-    reiniciarPico();
-    const double a = benchdatos::segundos([&] {
+    const std::vector<Defecto> defClientes = defectosPlanos(basePlana, *p, "Clientes"),
+                               defContactos = defectosPlanos(basePlana, *p, "PContactos");
+    ours = enHijo([&] {
       auto origen = importacion::AbrirOrigen(fuente, tipo);
       db::Database destino = db::OpenDatabase(rutaNuestra);
       VistaMuda vista;
-      importadas = importacion::EjecutarImportacion(nodos, *origen, destino, *p, 1, vista).importadas;
+      const long importadas = importacion::EjecutarImportacion(nodos, *origen, destino, *p, 1, vista).importadas;
       destino.Close();
+      return importadas;
     });
-    memOurs = picoMb();
-    long escritas = 0;
-    reiniciarPico();
-    const double b = benchdatos::segundos(
-        [&] { escritas = importarPlano(fuente, tipo, plana + QStringLiteral("/Clientes.mdb")); });
-    memPlain = picoMb();
-    if (importadas != kFilas || escritas != kFilas) state.SkipWithError("not every row was imported");
-    ours += a;
-    plain += b;
+    plain = enHijo([&] { return importarPlano(fuente, tipo, basePlana, defClientes, defContactos); });
+    if (ours.filas != kFilas || plain.filas != kFilas) state.SkipWithError("not every row was imported");
+    cpuOurs += ours.cpu;
+    cpuPlain += plain.cpu;
     ++rondas;
-    state.SetIterationTime(a);
+    state.SetIterationTime(ours.cpu);
   }
-  state.counters["layer_ms"] = ours * 1000 / rondas;
-  state.counters["sqlite_ms"] = plain * 1000 / rondas;
-  state.counters["ratio"] = plain > 0 ? ours / plain : 0;
-  state.counters["layer_peak_mb"] = memOurs;
-  state.counters["sqlite_peak_mb"] = memPlain;
+  state.counters["layer_ms"] = cpuOurs * 1000 / rondas;
+  state.counters["sqlite_ms"] = cpuPlain * 1000 / rondas;
+  state.counters["ratio"] = cpuPlain > 0 ? cpuOurs / cpuPlain : 0;
+  state.counters["layer_wall_ms"] = ours.pared * 1000;
+  state.counters["sqlite_wall_ms"] = plain.pared * 1000;
+  state.counters["layer_peak_mb"] = ours.picoMb;
+  state.counters["sqlite_peak_mb"] = plain.picoMb;
+  state.counters["mem_ratio"] = plain.picoMb > 0 ? ours.picoMb / plain.picoMb : 0;
 }
 
 void BM_ImportarXlsx(benchmark::State& state) {

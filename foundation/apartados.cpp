@@ -24,24 +24,31 @@ bool abrirFilas(const QString& tabla) {
   return trap.run([&] {
     const QString empresa = s.RsClientes.field(QStringLiteral("Empresa")).Value().text();
     const QString delegacion = s.RsClientes.field(QStringLiteral("Delegacion")).Value().text();
+    // The equalities select the same rows as the key's Like tests (the
+    // collation's equality is Like's case-only match of a literal) and let
+    // the program's index of the tab table find them (schema/indices.h).
     db::Recordset filas = s.BaseDatos.OpenRecordset(
-        QStringLiteral("SELECT * FROM %1 WHERE Empresa Like ? AND Delegacion Like ? Order BY Fecha DESC;")
+        QStringLiteral("SELECT * FROM %1 WHERE Empresa = ? AND Delegacion = ? AND Empresa Like ? AND Delegacion "
+                       "Like ? Order BY Fecha DESC;")
             .arg(bracketed(tabla)),
-        db::dbOpenDynaset, {base::Variant(db::LikeLiteral(empresa)), base::Variant(db::LikeLiteral(delegacion))});
+        db::dbOpenDynaset,
+        {base::Variant(empresa), base::Variant(delegacion), base::Variant(db::LikeLiteral(empresa)),
+         base::Variant(db::LikeLiteral(delegacion))});
     s.RsApartado = filas;
   });
 }
 
 }  // namespace
 
-void AbrirApartado(int sector, quint8 apartado) {
+AperturaApartado AbrirApartado(int sector, quint8 apartado) {
   AppState& s = app();
   base::ErrorTrap trap;
   QString descriptor;
-  if (!trap.run([&] { descriptor = s.Perfil.DefApartados(sector, apartado); })) return;
+  if (!trap.run([&] { descriptor = s.Perfil.DefApartados(sector, apartado); })) return AperturaApartado::NoAbierta;
   const ApartadoPerfil tab{s.Perfil, sector, apartado};
   const QString tabla = tab.tabla();
-  if (abrirFilas(tabla)) return;
+  if (abrirFilas(tabla)) return AperturaApartado::Abierto;
+  const bool existia = trap.value([&] { return s.BaseDatos.TableDefs().contains(tabla); }, true);
 
   // Refusals while the table is built (a second Concepto, a field appended
   // twice, a table that exists already) are part of the rule and ignored.
@@ -75,7 +82,8 @@ void AbrirApartado(int sector, quint8 apartado) {
     trap.run([&] { s.TablaAux.Fields().Append(s.CampoAux); });
   }
   trap.run([&] { s.BaseDatos.TableDefs().Append(s.TablaAux); });
-  abrirFilas(tabla);
+  if (!abrirFilas(tabla)) return AperturaApartado::NoAbierta;
+  return existia ? AperturaApartado::Abierto : AperturaApartado::Creada;
 }
 
 void CrearNotaAgenda() {

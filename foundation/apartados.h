@@ -20,7 +20,13 @@ namespace foundation {
 // catalogue row. Then the query is opened again.
 // Nothing is reported: when both opens fail (no current client, a table
 // without Fecha, a sector or tab out of bounds) RsApartado keeps what it held.
-void AbrirApartado(int sector, quint8 apartado);
+// The answer says which of these happened, for a caller that tells the user.
+enum class AperturaApartado {
+  Abierto,    // the tab's rows are in RsApartado
+  Creada,     // the table was missing: it was built, and its (no) rows opened
+  NoAbierta,  // neither open worked: RsApartado keeps what it held
+};
+AperturaApartado AbrirApartado(int sector, quint8 apartado);
 
 // Opens app().RsNotaAgenda as a dynaset on "SELECT * FROM NotaAgenda;",
 // creating the table first when the query fails: Empresa, Delegacion,

@@ -8,6 +8,8 @@
 #include "platform/files/paths.h"
 #include "platform/ui/form.h"
 
+#include <QDir>
+
 namespace foundation {
 
 QString NombreCarpetaSegura(const QString& nombre) { return files::safeFolderName(nombre); }
@@ -42,9 +44,12 @@ QString RutaParaMostrar(const QString& ruta) {
 }
 
 QString RutaEscrita(const QString& texto) {
-  if (!texto.startsWith(QLatin1Char('/'))) return texto;
+  QString ruta = texto.trimmed();
+  // "~/" is the user's home folder, as the desktop's shells write it.
+  if (ruta.startsWith(QLatin1String("~/"))) ruta = QDir::homePath() + ruta.mid(1);
+  if (!ruta.startsWith(QLatin1Char('/'))) return texto;
   base::ErrorTrap trap;
-  return trap.value([&] { return files::toDrivePath(texto); }, texto);
+  return trap.value([&] { return files::toDrivePath(ruta); }, texto);
 }
 
 }  // namespace foundation

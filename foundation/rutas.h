@@ -34,7 +34,9 @@ QString RutaDocumentosCliente();
 // drive table cannot map is shown as it is. Never raises.
 QString RutaParaMostrar(const QString& ruta);
 // The other way round, for what a window shows or the user types: a host
-// path (from "/") back in drive form; a drive-form text is kept as it is.
+// path (from "/", or from "~/", the user's home folder) back in drive form;
+// a drive-form text is kept as it is, and so is a host path that no drive
+// maps.
 // Never raises.
 QString RutaEscrita(const QString& texto);
 

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -32,6 +34,7 @@ struct Tabla {
   QStringList campos;
   QList<db::DataType> tipos;
   QList<int> tamanos;
+  QList<std::optional<base::Variant>> defectos;  // each field's default, when it has one (leerDefectos)
   int indice(const QString& campo) const {
     for (int i = 0; i < campos.size(); ++i)
       if (campos[i].compare(campo, Qt::CaseInsensitive) == 0) return i;
@@ -115,48 +118,80 @@ struct Registro {
   }
 };
 
-// The defaults of an added record: item 14 of the first client-card field
-// of that table and field, else "0", taken by the field's type.
-void ponerDefectos(Registro& r, const foundation::Perfil& perfil) {
-  const Tabla& t = *r.tabla;
+// The defaults of an added record, worked out once per run (the profile
+// does not change while it runs): for each field, item 14 of the first
+// client-card field of that table and field, else "0", taken by the field's
+// type; none for other types or a text the field cannot hold.
+void leerDefectos(Tabla& t, const foundation::Perfil& perfil) {
+  QStringList textos;
+  for (int i = 0; i < t.campos.size(); ++i) textos << QStringLiteral("0");
+  QList<bool> hallado(t.campos.size(), false);
+  for (int s = 0; s < foundation::kFieldSlots; ++s) {
+    const QString& d = perfil.DefCampos(s);
+    if (d == QLatin1String("255") || item(d, 11).compare(t.nombre, Qt::CaseInsensitive) != 0) continue;
+    const int i = t.indice(item(d, 10));
+    if (i < 0 || hallado[i]) continue;
+    hallado[i] = true;
+    textos[i] = item(d, 14);
+  }
+  t.defectos.clear();
   for (int i = 0; i < t.campos.size(); ++i) {
-    QString texto = QStringLiteral("0");
-    for (int s = 0; s < foundation::kFieldSlots; ++s) {
-      const QString& d = perfil.DefCampos(s);
-      if (d == QLatin1String("255")) continue;
-      if (item(d, 11).compare(t.nombre, Qt::CaseInsensitive) == 0 &&
-          item(d, 10).compare(t.campos[i], Qt::CaseInsensitive) == 0) {
-        texto = item(d, 14);
-        break;
-      }
-    }
+    std::optional<Variant> v;
     switch (t.tipos[i]) {
       case db::dbByte:
       case db::dbCurrency:
-      case db::dbNumeric: r.poner(t.campos[i], Variant(base::Val(texto))); break;
-      case db::dbDate: r.poner(t.campos[i], Variant(texto)); break;
+      case db::dbNumeric: v = comoCampo(Variant(base::Val(textos[i])), t.tipos[i], t.tamanos[i]); break;
+      case db::dbDate:
       case db::dbText:
-      case db::dbMemo: r.poner(t.campos[i], Variant(texto)); break;
+      case db::dbMemo: v = comoCampo(Variant(textos[i]), t.tipos[i], t.tamanos[i]); break;
       default: break;
     }
+    t.defectos << v;
   }
 }
 
-void insertar(db::Database& base, const Registro& r) {
-  QStringList campos, marcas;
-  db::Params valores;
-  for (int i = 0; i < r.tabla->campos.size(); ++i) {
-    if (!r.puestos[i]) continue;
-    campos << corchetes(r.tabla->campos[i]);
-    marcas << QStringLiteral("?");
-    valores << r.valores[i];
-  }
-  base.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(corchetes(r.tabla->nombre), campos.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-               valores);
+void ponerDefectos(Registro& r) {
+  const Tabla& t = *r.tabla;
+  for (int i = 0; i < t.campos.size(); ++i)
+    if (t.defectos[i]) {
+      r.valores[i] = *t.defectos[i];
+      r.puestos[i] = true;
+    }
 }
 
-void actualizar(db::Database& base, const Registro& r, const QString& empresa, const QString& delegacion) {
+// Adds the records of one table through one set opened empty on it, so the
+// statement that adds them is made once for the run, not once a row.
+class Agregador {
+public:
+  Agregador(db::Database& base, const Tabla& t)
+      : rs_(base.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE False").arg(corchetes(t.nombre)))) {
+    for (const QString& c : t.campos) campos_ << rs_.Fields(c);
+  }
+  // Adds the record with the values set and answers its row identity; on a
+  // failure nothing is added and the error goes to the caller.
+  qint64 agregar(const Registro& r) {
+    rs_.AddNew();
+    try {
+      for (int i = 0; i < r.tabla->campos.size(); ++i)
+        if (r.puestos[i]) campos_[i].setValue(r.valores[i]);
+      rs_.Update();
+    } catch (const base::RuntimeError&) {
+      base::ErrorTrap trap;
+      trap.run([&] { rs_.CancelUpdate(); });
+      throw;
+    }
+    rs_.setBookmark(rs_.LastModified());
+    return rs_.RowId();
+  }
+
+private:
+  db::Recordset rs_;
+  QList<db::Field> campos_;
+};
+
+// Updates the client's row: by its row identity when it is known (fila > 0),
+// which finds it without reading the table, else by its key.
+void actualizar(db::Database& base, const Registro& r, qint64 fila, const QString& empresa, const QString& delegacion) {
   QStringList asignaciones;
   db::Params valores;
   for (int i = 0; i < r.tabla->campos.size(); ++i) {
@@ -165,10 +200,31 @@ void actualizar(db::Database& base, const Registro& r, const QString& empresa, c
     valores << r.valores[i];
   }
   if (asignaciones.isEmpty()) return;
+  if (fila > 0) {
+    valores << Variant(double(fila));
+    base.Execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                     .arg(corchetes(r.tabla->nombre), asignaciones.join(QStringLiteral(", "))),
+                 valores);
+    return;
+  }
   valores << Variant(empresa) << Variant(delegacion);
   base.Execute(QStringLiteral("UPDATE %1 SET %2 WHERE Empresa = ? AND Delegacion = ?")
                    .arg(corchetes(r.tabla->nombre), asignaciones.join(QStringLiteral(", "))),
                valores);
+}
+
+// A number that changes when another connection (another workstation, or
+// another window of this one) commits a change to the database, and stays
+// as it is for this connection's own commits; -1 when it cannot be read.
+qint64 versionDatos(db::Database& base) {
+  base::ErrorTrap trap;
+  return trap.value(
+      [&] {
+        db::Recordset rs =
+            base.OpenRecordset(QStringLiteral("SELECT data_version FROM pragma_data_version"), db::dbOpenSnapshot);
+        return rs.EOF() ? qint64(-1) : qint64(rs.Fields(0).ValueRef().number());
+      },
+      qint64(-1));
 }
 
 QString claveCliente(const QString& empresa, const QString& delegacion) {
@@ -177,6 +233,8 @@ QString claveCliente(const QString& empresa, const QString& delegacion) {
 
 struct ClienteConocido {
   QString empresa, delegacion, numero;
+  qint64 fila = 0;  // its row identity; 0 when not known
+  int siguiente = -1;  // the next client of the same relation value
 };
 
 // A field node as the run uses it.
@@ -203,6 +261,10 @@ public:
 private:
   bool preparar();
   void empezarLote();
+  void leerFirma();
+  void conocer(ClienteConocido c, const QString& valorRelacion);
+  const QString& compartida(const QString& delegacion);
+  qint64 insertar(const Registro& r);
   void confirmarLote();
   void fila(long numero);
   bool listaConValor(const Nodo& n, const Variant& valor);
@@ -223,14 +285,23 @@ private:
   QString empresaDefecto_, delegacionDefecto_;
   bool empresasAuto_ = false;
   std::optional<Tabla> clientes_, contactos_, mails_;
+  std::map<const Tabla*, std::unique_ptr<Agregador>> agregadores_;
 
-  // What the batch knows of the database (exact inside its transaction).
+  // What the run knows of the database: exact inside a batch's transaction,
+  // kept up to date by the run's own writes, and read again at a batch's
+  // start when another connection has changed the database since.
   bool enLote_ = false;
+  bool leida_ = false;
+  qint64 version_ = -1;
   QElapsedTimer reloj_;
   int filasLote_ = 0;
   ClientesConocidos conocidos_;
-  QList<ClienteConocido> clientesLista_;
-  QHash<QString, QList<int>> porRelacion_;
+  // In blocks: growing it never copies it whole (the firm's clients are many).
+  std::deque<ClienteConocido> clientesLista_;
+  // The first and last client of each relation value; the
+  // others are chained through ClienteConocido::siguiente, in read order.
+  QHash<SinCaso, std::pair<int, int>> porRelacion_;
+  QSet<QString> delegaciones_;  // branch names, one copy of each text
   QSet<QString> conContacto_;
   QSet<QString> contactosConocidos_, mailsConocidos_;  // client key + name or address
   QHash<QString, QSet<QString>> listas_;
@@ -302,6 +373,8 @@ bool Ejecucion::preparar() {
   clientes_ = leerTabla(base_, QStringLiteral("Clientes"));
   contactos_ = leerTabla(base_, QStringLiteral("PContactos"));
   mails_ = leerTabla(base_, QStringLiteral("MailsGenericos"));
+  for (std::optional<Tabla>* t : {&clientes_, &contactos_, &mails_})
+    if (*t) leerDefectos(**t, perfil_);
   if (!clientes_) {
     vista_.mensaje(QStringLiteral("No es posible importar: la base de datos de destino no se puede abrir o no tiene "
                                   "la tabla Clientes."),
@@ -316,26 +389,42 @@ void Ejecucion::empezarLote() {
   enLote_ = true;
   filasLote_ = 0;
   reloj_.start();
-  conocidos_.leer(base_);
+  const qint64 version = versionDatos(base_);
+  if (!leida_ || version < 0 || version != version_) leerFirma();
+  leida_ = true;
+  version_ = version;
+}
+
+// Reads every client, contact and address of the firm, and forgets the
+// lookup lists read so far.
+// The sets are walked in stored order as dynasets, which hold row identities
+// and read the rows a part at a time, not a copy of the whole table.
+void Ejecucion::leerFirma() {
+  conocidos_ = ClientesConocidos();
   clientesLista_.clear();
   porRelacion_.clear();
+  delegaciones_.clear();
   conContacto_.clear();
   listas_.clear();
   const QString campoRelacion =
       relacion_ && clientes_->indice(relacion_->campo) >= 0 ? relacion_->campo : QStringLiteral("Empresa");
   db::Recordset rs = base_.OpenRecordset(
       QStringLiteral("SELECT Empresa, Delegacion, NrCliente, %1 FROM Clientes").arg(corchetes(campoRelacion)),
-      db::dbOpenSnapshot);
+      db::dbOpenDynaset);
+  const db::Field empresa = rs.Fields(0), delegacion = rs.Fields(1), numero = rs.Fields(2), relacion = rs.Fields(3);
+  const bool relacionEmpresa = campoRelacion.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0;
   while (!rs.EOF()) {
-    clientesLista_.append({rs.Fields(0).ValueRef().text(), rs.Fields(1).ValueRef().text(), rs.Fields(2).ValueRef().text()});
-    porRelacion_[ClientesConocidos::clave(rs.Fields(3).ValueRef().text())].append(int(clientesLista_.size()) - 1);
+    // The keys share the texts the client keeps: no copy of each name.
+    const QString nombre = empresa.ValueRef().text(), nr = numero.ValueRef().text();
+    conocidos_.agregado(nr, nombre);
+    conocer({nombre, delegacion.ValueRef().text(), nr, rs.RowId()}, relacionEmpresa ? nombre : relacion.ValueRef().text());
     rs.MoveNext();
   }
   contactosConocidos_.clear();
   mailsConocidos_.clear();
   if (contactos_ && contactos_->indice(QStringLiteral("PersContacto")) >= 0) {
     db::Recordset c = base_.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion, PersContacto FROM PContactos"),
-                                          db::dbOpenSnapshot);
+                                          db::dbOpenDynaset);
     while (!c.EOF()) {
       const QString k = claveCliente(c.Fields(0).ValueRef().text(), c.Fields(1).ValueRef().text());
       conContacto_.insert(k);
@@ -345,12 +434,38 @@ void Ejecucion::empezarLote() {
   }
   if (mails_ && mails_->indice(QStringLiteral("Mail")) >= 0) {
     db::Recordset c = base_.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion, Mail FROM MailsGenericos"),
-                                          db::dbOpenSnapshot);
+                                          db::dbOpenDynaset);
     while (!c.EOF()) {
       mailsConocidos_.insert(claveCliente(c.Fields(0).ValueRef().text(), c.Fields(1).ValueRef().text()) + QChar(0x1F) +
                              ClientesConocidos::clave(c.Fields(2).ValueRef().text()));
       c.MoveNext();
     }
+  }
+}
+
+qint64 Ejecucion::insertar(const Registro& r) {
+  std::unique_ptr<Agregador>& a = agregadores_[r.tabla];
+  if (!a) a = std::make_unique<Agregador>(base_, *r.tabla);
+  return a->agregar(r);
+}
+
+const QString& Ejecucion::compartida(const QString& delegacion) {
+  auto it = delegaciones_.constFind(delegacion);
+  if (it == delegaciones_.constEnd()) it = delegaciones_.insert(delegacion);
+  return *it;
+}
+
+void Ejecucion::conocer(ClienteConocido c, const QString& valorRelacion) {
+  c.delegacion = compartida(c.delegacion);
+  const int i = int(clientesLista_.size());
+  clientesLista_.push_back(std::move(c));
+  const SinCaso clave(valorRelacion);
+  auto it = porRelacion_.find(clave);
+  if (it == porRelacion_.end()) {
+    porRelacion_.insert(clave, {i, i});
+  } else {
+    clientesLista_[it->second].siguiente = i;
+    it->second = i;
   }
 }
 
@@ -413,8 +528,8 @@ void Ejecucion::fila(long numero) {
     }
   int encontrado = -1;
   if (!vacio(relacion)) {
-    const QList<int> candidatos = porRelacion_.value(ClientesConocidos::clave(relacion.text()));
-    for (int c : candidatos)
+    const auto candidatos = porRelacion_.constFind(SinCaso(relacion.text()));
+    for (int c = candidatos == porRelacion_.constEnd() ? -1 : candidatos->first; c >= 0; c = clientesLista_[c].siguiente)
       if (!delegacionMapeada ||
           ClientesConocidos::clave(clientesLista_[c].delegacion) == ClientesConocidos::clave(delegacionFila)) {
         encontrado = c;
@@ -438,7 +553,7 @@ void Ejecucion::fila(long numero) {
   }
 
   Registro cliente(*clientes_);
-  if (nuevo) ponerDefectos(cliente, perfil_);
+  if (nuevo) ponerDefectos(cliente);
   cliente.poner(QStringLiteral("Empresa"), Variant(empresa));
   cliente.poner(QStringLiteral("Delegacion"), Variant(delegacion));
   if (!nuevo) cliente.puestos.fill(false);  // a found client keeps its key and every value not imported
@@ -452,7 +567,7 @@ void Ejecucion::fila(long numero) {
   const QString claveMail = claveCliente(empresa, delegacion) + QChar(0x1F) + ClientesConocidos::clave(mail.text());
   if (contactos_ && columnaContacto_ >= 0 && !vacio(contacto) && !contactosConocidos_.contains(claveContacto)) {
     regContacto.emplace(*contactos_);
-    ponerDefectos(*regContacto, perfil_);
+    ponerDefectos(*regContacto);
     regContacto->poner(QStringLiteral("Empresa"), Variant(empresa));
     regContacto->poner(QStringLiteral("Delegacion"), Variant(delegacion));
     const int d = contactos_->indice(QStringLiteral("Default"));
@@ -463,7 +578,7 @@ void Ejecucion::fila(long numero) {
   }
   if (mails_ && columnaMail_ >= 0 && !vacio(mail) && !mailsConocidos_.contains(claveMail)) {
     regMail.emplace(*mails_);
-    ponerDefectos(*regMail, perfil_);
+    ponerDefectos(*regMail);
     regMail->poner(QStringLiteral("Empresa"), Variant(empresa));
     regMail->poner(QStringLiteral("Delegacion"), Variant(delegacion));
   }
@@ -529,11 +644,15 @@ void Ejecucion::fila(long numero) {
   // The row is written whole or not at all.
   base::ErrorTrap trap;
   base_.BeginTrans();
+  qint64 filaNueva = 0;
   const bool escrito = trap.run([&] {
-    if (nuevo) insertar(base_, cliente);
-    else actualizar(base_, cliente, empresa, delegacion);
-    if (regContacto) insertar(base_, *regContacto);
-    if (regMail) insertar(base_, *regMail);
+    if (nuevo) {
+      filaNueva = insertar(cliente);
+    } else {
+      actualizar(base_, cliente, clientesLista_[encontrado].fila, empresa, delegacion);
+    }
+    if (regContacto) insertar(*regContacto);
+    if (regMail) insertar(*regMail);
   });
   if (!escrito) {
     base_.Rollback();
@@ -544,9 +663,7 @@ void Ejecucion::fila(long numero) {
   ++r_.importadas;
   if (nuevo) {
     conocidos_.agregado(numeroDespues, empresa);
-    clientesLista_.append({empresa, delegacion, numeroDespues});
-    porRelacion_[ClientesConocidos::clave(relacion_ ? cliente.valor(relacion_->campo).text() : empresa)].append(
-        int(clientesLista_.size()) - 1);
+    conocer({empresa, delegacion, numeroDespues, filaNueva}, relacion_ ? cliente.valor(relacion_->campo).text() : empresa);
   } else if (numeroDespues != numeroAntes) {
     conocidos_.numeroCambiado(numeroAntes, numeroDespues);
     clientesLista_[encontrado].numero = numeroDespues;

@@ -17,8 +17,11 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
+#include "platform/base/text.h"
 #include "schema/copia.h"
 #include "schema/fdbcheck.h"
+
+#include <QRegularExpression>
 
 namespace mainwindow {
 
@@ -252,6 +255,35 @@ void DondeBase::MostrarRuta(const QString& ruta) {
   RT2.setVisible(true);
 }
 
+void DondeBase::rutaEditable(bool editable) { RT2.setLocked(!editable); }
+
+bool DondeBase::rutaEscritaValida() {
+  if (RT2.Text() == foundation::RutaParaMostrar(rutaPuesta_)) return true;  // put there, not typed
+  const QString ruta = rutaRT2();
+  const QString escrita = base::Trim(RT2.Text());
+  // A full path in drive form, ending in a file name.
+  static const QRegularExpression completa(QStringLiteral(R"(^[A-Za-z]:\\(.+\\)?[^\\]+$)"));
+  if (!completa.match(ruta).hasMatch()) {
+    ui::MsgBox(QString::fromUtf8("La ubicación escrita no es válida: ") + escrita + kCr +
+               QString::fromUtf8("Escriba la ruta completa del fichero de la base de datos, por ejemplo ") +
+               foundation::RutaParaMostrar(QString::fromLatin1(kPropuesta) + QString::fromLatin1(kNombrePropuesto)));
+    return false;
+  }
+  base::ErrorTrap trap;
+  const bool existe = trap.value([&] { return files::fileExists(ruta); }, false);
+  if (OConectar.Value() && !existe) {
+    ui::MsgBox(QStringLiteral("No existe la base de datos ") + foundation::RutaParaMostrar(ruta));
+    return false;
+  }
+  if (ONueva.Value() && existe) {
+    // A new database never takes the place of a file that is there.
+    ui::MsgBox(QStringLiteral("Ya existe el fichero ") + foundation::RutaParaMostrar(ruta) + kCr +
+               QString::fromUtf8("Para usar esa base de datos elija Conectar, o escriba otra ubicación."));
+    return false;
+  }
+  return true;
+}
+
 // The program folder, kept in the Tag, becomes the current folder again.
 void DondeBase::volverAlPrograma() {
   foundation::AppState& s = foundation::app();
@@ -273,6 +305,7 @@ void DondeBase::OVer_Click() {
   Check1.setValue(ui::vbUnchecked);
   Cambiar.setVisible(false);
   MostrarRuta(ruta);
+  rutaEditable(false);
 }
 
 void DondeBase::OCheck_Click() {
@@ -285,6 +318,7 @@ void DondeBase::OCheck_Click() {
   Check1.setEnabled(true);
   ponerRuta(foundation::app().RutaBase);
   Cambiar.setVisible(false);
+  rutaEditable(false);
 }
 
 void DondeBase::OdeNuevo_Click() {
@@ -297,6 +331,7 @@ void DondeBase::OdeNuevo_Click() {
   Check1.setValue(ui::vbChecked);
   ponerRuta(foundation::app().RutaBase);
   Cambiar.setVisible(false);
+  rutaEditable(false);
 }
 
 void DondeBase::ONueva_Click() {
@@ -310,6 +345,7 @@ void DondeBase::ONueva_Click() {
   Check1.setEnabled(false);
   MostrarRuta(CheckRuta(QString::fromLatin1(kPropuesta)) + QString::fromLatin1(kNombrePropuesto));
   Cambiar.setVisible(true);
+  rutaEditable(true);
 }
 
 void DondeBase::OConectar_Click() {
@@ -339,6 +375,7 @@ void DondeBase::OConectar_Click() {
     OVer.setValue(true);
   } else if (!elegida.isEmpty()) {
     MostrarRuta(elegida);
+    rutaEditable(true);
   }
   Check1.setValue(ui::vbUnchecked);
   Check1.setEnabled(false);
@@ -382,6 +419,7 @@ bool DondeBase::copiaPedida() const {
 void DondeBase::BAceptar_Click() {
   foundation::AppState& s = foundation::app();
   volverAlPrograma();
+  if ((ONueva.Value() || OConectar.Value()) && !rutaEscritaValida()) return;
   if (ONueva.Value()) s.RutaBase = rutaRT2();
   if (s.RutaBase.isEmpty()) s.RutaBase = rutaRT2();
 

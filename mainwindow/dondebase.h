@@ -78,6 +78,12 @@ private:
   QString rutaRT2() const;
   QString rutaPuesta_;
   void MostrarRuta(const QString& ruta);
+  // RT2 takes typing only where the option acts on a path the user gives
+  // (a new database, a database to connect to).
+  void rutaEditable(bool editable);
+  // A typed path that the option cannot use is refused with a message that
+  // names it; answers whether the path may be used.
+  bool rutaEscritaValida();
   void volverAlPrograma();
   bool copiaPedida() const;
   void empezarDeNuevo();

@@ -9,6 +9,7 @@
 #include "schema/campos.h"
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace schema {
@@ -45,7 +46,11 @@ bool asegurar(Trabajo& trabajo, QStringList& sinCambiar, const QString& tabla, c
   return false;
 }
 
-void construirTablas(Trabajo& trabajo, QStringList& sinCambiar);
+// Every table and field the live profile names, with the control type and
+// table class the build makes it with, in the build's order; the walk ends
+// at the first false answer.
+using Asegurar = std::function<bool(const QString& tabla, const QString& campo, quint8 ctrol, const QString& clase)>;
+void recorrerPerfil(const Asegurar& asegurarUno);
 
 // The tab tables the profile names and the database lacks, each made with
 // the tab's columns as the build makes them; answers them as
@@ -68,6 +73,25 @@ QStringList crearTablasQueFaltan(Trabajo& trabajo, QStringList& sinCambiar) {
   return faltan;
 }
 
+// The fields the profile names in tables that exist and lack them, each
+// added with the profile's type; the fields that exist keep their type and
+// values. Answers them as "Tabla.Campo".
+QStringList anadirCamposQueFaltan(Trabajo& trabajo, QStringList& sinCambiar) {
+  QStringList anadidos;
+  db::Database& base = app().BaseDatos;
+  recorrerPerfil([&](const QString& tabla, const QString& campo, quint8 ctrol, const QString& clase) {
+    if (tabla.isEmpty() || campo.isEmpty()) return true;
+    base::ErrorTrap trap;
+    const bool falta = trap.value(
+        [&] { return base.TableDefs().contains(tabla) && !base.TableDefs()[tabla].Fields().contains(campo); }, false);
+    if (!falta) return true;
+    if (!asegurar(trabajo, sinCambiar, tabla, campo, ctrol, clase)) return false;
+    anadidos << tabla + QLatin1Char('.') + campo;
+    return true;
+  });
+  return anadidos;
+}
+
 // The message a build ends with when fields kept their old type.
 QString textoCamposSinCambiar(const QStringList& campos) {
   return QString::fromUtf8("No se pudo cambiar el tipo de estos campos, que se quedan como estaban:") + QChar(13) +
@@ -87,24 +111,32 @@ void PasoTablasNuevas(Trabajo& trabajo) {
   QStringList sinCambiar;
   if (trabajo.modo == 3) {
     // The check repairs what a profile loaded again may name: the tables of
-    // a sector deleted meanwhile are made as the build makes them; the
-    // fields of the tables that exist are the adaptation's to change.
-    const QStringList faltaban = crearTablasQueFaltan(trabajo, sinCambiar);
-    if (!faltaban.isEmpty())
-      ui::MsgBox(QString::fromUtf8("La base de datos no tenía estas tablas de apartados que el perfil nombra") +
-                     (trabajo.fallido ? QString::fromUtf8(" (no se pudieron crear todas):")
-                                      : QString::fromUtf8("; se han creado vacías:")) +
-                     QChar(13) + faltaban.join(QChar(13)),
+    // a sector deleted meanwhile are made as the build makes them, and the
+    // fields missing from tables that exist are added; the type of a field
+    // that exists is the adaptation's to change.
+    // What was repaired, in one box per kind, with the lines it names.
+    const auto decir = [&](const char* que, const char* fallo, const char* hecho, const QStringList& lineas) {
+      if (lineas.isEmpty()) return;
+      ui::MsgBox(QString::fromUtf8(que) + QString::fromUtf8(trabajo.fallido ? fallo : hecho) + QChar(13) +
+                     lineas.join(QChar(13)),
                  ui::vbOKOnly);
+    };
+    decir("La base de datos no tenía estas tablas de apartados que el perfil nombra", " (no se pudieron crear todas):",
+          "; se han creado vacías:", crearTablasQueFaltan(trabajo, sinCambiar));
+    if (trabajo.fallido) return;
+    decir("Las tablas de la base de datos no tenían estos campos que el perfil nombra", " (no se pudieron añadir todos):",
+          "; se han añadido:", anadirCamposQueFaltan(trabajo, sinCambiar));
     return;
   }
-  construirTablas(trabajo, sinCambiar);
+  recorrerPerfil([&](const QString& tabla, const QString& campo, quint8 ctrol, const QString& clase) {
+    return asegurar(trabajo, sinCambiar, tabla, campo, ctrol, clase);
+  });
   if (!sinCambiar.isEmpty()) ui::MsgBox(textoCamposSinCambiar(sinCambiar), ui::vbOKOnly);
 }
 
 namespace {
 
-void construirTablas(Trabajo& trabajo, QStringList& sinCambiar) {
+void recorrerPerfil(const Asegurar& asegurarUno) {
   const foundation::Perfil& p = app().Perfil;
 
   for (int pasada = 1; pasada <= 2; ++pasada) {
@@ -119,12 +151,12 @@ void construirTablas(Trabajo& trabajo, QStringList& sinCambiar) {
       const std::optional<quint8> ctrol = tipoControl(d);
 
       const QString claseCampo = pasada == 1 ? claseSegunTipo(tipo, segmento) : segmento;
-      if (ctrol && !asegurar(trabajo, sinCambiar, tabla, campo, *ctrol, claseCampo)) return;
+      if (ctrol && !asegurarUno(tabla, campo, *ctrol, claseCampo)) return;
       if (!origen.isEmpty()) {
         QString tablaOrigen, campoOrigen;
         PartirOrigen(origen, tablaOrigen, campoOrigen);
         const QString claseOrigen = pasada == 1 ? claseSegunTipo(tipo, segmento) : QStringLiteral("21");
-        if (!asegurar(trabajo, sinCambiar, tablaOrigen, campoOrigen, 1, claseOrigen)) return;
+        if (!asegurarUno(tablaOrigen, campoOrigen, 1, claseOrigen)) return;
       }
     }
   }
@@ -134,16 +166,16 @@ void construirTablas(Trabajo& trabajo, QStringList& sinCambiar) {
       const QString tabla = Item(p.DefApartados(s, t), 2);
       for (int c = 0; c < ColumnasDeApartado(s, t); ++c) {
         const quint8 tipo = p.TipoColumnas(s, t, c);
-        if (!asegurar(trabajo, sinCambiar, tabla, Item(p.NombreColumnas(s, t, c), 2), tipo, QStringLiteral("20"))) return;
+        if (!asegurarUno(tabla, Item(p.NombreColumnas(s, t, c), 2), tipo, QStringLiteral("20"))) return;
         if (tipo != 30) continue;
         const QString& param = p.ParamColumnas(s, t, c);
         const QString clase = Item(param, 7);
         if (clase == QLatin1String("2") && !Item(param, 3).isEmpty()) {
           QString tablaOrigen, campoOrigen;
           PartirOrigen(Item(param, 3), tablaOrigen, campoOrigen);
-          if (!asegurar(trabajo, sinCambiar, tablaOrigen, campoOrigen, 1, QStringLiteral("21"))) return;
+          if (!asegurarUno(tablaOrigen, campoOrigen, 1, QStringLiteral("21"))) return;
         } else if (clase == QLatin1String("1")) {
-          if (!asegurar(trabajo, sinCambiar, Item(param, 5), Item(param, 4), 1, QStringLiteral("22"))) return;
+          if (!asegurarUno(Item(param, 5), Item(param, 4), 1, QStringLiteral("22"))) return;
         }
       }
     }

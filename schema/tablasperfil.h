@@ -1,6 +1,8 @@
 // Step 9 of the schema job, "Construyendo Tablas nuevas". The check (mode 3)
 // only makes the tab tables the profile names and the database lacks, with
-// their columns, and says which in an OK box. Modes 0, 1 and 2:
+// their columns, then adds to the tables that exist the fields of the walk
+// below that they lack (with the profile's type; a field that exists keeps
+// its type and values), and says which in an OK box each. Modes 0, 1 and 2:
 // makes the database hold every table and field the live profile names,
 // through CheckTablaCampo (campos.h):
 //   - two passes over the client-card field descriptors (slots 0 to 200;

@@ -33,6 +33,17 @@ namespace sectors {
 
 namespace {
 
+// The word under a tab whose table the database did not have.
+QString TextoTablaQueFaltaba(const QString& tabla, foundation::AperturaApartado apertura) {
+  if (apertura == foundation::AperturaApartado::Creada)
+    return QString::fromUtf8("La tabla %1 de este apartado no estaba en la base de datos: se ha creado vacía. "
+                             "\"Comprobar y reparar Datos\" le añade los campos de sus columnas.")
+        .arg(tabla);
+  return QString::fromUtf8("No es posible abrir la tabla %1 de este apartado: falta en la base de datos o no se "
+                           "puede leer. No se muestran registros.")
+      .arg(tabla);
+}
+
 constexpr int kImagenHistoria = 30;
 constexpr int kImagenSectorInfo = 31;
 
@@ -161,7 +172,10 @@ void LadoRegistros::MostrarApartado(int sector, quint8 apartado) {
   base::ErrorTrap trap;
   s.SectorActual = sector;
   s.ApartadoActual = apartado;
-  foundation::AbrirApartado(sector, apartado);
+  const foundation::AperturaApartado apertura = foundation::AbrirApartado(sector, apartado);
+  // A tab whose rows cannot be read lists none, never the rows of the tab
+  // shown before it.
+  if (apertura == foundation::AperturaApartado::NoAbierta) s.RsApartado = db::Recordset();
   // The level decides what the fill lists, so it comes first.
   const bool nivelLeido = trap.run([this] { ComprobarSeguridadAccesoGrid(c_.RGrid); });
   c_.RGrid.setVisible(true);
@@ -192,6 +206,11 @@ void LadoRegistros::MostrarApartado(int sector, quint8 apartado) {
                                              "no se muestran sus registros."));
   } else if (catalogado) {
     EscribirInfo(c_.info, nombre, QStringLiteral("\r") + descripcion);
+  }
+  if (apertura != foundation::AperturaApartado::Abierto) {
+    // The empty grid says why: the tab's table was missing from the database.
+    if (!catalogado) nombre = foundation::LeerDato(s.Perfil.DefApartados(sector, apartado), 1);
+    EscribirInfo(c_.info, nombre, QStringLiteral("\r") + TextoTablaQueFaltaba(tabla, apertura));
   }
   imagenInfo(c_, kImagenSectorInfo);
 }

@@ -8,6 +8,7 @@
 #include "platform/base/errors.h"
 #include "platform/db/db.h"
 #include "foundation/mensaje.h"
+#include "foundation/rutas.h"
 #include "platform/base/text.h"
 #include "platform/files/paths.h"
 // commandbar.h keeps a QPointer<QWidget>, which needs the complete type.
@@ -62,7 +63,7 @@ qint16 BuscarRegistro(const QString& nombre, RegUsuario* registro, FalloSegurida
 }
 
 QString FicheroSeguridad() {
-  return files::folderOf(foundation::app().RutaBase) + QStringLiteral("VelSeg.ini");
+  return foundation::RutaParaMostrar(files::folderOf(foundation::app().RutaBase) + QStringLiteral("VelSeg.ini"));
 }
 
 bool SeguridadActivadaEnBase() {
@@ -106,8 +107,9 @@ bool LeerCabeceraArranque() {
   }
   if (fallo == FalloSeguridad::SinFichero && SeguridadActivadaEnBase()) {
     const QString carpeta = files::folderOf(s.RutaBase);
-    foundation::Mensaje(kFicherosAusentes, carpeta + QStringLiteral("VelSeg.ini, ") + carpeta +
-                                               QStringLiteral("Registro.ini"));
+    foundation::Mensaje(kFicherosAusentes, foundation::RutaParaMostrar(carpeta + QStringLiteral("VelSeg.ini")) +
+                                               QStringLiteral(", ") +
+                                               foundation::RutaParaMostrar(carpeta + QStringLiteral("Registro.ini")));
     return false;
   }
   if (fallo == FalloSeguridad::SinFichero) {

@@ -37,8 +37,9 @@ QStringList ListaGestores();
 // fallo receives the reason of an answer 2, as AccesoSeguridad gives it.
 qint16 BuscarRegistro(const QString& nombre, RegUsuario* registro = nullptr, FalloSeguridad* fallo = nullptr);
 
-// The security file VelSeg.ini of the database folder, in drive form (for
-// the messages that name it).
+// The security file VelSeg.ini of the database folder, for the messages that
+// name it: in the form this desktop names it (foundation::RutaParaMostrar,
+// "/home/ana/Veldb/VelSeg.ini"), never the drive form the records keep.
 QString FicheroSeguridad();
 
 // The start-up's reading of the security header (operation 7) into

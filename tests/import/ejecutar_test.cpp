@@ -7,6 +7,7 @@
 #include "foundation/descriptores.h"
 #include "foundation/perfilfichero.h"
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -15,20 +16,23 @@ using importacion::NodoMapeo;
 using pruebas::Hoja;
 using pruebas::ImportacionPrueba;
 
-// Answers boxes with Yes/OK; asks the run to stop once `pararTras` rows ran.
+// Answers boxes with Yes/OK (or `respuesta`); asks the run to stop once `pararTras` rows ran.
 class VistaPrueba : public importacion::VistaImportacion {
 public:
   int pararTras = -1;
   int filas = 0;
   bool parada = false;
   QStringList mensajes;
+  int respuesta = ui::vbYes;
+  std::function<void()> alPreguntar;  // runs while a box is up
   bool detenida() override { return parada || (pararTras >= 0 && filas >= pararTras); }
   void detener() override { parada = true; }
   void progreso(double) override { ++filas; }
   void eventos() override {}
   int mensaje(const QString& texto, int) override {
     mensajes << texto;
-    return ui::vbYes;
+    if (alPreguntar) alPreguntar();
+    return respuesta;
   }
 };
 
@@ -173,6 +177,39 @@ TEST_F(RunPrueba, EmptySourceIsToldAndWritesNothing) {
   EXPECT_EQ(vista.mensajes,
             QStringList({"El origen de datos, esta vacio, intente selecionar otra tabla o Hoja, para importar."}));
   EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")), QStringList({"0"}));
+}
+
+TEST_F(RunPrueba, AClientAddedByAnotherWorkstationBetweenBatchesIsFound) {
+  // A lookup list that cannot be fed closes the batch and asks; while the box
+  // is up another workstation adds "Otra". The next batch must know of it:
+  // the row that names it updates that client instead of adding another, and
+  // ACME's number is counted with it.
+  foundation::Perfil& p = estado->Perfil;
+  int lista = -1;
+  for (int c = 0; c < foundation::kFieldSlots && lista < 0; ++c) {
+    const QString& d = p.DefCampos(c);
+    if (d != QLatin1String("255") && importacion::LeerDato(d, 9) == QLatin1String("32") &&
+        importacion::LeerDato(d, 11) == QLatin1String("Clientes"))
+      lista = c;
+  }
+  ASSERT_GE(lista, 0);
+  const QString campoLista = importacion::LeerDato(p.DefCampos(lista), 10);
+  p.DefCampos(lista) = foundation::CambiarDato(p.DefCampos(lista), 8, QStringLiteral("NoExiste-Valor"));
+  ASSERT_TRUE(foundation::GuardarPerfil());
+  vista.alPreguntar = [this] {
+    db::Database otra = db::OpenDatabase(estado->RutaBase);
+    otra.Execute(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion, NrCliente, Fax) VALUES ('Otra', 'CENTRAL', '7', 'f0')"));
+    otra.Close();
+  };
+  vista.respuesta = ui::vbNo;
+  const auto r = importar({QStringLiteral("Hoja"), {"Empresa", "Lista", "Fax"},
+                           {{QStringLiteral("ACME"), QStringLiteral("valor"), QStringLiteral("f1")},
+                            {QStringLiteral("Otra"), base::Variant::null(), QStringLiteral("f2")}}},
+                          nodos({{"ClientesEmpresa", "Empresa"}, {"Clientes" + campoLista, "Lista"}, {"ClientesFax", "Fax"}}));
+  EXPECT_TRUE(r.completo);
+  EXPECT_EQ(vista.mensajes.size(), 1);
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, NrCliente, Fax FROM Clientes ORDER BY Empresa")),
+            QStringList({"ACME|2|f1", "Otra|7|f2"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // login), its fatal ends, the program distribution inside it, and the
 // shut-down's order.
 #include "mainwindow/arranque.h"
+#include "platform/files/paths.h"
 
 #include "foundation/descriptores.h"
 #include "foundation/abrirbase.h"
@@ -239,7 +240,8 @@ TEST_P(ArranqueDanado, NeverOpensTheMainWindowWithoutALogin) {
   EXPECT_TRUE(arrancar());
   EXPECT_EQ(driver.modalCount("Intro"), 0);
   ASSERT_EQ(driver.prompts().size(), 1);
-  EXPECT_TRUE(driver.prompts()[0].startsWith("No es posible leer el fichero de seguridad c:\\Veldb\\VelSeg.ini"));
+  EXPECT_TRUE(driver.prompts()[0].startsWith("No es posible leer el fichero de seguridad " +
+                                             files::toHost("c:\\Veldb\\VelSeg.ini")));
   EXPECT_FALSE(vp->Visible());
 }
 
@@ -267,7 +269,8 @@ TEST_F(ArranqueTest, MissingSecurityFilesAfterHighSecurityEndTheStart) {
   EXPECT_TRUE(arrancar());
   ASSERT_EQ(driver.prompts().size(), 1);
   EXPECT_TRUE(driver.prompts()[0].startsWith(
-      "Faltan los ficheros de seguridad c:\\Veldb\\VelSeg.ini, c:\\Veldb\\Registro.ini"))
+      "Faltan los ficheros de seguridad " + files::toHost("c:\\Veldb\\VelSeg.ini") + ", " +
+      files::toHost("c:\\Veldb\\Registro.ini")))
       << driver.prompts()[0].toStdString();
   EXPECT_FALSE(vp->Visible());
   EXPECT_NE(foundation::app().CabeceraSeguridad.Nombre.value, "0");

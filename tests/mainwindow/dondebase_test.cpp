@@ -184,6 +184,45 @@ TEST_F(DondeBaseTest, CambiarProposesAnEmptyFolderAndNeverADriveRoot) {
   w.Unload();
 }
 
+// The location box takes a path typed in this desktop's form; the start-up
+// record keeps it in drive form. What the option cannot use is refused,
+// naming it, and the window stays.
+TEST_F(DondeBaseTest, ANewDatabaseGoesWhereTheUserTypedItsHostPath) {
+  dir.write("Ocupado/Clientes.mdb", "otra cosa");
+  const QString escrita = dir.host("Datos/Mi Base.mdb");
+  QStringList avisos;
+  driver.onModal<DondeBase>("DondeBase", [&](DondeBase& w) {
+    EXPECT_FALSE(w.RT2.Locked());
+    struct Caso {
+      QString texto;
+      QString aviso;
+    } rechazos[] = {
+        {"Clientes.mdb", QString::fromUtf8("La ubicación escrita no es válida: Clientes.mdb")},
+        {dir.host("Ocupado/Clientes.mdb"), "Ya existe el fichero " + dir.host("Ocupado/Clientes.mdb")},
+    };
+    for (const Caso& c : rechazos) {
+      w.RT2.setText({});
+      ASSERT_TRUE(driver.type(w.RT2, c.texto));
+      driver.answer(ui::vbOK);
+      ASSERT_TRUE(driver.click(w.BAceptar));
+      ASSERT_TRUE(w.Loaded());
+      EXPECT_TRUE(driver.prompts().last().startsWith(c.aviso)) << driver.prompts().last().toStdString();
+      EXPECT_TRUE(w.BAceptar.Enabled());
+    }
+    w.RT2.setText({});
+    ASSERT_TRUE(driver.type(w.RT2, escrita));
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(w.BAceptar));
+  });
+  arrancar();
+  EXPECT_EQ(driver.prompts().last(), kReinicio);
+  EXPECT_EQ(dir.read("Ocupado/Clientes.mdb"), "otra cosa");
+  const QString base = leerConfigInicio().BaseInicio;
+  EXPECT_TRUE(base.startsWith("C:\\", Qt::CaseInsensitive)) << base.toStdString();
+  EXPECT_EQ(files::toHost(base), escrita);
+  EXPECT_EQ(clientes(base), QStringList({"Primer Cliente/MUESTRA"}));
+}
+
 // The options of a running program, opened from the menu.
 class DondeBaseInstalado : public ProgramaTest {
 protected:
@@ -304,6 +343,31 @@ TEST_F(DondeBaseInstalado, ConnectingElsewhereWritesTheStartUpRecordAndRestarts)
   EXPECT_EQ(driver.prompts(), QStringList({kReinicio}));
   EXPECT_FALSE(vp->Loaded());
   EXPECT_TRUE(foundation::app().Saliendo);
+}
+
+// Connecting takes a typed host path too, but only to a file that is there;
+// the options that act on the open database keep the box read-only.
+TEST_F(DondeBaseInstalado, ConnectingTakesATypedHostPathOfAnExistingDatabase) {
+  QDir().mkpath(dir.host("Otra"));
+  files::copyFile(kBase, "C:\\Otra\\Base.mdb");
+  abrir([&](DondeBase& w) {
+    EXPECT_TRUE(w.RT2.Locked());
+    driver.chooseFile("C:\\Segunda\\Base.mdb");
+    driver.click(w.OConectar);
+    EXPECT_FALSE(w.RT2.Locked());
+    w.RT2.setText({});
+    ASSERT_TRUE(driver.type(w.RT2, dir.host("Nada/Base.mdb")));
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+    ASSERT_TRUE(w.Loaded());
+    EXPECT_EQ(driver.prompts().last(), "No existe la base de datos " + dir.host("Nada/Base.mdb"));
+    w.RT2.setText({});
+    ASSERT_TRUE(driver.type(w.RT2, dir.host("Otra/Base.mdb")));
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+  });
+  EXPECT_EQ(files::toHost(leerConfigInicio().BaseInicio), dir.host("Otra/Base.mdb"));
+  EXPECT_EQ(driver.prompts().last(), kReinicio);
 }
 
 TEST_F(DondeBaseInstalado, StartingAgainBacksUpThenRebuildsFromTheStandardProfile) {

@@ -196,4 +196,40 @@ TEST_F(CheckDBFrame, TheCheckMakesTheTabTablesTheProfileNamesAndSaysWhich) {
   EXPECT_EQ(driver.prompts().size(), 1);
 }
 
+// A profile loaded again names fields its tables lack: the check adds them
+// with the profile's types and leaves the fields that exist as they are,
+// even where the profile would give them another type.
+TEST_F(CheckDBFrame, TheCheckAddsOnlyTheMissingFieldsAndSaysWhich) {
+  crearBase();
+  crearTabla("Visitas", {"Empresa", "Delegacion", "Fecha"});
+  estado->BaseDatos.Execute("INSERT INTO Visitas VALUES ('Acme', 'Central', 'el lunes')");
+  foundation::Perfil& p = estado->Perfil;
+  p.DefCampos(2) = descriptorCampo("Clientes", "Alta", 0);
+  p.NumSectores = 1;
+  p.DefSectores(0) = "0,1,1,Ventas";
+  p.DefApartados(0, 0) = ",1,3,Visitas,Visitas";
+  p.TipoColumnas(0, 0, 0) = 0;  // a date column over a Text field
+  p.NombreColumnas(0, 0, 0) = "Fecha,Fecha";
+  p.TipoColumnas(0, 0, 1) = 5;
+  p.NombreColumnas(0, 0, 1) = "Importe,Importe";
+  p.TipoColumnas(0, 0, 2) = 2;
+  p.NombreColumnas(0, 0, 2) = "Notas,Notas";
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(correr(3));
+  db::TableDef t = estado->BaseDatos.TableDefs()["Visitas"];
+  EXPECT_EQ(t.Fields("Fecha").Type(), db::dbText);
+  EXPECT_EQ(t.Fields("Importe").Type(), db::dbCurrency);
+  EXPECT_EQ(t.Fields("Notas").Type(), db::dbMemo);
+  EXPECT_EQ(estado->BaseDatos.TableDefs()["Clientes"].Fields("Alta").Type(), db::dbDate);
+  db::Recordset rs = estado->BaseDatos.OpenRecordset("SELECT * FROM Visitas", db::dbOpenSnapshot);
+  EXPECT_EQ(rs["Fecha"].Value().text(), "el lunes");
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_EQ(driver.prompts()[0],
+            QString::fromUtf8("Las tablas de la base de datos no tenían estos campos que el perfil nombra; se han "
+                              "añadido:\rClientes.Alta\rVisitas.Importe\rVisitas.Notas"));
+  // Nothing missing any more: the next check says nothing.
+  ASSERT_TRUE(correr(3));
+  EXPECT_EQ(driver.prompts().size(), 1);
+}
+
 }  // namespace

@@ -123,6 +123,48 @@ TEST_F(LadoRegistrosTest, ATabClickWorksOutTheLevelThenFillsTheGrid) {
   EXPECT_TRUE(nodo("SSoporte").Expanded());
 }
 
+// A tab whose table the database lacks (a profile loaded again names a
+// sector deleted meanwhile) says so under its empty grid: a table made now
+// on first use, or one that cannot be opened, whose grid never lists the
+// rows of the tab shown before.
+TEST_F(LadoRegistrosTest, ATabWhoseTableIsMissingSaysWhichTable) {
+  registro("Visitas", "Central", base::Date::fromParts(2026, 3, 1, 10, 30), "Primera");
+  struct Caso {
+    const char* nombre;
+    std::function<void()> estropear;
+    QString info;
+  } casos[] = {
+      {"missing: made now", [&] { estado->BaseDatos.TableDefs().Delete("Llamadas"); },
+       QString::fromUtf8("Llamadas\r\nLa tabla Llamadas de este apartado no estaba en la base de datos: se ha creado "
+                         "vacía. \"Comprobar y reparar Datos\" le añade los campos de sus columnas.")},
+      {"cannot be opened",
+       [&] {
+         estado->BaseDatos.TableDefs().Delete("Llamadas");
+         db::TableDef t = estado->BaseDatos.CreateTableDef("Llamadas");
+         t.Fields().Append(t.CreateField("Otro", db::dbText));  // no Fecha, no client fields
+         estado->BaseDatos.TableDefs().Append(t);
+       },
+       QString::fromUtf8("Llamadas\r\nNo es posible abrir la tabla Llamadas de este apartado: falta en la base de "
+                         "datos o no se puede leer. No se muestran registros.")},
+  };
+  for (const Caso& c : casos) {
+    lado->VerApartados();
+    ASSERT_TRUE(driver.clickNode(ventana.T2, "0Visitas")) << c.nombre;
+    ASSERT_EQ(ventana.RGrid.TextMatrix(1, 0), "01/03/2026 10:30:00") << c.nombre;
+    c.estropear();
+    ASSERT_TRUE(driver.clickNode(ventana.T2, "1Llamadas")) << c.nombre;
+    EXPECT_EQ(ventana.RGrid.TextMatrix(1, 0), "") << c.nombre;
+    EXPECT_EQ(ventana.RGrid.TextMatrix(1, 1), "") << c.nombre;
+    EXPECT_EQ(ventana.info.Text(), c.info) << c.nombre << ": " << ventana.info.Text().toStdString();
+  }
+  // Once there, the table opens as any other: nothing more is said.
+  estado->BaseDatos.TableDefs().Delete("Llamadas");
+  ASSERT_TRUE(driver.clickNode(ventana.T2, "1Llamadas"));
+  ASSERT_TRUE(driver.clickNode(ventana.T2, "0Visitas"));
+  ASSERT_TRUE(driver.clickNode(ventana.T2, "1Llamadas"));
+  EXPECT_TRUE(ventana.info.Text().startsWith("Visitas comerciales")) << ventana.info.Text().toStdString();
+}
+
 TEST_F(LadoRegistrosTest, ASectorClickShowsItsManagerAndItsActivity) {
   registro("Visitas", "Central", base::Date::now());
   lado->VerApartados();

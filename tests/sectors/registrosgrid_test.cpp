@@ -3,6 +3,7 @@
 #include "sectors/registrosgrid.h"
 
 #include "platform/files/fileops.h"
+#include "platform/files/paths.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "sectors/avisoborrar.h"
@@ -10,6 +11,7 @@
 #include "tests/sectors/sectores_prueba.h"
 
 #include <QTime>
+#include <sqlite3.h>
 
 using pruebas::Columna;
 
@@ -119,6 +121,54 @@ TEST_F(RegistrosGridTest, FilesThatCannotGoAreNamedAndNothingOutsideTheRootIsTou
   EXPECT_TRUE(texto.contains(fuera)) << texto.toStdString();
   EXPECT_TRUE(texto.contains(subiendo)) << texto.toStdString();
   EXPECT_TRUE(texto.contains(fijo)) << texto.toStdString();
+}
+
+// A stored path whose last components start at the documents folder and
+// then climb out of it: taken onto the open database it still begins with
+// the documents root, so only the refusal of ".." keeps the file outside.
+TEST_F(RegistrosGridTest, APathClimbingOutOfTheDocumentsFolderIsNeverDeleted) {
+  apartado({{0, "Fecha"}, {255, "Doc", {{1, "1"}}}});
+  doc("dentro.doc");  // the documents folder exists
+  const QString fuera = fichero("C:\\otro\\b\\secreto.doc");
+  const QString subiendo = "C:\\db\\Clientes Documentos\\..\\..\\otro\\b\\secreto.doc";
+  registro({"Fecha", "Doc"}, {dia(1), subiendo});
+  rellenar();
+  respuestaAviso(true);
+  driver.answer(ui::vbOK);
+  seleccionar(1);
+  sectors::BorrarSeleccionRegGrid(RGrid, nullptr);
+  EXPECT_TRUE(filas("Doc").isEmpty());
+  EXPECT_TRUE(existe(fuera));
+  ASSERT_EQ(driver.boxes().size(), 1);
+  EXPECT_TRUE(driver.boxes().first().prompt.contains(subiendo)) << driver.boxes().first().prompt.toStdString();
+}
+
+// The record goes first and its files only after it: a record the database
+// refuses to delete keeps its documents.
+TEST_F(RegistrosGridTest, ARecordThatCannotBeDeletedKeepsItsDocuments) {
+  apartado({{0, "Fecha"}, {255, "Doc", {{1, "1"}}}});
+  const QString a = doc("a.doc");
+  registro({"Fecha", "Doc"}, {dia(1), a});
+  {
+    // Another program refuses every delete of the table.
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(files::toHost(estado->RutaBase).toUtf8().constData(), &otro), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(otro,
+                           "CREATE TRIGGER SinBorrar BEFORE DELETE ON Visitas BEGIN SELECT RAISE(ABORT, 'no'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(otro);
+  }
+  rellenar();
+  respuestaAviso(true);
+  driver.answer(ui::vbOK);
+  seleccionar(1);
+  sectors::BorrarSeleccionRegGrid(RGrid, nullptr);
+  EXPECT_EQ(filas("Doc"), QStringList{a});
+  EXPECT_TRUE(existe(a));
+  ASSERT_EQ(driver.boxes().size(), 1);
+  EXPECT_TRUE(driver.boxes().first().prompt.startsWith(
+      QString::fromUtf8("No es posible borrar el registro; se conserva con sus documentos.")));
 }
 
 TEST_F(RegistrosGridTest, ADuplicateGetsNowTheNextCodeAndItsOwnDocumentCopy) {

@@ -1,6 +1,7 @@
 // The login dialog and the password change, driven through the test driver
 // on a real security file and client database.
 #include "security/intro.h"
+#include "platform/files/paths.h"
 
 #include "foundation/textosventanas.h"
 #include "platform/ui/dialogs.h"
@@ -259,7 +260,7 @@ TEST_F(CambioClave, AFailedRewriteKeepsTheOldPasswordAndSaysSo) {
   });
   ASSERT_EQ(driver.prompts().size(), 1);
   EXPECT_TRUE(driver.prompts()[0].startsWith("La clave NO ha sido cambiada: no fue posible guardarla en el fichero "
-                                             "de seguridad c:\\Veldb\\VelSeg.ini"))
+                                             "de seguridad " + files::toHost("c:\\Veldb\\VelSeg.ini")))
       << driver.prompts()[0].toStdString();
   EXPECT_TRUE(security::ComprobarClave(st->GestorActual, "Vieja1"));
   EXPECT_EQ(dir.read("Veldb/VelSeg.ini"), antes);

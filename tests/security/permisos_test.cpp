@@ -1,6 +1,7 @@
 // The permissions window in both roles, the security level window and the
 // rights on the command-bar store.
 #include "security/nseguridad.h"
+#include "platform/files/paths.h"
 #include "security/programa.h"
 #include "security/vpermisos.h"
 
@@ -302,7 +303,8 @@ TEST_F(Permisos, ARecordThatCouldNotBeReadIsNeverTakenForANewManager) {
   });
   ASSERT_EQ(driver.prompts().size(), 2);
   for (const QString& p : driver.prompts())
-    EXPECT_TRUE(p.startsWith("No es posible leer el registro de seguridad del Gestor en el fichero c:\\Veldb\\VelSeg.ini"))
+    EXPECT_TRUE(p.startsWith("No es posible leer el registro de seguridad del Gestor en el fichero " +
+                             files::toHost("c:\\Veldb\\VelSeg.ini")))
         << p.toStdString();
   EXPECT_EQ(dir.read("Veldb/VelSeg.ini"), bueno);
 }
@@ -391,8 +393,8 @@ TEST_F(Nivel, BothFilesGoneDuringTheChangeTheAnswerAndMemoryFollowTheFile) {
   EXPECT_EQ(registro(1).Nombre.value, "0");
   EXPECT_EQ(st->NivelSeguridad(), "0");
   EXPECT_TRUE(driver.prompts().last().startsWith(
-      QString::fromUtf8("El fichero de seguridad c:\\Veldb\\VelSeg.ini no existía y se ha creado de nuevo con el nivel de "
-                        "seguridad baja")))
+      "El fichero de seguridad " + files::toHost("c:\\Veldb\\VelSeg.ini") +
+      QString::fromUtf8(" no existía y se ha creado de nuevo con el nivel de seguridad baja")))
       << driver.prompts().last().toStdString();
 }
 

@@ -1,6 +1,7 @@
 // The rights applied to the commands (the table), the start-up's reading of
 // the security level, and the temporary passwords.
 #include "security/programa.h"
+#include "platform/files/paths.h"
 
 #include "foundation/appstate.h"
 #include "platform/ui/dialogs.h"
@@ -114,7 +115,8 @@ TEST_F(CabeceraArranque, AFileThatCannotBeUsedNeverGivesLowSecurity) {
     driver.answer(ui::vbOK);
     EXPECT_FALSE(security::LeerCabeceraArranque()) << c.que;
     ASSERT_EQ(driver.prompts().size(), 1) << c.que;
-    EXPECT_TRUE(driver.prompts()[0].startsWith("No es posible leer el fichero de seguridad c:\\Veldb\\VelSeg.ini"))
+    EXPECT_TRUE(driver.prompts()[0].startsWith("No es posible leer el fichero de seguridad " +
+                                               files::toHost("c:\\Veldb\\VelSeg.ini")))
         << driver.prompts()[0].toStdString();
     EXPECT_NE(st->CabeceraSeguridad.Nombre.value, "0") << c.que;
   }
