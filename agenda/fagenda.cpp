@@ -17,6 +17,7 @@
 #include "platform/base/text.h"
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
+#include "resources/imagelists.h"
 #include "sectors/accesogrid.h"
 #include "sectors/rellenarrgrid.h"
 #include "security/programa.h"
@@ -34,6 +35,8 @@ constexpr int kGris = 0xE0E0E0;
 constexpr int kMensajeSinGestores = 100;
 constexpr int kMensajeSinGestorSector = 110;
 const QString kPrivat = QStringLiteral("PRIVAT");
+// The details panel counts its selections in text whose line breaks are CR LF.
+const QString kSalto = QStringLiteral("\r\n");
 
 QString item(const QString& d, int n) { return foundation::readItem(d, n); }
 int numero(const QString& t) { return int(std::lround(base::Val(t))); }
@@ -188,6 +191,56 @@ FAgenda::FAgenda() : Form("FAgenda") {
   GHoras.MouseDown = [this](int b, int s, float x, float y) { GHoras_MouseDown(b, s, x, y); };
   GHoras.MouseUp = [this](int b, int s, float x, float y) { GHoras_MouseUp(b, s, x, y); };
   GHoras.MouseMove = [this](int b, int s, float x, float y) { GHoras_MouseMove(b, s, x, y); };
+  // While a hosted list is dropped down its keys go to the list.
+  for (ui::ComboBox* c : {&CGestor, &CVer}) {
+    c->GotFocus = [this] { cmdBar0.setShortcutsOn(false); };
+    c->LostFocus = [this] { cmdBar0.setShortcutsOn(true); };
+  }
+}
+
+namespace {
+
+// The panels of the bar AGENDA1 and the list each hosts.
+void prestarListas(ui::ComboBox* gestor, ui::ComboBox* ver) {
+  ui::CommandStore& store = ui::CommandStore::shared();
+  store.Item(QStringLiteral("CGESTOR")).setPanelControl(gestor);
+  store.Item(QStringLiteral("CVER")).setPanelControl(ver);
+}
+
+// The panels are left empty when they still hold this window's lists.
+void devolverListas(ui::ComboBox& gestor, ui::ComboBox& ver) {
+  base::ErrorTrap trap;
+  trap.run([&] {
+    ui::CommandStore& store = ui::CommandStore::shared();
+    if (store.Item(QStringLiteral("CGESTOR")).PanelControl() == &gestor)
+      store.Item(QStringLiteral("CGESTOR")).setPanelControl(nullptr);
+    if (store.Item(QStringLiteral("CVER")).PanelControl() == &ver)
+      store.Item(QStringLiteral("CVER")).setPanelControl(nullptr);
+  });
+}
+
+}  // namespace
+
+FAgenda::~FAgenda() {
+  if (conBarra_) devolverListas(CGestor, CVer);
+}
+
+void FAgenda::colocar() {
+  base::ErrorTrap trap;
+  cmdBar0.setVisible(conBarra_);
+  LGestor.setVisible(!conBarra_);
+  LVer.setVisible(!conBarra_);
+  int arriba = 420;
+  if (conBarra_) {
+    trap.run([&] { cmdBar0.Move(0, 0, Width(), 630); });
+    arriba = 660;
+  }
+  LFActual.setTop(arriba);
+  Ano.setTop(arriba);
+  GHoras.setTop(arriba + 360);
+  Meses.setTop(arriba + 360);
+  // The year list stands over the right end of the date banner.
+  trap.run([&] { Ano.ZOrder(0); });
 }
 
 void FAgenda::Form_Load() {
@@ -209,6 +262,16 @@ void FAgenda::Form_Load() {
   GHoras.setColWidth(kColMinutos, 350);
   GHoras.setColWidth(kColTexto, qMax(0, GHoras.Width() - 590 - 350 - 300));
   for (int c = kColVence; c < kColumnasAgenda; ++c) GHoras.setColWidth(c, 0);
+  // The bar AGENDA1 hosts the two lists.
+  conBarra_ = trap.run([&] {
+    prestarListas(&CGestor, &CVer);
+    base::ErrorTrap imagenes;
+    imagenes.run([&] { pictures::fillImageList(ILAgenda, QStringLiteral("FAgenda.ILAgenda")); });
+    cmdBar0.setToolBarImageList(&ILAgenda);
+    cmdBar0.setBar(QStringLiteral("AGENDA1"));
+  });
+  if (!conBarra_) devolverListas(CGestor, CVer);
+  colocar();
   columnasAgenda_ = 0;
   Timer1.setEnabled(true);
 }
@@ -217,8 +280,11 @@ void FAgenda::Form_Resize() {
   if (WindowState() == ui::vbMinimized) return;
   base::ErrorTrap trap;
   trap.run([&] {
-    Meses.setMonthRows(Height() > 4105 ? Height() / 2600 : 1);
+    // As many whole months as the height below the bar leaves room for.
+    const int mes = ui::MonthView::monthHeight() * 15;
+    Meses.setMonthRows(Height() > 4105 ? qMax(1, (ScaleHeight() - Meses.Top() - 60) / mes) : 1);
     LFActual.setWidth(Width());
+    if (conBarra_) cmdBar0.setWidth(Width());
     Meses.setLeft(qMax(0, ScaleWidth() - Meses.Width()));
     Ano.setLeft(Meses.Left() + 80);
     GHoras.setHeight(qMax(0, ScaleHeight() - GHoras.Top() - 2 - InfoReg.Height() - 400));
@@ -235,6 +301,8 @@ void FAgenda::Form_Resize() {
 
 void FAgenda::Form_Unload(int&) {
   foundation::AppState& s = foundation::app();
+  if (conBarra_) devolverListas(CGestor, CVer);
+  conBarra_ = false;
   if (WindowState() == ui::vbNormal && Visible() &&
       (Width() != s.PosVentana.AnchoAgenda || Height() != s.PosVentana.AltoAgenda)) {
     s.PosVentana.AnchoAgenda = Width();
@@ -607,12 +675,12 @@ void FAgenda::DetallesTarea(int fila) {
       t.clear();
       negritas.clear();
       negrita(item(d, 12));
-      t += QLatin1Char(' ') + delegacion + QStringLiteral("\n\n");
+      t += QLatin1Char(' ') + delegacion + kSalto + kSalto;
     }
     negrita(QStringLiteral("( "));
     t += item(p.DefApartados(pos.s, pos.t), 1);
     negrita(QStringLiteral(" )"));
-    t += QLatin1Char('\n');
+    t += kSalto;
     const int columnas = numero(item(p.DefApartados(pos.s, pos.t), 3));
     for (int c = 0; c < columnas && c < 20; ++c) {
       const quint8 tipo = p.TipoColumnas(pos.s, pos.t, c);
@@ -637,7 +705,7 @@ void FAgenda::DetallesTarea(int fila) {
         else
           t += v.text();
       });
-      t += QLatin1Char('\n');
+      t += kSalto;
     }
     InfoReg.setText(t);
     for (const auto& [desde, largo] : negritas) {
@@ -669,6 +737,11 @@ void FAgenda::ocultarArrastre() {
 
 void FAgenda::GHoras_MouseMove(int Button, int, float X, float Y) {
   if (arrastre_ < 0 || !(Button & ui::vbLeftButton)) return;
+  // The entry is dragged, not a range selected: the selection stays on it.
+  if (GHoras.RowSel() != arrastre_ || GHoras.Row() != arrastre_) {
+    GHoras.setRow(arrastre_);
+    GHoras.setCol(kColTexto);
+  }
   const int x = GHoras.Left() + int(X), y = GHoras.Top() + int(Y);
   const bool sobreRejilla = x >= GHoras.Left() && x < GHoras.Left() + GHoras.Width() && y >= GHoras.Top() &&
                             y < GHoras.Top() + GHoras.Height();
@@ -1053,6 +1126,8 @@ void FAgenda::Meses_DragDrop(float x, float y) {
   trap.run([&] { Meses.setValue(base::Date::fromQDate(dia)); });
   RellenarAgenda();
   MarcarDiasMes();
+  // The details follow the new day's selected row, not the former day's.
+  MostrarDetalles();
 }
 
 void AbrirAgenda(const QString& gestor, base::Date fecha, ui::RecordGrid* RGrid) {

@@ -24,7 +24,11 @@
 
 #include "platform/base/date.h"
 #include "platform/db/recordset.h"
+#include <QWidget>  // commandbar.h keeps a QPointer<QWidget>
+
+#include "platform/ui/commandbar.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/picture.h"
 #include "platform/ui/form.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/menu.h"
@@ -51,7 +55,13 @@ enum ColumnaAgenda : int {
 class FAgenda : public ui::Form {
 public:
   FAgenda();
+  ~FAgenda() override;
 
+  // The bar AGENDA1 of the program's command bars, hosting CGestor and CVer
+  // (without that bar, as in a window of its own, the labels stand beside
+  // them).
+  ui::CommandBar cmdBar0{this, "cmdBar(0)"};
+  ui::ImageList ILAgenda{this, "ILAgenda"};
   ui::Label LGestor{this, "LGestor"};
   ui::ComboBox CGestor{this, "CGestor"};
   ui::Label LVer{this, "LVer"};
@@ -128,8 +138,10 @@ private:
   void irATarea(bool editar);
   void ocultarArrastre();
   int arrastre_ = -1;
+  void colocar();
   int columnasAgenda_ = 0;
   int anchoAnterior_ = 0;
+  bool conBarra_ = false;
 };
 
 // Opens the agenda of manager gestor on day fecha modally (the main window's

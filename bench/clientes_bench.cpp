@@ -32,11 +32,13 @@
 #include "tests/clients/ventana_prueba.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <functional>
 #include <utility>
 
@@ -208,46 +210,29 @@ QString empresaConDosDelegaciones() {
   return rs["Empresa"].Value().text();
 }
 
-// Typing the chosen company's name one more character at a time from the
-// first one that narrows the list ("Empresa 0" ... "Empresa 044444"), each
-// followed by the search.
+// The company search as a user types it, on the real main window started as
+// the program starts (its own copy in $VELNARIS_BENCH_DIR/tecleo): each
+// keystroke's search (BCliente) runs the whole chain (the prefix range of
+// the company index, the list, the branch listing's exact query, the card,
+// the overview tree, the activity tree over the 17 tab tables, the sector
+// tree). The plain side does the same reads on SQLite with plain Qt
+// widgets: the companies of the prefix range (the same index) each once
+// into a QComboBox, the company's branches into another, and the client
+// shown by plano_cliente in panes of the same size. Wall time.
+//   - keystrokes: "Empresa 0" ... "Empresa 044444", narrowing to one company;
+//   - broad letters: "E", "Em", "Emp", each matching every client (the list
+//     holds its first 69,000 companies).
+void tecleo(benchmark::State& state, const QStringList& prefijos);
+
 void BM_PrefixSearchKeystrokes(benchmark::State& state) {
-  Firma f;
-  Plano plano(g_host + QStringLiteral("/Clientes.mdb"));
   const QString nombre = QString::fromLatin1(benchdatos::kEmpresaElegida);
-  const int desde = int(nombre.indexOf(QLatin1Char(' '))) + 2;
-  auto nuestro = [&] {
-    for (int n = desde; n <= nombre.size(); ++n) {
-      f.v.C_.setText(nombre.left(n));
-      f.v.lado.BCliente();
-    }
-  };
-  auto suyo = [&] {
-    for (int n = desde; n <= nombre.size(); ++n) plano.buscar(f.v, nombre.left(n));
-  };
-  // Both sides must list the same companies for every prefix, or the pair
-  // compares different work.
-  auto listas = [&] {
-    QStringList out;
-    for (int n = desde; n <= nombre.size(); ++n) {
-      f.v.C_.setText(nombre.left(n));
-      f.v.lado.BCliente();
-      out << QString::number(f.v.C_.ListCount()) + QLatin1Char(' ') + f.v.C_.List(0);
-    }
-    return out;
-  };
-  const QStringList nuestras = listas();
-  if (f.v.C_.Text() != nombre) state.SkipWithError(("search shows " + f.v.C_.Text()).toStdString().c_str());
-  QStringList suyas;
-  for (int n = desde; n <= nombre.size(); ++n) {
-    plano.buscar(f.v, nombre.left(n));
-    suyas << QString::number(f.v.C_.ListCount()) + QLatin1Char(' ') + f.v.C_.List(0);
-  }
-  if (suyas != nuestras)
-    state.SkipWithError(("plain lists " + suyas.join(QStringLiteral(", ")) + " against " + nuestras.join(QStringLiteral(", ")))
-                            .toStdString()
-                            .c_str());
-  medir(state, nuestro, suyo, "keystroke_ms", int(nombre.size()) - desde + 1);
+  QStringList prefijos;
+  for (int n = int(nombre.indexOf(QLatin1Char(' '))) + 2; n <= nombre.size(); ++n) prefijos << nombre.left(n);
+  tecleo(state, prefijos);
+}
+
+void BM_PrefixSearchBroadLetters(benchmark::State& state) {
+  tecleo(state, {QStringLiteral("E"), QStringLiteral("Em"), QStringLiteral("Emp")});
 }
 
 // Switching between the two branches of one company on the window of the
@@ -325,6 +310,102 @@ struct PanelesPlanos {
   benchdatos::PanelesCliente paneles{G1, T1, T2, Tree, info, InfoBar, &ITree};
 };
 
+void tecleo(benchmark::State& state, const QStringList& prefijos) {
+  const QString base = benchdatos::PrepararPrograma(QStringLiteral("tecleo"));
+  benchdatos::InicioPrograma inicio(QStringLiteral("tecleo"));
+  mainwindow::VPrincipal& v = inicio.Arrancar();
+  auto nuestro = [&] {
+    for (const QString& p : prefijos) {
+      v.C().setText(p);
+      mainwindow::enlaces().BCliente();
+      QApplication::processEvents();
+    }
+  };
+
+  benchdatos::ConexionPlana conexion(files::toHost(base));
+  benchdatos::ClientePlano cliente(conexion, foundation::app().Perfil, foundation::app().Preferencias.Historicos);
+  PanelesPlanos planos(v);
+  QComboBox C(planos.form.widget()), C2(planos.form.widget());
+  C.setGeometry(v.C().widget()->geometry());
+  C2.setGeometry(v.C2.widget()->geometry());
+  const QString defecto = foundation::app().PreferenciasBase.DelegacionDefecto;
+  QStringList lEmpresa;
+  auto buscarPlano = [&](const QString& p) {
+    const db::PrefixRange r = db::CollationPrefixRange(p);
+    QStringList empresas;
+    conexion.paso("SELECT Empresa FROM Clientes WHERE Empresa >= ?1 AND Empresa < ?2 AND Empresa LIKE ?3 "
+                  "ORDER BY Empresa",
+                  {r.from, r.to, p + QLatin1Char('*')}, [&](sqlite3_stmt* st) {
+                    if (empresas.size() >= clients::kMaxEntradasBusqueda) return;
+                    const QString e = benchdatos::textoColumna(st, 0);
+                    if (empresas.isEmpty() || empresas.constLast() != e) empresas << e;
+                  });
+    C.clear();
+    C.addItems(empresas);
+    lEmpresa = empresas;
+    if (empresas.isEmpty()) return;
+    C.setCurrentIndex(0);
+    QStringList delegaciones;
+    QList<qint64> filas;
+    conexion.paso("SELECT rowid, Delegacion FROM Clientes WHERE Empresa = ?1 ORDER BY Delegacion",
+                  {empresas.first()}, [&](sqlite3_stmt* st) {
+                    filas << sqlite3_column_int64(st, 0);
+                    delegaciones << benchdatos::textoColumna(st, 1);
+                  });
+    C2.clear();
+    C2.addItems(delegaciones);
+    const int elegida = std::max(0, int(delegaciones.indexOf(v.C2.Text().isEmpty() ? defecto : v.C2.Text())));
+    C2.setCurrentIndex(elegida);
+    C2.setEnabled(delegaciones.size() > 1);
+    cliente.Mostrar(planos.paneles, filas.value(elegida));
+  };
+  auto suyo = [&] {
+    for (const QString& p : prefijos) {
+      buscarPlano(p);
+      QApplication::processEvents();
+    }
+  };
+
+  // The same warm-up on both sides; then, keystroke by keystroke, both
+  // must list the same companies and show the same client.
+  nuestro();
+  suyo();
+  for (const QString& p : prefijos) {
+    v.C().setText(p);
+    mainwindow::enlaces().BCliente();
+    buscarPlano(p);
+    const int nuestras = v.LEmpresa().ListCount();
+    benchdatos::PanelesCliente nuestros{v.G1, v.T1, v.T2, v.Tree, v.info, v.InfoBar, &v.ITree};
+    if (nuestras != lEmpresa.size() || v.LEmpresa().List(0) != lEmpresa.value(0) ||
+        !benchdatos::MismosPaneles(nuestros, planos.paneles)) {
+      state.SkipWithError(QStringLiteral("%1: ours lists %2, plain %3, or the panes differ")
+                              .arg(p)
+                              .arg(nuestras)
+                              .arg(lEmpresa.size())
+                              .toStdString()
+                              .c_str());
+      return;
+    }
+  }
+  state.counters["companies_first"] = v.LEmpresa().ListCount();
+  double ours = 0, theirs = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    const double t = benchdatos::segundosDePared(nuestro);
+    state.SetIterationTime(t);
+    ours += t;
+    theirs += benchdatos::segundosDePared(suyo);
+    ++rounds;
+  }
+  if (rounds == 0) return;
+  state.counters["keystroke_ms"] = ours * 1000 / rounds / prefijos.size();
+  state.counters["sqlite_ms"] = theirs * 1000 / rounds / prefijos.size();
+  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  state.counters["maxrss_mb"] = double(uso.ru_maxrss) / 1024;
+}
+
 // The whole switch between the two branches of one company on the real
 // main window: C2's selection runs the chain (the row found in the
 // company's set, the card, the overview tree, the activity tree over every
@@ -381,6 +462,7 @@ void BM_ClientSwitchWholeChain(benchmark::State& state) {
 
 BENCHMARK(BM_ClientSwitchWholeChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrefixSearchKeystrokes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrefixSearchBroadLetters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BranchSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {

@@ -1,14 +1,18 @@
 // The database layer against plain SQLite statements on the same file, in the
 // same run. Each benchmark times the layer (the reported time) and the same
-// work written directly on SQLite's C API, and prints both and their ratio.
-// Both sides get one untimed round first (the same warm-up), and both read
-// through a page cache of the size the layer would choose for that work.
+// work written directly on SQLite's C API, in wall time, and prints both and
+// their ratio. Both sides get one untimed round first (the same warm-up); the
+// plain side keeps SQLite's default page cache. After the timing, the pairs
+// that read run each side once more in a child process on connections of its
+// own, which reports the most memory that run added (its peak resident set
+// less the set at its start).
 //
 // Most benchmarks run on three sample files of 10,000, 100,000 and 1,000,000
 // clients of 20 text fields, with the company names in random order relative
-// to the row id (so an order by name is never the stored order). The file of
-// 10,000 also holds 100,000 dated rows, 10 for each client. The files are built once in
-// $VELNARIS_BENCH_DIR (default /tmp/velnaris-bench) and kept.
+// to the row id (so an order by name is never the stored order) and an index
+// on them. The file of 10,000 also holds 100,000 dated rows, 10 for each
+// client. The files are built once in $VELNARIS_BENCH_DIR (default
+// /tmp/velnaris-bench) and kept.
 #include "platform/base/date.h"
 #include "platform/db/db.h"
 #include "platform/db/engine.h"
@@ -22,12 +26,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <functional>
 #include <numeric>
 #include <random>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,32 +50,30 @@ QString g_folder;
 QString drivePath(int clients) { return QStringLiteral("c:\\Clientes%1.mdb").arg(clients); }
 QString hostFile(int clients) { return g_folder + QStringLiteral("/Clientes%1.mdb").arg(clients); }
 
-// The processor time of this thread (user and system, so reads from the
-// file count): on a shared machine wall time mostly measures the others.
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
+// Wall time: what a user waits for, disk waits included.
 double seconds(const std::function<void()>& work) {
-  const double start = threadSeconds();
+  const auto start = std::chrono::steady_clock::now();
   work();
-  return threadSeconds() - start;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The plain side's connection. `sorted`: work that reads rows in an order
-// other than the stored one, for which the layer grows its page cache to the
-// file; otherwise the layer's small cache.
-sqlite3* plainOpen(int clients, bool sorted) {
+// The plain side's connection, with SQLite's default page cache.
+sqlite3* plainOpen(int clients) {
   sqlite3* h = nullptr;
   sqlite3_open_v2(hostFile(clients).toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   // The collation and like function the file's columns use.
   db::detail::registerFunctions(h);
   sqlite3_busy_timeout(h, 60000);
-  const qint64 kib = sorted ? qMax<qint64>(16384, QFileInfo(hostFile(clients)).size() / 1024 * 11 / 10) : 16384;
-  sqlite3_exec(h, ("PRAGMA cache_size = -" + QByteArray::number(kib)).constData(), nullptr, nullptr, nullptr);
   return h;
+}
+
+// A line of /proc/self/status, in kB.
+long statusKb(const char* key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+  return 0;
 }
 
 void plainExec(sqlite3* h, const char* sql) { sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
@@ -80,7 +87,14 @@ void buildFile(int clients) {
   const QString path = drivePath(clients);
   if (QFile::exists(hostFile(clients))) {
     db::Database d = db::OpenDatabase(path);
-    if (d.TableDefs().contains("Listo")) return;
+    if (d.TableDefs().contains("Listo")) {
+      d.Close();
+      // Files of earlier runs get the index on the names.
+      sqlite3* h = plainOpen(clients);
+      plainExec(h, "CREATE INDEX IF NOT EXISTS ClientesEmpresa ON Clientes (Empresa)");
+      sqlite3_close(h);
+      return;
+    }
     d.Close();
     QFile::remove(hostFile(clients));
   }
@@ -112,7 +126,7 @@ void buildFile(int clients) {
   std::vector<int> order(static_cast<size_t>(clients));
   std::iota(order.begin(), order.end(), 0);
   std::shuffle(order.begin(), order.end(), std::mt19937(20261215));
-  sqlite3* h = plainOpen(clients, true);
+  sqlite3* h = plainOpen(clients);
   plainExec(h, "BEGIN");
   sqlite3_stmt* ins = nullptr;
   sqlite3_prepare_v2(h, "INSERT INTO Clientes VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20)",
@@ -142,6 +156,7 @@ void buildFile(int clients) {
     }
     sqlite3_finalize(ins);
   }
+  plainExec(h, "CREATE INDEX ClientesEmpresa ON Clientes (Empresa)");
   plainExec(h, "CREATE TABLE Listo (X INTEGER)");
   plainExec(h, "COMMIT");
   sqlite3_close(h);
@@ -197,10 +212,10 @@ struct Files {
   int clients;
   db::Database d;
   sqlite3* h;
-  Files(benchmark::State& state, bool sorted) : clients(int(state.range(0))) {
+  explicit Files(benchmark::State& state) : clients(int(state.range(0))) {
     buildFile(clients);
     d = db::OpenDatabase(drivePath(clients));
-    h = plainOpen(clients, sorted);
+    h = plainOpen(clients);
   }
   ~Files() {
     sqlite3_close(h);
@@ -208,34 +223,62 @@ struct Files {
   }
 };
 
-// A sorted dynaset opened and moved to its last row: the layer sorts the
-// ids and reads that one row; so does the plain side.
-void BM_OpenDynasetAndMoveLast(benchmark::State& state) {
-  Files f(state, true);
-  compare(
-      state,
-      [&] {
-        db::Recordset rs = f.d.OpenRecordset("SELECT * FROM Clientes Order BY Empresa ASC;");
-        rs.MoveLast();
-        benchmark::DoNotOptimize(rs["Empresa"].Value());
-      },
-      [&] {
-        std::vector<qint64> ids;
-        stepAll(f.h, "SELECT rowid FROM Clientes ORDER BY Empresa ASC",
-                [&](sqlite3_stmt* s) { ids.push_back(sqlite3_column_int64(s, 0)); });
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(f.h, "SELECT * FROM Clientes WHERE rowid = ?1", -1, &s, nullptr);
-        sqlite3_bind_int64(s, 1, ids.back());
-        if (sqlite3_step(s) == SQLITE_ROW) benchmark::DoNotOptimize(text(s, 0));
-        sqlite3_finalize(s);
-      });
+// The memory one run of a side adds: in a child process, on connections
+// opened there (so each side's page cache starts empty), the peak resident
+// set less the set at the start of the run, in MB.
+double memoryOf(Files& f, const std::function<void()>& side) {
+  int out[2];
+  if (pipe(out) != 0) return 0;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    f.d = db::OpenDatabase(drivePath(f.clients));
+    f.h = plainOpen(f.clients);
+    const int fd = open("/proc/self/clear_refs", O_WRONLY);
+    if (fd >= 0) {
+      if (write(fd, "5", 1) != 1) _exit(1);  // the peak starts again from here
+      close(fd);
+    }
+    const long start = statusKb("VmRSS:");
+    side();
+    const long grown = statusKb("VmHWM:") - start;
+    if (write(out[1], &grown, sizeof grown) != sizeof grown) _exit(1);
+    _exit(0);
+  }
+  close(out[1]);
+  long grown = 0;
+  if (read(out[0], &grown, sizeof grown) != sizeof grown) grown = 0;
+  close(out[0]);
+  waitpid(child, nullptr, 0);
+  return double(grown) / 1024.0;
 }
 
-void walkThreeFields(benchmark::State& state, const char* layerSql, const char* plainSql, bool sorted) {
-  Files f(state, sorted);
-  compare(
-      state,
-      [&] {
+void reportMemory(benchmark::State& state, Files& f, const std::function<void()>& layer,
+                  const std::function<void()>& plain) {
+  state.counters["layer_MB"] = memoryOf(f, layer);
+  state.counters["sqlite_MB"] = memoryOf(f, plain);
+}
+
+// A sorted dynaset opened and moved to its last row, reading the name there,
+// against the plain top-1 query.
+void BM_OpenDynasetAndMoveLast(benchmark::State& state) {
+  Files f(state);
+  const auto layer = [&] {
+    db::Recordset rs = f.d.OpenRecordset("SELECT * FROM Clientes Order BY Empresa ASC;");
+    rs.MoveLast();
+    benchmark::DoNotOptimize(rs["Empresa"].Value());
+  };
+  const auto plain = [&] {
+    stepAll(f.h, "SELECT Empresa FROM Clientes ORDER BY Empresa DESC LIMIT 1",
+            [&](sqlite3_stmt* s) { benchmark::DoNotOptimize(text(s, 0)); });
+  };
+  compare(state, layer, plain);
+  reportMemory(state, f, layer, plain);
+}
+
+void walkThreeFields(benchmark::State& state, const char* layerSql, const char* plainSql) {
+  Files f(state);
+  const auto layer = [&] {
         db::Recordset rs = f.d.OpenRecordset(layerSql);
         long n = 0;
         while (!rs.EOF()) {
@@ -246,22 +289,32 @@ void walkThreeFields(benchmark::State& state, const char* layerSql, const char* 
           ++n;
         }
         if (n != f.clients) state.SkipWithError("wrong row count");
-      },
-      [&] {
-        stepAll(f.h, plainSql, [&](sqlite3_stmt* s) {
-          benchmark::DoNotOptimize(text(s, 0));
-          benchmark::DoNotOptimize(text(s, 1));
-          benchmark::DoNotOptimize(text(s, 7));
-        });
-      });
+  };
+  const auto plain = [&] {
+    stepAll(f.h, plainSql, [&](sqlite3_stmt* s) {
+      benchmark::DoNotOptimize(text(s, 0));
+      benchmark::DoNotOptimize(text(s, 1));
+      benchmark::DoNotOptimize(text(s, 2));
+    });
+  };
+  compare(state, layer, plain);
+  reportMemory(state, f, layer, plain);
 }
 
+// The plain sides select the three columns read.
 void BM_WalkEveryRowReadingThreeFields(benchmark::State& state) {
-  walkThreeFields(state, "SELECT * FROM Clientes;", "SELECT * FROM Clientes", false);
+  walkThreeFields(state, "SELECT * FROM Clientes;", "SELECT Empresa, Delegacion, Campo07 FROM Clientes");
 }
 
 void BM_WalkSortedReadingThreeFields(benchmark::State& state) {
-  walkThreeFields(state, "SELECT * FROM Clientes ORDER BY Empresa;", "SELECT * FROM Clientes ORDER BY Empresa", true);
+  walkThreeFields(state, "SELECT * FROM Clientes ORDER BY Empresa;",
+                  "SELECT Empresa, Delegacion, Campo07 FROM Clientes ORDER BY Empresa");
+}
+
+// An order no index serves: both sides sort.
+void BM_WalkSortedUnindexedReadingThreeFields(benchmark::State& state) {
+  walkThreeFields(state, "SELECT * FROM Clientes ORDER BY Campo19;",
+                  "SELECT Empresa, Delegacion, Campo07 FROM Clientes ORDER BY Campo19");
 }
 
 // FindFirst on the stored-order set for the row `row` (from 0), against the
@@ -269,7 +322,7 @@ void BM_WalkSortedReadingThreeFields(benchmark::State& state) {
 // statement just prepared on the plain side); walked: a set that has read
 // every id, searched again and again (and one prepared statement).
 void findFirst(benchmark::State& state, bool nearTheEnd, bool walked) {
-  Files f(state, false);
+  Files f(state);
   const int row = nearTheEnd ? f.clients - 10 : 9;
   const QString criteria = "Campo10 = '" + campo10(row) + "'";
   const QByteArray wanted = campo10(row).toUtf8();
@@ -310,10 +363,45 @@ void BM_FindFirstTenthRowWalked(benchmark::State& state) { findFirst(state, fals
 void BM_FindFirstNearTheEndFresh(benchmark::State& state) { findFirst(state, true, false); }
 void BM_FindFirstNearTheEndWalked(benchmark::State& state) { findFirst(state, true, true); }
 
+// FindFirst / FindLast on a fresh set sorted by name for the 10th row from
+// its start / its end, against the plain statement in the same order
+// stepped to its first match (both read the rows through the index).
+void findSorted(benchmark::State& state, bool last) {
+  Files f(state);
+  QString value;
+  stepAll(f.h, last ? "SELECT Campo10 FROM Clientes ORDER BY Empresa DESC LIMIT 1 OFFSET 9"
+                    : "SELECT Campo10 FROM Clientes ORDER BY Empresa LIMIT 1 OFFSET 9",
+          [&](sqlite3_stmt* s) { value = text(s, 0); });
+  const QString criteria = "Campo10 = '" + value + "'";
+  const QByteArray wanted = value.toUtf8();
+  const char* plainSql = last ? "SELECT Empresa FROM Clientes WHERE Campo10 = ?1 ORDER BY Empresa DESC LIMIT 1"
+                              : "SELECT Empresa FROM Clientes WHERE Campo10 = ?1 ORDER BY Empresa LIMIT 1";
+  const auto layer = [&] {
+    db::Recordset rs = f.d.OpenRecordset("SELECT * FROM Clientes ORDER BY Empresa;");
+    if (last) rs.FindLast(criteria);
+    else rs.FindFirst(criteria);
+    if (rs.NoMatch()) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(rs["Empresa"].Value());
+  };
+  const auto plain = [&] {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(f.h, plainSql, -1, &s, nullptr);
+    sqlite3_bind_text(s, 1, wanted.constData(), -1, SQLITE_STATIC);
+    if (sqlite3_step(s) != SQLITE_ROW) state.SkipWithError("plain: not found");
+    else benchmark::DoNotOptimize(text(s, 0));
+    sqlite3_finalize(s);
+  };
+  compare(state, layer, plain);
+  reportMemory(state, f, layer, plain);
+}
+
+void BM_FindFirstTenthRowSorted(benchmark::State& state) { findSorted(state, false); }
+void BM_FindLastTenthRowFromTheEndSorted(benchmark::State& state) { findSorted(state, true); }
+
 // FindNext from the 10th row to a match near the end, on a fresh set; the
 // plain side steps from the 10th row's id to the same match.
 void BM_FindNextNearTheEndFresh(benchmark::State& state) {
-  Files f(state, false);
+  Files f(state);
   const int row = f.clients - 10;
   const QString criteria = "Campo05 Like 'valor-" + QString::number(row) + "-*'";
   // The file's like function reads the dialect's patterns.
@@ -339,27 +427,32 @@ void BM_FindNextNearTheEndFresh(benchmark::State& state) {
 }
 
 // The count of a fresh set: MoveLast and RecordCount against count(*).
-void BM_MoveLastRecordCount(benchmark::State& state) {
-  Files f(state, false);
-  compare(
-      state,
-      [&] {
-        db::Recordset rs = f.d.OpenRecordset("SELECT * FROM Clientes;");
-        rs.MoveLast();
-        if (rs.RecordCount() != f.clients) state.SkipWithError("wrong count");
-      },
-      [&] {
-        long n = 0;
-        stepAll(f.h, "SELECT count(*) FROM Clientes", [&](sqlite3_stmt* s) { n = sqlite3_column_int(s, 0); });
-        if (n != f.clients) state.SkipWithError("plain: wrong count");
-      });
+void moveLastRecordCount(benchmark::State& state, const char* sql) {
+  Files f(state);
+  const auto layer = [&] {
+    db::Recordset rs = f.d.OpenRecordset(sql);
+    rs.MoveLast();
+    if (rs.RecordCount() != f.clients) state.SkipWithError("wrong count");
+  };
+  const auto plain = [&] {
+    long n = 0;
+    stepAll(f.h, "SELECT count(*) FROM Clientes", [&](sqlite3_stmt* s) { n = sqlite3_column_int(s, 0); });
+    if (n != f.clients) state.SkipWithError("plain: wrong count");
+  };
+  compare(state, layer, plain);
+  reportMemory(state, f, layer, plain);
+}
+
+void BM_MoveLastRecordCount(benchmark::State& state) { moveLastRecordCount(state, "SELECT * FROM Clientes;"); }
+void BM_MoveLastRecordCountSorted(benchmark::State& state) {
+  moveLastRecordCount(state, "SELECT * FROM Clientes ORDER BY Empresa;");
 }
 
 // AddNew, Update and AbsolutePosition on a set with a deleted row, 2,000
 // times in a transaction that is rolled back; the plain side runs the same
 // 2,000 INSERTs.
 void BM_AbsolutePositionAfterAddNew(benchmark::State& state) {
-  Files f(state, false);
+  Files f(state);
   compareTimed(
       state,
       [&] {
@@ -403,7 +496,7 @@ void BM_AbsolutePositionAfterAddNew(benchmark::State& state) {
 }
 
 void BM_OpenAClientsDatedRowsNewestFirst(benchmark::State& state) {
-  Files f(state, true);
+  Files f(state);
   int client = 0;
   QString name;
   compare(
@@ -429,7 +522,7 @@ void BM_OpenAClientsDatedRowsNewestFirst(benchmark::State& state) {
 }
 
 void addRows(benchmark::State& state, bool inTransaction) {
-  Files f(state, false);
+  Files f(state);
   compare(
       state,
       [&] {
@@ -470,15 +563,19 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_OpenDynasetAndMoveLast)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenDynasetAndMoveLast)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_WalkEveryRowReadingThreeFields)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WalkSortedReadingThreeFields)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WalkSortedUnindexedReadingThreeFields)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindFirstTenthRowFresh)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(BM_FindFirstTenthRowWalked)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(BM_FindFirstNearTheEndFresh)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FindFirstNearTheEndWalked)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindFirstTenthRowSorted)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_FindLastTenthRowFromTheEndSorted)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(BM_FindNextNearTheEndFresh)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MoveLastRecordCount)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MoveLastRecordCountSorted)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AbsolutePositionAfterAddNew)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenAClientsDatedRowsNewestFirst)->Arg(kDatedClients)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AddNewUpdateInsideATransaction)->Arg(kDatedClients)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -43,6 +43,8 @@
 #include <cstdio>
 #include <functional>
 #include <numeric>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -175,15 +177,19 @@ long plainDeployment(sqlite3* h) {
   // The layer's text in the engine's own words: brackets become quotes.
   QString text = sql;
   text.replace('[', '"').replace(']', '"').replace("DISTINCTROW", "DISTINCT").replace(" Where ", " WHERE ");
+  // The client list in a second thread on its own connection, as the layer
+  // reads it, while this one reads the template.
   std::vector<std::pair<QString, QString>> clients;
-  {
+  std::thread lista([&] {
+    sqlite3* otra = plainOpen(work());
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, text.toUtf8().constData(), -1, &st, nullptr);
+    sqlite3_prepare_v2(otra, text.toUtf8().constData(), -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW)
       clients.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
     sqlite3_finalize(st);
-  }
+    sqlite3_close(otra);
+  });
   // Template: (table, collaborator) -> level.
   QHash<QString, int> plantilla;
   {
@@ -196,6 +202,7 @@ long plainDeployment(sqlite3* h) {
                        sqlite3_column_int(st, 2));
     sqlite3_finalize(st);
   }
+  lista.join();
   QSet<QString> wanted;
   for (const auto& [e, d] : clients) wanted.insert(e.toCaseFolded() + QChar(0) + d.toCaseFolded());
   long changes = 0;
@@ -203,6 +210,16 @@ long plainDeployment(sqlite3* h) {
   sqlite3_prepare_v2(h, "SELECT * FROM SecSeg WHERE rowid = ?", -1, &row, nullptr);
   QHash<QString, int> col;  // column name -> index in SELECT *
   for (int i = 0; i < sqlite3_column_count(row); ++i) col.insert(QString::fromUtf8(sqlite3_column_name(row, i)), i);
+  std::vector<int> sgdCol(kSectors), spgCol(kSectors * kTabs), sppCol(kSectors * kTabs);
+  for (int sec = 0; sec < kSectors; ++sec) {
+    const QString ss = QStringLiteral("%1").arg(sec, 2, 10, QLatin1Char('0'));
+    sgdCol[sec] = col.value("SGD" + ss);
+    for (int t = 0; t < kTabs; ++t) {
+      const QString tt = QStringLiteral("%1").arg(t, 2, 10, QLatin1Char('0'));
+      spgCol[sec * kTabs + t] = col.value("SPG" + ss + tt);
+      sppCol[sec * kTabs + t] = col.value("SPP" + ss + tt);
+    }
+  }
   QHash<QString, sqlite3_stmt*> updates;
   auto update = [&](const QString& spg, const QString& spp) {
     sqlite3_stmt*& u = updates[spg];
@@ -230,34 +247,42 @@ long plainDeployment(sqlite3* h) {
     for (const auto& [e, d] : clients) {
       const QList<qint64>& ids = rows[e.toCaseFolded() + QChar(0) + d.toCaseFolded()];
       if (ids.isEmpty()) continue;
-      // The client's rows, read once.
-      std::vector<QHash<QString, QString>> values(ids.size());
+      // The client's rows, read once: the sector managers of the first, and
+      // the slots of the manager's sectors of every row (the columns the
+      // rule reads, not all 312).
+      std::vector<int> sectores;
+      std::vector<std::vector<QString>> holders(kSectors * kTabs);
+      std::vector<QList<int>> levels(kSectors * kTabs);
       for (int f = 0; f < ids.size(); ++f) {
         sqlite3_bind_int64(row, 1, ids[f]);
-        if (sqlite3_step(row) == SQLITE_ROW)
-          for (auto it = col.begin(); it != col.end(); ++it)
-            values[f].insert(it.key(), QString::fromUtf8(reinterpret_cast<const char*>(
-                                           sqlite3_column_text(row, it.value()))));
+        if (sqlite3_step(row) == SQLITE_ROW) {
+          if (f == 0)
+            for (int sec = 0; sec < kSectors; ++sec)
+              if (QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, sgdCol[sec]))) == kManager)
+                sectores.push_back(sec);
+          for (int sec : sectores)
+            for (int t = 0; t < kTabs; ++t) {
+              const int k = sec * kTabs + t;
+              holders[k].push_back(
+                  QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(row, spgCol[k]))));
+              levels[k] << sqlite3_column_int(row, sppCol[k]);
+            }
+        }
         sqlite3_reset(row);
       }
-      for (int sec = 0; sec < kSectors; ++sec) {
+      for (int sec : sectores) {
         const QString ss = QStringLiteral("%1").arg(sec, 2, 10, QLatin1Char('0'));
-        if (values[0].value("SGD" + ss) != kManager) continue;
         for (int t = 0; t < kTabs; ++t) {
+          const int k = sec * kTabs + t;
           const QString tt = QStringLiteral("%1").arg(t, 2, 10, QLatin1Char('0'));
           const QString spg = "SPG" + ss + tt, spp = "SPP" + ss + tt;
-          QStringList holders;
-          QList<int> levels;
-          for (const auto& v : values) {
-            holders << v.value(spg);
-            levels << v.value(spp).toInt();
-          }
+          const QStringList filas(holders[k].begin(), holders[k].end());
           auto it = plantilla.constFind(tableOf(sec, t) + QChar(0) + x);
           const std::optional<int> level = it == plantilla.constEnd() ? std::nullopt : std::optional<int>(*it);
-          const security::AccionHueco a = security::ReglaHueco(holders, levels, x, level);
+          const security::AccionHueco a = security::ReglaHueco(filas, levels[k], x, level);
           if (a.tipo == security::AccionHueco::Nada || a.tipo == security::AccionHueco::Anadir) continue;
           const QString who = a.tipo == security::AccionHueco::Liberar ? QStringLiteral("?")
-                              : a.tipo == security::AccionHueco::Nivel ? holders[a.fila]
+                              : a.tipo == security::AccionHueco::Nivel ? filas[a.fila]
                                                                        : x;
           sqlite3_stmt* u = update(spg, spp);
           const QByteArray w = who.toUtf8();
@@ -266,8 +291,6 @@ long plainDeployment(sqlite3* h) {
           sqlite3_bind_int64(u, 3, ids[a.fila]);
           sqlite3_step(u);
           sqlite3_reset(u);
-          values[a.fila].insert(spg, who);
-          values[a.fila].insert(spp, QString::number(a.nivel));
           ++changes;
         }
       }

@@ -31,7 +31,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QRandomGenerator>
+#include <QTableWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sqlite3.h>
@@ -113,7 +115,7 @@ struct Plano {
   QString nivel;
   int filas = 0;
 
-  void clic(ui::RecordGrid& RGrid, const QStringList& campos, const QStringList& titulos) {
+  void clic(QTableWidget& t, const QStringList& campos, const QStringList& titulos, const QIcon& sinDocumento) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "SELECT [SPP0000], [SGD00] FROM SecSeg WHERE Empresa = ?1 AND Delegacion = ?2", -1, &st,
                        nullptr);
@@ -133,33 +135,28 @@ struct Plano {
     sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
     sqlite3_bind_text(st, 1, benchdatos::kEmpresaElegida, -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 2, benchdatos::kDelegacionElegida, -1, SQLITE_STATIC);
-    RGrid.setRedraw(false);
-    RGrid.Clear();
-    RGrid.setRows(11);
-    RGrid.setCols(kColumnas);
-    for (int c = 0; c < kColumnas; ++c) RGrid.setTextMatrix(0, c, titulos[c]);
-    const ui::Picture sinDocumento = pictures::picture(QStringLiteral("VPrincipal.IIcon"), 2);
-    int fila = 1;
+    t.setUpdatesEnabled(false);
+    t.clear();
+    t.setColumnCount(kColumnas);
+    t.setHorizontalHeaderLabels(titulos);
+    t.setRowCount(0);
+    int fila = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
-      if (fila >= RGrid.Rows() - 1) RGrid.setRows(fila + 2);
+      t.setRowCount(fila + 1);
       for (int c = 0; c < kColumnas; ++c) {
-        if (c == 0) {
-          RGrid.setTextMatrix(fila, c, base::Date(sqlite3_column_double(st, c)).general());
-        } else if (c == 3) {
-          RGrid.setRow(fila);
-          RGrid.setCol(c);
-          RGrid.setCellPicture(sinDocumento);
-        } else {
-          RGrid.setTextMatrix(fila, c,
-                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                                sqlite3_column_bytes(st, c)));
-        }
+        auto* item = new QTableWidgetItem;
+        if (c == 0) item->setText(base::Date(sqlite3_column_double(st, c)).general());
+        else if (c == 3) item->setIcon(sinDocumento);
+        else
+          item->setText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                          sqlite3_column_bytes(st, c)));
+        t.setItem(fila, c, item);
       }
       ++fila;
     }
     sqlite3_finalize(st);
-    filas = fila - 1;
-    RGrid.setRedraw(true);
+    filas = fila;
+    t.setUpdatesEnabled(true);
   }
 };
 
@@ -194,13 +191,12 @@ void BM_TabClickThousandRowsTwentyColumns(benchmark::State& state) {
   sqlite3_open_v2(files::toHost(base).toUtf8().constData(), &plano.h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                   nullptr);
   db::detail::registerFunctions(plano.h);
-  ui::Form otra{"Plano"};
-  ui::RecordGrid grid{&otra, "RGrid"};
-  grid.Move(2400, 0, 16500, 14000);
-  otra.Move(0, 0, 19200, 14400);
-  otra.Show();
+  QTableWidget tabla;
+  tabla.resize(1100, 930);
+  tabla.show();
+  const QIcon sinDocumento(pictures::picture(QStringLiteral("VPrincipal.IIcon"), 2).pixmap());
   auto suyo = [&] {
-    plano.clic(grid, campos, titulos);
+    plano.clic(tabla, campos, titulos, sinDocumento);
     QApplication::processEvents();
   };
 
@@ -218,16 +214,17 @@ void BM_TabClickThousandRowsTwentyColumns(benchmark::State& state) {
                             .arg(plano.nivel)
                             .toStdString()
                             .c_str());
-  if (RGrid.TextMatrix(1, kColumnas - 1).isEmpty() || RGrid.TextMatrix(1, kColumnas - 1) != grid.TextMatrix(1, kColumnas - 1))
+  if (RGrid.TextMatrix(1, kColumnas - 1).isEmpty() || !tabla.item(0, kColumnas - 1) ||
+      RGrid.TextMatrix(1, kColumnas - 1) != tabla.item(0, kColumnas - 1)->text())
     state.SkipWithError("the two grids differ");
 
   double ours = 0, theirs = 0;
   int rounds = 0;
   for (auto _ : state) {
-    const double t = benchdatos::segundos(nuestro);
+    const double t = benchdatos::segundosDePared(nuestro);
     state.SetIterationTime(t);
     ours += t;
-    theirs += benchdatos::segundos(suyo);
+    theirs += benchdatos::segundosDePared(suyo);
     ++rounds;
   }
   sqlite3_close(plano.h);

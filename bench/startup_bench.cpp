@@ -43,9 +43,7 @@ sqlite3* plainOpen(int clients) {
   sqlite3_open_v2(hostFile(clients).toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   db::detail::registerFunctions(h);
   sqlite3_busy_timeout(h, 60000);
-  // The cache the layer gives a sorted walk: the file's size.
-  const qint64 kib = qMax<qint64>(16384, QFileInfo(hostFile(clients)).size() / 1024 * 11 / 10);
-  sqlite3_exec(h, ("PRAGMA cache_size = -" + QByteArray::number(kib)).constData(), nullptr, nullptr, nullptr);
+  // SQLite's default page cache: what a plain program has.
   return h;
 }
 
@@ -53,7 +51,12 @@ void buildFile(int clients) {
   QDir().mkpath(g_folder);
   if (QFile::exists(hostFile(clients))) {
     db::Database d = db::OpenDatabase(drivePath(clients));
-    if (d.TableDefs().contains("Listo")) return;
+    // The index the program keeps on Clientes (schema/indices.h), on both
+    // sides' file.
+    if (d.TableDefs().contains("Listo")) {
+      d.CreateIndex(QStringLiteral("VelIdx_Clientes"), QStringLiteral("Clientes"), {QStringLiteral("Empresa")});
+      return;
+    }
     d.Close();
     QFile::remove(hostFile(clients));
   }
@@ -89,6 +92,7 @@ void buildFile(int clients) {
   plainExec(h, "CREATE TABLE Listo (X INTEGER)");
   plainExec(h, "COMMIT");
   sqlite3_close(h);
+  buildFile(clients);  // the index
 }
 
 void BM_StartUpExtendedCompanyList(benchmark::State& state) {
@@ -115,7 +119,9 @@ void BM_StartUpExtendedCompanyList(benchmark::State& state) {
     lEmpresa.clear();
     QStringList textos;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "SELECT * FROM Clientes WHERE Empresa LIKE '*' ORDER BY Empresa ASC", -1, &st, nullptr);
+    // The one column the lists show (the whole rows sorted, as this side
+    // first did, cost it a sort the index spares both sides).
+    sqlite3_prepare_v2(h, "SELECT Empresa FROM Clientes WHERE Empresa LIKE '*' ORDER BY Empresa ASC", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
       QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
       if (textos.isEmpty() || t != textos.constLast()) textos << std::move(t);
@@ -130,10 +136,10 @@ void BM_StartUpExtendedCompanyList(benchmark::State& state) {
   double ours = 0, theirs = 0;
   int rounds = 0;
   for (auto _ : state) {
-    const double t = benchdatos::segundos(layer);
+    const double t = benchdatos::segundosDePared(layer);
     state.SetIterationTime(t);
     ours += t;
-    theirs += benchdatos::segundos(plain);
+    theirs += benchdatos::segundosDePared(plain);
     ++rounds;
   }
   state.counters["layer_ms"] = ours * 1000 / rounds;

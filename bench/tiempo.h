@@ -12,4 +12,8 @@ double segundosDeHilo();
 // The thread's processor seconds that work takes.
 double segundos(const std::function<void()>& work);
 
+// The wall-clock seconds that work takes: what a user waits, disk waits and
+// other threads included.
+double segundosDePared(const std::function<void()>& work);
+
 }  // namespace benchdatos

@@ -16,6 +16,8 @@
 #include "bench/plano_cliente.h"
 #include "bench/tiempo.h"
 #include "foundation/appstate.h"
+#include "foundation/perfilfichero.h"
+#include "foundation/preferencias.h"
 #include "mainwindow/enlaces.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/db/engine.h"
@@ -34,6 +36,7 @@
 
 #include <array>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -61,6 +64,25 @@ struct Medidas {
     for (size_t i = 0; i < c.size(); ++i) c[i]->Move(r[i + 1].x(), r[i + 1].y(), r[i + 1].width(), r[i + 1].height());
   }
 };
+
+// The plain side's same work as the start-up's: the first stored row's
+// client shown in the new main window's panes, on a connection with that
+// page cache (0: the file's size); answers its company.
+QString primerCliente(const QString& fichero, qint64 cacheKiB, mainwindow::VPrincipal& vacia) {
+  benchdatos::ConexionPlana conexion(fichero, cacheKiB);
+  const foundation::AppState& s = foundation::app();
+  benchdatos::ClientePlano cliente(conexion, s.Perfil, s.Preferencias.Historicos);
+  qint64 fila = 0;
+  QString primera;
+  conexion.paso("SELECT rowid, * FROM Clientes LIMIT 1", {}, [&](sqlite3_stmt* st) {
+    fila = sqlite3_column_int64(st, 0);
+    primera = benchdatos::textoColumna(st, 1);
+  });
+  cliente.Delegaciones(vacia.C2, primera);
+  benchdatos::PanelesCliente p = paneles(vacia);
+  cliente.Mostrar(p, fila);
+  return primera;
+}
 
 void BM_StartUpToTheFirstClient(benchmark::State& state) {
   const QString base = benchdatos::PrepararPrograma(kNombre);
@@ -97,18 +119,8 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
       sqlite3_close(h);
       primera = campos.value(0);
     } else {
-      benchdatos::ConexionPlana conexion(fichero);
-      const foundation::AppState& s = foundation::app();
-      benchdatos::ClientePlano cliente(conexion, s.Perfil, s.Preferencias.Historicos);
       medidas.poner(*vacia);
-      qint64 fila = 0;
-      conexion.paso("SELECT rowid, * FROM Clientes LIMIT 1", {}, [&](sqlite3_stmt* st) {
-        fila = sqlite3_column_int64(st, 0);
-        primera = benchdatos::textoColumna(st, 1);
-      });
-      cliente.Delegaciones(vacia->C2, primera);
-      benchdatos::PanelesCliente p = paneles(*vacia);
-      cliente.Mostrar(p, fila);
+      primera = primerCliente(fichero, 0, *vacia);
     }
     vacia->widget()->show();
     QApplication::processEvents();
@@ -172,8 +184,57 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
   state.counters["same_work_ratio"] = completas > 0 ? ours / completas : 0;
 }
 
+// The first start-up of a fresh process, one side only, as a user starts the
+// program: run each side in its own process (VELNARIS_BENCH_LADO=programa,
+// the default, or plano) so that its peak memory (maxrss_mb) is its own.
+// Wall time of the one start; no warm-up (the file's pages may be in the
+// system's cache from an earlier process, alike for both sides). The plain
+// side reads the profile and the preferences first, untimed, as the
+// start-up read them (a program written for the firm has them built in), on
+// a connection with SQLite's default page cache.
+void BM_FirstStartUpInAFreshProcess(benchmark::State& state) {
+  const bool plana = qEnvironmentVariable("VELNARIS_BENCH_LADO") == QLatin1String("plano");
+  const QString base = benchdatos::PrepararPrograma(kNombre);
+  const QString fichero = files::toHost(base);
+  double t = 0;
+  QString primera;
+  for (auto _ : state) {
+    if (!plana) {
+      benchdatos::InicioPrograma inicio(kNombre);
+      t = benchdatos::segundosDePared([&] { inicio.Arrancar(); });
+      primera = inicio.ventana->C().Text();
+    } else {
+      benchdatos::InicioPrograma otro(kNombre);
+      foundation::AppState& s = foundation::app();
+      s.RutaBase = base;
+      s.CarpetaBase = base.left(base.lastIndexOf(QLatin1Char('\\')) + 1);
+      foundation::CargarPerfil(s.CarpetaBase);
+      foundation::CargarPreferencias(0, 0);
+      std::unique_ptr<mainwindow::VPrincipal> vacia;
+      t = benchdatos::segundosDePared([&] {
+        ui::Form* splash = mainwindow::enlaces().Intro();
+        splash->widget()->show();
+        vacia = std::make_unique<mainwindow::VPrincipal>();
+        primera = primerCliente(fichero, 2000, *vacia);  // SQLite's default cache
+        vacia->widget()->show();
+        QApplication::processEvents();
+        splash->widget()->hide();
+      });
+    }
+    state.SetIterationTime(t);
+  }
+  if (primera != QLatin1String(benchdatos::kEmpresaElegida))
+    state.SkipWithError(("first client shown: " + primera).toStdString().c_str());
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  state.counters["startup_ms"] = t * 1000;
+  state.counters["maxrss_mb"] = double(uso.ru_maxrss) / 1024;
+  state.counters["plain"] = plana ? 1 : 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_StartUpToTheFirstClient)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstStartUpInAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) { return benchdatos::EjecutarSobreFirma(argc, argv); }

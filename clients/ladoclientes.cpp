@@ -460,6 +460,13 @@ bool LadoClientes::verDelegaciones() {
   trap.run([&] { rs.MoveFirst(); });
   c_.C2.Clear();
   c_.C2.AddItems(delegaciones);
+  // The branch selected below runs the refresh chain, which this chain ends
+  // with the activity tree itself: the tree is built once.
+  enCadena_ = true;
+  struct FinCadena {
+    bool& enCadena;
+    ~FinCadena() { enCadena = false; }
+  } finCadena{enCadena_};
 
   if (c_.C2.ListCount() == 1) {
     c_.C2.setEnabled(false);
@@ -502,7 +509,7 @@ void LadoClientes::C2_Click() {
   });
   RellenarFichaCliente();
   if (RellenarArbolCliente) trap.run([&] { RellenarArbolCliente(true); });
-  if (c_.C2.ListCount() > 1 || c_.RGrid.Visible()) {
+  if (!enCadena_ && (c_.C2.ListCount() > 1 || c_.RGrid.Visible())) {
     trap.run([&] { c_.principal.AcTree(255); });
     c_.Tree.setVisible(true);
     c_.RGrid.setVisible(false);

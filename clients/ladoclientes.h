@@ -168,6 +168,9 @@ private:
   // The branch listing's chain; false when its exact query found nothing
   // (the client set is then the one before).
   bool verDelegaciones();
+  // True while verDelegaciones selects the branch: the chain it starts
+  // leaves the activity tree to verDelegaciones, which builds it last.
+  bool enCadena_ = false;
 };
 
 }  // namespace clients

@@ -7,6 +7,7 @@
 
 #include "foundation/descriptores.h"
 #include "foundation/perfilfichero.h"
+#include "foundation/ventanasposteriores.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/ui/dialogs.h"
@@ -80,6 +81,50 @@ void VCliente::BorrarCampo() {
   trap.run([this] { RefreshF5(); });
   Info.setValue(0);
   Info.setText(Info.Tag());
+}
+
+// The field designer on the selected row: its descriptor as it stands, or,
+// for a new field, with the caption emptied so that the designer places a
+// new field in that row's group, table and place.
+void VCliente::DisenarCampo(bool nuevo) {
+  const auto& abrir = foundation::ventanasPosteriores().NCampo;
+  if (!abrir || !st().ModoPersonalizar) return;
+  ui::Grid& grid = *GridActivo;
+  const int fila = grid.SelectedRow();
+  if (fila < 1 || fila > grid.Rows()) return;
+  QString lwite = grid.CellText(fila, NumColLWite);
+  if (lwite.isEmpty()) return;
+  base::ErrorTrap trap;
+  if (nuevo && !trap.run([&] { lwite = foundation::CambiarDato(lwite, 12, QString()); })) return;
+  foundation::AperturaCampo a = aperturaDisenador();
+  a.lwDat = lwite;
+  abrir(a);
+}
+
+// The field designer on the tree's selected group, with its name and
+// visible flag shown.
+void VCliente::DisenarGrupo() {
+  const auto& abrir = foundation::ventanasPosteriores().NCampo;
+  if (!abrir || !st().ModoPersonalizar) return;
+  const ui::Node nodo = T1.SelectedItem();
+  if (nodo.isNull() || !nodo.Parent().isNull() || nodo.Tag().isEmpty()) return;
+  foundation::AperturaCampo a = aperturaDisenador();
+  a.segmento = true;
+  a.lwDat = nodo.Tag();
+  a.nombre = readItem(a.lwDat, 5);
+  a.visible = numero(readItem(a.lwDat, 2)) != 0;
+  abrir(a);
+}
+
+foundation::AperturaCampo VCliente::aperturaDisenador() {
+  foundation::AperturaCampo a;
+  a.AjustePosiciones = [this](const QString& d, bool borrar, bool segmento) { AjustePosiciones(d, borrar, segmento); };
+  a.CerrarConjuntos = [this] {
+    base::ErrorTrap trap;
+    if (RsSegmento.isOpen()) trap.run([&] { RsSegmento.Close(); });
+  };
+  a.RefreshF5 = [this] { RefreshF5(); };
+  return a;
 }
 
 }  // namespace clientwindow

@@ -63,14 +63,16 @@ void VCliente::bTnAction(int, const QString& clave) {
     EntradaBorrar();
   } else if (clave == QLatin1String("DELETE")) {
     BorrarCampo();
+  } else if (clave == QLatin1String("NEW") || clave == QLatin1String("PROPERTIES")) {
+    DisenarCampo(clave == QLatin1String("NEW"));
+  } else if (clave == QLatin1String("PROPERTIESSEG")) {
+    DisenarGrupo();
   } else if (clave == QLatin1String("NEWCODIGOCLIENTE")) {
     ui::Grid& g = *GridActivo;
     const int fila = g.SelectedRow();
     if (fila >= 1 && fila <= g.Rows()) trap.run([&] { g.setCellText(fila, NumColDatos, NuevoNrCliente(QStringLiteral("0"))); });
   }
-  // PROPERTIES, NEW and PROPERTIESSEG open the field designer, which is not
-  // in the program yet: their entries stay disabled. CODIGOMANUAL and any
-  // other key do nothing.
+  // CODIGOMANUAL and any other key do nothing.
 }
 
 }  // namespace clientwindow

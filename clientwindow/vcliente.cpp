@@ -202,8 +202,9 @@ void VCliente::aplicarPermisos() {
   aplicarDerechos();
   // The field designer's commands stay disabled while the program has no
   // field designer.
+  const bool disenador = static_cast<bool>(foundation::ventanasPosteriores().NCampo);
   for (const char* c : {"NEW", "PROPERTIES", "PROPERTIESSEG"})
-    if (ui::CommandEntry* e = entrada(c)) e->setEnabled(false);
+    if (ui::CommandEntry* e = entrada(c)) e->setEnabled(disenador);
 }
 
 void VCliente::aplicarDerechos() {

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "foundation/ventanacliente.h"
+#include "foundation/ventanasposteriores.h"
 #include "platform/base/date.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
@@ -205,6 +206,10 @@ public:
   void NuevoCliente(bool sede);
   void BorrarCliente();
   void BorrarCampo();
+  // NEW and PROPERTIES: the field designer on the selected row's field (a new
+  // field placed there); PROPERTIESSEG: on the tree's selected group.
+  void DisenarCampo(bool nuevo);
+  void DisenarGrupo();
   void EntradaNueva(bool conBorrar);
   void EntradaBorrar();
   void NuevaAlerta(const QString& campo, bool listaAbierta);
@@ -220,6 +225,8 @@ public:
   void avisar(const QString& texto);
 
 private:
+  // What the field designer needs of this window.
+  foundation::AperturaCampo aperturaDisenador();
   void conectar();
   void diseno();
   // The fills of the groups (relleno.cpp).

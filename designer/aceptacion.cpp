@@ -2,6 +2,7 @@
 #include "designer/aceptacion.h"
 
 #include "foundation/appstate.h"
+#include "foundation/descriptores.h"
 #include "foundation/perfilfichero.h"
 #include "platform/ui/dialogs.h"
 
@@ -34,5 +35,11 @@ QString descripcionDe(const base::RuntimeError& e) {
 }
 
 QString limpio(QString texto) { return texto.remove(QLatin1Char(',')).remove(QLatin1Char('\'')); }
+
+QString ponerDato(const QString& descriptor, int n, const QString& valor) {
+  const int items = descriptor.count(QLatin1Char(',')) + 1;
+  const QString completo = items < n ? QString(n - items, QLatin1Char(',')) + descriptor : descriptor;
+  return foundation::CambiarDato(completo, n, valor);
+}
 
 }  // namespace designer

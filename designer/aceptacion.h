@@ -30,4 +30,8 @@ QString descripcionDe(const base::RuntimeError& e);
 // A text as a descriptor item may hold it: no comma, no single quote.
 QString limpio(QString texto);
 
+// The descriptor with item n (counted from the right) set to valor; a
+// descriptor with fewer items first gets the empty items it lacks.
+QString ponerDato(const QString& descriptor, int n, const QString& valor);
+
 }  // namespace designer

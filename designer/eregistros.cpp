@@ -290,7 +290,9 @@ void ERegistros::valorNuevo(int fila) {
         texto = trap.value(
             [&] { return SiguienteCodigo(col.param(item_numero::Prefijo), col.campo(), tab.tabla()); }, QString());
       } else {
-        texto = base::Str(base::Val(col.param(item_numero::Defecto)));
+        // The default is stored with the decimal point; the cell shows and
+        // reads numbers with the decimal comma.
+        texto = base::Str(base::Val(col.param(item_numero::Defecto))).replace(QLatin1Char('.'), QLatin1Char(','));
       }
       break;
     case tipo_columna::Anual: texto = QStringLiteral("00/00"); break;

@@ -24,10 +24,16 @@ bool abrirFilas(const QString& tabla) {
   return trap.run([&] {
     const QString empresa = s.RsClientes.field(QStringLiteral("Empresa")).Value().text();
     const QString delegacion = s.RsClientes.field(QStringLiteral("Delegacion")).Value().text();
+    // The equalities select the same rows as the key's Like tests (the
+    // collation's equality is Like's case-only match of a literal) and let
+    // the program's index of the tab table find them (schema/indices.h).
     db::Recordset filas = s.BaseDatos.OpenRecordset(
-        QStringLiteral("SELECT * FROM %1 WHERE Empresa Like ? AND Delegacion Like ? Order BY Fecha DESC;")
+        QStringLiteral("SELECT * FROM %1 WHERE Empresa = ? AND Delegacion = ? AND Empresa Like ? AND Delegacion "
+                       "Like ? Order BY Fecha DESC;")
             .arg(bracketed(tabla)),
-        db::dbOpenDynaset, {base::Variant(db::LikeLiteral(empresa)), base::Variant(db::LikeLiteral(delegacion))});
+        db::dbOpenDynaset,
+        {base::Variant(empresa), base::Variant(delegacion), base::Variant(db::LikeLiteral(empresa)),
+         base::Variant(db::LikeLiteral(delegacion))});
     s.RsApartado = filas;
   });
 }

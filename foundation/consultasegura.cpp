@@ -91,6 +91,53 @@ qulonglong limite(const QString& top) {
   return ok ? n : 0;
 }
 
+// The text every row matched by a search pattern starts with, case and
+// accents aside: the pattern's characters up to its first wildcard, a set
+// of forms of one letter ("[aáà]", as the search box writes an accent-free
+// letter) counting as that letter.
+QString prefijoLiteral(const QString& patron) {
+  auto plegado = [](const QString& c) { return db::CollationPrefixRange(c).from; };
+  QString prefijo;
+  for (qsizetype i = 0; i < patron.size(); ++i) {
+    const QChar c = patron.at(i);
+    if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('#')) break;
+    if (c != QLatin1Char('[')) {
+      prefijo += c;
+      continue;
+    }
+    const qsizetype cierre = patron.indexOf(QLatin1Char(']'), i + 1);
+    if (cierre < 0) {  // an unclosed bracket stands for itself
+      prefijo += c;
+      continue;
+    }
+    const QString formas = patron.mid(i + 1, cierre - i - 1);
+    if (formas.isEmpty() || formas.startsWith(QLatin1Char('!')) || formas.contains(QLatin1Char('-'))) break;
+    const QString letra = plegado(formas.left(1));
+    bool unaLetra = !letra.isEmpty();
+    for (qsizetype k = 1; k < formas.size() && unaLetra; ++k) unaLetra = plegado(formas.mid(k, 1)) == letra;
+    if (!unaLetra) break;
+    prefijo += formas.at(0);
+    i = cierre;
+  }
+  return prefijo;
+}
+
+// The test that lets the database read the company through the program's
+// index on Clientes (schema/indices.h) instead of every row: an equality
+// for a key (the collation's equality is Like's case-only match of a
+// literal), the collation's range of the literal start of a search pattern.
+// It only narrows what the Like test beside it keeps, so it is written for
+// the company field alone, a Text field in the collation everywhere. Empty
+// when nothing narrows (no literal start).
+QString rangoEmpresa(const QString& columna, const QString& campo, const QString& valor, bool exacto) {
+  if (campo.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) != 0) return QString();
+  if (exacto) return columna + QStringLiteral(" = ") + base::SqlQuoted(valor);
+  const db::PrefixRange rango = db::CollationPrefixRange(prefijoLiteral(valor));
+  if (!rango.bounded) return QString();
+  return columna + QStringLiteral(" >= ") + base::SqlQuoted(rango.from) + QStringLiteral(" and ") + columna +
+         QStringLiteral(" < ") + base::SqlQuoted(rango.to);
+}
+
 }  // namespace
 
 QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
@@ -133,7 +180,11 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
     // same rows, but a key lookup no longer weighs up to 160 comparisons
     // for every row of the table.
     QStringList donde;
-    if (!campo.isEmpty()) donde << nombre(tabla, campo) + QStringLiteral(" Like ") + patron(buscado);
+    if (!campo.isEmpty()) {
+      const QString rango = rangoEmpresa(nombre(tabla, campo), campo, buscado, exacto);
+      if (!rango.isEmpty()) donde << rango;
+      donde << nombre(tabla, campo) + QStringLiteral(" Like ") + patron(buscado);
+    }
     if (!delegacion.isEmpty())
       donde << nombre(tabla, QStringLiteral("Delegacion")) + QStringLiteral(" Like ") +
                    base::SqlQuoted(db::LikeLiteral(delegacion));
@@ -147,7 +198,9 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
     anadir(distinto);
     anadir(tope);
     anadir(QStringLiteral("* FROM ") + nombre(tabla));
-    anadir(QStringLiteral("Where ") + nombre(campo) + QStringLiteral(" Like ") + patron(buscado));
+    const QString rango = rangoEmpresa(nombre(campo), campo, buscado, exacto);
+    anadir(QStringLiteral("Where ") + (rango.isEmpty() ? QString() : rango + QStringLiteral(" and ")) +
+           nombre(campo) + QStringLiteral(" Like ") + patron(buscado));
     if (ordenar) anadir(QStringLiteral("ORDER BY ") + nombre(campo) + QStringLiteral(" ASC"));
   } else if (nivel3) {
     anadir(distinto);

@@ -280,3 +280,12 @@ QString NombreCampoValido(QString& tabla, QString& campo, QString& nombre) {
 }
 
 }  // namespace foundation
+
+namespace foundation {
+
+void RellenarCampoNuevo(const QString& tabla, const QString& campo, QString& valorInicial, const QString& propiedades,
+                        quint8 tipoColumna) {
+  rellenarCampo(tabla, campo, valorInicial, propiedades, tipoColumna);
+}
+
+}  // namespace foundation

@@ -101,3 +101,14 @@ bool BorrarTabla(const QString& nombreTabla);
 QString NombreCampoValido(QString& tabla, QString& campo, QString& nombre);
 
 }  // namespace foundation
+
+namespace foundation {
+
+// Gives every row of table tabla its initial value in field campo, which was
+// just added: the filling CrearTablaCampo does after adding a field (same
+// rules, same yields), on the current connection and inside whatever
+// transaction the caller holds.
+void RellenarCampoNuevo(const QString& tabla, const QString& campo, QString& valorInicial, const QString& propiedades,
+                        quint8 tipoColumna);
+
+}  // namespace foundation

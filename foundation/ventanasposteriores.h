@@ -56,6 +56,27 @@ struct AperturaRegistro {
   std::function<void(qint64 clave)> guardado;
 };
 
+// How the client window opens the field designer NCampo (its commands NEW,
+// PROPERTIES and PROPERTIESSEG).
+struct AperturaCampo {
+  // The descriptor to edit: a field of DefCampos (with its caption, item 12,
+  // emptied: a new field in the selected row's group, table and place) or,
+  // with segmento, a group of DefSegmentos.
+  QString lwDat;
+  bool segmento = false;
+  // A group's name and visible flag, shown before the group is loaded.
+  QString nombre;
+  bool visible = false;
+  // The client window's renumbering (VCliente.AjustePosiciones): opens the
+  // place of a new field in its group.
+  std::function<void(const QString& lwDat, bool borrar, bool moverSegmento)> AjustePosiciones;
+  // Closes the client window's own sets on the card's tables, before a
+  // column of them is added, retyped or dropped.
+  std::function<void()> CerrarConjuntos;
+  // VCliente.RefreshF5: the card shown again after a save.
+  std::function<void()> RefreshF5;
+};
+
 // One record of a tab as the agenda names it, for the main window to show.
 struct RegistroEnPestana {
   // The client's main-search-field value, searched as the company box
@@ -110,6 +131,11 @@ struct VentanasPosteriores {
   // document window unloads when the document closes (and deletes: it is
   // made for that document alone).
   std::function<ui::Form*()> MostrarInfoCliente;
+  // The field designer NCampo (designer folder), shown modally on one field
+  // or group of the client card; returns when it closes, after storing what
+  // the user accepted and refreshing the client window. Empty: the client
+  // window's field commands stay disabled.
+  std::function<void(const AperturaCampo& apertura)> NCampo;
   // The agenda's jump to a task: the main window makes the client (texto
   // searched, then the branch delegacion) current, opens tab (sector,
   // apartado) in its record grid and selects the row of record clave.

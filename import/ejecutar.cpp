@@ -262,7 +262,7 @@ private:
   bool preparar();
   void empezarLote();
   void leerFirma();
-  void conocer(ClienteConocido c, const QString& claveRelacion);
+  void conocer(ClienteConocido c, const QString& valorRelacion);
   const QString& compartida(const QString& delegacion);
   qint64 insertar(const Registro& r);
   void confirmarLote();
@@ -298,9 +298,9 @@ private:
   ClientesConocidos conocidos_;
   // In blocks: growing it never copies it whole (the firm's clients are many).
   std::deque<ClienteConocido> clientesLista_;
-  // The first and last client of each relation value (by its clave); the
+  // The first and last client of each relation value; the
   // others are chained through ClienteConocido::siguiente, in read order.
-  QHash<QString, std::pair<int, int>> porRelacion_;
+  QHash<SinCaso, std::pair<int, int>> porRelacion_;
   QSet<QString> delegaciones_;  // branch names, one copy of each text
   QSet<QString> conContacto_;
   QSet<QString> contactosConocidos_, mailsConocidos_;  // client key + name or address
@@ -414,12 +414,10 @@ void Ejecucion::leerFirma() {
   const db::Field empresa = rs.Fields(0), delegacion = rs.Fields(1), numero = rs.Fields(2), relacion = rs.Fields(3);
   const bool relacionEmpresa = campoRelacion.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0;
   while (!rs.EOF()) {
-    // One lower-case copy of the name serves both as the company's key and
-    // as the relation value's.
-    const QString claveEmpresa = ClientesConocidos::clave(empresa.ValueRef().text());
-    conocidos_.agregado(numero.ValueRef().text(), claveEmpresa);
-    conocer({empresa.ValueRef().text(), delegacion.ValueRef().text(), numero.ValueRef().text(), rs.RowId()},
-            relacionEmpresa ? claveEmpresa : ClientesConocidos::clave(relacion.ValueRef().text()));
+    // The keys share the texts the client keeps: no copy of each name.
+    const QString nombre = empresa.ValueRef().text(), nr = numero.ValueRef().text();
+    conocidos_.agregado(nr, nombre);
+    conocer({nombre, delegacion.ValueRef().text(), nr, rs.RowId()}, relacionEmpresa ? nombre : relacion.ValueRef().text());
     rs.MoveNext();
   }
   contactosConocidos_.clear();
@@ -457,13 +455,14 @@ const QString& Ejecucion::compartida(const QString& delegacion) {
   return *it;
 }
 
-void Ejecucion::conocer(ClienteConocido c, const QString& claveRelacion) {
+void Ejecucion::conocer(ClienteConocido c, const QString& valorRelacion) {
   c.delegacion = compartida(c.delegacion);
   const int i = int(clientesLista_.size());
   clientesLista_.push_back(std::move(c));
-  auto it = porRelacion_.find(claveRelacion);
+  const SinCaso clave(valorRelacion);
+  auto it = porRelacion_.find(clave);
   if (it == porRelacion_.end()) {
-    porRelacion_.insert(claveRelacion, {i, i});
+    porRelacion_.insert(clave, {i, i});
   } else {
     clientesLista_[it->second].siguiente = i;
     it->second = i;
@@ -529,7 +528,7 @@ void Ejecucion::fila(long numero) {
     }
   int encontrado = -1;
   if (!vacio(relacion)) {
-    const auto candidatos = porRelacion_.constFind(ClientesConocidos::clave(relacion.text()));
+    const auto candidatos = porRelacion_.constFind(SinCaso(relacion.text()));
     for (int c = candidatos == porRelacion_.constEnd() ? -1 : candidatos->first; c >= 0; c = clientesLista_[c].siguiente)
       if (!delegacionMapeada ||
           ClientesConocidos::clave(clientesLista_[c].delegacion) == ClientesConocidos::clave(delegacionFila)) {
@@ -663,10 +662,8 @@ void Ejecucion::fila(long numero) {
   base_.CommitTrans();
   ++r_.importadas;
   if (nuevo) {
-    const QString claveRelacion = ClientesConocidos::clave(relacion_ ? cliente.valor(relacion_->campo).text() : empresa);
-    const QString claveEmpresa = ClientesConocidos::clave(empresa);
-    conocidos_.agregado(numeroDespues, claveEmpresa == claveRelacion ? claveRelacion : claveEmpresa);
-    conocer({empresa, delegacion, numeroDespues, filaNueva}, claveRelacion);
+    conocidos_.agregado(numeroDespues, empresa);
+    conocer({empresa, delegacion, numeroDespues, filaNueva}, relacion_ ? cliente.valor(relacion_->campo).text() : empresa);
   } else if (numeroDespues != numeroAntes) {
     conocidos_.numeroCambiado(numeroAntes, numeroDespues);
     clientesLista_[encontrado].numero = numeroDespues;

@@ -29,6 +29,45 @@ void LeerPerfil() {
   ui::doEvents();
 }
 
+namespace {
+
+// Whether every character is Latin-1: their lower case is one Latin-1
+// character each, so it can be worked out a character at a time.
+bool latin1(const QString& t) {
+  for (QChar c : t)
+    if (c.unicode() > 0xFF) return false;
+  return true;
+}
+
+char16_t minuscula1(char16_t c) { return char16_t(QChar::toLower(char32_t(c))); }
+
+// One hash for the lower-case units, worked out on the fly or over a copy.
+size_t hashMinusculas(const QString& t, bool calcular, size_t seed) {
+  size_t h = seed ^ 0xcbf29ce484222325ULL;
+  for (QChar c : t) {
+    h ^= calcular ? minuscula1(c.unicode()) : c.unicode();
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+}  // namespace
+
+bool operator==(const SinCaso& a, const SinCaso& b) {
+  if (latin1(a.texto_) && latin1(b.texto_)) {
+    if (a.texto_.size() != b.texto_.size()) return false;
+    for (qsizetype i = 0; i < a.texto_.size(); ++i)
+      if (minuscula1(a.texto_[i].unicode()) != minuscula1(b.texto_[i].unicode())) return false;
+    return true;
+  }
+  return a.texto_.toLower() == b.texto_.toLower();
+}
+
+size_t qHash(const SinCaso& k, size_t seed) {
+  if (latin1(k.texto_)) return hashMinusculas(k.texto_, true, seed);
+  return hashMinusculas(k.texto_.toLower(), false, seed);
+}
+
 void ClientesConocidos::leer(db::Database& base) {
   clientes_ = 0;
   numeros_.clear();
@@ -37,22 +76,22 @@ void ClientesConocidos::leer(db::Database& base) {
   const db::Field nr = rs.Fields(0), empresa = rs.Fields(1);
   while (!rs.EOF()) {
     ++clientes_;
-    ++numeros_[clave(nr.ValueRef().text())];
-    empresas_.insert(clave(empresa.ValueRef().text()));
+    ++numeros_[SinCaso(nr.ValueRef().text())];
+    empresas_.insert(SinCaso(empresa.ValueRef().text()));
     rs.MoveNext();
   }
 }
 
 void ClientesConocidos::agregado(const QString& nr, const QString& empresa) {
   ++clientes_;
-  ++numeros_[clave(nr)];
-  empresas_.insert(clave(empresa));
+  ++numeros_[SinCaso(nr)];
+  empresas_.insert(SinCaso(empresa));
 }
 
 void ClientesConocidos::numeroCambiado(const QString& antes, const QString& despues) {
-  auto it = numeros_.find(clave(antes));
+  auto it = numeros_.find(SinCaso(antes));
   if (it != numeros_.end() && --it.value() <= 0) numeros_.erase(it);
-  ++numeros_[clave(despues)];
+  ++numeros_[SinCaso(despues)];
 }
 
 QString NuevoNrCliente(const ClientesConocidos& clientes, const QString& nrCliente, const QString& propio) {

@@ -21,6 +21,22 @@ using foundation::LeerDato;
 // the profile empty.
 void LeerPerfil();
 
+// A text as a key that compares as its lower-case form does (two keys are
+// equal when texto().toLower() are), without keeping a lower-case copy: the
+// key shares the text it was made from, so a set of the firm's names costs
+// no second copy of each.
+class SinCaso {
+public:
+  SinCaso() = default;
+  explicit SinCaso(const QString& texto) : texto_(texto) {}
+  const QString& texto() const { return texto_; }
+  friend bool operator==(const SinCaso& a, const SinCaso& b);
+  friend size_t qHash(const SinCaso& k, size_t seed);
+
+private:
+  QString texto_;
+};
+
 // Who holds which client number and which company name in Clientes, as the
 // import needs to know it for every row: read once, then kept up to date by
 // the import's own writes. Texts compare as the database compares them,
@@ -31,8 +47,8 @@ public:
   void leer(db::Database& base);
   int clientes() const { return clientes_; }
   // How many clients hold the number.
-  int conNumero(const QString& nr) const { return numeros_.value(clave(nr)); }
-  bool empresaUsada(const QString& empresa) const { return empresas_.contains(clave(empresa)); }
+  int conNumero(const QString& nr) const { return numeros_.value(SinCaso(nr)); }
+  bool empresaUsada(const QString& empresa) const { return empresas_.contains(SinCaso(empresa)); }
   // A client was added with that number and company name.
   void agregado(const QString& nr, const QString& empresa);
   // A client's number changed.
@@ -42,8 +58,8 @@ public:
 
 private:
   int clientes_ = 0;
-  QHash<QString, int> numeros_;
-  QSet<QString> empresas_;
+  QHash<SinCaso, int> numeros_;
+  QSet<SinCaso> empresas_;
 };
 
 // With "0" or an empty nrCliente: the next free client number, counted from

@@ -3,6 +3,7 @@
 #include "catalog/fproductos.h"
 #include "clients/fbavanzada.h"
 #include "designer/eregistros.h"
+#include "designer/ncampo.h"
 #include "foundation/enviarcorreo.h"
 #include "foundation/appstate.h"
 #include "foundation/selecperfil.h"
@@ -174,6 +175,8 @@ void conectarFundacion() {
   };
   // The record editor, opened by the record grid, the agenda and the client window.
   v.ERegistros = [](const foundation::AperturaRegistro& apertura) { designer::MostrarERegistros(apertura); };
+  // The field designer, for the client window's field commands.
+  v.NCampo = [](const foundation::AperturaCampo& apertura) { designer::MostrarNCampo(apertura); };
   foundation::ventanaFDBCheck() = [](const QString& trabajo) { EjecutarTrabajo(trabajo); };
 }
 

@@ -4,6 +4,7 @@
 
 #include "clients/ladoclientes.h"
 #include "designer/narbol.h"
+#include "designer/ncolumna.h"
 #include "clients/arbolcliente.h"
 #include "clients/resumencliente.h"
 #include "mainwindow/enlaces.h"
@@ -18,8 +19,10 @@
 #include "mainwindow/enlaces.h"
 #include "foundation/ventanasposteriores.h"
 #include "sectors/ladoregistros.h"
-#include "sectors/registrosgrid.h"
+#include "sectors/columnasgrid.h"
 #include "sectors/rellenarrgrid.h"
+#include "sectors/ventanasgrid.h"
+#include "sectors/registrosgrid.h"
 
 #include <algorithm>
 
@@ -112,6 +115,14 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   enlaces().ComandoRegistros = [this](const QString& clave) { return registros_->ComandoRegistros(clave); };
   // The sector and tab designer of the record side's sector and tab commands.
   registros_->ventanas().NArbol = [](int SecOPestEs0, bool UnoNuevo) { designer::MostrarNArbol(SecOPestEs0, UnoNuevo); };
+  // The column designer of the grid's column commands: a new column of the
+  // current tab, or the grid's current column.
+  sectors::ventanasGrid().NColumna = [this](bool nueva) {
+    designer::RetornoNColumna retorno;
+    retorno.RellenarRGrid = [this] { sectors::RellenarRGrid(RGrid, &T2); };
+    retorno.AjustePosiciones = [](int OldPos, int NewPos) { sectors::AjustePosiciones(OldPos, NewPos, false); };
+    designer::MostrarNColumna(nueva, RGrid.Col(), retorno);
+  };
   ladoClientes_ = std::make_unique<clients::LadoClientes>(clients::ControlesClientes{
       *this, C2, C3, C4, G1, T1, RGrid, Tree, InfoBar, TAlertas, Im1, &IM3232, &ITree, &CmdBar(1), &CmdBar(2)});
   ladoClientes_->Conectar();
@@ -141,6 +152,7 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
 
 VPrincipal::~VPrincipal() {
   enlaces().ComandoRegistros = nullptr;
+  sectors::ventanasGrid().NColumna = nullptr;
   foundation::ventanasPosteriores().IrARegistro = nullptr;
   conectarLadoClientes(false);
   soltarPaneles();

@@ -250,7 +250,9 @@ ERegistros::ERegistros() : Form(QStringLiteral("ERegistros")) {
   Image2.Move(8280, 120, 1440, 1200);
   Image2.setStretch(true);
   CH1.Move(8280, 1320, 1335, 495);
-  CH1.setCaption(QStringLiteral("Tachar   (fin accion)"));
+  // Two lines, as the box's height is meant for: one line of this width cuts
+  // the caption.
+  CH1.setCaption(QStringLiteral("Tachar   \n(fin accion)"));
   CH1.setForeColor(kColorAzul);
   CH1.setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
   Dat.Move(120, 1560, 7935, 1095);
@@ -276,7 +278,13 @@ ERegistros::ERegistros() : Form(QStringLiteral("ERegistros")) {
   CSaturacion.setStyle(ui::vbComboDropdownList);
   S1.setBorderColor(ui::vbInactiveCaptionText);
 
-  editores.habilitarAceptar = [this](bool) { habilitar(); };
+  // Backspace in an empty text editor turns Aceptar off until the next key.
+  editores.habilitarAceptar = [this](bool on) {
+    if (on)
+      habilitar();
+    else
+      BAceptar.setEnabled(false);
+  };
   Dat.Click = [this] {
     if (registrando_) return;
     if (Dat.MouseRow() >= 0 && Dat.MouseCol() >= 0) {
@@ -326,7 +334,9 @@ void ERegistros::Form_Load() {
                            QStringLiteral(" en este baremo de peroido propuesto : "));
 
   Dat.setColWidth(kColTitulo, kAnchoTitulo);
-  Dat.setColWidth(kColValor, kAnchoValor);
+  // The values take the grid's width beside the captions and a scroll bar,
+  // so that no cell or editor runs past the grid's edge.
+  Dat.setColWidth(kColValor, std::min(kAnchoValor, Dat.Width() - kAnchoTitulo - 360));
   Dat.setColWidth(kColCampo, 0);
   Dat.setColWidth(kColNumero, 0);
   Dat.setColAlignment(kColTitulo, ui::flexAlignRightCenter);
@@ -499,12 +509,15 @@ void ERegistros::habilitar() { BAceptar.setEnabled(elegido_ && !registrando_ && 
 
 void ERegistros::bloquear(bool on) {
   registrando_ = on;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&BCancelar, &cSector, &CPestana, &Dat, &CH1, &CSaturacion}) {
+  if (on) saturacionHabilitada_ = CSaturacion.Enabled();
+  ui::Control* controles[] = {&BCancelar, &cSector, &CPestana, &Dat, &CH1, &CSaturacion};
+  if (on) habilitados_.clear();
+  for (std::size_t i = 0; i < std::size(controles); ++i) {
     if (on) {
-      c->setTag(c->Enabled() ? QStringLiteral("1") : QStringLiteral("0"));
-      c->setEnabled(false);
-    } else {
-      c->setEnabled(c->Tag() != QLatin1String("0"));
+      habilitados_ << controles[i]->Enabled();
+      controles[i]->setEnabled(false);
+    } else if (qsizetype(i) < habilitados_.size()) {
+      controles[i]->setEnabled(habilitados_[qsizetype(i)]);
     }
   }
   habilitar();
@@ -581,7 +594,8 @@ bool ERegistros::registrar() {
   // written.
   const bool hecho = CH1.Value() == ui::vbChecked;
   const int dias = CSaturacion.ListIndex() >= 0 ? CSaturacion.ItemData(CSaturacion.ListIndex()) : 0;
-  const bool repartir = CSaturacion.Tag() != QLatin1String("0") && dias >= 1;  // enabled before the run
+  // The choice counts only while it was enabled (a tab with an agenda date).
+  const bool repartir = saturacionHabilitada_ && dias >= 1;
   QList<Valor> valores;
   for (int r = 0; r < Dat.Rows(); ++r) {
     const ColumnaPerfil col = editores.columna(r);

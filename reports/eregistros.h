@@ -102,6 +102,9 @@ private:
 
   bool registrando_ = false;
   bool elegido_ = false;
+  // What was enabled when the run began (the controls bloquear turns off).
+  QList<bool> habilitados_;
+  bool saturacionHabilitada_ = false;
 };
 
 // The spreading option preselected for n recipients, in days.

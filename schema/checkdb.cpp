@@ -7,6 +7,7 @@
 #include "platform/db/database.h"
 #include "platform/files/fileops.h"
 #include "schema/copia.h"
+#include "schema/indices.h"
 #include "schema/pasos.h"
 
 namespace schema {
@@ -122,6 +123,9 @@ void CheckDB(Trabajo& trabajo) {
     if (paso.cederAlFinal) vista.procesarEventos();
     if (paso.obra == kPasoConstruccion && trabajo.fallido) return;
   }
+
+  // The indexes the program keeps, for the tables the steps made or kept.
+  if (modo <= 3) trap.run([] { CrearIndicesPrograma(); });
 
   vista.setEstado(QStringLiteral("Completado"));
   vista.setProgreso(100);

@@ -9,12 +9,16 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/files/fileops.h"
+#include "platform/files/paths.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/recordgrid.h"
 #include "resources/imagelists.h"
 
 #include <QDate>
+#include <QDir>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace sectors {
 
@@ -102,8 +106,25 @@ struct Relleno {
     QString ruta;
   };
   QList<Escritura> escrituras;
+  FicherosPresentes ficheros;
+  // Each picture decoded once a fill, not once a cell.
+  QHash<int, ui::Picture> imagenes;
 
-  QString param(int c, int item) const { return foundation::LeerDato(s.Perfil.ParamColumnas(sector, apartado, c), item); }
+  ui::Picture imagen(int numero) {
+    auto it = imagenes.find(numero);
+    if (it == imagenes.end()) it = imagenes.insert(numero, sectors::imagen(numero));
+    return *it;
+  }
+
+  // The column parameters, each read from its descriptor once a fill.
+  QHash<int, QString> parametros;
+  QString param(int c, int item) {
+    const int clave = c * 64 + item;
+    auto it = parametros.find(clave);
+    if (it == parametros.end())
+      it = parametros.insert(clave, foundation::LeerDato(s.Perfil.ParamColumnas(sector, apartado, c), item));
+    return *it;
+  }
 
   // Shows the value of column c in the current cell.
   void mostrar(int c, const base::Variant& valor) {
@@ -157,7 +178,10 @@ struct Relleno {
       } else {
         RGrid.setCellPicture(imagen(icono));
       }
-      const RutaDocumento nueva = ControlDocumento(quint8(c));
+      // What ControlDocumento answers, from the value read for the cell.
+      const RutaDocumento nueva = numero(param(c, 1)) == 0
+                                      ? RutaDocumento{ruta, false}
+                                      : ReubicarDocumento(ruta, s.CarpetaDocumentos, &ficheros);
       if (nueva.guardar)
         escrituras << Escritura{s.RsApartado.Bookmark(),
                                 foundation::LeerDato(s.Perfil.NombreColumnas(sector, apartado, c), 2), nueva.ruta};
@@ -286,6 +310,13 @@ void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
   QStringList campos;
   for (int c = 0; c < columnas; ++c)
     campos << foundation::LeerDato(s.Perfil.NombreColumnas(r.sector, r.apartado, c), 2);
+  // The fields found once; a column whose field the set lacks fails in its
+  // cell, row after row, as it would by name.
+  std::vector<std::optional<db::Field>> campo(static_cast<size_t>(columnas));
+  for (int c = 0; c < columnas; ++c) {
+    base::ErrorTrap busca;
+    busca.run([&] { campo[size_t(c)] = s.RsApartado.Fields(campos[c]); });
+  }
 
   bool par = false;
   int fila = 1;
@@ -297,7 +328,7 @@ void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
       RGrid.setRow(fila);
       RGrid.setCol(c);
       trap.run([&] {
-        const base::Variant valor = s.RsApartado[campos[c]].Value();
+        const base::Variant valor = campo[size_t(c)] ? campo[size_t(c)]->Value() : s.RsApartado[campos[c]].Value();
         if (s.Perfil.TipoColumnas(r.sector, r.apartado, c) == 0 && !valor.isNull() && valor.toDate().second() == 1)
           hecho = true;
         if (hecho) {
@@ -328,7 +359,36 @@ int DiasHastaAniversario(const QDate& hoy, int mes, int dia) {
   return int(hoy.daysTo(siguiente));
 }
 
-RutaDocumento ReubicarDocumento(const QString& guardada, const QString& carpetaDocumentos) {
+bool FicherosPresentes::existe(const QString& ruta) {
+  const QString carpeta = files::folderOf(ruta);
+  const QString nombre = files::fileNameOf(ruta);
+  if (carpeta.isEmpty() || nombre.isEmpty()) return files::fileExists(ruta);
+  const QString clave = carpeta.toCaseFolded();
+  auto it = carpetas_.find(clave);
+  if (it == carpetas_.end()) {
+    Carpeta nueva;
+    base::ErrorTrap trap;
+    trap.run([&] {
+      if (!files::folderExists(carpeta)) {
+        nueva.leida = true;  // no folder: none of its files is there
+        return;
+      }
+      const QDir dir(files::toHost(carpeta));
+      if (!dir.exists()) return;
+      for (const QString& n : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        nueva.nombres.insert(n.toCaseFolded());
+      nueva.leida = true;
+    });
+    it = carpetas_.insert(clave, nueva);
+  }
+  if (it->leida && !it->nombres.contains(nombre.toCaseFolded())) return false;
+  return files::fileExists(ruta);
+}
+
+RutaDocumento ReubicarDocumento(const QString& guardada, const QString& carpetaDocumentos,
+                                FicherosPresentes* ficheros) {
+  FicherosPresentes propios;
+  FicherosPresentes& presentes = ficheros ? *ficheros : propios;
   const QString raiz = carpetaDocumentos + QLatin1Char('\\');
   if (guardada.startsWith(raiz)) return {guardada, false};
   if (!guardada.contains(QLatin1Char('\\'))) return {QStringLiteral("?"), guardada != QLatin1String("?")};
@@ -339,11 +399,11 @@ RutaDocumento ReubicarDocumento(const QString& guardada, const QString& carpetaD
     if (p.isEmpty() || p == QLatin1String(".") || p == QLatin1String("..") || p.contains(QLatin1Char(':')))
       return {guardada, false};
   const QString nueva = raiz + guardadas.join(QLatin1Char('\\'));
-  if (files::fileExists(nueva)) return {nueva, true};
-  return {files::fileExists(guardada) ? guardada : nueva, false};
+  if (presentes.existe(nueva)) return {nueva, true};
+  return {presentes.existe(guardada) ? guardada : nueva, false};
 }
 
-RutaDocumento ControlDocumento(quint8 Columna) {
+RutaDocumento ControlDocumento(quint8 Columna, FicherosPresentes* ficheros) {
   foundation::AppState& s = foundation::app();
   const int sector = s.SectorActual;
   const int apartado = s.ApartadoActual;
@@ -351,7 +411,7 @@ RutaDocumento ControlDocumento(quint8 Columna) {
   const base::Variant v = s.RsApartado[campo].Value();
   const QString ruta = v.isNull() ? QString() : v.toString();
   if (numero(foundation::LeerDato(s.Perfil.ParamColumnas(sector, apartado, Columna), 1)) == 0) return {ruta, false};
-  return ReubicarDocumento(ruta, s.CarpetaDocumentos);
+  return ReubicarDocumento(ruta, s.CarpetaDocumentos, ficheros);
 }
 
 }  // namespace sectors

@@ -18,6 +18,8 @@
 // Pictures are the main window's record-grid pictures (VPrincipal.IIcon).
 #pragma once
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -62,14 +64,32 @@ struct RutaDocumento {
   QString ruta;          // the path to show and open
   bool guardar = false;  // store ruta in place of the stored value
 };
-RutaDocumento ReubicarDocumento(const QString& guardada, const QString& carpetaDocumentos);
+// Whether files exist, answered as files::fileExists answers, with each
+// folder's names read once: a fill asks about many files of a few folders,
+// and a name that is in no case in its folder is missing without another
+// look at the disk. For the length of one fill (files made meanwhile by
+// another program may be missed until the next one).
+class FicherosPresentes {
+public:
+  bool existe(const QString& ruta);
+
+private:
+  struct Carpeta {
+    bool leida = false;  // false: the folder could not be listed, ask the disk
+    QSet<QString> nombres;  // case-folded
+  };
+  QHash<QString, Carpeta> carpetas_;
+};
+
+RutaDocumento ReubicarDocumento(const QString& guardada, const QString& carpetaDocumentos,
+                                FicherosPresentes* ficheros = nullptr);
 
 // ReubicarDocumento for documents column Columna of the current record of
 // RsApartado against app().CarpetaDocumentos; a column whose documents are
 // not kept by the system (ParamColumnas item 1 = 0) is left as stored. Reads
 // only: the fill stores what is to be stored after its pass, all of it in
 // one transaction.
-RutaDocumento ControlDocumento(quint8 Columna);
+RutaDocumento ControlDocumento(quint8 Columna, FicherosPresentes* ficheros = nullptr);
 
 // Days from hoy to the next (day, month) anniversary, 0 on the day itself;
 // 29 February falls on 28 February in a common year.

@@ -12,6 +12,7 @@
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
+#include "schema/indices.h"
 #include "upgrade/basedatos.h"
 #include "upgrade/competencia.h"
 #include "upgrade/datosclientes.h"
@@ -267,6 +268,8 @@ void TerminarActualizacion(Arranque& arranque, Fallos& fallos, bool reanudada) {
     avisoIncompleta(fallos);
     return;
   }
+  // The indexes the program keeps, made again where a step rebuilt a table.
+  schema::CrearIndicesPrograma();
   arranque.setBarra(95);
   // The security files stay: the firm keeps its level, its managers and
   // their passwords.

@@ -13,9 +13,8 @@
 // which refuses such a file with 70.
 //
 // A connection is used from one thread only (it is opened without the
-// engine's mutex). Its page cache is small for walks in stored order and
-// grows to hold the file, up to VELNARIS_DB_CACHE_MB megabytes (default
-// 1024), while a sorted or joined dynaset is open.
+// engine's mutex). Its page cache is the engine's default (2,000 KiB)
+// whatever its sets read.
 //
 // A Database is a cheap handle; copies share one connection. Close ends it for
 // every copy and closes the recordsets opened on it (pending transactions are
@@ -27,6 +26,7 @@
 #include "platform/db/types.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace db {
@@ -83,6 +83,18 @@ public:
   void BeginTrans();
   void CommitTrans();
   void Rollback();
+
+  // Indexes the program keeps for its own lookups (not part of a table's
+  // definition: TableDefs shows none). CreateIndex makes the index name on
+  // the table's columns, each in its own collation, unless an index of that
+  // name exists (whatever its columns); it answers whether it made one.
+  // 3078 for an unknown table, 3265 for a field the table lacks (nothing is
+  // made then), 3211 while a recordset of this process reads the table.
+  // DropIndex removes the index when there is one. IndexExists compares the
+  // name without regard to case.
+  bool CreateIndex(const QString& name, const QString& table, const QStringList& columns);
+  void DropIndex(const QString& name);
+  bool IndexExists(const QString& name) const;
 
 private:
   explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}

@@ -559,16 +559,11 @@ void registerIdCollector(sqlite3* h) {
                              nullptr, nullptr);
 }
 
-// A stored-order walk reads each page once: a small cache holds what the
-// windows revisit.
-constexpr qint64 kBaseCacheKiB = 16 * 1024;
-
-// The most a connection's cache grows to for a walk in another order.
-qint64 cacheLimitKiB() {
-  bool ok = false;
-  const qint64 mb = qEnvironmentVariable("VELNARIS_DB_CACHE_MB").toLongLong(&ok);
-  return (ok && mb > 0 ? mb : 1024) * 1024;
-}
+// A walk reads each page once in stored order, and a sorted walk an index
+// serves reads its rows a page of the set at a time: the engine's own
+// default cache (2,000 KiB) holds what the windows revisit, and the
+// process's memory stays what a plain connection takes.
+constexpr qint64 kBaseCacheKiB = 2000;
 
 void setCacheKiB(sqlite3* h, qint64 kib) {
   const QByteArray text = "PRAGMA cache_size = -" + QByteArray::number(kib);
@@ -623,7 +618,9 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     Statement check(db_, QStringLiteral("SELECT count(*) FROM sqlite_schema"), Context::Open);
     while (check.step()) {
     }
-    exec(db_, QStringLiteral("PRAGMA temp_store = MEMORY"), Context::Open);
+    // Temporary results (a DISTINCT's, a sort's) spill to a temporary file
+    // past the cache, as the engine does by default, rather than all stay in
+    // memory.
     // Rows revisited by the windows stay in memory between read transactions.
     setCacheKiB(db_, kBaseCacheKiB);
     if (create) {
@@ -639,27 +636,6 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     if (e.number() == 3343 || e.number() == 3049 || e.number() == 3045) raiseDb(e.number(), path);
     throw;
   }
-}
-
-void DatabaseImpl::beginRandomReads() {
-  if (!db_ || randomReaders_++ > 0) return;
-  auto number = [this](const char* pragma) {
-    sqlite3_stmt* st = nullptr;
-    qint64 n = 0;
-    if (sqlite3_prepare_v2(db_, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return n;
-  };
-  // The file and a tenth more, for the temporary pages of the work.
-  const qint64 wanted = number("PRAGMA page_count") * number("PRAGMA page_size") / 1024 * 11 / 10;
-  const qint64 kib = qBound(kBaseCacheKiB, wanted, qMax(kBaseCacheKiB, cacheLimitKiB()));
-  if (kib > kBaseCacheKiB) setCacheKiB(db_, kib);
-}
-
-void DatabaseImpl::endRandomReads() {
-  if (randomReaders_ == 0 || --randomReaders_ > 0 || !db_) return;
-  setCacheKiB(db_, kBaseCacheKiB);
 }
 
 void DatabaseImpl::setTimeout(int seconds) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -109,18 +110,13 @@ public:
   bool autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
   void setTimeout(int seconds);
   void attach(const std::shared_ptr<Closable>& item);
-  // The page cache is sized to the work: small while rows are read in the
-  // order they are stored (each page is read once, a large cache would only
-  // hold memory), grown to hold the whole file, up to the setting
-  // VELNARIS_DB_CACHE_MB, while a set reads rows by id in another order (a
-  // sorted or joined dynaset), so a large sorted walk does not read the same
-  // pages from the disk again and again. Back to small when the last such set
-  // closes.
-  void beginRandomReads();
-  void endRandomReads();
 
   QString name;
   QString host;
+  // Orders of a statement an index serves in both directions (from its
+  // query plans), as this process's schema was when they were asked.
+  std::map<QString, bool> servedOrders;
+  quint64 servedEpoch = 0;
   int timeout = 60;
   int transLevel = 0;
   long affected = 0;
@@ -131,7 +127,6 @@ private:
   // replaces the file under it (SQLite's own locks last only a transaction).
   files::SharedHold hold_;
   std::vector<std::weak_ptr<Closable>> items_;
-  int randomReaders_ = 0;
 };
 
 // Whether the text holds any of the ASCII characters of chars.

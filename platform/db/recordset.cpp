@@ -10,15 +10,18 @@
 // a key set filling after its open would take them; when the rows the probe
 // saw are all gone by then, the set has one entry, deleted, where its first
 // row stood. The key query finishes once run, so no lock is held between
-// calls. A set of one table without an order reads
-// its rowids in rowid order, a chunk at a time with the rows' values, as the
-// cursor moves on (all of them for MoveLast and AddNew, those up to its
-// match for a Find). The values of a row are read by a fetch
+// calls. A set of one table without an order, or ordered by one column an
+// index serves (rowid breaking ties), reads its rowids in that order a page
+// at a time with the rows' values, as the cursor moves on: forward from the
+// first row (all of them for AddNew, those up to its match for a Find), and
+// for MoveLast or FindLast of an indexed order backward from the last row,
+// each side's pages bounded by the other side's first row (see kTailEnd); a
+// set in stored order reads the rest of its ids at once for MoveLast. The values of a row are read by a fetch
 // statement (the select list over the same FROM, chosen by those rowids) when
 // a field is read; rows are fetched in small blocks inside one read
 // transaction and kept for 100 ms or until any write of this process.
 // A query that cannot be keyed (DISTINCT, grouping, UNION, a subquery in
-// FROM) and every snapshot is read whole at open into memory.
+// FROM) and every snapshot is read whole at open into memory, packed.
 //
 // Rows are entries of the set, never removed: a deletion marks its entry, and
 // AddNew appends one. Bookmarks are entry numbers with the set's serial.
@@ -32,6 +35,7 @@
 
 #include <QDataStream>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -68,6 +72,17 @@ size_t rowsFor(size_t cells, size_t columns, size_t least, size_t most) {
   return std::clamp(n, least, most);
 }
 std::atomic<quint32> g_serial{1};
+
+// The statements of a lazy set's pages.
+enum PageFlags {
+  kPageForward = 1,
+  kPageValues = 2,
+  kPageAfterFront = 4,   // bounded by the front's last row
+  kPageBeforeTail = 8,   // bounded by the tail's first row
+  kPageCount = 16,       // count(*) of all the set's rows
+  kPageUpToFront = 32,   // count(*) of the rows up to the front's last, inclusive
+  kPageFromTail = 64,    // count(*) of the rows from the tail's first, inclusive
+};
 
 
 void bindParams(sqlite3_stmt* stmt, const Params& params) {
@@ -174,6 +189,134 @@ QStringList namesIn(const QString& text) {
   return out;
 }
 
+// The rows of a set read whole at open (DISTINCT, grouping, UNION, a
+// snapshot), packed: a kind byte per value and its bytes, texts as UTF-8, so
+// a copy of many rows takes about what the file takes for them rather than
+// a value object and a text object per cell. A row is unpacked when it is
+// read; the last few unpacked rows are kept, so a value just read stays
+// valid while a clone reads another row.
+class PackedRows {
+public:
+  void clear() {
+    blocks_.clear();
+    bytes_.clear();
+    starts_.clear();
+    starts_.shrink_to_fit();
+    for (Slot& s : slots_) s.entry = kNone;
+  }
+  size_t size() const { return starts_.size(); }
+  void append(const Row& row) {
+    bytes_.resize(0);  // the row is packed here, then copied into a block
+    for (const base::Variant& v : row) {
+      const base::VarType t = v.type();
+      bytes_.append(char(quint8(t)));
+      switch (t) {
+        case base::VarType::Empty:
+        case base::VarType::Null: break;
+        case base::VarType::Integer:
+        case base::VarType::Long:
+        case base::VarType::Byte: putNumber(v.toLong()); break;
+        case base::VarType::Boolean: putNumber(v.toBool() ? -1 : 0); break;
+        case base::VarType::Currency: putNumber(v.toCurrency().scaled); break;
+        case base::VarType::Single:
+        case base::VarType::Double:
+        case base::VarType::Date: {
+          const double d = v.number();
+          bytes_.append(reinterpret_cast<const char*>(&d), sizeof d);
+          break;
+        }
+        case base::VarType::String: {
+          const QByteArray text = v.stringRef().toUtf8();
+          putNumber(text.size());
+          bytes_.append(text);
+          break;
+        }
+      }
+    }
+    // Blocks of a fixed size, never moved: a growing copy would hold twice
+    // its size while it grows.
+    const qsizetype n = bytes_.size();
+    if (blocks_.empty() || blocks_.back().size() + n > blocks_.back().capacity()) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(qMax(kBlockBytes, n));
+    }
+    QByteArray& block = blocks_.back();
+    starts_.push_back((quint64(blocks_.size() - 1) << 32) | quint64(block.size()));
+    block.append(bytes_);
+  }
+  const Row& at(size_t e, size_t width) {
+    for (Slot& s : slots_)
+      if (s.entry == e) return s.row;
+    Slot& s = slots_[next_];
+    next_ = (next_ + 1) % slots_.size();
+    s.entry = e;
+    s.row.resize(width);
+    const char* p = blocks_[size_t(starts_[e] >> 32)].constData() + (starts_[e] & 0xffffffffu);
+    for (size_t i = 0; i < width; ++i) {
+      const auto t = base::VarType(quint8(*p++));
+      base::Variant& out = s.row[i];
+      switch (t) {
+        case base::VarType::Empty: out = base::Variant(); break;
+        case base::VarType::Null: out = base::Variant::null(); break;
+        case base::VarType::Integer: out = base::Variant(qint16(getNumber(p))); break;
+        case base::VarType::Long: out = base::Variant(qint32(getNumber(p))); break;
+        case base::VarType::Byte: out = base::Variant(quint8(getNumber(p))); break;
+        case base::VarType::Boolean: out = base::Variant(getNumber(p) != 0); break;
+        case base::VarType::Currency: out = base::Variant(base::Currency{getNumber(p)}); break;
+        case base::VarType::Single:
+        case base::VarType::Double:
+        case base::VarType::Date: {
+          double d;
+          std::memcpy(&d, p, sizeof d);
+          p += sizeof d;
+          out = t == base::VarType::Date     ? base::Variant(base::Date(d))
+                : t == base::VarType::Single ? base::Variant(float(d))
+                                             : base::Variant(d);
+          break;
+        }
+        case base::VarType::String: {
+          const qint64 n = getNumber(p);
+          out = base::Variant(QString::fromUtf8(p, qsizetype(n)));
+          p += n;
+          break;
+        }
+      }
+    }
+    return s.row;
+  }
+
+private:
+  static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+  static constexpr qsizetype kBlockBytes = 256 * 1024;
+  // Numbers in 7-bit groups, the sign folded into the lowest bit.
+  void putNumber(qint64 v) {
+    quint64 u = (quint64(v) << 1) ^ quint64(v >> 63);
+    while (u >= 0x80) {
+      bytes_.append(char(u | 0x80));
+      u >>= 7;
+    }
+    bytes_.append(char(u));
+  }
+  static qint64 getNumber(const char*& p) {
+    quint64 u = 0;
+    for (int shift = 0;; shift += 7) {
+      const quint8 b = quint8(*p++);
+      u |= quint64(b & 0x7f) << shift;
+      if (!(b & 0x80)) break;
+    }
+    return qint64(u >> 1) ^ -qint64(u & 1);
+  }
+  struct Slot {
+    size_t entry = kNone;
+    Row row;
+  };
+  std::vector<QByteArray> blocks_;
+  QByteArray bytes_;               // the row being packed
+  std::vector<quint64> starts_;    // per row: its block, and where it starts there
+  std::array<Slot, 4> slots_{};
+  size_t next_ = 0;
+};
+
 // The last text a column gave, as stored, and its value: a text equal to it
 // shares that value, since columns repeat ("Central", "?") and a new text
 // costs an allocation.
@@ -249,6 +392,36 @@ struct SortTexts {
   }
 };
 
+// A value of a lazy set's order column at a boundary row, kept to bind.
+struct KeyValue {
+  int type = SQLITE_NULL;
+  qint64 integer = 0;
+  double real = 0;
+  QByteArray bytes;
+  void take(sqlite3_stmt* st, int col) {
+    type = sqlite3_column_type(st, col);
+    if (type == SQLITE_INTEGER) {
+      integer = sqlite3_column_int64(st, col);
+    } else if (type == SQLITE_FLOAT) {
+      real = sqlite3_column_double(st, col);
+    } else if (type != SQLITE_NULL) {
+      const void* b = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(st, col)) : sqlite3_column_blob(st, col);
+      const int n = sqlite3_column_bytes(st, col);
+      bytes.resize(n);  // keeps its room
+      if (n > 0) std::memcpy(bytes.data(), b, size_t(n));
+    }
+  }
+  void bind(sqlite3_stmt* st, int index) const {
+    switch (type) {
+      case SQLITE_INTEGER: sqlite3_bind_int64(st, index, integer); break;
+      case SQLITE_FLOAT: sqlite3_bind_double(st, index, real); break;
+      case SQLITE_TEXT: sqlite3_bind_text(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT); break;
+      case SQLITE_BLOB: sqlite3_bind_blob(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT); break;
+      default: sqlite3_bind_null(st, index); break;
+    }
+  }
+};
+
 // How a Find tests rows, prepared once per condition and direction.
 //  - Copy: a materialized set's temp copy, read by entry number from the
 //    start entry on, stopping at the first match.
@@ -264,6 +437,7 @@ struct FindStatement {
   enum class Kind { Copy, Scan, Probe } kind = Kind::Probe;
   Statement st;
   Statement next;      // Scan, forward: the ids not read yet, up to the first match
+  QString stText;      // Scan, forward: st, prepared when first needed (a fresh set needs only next)
   int findFirst = 1;   // number of the condition's first marker
   int findCount = 0;   // markers of the condition
   int bound = 0;       // the marker of the start row (Copy, Scan) or first id (Probe)
@@ -304,7 +478,7 @@ public:
 
   // Entries.
   std::vector<qint64> keys;  // keyTables.size() per entry
-  std::vector<Row> data;     // materialized sets
+  PackedRows data;           // materialized sets
   size_t count = 0;          // entries, deleted included
   size_t original = 0;       // entries the query gave
   std::vector<uint8_t> deleted;
@@ -356,8 +530,79 @@ public:
   qint64 lastKey = kNullKey;
   size_t chunkSize = 64;
   size_t maxChunk() const { return rowsFor(kChunkCells, columns.size(), 16, 1024); }
-  Statement chunk;
   Statement restKeys;
+  // A lazy set reads its entries in pages through an order SQLite serves
+  // without sorting: the stored order, or one column an index serves
+  // (pageKey, rowid breaking ties; pageDesc for a descending order). Pages
+  // are read forward from the first row and, once the end is asked for
+  // (MoveLast, FindLast), backward from the last: those entries (the tail)
+  // are numbered down from kTailEnd, and the rows the set adds while it has
+  // a tail are numbered up from there. Each side's pages stop at the other
+  // side's boundary row, so when a page comes back short the two sides meet
+  // and the set is complete; the rows between them (the gap) are counted
+  // only when a count or a position needs them.
+  static constexpr size_t kTailEnd = size_t(1) << 31;
+  QString pageKey;   // the order column as the statement names it; empty: stored order
+  bool pageDesc = false;
+  std::vector<qint64> tailKeys;  // reversed: [j] is entry kTailEnd - 1 - j
+  std::vector<uint8_t> tailDeleted;
+  std::vector<qint64> addKeys;  // [i] is entry kTailEnd + i
+  std::vector<uint8_t> addDeleted;
+  size_t tailChunk = 4;
+  // The boundary rows: the front's last (lastKey) and the tail's first, with
+  // their order column's values.
+  qint64 tailKey = kNullKey;
+  KeyValue frontValue, tailValue;
+  bool reachedEnd = false;  // the cursor has stood in the tail
+  // The gap's rows, counted for the sides' sizes as they were then.
+  qint64 gapRows = -1;
+  size_t gapFront = 0, gapTail = 0;
+  std::map<int, std::unique_ptr<Statement>> pages;  // by pageFlags
+  bool tailMode() const { return !tailKeys.empty(); }
+  size_t tailStart() const { return kTailEnd - tailKeys.size(); }
+  size_t tailEnd() const { return kTailEnd + addKeys.size(); }
+  bool validEntry(size_t e) const { return e < count || (tailMode() && e >= tailStart() && e < tailEnd()); }
+  qint64 keyOf(size_t e, size_t k = 0) const {
+    if (e < count) return keys[e * width() + k];
+    if (e < kTailEnd) return tailKeys[kTailEnd - 1 - e];
+    return addKeys[e - kTailEnd];
+  }
+  uint8_t& deletedFlag(size_t e) {
+    if (e < count) return deleted[e];
+    if (e < kTailEnd) return tailDeleted[kTailEnd - 1 - e];
+    return addDeleted[e - kTailEnd];
+  }
+  // The entries before the first / after the last one this side holds.
+  void segmentOf(size_t e, size_t* lo, size_t* hi) const {
+    if (e < count) {
+      *lo = 0;
+      *hi = count;
+    } else if (e < kTailEnd) {
+      *lo = tailStart();
+      *hi = kTailEnd;
+    } else {
+      *lo = kTailEnd;
+      *hi = tailEnd();
+    }
+  }
+  // Entries in order, reading pages as needed; -1 past either end (e = -1:
+  // the first entry / the last).
+  qint64 nextEntry(qint64 e);
+  qint64 prevEntry(qint64 e);
+  qint64 lastEntry();
+  // Reads one page forward (after the front) or backward (before the tail);
+  // most < 0: every row up to the other side. values: with the rows' values,
+  // which become the row cache. Answers the entries read.
+  size_t readPage(bool forward, qint64 most, bool values);
+  Statement& pageStatement(int flags);
+  // An order of one column of the table, in one direction, that an index
+  // serves without a sort and that holds no Null (the boundaries' row
+  // comparisons would pass Nulls over): sets pageKey and pageDesc.
+  bool choosePageKey();
+  qint64 gapCount();
+  void clearTail();
+  // Live entries of the tail and the additions before entry e (e in them).
+  size_t tailLiveBefore(size_t e);
   // An ordered or joined set: the key query prepared at open, run when the
   // ids are first needed; the ids start at keyOffset in its columns.
   Statement keyQuery;
@@ -394,7 +639,6 @@ public:
 
   QStringList usedTables;
   QString tempTable;
-  bool randomReads = false;  // the connection's cache is grown for this set
   bool keysRising = true;    // one table in stored order: ids rise with the entries
 
   void closeNow() override {
@@ -403,16 +647,15 @@ public:
     fetch = Statement();
     rangeFetch = Statement();
     listFetch = Statement();
-    chunk = Statement();
     restKeys = Statement();
+    pages.clear();
+    clearTail();
     keyQuery = Statement();
     versionQuery = Statement();
     sortTexts.reset();
     finds.clear();
     writes.clear();
     plans.reset();
-    if (randomReads) db->endRandomReads();
-    randomReads = false;
     if (!tempTable.isEmpty() && db) {
       try {
         if (sqlite3* h = db->handle()) exec(h, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(sql::quoteName(tempTable)), Context::Query);
@@ -436,7 +679,7 @@ public:
     probeFrom.assign(columns.size(), 0);
   }
   size_t width() const { return keyTables.size(); }
-  bool isDeleted(size_t e) const { return deleted[e] != 0; }
+  bool isDeleted(size_t e) const { return const_cast<RowSet*>(this)->deletedFlag(e) != 0; }
   size_t deletedBefore(size_t n) {
     needKeys();
     if (deletedCount == 0) return 0;
@@ -449,13 +692,14 @@ public:
     return fenwick.before(n);
   }
   void markDeleted(size_t e) {
-    if (deleted[e]) return;
-    deleted[e] = 1;
+    uint8_t& flag = deletedFlag(e);
+    if (flag) return;
+    flag = 1;
     ++deletedCount;
     // An entry the counts do not hold yet is counted when it joins them.
     if (fenwickValid && e < fenwick.size()) fenwick.add(e);
   }
-  size_t liveCount() const { return count - deletedCount; }
+  size_t liveCount() const { return count + tailKeys.size() + addKeys.size() - deletedCount; }
 
   void invalidateCache() {
     cacheRows.clear();
@@ -628,6 +872,64 @@ void RowSet::inferTypes(const Row& r) {
 
 // ---------------------------------------------------------------- open
 
+bool RowSet::choosePageKey() {
+  static const QRegularExpression term(QStringLiteral(
+      R"(^((?:"(?:[^"]|"")*"|[A-Za-z_][A-Za-z0-9_]*)(?:\.(?:"(?:[^"]|"")*"|[A-Za-z_][A-Za-z0-9_]*))?)(?:\s+(ASC|DESC))?$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = term.match(tr.orderBy.trimmed());
+  if (!m.hasMatch()) return false;
+  const QString key = m.captured(1);
+  if (key.compare(QStringLiteral("rowid"), Qt::CaseInsensitive) == 0) return false;
+  sqlite3* h = db->handle();
+  pageKey = key;
+  pageDesc = m.captured(2).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;
+  try {
+    Statement nulls(h,
+                    QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + key + QStringLiteral(" IS NULL") +
+                        (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
+                        QStringLiteral(" LIMIT 1"),
+                    Context::Query);
+    bindParams(nulls.get(), params);
+    if (nulls.step()) {
+      pageKey.clear();
+      return false;
+    }
+    if (db->servedEpoch != schemaEpoch()) {
+      db->servedOrders.clear();
+      db->servedEpoch = schemaEpoch();
+    }
+    const QString planKey = tr.sql;
+    const auto known = db->servedOrders.find(planKey);
+    if (known != db->servedOrders.end()) {
+      if (!known->second) pageKey.clear();
+      return known->second;
+    }
+    bool served = true;
+    // Both directions from a boundary must be ranges of an index in order.
+    for (const int flags : {kPageForward | kPageValues | kPageAfterFront, kPageValues | kPageBeforeTail}) {
+      if (!served) break;
+      const char* text = sqlite3_sql(pageStatement(flags).get());
+      Statement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromUtf8(text), Context::Query);
+      bool search = false;
+      while (plan.step()) {
+        const QByteArray detail(reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3)));
+        if (detail.contains("TEMP B-TREE")) served = false;
+        if (detail.startsWith("SEARCH")) search = true;
+      }
+      if (!search) served = false;
+    }
+    if (db->servedOrders.size() > 256) db->servedOrders.clear();
+    db->servedOrders[planKey] = served;
+    if (served) return true;
+  } catch (const base::RuntimeError&) {
+    // A name of the result rather than of the table: sorted as any order.
+  }
+  pages.clear();
+  pageKey.clear();
+  pageDesc = false;
+  return false;
+}
+
 void RowSet::load() {
   sqlite3* h = db->handle();
   serial = g_serial.fetch_add(1);
@@ -681,26 +983,31 @@ void RowSet::load() {
       }
     }
 
-    lazy = keyTables.size() == 1 && tr.tables.size() == 1 && tr.orderBy.isEmpty() && tr.groupBy.isEmpty() &&
-           tr.limit.isEmpty() && tr.having.isEmpty();
+    const bool oneTable = keyTables.size() == 1 && tr.tables.size() == 1 && tr.groupBy.isEmpty() &&
+                          tr.limit.isEmpty() && tr.having.isEmpty();
+    pages.clear();
+    clearTail();
+    pageKey.clear();
+    pageDesc = false;
+    lazy = oneTable && (tr.orderBy.isEmpty() || choosePageKey());
+    keysRising = pageKey.isEmpty();
     if (lazy) {
       const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
-      const QString cond = ref + QStringLiteral(" > ?%1").arg(p + 1) +
-                           (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')'));
-      chunk = Statement(h,
-                        QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref + QStringLiteral(" FROM ") +
-                            tr.from + QStringLiteral(" WHERE ") + cond + QStringLiteral(" ORDER BY ") + ref +
-                            QStringLiteral(" LIMIT ?%1").arg(p + 2),
-                        Context::Query);
-      bindParams(chunk.get(), params);
-      restKeys = Statement(h,
-                           QStringLiteral("SELECT vel_ids(") + ref + QStringLiteral(", ?%1) FROM ").arg(p + 2) + tr.from +
-                               QStringLiteral(" WHERE ") + cond,
-                           Context::Query);
-      bindParams(restKeys.get(), params);
+      if (pageKey.isEmpty()) {
+        const QString cond = ref + QStringLiteral(" > ?%1").arg(p + 1) +
+                             (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')'));
+        restKeys = Statement(h,
+                             QStringLiteral("SELECT vel_ids(") + ref + QStringLiteral(", ?%1) FROM ").arg(p + 2) + tr.from +
+                                 QStringLiteral(" WHERE ") + cond,
+                             Context::Query);
+        bindParams(restKeys.get(), params);
+        pageStatement(kPageForward | kPageValues | kPageAfterFront | kPageBeforeTail);
+      }
       complete = false;
       lastKey = kNullKey;
-      chunkSize = std::min<size_t>(64, maxChunk());
+      // The first page is read at open: short where an index serves the
+      // order (a MoveLast or a find from the end may follow).
+      chunkSize = std::min<size_t>(pageKey.isEmpty() ? 64 : 8, maxChunk());
       count = 0;
       original = 0;
       return;
@@ -767,15 +1074,31 @@ void RowSet::load() {
       return;
     }
   } else {
-    Statement all(h, tr.sql, Context::Query);
+    // One table read whole without an order comes in stored order, as a
+    // keyed set of it walks, whatever index the program keeps on it (an
+    // index that holds every column asked for would give its own order).
+    Statement all;
+    if (tr.tables.size() == 1 && tr.orderBy.isEmpty() && tr.groupBy.isEmpty() && tr.limit.isEmpty() &&
+        tr.having.isEmpty() && !tr.distinct && !tr.grouped && !tr.compound && !tr.fromSubquery) {
+      try {
+        all = Statement(h,
+                        QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
+                            (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
+                            QStringLiteral(" ORDER BY ") + sql::quoteName(tr.tables[0].ref) + QStringLiteral(".rowid"),
+                        Context::Query);
+      } catch (const base::RuntimeError&) {
+        // a view or a table without row ids: its own order
+      }
+    }
+    if (!all.get()) all = Statement(h, tr.sql, Context::Query);
     bindParams(all.get(), params);
     if (columns.empty()) describeColumns(all.get(), all.columns());
     const int n = int(columns.size());
+    Row r(static_cast<size_t>(n));
     while (all.step()) {
-      Row r(static_cast<size_t>(n));
       for (int i = 0; i < n; ++i) r[size_t(i)] = readColumn(all.get(), i, columns[size_t(i)].type, columns[size_t(i)].untyped);
-      if (data.empty()) inferTypes(r);
-      data.push_back(std::move(r));
+      if (data.size() == 0) inferTypes(r);
+      data.append(r);
     }
     count = data.size();
   }
@@ -829,11 +1152,6 @@ void RowSet::runKeyQuery(bool afterProbe) {
     count = 1;
   }
   original = count;
-  // Rows are read by id in the order of the query, not the stored order.
-  if (!randomReads) {
-    db->beginRandomReads();
-    randomReads = true;
-  }
 }
 
 std::vector<int> RowSet::sortTextsToKeep() const {
@@ -880,42 +1198,119 @@ const base::Variant* RowSet::sortText(size_t e, int i) {
 // ----------------------------------------------------------------- rows
 
 void RowSet::fetchChunk() {
-  sqlite3_stmt* st = chunk.get();
+  readPage(true, qint64(chunkSize), true);
+  chunkSize = qMin<size_t>(chunkSize * 2, maxChunk());
+}
+
+// Markers after the statement's own: ?p+1, ?p+2 the front's last row (its
+// order value and rowid), ?p+3, ?p+4 the tail's first, ?p+5 the LIMIT.
+Statement& RowSet::pageStatement(int flags) {
+  auto it = pages.find(flags);
+  if (it != pages.end()) {
+    it->second->reset();
+    return *it->second;
+  }
   const int p = tr.parameters;
-  sqlite3_bind_int64(st, p + 1, lastKey);
-  sqlite3_bind_int64(st, p + 2, qint64(chunkSize));
+  const QString rowid = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
+  const bool stored = pageKey.isEmpty();
+  const QString tuple = stored ? rowid : QStringLiteral("(") + pageKey + QStringLiteral(", ") + rowid + QLatin1Char(')');
+  auto bound = [&](int first) {
+    return stored ? QStringLiteral("?%1").arg(first + 1) : QStringLiteral("(?%1, ?%2)").arg(first).arg(first + 1);
+  };
+  // In the set's order, "after" is greater for an ascending order.
+  const QString after = pageDesc ? QStringLiteral(" < ") : QStringLiteral(" > ");
+  const QString before = pageDesc ? QStringLiteral(" > ") : QStringLiteral(" < ");
+  QStringList conds;
+  if (flags & kPageAfterFront) conds << tuple + after + bound(p + 1);
+  if (flags & kPageBeforeTail) conds << tuple + before + bound(p + 3);
+  if (flags & kPageUpToFront) conds << tuple + (pageDesc ? QStringLiteral(" >= ") : QStringLiteral(" <= ")) + bound(p + 1);
+  if (flags & kPageFromTail) conds << tuple + (pageDesc ? QStringLiteral(" <= ") : QStringLiteral(" >= ")) + bound(p + 3);
+  if (!tr.where.isEmpty()) conds << QStringLiteral("(") + tr.where + QLatin1Char(')');
+  const QString where = conds.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND "));
+  QString text;
+  if (flags & (kPageCount | kPageUpToFront | kPageFromTail)) {
+    text = QStringLiteral("SELECT count(*) FROM ") + tr.from + where;
+  } else {
+    const bool up = bool(flags & kPageForward) != pageDesc;
+    const QString dir = up ? QString() : QStringLiteral(" DESC");
+    text = QStringLiteral("SELECT ") + ((flags & kPageValues) ? tr.selectList + QStringLiteral(", ") : QString()) + rowid +
+           (stored ? QString() : QStringLiteral(", ") + pageKey) + QStringLiteral(" FROM ") + tr.from + where +
+           QStringLiteral(" ORDER BY ") + (stored ? QString() : pageKey + dir + QStringLiteral(", ")) + rowid + dir +
+           QStringLiteral(" LIMIT ?%1").arg(p + 5);
+  }
+  auto made = std::make_unique<Statement>(db->handle(), text, Context::Query);
+  bindParams(made->get(), params);
+  return *pages.emplace(flags, std::move(made)).first->second;
+}
+
+size_t RowSet::readPage(bool forward, qint64 most, bool values) {
+  const bool stored = pageKey.isEmpty();
+  const bool afterFront = stored || lastKey != kNullKey;
+  const bool beforeTail = stored || tailMode();
+  Statement& page = pageStatement((forward ? kPageForward : 0) | (values ? kPageValues : 0) |
+                                  (afterFront ? kPageAfterFront : 0) | (beforeTail ? kPageBeforeTail : 0));
+  sqlite3_stmt* st = page.get();
+  const int p = tr.parameters;
+  if (afterFront) {
+    if (!stored) frontValue.bind(st, p + 1);
+    sqlite3_bind_int64(st, p + 2, lastKey);
+  }
+  if (beforeTail) {
+    if (!stored) tailValue.bind(st, p + 3);
+    sqlite3_bind_int64(st, p + 4, tailMode() ? tailKey : std::numeric_limits<qint64>::max());
+  }
+  sqlite3_bind_int64(st, p + 5, most);
   const std::vector<uint8_t>* only = blocksFetched > 0 ? &read : nullptr;
-  ++blocksFetched;
-  const size_t first = count;
-  const int keyColumn = int(columns.size());
-  cacheRows.resize(chunkSize);
+  if (values) ++blocksFetched;
+  const int keyColumn = values ? int(columns.size()) : 0;
+  if (values) cacheRows.resize(size_t(most));
   size_t got = 0;
   try {
-    while (chunk.step()) {
+    while (page.step()) {
       const qint64 key = sqlite3_column_int64(st, keyColumn);
-      keys.push_back(key);
-      deleted.push_back(0);
-      readColumns(st, cacheRows[got], only);
-      lastKey = key;
+      if (forward) {
+        keys.push_back(key);
+        deleted.push_back(0);
+        lastKey = key;
+        if (!stored) frontValue.take(st, keyColumn + 1);
+      } else {
+        tailKeys.push_back(key);
+        tailDeleted.push_back(0);
+        tailKey = key;
+        if (!stored) tailValue.take(st, keyColumn + 1);
+      }
+      if (values) readColumns(st, cacheRows[got], only);
       ++got;
     }
   } catch (...) {
-    chunk.reset();
+    page.reset();
+    if (forward) {
+      count += got;
+      original = count;
+    }
     invalidateCache();
     throw;
   }
-  chunk.reset();
-  count += got;
-  original = count;
-  if (got < chunkSize) complete = true;
-  chunkSize = qMin<size_t>(chunkSize * 2, maxChunk());
+  page.reset();
+  if (forward) {
+    count += got;
+    original = count;
+  }
+  if (most < 0 || got < size_t(most)) complete = true;  // the end, or the other side
+  if (!values) return got;
   // The values read with the ids are the cache of those rows.
   cacheRows.resize(got);
   cacheGone.assign(got, 0);
-  cacheStart = first;
+  if (forward) {
+    cacheStart = count - got;
+    lastFetched = qint64(count) - 1;
+  } else {
+    std::reverse(cacheRows.begin(), cacheRows.end());
+    cacheStart = tailStart();
+    lastFetched = qint64(cacheStart);
+  }
   cacheEpoch = writeEpoch();
   cacheMs = base::coarseMilliseconds();
-  lastFetched = qint64(count) - 1;
   if (got == 0) {
     invalidateCache();
   } else {
@@ -926,11 +1321,115 @@ void RowSet::fetchChunk() {
       }
     }
   }
+  return got;
+}
+
+qint64 RowSet::nextEntry(qint64 e) {
+  needKeys();
+  if (e < 0 || size_t(e) < count) {
+    const size_t n = e < 0 ? 0 : size_t(e) + 1;
+    if (n >= count) ensure(n);
+    if (n < count) return qint64(n);
+    return tailMode() ? qint64(tailStart()) : -1;  // the front is complete here
+  }
+  const size_t n = size_t(e) + 1;
+  return n < tailEnd() ? qint64(n) : -1;
+}
+
+qint64 RowSet::prevEntry(qint64 e) {
+  needKeys();
+  if (e < 0) return lastEntry();
+  if (size_t(e) < count) return e - 1;
+  if (size_t(e) > tailStart()) return e - 1;
+  if (!complete) {
+    readPage(false, qint64(tailChunk), true);
+    tailChunk = qMin<size_t>(tailChunk * 2, maxChunk());
+    if (size_t(e) > tailStart()) return e - 1;
+  }
+  return count > 0 ? qint64(count) - 1 : -1;
+}
+
+qint64 RowSet::lastEntry() {
+  needKeys();
+  // A set in stored order reads its remaining ids in one statement instead
+  // (a count of every row costs about as much), so its finds keep scanning
+  // the table in rowid order.
+  if (lazy && !complete && !tailMode() && !pageKey.isEmpty()) {
+    readPage(false, qint64(tailChunk), true);
+    tailChunk = qMin<size_t>(tailChunk * 2, maxChunk());
+  }
+  if (tailMode()) return qint64(tailEnd()) - 1;
+  ensureAll();
+  return count > 0 ? qint64(count) - 1 : -1;
+}
+
+qint64 RowSet::gapCount() {
+  if (complete) return 0;
+  if (gapRows >= 0 && gapFront == count && gapTail == tailKeys.size()) return gapRows;
+  const bool stored = pageKey.isEmpty();
+  const int p = tr.parameters;
+  auto counted = [&](int flags) {
+    Statement& st = pageStatement(flags);
+    if (flags & kPageUpToFront) {
+      if (!stored) frontValue.bind(st.get(), p + 1);
+      sqlite3_bind_int64(st.get(), p + 2, lastKey);
+    }
+    if (flags & kPageFromTail) {
+      if (!stored) tailValue.bind(st.get(), p + 3);
+      sqlite3_bind_int64(st.get(), p + 4, tailKey);
+    }
+    const qint64 n = st.step() ? sqlite3_column_int64(st.get(), 0) : 0;
+    st.reset();
+    return n;
+  };
+  // The whole count less the rows up to each side's boundary: a count of
+  // all rows is the one SQLite answers fastest.
+  sqlite3* h = db->handle();
+  const bool own = sqlite3_get_autocommit(h) != 0;
+  if (own) sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+  qint64 n = 0;
+  try {
+    n = counted(kPageCount);
+    if (lastKey != kNullKey) n -= counted(kPageUpToFront);
+    if (tailMode()) n -= counted(kPageFromTail);
+  } catch (...) {
+    if (own) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    throw;
+  }
+  if (own) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  gapRows = qMax<qint64>(n, 0);
+  gapFront = count;
+  gapTail = tailKeys.size();
+  return gapRows;
+}
+
+void RowSet::clearTail() {
+  tailKeys.clear();
+  tailDeleted.clear();
+  addKeys.clear();
+  addDeleted.clear();
+  tailChunk = 4;
+  tailKey = kNullKey;
+  frontValue = KeyValue();
+  tailValue = KeyValue();
+  reachedEnd = false;
+  gapRows = -1;
+}
+
+size_t RowSet::tailLiveBefore(size_t e) {
+  size_t n = 0;
+  for (size_t i = tailStart(); i < e; ++i)
+    if (!isDeleted(i)) ++n;
+  return n;
 }
 
 void RowSet::ensureAll() {
   needKeys();
   if (complete) return;
+  if (!pageKey.isEmpty() || tailMode()) {
+    readPage(true, -1, false);
+    return;
+  }
   sqlite3_stmt* st = restKeys.get();
   std::vector<qint64> rest;
   sqlite3_bind_int64(st, tr.parameters + 1, lastKey);
@@ -1033,7 +1532,7 @@ bool RowSet::fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only) {
   const int p = tr.parameters;
   const size_t w = width();
   for (size_t k = 0; k < w; ++k) {
-    const qint64 key = keys[e * w + k];
+    const qint64 key = keyOf(e, k);
     if (key == kNullKey) sqlite3_bind_null(st, p + 1 + int(k));
     else sqlite3_bind_int64(st, p + 1 + int(k), key);
   }
@@ -1049,17 +1548,17 @@ bool RowSet::fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only) {
 void RowSet::fetchRange(size_t start, size_t end, const std::vector<uint8_t>* only) {
   sqlite3_stmt* st = rangeFetch.get();
   const int p = tr.parameters;
-  sqlite3_bind_int64(st, p + 1, keys[start]);
-  sqlite3_bind_int64(st, p + 2, keys[end - 1]);
+  sqlite3_bind_int64(st, p + 1, keyOf(start));
+  sqlite3_bind_int64(st, p + 2, keyOf(end - 1));
   const int keyColumn = int(columns.size());
   std::vector<uint8_t> seen(end - start, 0);
   size_t e = start;
   try {
     while (e < end && rangeFetch.step()) {
       const qint64 id = sqlite3_column_int64(st, keyColumn);
-      while (e < end && keys[e] < id) ++e;  // entries whose row is gone
-      if (e == end || keys[e] != id) continue;  // a row that is not in the set
-      if (!deleted[e]) {
+      while (e < end && keyOf(e) < id) ++e;  // entries whose row is gone
+      if (e == end || keyOf(e) != id) continue;  // a row that is not in the set
+      if (!isDeleted(e)) {
         seen[e - start] = 1;
         readColumns(st, cacheRows[e - start], only);
       }
@@ -1101,7 +1600,7 @@ void RowSet::fetchList(size_t start, size_t end, const std::vector<uint8_t>* onl
   std::vector<std::pair<qint64, size_t>> wanted;  // id, entry; by id
   wanted.reserve(end - start);
   for (size_t e = start; e < end; ++e)
-    if (!deleted[e] && keys[e] != kNullKey) wanted.emplace_back(keys[e], e);
+    if (!isDeleted(e) && keyOf(e) != kNullKey) wanted.emplace_back(keyOf(e), e);
   std::sort(wanted.begin(), wanted.end());
   std::vector<uint8_t> seen(end - start, 0);
   sqlite3_stmt* st = listFetch.get();
@@ -1139,14 +1638,14 @@ void RowSet::fetchList(size_t start, size_t end, const std::vector<uint8_t>* onl
 }
 
 Row RowSet::fetchFresh(size_t e) {
-  if (!keyed) return data[e];
+  if (!keyed) return data.at(e, columns.size());
   Row r;
   if (!fetchOne(e, r)) raiseDb(3167);
   return r;
 }
 
 const Row* RowSet::row(size_t e) {
-  if (!keyed) return &data[e];
+  if (!keyed) return &data.at(e, columns.size());
   needKeys();
   // The clock is read once per row, not once per field.
   if (!cacheRows.empty() &&
@@ -1158,16 +1657,18 @@ const Row* RowSet::row(size_t e) {
   // A forward walk reads ever larger blocks ahead, a backward walk behind;
   // a jump reads a small block.
   size_t start = e;
+  size_t lo = 0, hi = 0;
+  segmentOf(e, &lo, &hi);
   const size_t most = rowsFor(kBlockCells, columns.size(), 8, 256);
   if (qint64(e) == lastFetched + 1) {
     blockSize = qMin<size_t>(blockSize * 2, most);
   } else if (qint64(e) == lastFetched - 1) {
     blockSize = qMin<size_t>(blockSize * 2, most);
-    start = e + 1 >= blockSize ? e + 1 - blockSize : 0;
+    start = qMax(lo, e + 1 >= blockSize ? e + 1 - blockSize : 0);
   } else {
     blockSize = 8;
   }
-  const size_t end = qMin(count, start + blockSize);
+  const size_t end = qMin(hi, start + blockSize);
   cacheStart = start;
   cacheRows.resize(end - start);  // the rows' storage is reused
   cacheGone.assign(end - start, 0);
@@ -1176,8 +1677,8 @@ const Row* RowSet::row(size_t e) {
   ++blocksFetched;
   bool rising = width() == 1 && end - start > 4;
   for (size_t i = start; rising && i < end; ++i)
-    if (keys[i] == kNullKey || (i > start && keys[i] <= keys[i - 1])) rising = false;
-  if (rising && keys[end - 1] - keys[start] > qint64(4 * (end - start))) rising = false;
+    if (keyOf(i) == kNullKey || (i > start && keyOf(i) <= keyOf(i - 1))) rising = false;
+  if (rising && keyOf(end - 1) - keyOf(start) > qint64(4 * (end - start))) rising = false;
   if (rising && !rangeTried) {
     rangeTried = true;
     const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
@@ -1201,14 +1702,14 @@ const Row* RowSet::row(size_t e) {
   if (ownTransaction) sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
   try {
     for (size_t i = start; i < end; ++i)
-      if (deleted[i]) cacheGone[i - start] = 1;
+      if (isDeleted(i)) cacheGone[i - start] = 1;
     if (rising) {
       fetchRange(start, end, only);
     } else if (listed) {
       fetchList(start, end, only);
     } else {
       for (size_t i = start; i < end; ++i) {
-        if (deleted[i]) continue;
+        if (isDeleted(i)) continue;
         if (!fetchOne(i, cacheRows[i - start], only)) cacheGone[i - start] = 1;
       }
     }
@@ -1254,7 +1755,8 @@ void RowSet::ensureTempTable() {
                 Context::Query);
   for (size_t e = 0; e < data.size(); ++e) {
     sqlite3_bind_int64(ins.get(), 1, qint64(e));
-    for (size_t i = 0; i < columns.size(); ++i) bindValue(ins.get(), int(i) + 2, data[e][i]);
+    const Row& r = data.at(e, columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) bindValue(ins.get(), int(i) + 2, r[i]);
     ins.step();
     ins.reset();
   }
@@ -1289,7 +1791,7 @@ QString truth(const QString& condition) {
 FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
   // A set in stored order is scanned while its ids rise with the entries (an
   // id taken again by AddNew after others' deletions breaks that: probes).
-  const bool scan = lazy && keysRising;
+  const bool scan = lazy && keysRising && !tailMode();
   const QString key = (forward ? QStringLiteral("+") : QStringLiteral("-")) + (scan ? QString() : QStringLiteral("p")) +
                       criteria;
   auto it = finds.find(key);
@@ -1322,15 +1824,14 @@ FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
     const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
     try {
       // Between the start row and the last id read (?bound + 1).
-      f->st = Statement(h,
-                        QStringLiteral("SELECT ") + ref + QStringLiteral(" FROM ") + tr.from + QStringLiteral(" WHERE ") +
-                            ref + order + QStringLiteral("?%1").arg(f->bound) +
-                            (forward ? QStringLiteral(" AND ") + ref + QStringLiteral(" <= ?%1").arg(f->bound + 1)
-                                     : QString()) +
-                            QStringLiteral(" AND (") + cond + QStringLiteral(") ORDER BY ") + ref + direction,
-                        Context::Find);
-      bindParams(f->st.get(), params);
-      if (forward) {
+      f->stText = QStringLiteral("SELECT ") + ref + QStringLiteral(" FROM ") + tr.from + QStringLiteral(" WHERE ") + ref +
+                  order + QStringLiteral("?%1").arg(f->bound) +
+                  (forward ? QStringLiteral(" AND ") + ref + QStringLiteral(" <= ?%1").arg(f->bound + 1) : QString()) +
+                  QStringLiteral(" AND (") + cond + QStringLiteral(") ORDER BY ") + ref + direction;
+      if (!forward) {
+        f->st = Statement(h, f->stText, Context::Find);
+        bindParams(f->st.get(), params);
+      } else {
         f->next = Statement(h,
                             QStringLiteral("SELECT ") + ref + QStringLiteral(" FROM ") + tr.from +
                                 QStringLiteral(" WHERE ") + ref + QStringLiteral(" > ?%1 AND vel_step(").arg(f->bound) +
@@ -1379,8 +1880,9 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   if (findParams.size() < f.findCount) raiseDb(3061, QString::number(f.findCount - findParams.size()));
   if (findParams.size() > f.findCount) raiseDb(3001);
   sqlite3_stmt* st = f.st.get();
-  for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
-  if (from < 0 || (from >= qint64(count) && (complete || !forward))) return -1;
+  if (st)
+    for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
+  if (from < 0 || (!validEntry(size_t(from)) && (complete || !forward))) return -1;
   // One statement stepped holds its own read lock; probes need one around them.
   ReadTransaction transaction(db->handle(), f.kind == FindStatement::Kind::Probe);
   struct Reset {
@@ -1400,13 +1902,15 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   // Entry by entry; ids are read on as the walk needs them.
   auto probe = [&](qint64 e) -> qint64 {
     const size_t w = width();
-    for (;; e += forward ? 1 : -1) {
-      if (e < 0) return -1;
-      if (forward) ensure(size_t(e));
-      if (e >= qint64(count)) return -1;
-      if (deleted[size_t(e)]) continue;
+    if (!validEntry(size_t(e))) {
+      // Past the ids read so far (forward): the next ones.
+      ensure(size_t(e));
+      if (!validEntry(size_t(e))) e = tailMode() && size_t(e) >= count ? qint64(tailStart()) : -1;
+    }
+    for (; e >= 0; e = forward ? nextEntry(e) : prevEntry(e)) {
+      if (isDeleted(size_t(e))) continue;
       for (size_t k = 0; k < w; ++k) {
-        const qint64 id = keys[size_t(e) * w + k];
+        const qint64 id = keyOf(size_t(e), k);
         if (id == kNullKey) sqlite3_bind_null(st, f.bound + int(k));
         else sqlite3_bind_int64(st, f.bound + int(k), id);
       }
@@ -1414,6 +1918,7 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
       f.st.reset();
       if (hit) return e;
     }
+    return qint64(-1);
   };
   if (f.kind == FindStatement::Kind::Probe) return probe(from);
 
@@ -1422,6 +1927,12 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   const auto begin = keys.begin();
   qint64 e = from;
   if (e < qint64(count)) {
+    if (!f.st) {
+      f.st = Statement(db->handle(), f.stText, Context::Find);
+      bindParams(f.st.get(), params);
+      st = f.st.get();
+      for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
+    }
     sqlite3_bind_int64(st, f.bound, keys[size_t(e)]);
     if (forward) sqlite3_bind_int64(st, f.bound + 1, keys[count - 1]);
     while (f.st.step()) {
@@ -1509,26 +2020,36 @@ public:
 
   // Positions.
   void reach(size_t e) {
-    if (long(e) > set->reached) set->reached = long(e);
+    if (set->tailMode() && e >= set->tailStart()) set->reachedEnd = true;  // the tail: read from the end
+    else if (long(e) > set->reached) set->reached = long(e);
+  }
+  void reachEnd() {
+    set->reached = long(set->count) - 1;
+    if (set->tailMode()) set->reachedEnd = true;
   }
   void goTo(size_t e) {
     at = At::Row;
     entry = e;
     reach(e);
   }
-  qint64 nextLive(qint64 from) const {
-    set->needKeys();
-    for (qint64 e = from;; ++e) {
-      if (e >= qint64(set->count)) set->ensure(size_t(e));
-      if (e >= qint64(set->count)) return -1;
-      if (!set->isDeleted(size_t(e))) return e;
-    }
+  // The live entry after e (e = -1: the first), before e, and the last.
+  qint64 liveAfter(qint64 e) const {
+    do {
+      e = set->nextEntry(e);
+    } while (e >= 0 && set->isDeleted(size_t(e)));
+    return e;
   }
-  qint64 prevLive(qint64 from) const {
-    set->needKeys();
-    for (qint64 e = qMin(from, qint64(set->count) - 1); e >= 0; --e)
-      if (!set->isDeleted(size_t(e))) return e;
-    return -1;
+  qint64 liveBefore(qint64 e) const {
+    if (e < 0) return -1;
+    do {
+      e = set->prevEntry(e);
+    } while (e >= 0 && set->isDeleted(size_t(e)));
+    return e;
+  }
+  qint64 lastLive() const {
+    qint64 e = set->lastEntry();
+    while (e >= 0 && set->isDeleted(size_t(e))) e = set->prevEntry(e);
+    return e;
   }
   void dropEdit() { mode = dbEditNone; }
   bool hasCurrent() const {
@@ -1546,7 +2067,7 @@ public:
       goTo(0);  // the probe saw a row; the ids are read when needed
       return;
     }
-    const qint64 e = nextLive(0);
+    const qint64 e = liveAfter(-1);
     if (e < 0) {
       at = At::Before;  // no rows: BOF and EOF
       entry = 0;
@@ -1572,17 +2093,16 @@ public:
   void moveFirst() {
     s();
     dropEdit();
-    const qint64 e = nextLive(0);
+    const qint64 e = liveAfter(-1);
     if (e < 0) raiseDb(3021);
     goTo(size_t(e));
   }
   void moveLast() {
     s();
     dropEdit();
-    set->ensureAll();
-    const qint64 e = prevLive(qint64(set->count) - 1);
+    const qint64 e = lastLive();
     if (e < 0) raiseDb(3021);
-    set->reached = long(set->count) - 1;
+    reachEnd();
     goTo(size_t(e));
   }
   void moveNext() {
@@ -1590,10 +2110,10 @@ public:
     dropEdit();
     // From a deleted current row the move is still allowed.
     if (at == At::After || (empty() && at != At::Row)) raiseDb(3021);
-    const qint64 e = nextLive(at == At::Before ? 0 : qint64(entry) + 1);
+    const qint64 e = liveAfter(at == At::Before ? -1 : qint64(entry));
     if (e < 0) {
       at = At::After;
-      set->reached = long(set->count) - 1;
+      reachEnd();
     } else {
       goTo(size_t(e));
     }
@@ -1602,7 +2122,7 @@ public:
     s();
     dropEdit();
     if (at == At::Before || (empty() && at != At::Row)) raiseDb(3021);
-    const qint64 e = prevLive(at == At::After ? qint64(set->count) - 1 : qint64(entry) - 1);
+    const qint64 e = at == At::After ? lastLive() : liveBefore(qint64(entry));
     if (e < 0) at = At::Before;
     else goTo(size_t(e));
   }
@@ -1616,12 +2136,12 @@ public:
       return;
     }
     qint64 e = qint64(entry);
-    if (set->deletedCount == 0) {
+    if (set->deletedCount == 0 && !set->tailMode()) {
       e += n;
       if (e >= 0) set->ensure(size_t(e));
       if (e >= qint64(set->count)) {
         at = At::After;
-        set->reached = long(set->count) - 1;
+        reachEnd();
       } else if (e < 0) {
         at = At::Before;
       } else {
@@ -1631,10 +2151,10 @@ public:
     }
     long steps = n > 0 ? n : -n;
     while (steps-- > 0) {
-      e = n > 0 ? nextLive(e + 1) : prevLive(e - 1);
+      e = n > 0 ? liveAfter(e) : liveBefore(e);
       if (e < 0) {
         at = n > 0 ? At::After : At::Before;
-        if (n > 0) set->reached = long(set->count) - 1;
+        if (n > 0) reachEnd();
         return;
       }
     }
@@ -1645,7 +2165,10 @@ public:
     RowSet& r = s();
     r.needKeys();
     if (r.type == dbOpenTable) r.ensureAll();
-    if (r.complete && (r.type == dbOpenTable || r.reached >= long(r.count) - 1)) return long(r.liveCount());
+    if (r.complete && (r.type == dbOpenTable || r.reached >= long(r.count) - 1 || r.reachedEnd))
+      return long(r.liveCount());
+    // From the end: the rows between the two sides are counted now.
+    if (r.reachedEnd) return long(r.liveCount()) + long(r.gapCount());
     if (r.count == 0) return 0;
     const size_t upTo = size_t(qMin<long>(r.reached, long(r.original) - 1) + 1);
     size_t live = upTo - r.deletedBefore(upTo);
@@ -1657,7 +2180,9 @@ public:
     RowSet& r = s();
     if (r.type == dbOpenTable) raiseDb(3251);
     if (!hasCurrent()) return -1;
-    return long(entry - r.deletedBefore(entry));
+    if (entry < r.count) return long(entry - r.deletedBefore(entry));
+    const size_t front = r.count - r.deletedBefore(r.count);
+    return long(front) + long(r.gapCount()) + long(r.tailLiveBefore(entry));
   }
   void setAbsolutePosition(long p) {
     RowSet& r = s();
@@ -1665,6 +2190,19 @@ public:
     r.ensureAll();
     if (p < 0 || size_t(p) >= r.liveCount()) raiseDb(3001);
     dropEdit();
+    const size_t front = r.count - r.deletedBefore(r.count);
+    if (size_t(p) >= front) {
+      // In the tail (the gap is read: the sides meet).
+      long left = p - long(front);
+      for (size_t e = r.tailStart(); e < r.tailEnd(); ++e) {
+        if (r.isDeleted(e)) continue;
+        if (left-- == 0) {
+          goTo(e);
+          return;
+        }
+      }
+      raiseDb(3001);
+    }
     if (r.deletedCount == 0) {
       goTo(size_t(p));
       return;
@@ -1684,8 +2222,17 @@ public:
     if (r.type == dbOpenTable) raiseDb(3251);
     dropEdit();
     r.needKeys();
-    if (how == 1) r.ensureAll();
     qint64 from;
+    if (r.lazy && !r.pageKey.isEmpty() && (r.tailMode() || (how == 1 && !r.complete))) {
+      // Entries in order from either end, read as the walk needs them.
+      switch (how) {
+        case 0: from = r.nextEntry(-1); break;
+        case 1: from = r.lastEntry(); break;
+        case 2: from = at == At::Before ? r.nextEntry(-1) : (at == At::After ? -1 : r.nextEntry(qint64(entry))); break;
+        default: from = at == At::After ? r.lastEntry() : (at == At::Before ? -1 : r.prevEntry(qint64(entry))); break;
+      }
+    } else {
+    if (how == 1) r.ensureAll();
     switch (how) {
       case 0: from = 0; break;                                         // first
       case 1: from = qint64(r.count) - 1; break;                       // last
@@ -1698,12 +2245,13 @@ public:
         from = at == At::After ? qint64(r.count) - 1 : (at == At::Before ? -1 : qint64(entry) - 1);
         break;
     }
+    }
     noMatch = true;
     const qint64 e = r.findFrom(criteria, params, from, how == 0 || how == 2);
     if (e < 0) return;
     noMatch = false;
     goTo(size_t(e));
-    if (how == 1) r.reached = long(r.count) - 1;
+    if (how == 1) reachEnd();
   }
 
   QByteArray bookmarkOf(qint64 e) const {
@@ -1725,7 +2273,7 @@ public:
     memcpy(&ser, b.constData(), 4);
     memcpy(&en, b.constData() + 4, 4);
     r.needKeys();
-    if (ser != r.serial || en >= r.count) raiseDb(3159);
+    if (ser != r.serial || !r.validEntry(en)) raiseDb(3159);
     if (r.isDeleted(en)) raiseDb(3167);
     dropEdit();
     goTo(en);
@@ -1907,16 +2455,24 @@ void RecordsetImpl::update() {
         any = true;
       }
       if (several) exec(h, QStringLiteral("RELEASE vel_update"), Context::Write);
-      if (w == 1 && r.count > 0 && newKey[0] <= r.keys[r.count - 1]) r.keysRising = false;
-      r.keys.insert(r.keys.end(), newKey.begin(), newKey.end());
-      r.deleted.push_back(0);
-      ++r.count;
-      lastModified = qint64(r.count) - 1;
+      if (r.tailMode()) {
+        // After the tail, as its rows are numbered.
+        r.addKeys.push_back(newKey[0]);
+        r.addDeleted.push_back(0);
+        r.keysRising = false;
+        lastModified = qint64(r.tailEnd()) - 1;
+      } else {
+        if (w == 1 && r.count > 0 && newKey[0] <= r.keys[r.count - 1]) r.keysRising = false;
+        r.keys.insert(r.keys.end(), newKey.begin(), newKey.end());
+        r.deleted.push_back(0);
+        ++r.count;
+        lastModified = qint64(r.count) - 1;
+      }
     } else {
       for (size_t k = 0; k < w; ++k) {
         const std::vector<int>& cols = perTable[k];
         if (cols.empty()) continue;
-        const qint64 key = r.keys[entry * w + k];
+        const qint64 key = r.keyOf(entry, k);
         if (key == kNullKey) raiseDb(3027);
         // Nothing is written when another user changed the row since Edit:
         // its image must still be the one Edit read.
@@ -1994,7 +2550,7 @@ void RecordsetImpl::readImages() {
   std::vector<std::vector<QByteArray>> read(w);
   for (size_t k = 0; k < w; ++k) {
     WritePlans::Image& image = p.images[k];
-    const qint64 key = r.keys[entry * w + k];
+    const qint64 key = r.keyOf(entry, k);
     if (!image.read || key == kNullKey) continue;
     Statement& st = *image.read;
     st.reset();
@@ -2113,7 +2669,7 @@ void RecordsetImpl::remove() {
     if (shown.size() == 1) target = *shown.begin();
   }
   if (target < 0) raiseDb(3027);
-  const qint64 key = r.keys[entry * w + size_t(target)];
+  const qint64 key = r.keyOf(entry, size_t(target));
   if (key == kNullKey) raiseDb(3167);
   sqlite3* h = r.db->handle();
   const quint64 epochBefore = writeEpoch();
@@ -2247,7 +2803,7 @@ qint64 Recordset::RowId() const {
   detail::RowSet& rows = r.s();
   r.needCurrent();
   if (rows.width() == 0) detail::raiseDb(3251);
-  return rows.keys[r.entry * rows.width()];
+  return rows.keyOf(r.entry);
 }
 
 QByteArray Recordset::LastModified() const {

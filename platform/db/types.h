@@ -52,4 +52,19 @@ using Params = QList<base::Variant>;
 // quoted literal: bind it as a parameter, or quote it with base::SqlQuoted.
 QString LikeLiteral(const QString& text);
 
+// The prefix range of the collation VELNARIS, for reading the texts that
+// start with a prefix through an index instead of testing every row. Every
+// text whose start equals prefix with case and accents aside (ñ stays a
+// letter of its own) sorts at or after `from` and before `to`; texts outside
+// the range cannot start so. The range may hold a few more texts (an accented
+// form of the prefix itself, "peñ..." for "pen" never): it narrows a search,
+// the search's own test still decides. `bounded` is false when there is no
+// range to give (an empty prefix): then every text qualifies.
+struct PrefixRange {
+  QString from;
+  QString to;
+  bool bounded = false;
+};
+PrefixRange CollationPrefixRange(const QString& prefix);
+
 }  // namespace db

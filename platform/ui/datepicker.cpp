@@ -35,17 +35,32 @@ DatePicker::DatePicker(Container* container, const QString& name) : Control(cont
   QObject::connect(edit_, &QDateTimeEdit::dateTimeChanged, edit_, [this](const QDateTime& dt) {
     if (programmatic_ == 0) detail::fromEventLoop([this, dt] { userChanged(base::Date::fromQDateTime(dt)); });
   });
-  if (QCalendarWidget* cal = edit_->calendarWidget()) {
-    struct CloseWatch : QObject {
-      DatePicker* picker;
-      explicit CloseWatch(DatePicker* p, QObject* parent) : QObject(parent), picker(p) {}
-      bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Hide && picker->CloseUp) detail::fromEventLoop(picker->CloseUp);
-        return false;
+  // The calendar pop-up is made when the user can first open it (a press or a
+  // key on the control), not with the control: making it loads the style's
+  // pictures and costs more than the rest of a window's controls.
+  struct PopupWatch : QObject {
+    DatePicker* picker;
+    QDateTimeEdit* edit;
+    PopupWatch(DatePicker* p, QDateTimeEdit* e) : QObject(e), picker(p), edit(e) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::KeyPress) return false;
+      if (QCalendarWidget* cal = edit->calendarWidget()) {
+        struct CloseWatch : QObject {
+          DatePicker* picker;
+          explicit CloseWatch(DatePicker* p, QObject* parent) : QObject(parent), picker(p) {}
+          bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide && picker->CloseUp) detail::fromEventLoop(picker->CloseUp);
+            return false;
+          }
+        };
+        cal->window()->installEventFilter(new CloseWatch(picker, cal));
       }
-    };
-    cal->window()->installEventFilter(new CloseWatch(this, cal));
-  }
+      edit->removeEventFilter(this);
+      deleteLater();
+      return false;
+    }
+  };
+  edit_->installEventFilter(new PopupWatch(this, edit_));
 }
 
 void DatePicker::show() {

@@ -136,6 +136,22 @@ TEST_F(FAgendaTest, TheDayGridPlacesEveryEntryInItsSlot) {
   EXPECT_EQ(w.LFActual.Text(), "  MARTES, 5 DE MARZO DE 2024  ");
   EXPECT_EQ(w.CVer.ListCount(), 2);
   EXPECT_EQ(w.CVer.List(1), "Visitas");
+
+  // The details' captions are bold, each line's own.
+  ASSERT_TRUE(driver.clickCell(w.GHoras, fila("C10"), agenda::kColTexto));
+  const QString detalles = w.InfoReg.Text();
+  for (const QString& rotulo : {QString("Fecha"), QString("Próxima visita"), QString("Segunda visita")}) {
+    const int desde = int(detalles.indexOf(rotulo + " "));
+    ASSERT_GE(desde, 0) << rotulo.toStdString();
+    w.InfoReg.setSelStart(desde);
+    w.InfoReg.setSelLength(int(rotulo.size()));
+    EXPECT_TRUE(w.InfoReg.SelBold()) << rotulo.toStdString();
+    const int valor = desde + int(rotulo.size()) + 1;
+    if (detalles.mid(valor, 1) == "\r") continue;  // no value
+    w.InfoReg.setSelStart(valor);
+    w.InfoReg.setSelLength(2);
+    EXPECT_FALSE(w.InfoReg.SelBold()) << rotulo.toStdString();
+  }
 }
 
 TEST_F(FAgendaTest, TwoClientsAtTheSameMinuteAreTwoRecordsAndFinishingOneLeavesTheOther) {

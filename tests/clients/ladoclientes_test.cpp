@@ -123,7 +123,8 @@ TEST_F(SeleccionCliente, APrefixSearchListsEachCompanyOnceAndAPickRunsTheChain) 
   EXPECT_TRUE(v.C2.Enabled());
   EXPECT_EQ(cliente(), "Acme/Este");
   EXPECT_EQ(ficha("Código postal"), "28030");
-  EXPECT_EQ(v.llamadas, QStringList({"AcTree 255", "VerApartados", "AcTree 255"}));
+  // The activity tree is built once, at the end of the chain.
+  EXPECT_EQ(v.llamadas, QStringList({"VerApartados", "AcTree 255"}));
 
   ASSERT_TRUE(driver.pick(v.C2, "Sur"));
   EXPECT_EQ(cliente(), "Acme/Sur");
@@ -363,6 +364,54 @@ TEST_F(SeleccionCliente, ThePrefixSearchAndItsListIgnoreAccentsAsTheyIgnoreCase)
   ASSERT_TRUE(driver.type(v.C_, QString::fromUtf8("alvare")));
   EXPECT_EQ(v.VerMucho_.Text(), QString::fromUtf8("Álvarez"));
   ASSERT_TRUE(driver.focus(v.C4));  // the list closes before the window goes
+}
+
+// The company search reads a range of the program's index on Clientes
+// (the collation's range of the typed prefix): the same companies, in the
+// same order, as without it.
+TEST_F(SeleccionCliente, ThePrefixSearchListsTheSameThroughTheProgramsIndex) {
+  for (const char* e : {"Álvarez", "alvarado", "Alba", "Peña", "Pena", "Zúñiga", "Zz Top", "Ñandú", "Nube", "9 Cero"})
+    ejecutar("INSERT INTO Clientes (Empresa, Delegacion, CP, Telefono) VALUES (?, 'CENTRAL', '1', '91')",
+             {QString::fromUtf8(e)});
+  struct Caso {
+    const char* escrito;
+    std::vector<const char*> lista;  // empty: compared between both runs only
+  } casos[] = {
+      {"alv", {"alvarado", "Álvarez"}},
+      {"ÁLV", {"alvarado", "Álvarez"}},
+      {"a", {"A*", "AB", "Acero", "Acme", "Alba", "alvarado", "Álvarez"}},
+      {"pen", {"Pena"}},
+      {"peñ", {"Peña"}},
+      {"n", {"Nube"}},
+      {"ñ", {"Ñandú"}},
+      {"z", {"Zúñiga", "Zz Top"}},  // a prefix ending in the last letter
+      {"zz", {"Zz Top"}},
+      {"zu", {"Zúñiga"}},
+      {"o'b", {"O'Brien"}},
+      {"9", {"9 Cero"}},
+      {"a*", {"A*", "AB", "Acero", "Acme", "Alba", "alvarado", "Álvarez"}},  // the user's own wildcard
+      {"[ab]c", {"Acero", "Acme"}},
+      {"", {}},
+  };
+  std::vector<QStringList> sinIndice;
+  for (const Caso& c : casos) {
+    buscar(QString::fromUtf8(c.escrito));
+    sinIndice.push_back(lista(v.C_));
+  }
+  app().RsClientes.Close();  // the table is free while its index is made
+  ASSERT_TRUE(app().BaseDatos.CreateIndex("VelIdx_Clientes", "Clientes", {"Empresa"}));
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    const Caso& c = casos[i];
+    buscar(QString::fromUtf8(c.escrito));
+    EXPECT_EQ(lista(v.C_), sinIndice[i]) << c.escrito;
+    if (c.lista.empty()) continue;
+    QStringList esperada;
+    for (const char* e : c.lista) esperada << QString::fromUtf8(e);
+    EXPECT_EQ(lista(v.C_), esperada) << c.escrito;
+    // The pick of the first company is the exact query, through the same index.
+    EXPECT_EQ(actual("Empresa"), esperada.first()) << c.escrito;
+  }
+  EXPECT_TRUE(driver.prompts().isEmpty());
 }
 
 }  // namespace

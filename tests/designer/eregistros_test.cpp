@@ -192,6 +192,18 @@ TEST_F(ERegistrosTest, ANewEntryStartsFromTheDefaults) {
   });
 }
 
+// A number's default is stored with the decimal point (no comma may sit in
+// a descriptor); a new entry shows it with the comma and stores its value.
+TEST_F(ERegistrosTest, ANumberDefaultWithADecimalPointKeepsItsValue) {
+  estado->Perfil.ParamColumnas(0, 0, int(kNumero)) = ",0,1,3,,0,2.5";
+  abrir(std::nullopt, [&](designer::ERegistros& w) {
+    EXPECT_EQ(celda(w, kNumero), " 2,5");
+    driver.click(w.BAceptar);
+    EXPECT_FALSE(w.Loaded());
+  });
+  EXPECT_EQ(columna("SELECT Importe FROM Visitas", "Importe"), QStringList{"2,5"});
+}
+
 TEST_F(ERegistrosTest, EditedValuesAreStoredAsTyped) {
   const qint64 clave = registro("10/12/2026 10:30:07");
   abrir(clave, [&](designer::ERegistros& w) {

@@ -126,4 +126,27 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPerfil{"truncated", [] { return perfilEntero().left(5000); }, false, 1}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
+// Keys without regard to case agree with the lower-case forms, in equality
+// and in hash, also where a character outside Latin-1 lowers into it.
+struct CasoClave {
+  const char16_t* a;
+  const char16_t* b;
+};
+
+class ClavesPrueba : public ::testing::TestWithParam<CasoClave> {};
+
+TEST_P(ClavesPrueba, EqualExactlyWhenTheLowerCaseFormsAre) {
+  const QString a = QString::fromUtf16(GetParam().a), b = QString::fromUtf16(GetParam().b);
+  const bool iguales = a.toLower() == b.toLower();
+  EXPECT_EQ(importacion::SinCaso(a) == importacion::SinCaso(b), iguales);
+  if (iguales) EXPECT_EQ(qHash(importacion::SinCaso(a), 7), qHash(importacion::SinCaso(b), 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Claves, ClavesPrueba,
+    ::testing::Values(CasoClave{u"ACME", u"acme"}, CasoClave{u"\u00D1and\u00FA", u"\u00F1AND\u00DA"},
+                      CasoClave{u"\u212A", u"k"},  // the Kelvin sign lowers to k
+                      CasoClave{u"\u0394elta", u"\u03B4ELTA"}, CasoClave{u"ACME", u"ACM"}, CasoClave{u"a", u"b"},
+                      CasoClave{u"", u""}));
+
 }  // namespace

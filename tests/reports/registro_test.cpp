@@ -237,6 +237,27 @@ TEST_F(RegistroTest, UnFalloEnLaFila20NoDejaNingunaEntrada) {
   EXPECT_TRUE(entradas().isEmpty());
 }
 
+TEST_F(RegistroTest, TrasUnCorreoSoloLosQueTienenDireccionYSoloSiSeCompuso) {
+  guardar("a.Vrp", definicion("Correo", {}, {"1,Clientes,Empresa,", "1,Clientes,Delegacion,", "7,Clientes,Mail,"}));
+  for (const bool falla : {false, true}) {
+    SCOPED_TRACE(falla);
+    escritorio.failMails = falla ? 1 : 0;
+    abrir([&](reports::VInformes& w) {
+      ASSERT_TRUE(driver.click(w.OMail));
+      if (falla) driver.answer(ui::vbOK);  // why the mail did not open
+      else
+        driver.onModal<ERegistros>("ERegistros", [&](ERegistros& r) {
+          driver.answer(ui::vbOK);
+          ASSERT_TRUE(driver.click(r.BAceptar));
+        });
+      ASSERT_TRUE(driver.click(w.BAceptar));
+    });
+    EXPECT_EQ(driver.modalCount("ERegistros"), 1);
+    // Gamma's address is "?": no entry for it.
+    EXPECT_EQ(entradas("Empresa, Delegacion"), QStringList({"Acme|CENTRAL", "Beta|CENTRAL"}));
+  }
+}
+
 TEST_F(RegistroTest, UnSegundoAceptarDuranteElRegistroNoHaceNada) {
   cincuentaClientes();
   registrar([&](ERegistros& w) {
@@ -285,6 +306,22 @@ TEST_F(RegistroTest, SoloSeOfrecenYEscribenLosApartadosDelGestor) {
     ASSERT_TRUE(driver.click(w.BCancelar));
   });
   EXPECT_EQ(filas("C:\\db\\Clientes.mdb", "SELECT Count(*) FROM IncidenciasTel"), QStringList({"2"}));
+}
+
+TEST_F(RegistroTest, UnLugarFijoQueElGestorNoPuedeUsarNoAbreElRegistro) {
+  registrarEn("0,0,1");
+  restringirAAna();
+  e().TablaSeguridad[0] = 1;  // Llamadas, not Comunicados
+  abrir([&](reports::VInformes& w) {
+    ASSERT_TRUE(driver.click(w.OAccess));
+    driver.chooseFile("C:\\salida\\Reporte.mdb");
+    driver.answer(ui::vbOK);  // the database file is written
+    driver.answer(ui::vbOK);  // the place is not his
+    ASSERT_TRUE(driver.click(w.BAceptar));
+  });
+  EXPECT_TRUE(ultimoMensaje().startsWith("El gestor no tiene acceso al apartado donde se registran los comunicados"));
+  EXPECT_EQ(driver.modalCount("ERegistros"), 0);
+  EXPECT_TRUE(entradas().isEmpty());
 }
 
 TEST_F(RegistroTest, SinApartadoElegidoAceptarSigueDesactivado) {

@@ -2,8 +2,10 @@
 // every table with its fields and types, the catalogue, the identifier.
 #include "tests/schema/pasos_prueba.h"
 
+#include "foundation/descriptores.h"
 #include "foundation/perfilfichero.h"
 #include "schema/campos.h"
+#include "schema/indices.h"
 
 namespace {
 
@@ -240,6 +242,30 @@ TEST_F(PasosPrueba, BuildGivesEveryClientItsAccessRowWhenTheTableIsNew) {
             (QStringList{"?", "?", "?"}));
   EXPECT_EQ(columna(QStringLiteral("SELECT * FROM SecSeg;"), QStringLiteral("SPP0204")),
             (QStringList{"0", "0", "0"}));
+}
+
+// The indexes the program owns come with the build and come back with the
+// check; the tables themselves stay as the firm defined them.
+TEST_F(PasosPrueba, BuildAndCheckMakeTheProgramsIndexesOfTheClientKey) {
+  nuevaBase();
+  perfilEstandar();
+  ASSERT_TRUE(correr(0));
+  QStringList tablas{"Clientes", "SecSeg"};
+  const foundation::Perfil& p = estado->Perfil;
+  for (int s = 0; s < 3; ++s)
+    for (int t = 0; t < 6; ++t) {
+      const QString tabla = foundation::LeerDato(p.DefApartados(s, t), 2);
+      if (!tabla.isEmpty()) tablas << tabla;
+    }
+  ASSERT_EQ(tablas.size(), 19);
+  for (const QString& t : tablas) EXPECT_TRUE(base().IndexExists(schema::NombreIndicePrograma(t))) << t.toStdString();
+  EXPECT_FALSE(base().IndexExists(schema::NombreIndicePrograma("InventarioTablas")));
+
+  // A database whose index went (an older copy) gets it back from the check.
+  base().DropIndex(schema::NombreIndicePrograma("Clientes"));
+  ASSERT_TRUE(correr(3));
+  EXPECT_TRUE(base().IndexExists(schema::NombreIndicePrograma("Clientes")));
+  EXPECT_EQ(schema::CrearIndicesPrograma(), QStringList());  // nothing left to make
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The record grid fill read back from the grid's cells.
 #include "sectors/rellenarrgrid.h"
 
+#include "platform/files/fileops.h"
 #include "resources/imagelists.h"
 #include "tests/sectors/sectores_prueba.h"
 
@@ -235,12 +236,29 @@ TEST_F(RellenarRGridTest, AMovedPathIsShownAndOpenedWhereItsFileIs) {
       {raiz + cola + "nada.doc", raiz + cola + "nada.doc", false},
       {"suelto.doc", "?", true},
       {"D:\\x\\Docs\\..\\..\\..\\Windows\\win.ini", "D:\\x\\Docs\\..\\..\\..\\Windows\\win.ini", false},
+      // Names resolve without regard to case, in the folder read once as in another.
+      {"D:\\x\\Docs\\a\\ACME\\ventas\\VISITAS\\Aqui.DOC", raiz + "\\a\\ACME\\ventas\\VISITAS\\Aqui.DOC", true},
+      {"D:\\x\\Docs\\A\\Otra\\Ventas\\Visitas\\aqui.doc", raiz + "\\A\\Otra\\Ventas\\Visitas\\aqui.doc", false},
   };
-  for (const auto& c : casos) {
-    const sectors::RutaDocumento r = sectors::ReubicarDocumento(c.guardada, raiz);
-    EXPECT_EQ(r.ruta, c.ruta) << c.guardada.toStdString();
-    EXPECT_EQ(r.guardar, c.guardar) << c.guardada.toStdString();
-  }
+  // Alone, and with one record of the folders for every path, as a fill asks.
+  sectors::FicherosPresentes presentes;
+  for (sectors::FicherosPresentes* ficheros : {static_cast<sectors::FicherosPresentes*>(nullptr), &presentes})
+    for (const auto& c : casos) {
+      const sectors::RutaDocumento r = sectors::ReubicarDocumento(c.guardada, raiz, ficheros);
+      EXPECT_EQ(r.ruta, c.ruta) << c.guardada.toStdString();
+      EXPECT_EQ(r.guardar, c.guardar) << c.guardada.toStdString();
+    }
+}
+
+TEST_F(RellenarRGridTest, TheRecordOfFoldersAnswersAsTheDisk) {
+  QDir().mkpath(dir.host("docs/Sub/carpeta.doc"));
+  QFile(dir.host("docs/Sub/Uno.doc")).open(QIODevice::WriteOnly);
+  QFile(dir.host("docs/Sub/dos.DOC")).open(QIODevice::WriteOnly);
+  sectors::FicherosPresentes presentes;
+  for (const char* ruta : {"C:\\docs\\Sub\\Uno.doc", "C:\\docs\\sub\\uno.DOC", "c:\\DOCS\\SUB\\DOS.doc",
+                           "C:\\docs\\Sub\\tres.doc", "C:\\docs\\Sub\\carpeta.doc", "C:\\docs\\Nada\\Uno.doc",
+                           "Q:\\docs\\Sub\\Uno.doc", "Uno.doc", "C:\\docs\\Sub\\"})
+    EXPECT_EQ(presentes.existe(ruta), files::fileExists(ruta)) << ruta;
 }
 
 TEST_F(RellenarRGridTest, HiddenColumnsAreMarkedInCustomisationMode) {

@@ -3,6 +3,7 @@
 #include "foundation/appstate.h"
 #include "foundation/registros.h"
 #include "platform/files/fileops.h"
+#include "schema/indices.h"
 #include "tests/upgrade/fixture.h"
 #include "upgrade/actualizar.h"
 #include "upgrade/comprobarversion.h"
@@ -153,6 +154,9 @@ TEST_F(Actualizacion, AFourthVersionInstallationReachesTheCurrentModel) {
   EXPECT_EQ(columna("SELECT * FROM CompetenciaOf", "Unidades"), QStringList({"12"}));
   EXPECT_EQ(estado->BaseDatos.TableDefs()["CompetenciaOf"].Fields("Unidades").Type(), db::dbCurrency);
   EXPECT_FALSE(campos("PContactos").contains("Cumple"));
+  // The indexes the program keeps are there once the upgrade is done.
+  for (const char* t : {"Clientes", "SecSeg"})
+    EXPECT_TRUE(estado->BaseDatos.IndexExists(schema::NombreIndicePrograma(t))) << t;
 
   for (const char* f : {"prog/VelPos.ini", "db/ActualizacionPendiente.ini"}) EXPECT_FALSE(dir.exists(f)) << f;
   // The firm keeps its security: level, managers and passwords.

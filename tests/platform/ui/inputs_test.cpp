@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QDir>
+#include <QTest>
 #include <QWidget>
 
 namespace {
@@ -50,6 +54,26 @@ public:
   ui::RichTextBox Info{this, "Info"};
   QStringList events;
 };
+
+// The calendar pop-up is made when the user first opens it: CloseUp still
+// fires when it closes.
+TEST(DatePicker, CloseUpFiresWhenTheCalendarOpenedByTheUserCloses) {
+  ui::testing::TestDriver driver;
+  Permisos w;
+  w.Show();
+  int cierres = 0;
+  w.D1.CloseUp = [&] { ++cierres; };
+  auto* edit = qobject_cast<QDateTimeEdit*>(w.D1.widget());
+  ASSERT_NE(edit, nullptr);
+  QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);  // a key on the picker, as one that opens it
+  QCalendarWidget* cal = edit->calendarWidget();
+  ASSERT_NE(cal, nullptr);
+  cal->window()->show();
+  QCoreApplication::processEvents();
+  cal->window()->hide();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(cierres, 1);
+}
 
 TEST(DatePicker, ShowsItsFormatAndFiresChangeForTheUsersDatesOnly) {
   ui::testing::TestDriver driver;

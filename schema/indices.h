@@ -1,0 +1,36 @@
+// The indexes the program owns: not part of the firm's tables (those are
+// made without index or key, and TableDefs shows none), kept so that what a
+// user waits on reads a few rows instead of whole tables:
+//  - "VelIdx_Clientes" on Clientes (Empresa): the company search's prefix
+//    range and its order, the pick of a company;
+//  - "VelIdx_SecSeg" on SecSeg (Empresa, Delegacion): a client's access rows;
+//  - "VelIdx_" and the table's name on every tab table of the profile that
+//    has the client key, on (Empresa, Delegacion): the current client's
+//    rows of a tab, for the activity tree and the record grid.
+// The keys alone: rows that agree on them keep their stored order, and a
+// read of a whole table without an order still comes in stored order (the
+// database layer reads such a table in row id order).
+// Every index is in the collation of its columns, so the database still
+// opens in the sqlite3 tool with the program's extension, and nothing else
+// changes: the same rows in the same order, only found sooner.
+//
+// CrearIndicesPrograma makes those of the open database (app().BaseDatos,
+// app().Perfil) that are missing and leaves the others as they are; a table
+// that is missing, lacks the key or is in use is passed over (the next run
+// makes its index). It raises nothing. The schema job runs it in modes 0 to
+// 3, and the upgrade once its steps and adaptation are done. (A column an
+// index holds cannot be dropped: no step drops the client key.)
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace schema {
+
+// The name of the index the program keeps on a table.
+QString NombreIndicePrograma(const QString& tabla);
+
+// Makes the missing indexes; answers the tables whose index was made now.
+QStringList CrearIndicesPrograma();
+
+}  // namespace schema
