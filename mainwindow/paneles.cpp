@@ -98,6 +98,15 @@ namespace {
 constexpr float kBandaSeparador = 100;
 }  // namespace
 
+bool VPrincipal::EnBandaSeparador(float X, float Y) const {
+  const auto entre = [](float v, int a, int b) { return v >= float(std::min(a, b)) && v <= float(std::max(a, b)); };
+  if (std::abs(Y - float(XPos.Y1())) <= kBandaSeparador && entre(X, XPos.X1(), XPos.X2())) return true;
+  const float x = X - float(ui::Screen::TwipsPerPixelX());
+  for (const ui::Line* linea : {&YPos, &YPos2})
+    if (std::abs(x - float(linea->X1())) <= kBandaSeparador && entre(Y, linea->Y1(), linea->Y2())) return true;
+  return false;
+}
+
 void VPrincipal::Form_MouseDown(int Button, int, float X, float Y) {
   agarre_ = {};
   if (Button != ui::vbLeftButton) return;

@@ -229,4 +229,27 @@ TEST_F(PanelesTest, TheDefaultLayoutShowsTheTreeLabelsAndTheInfoLinesWhole) {
   EXPECT_GE(caja->height(), 2 * fi.lineSpacing() + 4);
 }
 
+// The band either side of a line is the line's also where a pane's control
+// lies under it: a real press there (delivered to the control under the
+// pointer) grabs the line, and the drag moves it; a press on a control away
+// from the band stays the control's.
+TEST_F(PanelesTest, TheGrabBandReachesOverThePanesControls) {
+  ASSERT_FALSE(arrancar());
+  // Over the client card, just above the horizontal line.
+  ASSERT_LT(4410, vp->G1.Top() + vp->G1.Height());
+  ASSERT_TRUE(driver.drag(*vp, 5000, 4410, 5000, 5300));
+  EXPECT_NEAR(vp->XPos.Y1(), 5300, 15);  // whole pixels
+  // Over the sector tree, just left of the lower vertical line.
+  const float x = float(kYPosDefecto - 80);
+  ASSERT_LT(x, vp->T2.Left() + vp->T2.Width());
+  ASSERT_TRUE(driver.drag(*vp, x, 7000, 4000, 7000));
+  EXPECT_NEAR(vp->YPos.X1(), 4000, 15);
+  EXPECT_EQ(guardado().SeparadorPrincipal2, vp->YPos.X1());
+  // Away from every line a control keeps its presses, and no line moves.
+  const QList<int> antes = lineas();
+  const float ix = float(vp->info.Left() + 600), iy = float(vp->info.Top() + 200);
+  ASSERT_TRUE(driver.drag(*vp, ix, iy, ix + 900, iy + 900));
+  EXPECT_EQ(lineas(), antes);
+}
+
 }  // namespace
