@@ -467,7 +467,7 @@ void FAgenda::RellenarAgenda() {
                          "SecSeg.Delegacion) WHERE %3 >= ? AND %3 < ? AND SecSeg.%4 = ?")
               .arg(foundation::bracketed(principal.campo), t, f,
                    foundation::bracketed(QStringLiteral("SGD%1").arg(col.s, 2, 10, QLatin1Char('0')))),
-          db::dbOpenDynaset, {base::Variant(dia), base::Variant(manana), base::Variant(gestor)});
+          db::dbOpenSnapshot, {base::Variant(dia), base::Variant(manana), base::Variant(gestor)});
     });
     if (!abierta) continue;
     for (; !rs.EOF(); rs.MoveNext()) {
@@ -501,7 +501,7 @@ void FAgenda::RellenarAgenda() {
         notas = s.BaseDatos.OpenRecordset(
             QStringLiteral("SELECT rowid AS [ClaveAgenda], * FROM NotaAgenda WHERE FechaV >= ? AND FechaV < ? AND "
                            "Gestor = ?"),
-            db::dbOpenDynaset, {base::Variant(dia), base::Variant(manana), base::Variant(gestor)});
+            db::dbOpenSnapshot, {base::Variant(dia), base::Variant(manana), base::Variant(gestor)});
       })) {
     for (; !notas.EOF(); notas.MoveNext()) {
       trap.run([&] {
@@ -560,14 +560,14 @@ void FAgenda::MarcarDiasMes() {
           QStringLiteral("SELECT DISTINCTROW %1 AS [DiaAgenda] FROM %2 INNER JOIN SecSeg ON (SecSeg.Empresa = "
                          "%2.Empresa) AND (SecSeg.Delegacion = %2.Delegacion) WHERE %1 >= ? AND %1 < ? AND SecSeg.%3 = ?")
               .arg(f, t, foundation::bracketed(QStringLiteral("SGD%1").arg(col.s, 2, 10, QLatin1Char('0')))),
-          db::dbOpenDynaset, {base::Variant(primero), base::Variant(despues), base::Variant(gestor)});
+          db::dbOpenSnapshot, {base::Variant(primero), base::Variant(despues), base::Variant(gestor)});
       for (; !rs.EOF(); rs.MoveNext()) marcar(rs[QStringLiteral("DiaAgenda")].Value());
     });
   }
   trap.run([&] {
     db::Recordset rs = s.BaseDatos.OpenRecordset(
         QStringLiteral("SELECT FechaV FROM NotaAgenda WHERE FechaV >= ? AND FechaV < ? AND Gestor = ?"),
-        db::dbOpenDynaset, {base::Variant(primero), base::Variant(despues), base::Variant(gestor)});
+        db::dbOpenSnapshot, {base::Variant(primero), base::Variant(despues), base::Variant(gestor)});
     for (; !rs.EOF(); rs.MoveNext()) marcar(rs[QStringLiteral("FechaV")].Value());
   });
 }

@@ -563,7 +563,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_OpenDynasetAndMoveLast)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenDynasetAndMoveLast)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_WalkEveryRowReadingThreeFields)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WalkSortedReadingThreeFields)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WalkSortedUnindexedReadingThreeFields)->Apply(sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

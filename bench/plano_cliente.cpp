@@ -529,7 +529,10 @@ void ClientePlano::Actividad(ui::TreeView& Tree, ui::RichTextBox& info, ui::Prog
       const base::Date fecha(sqlite3_column_double(st, fechaCol));
       QString r;
       for (int c : resumen) {
-        QString v = textoColumna(st, c);
+        // A number with the decimal comma of the firm's language.
+        QString v = c >= 0 && sqlite3_column_type(st, c) == SQLITE_FLOAT
+                        ? QString::number(sqlite3_column_double(st, c), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','))
+                        : textoColumna(st, c);
         const qsizetype cr = v.indexOf(QLatin1Char('\r'));
         if (cr >= 0) v = v.left(cr) + QStringLiteral("...");
         if (!v.isEmpty()) r += QStringLiteral(" | ") + v;

@@ -414,6 +414,10 @@ bool NCampo::GuardarCampo() {
     });
   } catch (const base::RuntimeError& e) {
     restaurarPerfil();
+    // The client window's sets were closed for the column: it shows the
+    // card again from the profile as it was.
+    base::ErrorTrap trap;
+    if (apertura.RefreshF5) trap.run([&] { apertura.RefreshF5(); });
     return fallo(QStringLiteral("No se ha podido guardar el campo: ") + descripcionDe(e));
   }
   Bar1.setValue(100);

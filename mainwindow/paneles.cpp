@@ -83,9 +83,9 @@ void VPrincipal::ColocarPaneles() {
     const int infoLeft = picLeft + PicInfo.Width() + 70;
     const int infoWidth = W - 100 - t2Width - 70 - kBorde - 100 - PicInfo.Width() - 145;
     comprobar(infoWidth, 0);
-    info.Move(infoLeft, infoTop, infoWidth, 375);
-    InfoBar.Move(infoLeft, infoTop + 375 + 20, infoWidth, InfoBar.Height());
-    const int gridTop = infoTop + 375 + 100;
+    info.Move(infoLeft, infoTop, infoWidth, kAltoInfo);
+    InfoBar.Move(infoLeft, infoTop + kAltoInfo + 20, infoWidth, InfoBar.Height());
+    const int gridTop = infoTop + kAltoInfo + 100;
     const int gridHeight = H - gridTop - 600;
     comprobar(infoWidth + PicInfo.Width(), gridHeight);
     mover(paneles_.RGrid, picLeft, gridTop, infoWidth + PicInfo.Width(), gridHeight);
@@ -97,6 +97,15 @@ namespace {
 // Twips either side of a line where the pointer grabs it.
 constexpr float kBandaSeparador = 100;
 }  // namespace
+
+bool VPrincipal::EnBandaSeparador(float X, float Y) const {
+  const auto entre = [](float v, int a, int b) { return v >= float(std::min(a, b)) && v <= float(std::max(a, b)); };
+  if (std::abs(Y - float(XPos.Y1())) <= kBandaSeparador && entre(X, XPos.X1(), XPos.X2())) return true;
+  const float x = X - float(ui::Screen::TwipsPerPixelX());
+  for (const ui::Line* linea : {&YPos, &YPos2})
+    if (std::abs(x - float(linea->X1())) <= kBandaSeparador && entre(Y, linea->Y1(), linea->Y2())) return true;
+  return false;
+}
 
 void VPrincipal::Form_MouseDown(int Button, int, float X, float Y) {
   agarre_ = {};

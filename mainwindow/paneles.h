@@ -24,7 +24,12 @@ struct Paneles {
 inline constexpr int kAnchoMinimo = 4000;
 inline constexpr int kAltoMinimo = 6000;
 inline constexpr int kXPosDefecto = 4500;   // Y of the horizontal line
-inline constexpr int kYPosDefecto = 2160;   // X of the lower vertical line
+// Wide enough for the standard profile's longest tab label ("Unidades o
+// Tiempos") beside its icon in the sector tree.
+inline constexpr int kYPosDefecto = 2880;   // X of the lower vertical line
 inline constexpr int kYPos2Defecto = 7680;  // X of the upper vertical line
+// The info box above the record grid holds two lines: the bold name and the
+// line under it.
+inline constexpr int kAltoInfo = 510;
 
 }  // namespace mainwindow

@@ -51,6 +51,7 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   setBorderStyle(ui::vbSizable);
   setStartUpPosition(ui::vbStartUpScreen);
   Move(0, 0, 11955, 8955);
+  setMouseBand([this](float X, float Y) { return EnBandaSeparador(X, Y); });
 
   // The three command-bar controls: the menu bar top left, the tool bar
   // below it, the search bar top right.

@@ -122,6 +122,10 @@ public:
   // The layout (paneles.cpp).
   void ColocarPaneles();
   void MoverSeparadores(int Button, float& X, float& Y);
+  // Whether a point (twips of the inside) lies in the band either side of a
+  // splitter line, along the line's length, where a press grabs it even
+  // over the panes' controls.
+  bool EnBandaSeparador(float X, float Y) const;
   // The lines a press grabbed (within their band): they follow the pointer
   // until the release, however fast it moves.
   struct Agarre {

@@ -1,5 +1,6 @@
 #include "sectors/comandosgrid.h"
 
+#include "foundation/appstate.h"
 #include "platform/ui/recordgrid.h"
 #include "sectors/columnasgrid.h"
 #include "sectors/ratongrid.h"
@@ -29,7 +30,10 @@ bool ComandoGrid(const QString& clave, const ControlesGrid& c) {
     BorrarColumna(c.RGrid, c.T2, c.info, c.InfoBar);
   } else if (clave == QLatin1String("PROPIEDADESCOLUMNA")) {
     v.NColumna(false);
-    c.raton.AbrirFila(c.RGrid.Col());
+    // The column window is reached only while fields are being adapted,
+    // where the double-click action would only say that records cannot be
+    // added there: after the window it runs only outside that mode.
+    if (!foundation::app().ModoPersonalizar) c.raton.AbrirFila(c.RGrid.Col());
   } else if (clave == QLatin1String("VERAVISOENAGENDA")) {
     VerAvisoEnAgenda(c.RGrid);
   } else if (clave == QLatin1String("COPIARSELECCION")) {

@@ -88,7 +88,9 @@ VPermisos::VPermisos() : ui::Form(QStringLiteral("VPermisos")) {
   Ch2.Move(4080, 480, 3360, 315);
   Ch2.setCaption(QStringLiteral("El Gestor administra `La Velnaris´"));
   Ch2.setBackColor(ui::vbWhite);
-  CReset.Move(4080, 840, 3360, 315);
+  // Under the buttons, as wide as the window allows: the caption ends with
+  // the manager's name, up to 40 characters.
+  CReset.Move(4080, 900, 6120, 315);
   CReset.setCaption(QStringLiteral("Deshacer clave del gestor "));
   CReset.setBackColor(ui::vbWhite);
   BAceptar.Move(7560, 480, 1275, 375);

@@ -13,7 +13,8 @@
 // which refuses such a file with 70.
 //
 // A connection is used from one thread only (it is opened without the
-// engine's mutex). Its page cache is small (4 MB) whatever its sets read.
+// engine's mutex). Its page cache is the engine's default (2,000 KiB)
+// whatever its sets read.
 //
 // A Database is a cheap handle; copies share one connection. Close ends it for
 // every copy and closes the recordsets opened on it (pending transactions are

@@ -560,10 +560,10 @@ void registerIdCollector(sqlite3* h) {
 }
 
 // A walk reads each page once in stored order, and a sorted walk an index
-// serves reads its rows a page of the set at a time: a small cache holds
-// what the windows revisit, and the process's memory stays near what a
-// connection with the engine's own default takes.
-constexpr qint64 kBaseCacheKiB = 4 * 1024;
+// serves reads its rows a page of the set at a time: the engine's own
+// default cache (2,000 KiB) holds what the windows revisit, and the
+// process's memory stays what a plain connection takes.
+constexpr qint64 kBaseCacheKiB = 2000;
 
 void setCacheKiB(sqlite3* h, qint64 kib) {
   const QByteArray text = "PRAGMA cache_size = -" + QByteArray::number(kib);
@@ -618,7 +618,9 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     Statement check(db_, QStringLiteral("SELECT count(*) FROM sqlite_schema"), Context::Open);
     while (check.step()) {
     }
-    exec(db_, QStringLiteral("PRAGMA temp_store = MEMORY"), Context::Open);
+    // Temporary results (a DISTINCT's, a sort's) spill to a temporary file
+    // past the cache, as the engine does by default, rather than all stay in
+    // memory.
     // Rows revisited by the windows stay in memory between read transactions.
     setCacheKiB(db_, kBaseCacheKiB);
     if (create) {

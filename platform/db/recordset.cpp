@@ -14,8 +14,9 @@
 // index serves (rowid breaking ties), reads its rowids in that order a page
 // at a time with the rows' values, as the cursor moves on: forward from the
 // first row (all of them for AddNew, those up to its match for a Find), and
-// for MoveLast or FindLast backward from the last row, each side's pages
-// bounded by the other side's first row (see kTailEnd). The values of a row are read by a fetch
+// for MoveLast or FindLast of an indexed order backward from the last row,
+// each side's pages bounded by the other side's first row (see kTailEnd); a
+// set in stored order reads the rest of its ids at once for MoveLast. The values of a row are read by a fetch
 // statement (the select list over the same FROM, chosen by those rowids) when
 // a field is read; rows are fetched in small blocks inside one read
 // transaction and kept for 100 ms or until any write of this process.
@@ -197,15 +198,15 @@ QStringList namesIn(const QString& text) {
 class PackedRows {
 public:
   void clear() {
+    blocks_.clear();
     bytes_.clear();
-    bytes_.squeeze();
     starts_.clear();
     starts_.shrink_to_fit();
     for (Slot& s : slots_) s.entry = kNone;
   }
   size_t size() const { return starts_.size(); }
   void append(const Row& row) {
-    starts_.push_back(quint64(bytes_.size()));
+    bytes_.resize(0);  // the row is packed here, then copied into a block
     for (const base::Variant& v : row) {
       const base::VarType t = v.type();
       bytes_.append(char(quint8(t)));
@@ -232,6 +233,16 @@ public:
         }
       }
     }
+    // Blocks of a fixed size, never moved: a growing copy would hold twice
+    // its size while it grows.
+    const qsizetype n = bytes_.size();
+    if (blocks_.empty() || blocks_.back().size() + n > blocks_.back().capacity()) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(qMax(kBlockBytes, n));
+    }
+    QByteArray& block = blocks_.back();
+    starts_.push_back((quint64(blocks_.size() - 1) << 32) | quint64(block.size()));
+    block.append(bytes_);
   }
   const Row& at(size_t e, size_t width) {
     for (Slot& s : slots_)
@@ -240,7 +251,7 @@ public:
     next_ = (next_ + 1) % slots_.size();
     s.entry = e;
     s.row.resize(width);
-    const char* p = bytes_.constData() + starts_[e];
+    const char* p = blocks_[size_t(starts_[e] >> 32)].constData() + (starts_[e] & 0xffffffffu);
     for (size_t i = 0; i < width; ++i) {
       const auto t = base::VarType(quint8(*p++));
       base::Variant& out = s.row[i];
@@ -276,6 +287,7 @@ public:
 
 private:
   static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+  static constexpr qsizetype kBlockBytes = 256 * 1024;
   // Numbers in 7-bit groups, the sign folded into the lowest bit.
   void putNumber(qint64 v) {
     quint64 u = (quint64(v) << 1) ^ quint64(v >> 63);
@@ -298,8 +310,9 @@ private:
     size_t entry = kNone;
     Row row;
   };
-  QByteArray bytes_;
-  std::vector<quint64> starts_;
+  std::vector<QByteArray> blocks_;
+  QByteArray bytes_;               // the row being packed
+  std::vector<quint64> starts_;    // per row: its block, and where it starts there
   std::array<Slot, 4> slots_{};
   size_t next_ = 0;
 };
@@ -992,7 +1005,9 @@ void RowSet::load() {
       }
       complete = false;
       lastKey = kNullKey;
-      chunkSize = std::min<size_t>(64, maxChunk());
+      // The first page is read at open: short where an index serves the
+      // order (a MoveLast or a find from the end may follow).
+      chunkSize = std::min<size_t>(pageKey.isEmpty() ? 64 : 8, maxChunk());
       count = 0;
       original = 0;
       return;
@@ -1336,7 +1351,10 @@ qint64 RowSet::prevEntry(qint64 e) {
 
 qint64 RowSet::lastEntry() {
   needKeys();
-  if (lazy && !complete && !tailMode()) {
+  // A set in stored order reads its remaining ids in one statement instead
+  // (a count of every row costs about as much), so its finds keep scanning
+  // the table in rowid order.
+  if (lazy && !complete && !tailMode() && !pageKey.isEmpty()) {
     readPage(false, qint64(tailChunk), true);
     tailChunk = qMin<size_t>(tailChunk * 2, maxChunk());
   }
@@ -2205,7 +2223,7 @@ public:
     dropEdit();
     r.needKeys();
     qint64 from;
-    if (r.lazy && (r.tailMode() || (how == 1 && !r.complete))) {
+    if (r.lazy && !r.pageKey.isEmpty() && (r.tailMode() || (how == 1 && !r.complete))) {
       // Entries in order from either end, read as the walk needs them.
       switch (how) {
         case 0: from = r.nextEntry(-1); break;

@@ -16,12 +16,13 @@
 //    would cost the join itself. The texts of an ordered set's sort columns
 //    come with its ids and stand for the rows' values while nothing has
 //    written to the database since (this process, or another program as
-//    the row cache would see it). One table without an order, or ordered by
-//    one column that an index serves and that holds no Null, reads its ids
-//    in pages with the rows as the walk goes, from the first row forward
-//    and, once MoveLast or FindLast asks for the end, from the last row
-//    backward, each side stopping at the other's first row; the rows
-//    between the two sides are counted only when RecordCount or
+//    the row cache would see it). One table without an order reads its ids
+//    in chunks as the walk goes (MoveLast reads the rest at once). One table
+//    ordered by one column that an index serves and that holds no Null
+//    reads its ids in pages with the rows as the walk goes, from the first
+//    row forward and, once MoveLast or FindLast asks for the end, from the
+//    last row backward, each side stopping at the other's first row; the
+//    rows between the two sides are counted only when RecordCount or
 //    AbsolutePosition needs them (ties of such an order come in stored
 //    order). No lock is held between calls. Rows of one table, or of a join
 //    of tables, are updatable; a query with DISTINCT, GROUP BY, aggregates

@@ -43,10 +43,17 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(e, 2); }
   void mouseMoveEvent(QMouseEvent* e) override { mouse(e, 3); }
 
+public:
+  // The bands of the surface that keep the window's mouse over controls
+  // (Form::setMouseBand); the filter is installed with the first band.
+  std::function<bool(float, float)> band;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void mouse(QMouseEvent* e, int kind);
   bool pressed_ = false;
   bool afterDouble_ = false;
+  bool bandHeld_ = false;  // a button went down inside a band and is held
 };
 
 }  // namespace
@@ -133,6 +140,30 @@ void FormWidget::mouse(QMouseEvent* e, int kind) {
       detail::fromEventLoop([&] { form_->Form_MouseMove(detail::buttonsOf(e->buttons()), shift, x, y); });
       break;
   }
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type t = event->type();
+  if (!band || (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease &&
+                t != QEvent::MouseButtonDblClick && t != QEvent::MouseMove))
+    return false;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w == this || !isAncestorOf(w)) return false;
+  auto* e = static_cast<QMouseEvent*>(event);
+  const QPoint p = w->mapTo(this, e->position().toPoint());
+  if (!bandHeld_ && !band(float(twips(p.x())), float(twips(p.y())))) return false;
+  // The window's own: the control under the band never sees it.
+  QMouseEvent propio(t, QPointF(p), e->globalPosition(), e->button(), e->buttons(), e->modifiers());
+  switch (t) {
+    case QEvent::MouseButtonPress: bandHeld_ = true; mouse(&propio, 0); break;
+    case QEvent::MouseButtonRelease:
+      mouse(&propio, 1);
+      bandHeld_ = e->buttons() != Qt::NoButton;
+      break;
+    case QEvent::MouseButtonDblClick: mouse(&propio, 2); break;
+    default: mouse(&propio, 3); break;
+  }
+  return true;
 }
 
 void applyFlags(Form* f) {
@@ -397,6 +428,12 @@ void Form::setControlBox(bool on) { d_->controlBox = on; }
 void Form::setMinButton(bool on) { d_->minButton = on; }
 void Form::setMaxButton(bool on) { d_->maxButton = on; }
 void Form::setShowInTaskbar(bool on) { d_->showInTaskbar = on; }
+
+void Form::setMouseBand(std::function<bool(float X, float Y)> inBand) {
+  FormWidget* w = d_->w;
+  if (!w->band && inBand) qApp->installEventFilter(w);
+  w->band = std::move(inBand);
+}
 
 void Form::setMousePointer(int pointer) {
   mousePointer_ = pointer;

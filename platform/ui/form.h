@@ -181,6 +181,13 @@ public:
   virtual void Form_MouseDown(int Button, int Shift, float X, float Y) {}
   virtual void Form_MouseUp(int Button, int Shift, float X, float Y) {}
   virtual void Form_MouseMove(int Button, int Shift, float X, float Y) {}
+  // Bands of the surface that stay the window's where controls lie under
+  // them, such as the grab band either side of a splitter line: a mouse
+  // event on a control at a point (twips of the window's inside) for which
+  // inBand answers true, and every event after a press there until its
+  // release, goes to the handlers above instead of the control. An empty
+  // function gives the controls their mouse back.
+  void setMouseBand(std::function<bool(float X, float Y)> inBand);
 
   // For the layer.
   struct Data;

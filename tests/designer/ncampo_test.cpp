@@ -313,4 +313,55 @@ TEST_F(NCampoTest, AGroupTakesItsNameVisibilityAndCatalogueTexts) {
   EXPECT_EQ(v.T1.Nodes("P2").Text(), "Personas");
 }
 
+TEST_F(NCampoTest, ShowingAnotherFieldDropsTheColumnAndLeavingItMakesOneAgain) {
+  VCliente& v = abrir();
+  comando(v, "Calle", "PROPERTIES", [&](NCampo& w) {
+    driver.pick(w.Tipo, "Mostrar info de otro campo");
+    EXPECT_GT(w.CDesdeTabla31.ListCount(), 0);
+    driver.answer(ui::vbOK);  // its values go
+    driver.click(w.BAceptar);
+  });
+  EXPECT_FALSE(abierto);
+  EXPECT_FALSE(estado->BaseDatos.TableDefs()["Clientes"].Fields().contains("Calle"));
+  int i = -1;
+  for (int k = 0; k < foundation::kFieldSlots && i < 0; ++k)
+    if (readItem(estado->Perfil.DefCampos(k), 12) == "Calle y Nr" && readItem(estado->Perfil.DefCampos(k), 3) == "0")
+      i = k;
+  ASSERT_GE(i, 0);
+  const QString mostrado = estado->Perfil.DefCampos(i);
+  EXPECT_EQ(readItem(mostrado, 9), "31");
+  EXPECT_EQ(readItem(mostrado, 13), "1");
+  int r = 0;
+  for (int k = 1; k <= v.G1.Rows() && r == 0; ++k)
+    if (v.G1.CellText(k, "ColLWite") == mostrado) r = k;
+  ASSERT_GT(r, 0) << "the card shows it";
+  v.G1.setSelected(r, v.NumColLabel);
+  v.GridActivo = &v.G1;
+  driver.onModal<NCampo>("NCampo", [&](NCampo& w) {
+    driver.pick(w.Tipo, "Texto");
+    driver.click(w.BAceptar);
+  });
+  driver.clearShown();
+  v.bTnAction(0, "PROPERTIES");
+  EXPECT_TRUE(driver.prompts().isEmpty()) << "a field without a column loses nothing";
+  EXPECT_EQ(readItem(estado->Perfil.DefCampos(i), 10), "CalleyNr0");
+  EXPECT_EQ(tipoColumna(readItem(estado->Perfil.DefCampos(i), 11), "CalleyNr0"), db::dbText);
+}
+
+TEST_F(NCampoTest, ANewFieldNeedsAFreeSlotBeforeAnythingIsMade) {
+  for (int k = 0; k < foundation::kFieldSlots; ++k)
+    if (estado->Perfil.DefCampos(k) == "255") estado->Perfil.DefCampos(k) = "?,0,Relleno,Clientes,Relleno,1,,0,0,0,0,11,99,0";
+  VCliente& v = abrir();
+  const int antes = estado->BaseDatos.TableDefs()["Clientes"].Fields().Count();
+  comando(v, "Calle", "NEW", [&](NCampo& w) {
+    w.NombreCampo.setText("Uno mas");
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+    EXPECT_TRUE(w.BAceptar.Enabled());
+  });
+  EXPECT_TRUE(abierto);
+  EXPECT_TRUE(driver.prompts().last().startsWith("No es posible crear mas campos"));
+  EXPECT_EQ(estado->BaseDatos.TableDefs()["Clientes"].Fields().Count(), antes);
+}
+
 }  // namespace

@@ -9,8 +9,13 @@
 #include "platform/files/fileops.h"
 #include "platform/files/records.h"
 #include "tests/support/testdir.h"
+#include "platform/ui/form.h"
+#include "platform/ui/recordgrid.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QWidget>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -128,76 +133,76 @@ const std::vector<FilaApartado> kApartadosEsperados = {
     {2, 4, {"", "1", "5", "CompetenciaT", "Productos(2)"}},
 };
 const std::vector<FilaColumna> kColumnasEsperadas = {
-    {0, 0, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {0, 0, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {0, 0, 1, 1, "3,?,", "1,1,5000", "Concepto,Concepto"},
     {0, 0, 2, 30, "3,0,1,Sin Contacto,PContactos,PersContacto,,1,1", "1,1,2152", "Presentado,P.Contacto"},
     {0, 0, 3, 255, "0,1,1,1", "1,0,400", "Fichero,Doc"},
-    {0, 1, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Inicio"},
+    {0, 1, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Inicio"},
     {0, 1, 1, 30, "3,0,2,?,,,EstadoAcción0-EstadoAcción0,1,0", "1,1,2000", "EstadoAcción0,Estado Acción"},
     {0, 1, 2, 1, "3,?,", "1,1,3949", "Producto,Concepto"},
     {0, 1, 3, 30, "3,0,1,Sin Contacto,PContactos,PersContacto,,1,1", "1,1,2197", "P_Contacto,P.Contacto"},
-    {0, 1, 4, 0, "0,1,1,Fecha,1,+7", "1,0,1000", "FechaV,Aviso"},
+    {0, 1, 4, 0, "0,1,1,Fecha,1,+7", "1,0,1800", "FechaV,Aviso"},
     {0, 1, 5, 2, "0,?,", "1,0,400", "Info,Inf"},
-    {0, 2, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {0, 2, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {0, 2, 1, 1, "3,?,", "1,1,5000", "Concepto,Concepto"},
     {0, 2, 2, 30, "3,0,1,Sin Contacto,PContactos,PersContacto,,1,1", "1,1,2152", "Presentado,P.Contacto"},
     {0, 2, 3, 255, "0,1,1,1", "1,0,400", "Fichero,Doc"},
-    {0, 3, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {0, 3, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {0, 3, 1, 1, "3,?,", "1,1,7900", "Producto,Apunte"},
-    {0, 4, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {0, 4, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {0, 4, 1, 1, "3,?,", "1,1,7200", "Producto,Concepto"},
     {0, 4, 2, 2, "0,?,", "1,0,400", "Informe,Inf"},
-    {0, 5, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {0, 5, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {0, 5, 1, 1, "3,?,", "1,1,2900", "Comentario,Concepto"},
     {0, 5, 2, 30, "3,0,0,,Products1,Level0,000500,1,0", "1,1,2197", "Marca,Marca"},
     {0, 5, 3, 30, "3,0,0,,Products1,Level1,000501,1,0", "1,1,1500", "Modelo,Modelo"},
     {0, 5, 4, 5, ",0,1,0,,0,+1", "1,0,1050", "Unidades,Unid/Precio"},
-    {1, 0, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {1, 0, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {1, 0, 1, 1, "3,?,", "1,1,5000", "Concepto,Concepto"},
     {1, 0, 2, 30, "3,0,1,Sin Contacto,PContactos,PersContacto,,1,1", "1,1,2152", "Presentado,P.Contacto"},
     {1, 0, 3, 255, "0,1,1,1", "1,0,400", "Fichero,Doc"},
-    {1, 1, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {1, 1, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {1, 1, 1, 1, "3,?,", "1,1,3949", "Producto,Concepto"},
     {1, 1, 2, 30, "3,0,1,Sin Contacto,PContactos,PersContacto,,1,1", "1,1,2197", "P_Contacto,P.Contacto"},
-    {1, 1, 3, 0, "0,1,1,Fecha,1,+7", "1,0,1000", "FechaV,Aviso"},
+    {1, 1, 3, 0, "0,1,1,Fecha,1,+7", "1,0,1800", "FechaV,Aviso"},
     {1, 1, 4, 255, "0,1,1,1", "1,0,400", "Fichero,Doc"},
-    {1, 2, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {1, 2, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {1, 2, 1, 1, "3,?,", "1,1,6000", "Producto,Concepto"},
     {1, 2, 2, 5, "0,0,,0,+1", "1,0,1000", "Tiempo,Unid/Precio"},
     {1, 2, 3, 2, "0,?,", "1,0,400", "Informe,Inf"},
-    {1, 3, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {1, 3, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {1, 3, 1, 1, "3,?,", "1,1,3949", "Producto,Concepto"},
     {1, 3, 2, 30, "3,0,1,Sin Contacto,PContactos,PersContacto,,1,1", "1,1,2197", "P_Contacto,P.Contacto"},
-    {1, 3, 3, 0, "0,1,1,Fecha,1,+7", "1,0,1000", "FechaV,Aviso"},
+    {1, 3, 3, 0, "0,1,1,Fecha,1,+7", "1,0,1800", "FechaV,Aviso"},
     {1, 3, 4, 255, "0,1,1,1", "1,0,400", "Fichero,Doc"},
-    {1, 4, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {1, 4, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {1, 4, 1, 1, "3,?,", "1,1,3949", "Producto,Concepto"},
     {1, 4, 2, 30, "3,0,1,Sin Contacto,PContactos,PersContacto,,1,1", "1,1,2197", "P_Contacto,P.Contacto"},
-    {1, 4, 3, 0, "0,1,1,Fecha,1,+7", "1,0,1000", "FechaV,Aviso"},
+    {1, 4, 3, 0, "0,1,1,Fecha,1,+7", "1,0,1800", "FechaV,Aviso"},
     {1, 4, 4, 2, "0,?,", "1,0,400", "Info,Inf"},
-    {1, 5, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {1, 5, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {1, 5, 1, 1, "3,?,", "1,1,2900", "Comentario,Concepto"},
     {1, 5, 2, 30, "3,0,0,,Products2,Level0,010500,1,0", "1,1,2197", "Marca,Marca"},
     {1, 5, 3, 30, "3,0,0,,Products2,Level1,010501,1,0", "1,1,1500", "Modelo,Modelo"},
     {1, 5, 4, 5, ",0,1,0,,0,+1", "1,0,1050", "Unidades,Unid/Precio"},
-    {2, 0, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {2, 0, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {2, 0, 1, 1, "3,?,", "1,1,5000", "Concepto,Concepto"},
     {2, 0, 2, 30, "3,0,1,Sin Contacto,PContactos,PersContacto,,1,1", "1,1,2152", "Presentado,P.Contacto"},
     {2, 0, 3, 255, "0,1,1,1", "1,0,400", "Fichero,Doc"},
-    {2, 1, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {2, 1, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {2, 1, 1, 1, "3,?,", "1,1,3949", "Producto,Concepto"},
     {2, 1, 2, 30, "3,0,1,Sin Contacto,PContactos,PersContacto,,1,1", "1,1,2197", "P_Contacto,P.Contacto"},
-    {2, 1, 3, 0, "0,1,1,Fecha,1,+7", "1,0,1000", "FechaV,Aviso"},
+    {2, 1, 3, 0, "0,1,1,Fecha,1,+7", "1,0,1800", "FechaV,Aviso"},
     {2, 1, 4, 255, "0,1,1,1", "1,0,400", "Fichero,Doc"},
-    {2, 2, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {2, 2, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {2, 2, 1, 1, "3,?,", "1,1,7000", "Producto,Concepto"},
     {2, 2, 2, 2, "0,?,", "1,0,400", "Informe,Inf"},
-    {2, 3, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {2, 3, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {2, 3, 1, 1, "3,?,", "1,1,3949", "Producto,Concepto"},
     {2, 3, 2, 30, "3,0,1,Sin Contacto,PContactos,PersContacto,,1,1", "1,1,2197", "P_Contacto,P.Contacto"},
-    {2, 3, 3, 0, "0,1,1,Fecha,1,+7", "1,0,1000", "FechaV,Aviso"},
+    {2, 3, 3, 0, "0,1,1,Fecha,1,+7", "1,0,1800", "FechaV,Aviso"},
     {2, 3, 4, 2, "0,?,", "1,0,400", "Info,Inf"},
-    {2, 4, 0, 0, "0,0,1,,0,+0", "1,0,1000", "Fecha,Fecha"},
+    {2, 4, 0, 0, "0,0,1,,0,+0", "1,0,1800", "Fecha,Fecha"},
     {2, 4, 1, 1, "3,?,", "1,1,2900", "Comentario,Concepto"},
     {2, 4, 2, 30, "3,0,0,,Products3,Level0,020500,1,0", "1,1,2197", "Marca,Marca"},
     {2, 4, 3, 30, "3,0,0,,Products3,Level1,020501,1,0", "1,1,1500", "Modelo,Modelo"},
@@ -352,6 +357,28 @@ TEST_F(PerfilEstandarTest, ALargerProfileKeepsWhatTheRoutineDoesNotName) {
   EXPECT_EQ(p.Reservado2, "");
   EXPECT_EQ(p.Reservado3, (std::array<quint8, 8>{}));
   EXPECT_EQ(p.Distribuidor, "");
+}
+
+// A record's date and time fit the date column of every tab of the standard
+// profile in the record grid's font ("15/12/2026 10:30:00", not
+// "15/12/2026 1").
+TEST(PerfilEstandarColumnas, DateColumnsAreWideEnoughForADateAndItsTime) {
+  auto p = std::make_unique<Perfil>();
+  RellenarPerfilEstandar(*p);
+  ui::Form ventana(QStringLiteral("Prueba"));
+  ui::RecordGrid rejilla(&ventana, "RGrid");
+  const QFontMetrics fm(rejilla.widget()->font());
+  const int necesario = fm.horizontalAdvance(QStringLiteral("15/12/2026 10:30:00")) + 8;
+  int fechas = 0;
+  for (int s = 0; s < kSectorSlots; ++s)
+    for (int t = 0; t < kTabSlots; ++t)
+      for (int c = 0; c < kColumnSlots; ++c) {
+        if (p->DefColumnas(s, t, c).isEmpty() || p->TipoColumnas(s, t, c) != 0) continue;
+        ++fechas;
+        EXPECT_GE(int(base::Val(LeerDato(p->DefColumnas(s, t, c), 1))) / 15, necesario)
+            << s << "," << t << "," << c << " " << p->NombreColumnas(s, t, c).toStdString();
+      }
+  EXPECT_GT(fechas, 10);
 }
 
 }  // namespace

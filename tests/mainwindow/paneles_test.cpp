@@ -6,7 +6,12 @@
 #include "mainwindow/vprincipal.h"
 #include "tests/mainwindow/fixture.h"
 
+#include <QFontMetrics>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
 using namespace pruebas;
+using mainwindow::kYPosDefecto;
 
 namespace {
 
@@ -47,8 +52,8 @@ TEST_F(PanelesTest, TheLinesComeFromTheStoredLayoutOrAllThreeFromTheDefaults) {
     qint16 x2, x, y;
     QList<int> esperadas;
   } casos[] = {
-      {0, 0, 0, {4500, 2160, 7680}},
-      {6000, 3000, 0, {4500, 2160, 7680}},  // the horizontal member decides for all three
+      {0, 0, 0, {4500, kYPosDefecto, 7680}},
+      {6000, 3000, 0, {4500, kYPosDefecto, 7680}},  // the horizontal member decides for all three
       {6000, 3000, 4000, {4000, 3000, 6000}},
   };
   for (const auto& c : casos) {
@@ -78,10 +83,10 @@ TEST_F(PanelesTest, DraggingALineMovesItWithinItsLimitsAndReleasingSavesTheLayou
     QList<int> esperadas;
   };
   const Caso casos[] = {
-      {"horizontal line down", 5000, 4500, 5000, 5200, {5200, 2160, 7680}},
-      {"horizontal line above its limit", 5000, 5200, 5000, 1000, {2500, 2160, 7680}},
-      {"horizontal line near the bottom", 5000, 2500, 5000, float(H), {H - 2000, 2160, 7680}},
-      {"lower vertical line", 2175, 7000, 3500, 7000, {H - 2000, 3500, 7680}},
+      {"horizontal line down", 5000, 4500, 5000, 5200, {5200, kYPosDefecto, 7680}},
+      {"horizontal line above its limit", 5000, 5200, 5000, 1000, {2500, kYPosDefecto, 7680}},
+      {"horizontal line near the bottom", 5000, 2500, 5000, float(H), {H - 2000, kYPosDefecto, 7680}},
+      {"lower vertical line", kYPosDefecto + 15, 7000, 3500, 7000, {H - 2000, 3500, 7680}},
       {"upper vertical line past the right limit", 7695, 1500, float(W), 1500, {H - 2000, 3500, W - 2000}},
   };
   for (const Caso& c : casos) {
@@ -122,7 +127,7 @@ TEST_F(PanelesTest, AGrabbedLineFollowsAQuickDragUntilTheRelease) {
   EXPECT_EQ(guardado().SeparadorPrincipal3, H - 2000);
   // A vertical line, grabbed and thrown across in one move.
   driver.run([&] {
-    vp->Form_MouseDown(ui::vbLeftButton, 0, 2175 + 80, 7000);
+    vp->Form_MouseDown(ui::vbLeftButton, 0, kYPosDefecto + 15 + 80, 7000);
     vp->Form_MouseMove(ui::vbLeftButton, 0, 4000, 7000);
     vp->Form_MouseUp(ui::vbLeftButton, 0, 4000, 7000);
   });
@@ -137,8 +142,8 @@ TEST_F(PanelesTest, HoveringShowsTheSizingPointerOnlyOnALine) {
   } casos[] = {
       // The band a press grabs: 100 twips either side of the line.
       {5000, 4500, ui::vbSizeNS}, {5000, 4600, ui::vbSizeNS}, {5000, 4601, ui::vbArrow},
-      {5000, 4400, ui::vbSizeNS}, {5000, 4399, ui::vbArrow},  {2160, 7000, ui::vbSizeWE},
-      {2080, 7000, ui::vbSizeWE}, {7690, 1500, ui::vbSizeWE}, {3000, 7000, ui::vbArrow},
+      {5000, 4400, ui::vbSizeNS}, {5000, 4399, ui::vbArrow},  {kYPosDefecto, 7000, ui::vbSizeWE},
+      {kYPosDefecto - 80, 7000, ui::vbSizeWE}, {7690, 1500, ui::vbSizeWE}, {kYPosDefecto + 400, 7000, ui::vbArrow},
   };
   for (const auto& c : casos) {
     driver.run([&] { vp->Form_MouseMove(0, 0, c.x, c.y); });
@@ -197,6 +202,54 @@ TEST_F(PanelesTest, TheAlertPictureBlinks) {
     tags << vp->Im1.Tag();
   }
   EXPECT_EQ(tags, QStringList({"1", "0", "1"}));
+}
+
+// At the default layout the texts a user reads in the lower panes are
+// whole: every label of the standard profile's sector tree fits beside its
+// icon and indentation, and the info box holds its two lines.
+TEST_F(PanelesTest, TheDefaultLayoutShowsTheTreeLabelsAndTheInfoLinesWhole) {
+  nuevoProceso();
+  ASSERT_FALSE(arrancar());
+  QTreeWidget* arbol = vp->T2.treeWidget();
+  ASSERT_NE(arbol, nullptr);
+  arbol->expandAll();
+  const QFontMetrics fm(arbol->font());
+  const int ancho = arbol->viewport()->width();
+  int etiquetas = 0;
+  for (QTreeWidgetItemIterator it(arbol); *it; ++it) {
+    QTreeWidgetItem* item = *it;
+    const QRect celda = arbol->visualItemRect(item);
+    const int necesario = celda.left() + arbol->iconSize().width() + 8 + fm.horizontalAdvance(item->text(0));
+    EXPECT_LE(necesario, ancho) << item->text(0).toStdString();
+    ++etiquetas;
+  }
+  EXPECT_GT(etiquetas, 10);
+  QWidget* caja = vp->info.widget();
+  const QFontMetrics fi(caja->font());
+  EXPECT_GE(caja->height(), 2 * fi.lineSpacing() + 4);
+}
+
+// The band either side of a line is the line's also where a pane's control
+// lies under it: a real press there (delivered to the control under the
+// pointer) grabs the line, and the drag moves it; a press on a control away
+// from the band stays the control's.
+TEST_F(PanelesTest, TheGrabBandReachesOverThePanesControls) {
+  ASSERT_FALSE(arrancar());
+  // Over the client card, just above the horizontal line.
+  ASSERT_LT(4410, vp->G1.Top() + vp->G1.Height());
+  ASSERT_TRUE(driver.drag(*vp, 5000, 4410, 5000, 5300));
+  EXPECT_NEAR(vp->XPos.Y1(), 5300, 15);  // whole pixels
+  // Over the sector tree, just left of the lower vertical line.
+  const float x = float(kYPosDefecto - 80);
+  ASSERT_LT(x, vp->T2.Left() + vp->T2.Width());
+  ASSERT_TRUE(driver.drag(*vp, x, 7000, 4000, 7000));
+  EXPECT_NEAR(vp->YPos.X1(), 4000, 15);
+  EXPECT_EQ(guardado().SeparadorPrincipal2, vp->YPos.X1());
+  // Away from every line a control keeps its presses, and no line moves.
+  const QList<int> antes = lineas();
+  const float ix = float(vp->info.Left() + 600), iy = float(vp->info.Top() + 200);
+  ASSERT_TRUE(driver.drag(*vp, ix, iy, ix + 900, iy + 900));
+  EXPECT_EQ(lineas(), antes);
 }
 
 }  // namespace

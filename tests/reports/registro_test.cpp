@@ -308,6 +308,22 @@ TEST_F(RegistroTest, SoloSeOfrecenYEscribenLosApartadosDelGestor) {
   EXPECT_EQ(filas("C:\\db\\Clientes.mdb", "SELECT Count(*) FROM IncidenciasTel"), QStringList({"2"}));
 }
 
+TEST_F(RegistroTest, UnLugarFijoQueElGestorNoPuedeUsarNoAbreElRegistro) {
+  registrarEn("0,0,1");
+  restringirAAna();
+  e().TablaSeguridad[0] = 1;  // Llamadas, not Comunicados
+  abrir([&](reports::VInformes& w) {
+    ASSERT_TRUE(driver.click(w.OAccess));
+    driver.chooseFile("C:\\salida\\Reporte.mdb");
+    driver.answer(ui::vbOK);  // the database file is written
+    driver.answer(ui::vbOK);  // the place is not his
+    ASSERT_TRUE(driver.click(w.BAceptar));
+  });
+  EXPECT_TRUE(ultimoMensaje().startsWith("El gestor no tiene acceso al apartado donde se registran los comunicados"));
+  EXPECT_EQ(driver.modalCount("ERegistros"), 0);
+  EXPECT_TRUE(entradas().isEmpty());
+}
+
 TEST_F(RegistroTest, SinApartadoElegidoAceptarSigueDesactivado) {
   // A sector without a tab the manager may use offers no tab.
   perfil->DefSectores(1) = "1,1,Tecnico";

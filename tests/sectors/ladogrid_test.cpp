@@ -65,4 +65,18 @@ TEST_F(LadoGridTest, CommandsWaitForTheirWindows) {
   EXPECT_EQ(ventana.RGrid.Row(), filas);
 }
 
+// Closing the column window in customisation mode says nothing: the grid's
+// double-click action would only tell that records cannot be added there.
+TEST_F(LadoGridTest, ClosingTheColumnWindowWhileAdaptingShowsNoMessage) {
+  int columnas = 0;
+  sectors::ventanasGrid().NColumna = [&](bool nueva) { columnas += nueva ? 10 : 1; };
+  lado->MostrarApartado(0, 0);
+  estado->ModoPersonalizar = true;
+  driver.clearShown();
+  EXPECT_TRUE(lado->ComandoRegistros("PROPIEDADESCOLUMNA"));
+  EXPECT_EQ(columnas, 1);
+  EXPECT_TRUE(driver.boxes().isEmpty());
+  estado->ModoPersonalizar = false;
+}
+
 }  // namespace

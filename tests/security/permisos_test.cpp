@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QWidget>
 #include <QRegularExpression>
 
 using accesostest::AccesosPrueba;
@@ -126,6 +128,26 @@ TEST_F(Permisos, APendingManagerGetsAFreshRecordWithATemporaryPassword) {
   EXPECT_EQ(luis.SoloPropios, 0);
   // Ana's record is as it was.
   EXPECT_EQ(dir.read("Veldb/VelSeg.ini").mid(273, 273), securitytest::bytesOf(securitytest::manager("Ana", 1)));
+}
+
+// The reset box names the chosen manager whole, however long his name
+// (a record holds 40 characters), beside its check mark, and stays clear of
+// the buttons.
+TEST_F(Permisos, TheResetBoxShowsTheWholeNameOfTheManager) {
+  const QString largo = QString::fromUtf8("María Ángeles García-Valdecasas Ordóñez");
+  ASSERT_LE(largo.size(), 40);
+  gestores({"Ana", largo});
+  fichero("3", {securitytest::manager("Ana", 1), securitytest::manager(largo, 0)});
+  comoAdministrador("Ana");
+  mostrar("2", [&](VPermisos& w) {
+    driver.pick(w.CG, largo);
+    ASSERT_EQ(w.CReset.Caption(), "Deshacer clave del gestor  " + largo);
+    QWidget* caja = w.CReset.widget();
+    const QFontMetrics fm(caja->font());
+    EXPECT_LE(fm.horizontalAdvance(w.CReset.Caption()) + 24, caja->width());
+    EXPECT_GE(w.CReset.Top(), w.BAceptar.Top() + w.BAceptar.Height());
+    driver.click(w.BCancelar);
+  });
 }
 
 TEST_F(Permisos, AResetGivesANewPasswordEachTimeAndKeepsTheRights) {
