@@ -92,19 +92,7 @@ void listarPlano(benchdatos::ConexionPlana& c, pruebas::VentanaClientes& v, cons
 }
 
 void medir(benchmark::State& state, const std::function<void()>& nuestro, const std::function<void()>& suyo) {
-  double ours = 0, theirs = 0;
-  int rounds = 0;
-  for (auto _ : state) {
-    const double t = segundos(nuestro);
-    state.SetIterationTime(t);
-    ours += t;
-    theirs += segundos(suyo);
-    ++rounds;
-  }
-  if (rounds == 0) return;
-  state.counters["search_ms"] = ours * 1000 / rounds;
-  state.counters["sqlite_ms"] = theirs * 1000 / rounds;
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  benchdatos::medirPar(state, nuestro, suyo, "search_ms");
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
   state.counters["maxrss_mb"] = double(uso.ru_maxrss) / 1024;

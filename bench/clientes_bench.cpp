@@ -183,25 +183,6 @@ struct Firma {
   pruebas::VentanaClientes v;
 };
 
-// The timed rounds of a pair, both sides warmed up already: our time is the
-// reported one; the counters give each side's time per step (pasos steps a
-// round) and the ratio.
-void medir(benchmark::State& state, const std::function<void()>& nuestro, const std::function<void()>& suyo,
-           const char* contador, int pasos) {
-  double ours = 0, theirs = 0;
-  int rounds = 0;
-  for (auto _ : state) {
-    const double t = segundos(nuestro);
-    state.SetIterationTime(t);
-    ours += t;
-    theirs += segundos(suyo);
-    ++rounds;
-  }
-  if (rounds == 0) return;
-  state.counters[contador] = ours * 1000 / rounds / pasos;
-  state.counters["sqlite_ms"] = theirs * 1000 / rounds / pasos;
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
-}
 
 // A company with two branches, for the switch.
 QString empresaConDosDelegaciones() {
@@ -284,7 +265,7 @@ void BM_BranchSwitch(benchmark::State& state) {
     if (!benchdatos::MismosPaneles(nuestros, planos)) state.SkipWithError("the two cards differ");
   }
   actual = 1;
-  medir(state, nuestro, suyo, "switch_ms", 10);
+  benchdatos::medirPar(state, nuestro, suyo, "switch_ms", 10);
 }
 
 // The panes of the main window a client is shown in, in a window of their
@@ -455,7 +436,7 @@ void BM_ClientSwitchWholeChain(benchmark::State& state) {
   }
   actual = 1;
   state.counters["tree_nodes"] = v.Tree.Count() + v.T1.Count() + v.T2.Count();
-  medir(state, nuestro, suyo, "switch_ms", 10);
+  benchdatos::medirPar(state, nuestro, suyo, "switch_ms", 10);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "bench/tiempo.h"
 
+#include <benchmark/benchmark.h>
+
 #include <ctime>
 
 namespace benchdatos {
@@ -22,6 +24,23 @@ double segundosDePared(const std::function<void()>& work) {
   work();
   clock_gettime(CLOCK_MONOTONIC, &b);
   return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9;
+}
+
+void medirPar(benchmark::State& state, const std::function<void()>& nuestro, const std::function<void()>& suyo,
+              const char* contador, int pasos) {
+  double ours = 0, theirs = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    const double t = segundos(nuestro);
+    state.SetIterationTime(t);
+    ours += t;
+    theirs += segundos(suyo);
+    ++rounds;
+  }
+  if (rounds == 0) return;
+  state.counters[contador] = ours * 1000 / rounds / pasos;
+  state.counters["sqlite_ms"] = theirs * 1000 / rounds / pasos;
+  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
 }
 
 }  // namespace benchdatos

@@ -5,6 +5,10 @@
 
 #include <functional>
 
+namespace benchmark {
+class State;
+}
+
 namespace benchdatos {
 
 double segundosDeHilo();
@@ -15,5 +19,12 @@ double segundos(const std::function<void()>& work);
 // The wall-clock seconds that work takes: what a user waits, disk waits and
 // other threads included.
 double segundosDePared(const std::function<void()>& work);
+
+// The timed rounds of a pair, both sides warmed up already, each side timed
+// with segundos: our time is the reported one; the counters give each side's
+// milliseconds per step (pasos steps a round; ours under contador, the plain
+// side's as sqlite_ms) and the ratio.
+void medirPar(benchmark::State& state, const std::function<void()>& nuestro, const std::function<void()>& suyo,
+              const char* contador, int pasos = 1);
 
 }  // namespace benchdatos
