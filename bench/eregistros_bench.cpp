@@ -91,7 +91,7 @@ qint64 prepararBase(const QString& base) {
                           "40000 + abs(random()) % 9000 + (abs(random()) % 86400) / 86400.0, printf('Concepto %%d', "
                           "abs(random()) % 1000000), 'No', '?'%3)")
                .arg(tabla, columnas, valores),
-           kEntradas - benchdatos::kFilasElegida);
+           kEntradas - benchdatos::FilasElegida());
   sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
   // The entry in the middle of the client's, by rowid.
   sqlite3_stmt* st = nullptr;
