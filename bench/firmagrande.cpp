@@ -14,10 +14,12 @@
 #include "platform/ui/driver.h"
 #include "schema/campos.h"
 #include "schema/fdbcheck.h"
+#include "schema/indices.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
@@ -50,7 +52,10 @@ QString hostBase() { return carpetaFirma() + QStringLiteral("/Clientes.mdb"); }
 bool lista() {
   if (!QFile::exists(hostBase())) return false;
   db::Database d = db::OpenDatabase(RutaUnidad(hostBase()), true);
-  const bool hecha = d.TableDefs().contains(kMarca);
+  // A firm built before the schema job made the program's indexes lacks
+  // them, and would time scans the program no longer does: built again.
+  const bool hecha =
+      d.TableDefs().contains(kMarca) && d.IndexExists(schema::NombreIndicePrograma(QStringLiteral("Clientes")));
   d.Close();
   return hecha;
 }
@@ -152,6 +157,10 @@ void rellenar(const QString& fichero, const std::vector<Columna>& colsClientes, 
   sqlite3* h = nullptr;
   sqlite3_open_v2(fichero.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
   db::detail::registerFunctions(h);
+  // A build cut short is built again, so the fill needs no journal and no
+  // waits for the disk; the cache holds what a million rows touch.
+  sqlite3_exec(h, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144", nullptr, nullptr,
+               nullptr);
   sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
 
   sqlite3_stmt* st = insercion(h, QStringLiteral("Clientes"), colsClientes);
@@ -206,6 +215,8 @@ void construir() {
   const QString obra = carpetaFirma() + QStringLiteral(".obra%1").arg(QCoreApplication::applicationPid());
   const QString base = obra + QStringLiteral("/Clientes.mdb");
   std::fprintf(stderr, "Building %s (%d clients) ...\n", qPrintable(hostBase()), ClientesFirma());
+  QElapsedTimer reloj;
+  reloj.start();
   foundation::AppState& s = foundation::app();
   if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
   QDir(obra).removeRecursively();
@@ -234,10 +245,19 @@ void construir() {
   std::vector<std::vector<Columna>> cols;
   for (const QString& a : apartados) cols.push_back(columnas(s.BaseDatos, a));
   const std::vector<Columna> colsClientes = columnas(s.BaseDatos, QStringLiteral("Clientes"));
+  // The program's own indexes are made again by the check (mode 3 makes
+  // those missing): one sort after the fill instead of a random insert into
+  // each index for every row.
+  for (const QString& t : QStringList{QStringLiteral("Clientes"), QStringLiteral("SecSeg")} +
+                              QStringList(apartados.begin(), apartados.end()))
+    s.BaseDatos.DropIndex(schema::NombreIndicePrograma(t));
   s.BaseDatos.Close();
+  std::fprintf(stderr, "firmagrande: tables made (%.0f s)\n", reloj.elapsed() / 1000.0);
   rellenar(base, colsClientes, apartados, cols);
+  std::fprintf(stderr, "firmagrande: rows in (%.0f s)\n", reloj.elapsed() / 1000.0);
 
   w.CheckDB(3);
+  std::fprintf(stderr, "firmagrande: checked (%.0f s)\n", reloj.elapsed() / 1000.0);
   if (!s.BaseDatos.isOpen()) s.BaseDatos = db::OpenDatabase(s.RutaBase);
   db::TableDef marca = s.BaseDatos.CreateTableDef(kMarca);
   marca.Fields().Append(marca.CreateField(QStringLiteral("X"), db::dbText));

@@ -53,7 +53,8 @@ inline const char kDelegacionElegida[] = "Central";
 inline const char kApartadoElegido[] = "PresupuestosOf";
 
 // The host folder of the kept firm (its Clientes.mdb and PerfilReal.pfl),
-// built first when it is missing or was cut short. A complete firm also holds
+// built first when it is missing, was cut short or lacks the program's
+// indexes (built by an older program). A complete firm also holds
 // the file LISTA (never copied), for those who wait for a build.
 QString FirmaGrande();
 
