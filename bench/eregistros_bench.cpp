@@ -39,6 +39,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -270,7 +271,40 @@ void editorPar(benchmark::State& state, bool guardando) {
   sqlite3* h = abrirPlano(pr.base);
   Plano plano(h, pr.clave);
 
+  // Each side's wall time (what the user waits, the commit's syncs
+  // included) and the thread's processor time of the same work.
+  struct Tiempo {
+    double pared = 0, hilo = 0;
+    void operator+=(const Tiempo& o) {
+      pared += o.pared;
+      hilo += o.hilo;
+    }
+  };
+  auto medir = [](const std::function<void()>& trabajo) {
+    const double hilo = benchdatos::segundosDeHilo();
+    Tiempo t;
+    t.pared = benchdatos::segundosDePared(trabajo);
+    t.hilo = benchdatos::segundosDeHilo() - hilo;
+    return t;
+  };
+
   int vuelta = 0;
+  // A save round: the same cell changed on each side to a text the entry
+  // does not hold yet (each side's own), so both really write the row; a
+  // value equal to the stored one would leave the file untouched and its
+  // commit would sync nothing.
+  auto rondaGuardar = [&](Tiempo& t, Tiempo& u) {
+    ++vuelta;
+    auto f = abrirNuestro(pr.clave);
+    f->Dat.setTextMatrix(kFilaCambiada, designer::kColValor, QStringLiteral("Nuestro %1").arg(vuelta));
+    t = medir([&] {
+      f->BAceptar_Click();
+      QApplication::processEvents();
+    });
+    if (f->Visible()) state.SkipWithError("the editor did not save");
+    plano.abrir();
+    u = medir([&] { plano.guardar(QStringLiteral("Plano %1").arg(vuelta), kFilaCambiada); });
+  };
   // The same warm-up on both sides: one untimed round each.
   {
     auto f = abrirNuestro(pr.clave);
@@ -280,38 +314,38 @@ void editorPar(benchmark::State& state, bool guardando) {
       state.SkipWithError("the two grids differ");
     f->Unload();
     plano.guardar(plano.valor(kFilaCambiada), kFilaCambiada);
+    if (guardando) {
+      Tiempo t, u;
+      rondaGuardar(t, u);
+    }
   }
 
-  double ours = 0, theirs = 0;
+  Tiempo ours, theirs;
   int rounds = 0;
   for (auto _ : state) {
-    double t = 0, u = 0;
+    Tiempo t, u;
     if (guardando) {
-      auto f = abrirNuestro(pr.clave);
-      f->Dat.setTextMatrix(kFilaCambiada, designer::kColValor, QStringLiteral("Cambio %1").arg(++vuelta));
-      t = benchdatos::segundos([&] {
-        f->BAceptar_Click();
-        QApplication::processEvents();
-      });
-      if (f->Visible()) state.SkipWithError("the editor did not save");
-      plano.abrir();
-      u = benchdatos::segundos([&] { plano.guardar(QStringLiteral("Cambio %1").arg(vuelta), kFilaCambiada); });
+      rondaGuardar(t, u);
     } else {
       std::unique_ptr<designer::ERegistros> f;
-      t = benchdatos::segundos([&] { f = abrirNuestro(pr.clave); });
+      t = medir([&] { f = abrirNuestro(pr.clave); });
       f->Unload();
-      u = benchdatos::segundos([&] { plano.abrir(); });
+      u = medir([&] { plano.abrir(); });
       plano.guardar(plano.valor(kFilaCambiada), kFilaCambiada);
     }
-    state.SetIterationTime(t);
+    state.SetIterationTime(t.pared);
     ours += t;
     theirs += u;
     ++rounds;
   }
   sqlite3_close(h);
-  state.counters["layer_ms"] = ours * 1000 / rounds;
-  state.counters["sqlite_ms"] = theirs * 1000 / rounds;
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  if (rounds == 0) return;
+  state.counters["layer_ms"] = ours.pared * 1000 / rounds;
+  state.counters["sqlite_ms"] = theirs.pared * 1000 / rounds;
+  state.counters["ratio"] = theirs.pared > 0 ? ours.pared / theirs.pared : 0;
+  state.counters["layer_cpu_ms"] = ours.hilo * 1000 / rounds;
+  state.counters["sqlite_cpu_ms"] = theirs.hilo * 1000 / rounds;
+  state.counters["cpu_ratio"] = theirs.hilo > 0 ? ours.hilo / theirs.hilo : 0;
 }
 
 void BM_OpenEntryOf100000(benchmark::State& state) { editorPar(state, false); }
@@ -320,7 +354,7 @@ void BM_SaveEntryOf100000(benchmark::State& state) { editorPar(state, true); }
 }  // namespace
 
 BENCHMARK(BM_OpenEntryOf100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_SaveEntryOf100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SaveEntryOf100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
   g_carpeta = benchdatos::CarpetaBench(QStringLiteral("eregistros"));
