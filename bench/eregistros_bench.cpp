@@ -16,8 +16,10 @@
 // "Aceptar" (every value read and checked, the entry written in one
 // transaction, the window closed). Plain: SELECT * of the entry by rowid, a
 // 19-row QTableWidget filled with caption and value (dates in the same
-// form, the documents cell its picture) and shown; for the save, an UPDATE
-// of the 19 columns by rowid in one transaction and the window closed.
+// form, the documents cell its picture) and shown; for the save, the same
+// cell changed to a text of its own, an UPDATE of the 19 columns by rowid in
+// one transaction and the window closed. Wall time, with each side's thread
+// processor time in the counters.
 #include "bench/firmagrande.h"
 #include "bench/tiempo.h"
 #include "designer/eregistros.h"
