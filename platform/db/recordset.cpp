@@ -139,6 +139,34 @@ struct KeyTable {
   QString ref;
 };
 
+// What a statement's columns are, as a set describes them, kept per
+// connection by the statement's text while the schema holds.
+struct Description {
+  std::vector<ColumnInfo> columns;
+  QHash<QString, int> byName;
+  QHash<QString, int> exactNames;
+};
+
+namespace {
+
+// A read transaction around several statements, when none is open: one lock
+// of the file for them all instead of one per statement.
+class ReadTransaction {
+public:
+  ReadTransaction(DatabaseImpl& db, bool wanted) : db_(db), own_(wanted && db.beginRead()) {}
+  ~ReadTransaction() {
+    if (own_) db_.endRead();
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+  DatabaseImpl& db_;
+  bool own_;
+};
+
+}  // namespace
+
 // True when every column of the result comes from that one table (no
 // expression, no column of another joined table).
 bool onlyColumnsOf(const std::vector<ColumnInfo>& columns, const QString& table) {
@@ -548,7 +576,7 @@ public:
   std::vector<uint8_t> tailDeleted;
   std::vector<qint64> addKeys;  // [i] is entry kTailEnd + i
   std::vector<uint8_t> addDeleted;
-  size_t tailChunk = 4;
+  size_t tailChunk = 2;
   // The boundary rows: the front's last (lastKey) and the tail's first, with
   // their order column's values.
   qint64 tailKey = kNullKey;
@@ -644,14 +672,15 @@ public:
   void closeNow() override {
     if (!open) return;
     open = false;
-    fetch = Statement();
-    rangeFetch = Statement();
-    listFetch = Statement();
-    restKeys = Statement();
+    // The statements go back to the connection, for the next set that runs them.
+    for (Statement* st : {&fetch, &rangeFetch, &listFetch, &restKeys, &keyQuery, &versionQuery}) db->recycle(*st);
+    for (auto& page : pages) db->recycle(*page.second);
+    for (auto& f : finds) {
+      db->recycle(f.second->st);
+      db->recycle(f.second->next);
+    }
     pages.clear();
     clearTail();
-    keyQuery = Statement();
-    versionQuery = Statement();
     sortTexts.reset();
     finds.clear();
     writes.clear();
@@ -671,6 +700,19 @@ public:
     lastTexts.clear();
   }
 
+  // The columns a block decodes: all of them for the first block, or while
+  // the code has asked for none (a move to the end reads a page before any
+  // field is read); then only those read so far (null: all).
+  const std::vector<uint8_t>* decodedColumns() const {
+    if (blocksFetched == 0) return nullptr;
+    const auto asked = [](const auto& flags) {
+      return std::any_of(flags.begin(), flags.end(), [](const auto& f) { return !f.isEmpty(); });
+    };
+    if (std::find(read.begin(), read.end(), 1) == read.end() &&
+        std::find(nullOnly.begin(), nullOnly.end(), 1) == nullOnly.end() && !asked(probeChars))
+      return nullptr;
+    return &read;
+  }
   void sizeAskedColumns() {
     if (nullOnly.size() == columns.size()) return;
     nullOnly.assign(columns.size(), 0);
@@ -730,6 +772,8 @@ public:
   }
   void ensureAll();
   void describeColumns(sqlite3_stmt* stmt, int count);
+  // The columns of stmt, as described before for its text or now.
+  void describe(sqlite3_stmt* stmt);
   void inferTypes(const Row& row);
   const Row* row(size_t e);
   bool fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only = nullptr);
@@ -856,6 +900,26 @@ void RowSet::describeColumns(sqlite3_stmt* stmt, int n) {
   }
 }
 
+void RowSet::describe(sqlite3_stmt* stmt) {
+  QByteArray key(sqlite3_sql(stmt));
+  key.prepend(keyed ? 'k' : 'c');
+  const auto it = db->descriptions.find(key);
+  if (it != db->descriptions.end()) {
+    columns = it->second->columns;
+    byName = it->second->byName;
+    exactNames = it->second->exactNames;
+    read.assign(columns.size(), 0);
+    return;
+  }
+  describeColumns(stmt, sqlite3_column_count(stmt));
+  auto made = std::make_shared<Description>();
+  made->columns = columns;
+  made->byName = byName;
+  made->exactNames = exactNames;
+  if (db->descriptions.size() >= 256) db->descriptions.clear();
+  db->descriptions.emplace(std::move(key), std::move(made));
+}
+
 void RowSet::inferTypes(const Row& r) {
   for (size_t i = 0; i < columns.size() && i < r.size(); ++i) {
     ColumnInfo& c = columns[i];
@@ -884,19 +948,17 @@ bool RowSet::choosePageKey() {
   pageKey = key;
   pageDesc = m.captured(2).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;
   try {
-    Statement nulls(h,
+    Statement nulls = db->statement(
                     QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + key + QStringLiteral(" IS NULL") +
                         (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
                         QStringLiteral(" LIMIT 1"),
                     Context::Query);
     bindParams(nulls.get(), params);
-    if (nulls.step()) {
+    const bool anyNull = nulls.step();
+    db->recycle(nulls);
+    if (anyNull) {
       pageKey.clear();
       return false;
-    }
-    if (db->servedEpoch != schemaEpoch()) {
-      db->servedOrders.clear();
-      db->servedEpoch = schemaEpoch();
     }
     const QString planKey = tr.sql;
     const auto known = db->servedOrders.find(planKey);
@@ -931,7 +993,7 @@ bool RowSet::choosePageKey() {
 }
 
 void RowSet::load() {
-  sqlite3* h = db->handle();
+  db->checkOpen();
   serial = g_serial.fetch_add(1);
   keys.clear();
   data.clear();
@@ -956,9 +1018,9 @@ void RowSet::load() {
     const QString fetchSql = QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
                              QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) +
                              QStringLiteral(" LIMIT 1");
-    fetch = Statement(h, fetchSql, Context::Query);
+    fetch = db->statement(fetchSql, Context::Query);
     bindParams(fetch.get(), params);
-    if (columns.empty()) describeColumns(fetch.get(), fetch.columns());
+    if (columns.empty()) describe(fetch.get());
     // A join that shows the columns of its one keyed table alone (the
     // access-filtered client query) reads each row from that table by its id:
     // through the whole join every fetch would scan the other table again.
@@ -969,7 +1031,7 @@ void RowSet::load() {
                                   ? QString()
                                   : QStringLiteral(" AS ") + sql::quoteName(keyTables[0].ref));
       try {
-        Statement one(h,
+        Statement one = db->statement(
                       QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + narrow +
                           QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1"),
                       Context::Query);
@@ -996,7 +1058,7 @@ void RowSet::load() {
       if (pageKey.isEmpty()) {
         const QString cond = ref + QStringLiteral(" > ?%1").arg(p + 1) +
                              (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')'));
-        restKeys = Statement(h,
+        restKeys = db->statement(
                              QStringLiteral("SELECT vel_ids(") + ref + QStringLiteral(", ?%1) FROM ").arg(p + 2) + tr.from +
                                  QStringLiteral(" WHERE ") + cond,
                              Context::Query);
@@ -1007,7 +1069,7 @@ void RowSet::load() {
       lastKey = kNullKey;
       // The first page is read at open: short where an index serves the
       // order (a MoveLast or a find from the end may follow).
-      chunkSize = std::min<size_t>(pageKey.isEmpty() ? 64 : 8, maxChunk());
+      chunkSize = std::min<size_t>(pageKey.isEmpty() ? 64 : 2, maxChunk());
       count = 0;
       original = 0;
       return;
@@ -1027,7 +1089,7 @@ void RowSet::load() {
         read << sql::quoteName(keyTables[size_t(columns[size_t(i)].keyTable)].ref) + QLatin1Char('.') +
                     sql::quoteName(columns[size_t(i)].column);
       try {
-        keyQuery = Statement(h,
+        keyQuery = db->statement(
                              QStringLiteral("SELECT ") + keyList + QStringLiteral(", ") + read.join(QStringLiteral(", ")) +
                                  QStringLiteral(" FROM ") + tr.from + tail,
                              Context::Query);
@@ -1038,10 +1100,10 @@ void RowSet::load() {
     }
     if (!keyQuery) {
       try {
-        keyQuery = Statement(h, QStringLiteral("SELECT ") + keyList + QStringLiteral(" FROM ") + tr.from + tail, Context::Query);
+        keyQuery = db->statement(QStringLiteral("SELECT ") + keyList + QStringLiteral(" FROM ") + tr.from + tail, Context::Query);
       } catch (const base::RuntimeError&) {
         // ORDER BY may name result columns: read the keys after the select list.
-        keyQuery = Statement(h, QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + keyList +
+        keyQuery = db->statement(QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + keyList +
                                     QStringLiteral(" FROM ") + tr.from + tail,
                              Context::Query);
         keyOffset = int(columns.size());
@@ -1059,16 +1121,17 @@ void RowSet::load() {
     const bool atOnce = !tr.limit.isEmpty() || !tr.having.isEmpty() || tr.tables.size() > 1;
     bool any = true;
     if (!atOnce) {
-      Statement probe(h,
+      Statement probe = db->statement(
                       QStringLiteral("SELECT 1 FROM ") + tr.from +
                           (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
                           QStringLiteral(" LIMIT 1"),
                       Context::Query);
       bindParams(probe.get(), params);
       any = probe.step();
+      db->recycle(probe);
     }
     if (!any) {
-      keyQuery = Statement();
+      db->recycle(keyQuery);
     } else {
       if (atOnce) runKeyQuery(false);
       return;
@@ -1081,7 +1144,7 @@ void RowSet::load() {
     if (tr.tables.size() == 1 && tr.orderBy.isEmpty() && tr.groupBy.isEmpty() && tr.limit.isEmpty() &&
         tr.having.isEmpty() && !tr.distinct && !tr.grouped && !tr.compound && !tr.fromSubquery) {
       try {
-        all = Statement(h,
+        all = db->statement(
                         QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
                             (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
                             QStringLiteral(" ORDER BY ") + sql::quoteName(tr.tables[0].ref) + QStringLiteral(".rowid"),
@@ -1090,9 +1153,9 @@ void RowSet::load() {
         // a view or a table without row ids: its own order
       }
     }
-    if (!all.get()) all = Statement(h, tr.sql, Context::Query);
+    if (!all.get()) all = db->statement(tr.sql, Context::Query);
     bindParams(all.get(), params);
-    if (columns.empty()) describeColumns(all.get(), all.columns());
+    if (columns.empty()) describe(all.get());
     const int n = int(columns.size());
     Row r(static_cast<size_t>(n));
     while (all.step()) {
@@ -1133,7 +1196,7 @@ void RowSet::runKeyQuery(bool afterProbe) {
     keyQuery.reset();  // tried again at the next need
     throw;
   }
-  keyQuery = Statement();
+  db->recycle(keyQuery);
   if (texts && texts->entries > 0) {
     texts->starts.push_back(quint32(texts->bytes.size()));
     texts->served.resize(texts->width);
@@ -1167,7 +1230,7 @@ std::vector<int> RowSet::sortTextsToKeep() const {
 }
 
 qint64 RowSet::dataVersion() {
-  if (!versionQuery) versionQuery = Statement(db->handle(), QStringLiteral("PRAGMA data_version"), Context::Query);
+  if (!versionQuery) versionQuery = db->statement(QStringLiteral("PRAGMA data_version"), Context::Query);
   const qint64 v = versionQuery.step() ? sqlite3_column_int64(versionQuery.get(), 0) : -1;
   versionQuery.reset();
   return v;
@@ -1238,7 +1301,7 @@ Statement& RowSet::pageStatement(int flags) {
            QStringLiteral(" ORDER BY ") + (stored ? QString() : pageKey + dir + QStringLiteral(", ")) + rowid + dir +
            QStringLiteral(" LIMIT ?%1").arg(p + 5);
   }
-  auto made = std::make_unique<Statement>(db->handle(), text, Context::Query);
+  auto made = std::make_unique<Statement>(db->statement(text, Context::Query));
   bindParams(made->get(), params);
   return *pages.emplace(flags, std::move(made)).first->second;
 }
@@ -1260,7 +1323,7 @@ size_t RowSet::readPage(bool forward, qint64 most, bool values) {
     sqlite3_bind_int64(st, p + 4, tailMode() ? tailKey : std::numeric_limits<qint64>::max());
   }
   sqlite3_bind_int64(st, p + 5, most);
-  const std::vector<uint8_t>* only = blocksFetched > 0 ? &read : nullptr;
+  const std::vector<uint8_t>* only = decodedColumns();
   if (values) ++blocksFetched;
   const int keyColumn = values ? int(columns.size()) : 0;
   if (values) cacheRows.resize(size_t(most));
@@ -1384,19 +1447,13 @@ qint64 RowSet::gapCount() {
   };
   // The whole count less the rows up to each side's boundary: a count of
   // all rows is the one SQLite answers fastest.
-  sqlite3* h = db->handle();
-  const bool own = sqlite3_get_autocommit(h) != 0;
-  if (own) sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
   qint64 n = 0;
-  try {
+  {
+    ReadTransaction transaction(*db, true);
     n = counted(kPageCount);
     if (lastKey != kNullKey) n -= counted(kPageUpToFront);
     if (tailMode()) n -= counted(kPageFromTail);
-  } catch (...) {
-    if (own) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-    throw;
   }
-  if (own) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
   gapRows = qMax<qint64>(n, 0);
   gapFront = count;
   gapTail = tailKeys.size();
@@ -1408,7 +1465,7 @@ void RowSet::clearTail() {
   tailDeleted.clear();
   addKeys.clear();
   addDeleted.clear();
-  tailChunk = 4;
+  tailChunk = 2;
   tailKey = kNullKey;
   frontValue = KeyValue();
   tailValue = KeyValue();
@@ -1581,7 +1638,7 @@ bool RowSet::prepareListFetch() {
   QStringList marks;
   for (int k = 0; k < kListIds; ++k) marks << QStringLiteral("?%1").arg(p + 1 + k);
   try {
-    listFetch = Statement(db->handle(),
+    listFetch = db->statement(
                           QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref +
                               QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref +
                               QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
@@ -1673,7 +1730,7 @@ const Row* RowSet::row(size_t e) {
   cacheRows.resize(end - start);  // the rows' storage is reused
   cacheGone.assign(end - start, 0);
   // After the first block only the columns read so far are decoded.
-  const std::vector<uint8_t>* only = blocksFetched > 0 ? &read : nullptr;
+  const std::vector<uint8_t>* only = decodedColumns();
   ++blocksFetched;
   bool rising = width() == 1 && end - start > 4;
   for (size_t i = start; rising && i < end; ++i)
@@ -1684,7 +1741,7 @@ const Row* RowSet::row(size_t e) {
     const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
     const int p = tr.parameters;
     try {
-      rangeFetch = Statement(db->handle(),
+      rangeFetch = db->statement(
                              QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref +
                                  QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref +
                                  QStringLiteral(" BETWEEN ?%1 AND ?%2").arg(p + 1).arg(p + 2) +
@@ -1697,10 +1754,8 @@ const Row* RowSet::row(size_t e) {
   }
   if (!rangeFetch) rising = false;
   const bool listed = !rising && width() == 1 && end - start > 1 && prepareListFetch();
-  sqlite3* h = db->handle();
-  const bool ownTransaction = sqlite3_get_autocommit(h) != 0 && end - start > 1;
-  if (ownTransaction) sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
   try {
+    ReadTransaction transaction(*db, end - start > 1);
     for (size_t i = start; i < end; ++i)
       if (isDeleted(i)) cacheGone[i - start] = 1;
     if (rising) {
@@ -1713,12 +1768,10 @@ const Row* RowSet::row(size_t e) {
         if (!fetchOne(i, cacheRows[i - start], only)) cacheGone[i - start] = 1;
       }
     }
-  } catch (...) {
-    if (ownTransaction) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  } catch (const base::RuntimeError&) {
     invalidateCache();
     throw;
   }
-  if (ownTransaction) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
   cacheEpoch = writeEpoch();
   cacheMs = base::coarseMilliseconds();
   // The entry next to the block in the walk's direction continues the walk.
@@ -1763,24 +1816,6 @@ void RowSet::ensureTempTable() {
 }
 
 namespace {
-
-// A read transaction around a Find's steps, when none is open: one lock for
-// the whole walk instead of one per statement.
-class ReadTransaction {
-public:
-  ReadTransaction(sqlite3* h, bool wanted) : h_(h), own_(wanted && sqlite3_get_autocommit(h) != 0) {
-    if (own_) sqlite3_exec(h_, "BEGIN", nullptr, nullptr, nullptr);
-  }
-  ~ReadTransaction() {
-    if (own_) sqlite3_exec(h_, "COMMIT", nullptr, nullptr, nullptr);
-  }
-  ReadTransaction(const ReadTransaction&) = delete;
-  ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-private:
-  sqlite3* h_;
-  bool own_;
-};
 
 QString truth(const QString& condition) {
   return QStringLiteral("CASE WHEN (") + condition + QStringLiteral(") THEN 1 ELSE 0 END");
@@ -1829,10 +1864,10 @@ FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
                   (forward ? QStringLiteral(" AND ") + ref + QStringLiteral(" <= ?%1").arg(f->bound + 1) : QString()) +
                   QStringLiteral(" AND (") + cond + QStringLiteral(") ORDER BY ") + ref + direction;
       if (!forward) {
-        f->st = Statement(h, f->stText, Context::Find);
+        f->st = db->statement(f->stText, Context::Find);
         bindParams(f->st.get(), params);
       } else {
-        f->next = Statement(h,
+        f->next = db->statement(
                             QStringLiteral("SELECT ") + ref + QStringLiteral(" FROM ") + tr.from +
                                 QStringLiteral(" WHERE ") + ref + QStringLiteral(" > ?%1 AND vel_step(").arg(f->bound) +
                                 ref + QStringLiteral(", ") + truth(tr.where.isEmpty() ? QStringLiteral("1") : tr.where) +
@@ -1852,7 +1887,7 @@ FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
   for (size_t k = 0; k < keyTables.size(); ++k)
     keyTests << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid IS ?") + QString::number(f->bound + int(k));
   try {
-    f->st = Statement(h,
+    f->st = db->statement(
                       QStringLiteral("SELECT ") + truth(cond) + QStringLiteral(" FROM ") + tr.from +
                           QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1"),
                       Context::Find);
@@ -1865,7 +1900,7 @@ FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
       aliases << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid AS \"vel_key%1\"").arg(k);
       names << QStringLiteral("\"vel_key%1\" IS ?%2").arg(k).arg(f->bound + int(k));
     }
-    f->st = Statement(h,
+    f->st = db->statement(
                       QStringLiteral("SELECT ") + truth(cond) + QStringLiteral(" FROM (SELECT ") + tr.selectList +
                           QStringLiteral(", ") + aliases.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tr.from +
                           QStringLiteral(") WHERE ") + names.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1"),
@@ -1884,7 +1919,7 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
     for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
   if (from < 0 || (!validEntry(size_t(from)) && (complete || !forward))) return -1;
   // One statement stepped holds its own read lock; probes need one around them.
-  ReadTransaction transaction(db->handle(), f.kind == FindStatement::Kind::Probe);
+  ReadTransaction transaction(*db, f.kind == FindStatement::Kind::Probe);
   struct Reset {
     Statement& s;
     ~Reset() { s.reset(); }
@@ -1928,7 +1963,7 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   qint64 e = from;
   if (e < qint64(count)) {
     if (!f.st) {
-      f.st = Statement(db->handle(), f.stText, Context::Find);
+      f.st = db->statement(f.stText, Context::Find);
       bindParams(f.st.get(), params);
       st = f.st.get();
       for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
@@ -2688,9 +2723,11 @@ void RecordsetImpl::remove() {
   r.afterOwnWrite(qint64(entry), epochBefore, true);
 }
 
+// Inside the read transaction of its open (see openRecordset).
 std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
                                    const Params& params) {
   db->checkOpen();
+  db->checkSchema();
   if (type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot) raiseDb(3001);
   auto set = std::make_shared<RowSet>();
   set->db = db;
@@ -2731,6 +2768,10 @@ std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, cons
 
 Recordset openRecordset(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
                         const Params& params) {
+  db->checkOpen();
+  // The open's statements (the schema's version, a probe, the first page)
+  // take the file's lock once.
+  ReadTransaction transaction(*db, true);
   auto impl = RecordsetImpl::make(openRowSet(db, source, type, params));
   impl->startAtFirst();
   return RecordsetImpl::wrap(impl);
@@ -2830,6 +2871,7 @@ void Recordset::Requery() {
   detail::RecordsetImpl& r = impl();
   r.dropEdit();
   const detail::RowSet& old = *r.set;
+  detail::ReadTransaction transaction(*old.db, true);
   r.set = detail::openRowSet(old.db, old.source, old.type, old.params);
   r.noMatch = false;
   r.lastModified = -1;
