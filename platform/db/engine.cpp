@@ -736,6 +736,10 @@ void DatabaseImpl::checkSchema() {
   if (schemaVersion_ && sqlite3_step(schemaVersion_) == SQLITE_ROW) version = sqlite3_column_int64(schemaVersion_, 0);
   if (schemaVersion_) sqlite3_reset(schemaVersion_);
   if (version >= 0 && version == keptVersion_ && keptEpoch_ == schemaEpoch()) return;
+  // The connection learns of another program's change only when a statement
+  // that uses the schema runs (the version's own pragma does not): before
+  // that, a statement prepared now would still see the old tables.
+  if (version != keptVersion_) sqlite3_exec(db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
   dropKept();
   descriptions.clear();
   servedOrders.clear();

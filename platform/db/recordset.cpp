@@ -586,6 +586,7 @@ public:
   qint64 gapRows = -1;
   size_t gapFront = 0, gapTail = 0;
   std::map<int, std::unique_ptr<Statement>> pages;  // by pageFlags
+  std::map<std::pair<int, QByteArray>, std::unique_ptr<Statement>> narrowPages;  // by pageFlags and columns
   bool tailMode() const { return !tailKeys.empty(); }
   size_t tailStart() const { return kTailEnd - tailKeys.size(); }
   size_t tailEnd() const { return kTailEnd + addKeys.size(); }
@@ -622,7 +623,8 @@ public:
   // most < 0: every row up to the other side. values: with the rows' values,
   // which become the row cache. Answers the entries read.
   size_t readPage(bool forward, qint64 most, bool values);
-  Statement& pageStatement(int flags);
+  // list: the select list of a narrow page (see narrowList), keyed by mask.
+  Statement& pageStatement(int flags, const QString* list = nullptr, const QByteArray* mask = nullptr);
   // An order of one column of the table, in one direction, that an index
   // serves without a sort and that holds no Null (the boundaries' row
   // comparisons would pass Nulls over): sets pageKey and pageDesc.
@@ -675,6 +677,8 @@ public:
     // The statements go back to the connection, for the next set that runs them.
     for (Statement* st : {&fetch, &rangeFetch, &listFetch, &restKeys, &keyQuery, &versionQuery}) db->recycle(*st);
     for (auto& page : pages) db->recycle(*page.second);
+    for (auto& page : narrowPages) db->recycle(*page.second);
+    narrowPages.clear();
     for (auto& f : finds) {
       db->recycle(f.second->st);
       db->recycle(f.second->next);
@@ -780,7 +784,15 @@ public:
   void fetchRange(size_t start, size_t end, const std::vector<uint8_t>* only);
   void fetchList(size_t start, size_t end, const std::vector<uint8_t>* only);
   bool prepareListFetch();
-  void readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only);
+  // at: per column its place in st (-1: not read, left Empty); null: the same place.
+  void readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only, const std::vector<int>* at = nullptr);
+  // The select list of only the columns a block decodes (only), when that
+  // is fewer than the set's and each is a column of its one table: the
+  // statement reads no more of a wide row than the code uses. Sets list, at
+  // (per column its place in the list, -1 when not read) and mask (the
+  // columns read, a key for the statement); false: the whole select list.
+  bool narrowList(const std::vector<uint8_t>* only, QString* list, std::vector<int>* at, QByteArray* mask) const;
+  std::vector<int> narrowAt;  // the last narrow page's places
   Statement& write(const QString& sql) {
     auto it = writes.find(sql);
     if (it == writes.end())
@@ -1267,11 +1279,19 @@ void RowSet::fetchChunk() {
 
 // Markers after the statement's own: ?p+1, ?p+2 the front's last row (its
 // order value and rowid), ?p+3, ?p+4 the tail's first, ?p+5 the LIMIT.
-Statement& RowSet::pageStatement(int flags) {
-  auto it = pages.find(flags);
-  if (it != pages.end()) {
-    it->second->reset();
-    return *it->second;
+Statement& RowSet::pageStatement(int flags, const QString* list, const QByteArray* mask) {
+  if (list) {
+    auto it = narrowPages.find({flags, *mask});
+    if (it != narrowPages.end()) {
+      it->second->reset();
+      return *it->second;
+    }
+  } else {
+    auto it = pages.find(flags);
+    if (it != pages.end()) {
+      it->second->reset();
+      return *it->second;
+    }
   }
   const int p = tr.parameters;
   const QString rowid = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
@@ -1296,13 +1316,21 @@ Statement& RowSet::pageStatement(int flags) {
   } else {
     const bool up = bool(flags & kPageForward) != pageDesc;
     const QString dir = up ? QString() : QStringLiteral(" DESC");
-    text = QStringLiteral("SELECT ") + ((flags & kPageValues) ? tr.selectList + QStringLiteral(", ") : QString()) + rowid +
+    const QString& values = list ? *list : tr.selectList;
+    text = QStringLiteral("SELECT ") + ((flags & kPageValues) && !values.isEmpty() ? values + QStringLiteral(", ") : QString()) + rowid +
            (stored ? QString() : QStringLiteral(", ") + pageKey) + QStringLiteral(" FROM ") + tr.from + where +
            QStringLiteral(" ORDER BY ") + (stored ? QString() : pageKey + dir + QStringLiteral(", ")) + rowid + dir +
            QStringLiteral(" LIMIT ?%1").arg(p + 5);
   }
   auto made = std::make_unique<Statement>(db->statement(text, Context::Query));
   bindParams(made->get(), params);
+  if (list) {
+    if (narrowPages.size() >= 16) {
+      for (auto& page : narrowPages) db->recycle(*page.second);
+      narrowPages.clear();
+    }
+    return *narrowPages.emplace(std::make_pair(flags, *mask), std::move(made)).first->second;
+  }
   return *pages.emplace(flags, std::move(made)).first->second;
 }
 
@@ -1310,8 +1338,14 @@ size_t RowSet::readPage(bool forward, qint64 most, bool values) {
   const bool stored = pageKey.isEmpty();
   const bool afterFront = stored || lastKey != kNullKey;
   const bool beforeTail = stored || tailMode();
-  Statement& page = pageStatement((forward ? kPageForward : 0) | (values ? kPageValues : 0) |
-                                  (afterFront ? kPageAfterFront : 0) | (beforeTail ? kPageBeforeTail : 0));
+  const std::vector<uint8_t>* only = values ? decodedColumns() : nullptr;
+  QString list;
+  QByteArray mask;
+  const bool narrow = only && narrowList(only, &list, &narrowAt, &mask);
+  const std::vector<int>* at = narrow ? &narrowAt : nullptr;
+  const int flags = (forward ? kPageForward : 0) | (values ? kPageValues : 0) | (afterFront ? kPageAfterFront : 0) |
+                    (beforeTail ? kPageBeforeTail : 0);
+  Statement& page = narrow ? pageStatement(flags, &list, &mask) : pageStatement(flags);
   sqlite3_stmt* st = page.get();
   const int p = tr.parameters;
   if (afterFront) {
@@ -1323,9 +1357,8 @@ size_t RowSet::readPage(bool forward, qint64 most, bool values) {
     sqlite3_bind_int64(st, p + 4, tailMode() ? tailKey : std::numeric_limits<qint64>::max());
   }
   sqlite3_bind_int64(st, p + 5, most);
-  const std::vector<uint8_t>* only = decodedColumns();
   if (values) ++blocksFetched;
-  const int keyColumn = values ? int(columns.size()) : 0;
+  const int keyColumn = !values ? 0 : narrow ? int(list.isEmpty() ? 0 : std::count(mask.begin(), mask.end(), '1')) : int(columns.size());
   if (values) cacheRows.resize(size_t(most));
   size_t got = 0;
   try {
@@ -1342,7 +1375,7 @@ size_t RowSet::readPage(bool forward, qint64 most, bool values) {
         tailKey = key;
         if (!stored) tailValue.take(st, keyColumn + 1);
       }
-      if (values) readColumns(st, cacheRows[got], only);
+      if (values) readColumns(st, cacheRows[got], only, at);
       ++got;
     }
   } catch (...) {
@@ -1521,29 +1554,55 @@ bool holdsAnyOf(const char* text, size_t bytes, const QByteArray& chars) {
 
 }  // namespace
 
-void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only) {
+bool RowSet::narrowList(const std::vector<uint8_t>* only, QString* list, std::vector<int>* at, QByteArray* mask) const {
+  if (!only || width() != 1) return false;
+  at->assign(columns.size(), -1);
+  mask->fill('0', qsizetype(columns.size()));
+  QStringList names;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const bool asked = (*only)[i] || (i < nullOnly.size() && nullOnly[i]) ||
+                       (i < probeChars.size() && !probeChars[i].isEmpty());
+    if (!asked) continue;
+    const ColumnInfo& c = columns[i];
+    if (c.keyTable != 0 || c.column.isEmpty()) return false;  // computed: the whole list
+    (*at)[i] = int(names.size());
+    (*mask)[qsizetype(i)] = '1';
+    names << sql::quoteName(keyTables[0].ref) + QLatin1Char('.') + sql::quoteName(c.column);
+  }
+  if (names.size() == qsizetype(columns.size())) return false;
+  *list = names.join(QStringLiteral(", "));
+  return true;
+}
+
+void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only, const std::vector<int>* at) {
   const int n = int(columns.size());
   out.resize(size_t(n));
   if (lastTexts.size() != size_t(n)) lastTexts.assign(size_t(n), LastText());
-  for (int i = 0; i < n; ++i) {
-    const ColumnInfo& c = columns[size_t(i)];
+  for (int k = 0; k < n; ++k) {
+    const ColumnInfo& c = columns[size_t(k)];
+    // k: the set's column; i: its place in the statement.
+    const int i = at ? (*at)[size_t(k)] : k;
+    if (i < 0) {
+      if (!out[size_t(k)].isEmpty()) out[size_t(k)] = base::Variant();
+      continue;
+    }
     const bool textColumn = (c.type == dbText || c.type == dbMemo) && !c.untyped;
-    if (only && !(*only)[size_t(i)]) {
+    if (only && !(*only)[size_t(k)]) {
       // A column the code has not read yet stays Empty: it is read when
       // asked. Of one asked only whether it is Null, a Null cell reads Null;
       // of one asked only for texts holding some characters, such a text is
       // decoded, and the other cells say only whether they are Null.
-      const bool probed = textColumn && size_t(i) < probeChars.size() && !probeChars[size_t(i)].isEmpty();
-      const bool nullAsked = probed || (size_t(i) < nullOnly.size() && nullOnly[size_t(i)]);
+      const bool probed = textColumn && size_t(k) < probeChars.size() && !probeChars[size_t(k)].isEmpty();
+      const bool nullAsked = probed || (size_t(k) < nullOnly.size() && nullOnly[size_t(k)]);
       const int kind = nullAsked ? sqlite3_column_type(st, i) : SQLITE_NULL;
       if (nullAsked && kind == SQLITE_NULL) {
-        out[size_t(i)] = base::Variant::null();
+        out[size_t(k)] = base::Variant::null();
         continue;
       }
       if (!probed || (kind != SQLITE_BLOB &&
                       !holdsAnyOf(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                  size_t(sqlite3_column_bytes(st, i)), probeChars[size_t(i)]))) {
-        out[size_t(i)] = base::Variant();
+                                  size_t(sqlite3_column_bytes(st, i)), probeChars[size_t(k)]))) {
+        out[size_t(k)] = base::Variant();
         continue;
       }
     }
@@ -1553,8 +1612,8 @@ void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>*
       // columns repeat ("Central", "?") and a new text costs an allocation.
       const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
       const int bytes = sqlite3_column_bytes(st, i);
-      LastText& last = lastTexts[size_t(i)];
-      base::Variant& slot = out[size_t(i)];
+      LastText& last = lastTexts[size_t(k)];
+      base::Variant& slot = out[size_t(k)];
       // A column whose texts keep differing (names, descriptions) is decoded
       // for a while without the comparison and the shared copy, which would
       // only cost there; then it is tried again.
@@ -1580,7 +1639,7 @@ void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>*
       if (!slot.isString() || !slot.stringRef().isSharedWith(last.value.stringRef())) slot = last.value;
       continue;
     }
-    out[size_t(i)] = readColumn(st, i, c.type, c.untyped);
+    out[size_t(k)] = readColumn(st, i, c.type, c.untyped);
   }
 }
 
