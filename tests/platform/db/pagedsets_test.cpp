@@ -238,3 +238,59 @@ TEST_F(PagedSets, NullsAndUnindexedOrdersAreSorted) {
     EXPECT_EQ(rs.RecordCount(), kRows);
   }
 }
+
+// A connection keeps its statements, its sets' column descriptions and its
+// answers on which orders an index serves; another program's change of the
+// schema (a column added, an index made) reaches the next open all the same.
+TEST_F(PagedSets, AnotherProgramsSchemaChangeReachesTheNextOpen) {
+  const char* all = "SELECT * FROM P";
+  const char* byGroup = "SELECT * FROM P ORDER BY Grupo";
+  for (const char* sql : {all, byGroup}) {
+    db::Recordset rs = d.OpenRecordset(sql);
+    rs.MoveLast();
+    EXPECT_EQ(rs.Fields().Count(), 3);
+  }
+  rawExec("ALTER TABLE P ADD COLUMN Extra INTEGER");
+  rawExec("UPDATE P SET Extra = Codigo * 2");
+  rawExec("CREATE INDEX PGrupo ON P (Grupo)");
+  db::Recordset rs = d.OpenRecordset(all);
+  ASSERT_EQ(rs.Fields().Count(), 4);
+  rs.Move(5);
+  EXPECT_EQ(rs["Extra"].Value().toLong(), 2 * code(rs));
+
+  // The order by group is served by the new index now: its rows are read in
+  // pages as the walk goes, so a row another program adds past the rows read
+  // shows at the end (a set that sorts its ids has them all by its first move).
+  db::Recordset grouped = d.OpenRecordset(byGroup);
+  grouped.MoveNext();
+  rawExec("INSERT INTO P (Codigo, Nombre, Grupo) VALUES (5000, 'Nueva', 99)");
+  long last = 0, rows = 2;  // the two rows passed
+  for (grouped.MoveNext(); !grouped.EOF(); grouped.MoveNext()) {
+    last = code(grouped);
+    ++rows;
+  }
+  EXPECT_EQ(last, 5000);
+  EXPECT_EQ(rows, kRows + 1);
+}
+
+// A walk that has read some columns reads only those from then on; a column
+// first read on a later row, or only asked whether it is Null, reads as it is.
+TEST_F(PagedSets, AColumnFirstReadLateInAWalkReadsAsStored) {
+  d.Execute("UPDATE P SET Nombre = Null WHERE Codigo Mod 7 = 0");
+  for (const char* sql : {"SELECT * FROM P", "SELECT * FROM P ORDER BY Codigo DESC"}) {
+    SCOPED_TRACE(sql);
+    const QStringList names = column(sql, "Nombre", {}, db::dbOpenSnapshot);
+    const QStringList groups = column(sql, "Grupo", {}, db::dbOpenSnapshot);
+    db::Recordset rs = d.OpenRecordset(sql);
+    for (int i = 0; i < kRows; ++i, rs.MoveNext()) {
+      ASSERT_FALSE(rs.EOF());
+      code(rs);
+      if (i >= 150) {
+        EXPECT_EQ(rs["Nombre"].Value().isNull(), names[i] == "<null>") << i;
+        if (!rs["Nombre"].Value().isNull()) EXPECT_EQ(rs["Nombre"].Value().text(), names[i]) << i;
+      }
+      if (i >= 200) EXPECT_EQ(rs["Grupo"].Value().text(), groups[i]) << i;
+    }
+    EXPECT_TRUE(rs.EOF());
+  }
+}
