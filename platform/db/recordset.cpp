@@ -968,41 +968,42 @@ bool RowSet::choosePageKey() {
   pageKey = key;
   pageDesc = m.captured(2).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;
   try {
-    Statement nulls = db->statement(
-                    QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + key + QStringLiteral(" IS NULL") +
-                        (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
-                        QStringLiteral(" LIMIT 1"),
-                    Context::Query);
-    bindParams(nulls.get(), params);
-    const bool anyNull = nulls.step();
-    db->recycle(nulls);
-    if (anyNull) {
-      pageKey.clear();
-      return false;
-    }
+    // Whether an index serves the order comes first: it reads no row, where
+    // the test for Nulls below reads every row that matches when there is
+    // none (the 10,000 rows of a client's tab sorted by date).
     const QString planKey = tr.sql;
     const auto known = db->servedOrders.find(planKey);
-    if (known != db->servedOrders.end()) {
-      if (!known->second) pageKey.clear();
-      return known->second;
-    }
     bool served = true;
-    // Both directions from a boundary must be ranges of an index in order.
-    for (const int flags : {kPageForward | kPageValues | kPageAfterFront, kPageValues | kPageBeforeTail}) {
-      if (!served) break;
-      const char* text = sqlite3_sql(pageStatement(flags).get());
-      Statement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromUtf8(text), Context::Query);
-      bool search = false;
-      while (plan.step()) {
-        const QByteArray detail(reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3)));
-        if (detail.contains("TEMP B-TREE")) served = false;
-        if (detail.startsWith("SEARCH")) search = true;
+    if (known != db->servedOrders.end()) {
+      served = known->second;
+    } else {
+      // Both directions from a boundary must be ranges of an index in order.
+      for (const int flags : {kPageForward | kPageValues | kPageAfterFront, kPageValues | kPageBeforeTail}) {
+        if (!served) break;
+        const char* text = sqlite3_sql(pageStatement(flags).get());
+        Statement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromUtf8(text), Context::Query);
+        bool search = false;
+        while (plan.step()) {
+          const QByteArray detail(reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3)));
+          if (detail.contains("TEMP B-TREE")) served = false;
+          if (detail.startsWith("SEARCH")) search = true;
+        }
+        if (!search) served = false;
       }
-      if (!search) served = false;
+      if (db->servedOrders.size() > 256) db->servedOrders.clear();
+      db->servedOrders[planKey] = served;
     }
-    if (db->servedOrders.size() > 256) db->servedOrders.clear();
-    db->servedOrders[planKey] = served;
-    if (served) return true;
+    if (served) {
+      Statement nulls = db->statement(
+          QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + key + QStringLiteral(" IS NULL") +
+              (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
+              QStringLiteral(" LIMIT 1"),
+          Context::Query);
+      bindParams(nulls.get(), params);
+      const bool anyNull = nulls.step();
+      db->recycle(nulls);
+      if (!anyNull) return true;
+    }
   } catch (const base::RuntimeError&) {
     // A name of the result rather than of the table: sorted as any order.
   }
