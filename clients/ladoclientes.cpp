@@ -249,7 +249,8 @@ bool LadoClientes::buscarEmpresa(const QString& empresa) {
 class LadoClientes::ListaEmpresas {
 public:
   ListaEmpresas(LadoClientes& lado, QString sql, QString campo)
-      : lado_(lado), sql_(std::move(sql)), campo_(std::move(campo)), porEmpresa_(campo_ == kEmpresa) {}
+      : lado_(lado), sql_(std::move(sql)), campo_(std::move(campo)), porEmpresa_(campo_ == kEmpresa),
+        enLista_(lado.modoLista()) {}
 
   // Reads up to n more entries into the lists; answers whether any came.
   // A failure ends the list (reported).
@@ -257,6 +258,7 @@ public:
   // No entry follows those read.
   bool completa() const { return completa_; }
   int entradas() const { return entradas_; }
+  bool enLista() const { return enLista_; }
   // The last entry read sorts after every text that begins with texto (in
   // the collation the set is ordered by): no later entry begins with it.
   bool pasada(const QString& texto) const;
@@ -269,6 +271,8 @@ private:
   const QString sql_;
   const QString campo_;
   const bool porEmpresa_;
+  // The entries go to VerMucho (the extended list mode at the search) or C.
+  const bool enLista_;
   long filas_ = 0;         // rows read so far
   qint64 ultimaFila_ = -1;  // the identity of the last one (-1: none known)
   QString ultima_;         // its company
@@ -347,7 +351,7 @@ bool LadoClientes::ListaEmpresas::leer(int n) {
   if (conBarra) barra.setValue(0);
   entradas_ += int(valores.size());
   if (!valores.isEmpty()) ultimoValor_ = valores.constLast();
-  lado_.anadirEntradas(valores, empresas);
+  lado_.anadirEntradas(valores, empresas, enLista_);
   return !valores.isEmpty();
 }
 
@@ -404,9 +408,9 @@ void LadoClientes::vaciarListas() {
   if (modoLista()) listaResultados().Clear();
 }
 
-void LadoClientes::anadirEntradas(const QStringList& valores, const QStringList& empresas) {
+void LadoClientes::anadirEntradas(const QStringList& valores, const QStringList& empresas, bool enLista) {
   ui::ComboBox& C = c_.principal.C();
-  if (modoLista()) {
+  if (enLista) {
     if (C.ListCount() == 0 && !valores.isEmpty()) C.AddItem(valores.first());
     listaResultados().AddItems(valores);
   } else {
@@ -424,13 +428,13 @@ void LadoClientes::terminarListas() {
 
 void LadoClientes::mostrarResultados(const QStringList& valores, const QStringList& empresas) {
   vaciarListas();
-  anadirEntradas(valores, empresas);
+  anadirEntradas(valores, empresas, modoLista());
   terminarListas();
 }
 
 bool LadoClientes::leerHasta(const QString& texto) {
   const std::shared_ptr<ListaEmpresas> lista = listaEmpresas_.lock();
-  if (!lista || lista->completa() || lista->pasada(texto)) return false;
+  if (!lista || !lista->enLista() || lista->completa() || lista->pasada(texto)) return false;
   return lista->leer(std::max(4 * kPrimerasEntradas, listaResultados().ListCount()));
 }
 

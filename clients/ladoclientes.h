@@ -162,10 +162,10 @@ private:
   // first row and C showing entry 0.
   void mostrarResultados(const QStringList& valores, const QStringList& empresas);
   // The steps of mostrarResultados: the lists emptied; entries added at the
-  // end (in the extended list mode C holds the first one only); RsClientes
-  // on its first row and C showing entry 0.
+  // end (enLista: to VerMucho, C holding the first one only); RsClientes on
+  // its first row and C showing entry 0.
   void vaciarListas();
-  void anadirEntradas(const QStringList& valores, const QStringList& empresas);
+  void anadirEntradas(const QStringList& valores, const QStringList& empresas, bool enLista);
   void terminarListas();
   // The company search's list, read as far as the user reaches it: owned by
   // the result list's MoreEntries (so a list filled anew drops it), seen
