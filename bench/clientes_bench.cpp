@@ -37,6 +37,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include <functional>
@@ -412,6 +413,113 @@ void tecleo(benchmark::State& state, const std::function<QStringList()>& textos)
   state.counters["maxrss_mb"] = double(uso.ru_maxrss) / 1024;
 }
 
+// Scrolling the list of the broad first letter ("E", every client) to its
+// end, 69,000 companies, on the real main window: the search itself is not
+// timed; then each step the list asks for (as many entries again as it
+// holds, at least 400, at most kMasEntradasPaso) until nothing follows. Ours opens the names' set again
+// at each step and goes on after the last row read; the plain side keeps one
+// statement open over the index range and steps it on, the same entries
+// into a QComboBox in the same steps. Wall time.
+void BM_ScrollBroadListToItsEnd(benchmark::State& state) {
+  benchdatos::PrepararPrograma(QStringLiteral("tecleo"));
+  benchdatos::InicioPrograma inicio(QStringLiteral("tecleo"));
+  mainwindow::VPrincipal& v = inicio.Arrancar();
+  const QString base = foundation::app().RutaBase;
+  benchdatos::ConexionPlana conexion(files::toHost(base));
+  QComboBox C;
+  const QString letra = QStringLiteral("E");
+  auto buscar = [&] {
+    v.C().setText(letra);
+    mainwindow::enlaces().BCliente();
+  };
+  auto nuestro = [&] {
+    while (v.C().MoreEntries) {
+      const std::function<void()> mas = v.C().MoreEntries;
+      mas();
+    }
+  };
+  sqlite3_stmt* st = nullptr;
+  QByteArray desde, hasta, patron;
+  QString ultima;
+  bool fin = false;
+  // The first entries, as the search shows them.
+  auto buscarPlano = [&] {
+    const db::PrefixRange r = db::CollationPrefixRange(letra);
+    desde = r.from.toUtf8();
+    hasta = r.to.toUtf8();
+    patron = (letra + QLatin1Char('*')).toUtf8();
+    if (st) sqlite3_finalize(st);
+    sqlite3_prepare_v2(conexion.h,
+                       "SELECT Empresa FROM Clientes WHERE Empresa >= ?1 AND Empresa < ?2 AND Empresa LIKE ?3 "
+                       "ORDER BY Empresa",
+                       -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, desde.constData(), int(desde.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, hasta.constData(), int(hasta.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 3, patron.constData(), int(patron.size()), SQLITE_STATIC);
+    C.clear();
+    ultima.clear();
+    fin = false;
+  };
+  // Up to n more entries; the row after them stays in the statement.
+  QString pendiente;
+  auto leerPlano = [&](int n) {
+    QStringList empresas;
+    if (!pendiente.isEmpty()) {
+      empresas << pendiente;
+      ultima = pendiente;
+      pendiente.clear();
+    }
+    while (C.count() + empresas.size() < clients::kMaxEntradasBusqueda) {
+      if (sqlite3_step(st) != SQLITE_ROW) {
+        fin = true;
+        break;
+      }
+      const QString e = benchdatos::textoColumna(st, 0);
+      if ((!empresas.isEmpty() || C.count() > 0) && e == ultima) continue;
+      if (empresas.size() >= n) {
+        pendiente = e;
+        break;
+      }
+      empresas << e;
+      ultima = e;
+    }
+    if (C.count() + empresas.size() >= clients::kMaxEntradasBusqueda) fin = true;
+    C.addItems(empresas);
+  };
+  auto suyo = [&] {
+    while (!fin) leerPlano(std::clamp(C.count(), 4 * clients::kPrimerasEntradas, clients::kMasEntradasPaso));
+  };
+  auto preparar = [&] {
+    buscar();
+    buscarPlano();
+    leerPlano(clients::kPrimerasEntradas);
+  };
+  preparar();
+  nuestro();
+  suyo();
+  if (v.LEmpresa().ListCount() != C.count() || v.C().List(C.count() - 1) != C.itemText(C.count() - 1)) {
+    state.SkipWithError(QStringLiteral("ours lists %1, plain %2").arg(v.LEmpresa().ListCount()).arg(C.count()).toStdString().c_str());
+    sqlite3_finalize(st);
+    return;
+  }
+  state.counters["entries"] = C.count();
+  double ours = 0, theirs = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    preparar();
+    const double t = benchdatos::segundosDePared(nuestro);
+    state.SetIterationTime(t);
+    ours += t;
+    theirs += benchdatos::segundosDePared(suyo);
+    ++rounds;
+  }
+  sqlite3_finalize(st);
+  if (rounds == 0) return;
+  state.counters["scroll_ms"] = ours * 1000 / rounds;
+  state.counters["sqlite_ms"] = theirs * 1000 / rounds;
+  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+}
+
 // The whole switch between the two branches of one company on the real
 // main window: C2's selection runs the chain (the row found in the
 // company's set, the card, the overview tree, the activity tree over every
@@ -469,6 +577,7 @@ void BM_ClientSwitchWholeChain(benchmark::State& state) {
 BENCHMARK(BM_ClientSwitchWholeChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrefixSearchKeystrokes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PrefixSearchBroadLetters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScrollBroadListToItsEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SearchLandsOnTwoBranches)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BranchSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

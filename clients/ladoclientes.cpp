@@ -245,11 +245,15 @@ bool LadoClientes::buscarEmpresa(const QString& empresa) {
 // between steps (a table a recordset reads cannot have its fields changed):
 // each step opens the query again and goes on after the last row it read,
 // found again by its identity, so rows others add or delete meanwhile before
-// it shift nothing.
+// it shift nothing. A list by company opens it from the last company read
+// on (its rows the collation takes as equal, a handful, read again), so a
+// step costs what it reads; another field opens it whole and walks to where
+// the last step stopped.
 class LadoClientes::ListaEmpresas {
 public:
-  ListaEmpresas(LadoClientes& lado, QString sql, QString campo)
-      : lado_(lado), sql_(std::move(sql)), campo_(std::move(campo)), porEmpresa_(campo_ == kEmpresa),
+  // consulta: the query text, from a company on (empty: from the first).
+  ListaEmpresas(LadoClientes& lado, std::function<QString(const QString&)> consulta, QString campo)
+      : lado_(lado), consulta_(std::move(consulta)), campo_(std::move(campo)), porEmpresa_(campo_ == kEmpresa),
         enLista_(lado.modoLista()) {}
 
   // Reads up to n more entries into the lists; answers whether any came.
@@ -264,35 +268,63 @@ public:
   bool pasada(const QString& texto) const;
 
 private:
-  // Puts rs on the first row not read yet.
+  // Puts rs, opened from desde_ on, on the first row not read yet.
+  void seguirPorEmpresa(db::Recordset& rs, const db::Field& empresa);
+  // Puts rs, opened whole, on the first row not read yet.
   void seguir(db::Recordset& rs);
+  qint64 identidad(const db::Recordset& rs) const {
+    base::ErrorTrap sinIdentidad;
+    return sinIdentidad.value([&] { return rs.RowId(); }, qint64(-1));
+  }
 
   LadoClientes& lado_;
-  const QString sql_;
+  const std::function<QString(const QString&)> consulta_;
   const QString campo_;
   const bool porEmpresa_;
   // The entries go to VerMucho (the extended list mode at the search) or C.
   const bool enLista_;
-  long filas_ = 0;         // rows read so far
+  long filas_ = 0;          // rows read so far
   qint64 ultimaFila_ = -1;  // the identity of the last one (-1: none known)
-  QString ultima_;         // its company
-  QString ultimoValor_;    // the last entry
+  QString ultima_;          // its company
+  // A list by company: the first company of the last rows read that the
+  // collation takes as equal, and how many rows those are.
+  QString desde_;
+  long iguales_ = 0;
+  QString ultimoValor_;     // the last entry
   int entradas_ = 0;
   bool completa_ = false;
 };
 
+void LadoClientes::ListaEmpresas::seguirPorEmpresa(db::Recordset& rs, const db::Field& empresa) {
+  if (filas_ == 0 || rs.EOF()) return;
+  // The set starts with the rows equal to desde_, those read among them first.
+  if (iguales_ > 1) rs.Move(iguales_ - 1);
+  if (ultimaFila_ < 0 || (!rs.EOF() && identidad(rs) == ultimaFila_)) {
+    if (!rs.EOF()) rs.MoveNext();
+    return;
+  }
+  // Rows came or went among them since the last step: the last one read is
+  // found again among them, or the list goes on after them.
+  rs.MoveFirst();
+  for (; !rs.EOF() && db::CollationCompare(empresa.Value().text(), desde_) == 0; rs.MoveNext()) {
+    if (identidad(rs) == ultimaFila_) {
+      rs.MoveNext();
+      return;
+    }
+  }
+}
+
 void LadoClientes::ListaEmpresas::seguir(db::Recordset& rs) {
   if (filas_ == 0 || rs.EOF()) return;
   rs.Move(filas_ - 1);
-  base::ErrorTrap trap;
-  if (ultimaFila_ < 0 || (!rs.EOF() && trap.value([&] { return rs.RowId(); }, qint64(-1)) == ultimaFila_)) {
+  if (ultimaFila_ < 0 || (!rs.EOF() && identidad(rs) == ultimaFila_)) {
     if (!rs.EOF()) rs.MoveNext();
     return;
   }
   // Rows came or went before it since the last step: find it again.
   rs.MoveFirst();
   for (long n = 1; !rs.EOF(); rs.MoveNext(), ++n) {
-    if (trap.value([&] { return rs.RowId(); }, qint64(-1)) == ultimaFila_) {
+    if (identidad(rs) == ultimaFila_) {
       filas_ = n;
       rs.MoveNext();
       return;
@@ -313,14 +345,21 @@ bool LadoClientes::ListaEmpresas::leer(int n) {
   db::Recordset rs;
   base::ErrorTrap trap;
   trap.run([&] {
-    rs = estado().BaseDatos.OpenRecordset(sql_, db::dbOpenDynaset);
-    seguir(rs);
+    const bool desdeEmpresa = porEmpresa_ && filas_ > 0;
+    rs = estado().BaseDatos.OpenRecordset(consulta_(desdeEmpresa ? desde_ : QString()), db::dbOpenDynaset);
     const db::Field valor = rs.Fields(campo_);
     const db::Field empresa = rs.Fields(kEmpresa);
+    if (desdeEmpresa) seguirPorEmpresa(rs, empresa);
+    else seguir(rs);
     while (!rs.EOF() && entradas_ + valores.size() < kMaxEntradasBusqueda) {
       const QString e = empresa.Value().text();
-      if (filas_ == 0 || e != ultima_) {
-        if (valores.size() >= n) break;
+      const bool nueva = filas_ == 0 || e != ultima_;
+      if (nueva && valores.size() >= n) break;
+      if (porEmpresa_ && nueva && (filas_ == 0 || db::CollationCompare(e, desde_) != 0)) {
+        desde_ = e;
+        iguales_ = 0;
+      }
+      if (nueva) {
         valores << (porEmpresa_ ? e : valor.Value().text());
         empresas << e;
         ultima_ = e;
@@ -330,14 +369,14 @@ bool LadoClientes::ListaEmpresas::leer(int n) {
         }
       }
       ++filas_;
+      ++iguales_;
       rs.MoveNext();
     }
     completa_ = rs.EOF() || entradas_ + valores.size() >= kMaxEntradasBusqueda;
     // The identity of the last row read, to go on after it.
     if (!completa_ && filas_ > 0) {
       rs.MovePrevious();
-      base::ErrorTrap sinIdentidad;
-      ultimaFila_ = sinIdentidad.value([&] { return rs.RowId(); }, qint64(-1));
+      ultimaFila_ = identidad(rs);
     }
   });
   base::ErrorTrap cierre;
@@ -378,7 +417,10 @@ void LadoClientes::BCliente() {
   const QStringList columnas = campo == kEmpresa ? QStringList{kEmpresa} : QStringList{campo, kEmpresa};
   auto lista = std::make_shared<ListaEmpresas>(
       *this,
-      foundation::ConsultaSegura(tabla, kSecSeg, campo, prefijo, QString(), QStringLiteral("0"), true, false, columnas),
+      [tabla, campo, prefijo, columnas](const QString& desde) {
+        return foundation::ConsultaSegura(tabla, kSecSeg, campo, prefijo, QString(), QStringLiteral("0"), true, false,
+                                          foundation::LecturaLista{columnas, desde});
+      },
       campo);
 
   vaciarListas();
@@ -386,11 +428,12 @@ void LadoClientes::BCliente() {
   lista->leer(kPrimerasEntradas);
   if (!lista->completa()) {
     // The result list asks for the next entries as the user reaches them:
-    // as many again as it holds, at least four screenfuls.
+    // as many again as it holds, at least four screenfuls and at most
+    // kMasEntradasPaso, so that no step keeps the user waiting.
     ui::ListBox& verMucho = listaResultados();
     std::function<void()>& mas = modoLista() ? verMucho.MoreEntries : C.MoreEntries;
     mas = [lista, &mas] {
-      lista->leer(std::max(4 * kPrimerasEntradas, lista->entradas()));
+      lista->leer(std::clamp(lista->entradas(), 4 * kPrimerasEntradas, kMasEntradasPaso));
       if (lista->completa()) mas = nullptr;
     };
     listaEmpresas_ = lista;

@@ -76,6 +76,8 @@ inline constexpr int kMaxEntradasOtrosCampos = 30000;
 // The company search lists its first entries at once and the others as the
 // user reaches them (scrolling, paging, typing in the extended list).
 inline constexpr int kPrimerasEntradas = 100;
+// The most entries one step of scrolling reads.
+inline constexpr int kMasEntradasPaso = 5000;
 
 class LadoClientes {
 public:

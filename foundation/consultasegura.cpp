@@ -143,12 +143,13 @@ QString rangoEmpresa(const QString& columna, const QString& campo, const QString
 QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
                        const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
                        bool exacto) {
-  return ConsultaSegura(tabla, tablaUnida, campo, valor, delegacion, top, ordenar, exacto, QStringList());
+  return ConsultaSegura(tabla, tablaUnida, campo, valor, delegacion, top, ordenar, exacto, LecturaLista());
 }
 
 QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
                        const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
-                       bool exacto, const QStringList& columnas) {
+                       bool exacto, const LecturaLista& lista) {
+  const QStringList& columnas = lista.columnas;
   const AppState& s = app();
   const bool nivel3 = base::Trim(s.NivelSeguridad()) == QLatin1String("3");
   const bool soloPropios = nivel3 && s.GestorActual.SoloPropios == 1;
@@ -174,6 +175,12 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
     for (const QString& c : columnas) lista << (tablaColumnas.isEmpty() ? nombre(c) : nombre(tablaColumnas, c));
     return lista.join(QStringLiteral(", "));
   };
+  // Where an ordered list goes on: the company field from desde on.
+  const bool porEmpresa = campo.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0;
+  auto desde = [&](const QString& columna) {
+    if (!ordenar || !porEmpresa || lista.desde.isEmpty()) return QString();
+    return columna + QStringLiteral(" >= ") + base::SqlQuoted(lista.desde);
+  };
   QStringList partes{QStringLiteral("SELECT")};
   auto anadir = [&](const QString& parte) {
     if (!parte.isEmpty()) partes << parte;
@@ -196,6 +203,8 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
     if (!campo.isEmpty()) {
       const QString rango = rangoEmpresa(nombre(tabla, campo), campo, buscado, exacto);
       if (!rango.isEmpty()) donde << rango;
+      const QString siguientes = desde(nombre(tabla, campo));
+      if (!siguientes.isEmpty()) donde << siguientes;
       donde << nombre(tabla, campo) + QStringLiteral(" Like ") + patron(buscado);
     }
     if (!delegacion.isEmpty())
@@ -212,13 +221,17 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
     anadir(tope);
     anadir(seleccion(QString()) + QStringLiteral(" FROM ") + nombre(tabla));
     const QString rango = rangoEmpresa(nombre(campo), campo, buscado, exacto);
+    const QString siguientes = desde(nombre(campo));
     anadir(QStringLiteral("Where ") + (rango.isEmpty() ? QString() : rango + QStringLiteral(" and ")) +
-           nombre(campo) + QStringLiteral(" Like ") + patron(buscado));
+           (siguientes.isEmpty() ? QString() : siguientes + QStringLiteral(" and ")) + nombre(campo) +
+           QStringLiteral(" Like ") + patron(buscado));
     if (ordenar) anadir(QStringLiteral("ORDER BY ") + nombre(campo) + QStringLiteral(" ASC"));
   } else if (nivel3) {
     anadir(distinto);
     anadir(tope);
     anadir(seleccion(QString()) + QStringLiteral(" FROM [Clientes]"));
+    const QString siguientes = campo.isEmpty() ? QString() : desde(nombre(campo));
+    if (!siguientes.isEmpty()) anadir(QStringLiteral("Where ") + siguientes);
     if (!campo.isEmpty() && ordenar) anadir(QStringLiteral("ORDER BY ") + nombre(campo) + QStringLiteral(" ASC"));
   } else {
     anadir(distinto);

@@ -53,12 +53,22 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
                        const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
                        bool exacto);
 
-// The same rows in the same order, with only the given columns of tabla in
-// the select list instead of every column (bracketed like the other names;
-// in the restricted form qualified by tabla): for a list that needs a name or
-// two of each row, not whole rows. No columns: the text above.
+// What a list reads of the query, beyond its rows.
+struct LecturaLista {
+  // The columns of tabla in the select list (bracketed like the other
+  // names; in the restricted form qualified by tabla); none: every column.
+  QStringList columnas;
+  // When campo is the company field (Empresa) and there is an order: only
+  // the rows whose company sorts at or after desde in the collation they
+  // are ordered by (a quoted literal like the values), so a list read in
+  // steps goes on where it stopped. Empty: from the first row.
+  QString desde;
+};
+
+// The same rows in the same order (from desde on), with the list's columns
+// alone: for a list that needs a name or two of each row, not whole rows.
 QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
                        const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
-                       bool exacto, const QStringList& columnas);
+                       bool exacto, const LecturaLista& lista);
 
 }  // namespace foundation

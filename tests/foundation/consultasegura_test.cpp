@@ -166,10 +166,44 @@ TEST_F(Consulta, ArgumentSetsGiveTheRowsTheManagerMaySee) {
     // Only the two columns a list needs: the same rows, in the same order.
     const QString dos =
         ConsultaSegura(c.tabla, c.unida, c.campo, c.valor, c.delegacion, c.top, c.ordenar, c.exacto,
-                       {"Empresa", "Delegacion"});
+                       LecturaLista{{"Empresa", "Delegacion"}, {}});
     QStringList soloDos;
     ASSERT_EQ(errorOf([&] { soloDos = abrir(dos); }), 0) << dos.toStdString();
     EXPECT_EQ(soloDos, filas) << dos.toStdString();
+  }
+}
+
+// A list read in steps goes on from a company: the rows of the same search
+// from that company on (in the collation's order, case aside), in every form.
+TEST_F(Consulta, AListGoesOnFromACompany) {
+  struct Caso {
+    const char* nombre;
+    const char* nivel;
+    quint8 solo;
+    const char* gestor;
+    const char* valor;
+    const char* desde;
+    QStringList esperado;
+  } casos[] = {
+      {"level 0 prefix", "0", 0, "", "*", "beta",
+       {"Beta|Central", "Beta|Céntral", "Delta|Este", "Gamma|Central", "O'Brien [x]*|Sur", "O'Brien xyz|Sur",
+        "Sin Fila|Oeste"}},
+      {"level 3 whole list", "3", 0, "Luis", "*", "O'Brien", {"O'Brien [x]*|Sur", "O'Brien xyz|Sur", "Sin Fila|Oeste"}},
+      {"level 3 prefix", "3", 0, "Luis", "o", "O'Brien x", {"O'Brien xyz|Sur"}},
+      {"own clients", "3", 1, "Ana", "*", "Beta", {"Beta|Central", "O'Brien [x]*|Sur", "O'Brien xyz|Sur"}},
+      {"a quote stays text", "0", 0, "", "*", "x' or 'a'='a", {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    seguridad(c.nivel, c.solo, c.gestor);
+    const QString sql = ConsultaSegura("Clientes", "SecSeg", "Empresa", c.valor, "", "0", true, false,
+                                       LecturaLista{{"Empresa", "Delegacion"}, c.desde});
+    QStringList filas;
+    ASSERT_EQ(errorOf([&] { filas = abrir(sql); }), 0) << sql.toStdString();
+    filas.sort();
+    QStringList esperado = c.esperado;
+    esperado.sort();
+    EXPECT_EQ(filas, esperado) << sql.toStdString();
   }
 }
 
