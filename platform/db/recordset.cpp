@@ -39,6 +39,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -813,6 +814,8 @@ public:
   // forward) that matches the condition, or -1.
   qint64 findFrom(const QString& criteria, const Params& findParams, qint64 from, bool forward);
   FindStatement& findStatement(const QString& criteria, bool forward);
+  // A set in stored order: the entry read whose row has that id, or -1.
+  qint64 entryOfId(qint64 id) const;
   void ensureTempTable();
 };
 
@@ -1081,7 +1084,7 @@ void RowSet::load() {
       lastKey = kNullKey;
       // The first page is read at open: short where an index serves the
       // order (a MoveLast or a find from the end may follow).
-      chunkSize = std::min<size_t>(pageKey.isEmpty() ? 64 : 2, maxChunk());
+      chunkSize = std::min<size_t>(pageKey.isEmpty() ? 8 : 2, maxChunk());
       count = 0;
       original = 0;
       return;
@@ -1447,10 +1450,10 @@ qint64 RowSet::prevEntry(qint64 e) {
 
 qint64 RowSet::lastEntry() {
   needKeys();
-  // A set in stored order reads its remaining ids in one statement instead
-  // (a count of every row costs about as much), so its finds keep scanning
-  // the table in rowid order.
-  if (lazy && !complete && !tailMode() && !pageKey.isEmpty()) {
+  // The last rows are read backward, in pages, in stored order too: the rows
+  // between are counted only if a count asks for them (count(*) of a whole
+  // table is the count SQLite answers from its smallest index).
+  if (lazy && !complete && !tailMode()) {
     readPage(false, qint64(tailChunk), true);
     tailChunk = qMin<size_t>(tailChunk * 2, maxChunk());
   }
@@ -1885,7 +1888,7 @@ QString truth(const QString& condition) {
 FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
   // A set in stored order is scanned while its ids rise with the entries (an
   // id taken again by AddNew after others' deletions breaks that: probes).
-  const bool scan = lazy && keysRising && !tailMode();
+  const bool scan = lazy && keysRising;
   const QString key = (forward ? QStringLiteral("+") : QStringLiteral("-")) + (scan ? QString() : QStringLiteral("p")) +
                       criteria;
   auto it = finds.find(key);
@@ -1931,7 +1934,8 @@ FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
                                 QStringLiteral(" WHERE ") + ref + QStringLiteral(" > ?%1 AND vel_step(").arg(f->bound) +
                                 ref + QStringLiteral(", ") + truth(tr.where.isEmpty() ? QStringLiteral("1") : tr.where) +
                                 QStringLiteral(", ") + truth(cond) +
-                                QStringLiteral(", ?%1) ORDER BY ").arg(f->bound + 1) + ref + QStringLiteral(" LIMIT 1"),
+                                QStringLiteral(", ?%1) AND ").arg(f->bound + 1) + ref +
+                                QStringLiteral(" < ?%1 ORDER BY ").arg(f->bound + 2) + ref + QStringLiteral(" LIMIT 1"),
                             Context::Find);
         bindParams(f->next.get(), params);
       }
@@ -2016,61 +2020,97 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   };
   if (f.kind == FindStatement::Kind::Probe) return probe(from);
 
-  // Scan, over the ids read so far.
+  // Scan: the table stepped in rowid order with the condition, each match
+  // looked up among the entries read (the front, and the tail once the end
+  // was asked for); the rows between the two are read as a match needs them.
   for (int i = 0; i < f.findCount; ++i) bindValue(f.next.get(), f.findFirst + i, findParams[i]);
-  const auto begin = keys.begin();
-  qint64 e = from;
-  if (e < qint64(count)) {
+  auto scanStatement = [&]() {
     if (!f.st) {
       f.st = db->statement(f.stText, Context::Find);
       bindParams(f.st.get(), params);
-      st = f.st.get();
-      for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
+      for (int i = 0; i < f.findCount; ++i) bindValue(f.st.get(), f.findFirst + i, findParams[i]);
     }
-    sqlite3_bind_int64(st, f.bound, keys[size_t(e)]);
-    if (forward) sqlite3_bind_int64(st, f.bound + 1, keys[count - 1]);
+    f.st.reset();
+    return f.st.get();
+  };
+  if (!forward) {
+    // Every row of the set before the start entry's has a lower id.
+    st = scanStatement();
+    sqlite3_bind_int64(st, f.bound, keyOf(size_t(from)));
+    while (f.st.step()) {
+      const qint64 id = sqlite3_column_int64(st, 0);
+      if (count > 0 && id < keys[0]) return -1;  // before the set's first row
+      qint64 e = entryOfId(id);
+      if (e < 0 && !complete && id > lastKey && (!tailMode() || id < tailKey)) {
+        ensureAll();  // a match between the front and the tail: their rows are read
+        e = entryOfId(id);
+      }
+      if (e >= 0 && !isDeleted(size_t(e))) return e;
+    }
+    return -1;
+  }
+  const bool fromTail = tailMode() && size_t(from) >= tailStart();
+  if (!fromTail && from < qint64(count)) {
+    st = scanStatement();
+    sqlite3_bind_int64(st, f.bound, keys[size_t(from)]);
+    sqlite3_bind_int64(st, f.bound + 1, keys[count - 1]);
+    const auto begin = keys.begin();
+    qint64 e = from;
     while (f.st.step()) {
       const qint64 id = sqlite3_column_int64(st, 0);
       // The match's entry, if the row is one of the set's.
-      if (forward) {
-        const auto it = std::lower_bound(begin + e, begin + qint64(count), id);
-        e = it - begin;
-        if (it != begin + qint64(count) && *it == id && !deleted[size_t(e)]) return e;
-      } else {
-        const auto it = std::upper_bound(begin, begin + e + 1, id);
-        if (it == begin) return -1;
-        e = (it - begin) - 1;
-        if (keys[size_t(e)] == id && !deleted[size_t(e)]) return e;
-      }
+      const auto it = std::lower_bound(begin + e, begin + qint64(count), id);
+      e = it - begin;
+      if (it != begin + qint64(count) && *it == id && !deleted[size_t(e)]) return e;
     }
-    f.st.reset();
   }
-  if (!forward || complete) return -1;
-  // Past the ids read so far: the next ones, read up to the first match.
-  std::vector<qint64> more;
-  sqlite3_stmt* next = f.next.get();
-  sqlite3_bind_int64(next, f.bound, lastKey);
-  sqlite3_bind_pointer(next, f.bound + 1, &more, "vel_ids", nullptr);
-  bool hit = false;
-  try {
-    hit = f.next.step();
-  } catch (...) {
+  if (!fromTail && !complete) {
+    // Past the front: the next ids, read up to the first match or the tail.
+    std::vector<qint64> more;
+    sqlite3_stmt* next = f.next.get();
+    sqlite3_bind_int64(next, f.bound, lastKey);
+    sqlite3_bind_pointer(next, f.bound + 1, &more, "vel_ids", nullptr);
+    sqlite3_bind_int64(next, f.bound + 2, tailMode() ? tailKey : std::numeric_limits<qint64>::max());
+    bool hit = false;
+    try {
+      hit = f.next.step();
+    } catch (const base::RuntimeError&) {
+      f.next.reset();
+      sqlite3_bind_null(next, f.bound + 1);
+      throw;
+    }
     f.next.reset();
     sqlite3_bind_null(next, f.bound + 1);
-    throw;
+    keys.insert(keys.end(), more.begin(), more.end());
+    deleted.resize(deleted.size() + more.size(), 0);
+    count += more.size();
+    original = count;
+    if (!more.empty()) lastKey = more.back();
+    if (hit) return qint64(count) - 1;
+    complete = true;  // the table's end, or the tail's first row: every id is read
   }
-  f.next.reset();
-  sqlite3_bind_null(next, f.bound + 1);
-  keys.insert(keys.end(), more.begin(), more.end());
-  deleted.resize(deleted.size() + more.size(), 0);
-  count += more.size();
-  original = count;
-  if (!more.empty()) lastKey = more.back();
-  if (!hit) {
-    complete = true;  // the table's end: every id is read
-    return -1;
+  if (!tailMode()) return -1;
+  // The tail, from its first entry or the start entry.
+  st = scanStatement();
+  sqlite3_bind_int64(st, f.bound, keyOf(fromTail ? size_t(from) : tailStart()));
+  sqlite3_bind_int64(st, f.bound + 1, tailKeys.front());
+  while (f.st.step()) {
+    const qint64 e = entryOfId(sqlite3_column_int64(st, 0));
+    if (e >= 0 && !isDeleted(size_t(e))) return e;
   }
-  return qint64(count) - 1;
+  return -1;
+}
+
+qint64 RowSet::entryOfId(qint64 id) const {
+  if (count > 0 && id <= keys[count - 1]) {
+    const auto it = std::lower_bound(keys.begin(), keys.begin() + qint64(count), id);
+    return *it == id ? qint64(it - keys.begin()) : -1;
+  }
+  if (tailMode() && id >= tailKey) {
+    const auto it = std::lower_bound(tailKeys.begin(), tailKeys.end(), id, std::greater<qint64>());
+    if (it != tailKeys.end() && *it == id) return qint64(kTailEnd - 1) - qint64(it - tailKeys.begin());
+  }
+  return -1;
 }
 
 // ------------------------------------------------------------ the cursor
@@ -2317,7 +2357,7 @@ public:
     dropEdit();
     r.needKeys();
     qint64 from;
-    if (r.lazy && !r.pageKey.isEmpty() && (r.tailMode() || (how == 1 && !r.complete))) {
+    if (r.lazy && (r.tailMode() || (how == 1 && !r.complete))) {
       // Entries in order from either end, read as the walk needs them.
       switch (how) {
         case 0: from = r.nextEntry(-1); break;
