@@ -680,6 +680,8 @@ public:
     for (auto& page : pages) db->recycle(*page.second);
     for (auto& page : narrowPages) db->recycle(*page.second);
     narrowPages.clear();
+    for (auto& l : narrowLists) db->recycle(*l.second);
+    narrowLists.clear();
     for (auto& f : finds) {
       db->recycle(f.second->st);
       db->recycle(f.second->next);
@@ -785,6 +787,9 @@ public:
   void fetchRange(size_t start, size_t end, const std::vector<uint8_t>* only);
   void fetchList(size_t start, size_t end, const std::vector<uint8_t>* only);
   bool prepareListFetch();
+  // The list fetch's text for a select list.
+  QString listFetchText(const QString& list) const;
+  std::map<QByteArray, std::unique_ptr<Statement>> narrowLists;  // by the columns read
   // at: per column its place in st (-1: not read, left Empty); null: the same place.
   void readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only, const std::vector<int>* at = nullptr);
   // The select list of only the columns a block decodes (only), when that
@@ -963,41 +968,40 @@ bool RowSet::choosePageKey() {
   pageKey = key;
   pageDesc = m.captured(2).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;
   try {
-    Statement nulls = db->statement(
-                    QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + key + QStringLiteral(" IS NULL") +
-                        (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
-                        QStringLiteral(" LIMIT 1"),
-                    Context::Query);
-    bindParams(nulls.get(), params);
-    const bool anyNull = nulls.step();
-    db->recycle(nulls);
-    if (anyNull) {
-      pageKey.clear();
-      return false;
-    }
+    // Whether an index serves the order, from the query plans of the pages
+    // (asked once per statement while the schema holds), before whether the
+    // column holds Null: without an index that would scan the table.
     const QString planKey = tr.sql;
     const auto known = db->servedOrders.find(planKey);
-    if (known != db->servedOrders.end()) {
-      if (!known->second) pageKey.clear();
-      return known->second;
-    }
-    bool served = true;
-    // Both directions from a boundary must be ranges of an index in order.
-    for (const int flags : {kPageForward | kPageValues | kPageAfterFront, kPageValues | kPageBeforeTail}) {
-      if (!served) break;
-      const char* text = sqlite3_sql(pageStatement(flags).get());
-      Statement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromUtf8(text), Context::Query);
-      bool search = false;
-      while (plan.step()) {
-        const QByteArray detail(reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3)));
-        if (detail.contains("TEMP B-TREE")) served = false;
-        if (detail.startsWith("SEARCH")) search = true;
+    bool served = known == db->servedOrders.end() || known->second;
+    if (known == db->servedOrders.end()) {
+      // Both directions from a boundary must be ranges of an index in order.
+      for (const int flags : {kPageForward | kPageValues | kPageAfterFront, kPageValues | kPageBeforeTail}) {
+        if (!served) break;
+        const char* text = sqlite3_sql(pageStatement(flags).get());
+        Statement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromUtf8(text), Context::Query);
+        bool search = false;
+        while (plan.step()) {
+          const QByteArray detail(reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3)));
+          if (detail.contains("TEMP B-TREE")) served = false;
+          if (detail.startsWith("SEARCH")) search = true;
+        }
+        if (!search) served = false;
       }
-      if (!search) served = false;
+      if (db->servedOrders.size() > 256) db->servedOrders.clear();
+      db->servedOrders[planKey] = served;
     }
-    if (db->servedOrders.size() > 256) db->servedOrders.clear();
-    db->servedOrders[planKey] = served;
-    if (served) return true;
+    if (served) {
+      Statement nulls = db->statement(
+          QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + key + QStringLiteral(" IS NULL") +
+              (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
+              QStringLiteral(" LIMIT 1"),
+          Context::Query);
+      bindParams(nulls.get(), params);
+      const bool anyNull = nulls.step();
+      db->recycle(nulls);
+      if (!anyNull) return true;
+    }
   } catch (const base::RuntimeError&) {
     // A name of the result rather than of the table: sorted as any order.
   }
@@ -1692,19 +1696,21 @@ void RowSet::fetchRange(size_t start, size_t end, const std::vector<uint8_t>* on
     if (!seen[i]) cacheGone[i] = 1;
 }
 
-bool RowSet::prepareListFetch() {
-  if (listTried) return bool(listFetch);
-  listTried = true;
+QString RowSet::listFetchText(const QString& list) const {
   const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
   const int p = tr.parameters;
   QStringList marks;
   for (int k = 0; k < kListIds; ++k) marks << QStringLiteral("?%1").arg(p + 1 + k);
+  return QStringLiteral("SELECT ") + (list.isEmpty() ? QString() : list + QStringLiteral(", ")) + ref +
+         QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref + QStringLiteral(" IN (") +
+         marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+bool RowSet::prepareListFetch() {
+  if (listTried) return bool(listFetch);
+  listTried = true;
   try {
-    listFetch = db->statement(
-                          QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref +
-                              QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref +
-                              QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                          Context::Query);
+    listFetch = db->statement(listFetchText(tr.selectList), Context::Query);
     bindParams(listFetch.get(), params);
   } catch (const base::RuntimeError&) {
     listFetch = Statement();
@@ -1722,9 +1728,29 @@ void RowSet::fetchList(size_t start, size_t end, const std::vector<uint8_t>* onl
     if (!isDeleted(e) && keyOf(e) != kNullKey) wanted.emplace_back(keyOf(e), e);
   std::sort(wanted.begin(), wanted.end());
   std::vector<uint8_t> seen(end - start, 0);
+  // Only the columns the code reads, once it reads some.
+  QString list;
+  QByteArray mask;
+  std::vector<int> at;
+  const bool narrow = narrowList(only, &list, &at, &mask);
+  Statement* chosen = &listFetch;
+  if (narrow) {
+    auto it = narrowLists.find(mask);
+    if (it == narrowLists.end()) {
+      if (narrowLists.size() >= 16) {
+        for (auto& l : narrowLists) db->recycle(*l.second);
+        narrowLists.clear();
+      }
+      auto made = std::make_unique<Statement>(db->statement(listFetchText(list), Context::Query));
+      bindParams(made->get(), params);
+      it = narrowLists.emplace(mask, std::move(made)).first;
+    }
+    chosen = it->second.get();
+  }
+  Statement& listFetch = *chosen;
   sqlite3_stmt* st = listFetch.get();
   const int p = tr.parameters;
-  const int keyColumn = int(columns.size());
+  const int keyColumn = narrow ? int(std::count(mask.begin(), mask.end(), '1')) : int(columns.size());
   size_t next = 0;
   while (next < wanted.size()) {
     // Up to kListIds distinct ids; the markers left over match nothing.
@@ -1743,7 +1769,7 @@ void RowSet::fetchList(size_t start, size_t end, const std::vector<uint8_t>* onl
           const size_t i = it->second - start;
           if (seen[i]) continue;
           seen[i] = 1;
-          readColumns(st, cacheRows[i], only);
+          readColumns(st, cacheRows[i], only, narrow ? &at : nullptr);
         }
       }
     } catch (...) {

@@ -286,10 +286,12 @@ TEST_F(PagedSets, AColumnFirstReadLateInAWalkReadsAsStored) {
       ASSERT_FALSE(rs.EOF());
       code(rs);
       if (i >= 150) {
-        EXPECT_EQ(rs["Nombre"].Value().isNull(), names[i] == "<null>") << i;
-        if (!rs["Nombre"].Value().isNull()) EXPECT_EQ(rs["Nombre"].Value().text(), names[i]) << i;
+        const base::Variant name = rs["Nombre"].Value();
+        EXPECT_EQ(name.isNull() ? QStringLiteral("<null>") : name.text(), names[i]) << i;
       }
-      if (i >= 200) EXPECT_EQ(rs["Grupo"].Value().text(), groups[i]) << i;
+      if (i >= 200) {
+        EXPECT_EQ(rs["Grupo"].Value().text(), groups[i]) << i;
+      }
     }
     EXPECT_TRUE(rs.EOF());
   }
