@@ -630,6 +630,9 @@ public:
   // serves without a sort and that holds no Null (the boundaries' row
   // comparisons would pass Nulls over): sets pageKey and pageDesc.
   bool choosePageKey();
+  // One table read without an order or a grouping: its rows come in stored
+  // order, whatever index SQLite would rather read them through.
+  bool storedOrderApplies() const;
   qint64 gapCount();
   void clearTail();
   // Live entries of the tail and the additions before entry e (e in them).
@@ -956,6 +959,11 @@ void RowSet::inferTypes(const Row& r) {
 
 // ---------------------------------------------------------------- open
 
+bool RowSet::storedOrderApplies() const {
+  return tr.tables.size() == 1 && tr.orderBy.isEmpty() && tr.groupBy.isEmpty() && tr.having.isEmpty() &&
+         !tr.grouped && !tr.compound && !tr.fromSubquery;
+}
+
 bool RowSet::choosePageKey() {
   static const QRegularExpression term(QStringLiteral(
       R"(^((?:"(?:[^"]|"")*"|[A-Za-z_][A-Za-z0-9_]*)(?:\.(?:"(?:[^"]|"")*"|[A-Za-z_][A-Za-z0-9_]*))?)(?:\s+(ASC|DESC))?$)"),
@@ -1098,6 +1106,9 @@ void RowSet::load() {
     if (!tr.groupBy.isEmpty()) tail += QStringLiteral(" GROUP BY ") + tr.groupBy;
     if (!tr.having.isEmpty()) tail += QStringLiteral(" HAVING ") + tr.having;
     if (!tr.orderBy.isEmpty()) tail += QStringLiteral(" ORDER BY ") + tr.orderBy;
+    // One table without an order keeps its stored order, though an index
+    // holds every id (a TOP 1 would give the first company by name).
+    else if (storedOrderApplies()) tail += QStringLiteral(" ORDER BY ") + keyCols.front();
     if (!tr.limit.isEmpty()) tail += QStringLiteral(" LIMIT ") + tr.limit;
     const QString keyList = keyCols.join(QStringLiteral(", "));
     keyOffset = 0;
@@ -1160,13 +1171,13 @@ void RowSet::load() {
     // keyed set of it walks, whatever index the program keeps on it (an
     // index that holds every column asked for would give its own order).
     Statement all;
-    if (tr.tables.size() == 1 && tr.orderBy.isEmpty() && tr.groupBy.isEmpty() && tr.limit.isEmpty() &&
-        tr.having.isEmpty() && !tr.distinct && !tr.grouped && !tr.compound && !tr.fromSubquery) {
+    if (storedOrderApplies() && !tr.distinct) {
       try {
         all = db->statement(
                         QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
                             (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
-                            QStringLiteral(" ORDER BY ") + sql::quoteName(tr.tables[0].ref) + QStringLiteral(".rowid"),
+                            QStringLiteral(" ORDER BY ") + sql::quoteName(tr.tables[0].ref) + QStringLiteral(".rowid") +
+                            (tr.limit.isEmpty() ? QString() : QStringLiteral(" LIMIT ") + tr.limit),
                         Context::Query);
       } catch (const base::RuntimeError&) {
         // a view or a table without row ids: its own order
