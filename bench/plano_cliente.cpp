@@ -613,7 +613,10 @@ void ClientePlano::Apartados(ui::TreeView& T2, ui::ImageList* imagenes) {
 qint64 ClientePlano::Delegaciones(ui::ComboBox& C2, const QString& empresa) {
   QStringList delegaciones;
   qint64 primera = 0;
-  c_.paso("SELECT rowid, * FROM Clientes WHERE Empresa LIKE ?1 ORDER BY Empresa", {db::LikeLiteral(empresa)},
+  // The collation's equality is the case-only match the program's exact
+  // query makes, and the program's index on the company serves it: a good
+  // engineer does not scan the table with Like for a key.
+  c_.paso("SELECT rowid, * FROM Clientes WHERE Empresa = ?1 ORDER BY Empresa", {empresa},
           [&](sqlite3_stmt* st) {
             if (delegaciones.isEmpty()) primera = sqlite3_column_int64(st, 0);
             delegaciones << textoColumna(st, indice(st, QStringLiteral("Delegacion")));
