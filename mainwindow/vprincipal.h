@@ -122,10 +122,6 @@ public:
   // The layout (paneles.cpp).
   void ColocarPaneles();
   void MoverSeparadores(int Button, float& X, float& Y);
-  // Whether a point (twips of the inside) lies in the band either side of a
-  // splitter line, along the line's length, where a press grabs it even
-  // over the panes' controls.
-  bool EnBandaSeparador(float X, float Y) const;
   // The lines a press grabbed (within their band): they follow the pointer
   // until the release, however fast it moves.
   struct Agarre {
@@ -133,6 +129,13 @@ public:
     ui::Line* vertical = nullptr;
   };
   Agarre agarre_;
+  // The lines whose band holds a point (twips of the inside): the gap
+  // between a line and the panes beside it and 6 pixels into each pane,
+  // along the line's length; where the horizontal line meets a vertical one
+  // both.
+  Agarre LineasBajo(float X, float Y);
+  // Whether a press at the point grabs a line, even over the panes' controls.
+  bool EnBandaSeparador(float X, float Y);
   // The three lines from the stored layout (all three defaults when the
   // horizontal one was never stored).
   void ColocarSeparadores();

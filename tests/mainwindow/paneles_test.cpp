@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <functional>
+
 using namespace pruebas;
 using mainwindow::kYPosDefecto;
 
@@ -136,14 +138,23 @@ TEST_F(PanelesTest, AGrabbedLineFollowsAQuickDragUntilTheRelease) {
 
 TEST_F(PanelesTest, HoveringShowsTheSizingPointerOnlyOnALine) {
   ASSERT_FALSE(arrancar());
+  const float Y = 4500, X = kYPosDefecto, X2 = 7680;
   const struct {
     float x, y;
     int puntero;
   } casos[] = {
-      // The band a press grabs: 100 twips either side of the line.
-      {5000, 4500, ui::vbSizeNS}, {5000, 4600, ui::vbSizeNS}, {5000, 4601, ui::vbArrow},
-      {5000, 4400, ui::vbSizeNS}, {5000, 4399, ui::vbArrow},  {kYPosDefecto, 7000, ui::vbSizeWE},
-      {kYPosDefecto - 80, 7000, ui::vbSizeWE}, {7690, 1500, ui::vbSizeWE}, {kYPosDefecto + 400, 7000, ui::vbArrow},
+      // The band a press grabs: the gap to the panes and 90 twips (6 pixels)
+      // into each; the horizontal line's panes lie 70 above and 76 below.
+      {5000, Y, ui::vbSizeNS},          {5000, Y + 166, ui::vbSizeNS},  {5000, Y + 167, ui::vbArrow},
+      {5000, Y - 160, ui::vbSizeNS},    {5000, Y - 161, ui::vbArrow},
+      // The lower vertical line: the tree 70 left, the grid 106 right.
+      {X, 7000, ui::vbSizeWE},          {X - 160, 7000, ui::vbSizeWE},  {X - 161, 7000, ui::vbArrow},
+      {X + 196, 7000, ui::vbSizeWE},    {X + 197, 7000, ui::vbArrow},
+      // The upper vertical line: the card 45 left, the client tree 100 right.
+      {X2 - 135, 1500, ui::vbSizeWE},   {X2 - 136, 1500, ui::vbArrow},  {X2 + 190, 1500, ui::vbSizeWE},
+      {X2 + 191, 1500, ui::vbArrow},
+      // Beyond a line's ends its band does not reach.
+      {X, 3000, ui::vbArrow},
   };
   for (const auto& c : casos) {
     driver.run([&] { vp->Form_MouseMove(0, 0, c.x, c.y); });
@@ -230,23 +241,48 @@ TEST_F(PanelesTest, TheDefaultLayoutShowsTheTreeLabelsAndTheInfoLinesWhole) {
 }
 
 // The band either side of a line is the line's also where a pane's control
-// lies under it: a real press there (delivered to the control under the
-// pointer) grabs the line, and the drag moves it; a press on a control away
-// from the band stays the control's.
+// lies under it, 5 pixels into the pane on every side of every line: a real
+// press there (delivered to the control under the pointer) grabs the line,
+// and one quick move takes it to the pointer; a press on a control beyond
+// the band stays the control's.
 TEST_F(PanelesTest, TheGrabBandReachesOverThePanesControls) {
   ASSERT_FALSE(arrancar());
-  // Over the client card, just above the horizontal line.
-  ASSERT_LT(4410, vp->G1.Top() + vp->G1.Height());
-  ASSERT_TRUE(driver.drag(*vp, 5000, 4410, 5000, 5300));
-  EXPECT_NEAR(vp->XPos.Y1(), 5300, 15);  // whole pixels
-  // Over the sector tree, just left of the lower vertical line.
-  const float x = float(kYPosDefecto - 80);
-  ASSERT_LT(x, vp->T2.Left() + vp->T2.Width());
-  ASSERT_TRUE(driver.drag(*vp, x, 7000, 4000, 7000));
-  EXPECT_NEAR(vp->YPos.X1(), 4000, 15);
-  EXPECT_EQ(guardado().SeparadorPrincipal2, vp->YPos.X1());
-  // Away from every line a control keeps its presses, and no line moves.
+  constexpr int k5 = 75;  // 5 pixels
+  const auto derecha = [](const ui::Control& c) { return c.Left() + c.Width(); };
+  const auto abajo = [](const ui::Control& c) { return c.Top() + c.Height(); };
+  struct Caso {
+    const char* nombre;
+    std::function<QPoint()> punto;  // twips of the inside, over a control
+    QPoint hacia;                   // the pointer's move
+    std::function<int()> linea;
+  };
+  const std::function<int()> horizontal = [&] { return vp->XPos.Y1(); };
+  const std::function<int()> inferior = [&] { return vp->YPos.X1(); };
+  const std::function<int()> superior = [&] { return vp->YPos2.X1(); };
+  const Caso casos[] = {
+      {"the card above the horizontal line", [&] { return QPoint(5000, abajo(vp->G1) - k5); }, {0, 800}, horizontal},
+      {"the sector tree below it", [&] { return QPoint(1000, vp->T2.Top() + k5); }, {0, -700}, horizontal},
+      {"the sector tree left of the lower line", [&] { return QPoint(derecha(vp->T2) - k5, 7000); }, {900, 0}, inferior},
+      {"the record grid right of it", [&] { return QPoint(vp->RGrid.Left() + k5, 7000); }, {-600, 0}, inferior},
+      {"the card left of the upper line", [&] { return QPoint(derecha(vp->G1) - k5, 2000); }, {-900, 0}, superior},
+      {"the client tree right of it", [&] { return QPoint(vp->T1.Left() + k5, 2000); }, {700, 0}, superior},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const QPoint p = c.punto();
+    const QPoint destino = p + c.hacia;
+    ASSERT_NE(vp->widget()->childAt(ui::pixels(p.x()), ui::pixels(p.y())), nullptr);  // a control is there
+    ASSERT_TRUE(driver.drag(*vp, float(p.x()), float(p.y()), float(destino.x()), float(destino.y()), 1));
+    const int esperada = c.hacia.x() ? destino.x() : destino.y();
+    EXPECT_NEAR(c.linea(), esperada, 15);  // whole pixels
+    EXPECT_EQ(QList<int>({guardado().SeparadorPrincipal3, guardado().SeparadorPrincipal2,
+                          guardado().SeparadorPrincipal1}),
+              lineas());
+  }
+  // Beyond the band a control keeps its presses, and no line moves.
   const QList<int> antes = lineas();
+  const float gx = float(derecha(vp->T2) - 12 * 15), gy = 7000;
+  ASSERT_TRUE(driver.drag(*vp, gx, gy, gx + 900, gy, 1));
   const float ix = float(vp->info.Left() + 600), iy = float(vp->info.Top() + 200);
   ASSERT_TRUE(driver.drag(*vp, ix, iy, ix + 900, iy + 900));
   EXPECT_EQ(lineas(), antes);
