@@ -169,6 +169,11 @@ public:
 
   // The prompt TInfo types.
   static QString TextoBusqueda();
+  // Ends the prompt at once when the box still shows its letters, as its
+  // last tick would: the kept text back, selected. The user's first key or
+  // press in the company box does so, so that what the user types never
+  // mixes with the prompt (and a search never looks for the prompt).
+  void TerminarAviso();
 
   // The record side: sector and tab tree, record grid, activity tree.
   sectors::LadoRegistros& Registros() { return *registros_; }
@@ -198,6 +203,12 @@ private:
 
   ui::Timer OutlookCheck_{this, "OutlookCheck"};
   ui::ComboBox C_{this, "C"};
+  // The prompt's letters as its last tick typed them (empty when it is not
+  // being typed); AvisoEnCaja: the box shows exactly them.
+  QString tecleado_;
+  bool AvisoEnCaja() const;
+  QString SinAviso(const QString& texto) const;
+  void VigilarAviso();
   ui::ListBox VerMucho_{this, "VerMucho"};
   ui::ListBox LEmpresa_{this, "LEmpresa"};
   Paneles paneles_;

@@ -3,10 +3,13 @@
 // and the prompt and alert timers.
 #include "mainwindow/paneles.h"
 
+#include "mainwindow/enlaces.h"
 #include "mainwindow/vprincipal.h"
 #include "tests/mainwindow/fixture.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -202,6 +205,72 @@ TEST_F(PanelesTest, ThePromptIsTypedIntoTheCompanyBoxThenTheCompanyComesBack) {
   ASSERT_TRUE(driver.fire(vp->TInfo));
   EXPECT_EQ(vp->C().Text(), "Acme");
   EXPECT_FALSE(vp->TInfo.Enabled());
+}
+
+// The prompt is never a value: what the user types into the box while the
+// prompt is being typed ends it and stays alone (the user's letters are not
+// lost, the prompt's are not kept); a search asked for meanwhile looks for
+// the kept text; text added to the prompt's letters otherwise is kept
+// without them; the option that stops the prompt never leaves its letters.
+TEST_F(PanelesTest, ThePromptNeverBecomesTheBoxsValue) {
+  ASSERT_FALSE(arrancar());
+  const QString p = mainwindow::VPrincipal::TextoBusqueda();
+  const auto aMedias = [&] {
+    vp->TInfo.setEnabled(true);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(driver.fire(vp->TInfo));
+    ASSERT_EQ(vp->C().Text(), p.left(5));
+  };
+
+  // Typed by the user, key by key.
+  aMedias();
+  ASSERT_TRUE(driver.type(vp->C(), "Acme"));
+  EXPECT_EQ(vp->C().Text(), "Acme");
+  EXPECT_FALSE(vp->TInfo.Enabled());
+
+  // The search button meanwhile: the search is for the company shown.
+  aMedias();
+  QString buscado;
+  const std::function<void()> bcliente = mainwindow::enlaces().BCliente;
+  ASSERT_TRUE(bcliente);
+  mainwindow::enlaces().BCliente = [&] {
+    buscado = vp->C().Text();
+    bcliente();
+  };
+  driver.answer(ui::vbOK);  // no company named so
+  ASSERT_TRUE(comando("CBPB"));
+  EXPECT_EQ(buscado, "Acme");
+  mainwindow::enlaces().BCliente = bcliente;
+
+  // Letters added to the prompt's by other means than a key.
+  aMedias();
+  vp->C().setText(p.left(5) + "Bar");
+  ASSERT_TRUE(driver.fire(vp->TInfo));
+  EXPECT_EQ(vp->TInfo.Tag(), "Bar");
+  while (vp->TInfo.Enabled()) ASSERT_TRUE(driver.fire(vp->TInfo));
+  EXPECT_EQ(vp->C().Text(), "Bar");
+
+  // Stopped by the search-while-typing option with nothing kept.
+  vp->C().setText(QString());
+  aMedias();
+  vp->TInfo.setTag(QString());
+  foundation::app().Preferencias.Mostrar(0) = 1;
+  ASSERT_TRUE(driver.fire(vp->TInfo));
+  EXPECT_EQ(vp->C().Text(), "");
+  EXPECT_FALSE(vp->TInfo.Enabled());
+}
+
+// The prompt, typed whole, fits the company box's text area in the box's
+// own font.
+TEST_F(PanelesTest, ThePromptFitsTheCompanyBox) {
+  ASSERT_FALSE(arrancar());
+  auto* caja = qobject_cast<QComboBox*>(vp->C().focusWidget());
+  ASSERT_NE(caja, nullptr);
+  ASSERT_NE(caja->lineEdit(), nullptr);
+  while (vp->TInfo.Enabled() && vp->C().Text() != mainwindow::VPrincipal::TextoBusqueda())
+    ASSERT_TRUE(driver.fire(vp->TInfo));
+  QLineEdit* linea = caja->lineEdit();
+  ASSERT_EQ(linea->text(), mainwindow::VPrincipal::TextoBusqueda());
+  EXPECT_LE(linea->fontMetrics().horizontalAdvance(linea->text()) + 2 * 2 + 1, linea->contentsRect().width());
 }
 
 TEST_F(PanelesTest, TheAlertPictureBlinks) {
