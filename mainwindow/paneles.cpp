@@ -34,9 +34,27 @@ void VPrincipal::ColocarSeparadores() {
   const int y = guardadas ? pos.SeparadorPrincipal3 : kXPosDefecto;
   const int x = guardadas ? pos.SeparadorPrincipal2 : kYPosDefecto;
   const int x2 = guardadas ? pos.SeparadorPrincipal1 : kYPos2Defecto;
+  // A stored lower line at a default (the one of earlier versions included)
+  // was never the user's choice: it is saved with the others at any release
+  // on the window. Such a line may widen to the sector tree's labels.
+  lineaInferiorPorDefecto_ = x == kYPosDefecto || std::find(std::begin(kYPosDefectosAnteriores),
+                                                             std::end(kYPosDefectosAnteriores),
+                                                             x) != std::end(kYPosDefectosAnteriores);
   XPos.setPoints(XPos.X1(), y, XPos.X2(), y);
   YPos.setPoints(x, YPos.Y1(), x, YPos.Y2());
   YPos2.setPoints(x2, YPos2.Y1(), x2, YPos2.Y2());
+}
+
+void VPrincipal::AjustarAnchoApartados() {
+  if (!lineaInferiorPorDefecto_ || !paneles_.T2) return;
+  const auto* arbol = dynamic_cast<const ui::TreeView*>(paneles_.T2);
+  if (!arbol) return;
+  // The tree is the line's x less 170 wide (ColocarPaneles); the grid keeps
+  // the room a drag leaves it.
+  const int x = std::min(arbol->ContentWidth() + 170, Width() - 2000);
+  if (x <= YPos.X1()) return;
+  YPos.setPoints(x, YPos.Y1(), x, YPos.Y2());
+  ColocarPaneles();
 }
 
 void VPrincipal::ColocarPaneles() {
@@ -83,9 +101,11 @@ void VPrincipal::ColocarPaneles() {
     const int infoLeft = picLeft + PicInfo.Width() + 70;
     const int infoWidth = W - 100 - t2Width - 70 - kBorde - 100 - PicInfo.Width() - 145;
     comprobar(infoWidth, 0);
-    info.Move(infoLeft, infoTop, infoWidth, kAltoInfo);
-    InfoBar.Move(infoLeft, infoTop + kAltoInfo + 20, infoWidth, InfoBar.Height());
-    const int gridTop = infoTop + kAltoInfo + 100;
+    // Its two lines whole in the box's font, whatever the desktop's font.
+    const int altoInfo = std::max(kAltoInfo, info.HeightForLines(2));
+    info.Move(infoLeft, infoTop, infoWidth, altoInfo);
+    InfoBar.Move(infoLeft, infoTop + altoInfo + 20, infoWidth, InfoBar.Height());
+    const int gridTop = infoTop + altoInfo + 100;
     const int gridHeight = H - gridTop - 600;
     comprobar(infoWidth + PicInfo.Width(), gridHeight);
     mover(paneles_.RGrid, picLeft, gridTop, infoWidth + PicInfo.Width(), gridHeight);

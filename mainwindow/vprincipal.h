@@ -139,6 +139,11 @@ public:
   // The three lines from the stored layout (all three defaults when the
   // horizontal one was never stored).
   void ColocarSeparadores();
+  // Once the sector tree is filled: a lower line at a default (never one a
+  // user placed) moves right as far as the tree's labels need to show whole,
+  // within the limit a drag has.
+  void AjustarAnchoApartados();
+  bool lineaInferiorPorDefecto_ = true;
 
   void Form_Load() override;
   void Form_Resize() override;

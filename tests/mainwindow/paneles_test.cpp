@@ -8,7 +8,11 @@
 #include "tests/mainwindow/fixture.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextEdit>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -284,29 +288,58 @@ TEST_F(PanelesTest, TheAlertPictureBlinks) {
   EXPECT_EQ(tags, QStringList({"1", "0", "1"}));
 }
 
-// At the default layout the texts a user reads in the lower panes are
-// whole: every label of the standard profile's sector tree fits beside its
-// icon and indentation, and the info box holds its two lines.
-TEST_F(PanelesTest, TheDefaultLayoutShowsTheTreeLabelsAndTheInfoLinesWhole) {
-  nuevoProceso();
-  ASSERT_FALSE(arrancar());
-  QTreeWidget* arbol = vp->T2.treeWidget();
-  ASSERT_NE(arbol, nullptr);
-  arbol->expandAll();
-  const QFontMetrics fm(arbol->font());
-  const int ancho = arbol->viewport()->width();
-  int etiquetas = 0;
-  for (QTreeWidgetItemIterator it(arbol); *it; ++it) {
-    QTreeWidgetItem* item = *it;
-    const QRect celda = arbol->visualItemRect(item);
-    const int necesario = celda.left() + arbol->iconSize().width() + 8 + fm.horizontalAdvance(item->text(0));
-    EXPECT_LE(necesario, ancho) << item->text(0).toStdString();
-    ++etiquetas;
+// The texts a user reads in the lower panes are whole at the layout a firm
+// starts with, new or older: every label of the standard profile's sector
+// tree fits beside its icon and indentation, also with the tree's vertical
+// scroll bar shown, and the info box shows its two lines without scrolling.
+// A lower line stored at a default (this version's or an earlier one's, as
+// any release on the window stores all three lines) widens for the labels;
+// one a user placed elsewhere stays where it is.
+TEST_F(PanelesTest, TheLayoutAFirmStartsWithShowsTheTreeLabelsAndTheInfoLinesWhole) {
+  const struct {
+    const char* nombre;
+    qint16 guardada;  // the stored lower line; 0: no layout stored
+    bool enteras;     // the labels must show whole
+  } casos[] = {
+      {"a new firm", 0, true},
+      {"an older firm at an earlier default", mainwindow::kYPosDefectosAnteriores[0], true},
+      {"a firm at the previous default", mainwindow::kYPosDefectosAnteriores[1], true},
+      {"a firm at this version's default", kYPosDefecto, true},
+      {"a width the user chose", 2400, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    nuevoProceso();
+    if (files::fileExists(kPrograma + "\\VelPos.ini")) files::removeFile(kPrograma + "\\VelPos.ini");
+    if (c.guardada) guardar(7680, c.guardada, 4500);
+    ASSERT_FALSE(arrancar());
+    if (!c.enteras) {
+      EXPECT_EQ(vp->YPos.X1(), c.guardada);
+      continue;
+    }
+    QTreeWidget* arbol = vp->T2.treeWidget();
+    ASSERT_NE(arbol, nullptr);
+    arbol->expandAll();
+    const int ancho = arbol->width() - 2 * arbol->frameWidth() -
+                      arbol->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, arbol);
+    int etiquetas = 0;
+    for (QTreeWidgetItemIterator it(arbol); *it; ++it) {
+      QTreeWidgetItem* item = *it;
+      // The node's own font where it has one (a bold node), else the tree's.
+      const QFontMetrics fm(item->data(0, Qt::FontRole).isValid() ? item->font(0) : arbol->font());
+      const QRect celda = arbol->visualItemRect(item);
+      const int necesario = celda.left() + arbol->iconSize().width() + 8 + fm.horizontalAdvance(item->text(0));
+      EXPECT_LE(necesario, ancho) << item->text(0).toStdString();
+      ++etiquetas;
+    }
+    EXPECT_GT(etiquetas, 10);
+    // The info box: its lines laid out, nothing left to scroll to.
+    QTextEdit* caja = vp->info.editor();
+    driver.run([] { QCoreApplication::processEvents(); });
+    EXPECT_EQ(caja->toPlainText().count(QLatin1Char('\n')), 1) << caja->toPlainText().toStdString();
+    EXPECT_EQ(caja->verticalScrollBar()->maximum(), 0);
+    ASSERT_TRUE(driver.close(*vp));
   }
-  EXPECT_GT(etiquetas, 10);
-  QWidget* caja = vp->info.widget();
-  const QFontMetrics fi(caja->font());
-  EXPECT_GE(caja->height(), 2 * fi.lineSpacing() + 4);
 }
 
 // The band either side of a line is the line's also where a pane's control
