@@ -231,6 +231,18 @@ TEST_F(PanelesTest, ThePromptNeverBecomesTheBoxsValue) {
   EXPECT_EQ(vp->C().Text(), "Acme");
   EXPECT_FALSE(vp->TInfo.Enabled());
 
+  // Clicked into first: the kept text shows selected, the typing replaces it.
+  vp->C().setText("Primer Cliente");
+  aMedias();
+  ASSERT_TRUE(driver.mouseDown(vp->C(), ui::vbLeftButton, 0, 600, 150));
+  ASSERT_TRUE(driver.mouseUp(vp->C(), ui::vbLeftButton, 0, 600, 150));
+  driver.run([] { QCoreApplication::processEvents(); });
+  EXPECT_EQ(vp->C().Text(), "Primer Cliente");
+  EXPECT_EQ(vp->C().SelLength(), 14);
+  EXPECT_FALSE(vp->TInfo.Enabled());
+  ASSERT_TRUE(driver.type(vp->C(), "Acme"));
+  EXPECT_EQ(vp->C().Text(), "Acme");
+
   // The search button meanwhile: the search is for the company shown.
   aMedias();
   QString buscado;
