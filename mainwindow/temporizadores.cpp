@@ -7,6 +7,7 @@
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -98,6 +99,9 @@ void VPrincipal::TerminarAviso() {
 
 void VPrincipal::TInfo_Timer() {
   if (!Visible() || !Enabled()) return;
+  // A window shown modally over this one leaves it out of the user's reach,
+  // as a disabled one: the prompt waits (and takes no focus) until it closes.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != widget()) return;
   const foundation::AppState& s = foundation::app();
   if (s.PosVentana.MedidasCliente(1) != 0 || s.Preferencias.Mostrar(0) != 0) {
     // The prompt's letters never stay behind as the box's text.

@@ -265,6 +265,18 @@ TEST_F(PanelesTest, ThePromptNeverBecomesTheBoxsValue) {
   while (vp->TInfo.Enabled()) ASSERT_TRUE(driver.fire(vp->TInfo));
   EXPECT_EQ(vp->C().Text(), "Bar");
 
+  // A window shown modally over the main one: the prompt waits for it.
+  aMedias();
+  ui::Form otra("OtraVentana");
+  driver.onModal<ui::Form>("OtraVentana", [&](ui::Form& f) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.fire(vp->TInfo));
+    EXPECT_EQ(vp->C().Text(), p.left(5));
+    f.Hide();
+  });
+  driver.run([&] { otra.Show(ui::vbModal); });
+  ASSERT_TRUE(driver.fire(vp->TInfo));
+  EXPECT_EQ(vp->C().Text(), p.left(6));
+
   // Stopped by the search-while-typing option with nothing kept.
   vp->C().setText(QString());
   aMedias();
