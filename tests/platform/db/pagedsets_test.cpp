@@ -286,11 +286,43 @@ TEST_F(PagedSets, AColumnFirstReadLateInAWalkReadsAsStored) {
       ASSERT_FALSE(rs.EOF());
       code(rs);
       if (i >= 150) {
-        EXPECT_EQ(rs["Nombre"].Value().isNull(), names[i] == "<null>") << i;
-        if (!rs["Nombre"].Value().isNull()) EXPECT_EQ(rs["Nombre"].Value().text(), names[i]) << i;
+        const base::Variant name = rs["Nombre"].Value();
+        EXPECT_EQ(name.isNull() ? QStringLiteral("<null>") : name.text(), names[i]) << i;
       }
-      if (i >= 200) EXPECT_EQ(rs["Grupo"].Value().text(), groups[i]) << i;
+      if (i >= 200) {
+        EXPECT_EQ(rs["Grupo"].Value().text(), groups[i]) << i;
+      }
     }
     EXPECT_TRUE(rs.EOF());
+  }
+}
+
+// A set in stored order read from both ends counts the rows between its two
+// sides when asked, as they are then: a row another program deletes there is
+// not counted, a row it adds after the set's last row is not the set's; a
+// find walks into the rows between and stops at the first match.
+TEST_F(PagedSets, StoredOrderCountsAndFindsBetweenItsSides) {
+  for (const char* sql : {"SELECT * FROM P", "SELECT * FROM P WHERE Grupo <> 1"}) {
+    SCOPED_TRACE(sql);
+    std::vector<long> want = expected(sql);
+    const long n = long(want.size());
+    db::Recordset rs = d.OpenRecordset(sql);
+    rs.MoveLast();
+    const long middle = want[size_t(n / 2)];
+    rawExec(QStringLiteral("DELETE FROM P WHERE Codigo = %1").arg(middle).toUtf8().constData());
+    rawExec("INSERT INTO P (Codigo, Nombre, Grupo) VALUES (7000, 'Nueva', 0)");
+    want.erase(want.begin() + n / 2);
+    EXPECT_EQ(rs.RecordCount(), n - 1);
+    rs.FindFirst(QStringLiteral("Codigo = %1").arg(want[size_t(n / 2)]));
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.AbsolutePosition(), n / 2);
+    rs.FindNext("Codigo = 7000");
+    EXPECT_TRUE(rs.NoMatch());
+    rs.FindPrevious(QStringLiteral("Codigo = %1").arg(want[2]));
+    EXPECT_EQ(code(rs), want[2]);
+    std::vector<long> got;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) got.push_back(code(rs));
+    EXPECT_EQ(got, want);
+    rawExec("DELETE FROM P WHERE Codigo = 7000");
   }
 }
