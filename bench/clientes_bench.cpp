@@ -313,14 +313,27 @@ void tecleo(benchmark::State& state, const QStringList& prefijos) {
   QStringList lEmpresa;
   auto buscarPlano = [&](const QString& p) {
     const db::PrefixRange r = db::CollationPrefixRange(p);
+    // The first entries the list shows, as ours reads them: the statement
+    // stepped until the entry after them, or its end.
     QStringList empresas;
-    conexion.paso("SELECT Empresa FROM Clientes WHERE Empresa >= ?1 AND Empresa < ?2 AND Empresa LIKE ?3 "
-                  "ORDER BY Empresa",
-                  {r.from, r.to, p + QLatin1Char('*')}, [&](sqlite3_stmt* st) {
-                    if (empresas.size() >= clients::kMaxEntradasBusqueda) return;
-                    const QString e = benchdatos::textoColumna(st, 0);
-                    if (empresas.isEmpty() || empresas.constLast() != e) empresas << e;
-                  });
+    {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(conexion.h,
+                         "SELECT Empresa FROM Clientes WHERE Empresa >= ?1 AND Empresa < ?2 AND Empresa LIKE ?3 "
+                         "ORDER BY Empresa",
+                         -1, &st, nullptr);
+      const QByteArray desde = r.from.toUtf8(), hasta = r.to.toUtf8(), patron = (p + QLatin1Char('*')).toUtf8();
+      sqlite3_bind_text(st, 1, desde.constData(), int(desde.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, 2, hasta.constData(), int(hasta.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, 3, patron.constData(), int(patron.size()), SQLITE_STATIC);
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString e = benchdatos::textoColumna(st, 0);
+        if (!empresas.isEmpty() && empresas.constLast() == e) continue;
+        if (empresas.size() >= clients::kPrimerasEntradas) break;
+        empresas << e;
+      }
+      sqlite3_finalize(st);
+    }
     C.clear();
     C.addItems(empresas);
     lEmpresa = empresas;
@@ -355,13 +368,13 @@ void tecleo(benchmark::State& state, const QStringList& prefijos) {
     v.C().setText(p);
     mainwindow::enlaces().BCliente();
     buscarPlano(p);
-    const int nuestras = v.LEmpresa().ListCount();
+    QStringList nuestras;
+    for (int i = 0; i < v.LEmpresa().ListCount(); ++i) nuestras << v.LEmpresa().List(i);
     benchdatos::PanelesCliente nuestros{v.G1, v.T1, v.T2, v.Tree, v.info, v.InfoBar, &v.ITree};
-    if (nuestras != lEmpresa.size() || v.LEmpresa().List(0) != lEmpresa.value(0) ||
-        !benchdatos::MismosPaneles(nuestros, planos.paneles)) {
+    if (nuestras != lEmpresa || !benchdatos::MismosPaneles(nuestros, planos.paneles)) {
       state.SkipWithError(QStringLiteral("%1: ours lists %2, plain %3, or the panes differ")
                               .arg(p)
-                              .arg(nuestras)
+                              .arg(nuestras.size())
                               .arg(lEmpresa.size())
                               .toStdString()
                               .c_str());

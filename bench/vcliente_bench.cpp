@@ -17,6 +17,10 @@
 //     the chosen client six contacts (two of the same name), three alerts,
 //     two mails, relations on both sides, a sector manager and collaborators.
 //
+// Entry clicks: on a window already open (both sides), a click on each entry
+// of the tree, each entry's row read by the same statement and its group's
+// fields shown in the second grid as the fill shows them.
+//
 // Window pair. Ours: VCliente made, loaded and shown on the current client
 // (what MCEDITAR does), then each of the tree's nine groups clicked in turn,
 // then the window unloaded. Plain: a window of the same size with a
@@ -485,6 +489,78 @@ public:
     QApplication::processEvents();
   }
 
+  // A click on an entry of a group (a row of its table, a related client, a
+  // branch): the entry's row into the second table, as the group fill does.
+  void clicEntrada(const QString& clave) {
+    QTreeWidgetItem* nodo = nodos_.value(clave);
+    if (!nodo || !nodo->parent()) return;
+    T1_->setCurrentItem(nodo);
+    panel_->hide();
+    imagen_->hide();
+    G2_->show();
+    textoPanel_.clear();
+    const int g = grupoDe_.value(clave);
+    const QString texto = nodo->text(0);
+    info_->setFormat(QStringLiteral("Datos de : ") + texto);
+    const std::vector<Campo>& campos = campos_[g];
+    if (campos.empty()) return;
+    const QString tabla = LeerDato(campos.front().descriptor, 11);
+    QString columnaClave;  // the entry's name: the group's field at place 0
+    for (const Campo& c : campos)
+      if (c.posicion == 0 && columnaClave.isEmpty()) columnaClave = c.columna;
+    QByteArray sql;
+    QStringList params;
+    if (g == 8) {
+      const qsizetype k = texto.indexOf(QLatin1Char('<')) + 1;
+      const QString E2 = k >= 2 ? texto.left(k - 2) : QString();
+      QString D2 = texto.mid(E2.size() + 2);
+      D2.chop(1);
+      sql = "SELECT * FROM " + br(tabla) +
+            " WHERE (ConEmpresa = ?1 AND ConDelegacion = ?2 AND Empresa = ?3 AND Delegacion = ?4) OR (Empresa = ?1 AND "
+            "Delegacion = ?2 AND ConEmpresa = ?3 AND ConDelegacion = ?4)";
+      params = {E2, D2, E_, D_};
+    } else if (g == 9) {
+      sql = "SELECT * FROM " + br(tabla) + " WHERE Empresa = ?1 AND " + br(columnaClave) + " = ?2";
+      params = {E_, texto};
+    } else {
+      sql = "SELECT * FROM " + br(tabla) + " WHERE Empresa = ?1 AND Delegacion = ?2 AND " + br(columnaClave) + " = ?3";
+      params = {E_, D_, texto};
+    }
+    QHash<QString, QString> entrada;
+    paso(sql, params, [&](sqlite3_stmt* st) {
+      if (!entrada.isEmpty()) return;
+      for (int i = 0; i < sqlite3_column_count(st); ++i)
+        entrada.insert(QString::fromUtf8(sqlite3_column_name(st, i)), valor(st, i));
+    });
+    G2_->setUpdatesEnabled(false);
+    G2_->clearContents();
+    int filas = 0;
+    for (const Campo& c : campos) filas = std::max(filas, c.posicion + 1);
+    G2_->setRowCount(entrada.isEmpty() ? 0 : filas + 1);
+    G2_->setColumnWidth(0, 180);
+    G2_->setColumnWidth(1, std::max(G2_->width() - 180 - 20, 20));
+    for (int r = 0; r < G2_->rowCount(); ++r) {
+      for (int k = 0; k < 3; ++k) G2_->setItem(r, k, new QTableWidgetItem);
+      G2_->setRowHeight(r, kAltoFila);
+    }
+    bool invertida = false;
+    for (const Campo& c : entrada.isEmpty() ? std::vector<Campo>() : campos) {
+      const QString v = entrada.value(c.columna);
+      QString mostrado = v;
+      if (g == 8) {
+        if (v == E_ || (invertida && v == D_)) {
+          invertida = true;
+          mostrado = entrada.value(c.columna.mid(3));
+        }
+      } else if (c.tipo == 31 && g != 9) {
+        mostrado = fila_.value(c.columna);
+      }
+      celda(G2_, c, c.posicion, g, v, mostrado, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    G2_->setUpdatesEnabled(true);
+    QApplication::processEvents();
+  }
+
   // What the window shows, to compare with ours.
   QStringList vista() const {
     QStringList out;
@@ -560,60 +636,80 @@ private:
       t->setRowHeight(r, kAltoFila);
     }
     for (const Campo& c : campos) {
-      const int r = c.posicion;
-      QString texto = fila_.value(c.columna);
-      QFont fr = verdana(8), fd = verdana(8);
-      QTableWidgetItem* rotulo = t->item(r, 0);
-      QTableWidgetItem* dato = t->item(r, 1);
-      if (grupo == 0 && c.empresa) {
-        fd = verdana(9);
-        fr = verdana(10, true);
-      } else if (grupo == 0 && c.delegacion) {
-        fd = verdana(9);
-        fr = verdana(10);
-        dato->setForeground(colorDe(0x00C000));
-      } else if (c.tipo == 32 && editable_) {
-        fr = verdana(8, false, true);
-      }
-      switch (c.tipo) {
-        case 5: texto += QLatin1Char(' ') + readItem(c.descriptor, 14); break;
-        case 4:
-          dato->setIcon(iconos_.value(texto == QLatin1String("1") ? 0 : 1));
-          texto = QStringLiteral(" ");
-          break;
-        case 6: {
-          base::Date f;
-          if (texto.isEmpty() || !base::parseDate(texto, f) || (f.year() == 2200 && f.month() == 1 && f.day() == 1))
-            texto = QStringLiteral("00/00/0000");
-          else
-            texto = diaMes(f);
-          break;
-        }
-        case 7:
-        case 8:
-          fd.setUnderline(true);
-          dato->setForeground(colorDe(0xFF0000));
-          break;
-        default: break;
-      }
-      rotulo->setText(c.rotulo);
-      rotulo->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
-      rotulo->setFont(fr);
-      rotulo->setBackground(colorDe(colorRotulo_));
-      dato->setText(texto);
-      dato->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
-      dato->setFont(fd);
-      t->item(r, 2)->setText(c.descriptor);
-      const auto alto = [](const QFont& f, int ancho, const QString& s) {
-        if (s.isEmpty()) return 0;
-        const QFontMetrics fm(f);
-        return fm.boundingRect(QRect(0, 0, ancho, 100000), Qt::TextWordWrap, s).height() + 4;
-      };
-      int h = std::max({kAltoFila, alto(fr, t->columnWidth(0) - 4, c.rotulo), alto(fd, t->columnWidth(1) - 4, texto)});
-      if (c.tipo == 2) h = std::max(h, kAltoMemo);
-      t->setRowHeight(r, std::min(h, kAltoMaximo));
+      const QString v = fila_.value(c.columna);
+      celda(t, c, c.posicion, grupo, v, v, Qt::AlignRight | Qt::AlignTop);
     }
     t->setUpdatesEnabled(true);
+  }
+
+  // One field's row: caption, value as its type shows it (from v; mostrado
+  // is the text of a plain value), fonts, colours, height.
+  void celda(QTableWidget* t, const Campo& c, int r, int grupo, const QString& v, const QString& mostrado,
+             Qt::Alignment alineacion) {
+    QString texto = mostrado;
+    QFont fr = verdana(8), fd = verdana(8);
+    QTableWidgetItem* rotulo = t->item(r, 0);
+    QTableWidgetItem* dato = t->item(r, 1);
+    if (grupo == 0 && c.empresa) {
+      fd = verdana(9);
+      fr = verdana(10, true);
+    } else if (grupo == 0 && c.delegacion) {
+      fd = verdana(9);
+      fr = verdana(10);
+      dato->setForeground(colorDe(0x00C000));
+    } else if (c.tipo == 32 && editable_) {
+      fr = verdana(8, false, true);
+    }
+    switch (c.tipo) {
+      case 5: texto = v + QLatin1Char(' ') + readItem(c.descriptor, 14); break;
+      case 4:
+        dato->setIcon(iconos_.value(v == QLatin1String("1") ? 0 : 1));
+        texto = QStringLiteral(" ");
+        break;
+      case 6: {
+        base::Date f;
+        if (v.isEmpty() || (base::parseDate(v, f) && f.year() == 2200 && f.month() == 1 && f.day() == 1)) {
+          texto = QStringLiteral("00/00/0000");
+        } else if (base::parseDate(v, f)) {
+          const QDate hoy = QDate::currentDate();
+          if (diaMes(f) == diaMes(base::Date::today())) {
+            texto = diaMes(f);
+            fd.setBold(true);
+          } else {
+            const auto enAnno = [](int anno, int mes, int dia) {
+              return QDate::isValid(anno, mes, dia) ? QDate(anno, mes, dia) : QDate(anno, mes, dia - 1);
+            };
+            QDate siguiente = enAnno(hoy.year(), f.month(), f.day());
+            if (siguiente < hoy) siguiente = enAnno(hoy.year() + 1, f.month(), f.day());
+            texto = diaMes(f) + QStringLiteral("   ->  ") + QString::number(hoy.daysTo(siguiente)) +
+                    QStringLiteral(" Days");
+          }
+        }
+        break;
+      }
+      case 7:
+      case 8:
+        fd.setUnderline(true);
+        dato->setForeground(colorDe(0xFF0000));
+        break;
+      default: break;
+    }
+    rotulo->setText(c.rotulo);
+    rotulo->setTextAlignment(alineacion);
+    rotulo->setFont(fr);
+    rotulo->setBackground(colorDe(colorRotulo_));
+    dato->setText(texto);
+    dato->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    dato->setFont(fd);
+    t->item(r, 2)->setText(c.descriptor);
+    const auto alto = [](const QFont& f, int ancho, const QString& s) {
+      if (s.isEmpty()) return 0;
+      const QFontMetrics fm(f);
+      return fm.boundingRect(QRect(0, 0, ancho, 100000), Qt::TextWordWrap, s).height() + 4;
+    };
+    int h = std::max({kAltoFila, alto(fr, t->columnWidth(0) - 4, c.rotulo), alto(fd, t->columnWidth(1) - 4, texto)});
+    if (c.tipo == 2) h = std::max(h, kAltoMemo);
+    t->setRowHeight(r, std::min(h, kAltoMaximo));
   }
 
   QTreeWidgetItem* nodo(QTreeWidgetItem* padre, const QString& clave, const QString& texto, int imagen) {
@@ -630,6 +726,7 @@ private:
     static const int imagenEntrada[] = {-1, 1, 16, 19, 2, 8, 10, 14, 18, 6};
     T1_->clear();
     nodos_.clear();
+    grupoDe_.clear();
     for (const Grupo& g : grupos_) nodo(nullptr, g.clave, g.texto, imagenGrupo[g.numero] - 1);
     for (const Entradas& e : entradas_) {
       QTreeWidgetItem* padre = nodos_.value(QStringLiteral("P%1").arg(e.grupo));
@@ -647,8 +744,10 @@ private:
           clave = grupo + v + otra;
           texto = v + QStringLiteral(" <") + otra + QLatin1Char('>');
         }
-        if (QTreeWidgetItem* n = nodo(padre, clave, texto, imagenEntrada[e.grupo] - 1))
+        if (QTreeWidgetItem* n = nodo(padre, clave, texto, imagenEntrada[e.grupo] - 1)) {
           n->setForeground(0, colorDe(0x404040));
+          grupoDe_.insert(clave, e.grupo);
+        }
       });
     }
     QTreeWidgetItem* gestores = nodos_.value(QStringLiteral("P6"));
@@ -705,6 +804,7 @@ private:
   QLabel* imagen_ = nullptr;
   QList<QIcon> iconos_;
   QHash<QString, QTreeWidgetItem*> nodos_;
+  QHash<QString, int> grupoDe_;  // the group of each entry node
   QString textoPanel_;
 };
 
@@ -751,6 +851,20 @@ void abrirCliente(const QString& E, const QString& D) {
                                            db::dbOpenDynaset, {base::Variant(E), base::Variant(D)});
 }
 
+// The window's size and its controls' places, in pixels, for the plain one.
+QRect marcoDe(const clientwindow::VCliente& v, QHash<QString, QRect>& sitios) {
+  const std::pair<const ui::Control*, const char*> puestos[] = {
+      {&v.cmdBar, "cmdBar"}, {&v.G1, "G1"}, {&v.G2, "G2"}, {&v.T1, "T1"},
+      {&v.Info, "Info"},     {&v.InfoSegmento, "InfoSegmento"}, {&v.InfoPic, "InfoPic"}};
+  for (const auto& [c, n] : puestos) sitios.insert(QString::fromLatin1(n), rectangulo(*c));
+  return QRect(0, 0, v.Width() / 15, v.Height() / 15);
+}
+
+int colorRotulo() {
+  const base::Variant& c = foundation::app().Preferencias.ColorSeleccion;
+  return c.isNumber() ? int(c.toLong()) : 16773087;
+}
+
 // --- The window pair -------------------------------------------------------------------------
 
 void BM_OpenClientWindowAndClickEachGroup(benchmark::State& state) {
@@ -775,11 +889,7 @@ void BM_OpenClientWindowAndClickEachGroup(benchmark::State& state) {
       vistasNuestras = {vistaNuestra(v).join('\n')};
       grupos.clear();
       for (const ui::Node& n : v.T1.topLevelNodes()) grupos << n.Key();
-      marco = QRect(0, 0, v.Width() / 15, v.Height() / 15);
-      const std::pair<const ui::Control*, const char*> puestos[] = {
-          {&v.cmdBar, "cmdBar"}, {&v.G1, "G1"}, {&v.G2, "G2"}, {&v.T1, "T1"},
-          {&v.Info, "Info"},     {&v.InfoSegmento, "InfoSegmento"}, {&v.InfoPic, "InfoPic"}};
-      for (const auto& [c, n] : puestos) sitios.insert(QString::fromLatin1(n), rectangulo(*c));
+      marco = marcoDe(v, sitios);
       editable = v.Editable();
     }
     for (const QString& g : grupos) {
@@ -795,10 +905,8 @@ void BM_OpenClientWindowAndClickEachGroup(benchmark::State& state) {
   nuestro(true);
   nuestro(true);
 
-  const int colorRotulo =
-      s.Preferencias.ColorSeleccion.isNumber() ? int(s.Preferencias.ColorSeleccion.toLong()) : 16773087;
   sqlite3* h = abrirPlano(files::toHost(g_base));
-  VClientePlano plano(h, s.Perfil, editable, colorRotulo);
+  VClientePlano plano(h, s.Perfil, editable, colorRotulo());
   QStringList vistasPlanas;
   const auto suyo = [&](bool mirar) {
     plano.abrir(E, D, marco, sitios);
@@ -822,6 +930,57 @@ void BM_OpenClientWindowAndClickEachGroup(benchmark::State& state) {
   sqlite3_close(h);
 }
 
+
+// A click on each entry of the tree (contacts, alerts, mails, relations,
+// branches) on a window already open: each fills the second grid with the
+// entry's row.
+void BM_ClickEachEntry(benchmark::State& state) {
+  benchdatos::InicioPrograma inicio(kNombre);
+  inicio.Arrancar();
+  abrirCliente(kEmpresa, QStringLiteral("Central"));
+  const QString E = clientwindow::EmpresaActual(), D = clientwindow::DelegacionActual();
+  clientwindow::VCliente v;
+  v.Show();
+  QApplication::processEvents();
+  QStringList entradas;
+  for (const char* g : {"P1", "P2", "P3", "P8", "P9"})
+    for (const ui::Node& n : v.T1.Nodes(QString::fromLatin1(g)).childNodes()) entradas << n.Key();
+  QHash<QString, QRect> sitios;
+  const QRect marco = marcoDe(v, sitios);
+  sqlite3* h = abrirPlano(files::toHost(g_base));
+  VClientePlano plano(h, foundation::app().Perfil, v.Editable(), colorRotulo());
+  plano.abrir(E, D, marco, sitios);
+  // Plain entry nodes carry the same keys as ours.
+  for (const QString& k : entradas) {
+    v.T1.Nodes(k).setSelected(true);
+    v.T1_NodeClick();
+    QApplication::processEvents();
+    plano.clicEntrada(k);
+    if (!iguales(vistaNuestra(v), plano.vista(), QStringLiteral("entry ") + k)) {
+      state.SkipWithError("the two windows show different things");
+      plano.cerrar();
+      sqlite3_close(h);
+      return;
+    }
+  }
+  state.counters["entries"] = entradas.size();
+  benchdatos::medirParDePared(
+      state,
+      [&] {
+        for (const QString& k : entradas) {
+          v.T1.Nodes(k).setSelected(true);
+          v.T1_NodeClick();
+          QApplication::processEvents();
+        }
+      },
+      [&] {
+        for (const QString& k : entradas) plano.clicEntrada(k);
+      },
+      "clicks_ms");
+  plano.cerrar();
+  v.Unload();
+  sqlite3_close(h);
+}
 
 // --- The rename and the deletion -------------------------------------------------------------
 
@@ -988,6 +1147,7 @@ void BM_DeleteBranchOfThatCompany(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OpenClientWindowAndClickEachGroup)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ClickEachEntry)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RenameCompanyWithThreeBranches)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DeleteBranchOfThatCompany)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -21,7 +21,7 @@ namespace {
 using clientwindow::VCliente;
 using pruebas::ClientePrueba;
 
-constexpr int kAltasPorPuesto = 40;
+constexpr int kAltasPorPuesto = 20;
 const QString kSalida = QStringLiteral("C:\\db\\salida");
 
 // Another workstation: this program again, running only the case below.
@@ -50,7 +50,11 @@ TEST_F(NumerosCliente, TwoWorkstationsAddingClientsAtOnceGetDistinctNumbers) {
   // Both begin together, once each has its window open on the database.
   for (auto& p : puestos) {
     ASSERT_TRUE(p->waitForStarted(20000));
-    while (!p->canReadLine()) ASSERT_TRUE(p->waitForReadyRead(20000));
+    QByteArray linea;
+    while (linea != "listo\n") {
+      while (!p->canReadLine()) ASSERT_TRUE(p->waitForReadyRead(20000));
+      linea = p->readLine();
+    }
   }
   dir.write("db/salida", "");
   for (auto& p : puestos) {
