@@ -14,10 +14,11 @@
 // index serves (rowid breaking ties), reads its rowids in that order a page
 // at a time with the rows' values, as the cursor moves on: forward from the
 // first row (all of them for AddNew, those up to its match for a Find), and
-// for MoveLast or FindLast of an indexed order backward from the last row,
-// each side's pages bounded by the other side's first row (see kTailEnd); a
-// set in stored order reads the rest of its ids at once for MoveLast. The values of a row are read by a fetch
-// statement (the select list over the same FROM, chosen by those rowids) when
+// for MoveLast or FindLast backward from the last row, each side's pages
+// bounded by the other side's first row (see kTailEnd); the rows between
+// are counted only when a count or a position needs them. Once the code has
+// read some fields, pages and blocks read only the columns it has asked for.
+// The values of a row are read by a fetch statement (the select list over the same FROM, chosen by those rowids) when
 // a field is read; rows are fetched in small blocks inside one read
 // transaction and kept for 100 ms or until any write of this process.
 // A query that cannot be keyed (DISTINCT, grouping, UNION, a subquery in
