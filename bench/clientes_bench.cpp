@@ -202,18 +202,28 @@ QString empresaConDosDelegaciones() {
 // shown by plano_cliente in panes of the same size. Wall time.
 //   - keystrokes: "Empresa 0" ... "Empresa 044444", narrowing to one company;
 //   - broad letters: "E", "Em", "Emp", each matching every client (the list
-//     holds its first 69,000 companies).
-void tecleo(benchmark::State& state, const QStringList& prefijos);
+//     shows its first kPrimerasEntradas companies; before it was filled
+//     only as far as it shows, its first 69,000);
+//   - two branches: the whole name of a company with two branches, landing
+//     on it.
+// The texts are chosen once the program is started.
+void tecleo(benchmark::State& state, const std::function<QStringList()>& textos);
 
 void BM_PrefixSearchKeystrokes(benchmark::State& state) {
-  const QString nombre = QString::fromLatin1(benchdatos::kEmpresaElegida);
-  QStringList prefijos;
-  for (int n = int(nombre.indexOf(QLatin1Char(' '))) + 2; n <= nombre.size(); ++n) prefijos << nombre.left(n);
-  tecleo(state, prefijos);
+  tecleo(state, [] {
+    const QString nombre = QString::fromLatin1(benchdatos::kEmpresaElegida);
+    QStringList prefijos;
+    for (int n = int(nombre.indexOf(QLatin1Char(' '))) + 2; n <= nombre.size(); ++n) prefijos << nombre.left(n);
+    return prefijos;
+  });
 }
 
 void BM_PrefixSearchBroadLetters(benchmark::State& state) {
-  tecleo(state, {QStringLiteral("E"), QStringLiteral("Em"), QStringLiteral("Emp")});
+  tecleo(state, [] { return QStringList{QStringLiteral("E"), QStringLiteral("Em"), QStringLiteral("Emp")}; });
+}
+
+void BM_SearchLandsOnTwoBranches(benchmark::State& state) {
+  tecleo(state, [] { return QStringList{empresaConDosDelegaciones()}; });
 }
 
 // Switching between the two branches of one company on the window of the
@@ -291,10 +301,11 @@ struct PanelesPlanos {
   benchdatos::PanelesCliente paneles{G1, T1, T2, Tree, info, InfoBar, &ITree};
 };
 
-void tecleo(benchmark::State& state, const QStringList& prefijos) {
+void tecleo(benchmark::State& state, const std::function<QStringList()>& textos) {
   const QString base = benchdatos::PrepararPrograma(QStringLiteral("tecleo"));
   benchdatos::InicioPrograma inicio(QStringLiteral("tecleo"));
   mainwindow::VPrincipal& v = inicio.Arrancar();
+  const QStringList prefijos = textos();
   auto nuestro = [&] {
     for (const QString& p : prefijos) {
       v.C().setText(p);
@@ -313,14 +324,27 @@ void tecleo(benchmark::State& state, const QStringList& prefijos) {
   QStringList lEmpresa;
   auto buscarPlano = [&](const QString& p) {
     const db::PrefixRange r = db::CollationPrefixRange(p);
+    // The first entries the list shows, as ours reads them: the statement
+    // stepped until the entry after them, or its end.
     QStringList empresas;
-    conexion.paso("SELECT Empresa FROM Clientes WHERE Empresa >= ?1 AND Empresa < ?2 AND Empresa LIKE ?3 "
-                  "ORDER BY Empresa",
-                  {r.from, r.to, p + QLatin1Char('*')}, [&](sqlite3_stmt* st) {
-                    if (empresas.size() >= clients::kMaxEntradasBusqueda) return;
-                    const QString e = benchdatos::textoColumna(st, 0);
-                    if (empresas.isEmpty() || empresas.constLast() != e) empresas << e;
-                  });
+    {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(conexion.h,
+                         "SELECT Empresa FROM Clientes WHERE Empresa >= ?1 AND Empresa < ?2 AND Empresa LIKE ?3 "
+                         "ORDER BY Empresa",
+                         -1, &st, nullptr);
+      const QByteArray desde = r.from.toUtf8(), hasta = r.to.toUtf8(), patron = (p + QLatin1Char('*')).toUtf8();
+      sqlite3_bind_text(st, 1, desde.constData(), int(desde.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, 2, hasta.constData(), int(hasta.size()), SQLITE_STATIC);
+      sqlite3_bind_text(st, 3, patron.constData(), int(patron.size()), SQLITE_STATIC);
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString e = benchdatos::textoColumna(st, 0);
+        if (!empresas.isEmpty() && empresas.constLast() == e) continue;
+        if (empresas.size() >= clients::kPrimerasEntradas) break;
+        empresas << e;
+      }
+      sqlite3_finalize(st);
+    }
     C.clear();
     C.addItems(empresas);
     lEmpresa = empresas;
@@ -355,13 +379,13 @@ void tecleo(benchmark::State& state, const QStringList& prefijos) {
     v.C().setText(p);
     mainwindow::enlaces().BCliente();
     buscarPlano(p);
-    const int nuestras = v.LEmpresa().ListCount();
+    QStringList nuestras;
+    for (int i = 0; i < v.LEmpresa().ListCount(); ++i) nuestras << v.LEmpresa().List(i);
     benchdatos::PanelesCliente nuestros{v.G1, v.T1, v.T2, v.Tree, v.info, v.InfoBar, &v.ITree};
-    if (nuestras != lEmpresa.size() || v.LEmpresa().List(0) != lEmpresa.value(0) ||
-        !benchdatos::MismosPaneles(nuestros, planos.paneles)) {
+    if (nuestras != lEmpresa || !benchdatos::MismosPaneles(nuestros, planos.paneles)) {
       state.SkipWithError(QStringLiteral("%1: ours lists %2, plain %3, or the panes differ")
                               .arg(p)
-                              .arg(nuestras)
+                              .arg(nuestras.size())
                               .arg(lEmpresa.size())
                               .toStdString()
                               .c_str());
@@ -369,6 +393,7 @@ void tecleo(benchmark::State& state, const QStringList& prefijos) {
     }
   }
   state.counters["companies_first"] = v.LEmpresa().ListCount();
+  state.counters["branches_last"] = v.C2.ListCount();
   double ours = 0, theirs = 0;
   int rounds = 0;
   for (auto _ : state) {
@@ -444,6 +469,7 @@ void BM_ClientSwitchWholeChain(benchmark::State& state) {
 BENCHMARK(BM_ClientSwitchWholeChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrefixSearchKeystrokes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PrefixSearchBroadLetters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchLandsOnTwoBranches)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BranchSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {

@@ -16,8 +16,10 @@
 // "Aceptar" (every value read and checked, the entry written in one
 // transaction, the window closed). Plain: SELECT * of the entry by rowid, a
 // 19-row QTableWidget filled with caption and value (dates in the same
-// form, the documents cell its picture) and shown; for the save, an UPDATE
-// of the 19 columns by rowid in one transaction and the window closed.
+// form, the documents cell its picture) and shown; for the save, the same
+// cell changed to a text of its own, an UPDATE of the 19 columns by rowid in
+// one transaction and the window closed. Wall time, with each side's thread
+// processor time in the counters.
 #include "bench/firmagrande.h"
 #include "bench/tiempo.h"
 #include "designer/eregistros.h"
@@ -39,6 +41,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -91,7 +94,7 @@ qint64 prepararBase(const QString& base) {
                           "40000 + abs(random()) % 9000 + (abs(random()) % 86400) / 86400.0, printf('Concepto %%d', "
                           "abs(random()) % 1000000), 'No', '?'%3)")
                .arg(tabla, columnas, valores),
-           kEntradas - benchdatos::kFilasElegida);
+           kEntradas - benchdatos::FilasElegida());
   sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
   // The entry in the middle of the client's, by rowid.
   sqlite3_stmt* st = nullptr;
@@ -270,7 +273,40 @@ void editorPar(benchmark::State& state, bool guardando) {
   sqlite3* h = abrirPlano(pr.base);
   Plano plano(h, pr.clave);
 
+  // Each side's wall time (what the user waits, the commit's syncs
+  // included) and the thread's processor time of the same work.
+  struct Tiempo {
+    double pared = 0, hilo = 0;
+    void operator+=(const Tiempo& o) {
+      pared += o.pared;
+      hilo += o.hilo;
+    }
+  };
+  auto medir = [](const std::function<void()>& trabajo) {
+    const double hilo = benchdatos::segundosDeHilo();
+    Tiempo t;
+    t.pared = benchdatos::segundosDePared(trabajo);
+    t.hilo = benchdatos::segundosDeHilo() - hilo;
+    return t;
+  };
+
   int vuelta = 0;
+  // A save round: the same cell changed on each side to a text the entry
+  // does not hold yet (each side's own), so both really write the row; a
+  // value equal to the stored one would leave the file untouched and its
+  // commit would sync nothing.
+  auto rondaGuardar = [&](Tiempo& t, Tiempo& u) {
+    ++vuelta;
+    auto f = abrirNuestro(pr.clave);
+    f->Dat.setTextMatrix(kFilaCambiada, designer::kColValor, QStringLiteral("Nuestro %1").arg(vuelta));
+    t = medir([&] {
+      f->BAceptar_Click();
+      QApplication::processEvents();
+    });
+    if (f->Visible()) state.SkipWithError("the editor did not save");
+    plano.abrir();
+    u = medir([&] { plano.guardar(QStringLiteral("Plano %1").arg(vuelta), kFilaCambiada); });
+  };
   // The same warm-up on both sides: one untimed round each.
   {
     auto f = abrirNuestro(pr.clave);
@@ -280,38 +316,38 @@ void editorPar(benchmark::State& state, bool guardando) {
       state.SkipWithError("the two grids differ");
     f->Unload();
     plano.guardar(plano.valor(kFilaCambiada), kFilaCambiada);
+    if (guardando) {
+      Tiempo t, u;
+      rondaGuardar(t, u);
+    }
   }
 
-  double ours = 0, theirs = 0;
+  Tiempo ours, theirs;
   int rounds = 0;
   for (auto _ : state) {
-    double t = 0, u = 0;
+    Tiempo t, u;
     if (guardando) {
-      auto f = abrirNuestro(pr.clave);
-      f->Dat.setTextMatrix(kFilaCambiada, designer::kColValor, QStringLiteral("Cambio %1").arg(++vuelta));
-      t = benchdatos::segundos([&] {
-        f->BAceptar_Click();
-        QApplication::processEvents();
-      });
-      if (f->Visible()) state.SkipWithError("the editor did not save");
-      plano.abrir();
-      u = benchdatos::segundos([&] { plano.guardar(QStringLiteral("Cambio %1").arg(vuelta), kFilaCambiada); });
+      rondaGuardar(t, u);
     } else {
       std::unique_ptr<designer::ERegistros> f;
-      t = benchdatos::segundos([&] { f = abrirNuestro(pr.clave); });
+      t = medir([&] { f = abrirNuestro(pr.clave); });
       f->Unload();
-      u = benchdatos::segundos([&] { plano.abrir(); });
+      u = medir([&] { plano.abrir(); });
       plano.guardar(plano.valor(kFilaCambiada), kFilaCambiada);
     }
-    state.SetIterationTime(t);
+    state.SetIterationTime(t.pared);
     ours += t;
     theirs += u;
     ++rounds;
   }
   sqlite3_close(h);
-  state.counters["layer_ms"] = ours * 1000 / rounds;
-  state.counters["sqlite_ms"] = theirs * 1000 / rounds;
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  if (rounds == 0) return;
+  state.counters["layer_ms"] = ours.pared * 1000 / rounds;
+  state.counters["sqlite_ms"] = theirs.pared * 1000 / rounds;
+  state.counters["ratio"] = theirs.pared > 0 ? ours.pared / theirs.pared : 0;
+  state.counters["layer_cpu_ms"] = ours.hilo * 1000 / rounds;
+  state.counters["sqlite_cpu_ms"] = theirs.hilo * 1000 / rounds;
+  state.counters["cpu_ratio"] = theirs.hilo > 0 ? ours.hilo / theirs.hilo : 0;
 }
 
 void BM_OpenEntryOf100000(benchmark::State& state) { editorPar(state, false); }
@@ -320,7 +356,7 @@ void BM_SaveEntryOf100000(benchmark::State& state) { editorPar(state, true); }
 }  // namespace
 
 BENCHMARK(BM_OpenEntryOf100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_SaveEntryOf100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SaveEntryOf100000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
   g_carpeta = benchdatos::CarpetaBench(QStringLiteral("eregistros"));

@@ -14,10 +14,12 @@
 #include "platform/ui/driver.h"
 #include "schema/campos.h"
 #include "schema/fdbcheck.h"
+#include "schema/indices.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
@@ -36,16 +38,24 @@ namespace {
 // The mark of a finished build: the last table made. A firm without it was
 // cut short and is built again.
 const QString kMarca = QStringLiteral("FirmaGrandeLista");
-constexpr int kEmpresas = 88889;  // with a second branch for every eighth: 100,000 clients
 constexpr unsigned kSemilla = 20261215;
+constexpr int kTamanoComun = 100000;
+// Beside a complete firm, for those who wait for a build; never copied.
+const QString kFicheroLista = QStringLiteral("LISTA");
 
-QString carpetaFirma() { return CarpetaBench(QStringLiteral("firmagrande")); }
+QString carpetaFirma() {
+  const int n = ClientesFirma();
+  return CarpetaBench(n == kTamanoComun ? QStringLiteral("firmagrande") : QStringLiteral("firmagrande-%1").arg(n));
+}
 QString hostBase() { return carpetaFirma() + QStringLiteral("/Clientes.mdb"); }
 
 bool lista() {
   if (!QFile::exists(hostBase())) return false;
   db::Database d = db::OpenDatabase(RutaUnidad(hostBase()), true);
-  const bool hecha = d.TableDefs().contains(kMarca);
+  // A firm built before the schema job made the program's indexes lacks
+  // them, and would time scans the program no longer does: built again.
+  const bool hecha =
+      d.TableDefs().contains(kMarca) && d.IndexExists(schema::NombreIndicePrograma(QStringLiteral("Clientes")));
   d.Close();
   return hecha;
 }
@@ -119,12 +129,16 @@ struct Cliente {
 // neither an order by name nor one by branch is the order of the row ids.
 // The first row is the chosen client.
 std::vector<Cliente> clientes(std::mt19937& azar) {
+  const size_t total = size_t(ClientesFirma());
   std::vector<Cliente> out;
-  out.reserve(kClientesFirma);
-  for (int c = 0; c < kEmpresas; ++c) {
+  out.reserve(total);
+  // Every eighth company has two branches: 88,889 companies for 100,000
+  // clients; the last company's second branch is left out where the count
+  // asks for it.
+  for (int c = 0; out.size() < total; ++c) {
     const QByteArray empresa = QStringLiteral("Empresa %1").arg(c, 6, 10, QLatin1Char('0')).toUtf8();
     out.push_back({empresa, "Central"});
-    if (c % 8 == 7) out.push_back({empresa, "Norte"});
+    if (c % 8 == 7 && out.size() < total) out.push_back({empresa, "Norte"});
   }
   std::shuffle(out.begin(), out.end(), azar);
   // The chosen client is the first stored row: the one a start-up shows.
@@ -143,6 +157,10 @@ void rellenar(const QString& fichero, const std::vector<Columna>& colsClientes, 
   sqlite3* h = nullptr;
   sqlite3_open_v2(fichero.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
   db::detail::registerFunctions(h);
+  // A build cut short is built again, so the fill needs no journal and no
+  // waits for the disk; the cache holds what a million rows touch.
+  sqlite3_exec(h, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144", nullptr, nullptr,
+               nullptr);
   sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
 
   sqlite3_stmt* st = insercion(h, QStringLiteral("Clientes"), colsClientes);
@@ -166,8 +184,9 @@ void rellenar(const QString& fichero, const std::vector<Columna>& colsClientes, 
   std::uniform_int_distribution<int> dia(0, 7 * 365);
   std::uniform_int_distribution<int> cliente(0, int(todos.size()) - 1);
   std::uniform_int_distribution<int> apartado(0, int(apartados.size()) - 1);
-  for (int n = 0; n < kFilasFirma; ++n) {
-    const bool delElegido = n < kFilasElegida;
+  const int filas = FilasFirma(), filasElegido = FilasElegida();
+  for (int n = 0; n < filas; ++n) {
+    const bool delElegido = n < filasElegido;
     const Cliente& c = delElegido ? elegido : todos[size_t(cliente(azar))];
     const size_t a = delElegido ? 0 : size_t(apartado(azar));
     sqlite3_stmt* ins = inserciones[a];
@@ -195,7 +214,9 @@ void rellenar(const QString& fichero, const std::vector<Columna>& colsClientes, 
 void construir() {
   const QString obra = carpetaFirma() + QStringLiteral(".obra%1").arg(QCoreApplication::applicationPid());
   const QString base = obra + QStringLiteral("/Clientes.mdb");
-  std::fprintf(stderr, "Building %s ...\n", qPrintable(hostBase()));
+  std::fprintf(stderr, "Building %s (%d clients) ...\n", qPrintable(hostBase()), ClientesFirma());
+  QElapsedTimer reloj;
+  reloj.start();
   foundation::AppState& s = foundation::app();
   if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
   QDir(obra).removeRecursively();
@@ -224,15 +245,28 @@ void construir() {
   std::vector<std::vector<Columna>> cols;
   for (const QString& a : apartados) cols.push_back(columnas(s.BaseDatos, a));
   const std::vector<Columna> colsClientes = columnas(s.BaseDatos, QStringLiteral("Clientes"));
+  // The program's own indexes are made again by the check (mode 3 makes
+  // those missing): one sort after the fill instead of a random insert into
+  // each index for every row.
+  for (const QString& t : QStringList{QStringLiteral("Clientes"), QStringLiteral("SecSeg")} +
+                              QStringList(apartados.begin(), apartados.end()))
+    s.BaseDatos.DropIndex(schema::NombreIndicePrograma(t));
   s.BaseDatos.Close();
+  std::fprintf(stderr, "firmagrande: tables made (%.0f s)\n", reloj.elapsed() / 1000.0);
   rellenar(base, colsClientes, apartados, cols);
+  std::fprintf(stderr, "firmagrande: rows in (%.0f s)\n", reloj.elapsed() / 1000.0);
 
   w.CheckDB(3);
+  std::fprintf(stderr, "firmagrande: checked (%.0f s)\n", reloj.elapsed() / 1000.0);
   if (!s.BaseDatos.isOpen()) s.BaseDatos = db::OpenDatabase(s.RutaBase);
   db::TableDef marca = s.BaseDatos.CreateTableDef(kMarca);
   marca.Fields().Append(marca.CreateField(QStringLiteral("X"), db::dbText));
   s.BaseDatos.TableDefs().Append(marca);
   s.BaseDatos.Close();
+  QFile marcaLista(obra + QLatin1Char('/') + kFicheroLista);
+  if (marcaLista.open(QIODevice::WriteOnly))
+    marcaLista.write(QStringLiteral("%1 clients, %2 tab rows\n").arg(ClientesFirma()).arg(FilasFirma()).toUtf8());
+  marcaLista.close();
   if (!lista()) {
     QDir(carpetaFirma()).removeRecursively();  // one cut short
     if (QDir().rename(obra, carpetaFirma())) return;
@@ -241,6 +275,16 @@ void construir() {
 }
 
 }  // namespace
+
+int ClientesFirma() {
+  bool ok = false;
+  const int n = qEnvironmentVariableIntValue("VELNARIS_BENCH_CLIENTES", &ok);
+  return ok && n >= 50000 ? n : kTamanoComun;
+}
+
+int FilasFirma() { return ClientesFirma() * 10; }
+
+int FilasElegida() { return ClientesFirma() / 100; }
 
 QString RutaUnidad(const QString& host) { return files::toDrivePath(QFileInfo(host).absoluteFilePath()); }
 
@@ -253,6 +297,7 @@ QString CopiarFirmaGrande(const QString& carpeta) {
   const QString origen = FirmaGrande();
   QDir().mkpath(carpeta);
   for (const QString& f : QDir(origen).entryList(QDir::Files)) {
+    if (f == kFicheroLista) continue;
     const QString destino = QDir(carpeta).filePath(f);
     QFile(destino).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     QFile::remove(destino);

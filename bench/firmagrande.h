@@ -2,8 +2,11 @@
 // 100,000 clients and 1,000,000 tab rows, built once and kept, so that every
 // benchmark program measures the same data and none pays for building it.
 //
-// The firm (in $VELNARIS_BENCH_DIR/firmagrande, default
-// /tmp/velnaris-bench/firmagrande, as the database folder Veldb):
+// Its size: VELNARIS_BENCH_CLIENTES clients (default 100,000), ten tab rows
+// a client, one in a hundred of them the chosen client's. The default firm
+// is kept in $VELNARIS_BENCH_DIR/firmagrande (default
+// /tmp/velnaris-bench/firmagrande), another size in firmagrande-N (N the
+// number of clients), each as the database folder Veldb:
 //   - Clientes.mdb, made by the schema job as a new database is (modes 0 to
 //     2 on the standard profile), then filled with plain prepared inserts in
 //     one transaction, then checked once (mode 3), so every client has its
@@ -13,12 +16,12 @@
 // Clients: 88,889 companies "Empresa 000000" ... in random order relative
 // to the row id (an order by name is never the stored order); every eighth
 // company has a second branch "Norte" beside "Central", so the rows come to
-// kClientesFirma. Every Text field of the card holds a value.
+// ClientesFirma(). Every Text field of the card holds a value.
 //
 // Tab rows: the chosen client (kEmpresaElegida / kDelegacionElegida: the
 // first stored row, so the one a start-up shows, and neither the first nor
 // the last by name) has
-// kFilasElegida rows in the first tab of the first sector (table
+// FilasElegida() rows in the first tab of the first sector (table
 // kApartadoElegido). The other rows are spread over the 17 tabs of the
 // three sectors and over random clients, in random date order.
 //
@@ -37,15 +40,22 @@
 
 namespace benchdatos {
 
-inline constexpr int kClientesFirma = 100000;
-inline constexpr int kFilasFirma = 1000000;
-inline constexpr int kFilasElegida = 1000;
+// The firm's size: VELNARIS_BENCH_CLIENTES when it holds a number of at
+// least 50,000 (so the chosen company is among them), else 100,000.
+int ClientesFirma();
+// Its tab rows: ten a client (1,000,000 at the default size).
+int FilasFirma();
+// The chosen client's rows: one client in a hundred (1,000 at the default
+// size, 10,000 at 1,000,000 clients).
+int FilasElegida();
 inline const char kEmpresaElegida[] = "Empresa 044444";
 inline const char kDelegacionElegida[] = "Central";
 inline const char kApartadoElegido[] = "PresupuestosOf";
 
 // The host folder of the kept firm (its Clientes.mdb and PerfilReal.pfl),
-// built first when it is missing or was cut short (about a minute).
+// built first when it is missing, was cut short or lacks the program's
+// indexes (built by an older program). A complete firm also holds
+// the file LISTA (never copied), for those who wait for a build.
 QString FirmaGrande();
 
 // A fresh copy of the kept firm's files in the host folder carpeta (made

@@ -205,7 +205,7 @@ void BM_TabClickThousandRowsTwentyColumns(benchmark::State& state) {
   suyo();
   const int nuestras = RGrid.Rows() - 2;
   // The firm's random rows may give the chosen client a few more.
-  if (RGrid.Tag() != QLatin1String("2") || nuestras < benchdatos::kFilasElegida || plano.filas != nuestras ||
+  if (RGrid.Tag() != QLatin1String("2") || nuestras < benchdatos::FilasElegida() || plano.filas != nuestras ||
       plano.nivel != QLatin1String("2"))
     state.SkipWithError(QStringLiteral("rows: ours %1 (level %2), plain %3 (level %4)")
                             .arg(nuestras)

@@ -9,6 +9,7 @@
 #include "foundation/textos.h"
 #include "platform/base/date.h"
 #include "platform/base/text.h"
+#include "platform/base/variant.h"
 #include "platform/db/db.h"
 #include "platform/db/engine.h"
 #include "platform/ui/controls.h"
@@ -529,8 +530,13 @@ void ClientePlano::Actividad(ui::TreeView& Tree, ui::RichTextBox& info, ui::Prog
       const base::Date fecha(sqlite3_column_double(st, fechaCol));
       QString r;
       for (int c : resumen) {
-        // A number with the decimal comma of the firm's language.
-        QString v = c >= 0 && sqlite3_column_type(st, c) == SQLITE_FLOAT
+        // A date column's day number as a date; another number with the
+        // decimal comma of the firm's language.
+        const int tipo = c >= 0 ? sqlite3_column_type(st, c) : SQLITE_NULL;
+        const char* declarado = c >= 0 ? sqlite3_column_decltype(st, c) : nullptr;
+        QString v = (tipo == SQLITE_FLOAT || tipo == SQLITE_INTEGER) && declarado && std::strcmp(declarado, "DATETIME") == 0
+                        ? base::Variant(base::Date(sqlite3_column_double(st, c))).text()
+                    : tipo == SQLITE_FLOAT
                         ? QString::number(sqlite3_column_double(st, c), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','))
                         : textoColumna(st, c);
         const qsizetype cr = v.indexOf(QLatin1Char('\r'));
@@ -613,7 +619,10 @@ void ClientePlano::Apartados(ui::TreeView& T2, ui::ImageList* imagenes) {
 qint64 ClientePlano::Delegaciones(ui::ComboBox& C2, const QString& empresa) {
   QStringList delegaciones;
   qint64 primera = 0;
-  c_.paso("SELECT rowid, * FROM Clientes WHERE Empresa LIKE ?1 ORDER BY Empresa", {db::LikeLiteral(empresa)},
+  // The collation's equality is the case-only match the program's exact
+  // query makes, and the program's index on the company serves it: a good
+  // engineer does not scan the table with Like for a key.
+  c_.paso("SELECT rowid, * FROM Clientes WHERE Empresa = ?1 ORDER BY Empresa", {empresa},
           [&](sqlite3_stmt* st) {
             if (delegaciones.isEmpty()) primera = sqlite3_column_int64(st, 0);
             delegaciones << textoColumna(st, indice(st, QStringLiteral("Delegacion")));

@@ -180,7 +180,7 @@ void BM_FirstViewOfATabWithMovedDocumentPaths(benchmark::State& state) {
   nuestra();
   suya();
   const int nuestras = RGrid.Rows() - 2;
-  if (nuestras < benchdatos::kFilasElegida || filasPlanas != nuestras || documentos < 0)
+  if (nuestras < benchdatos::FilasElegida() || filasPlanas != nuestras || documentos < 0)
     state.SkipWithError(QStringLiteral("rows: ours %1, plain %2").arg(nuestras).arg(filasPlanas).toStdString().c_str());
 
   double ours = 0, theirs = 0;

@@ -27,4 +27,10 @@ double segundosDePared(const std::function<void()>& work);
 void medirPar(benchmark::State& state, const std::function<void()>& nuestro, const std::function<void()>& suyo,
               const char* contador, int pasos = 1);
 
+// The same in wall time (what a user waits, disk waits included), with
+// despues run untimed after each side's round (to put written data back).
+void medirParDePared(benchmark::State& state, const std::function<void()>& nuestro,
+                     const std::function<void()>& suyo, const char* contador, int pasos = 1,
+                     const std::function<void()>& despues = {});
+
 }  // namespace benchdatos

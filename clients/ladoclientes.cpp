@@ -22,7 +22,9 @@
 
 #include <QPoint>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace clients {
 
@@ -235,75 +237,201 @@ bool LadoClientes::buscarEmpresa(const QString& empresa) {
 
 // --- The company search ------------------------------------------------------
 
-void LadoClientes::BCliente() {
-  foundation::AppState& s = estado();
-  ui::ComboBox& C = c_.principal.C();
+// The entries of a company search, read from a set of the listed field and
+// the company alone (ConsultaSegura with those columns: the same rows, the
+// same order, the same access filter), in steps: the first screenfuls at the
+// search, the next as the result list asks for them. Rows of one company in a
+// row make one entry; at most kMaxEntradasBusqueda entries. No set stays open
+// between steps (a table a recordset reads cannot have its fields changed):
+// each step opens the query again and goes on after the last row it read,
+// found again by its identity, so rows others add or delete meanwhile before
+// it shift nothing.
+class LadoClientes::ListaEmpresas {
+public:
+  ListaEmpresas(LadoClientes& lado, QString sql, QString campo)
+      : lado_(lado), sql_(std::move(sql)), campo_(std::move(campo)), porEmpresa_(campo_ == kEmpresa) {}
+
+  // Reads up to n more entries into the lists; answers whether any came.
+  // A failure ends the list (reported).
+  bool leer(int n);
+  // No entry follows those read.
+  bool completa() const { return completa_; }
+  int entradas() const { return entradas_; }
+  // The last entry read sorts after every text that begins with texto (in
+  // the collation the set is ordered by): no later entry begins with it.
+  bool pasada(const QString& texto) const;
+
+private:
+  // Puts rs on the first row not read yet.
+  void seguir(db::Recordset& rs);
+
+  LadoClientes& lado_;
+  const QString sql_;
+  const QString campo_;
+  const bool porEmpresa_;
+  long filas_ = 0;         // rows read so far
+  qint64 ultimaFila_ = -1;  // the identity of the last one (-1: none known)
+  QString ultima_;         // its company
+  QString ultimoValor_;    // the last entry
+  int entradas_ = 0;
+  bool completa_ = false;
+};
+
+void LadoClientes::ListaEmpresas::seguir(db::Recordset& rs) {
+  if (filas_ == 0 || rs.EOF()) return;
+  rs.Move(filas_ - 1);
   base::ErrorTrap trap;
+  if (ultimaFila_ < 0 || (!rs.EOF() && trap.value([&] { return rs.RowId(); }, qint64(-1)) == ultimaFila_)) {
+    if (!rs.EOF()) rs.MoveNext();
+    return;
+  }
+  // Rows came or went before it since the last step: find it again.
+  rs.MoveFirst();
+  for (long n = 1; !rs.EOF(); rs.MoveNext(), ++n) {
+    if (trap.value([&] { return rs.RowId(); }, qint64(-1)) == ultimaFila_) {
+      filas_ = n;
+      rs.MoveNext();
+      return;
+    }
+  }
+  // Gone itself: on after as many rows as were read.
+  rs.MoveFirst();
+  rs.Move(filas_);
+}
+
+bool LadoClientes::ListaEmpresas::leer(int n) {
+  if (completa_ || n <= 0) return false;
+  QStringList valores, empresas;
+  ui::ProgressBar& barra = lado_.c_.InfoBar;
+  // A long read shows how far it has come.
+  const bool conBarra = n > 100;
+  int marcado = 0;
+  db::Recordset rs;
+  base::ErrorTrap trap;
+  trap.run([&] {
+    rs = estado().BaseDatos.OpenRecordset(sql_, db::dbOpenDynaset);
+    seguir(rs);
+    const db::Field valor = rs.Fields(campo_);
+    const db::Field empresa = rs.Fields(kEmpresa);
+    while (!rs.EOF() && entradas_ + valores.size() < kMaxEntradasBusqueda) {
+      const QString e = empresa.Value().text();
+      if (filas_ == 0 || e != ultima_) {
+        if (valores.size() >= n) break;
+        valores << (porEmpresa_ ? e : valor.Value().text());
+        empresas << e;
+        ultima_ = e;
+        if (conBarra && 100 * valores.size() / n > marcado) {
+          marcado = int(100 * valores.size() / n);
+          barra.setValue(std::min(marcado, 100));
+        }
+      }
+      ++filas_;
+      rs.MoveNext();
+    }
+    completa_ = rs.EOF() || entradas_ + valores.size() >= kMaxEntradasBusqueda;
+    // The identity of the last row read, to go on after it.
+    if (!completa_ && filas_ > 0) {
+      rs.MovePrevious();
+      base::ErrorTrap sinIdentidad;
+      ultimaFila_ = sinIdentidad.value([&] { return rs.RowId(); }, qint64(-1));
+    }
+  });
+  base::ErrorTrap cierre;
+  cierre.run([&] {
+    if (rs.isOpen()) rs.Close();
+  });
+  if (trap.failed()) {
+    completa_ = true;
+    lado_.informar({QStringLiteral("La lista de empresas quedó incompleta: %1.").arg(trap.description())});
+  }
+  if (conBarra) barra.setValue(0);
+  entradas_ += int(valores.size());
+  if (!valores.isEmpty()) ultimoValor_ = valores.constLast();
+  lado_.anadirEntradas(valores, empresas);
+  return !valores.isEmpty();
+}
+
+bool LadoClientes::ListaEmpresas::pasada(const QString& texto) const {
+  // Another field than the company may not be ordered as texts are.
+  if (!porEmpresa_ || entradas_ == 0) return false;
+  const db::PrefixRange rango = db::CollationPrefixRange(texto);
+  return rango.bounded && db::CollationCompare(ultimoValor_, rango.to) >= 0;
+}
+
+void LadoClientes::BCliente() {
+  ui::ComboBox& C = c_.principal.C();
 
   if (C.Text() == QLatin1String("*")) C.setText(QString());
   QString tabla, campo;
   if (!campoPrincipal(tabla, campo)) return;
   // "*" alone stays the whole list; any other text is a prefix that ignores accents.
   const QString prefijo = C.Text() == QLatin1String("*") ? C.Text() : patronSinAcentos(C.Text());
+  // RsClientes becomes the set of the whole rows (opening it reads none);
+  // the list reads the names alone, as far as it is seen.
   if (!buscar(foundation::ConsultaSegura(tabla, kSecSeg, campo, prefijo, QString(), QStringLiteral("0"), true, false)))
     return;
   delegacionesHalladas_.clear();
+  const QStringList columnas = campo == kEmpresa ? QStringList{kEmpresa} : QStringList{campo, kEmpresa};
+  auto lista = std::make_shared<ListaEmpresas>(
+      *this,
+      foundation::ConsultaSegura(tabla, kSecSeg, campo, prefijo, QString(), QStringLiteral("0"), true, false, columnas),
+      campo);
 
-  db::Recordset& rs = s.RsClientes;
-  QStringList valores, empresas;
-  trap.run([&] {
-    const db::Field valor = rs.Fields(campo);
-    const db::Field empresa = rs.Fields(kEmpresa);
-    // Rows read so far as the dynaset reports them; the bar moves only for
-    // larger results.
-    const long leidas = rs.RecordCount();
-    const int k = leidas > 100 ? int(leidas / 100) : 0;
-    int barra = 0;
-    c_.InfoBar.setValue(0);
-    QString ultima;
-    // Searching the company itself (the standard profile): one read a row.
-    const bool porEmpresa = campo == kEmpresa;
-    while (!rs.EOF() && valores.size() < kMaxEntradasBusqueda) {
-      const QString e = empresa.Value().text();
-      if (valores.isEmpty() || e != ultima) {
-        valores << (porEmpresa ? e : valor.Value().text());
-        empresas << e;
-        ultima = e;
-        if (rs.RecordCount() > 100) {
-          const int pos = int(std::lround(rs.PercentPosition()));
-          if (pos > k + barra) {
-            barra = pos;
-            c_.InfoBar.setValue(std::min(barra, 100));
-          }
-        }
-      }
-      rs.MoveNext();
-    }
-  });
-  if (trap.failed())
-    informar({QStringLiteral("La lista de empresas quedó incompleta: %1.").arg(trap.description())});
-  mostrarResultados(valores, empresas);
+  vaciarListas();
+  c_.InfoBar.setValue(0);
+  lista->leer(kPrimerasEntradas);
+  if (!lista->completa()) {
+    // The result list asks for the next entries as the user reaches them:
+    // as many again as it holds, at least four screenfuls.
+    ui::ListBox& verMucho = listaResultados();
+    std::function<void()>& mas = modoLista() ? verMucho.MoreEntries : C.MoreEntries;
+    mas = [lista, &mas] {
+      lista->leer(std::max(4 * kPrimerasEntradas, lista->entradas()));
+      if (lista->completa()) mas = nullptr;
+    };
+    listaEmpresas_ = lista;
+  }
+  terminarListas();
   c_.InfoBar.setValue(0);
   VerDelegaciones(false);
 }
 
-void LadoClientes::mostrarResultados(const QStringList& valores, const QStringList& empresas) {
+void LadoClientes::vaciarListas() {
   ui::ComboBox& C = c_.principal.C();
-  ui::ListBox& lEmpresa = c_.principal.LEmpresa();
   C.Clear();
-  lEmpresa.Clear();
+  c_.principal.LEmpresa().Clear();
+  listaResultados().MoreEntries = nullptr;
+  if (modoLista()) listaResultados().Clear();
+}
+
+void LadoClientes::anadirEntradas(const QStringList& valores, const QStringList& empresas) {
+  ui::ComboBox& C = c_.principal.C();
   if (modoLista()) {
-    ui::ListBox& verMucho = listaResultados();
-    verMucho.Clear();
-    if (!valores.isEmpty()) C.AddItem(valores.first());
-    verMucho.AddItems(valores);
+    if (C.ListCount() == 0 && !valores.isEmpty()) C.AddItem(valores.first());
+    listaResultados().AddItems(valores);
   } else {
     C.AddItems(valores);
   }
-  lEmpresa.AddItems(empresas);
+  c_.principal.LEmpresa().AddItems(empresas);
+}
+
+void LadoClientes::terminarListas() {
+  ui::ComboBox& C = c_.principal.C();
   base::ErrorTrap trap;
   trap.run([] { estado().RsClientes.MoveFirst(); });
   C.setText(C.List(0));
+}
+
+void LadoClientes::mostrarResultados(const QStringList& valores, const QStringList& empresas) {
+  vaciarListas();
+  anadirEntradas(valores, empresas);
+  terminarListas();
+}
+
+bool LadoClientes::leerHasta(const QString& texto) {
+  const std::shared_ptr<ListaEmpresas> lista = listaEmpresas_.lock();
+  if (!lista || lista->completa() || lista->pasada(texto)) return false;
+  return lista->leer(std::max(4 * kPrimerasEntradas, listaResultados().ListCount()));
 }
 
 // --- Picking a company -------------------------------------------------------
@@ -344,14 +472,17 @@ void LadoClientes::C_Change() {
   verMucho.setTag(QString());
   if (texto == verMucho.Text()) return;
   const QString buscado = plegarAcentos(texto).toUpper();
-  const int n = verMucho.ListCount();
-  for (int i = 0; i < n; ++i) {
-    if (plegarAcentos(verMucho.List(i).left(int(texto.size()))).toUpper() == buscado) {
-      // The tag is empty: this selection loads nothing.
-      verMucho.setListIndex(i);
-      return;
+  int i = 0;
+  do {
+    for (const int n = verMucho.ListCount(); i < n; ++i) {
+      if (plegarAcentos(verMucho.List(i).left(int(texto.size()))).toUpper() == buscado) {
+        // The tag is empty: this selection loads nothing.
+        verMucho.setListIndex(i);
+        return;
+      }
     }
-  }
+    // Not among the entries read so far: read on while one may begin so.
+  } while (leerHasta(texto));
 }
 
 void LadoClientes::C_GotFocus() {

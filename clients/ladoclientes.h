@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace foundation {
 class VentanaPrincipal;
@@ -72,6 +73,9 @@ struct ControlesClientes {
 // The most entries the company search and the search by another field list.
 inline constexpr int kMaxEntradasBusqueda = 69000;
 inline constexpr int kMaxEntradasOtrosCampos = 30000;
+// The company search lists its first entries at once and the others as the
+// user reaches them (scrolling, paging, typing in the extended list).
+inline constexpr int kPrimerasEntradas = 100;
 
 class LadoClientes {
 public:
@@ -157,6 +161,20 @@ private:
   // extended list mode) with their keys in LEmpresa; RsClientes back on its
   // first row and C showing entry 0.
   void mostrarResultados(const QStringList& valores, const QStringList& empresas);
+  // The steps of mostrarResultados: the lists emptied; entries added at the
+  // end (in the extended list mode C holds the first one only); RsClientes
+  // on its first row and C showing entry 0.
+  void vaciarListas();
+  void anadirEntradas(const QStringList& valores, const QStringList& empresas);
+  void terminarListas();
+  // The company search's list, read as far as the user reaches it: owned by
+  // the result list's MoreEntries (so a list filled anew drops it), seen
+  // here while it lasts.
+  class ListaEmpresas;
+  std::weak_ptr<ListaEmpresas> listaEmpresas_;
+  // In the extended list: reads on until an entry begins with the text, or
+  // no entry can; answers whether the list may now hold one.
+  bool leerHasta(const QString& texto);
   // reabrir, and message 3 when nothing is found; answers whether rows came.
   bool buscar(const QString& sql);
 

@@ -221,6 +221,15 @@ void VCliente::NuevoCliente(bool sede) {
 
 // --- Client deletion ----------------------------------------------------------------
 
+void VCliente::BorrarFilasCliente(const QString& E, const QString& D, QString& paso) {
+  const db::Params clave = {base::Variant(E), base::Variant(D)};
+  enCadaLugar(paso, [&](db::Database& base, const LugarClave& l) {
+    base.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                     .arg(TablaSql(l.tabla), ColumnaSql(l.tabla, l.colEmpresa), ColumnaSql(l.tabla, l.colDelegacion)),
+                 clave);
+  });
+}
+
 void VCliente::BorrarCliente() {
   foundation::AppState& s = st();
   if (!Permitido(s.GestorActual.PermBorrar, true)) return;
@@ -234,14 +243,7 @@ void VCliente::BorrarCliente() {
   setEnabled(false);
   QString paso;
   base::ErrorTrap trap;
-  const bool hecho = trap.run([&] {
-    const db::Params clave = {base::Variant(E), base::Variant(D)};
-    enCadaLugar(paso, [&](db::Database& base, const LugarClave& l) {
-      base.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-                       .arg(TablaSql(l.tabla), ColumnaSql(l.tabla, l.colEmpresa), ColumnaSql(l.tabla, l.colDelegacion)),
-                   clave);
-    });
-  });
+  const bool hecho = trap.run([&] { BorrarFilasCliente(E, D, paso); });
   setEnabled(true);
   Ocupado = false;
   Info.setValue(0);

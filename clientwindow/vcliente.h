@@ -205,6 +205,10 @@ public:
   // --- Commands -------------------------------------------------------------
   void NuevoCliente(bool sede);
   void BorrarCliente();
+  // The deletion's work, without asking: every row of the client (E, D) in
+  // every table that holds its key, in one transaction; a failure rolls
+  // everything back and is raised, paso naming the table it stopped at.
+  void BorrarFilasCliente(const QString& E, const QString& D, QString& paso);
   void BorrarCampo();
   // NEW and PROPERTIES: the field designer on the selected row's field (a new
   // field placed there); PROPERTIESSEG: on the tree's selected group.

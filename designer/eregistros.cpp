@@ -339,10 +339,15 @@ void ERegistros::Form_Resize() {
 
 void ERegistros::Form_Unload(int&) {
   AppState& s = app();
-  s.PosVentana.PosEditor(0) = Left();
-  s.PosVentana.PosEditor(1) = Top();
-  s.PosVentana.PosEditor(2) = Height();
-  GuardarPreferencias(kGuardarPosiciones);
+  // The positions file is written only when the editor was moved or sized:
+  // closing it where it opened leaves the file as it is.
+  if (s.PosVentana.PosEditor(0) != Left() || s.PosVentana.PosEditor(1) != Top() ||
+      s.PosVentana.PosEditor(2) != Height()) {
+    s.PosVentana.PosEditor(0) = Left();
+    s.PosVentana.PosEditor(1) = Top();
+    s.PosVentana.PosEditor(2) = Height();
+    GuardarPreferencias(kGuardarPosiciones);
+  }
   base::ErrorTrap trap;
   trap.run([&] {
     if (registro_.isOpen()) registro_.Close();
@@ -375,31 +380,25 @@ bool ERegistros::guardar() {
   const QString tabla = tab.tabla();
   if (s.VPrincipal) s.VPrincipal->OutlookCheck().setTag(QStringLiteral("0"));
 
-  // The stored entry as it is now (an edited one), to compare with.
-  db::Recordset rs;
-  {
+  // An edited entry is written through the set the editor opened it with
+  // (by its key); a new one is added through an empty set of the table.
+  db::Recordset rs = registro_;
+  if (EsNuevo) {
     base::ErrorTrap trap;
-    if (!trap.run([&] { rs = abrirPorClave(tabla, EsNuevo ? -1 : *apertura.clave); })) {
+    if (!trap.run([&] { rs = abrirPorClave(tabla, -1); })) {
       avisar(QStringLiteral("No es posible guardar el registro: ") + trap.description());
       return false;
     }
   }
-  if (!EsNuevo && rs.BOF() && rs.EOF()) {
-    registroPerdido_ = true;
-    avisar(QString::fromUtf8(kRegistroPerdido));
-    return false;
-  }
-  auto guardado = [&](const QString& campo) {
-    base::ErrorTrap trap;
-    return EsNuevo ? base::Variant::null() : trap.value([&] { return rs[campo].Value(); }, base::Variant::null());
-  };
   auto tieneCampo = [&](const QString& campo) { return rs.Fields().contains(campo); };
 
   // Every value read and checked first.
   QList<Valor> valores;
   base::Variant fechaNuevaRegistro, fechaGuardadaRegistro;
+  QString campoFecha;
   struct Agenda {
     int fila;
+    QString campo;
     base::Date nueva;
     base::Variant guardada;
   };
@@ -446,9 +445,9 @@ bool ERegistros::guardar() {
         valores.push_back({campo, base::Variant(d)});
         if (campo.compare(QLatin1String("Fecha"), Qt::CaseInsensitive) == 0) {
           fechaNuevaRegistro = base::Variant(d);
-          fechaGuardadaRegistro = guardado(campo);
+          campoFecha = campo;
         }
-        if (col.esAgenda()) agenda.push_back({i, d, guardado(campo)});
+        if (col.esAgenda()) agenda.push_back({i, campo, d, base::Variant::null()});
         break;
       }
       case tipo_columna::Anual: {
@@ -466,7 +465,10 @@ bool ERegistros::guardar() {
     }
   }
 
-  // The entry written, in one transaction with the codes it takes.
+  // The entry written, in one transaction with the codes it takes. An
+  // edited entry's stored dates, which its calendar items are found by, are
+  // read inside it, after Edit: as they are now, and nobody can change them
+  // before the commit.
   qint64 clave = EsNuevo ? -1 : *apertura.clave;
   {
     base::ErrorTrap trap;
@@ -478,6 +480,12 @@ bool ERegistros::guardar() {
         rs[QStringLiteral("Delegacion")].setValue(editores.delegacion);
       } else {
         rs.Edit();
+        auto guardado = [&](const QString& campo) {
+          base::ErrorTrap lectura;
+          return lectura.value([&] { return rs[campo].Value(); }, base::Variant::null());
+        };
+        if (!campoFecha.isEmpty()) fechaGuardadaRegistro = guardado(campoFecha);
+        for (Agenda& a : agenda) a.guardada = guardado(a.campo);
       }
       for (const Valor& v : valores) {
         base::Variant valor = v.valor;
@@ -496,8 +504,14 @@ bool ERegistros::guardar() {
       cancelar.run([&] {
         if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
       });
-      avisar(QStringLiteral("No es posible guardar el registro: ") +
-             (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description()));
+      if (!EsNuevo && trap.number() == 3167) {
+        // Deleted by another workstation since the editor opened it.
+        registroPerdido_ = true;
+        avisar(QString::fromUtf8(kRegistroPerdido));
+      } else {
+        avisar(QStringLiteral("No es posible guardar el registro: ") +
+               (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description()));
+      }
       return false;
     }
   }

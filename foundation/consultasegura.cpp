@@ -143,6 +143,12 @@ QString rangoEmpresa(const QString& columna, const QString& campo, const QString
 QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
                        const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
                        bool exacto) {
+  return ConsultaSegura(tabla, tablaUnida, campo, valor, delegacion, top, ordenar, exacto, QStringList());
+}
+
+QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
+                       const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
+                       bool exacto, const QStringList& columnas) {
   const AppState& s = app();
   const bool nivel3 = base::Trim(s.NivelSeguridad()) == QLatin1String("3");
   const bool soloPropios = nivel3 && s.GestorActual.SoloPropios == 1;
@@ -161,6 +167,13 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
   };
 
   Nombres nombre;
+  // The select list: every column, or the ones asked for.
+  auto seleccion = [&](const QString& tablaColumnas) {
+    if (columnas.isEmpty()) return tablaColumnas.isEmpty() ? QStringLiteral("*") : nombre(tablaColumnas) + QStringLiteral(".*");
+    QStringList lista;
+    for (const QString& c : columnas) lista << (tablaColumnas.isEmpty() ? nombre(c) : nombre(tablaColumnas, c));
+    return lista.join(QStringLiteral(", "));
+  };
   QStringList partes{QStringLiteral("SELECT")};
   auto anadir = [&](const QString& parte) {
     if (!parte.isEmpty()) partes << parte;
@@ -170,7 +183,7 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
     const QString condicion = condicionGestor(s, base::Trim(s.GestorActual.Nombre.value));
     anadir(QStringLiteral("DISTINCTROW"));
     anadir(tope);
-    anadir(nombre(tabla) + QStringLiteral(".*"));
+    anadir(seleccion(tabla));
     anadir(QStringLiteral("FROM ") + nombre(tabla) + QStringLiteral(" INNER JOIN ") + nombre(tablaUnida));
     anadir(QStringLiteral("ON ") + nombre(tablaUnida, QStringLiteral("Empresa")) + QStringLiteral(" = ") +
            nombre(tabla, QStringLiteral("Empresa")) + QStringLiteral(" and ") +
@@ -197,7 +210,7 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
     if (!nivel3 && buscado == QLatin1String("*")) buscado.clear();
     anadir(distinto);
     anadir(tope);
-    anadir(QStringLiteral("* FROM ") + nombre(tabla));
+    anadir(seleccion(QString()) + QStringLiteral(" FROM ") + nombre(tabla));
     const QString rango = rangoEmpresa(nombre(campo), campo, buscado, exacto);
     anadir(QStringLiteral("Where ") + (rango.isEmpty() ? QString() : rango + QStringLiteral(" and ")) +
            nombre(campo) + QStringLiteral(" Like ") + patron(buscado));
@@ -205,12 +218,12 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
   } else if (nivel3) {
     anadir(distinto);
     anadir(tope);
-    anadir(QStringLiteral("* FROM [Clientes]"));
+    anadir(seleccion(QString()) + QStringLiteral(" FROM [Clientes]"));
     if (!campo.isEmpty() && ordenar) anadir(QStringLiteral("ORDER BY ") + nombre(campo) + QStringLiteral(" ASC"));
   } else {
     anadir(distinto);
     anadir(tope);
-    anadir(QStringLiteral("* FROM ") + nombre(tabla));
+    anadir(seleccion(QString()) + QStringLiteral(" FROM ") + nombre(tabla));
   }
 
   if (!nombre.valido()) return kConsultaRechazada;

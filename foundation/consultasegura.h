@@ -45,11 +45,20 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace foundation {
 
 QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
                        const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
                        bool exacto);
+
+// The same rows in the same order, with only the given columns of tabla in
+// the select list instead of every column (bracketed like the other names;
+// in the restricted form qualified by tabla): for a list that needs a name or
+// two of each row, not whole rows. No columns: the text above.
+QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
+                       const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
+                       bool exacto, const QStringList& columnas);
 
 }  // namespace foundation

@@ -11,15 +11,23 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
+
 namespace sectors {
 
 namespace {
 
-// The identities live on the grid's widget: they go with the grid.
+// The identities live on the grid's widget: they go with the grid. The
+// property holds the one list that the fill writes into row by row: a list
+// copied out of the property and stored back for every row made a fill of
+// n rows cost n² copies.
 constexpr const char* kPropiedad = "velnarisClavesFilas";
+using Claves = std::shared_ptr<QList<qint64>>;
 
 QList<qint64> claves(const ui::RecordGrid& RGrid) {
-  return RGrid.widget() ? RGrid.widget()->property(kPropiedad).value<QList<qint64>>() : QList<qint64>();
+  if (!RGrid.widget()) return {};
+  const Claves lista = RGrid.widget()->property(kPropiedad).value<Claves>();
+  return lista ? *lista : QList<qint64>();
 }
 
 }  // namespace
@@ -32,10 +40,13 @@ void ApuntarClave(ui::RecordGrid& RGrid, int fila, const db::Recordset& rs) {
   if (!RGrid.widget() || fila < 0) return;
   base::ErrorTrap trap;
   const qint64 clave = trap.value([&] { return rs.RowId(); }, qint64(-1));
-  QList<qint64> lista = claves(RGrid);
-  while (lista.size() <= fila) lista.append(-1);
-  lista[fila] = clave;
-  RGrid.widget()->setProperty(kPropiedad, QVariant::fromValue(lista));
+  Claves lista = RGrid.widget()->property(kPropiedad).value<Claves>();
+  if (!lista) {
+    lista = std::make_shared<QList<qint64>>();
+    RGrid.widget()->setProperty(kPropiedad, QVariant::fromValue(lista));
+  }
+  while (lista->size() <= fila) lista->append(-1);
+  (*lista)[fila] = clave;
 }
 
 std::optional<qint64> ClaveFila(const ui::RecordGrid& RGrid, int fila) {

@@ -125,6 +125,14 @@ struct Relleno {
       it = parametros.insert(clave, foundation::LeerDato(s.Perfil.ParamColumnas(sector, apartado, c), item));
     return *it;
   }
+  // A parameter read as a number, as often as every cell asks.
+  QHash<int, int> numeros;
+  int numeroParam(int c, int item) {
+    const int clave = c * 64 + item;
+    auto it = numeros.find(clave);
+    if (it == numeros.end()) it = numeros.insert(clave, numero(param(c, item)));
+    return *it;
+  }
 
   // Shows the value of column c in the current cell.
   void mostrar(int c, const base::Variant& valor) {
@@ -134,7 +142,7 @@ struct Relleno {
       if (fecha.second() == 1) {
         RGrid.setCellFontStrikeThrough(true);
         RGrid.setCellForeColor(kGris);
-      } else if (numero(param(c, 2)) == 1 && fecha < base::Date::now()) {
+      } else if (numeroParam(c, 2) == 1 && fecha < base::Date::now()) {
         RGrid.setCellForeColor(kMarron);
       }
       RGrid.setText(fecha.general());
@@ -153,7 +161,7 @@ struct Relleno {
       QString texto = param(c, 6) == QLatin1String("1") ? param(c, 7) + base::Format(valor, QStringLiteral("000000"))
                                                         : valor.toString();
       texto += param(c, 3);
-      if (numero(param(c, 2)) == 1) texto += s.PreferenciasBase.Symbolo;
+      if (numeroParam(c, 2) == 1) texto += s.PreferenciasBase.Symbolo;
       RGrid.setText(texto);
       break;
     }
@@ -171,7 +179,7 @@ struct Relleno {
         RGrid.setCellPicture(imagen(SinDocumento));
         break;
       }
-      const int icono = numero(param(c, 4));
+      const int icono = numeroParam(c, 4);
       if (icono == 0) {
         RGrid.setCellPicture(imagen(iconoDocumento(ruta)));
         RGrid.setCellForeColor(kBlanco);
@@ -179,7 +187,7 @@ struct Relleno {
         RGrid.setCellPicture(imagen(icono));
       }
       // What ControlDocumento answers, from the value read for the cell.
-      const RutaDocumento nueva = numero(param(c, 1)) == 0
+      const RutaDocumento nueva = numeroParam(c, 1) == 0
                                       ? RutaDocumento{ruta, false}
                                       : ReubicarDocumento(ruta, s.CarpetaDocumentos, &ficheros);
       if (nueva.guardar)
@@ -196,7 +204,7 @@ struct Relleno {
   // join the first level's cell, one line each.
   void lista(int c, const QString& valor) {
     const QString nivel = param(c, 3);
-    if (numero(param(c, 8)) != 1 || nivel.isEmpty()) {
+    if (numeroParam(c, 8) != 1 || nivel.isEmpty()) {
       RGrid.setText(valor);
       return;
     }
@@ -363,7 +371,11 @@ bool FicherosPresentes::existe(const QString& ruta) {
   const QString carpeta = files::folderOf(ruta);
   const QString nombre = files::fileNameOf(ruta);
   if (carpeta.isEmpty() || nombre.isEmpty()) return files::fileExists(ruta);
-  const QString clave = carpeta.toCaseFolded();
+  if (carpeta != ultimaCarpeta_) {
+    ultimaCarpeta_ = carpeta;
+    ultimaClave_ = carpeta.toCaseFolded();
+  }
+  const QString& clave = ultimaClave_;
   auto it = carpetas_.find(clave);
   if (it == carpetas_.end()) {
     Carpeta nueva;

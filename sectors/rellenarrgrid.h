@@ -79,6 +79,10 @@ private:
     QSet<QString> nombres;  // case-folded
   };
   QHash<QString, Carpeta> carpetas_;
+  // The last folder asked about and its key: a grid's paths mostly share
+  // folders, and folding the folder's name for each path cost more than
+  // the lookup.
+  QString ultimaCarpeta_, ultimaClave_;
 };
 
 RutaDocumento ReubicarDocumento(const QString& guardada, const QString& carpetaDocumentos,

@@ -662,9 +662,113 @@ void DatabaseImpl::close() {
     bumpWriteEpoch();
   }
   transLevel = 0;
+  dropKept();
+  for (sqlite3_stmt** s : {&schemaVersion_, &begin_, &commit_}) {
+    sqlite3_finalize(*s);
+    *s = nullptr;
+  }
+  descriptions.clear();
+  servedOrders.clear();
   sqlite3_close_v2(db_);
   db_ = nullptr;
   hold_.close();
+}
+
+// Statements kept per text, and in all: enough for the sets a window keeps
+// open and the ones it opens again and again.
+constexpr size_t kKeptPerText = 4;
+constexpr size_t kMostKept = 128;
+
+Statement DatabaseImpl::statement(const QString& sql, Context context) {
+  checkOpen();
+  const QByteArray text = sql.toUtf8();
+  const auto it = kept_.find(text);
+  if (it != kept_.end() && !it->second.empty()) {
+    sqlite3_stmt* s = it->second.back();
+    it->second.pop_back();
+    --keptCount_;
+    return Statement(db_, s, context);
+  }
+  sqlite3_stmt* s = nullptr;
+  const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &s, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(s);
+    raiseSqlite(db_, rc, context, sql);
+  }
+  return Statement(db_, s, context);
+}
+
+void DatabaseImpl::recycle(Statement& st) {
+  sqlite3_stmt* s = st.release();
+  if (!s) return;
+  if (!db_ || sqlite3_db_handle(s) != db_) {
+    sqlite3_finalize(s);
+    return;
+  }
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  if (keptCount_ >= kMostKept) dropKept();
+  std::vector<sqlite3_stmt*>& list = kept_[QByteArray(sqlite3_sql(s))];
+  if (list.size() >= kKeptPerText) {
+    sqlite3_finalize(s);
+    return;
+  }
+  list.push_back(s);
+  ++keptCount_;
+}
+
+void DatabaseImpl::dropKept() {
+  for (auto& entry : kept_)
+    for (sqlite3_stmt* s : entry.second) sqlite3_finalize(s);
+  kept_.clear();
+  keptCount_ = 0;
+}
+
+void DatabaseImpl::checkSchema() {
+  checkOpen();
+  if (!schemaVersion_ && sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &schemaVersion_, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(schemaVersion_);
+    schemaVersion_ = nullptr;
+  }
+  // A version that cannot be read (the file busy past the timeout) counts as
+  // a change: nothing kept is trusted then.
+  qint64 version = -1;
+  if (schemaVersion_ && sqlite3_step(schemaVersion_) == SQLITE_ROW) version = sqlite3_column_int64(schemaVersion_, 0);
+  if (schemaVersion_) sqlite3_reset(schemaVersion_);
+  if (version >= 0 && version == keptVersion_ && keptEpoch_ == schemaEpoch()) return;
+  // The connection learns of another program's change only when a statement
+  // that uses the schema runs (the version's own pragma does not): before
+  // that, a statement prepared now would still see the old tables.
+  if (version != keptVersion_) sqlite3_exec(db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+  dropKept();
+  descriptions.clear();
+  servedOrders.clear();
+  keptVersion_ = version;
+  keptEpoch_ = schemaEpoch();
+}
+
+bool DatabaseImpl::beginRead() {
+  if (!db_ || sqlite3_get_autocommit(db_) == 0) return false;
+  if (!begin_ && sqlite3_prepare_v2(db_, "BEGIN", -1, &begin_, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(begin_);
+    begin_ = nullptr;
+    return false;
+  }
+  const bool begun = sqlite3_step(begin_) == SQLITE_DONE;
+  sqlite3_reset(begin_);
+  return begun;
+}
+
+void DatabaseImpl::endRead() {
+  if (!db_ || sqlite3_get_autocommit(db_) != 0) return;
+  if (!commit_ && sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(commit_);
+    commit_ = nullptr;
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    return;
+  }
+  sqlite3_step(commit_);
+  sqlite3_reset(commit_);
 }
 
 void DatabaseImpl::checkOpen() const {

@@ -30,6 +30,8 @@ class Statement {
 public:
   Statement() = default;
   Statement(sqlite3* db, const QString& sql, Context context);
+  // Takes over a statement already prepared on db.
+  Statement(sqlite3* db, sqlite3_stmt* prepared, Context context) : db_(db), stmt_(prepared), context_(context) {}
   ~Statement();
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&& other) noexcept;
@@ -45,6 +47,12 @@ public:
   // Binds the values in order; 3061 when fewer than the statement's markers.
   void bindAll(const Params& params);
   int columns() const { return sqlite3_column_count(stmt_); }
+  // Gives up the statement without finalizing it; this one is left empty.
+  sqlite3_stmt* release() {
+    sqlite3_stmt* s = stmt_;
+    stmt_ = nullptr;
+    return s;
+  }
 
 private:
   sqlite3* db_ = nullptr;
@@ -100,6 +108,10 @@ public:
   virtual void closeNow() = 0;
 };
 
+// What a recordset learns of a statement's columns, kept per connection
+// (defined where recordsets are made).
+struct Description;
+
 class DatabaseImpl {
 public:
   ~DatabaseImpl();
@@ -111,12 +123,29 @@ public:
   void setTimeout(int seconds);
   void attach(const std::shared_ptr<Closable>& item);
 
+  // Statements prepared on this connection are kept after use, by their
+  // text, and handed out again instead of preparing the text once more; a
+  // statement comes back reset, without bindings. The kept statements, the
+  // column descriptions and the served orders below hold while the schema is
+  // the one they were made for: checkSchema, called at every recordset open
+  // inside its read, drops them all when this process changed any schema or
+  // the file's schema version moved (another program added or dropped an
+  // index or a column).
+  Statement statement(const QString& sql, Context context);
+  // Keeps st for its text (or finalizes it when enough are kept); st is left empty.
+  void recycle(Statement& st);
+  void checkSchema();
+  std::map<QByteArray, std::shared_ptr<const Description>> descriptions;
+  // A read transaction when none is open (so several statements take the
+  // file's lock once): true when this call began it, and then endRead ends it.
+  bool beginRead();
+  void endRead();
+
   QString name;
   QString host;
   // Orders of a statement an index serves in both directions (from its
-  // query plans), as this process's schema was when they were asked.
+  // query plans), as the schema was when they were asked (see checkSchema).
   std::map<QString, bool> servedOrders;
-  quint64 servedEpoch = 0;
   int timeout = 60;
   int transLevel = 0;
   long affected = 0;
@@ -127,6 +156,14 @@ private:
   // replaces the file under it (SQLite's own locks last only a transaction).
   files::SharedHold hold_;
   std::vector<std::weak_ptr<Closable>> items_;
+  std::map<QByteArray, std::vector<sqlite3_stmt*>> kept_;
+  size_t keptCount_ = 0;
+  quint64 keptEpoch_ = 0;      // this process's schema epoch they were made for
+  qint64 keptVersion_ = -1;    // the file's schema version
+  sqlite3_stmt* schemaVersion_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  void dropKept();
 };
 
 // Whether the text holds any of the ASCII characters of chars.

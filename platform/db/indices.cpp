@@ -89,6 +89,8 @@ PrefixRange CollationPrefixRange(const QString& prefix) {
   return range;
 }
 
+int CollationCompare(const QString& a, const QString& b) { return detail::compareTexts(a, b); }
+
 using detail::Context;
 using detail::raiseDb;
 

@@ -39,6 +39,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -138,6 +139,34 @@ struct KeyTable {
   QString name;
   QString ref;
 };
+
+// What a statement's columns are, as a set describes them, kept per
+// connection by the statement's text while the schema holds.
+struct Description {
+  std::vector<ColumnInfo> columns;
+  QHash<QString, int> byName;
+  QHash<QString, int> exactNames;
+};
+
+namespace {
+
+// A read transaction around several statements, when none is open: one lock
+// of the file for them all instead of one per statement.
+class ReadTransaction {
+public:
+  ReadTransaction(DatabaseImpl& db, bool wanted) : db_(db), own_(wanted && db.beginRead()) {}
+  ~ReadTransaction() {
+    if (own_) db_.endRead();
+  }
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+  DatabaseImpl& db_;
+  bool own_;
+};
+
+}  // namespace
 
 // True when every column of the result comes from that one table (no
 // expression, no column of another joined table).
@@ -548,7 +577,7 @@ public:
   std::vector<uint8_t> tailDeleted;
   std::vector<qint64> addKeys;  // [i] is entry kTailEnd + i
   std::vector<uint8_t> addDeleted;
-  size_t tailChunk = 4;
+  size_t tailChunk = 2;
   // The boundary rows: the front's last (lastKey) and the tail's first, with
   // their order column's values.
   qint64 tailKey = kNullKey;
@@ -558,6 +587,7 @@ public:
   qint64 gapRows = -1;
   size_t gapFront = 0, gapTail = 0;
   std::map<int, std::unique_ptr<Statement>> pages;  // by pageFlags
+  std::map<std::pair<int, QByteArray>, std::unique_ptr<Statement>> narrowPages;  // by pageFlags and columns
   bool tailMode() const { return !tailKeys.empty(); }
   size_t tailStart() const { return kTailEnd - tailKeys.size(); }
   size_t tailEnd() const { return kTailEnd + addKeys.size(); }
@@ -594,11 +624,15 @@ public:
   // most < 0: every row up to the other side. values: with the rows' values,
   // which become the row cache. Answers the entries read.
   size_t readPage(bool forward, qint64 most, bool values);
-  Statement& pageStatement(int flags);
+  // list: the select list of a narrow page (see narrowList), keyed by mask.
+  Statement& pageStatement(int flags, const QString* list = nullptr, const QByteArray* mask = nullptr);
   // An order of one column of the table, in one direction, that an index
   // serves without a sort and that holds no Null (the boundaries' row
   // comparisons would pass Nulls over): sets pageKey and pageDesc.
   bool choosePageKey();
+  // One table read without an order or a grouping: its rows come in stored
+  // order, whatever index SQLite would rather read them through.
+  bool storedOrderApplies() const;
   qint64 gapCount();
   void clearTail();
   // Live entries of the tail and the additions before entry e (e in them).
@@ -644,14 +678,19 @@ public:
   void closeNow() override {
     if (!open) return;
     open = false;
-    fetch = Statement();
-    rangeFetch = Statement();
-    listFetch = Statement();
-    restKeys = Statement();
+    // The statements go back to the connection, for the next set that runs them.
+    for (Statement* st : {&fetch, &rangeFetch, &listFetch, &restKeys, &keyQuery, &versionQuery}) db->recycle(*st);
+    for (auto& page : pages) db->recycle(*page.second);
+    for (auto& page : narrowPages) db->recycle(*page.second);
+    narrowPages.clear();
+    for (auto& l : narrowLists) db->recycle(*l.second);
+    narrowLists.clear();
+    for (auto& f : finds) {
+      db->recycle(f.second->st);
+      db->recycle(f.second->next);
+    }
     pages.clear();
     clearTail();
-    keyQuery = Statement();
-    versionQuery = Statement();
     sortTexts.reset();
     finds.clear();
     writes.clear();
@@ -671,6 +710,19 @@ public:
     lastTexts.clear();
   }
 
+  // The columns a block decodes: all of them for the first block, or while
+  // the code has asked for none (a move to the end reads a page before any
+  // field is read); then only those read so far (null: all).
+  const std::vector<uint8_t>* decodedColumns() const {
+    if (blocksFetched == 0) return nullptr;
+    const auto asked = [](const auto& flags) {
+      return std::any_of(flags.begin(), flags.end(), [](const auto& f) { return !f.isEmpty(); });
+    };
+    if (std::find(read.begin(), read.end(), 1) == read.end() &&
+        std::find(nullOnly.begin(), nullOnly.end(), 1) == nullOnly.end() && !asked(probeChars))
+      return nullptr;
+    return &read;
+  }
   void sizeAskedColumns() {
     if (nullOnly.size() == columns.size()) return;
     nullOnly.assign(columns.size(), 0);
@@ -730,13 +782,26 @@ public:
   }
   void ensureAll();
   void describeColumns(sqlite3_stmt* stmt, int count);
+  // The columns of stmt, as described before for its text or now.
+  void describe(sqlite3_stmt* stmt);
   void inferTypes(const Row& row);
   const Row* row(size_t e);
   bool fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only = nullptr);
   void fetchRange(size_t start, size_t end, const std::vector<uint8_t>* only);
   void fetchList(size_t start, size_t end, const std::vector<uint8_t>* only);
   bool prepareListFetch();
-  void readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only);
+  // The list fetch's text for a select list.
+  QString listFetchText(const QString& list) const;
+  std::map<QByteArray, std::unique_ptr<Statement>> narrowLists;  // by the columns read
+  // at: per column its place in st (-1: not read, left Empty); null: the same place.
+  void readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only, const std::vector<int>* at = nullptr);
+  // The select list of only the columns a block decodes (only), when that
+  // is fewer than the set's and each is a column of its one table: the
+  // statement reads no more of a wide row than the code uses. Sets list, at
+  // (per column its place in the list, -1 when not read) and mask (the
+  // columns read, a key for the statement); false: the whole select list.
+  bool narrowList(const std::vector<uint8_t>* only, QString* list, std::vector<int>* at, QByteArray* mask) const;
+  std::vector<int> narrowAt;  // the last narrow page's places
   Statement& write(const QString& sql) {
     auto it = writes.find(sql);
     if (it == writes.end())
@@ -757,6 +822,8 @@ public:
   // forward) that matches the condition, or -1.
   qint64 findFrom(const QString& criteria, const Params& findParams, qint64 from, bool forward);
   FindStatement& findStatement(const QString& criteria, bool forward);
+  // A set in stored order: the entry read whose row has that id, or -1.
+  qint64 entryOfId(qint64 id) const;
   void ensureTempTable();
 };
 
@@ -856,6 +923,26 @@ void RowSet::describeColumns(sqlite3_stmt* stmt, int n) {
   }
 }
 
+void RowSet::describe(sqlite3_stmt* stmt) {
+  QByteArray key(sqlite3_sql(stmt));
+  key.prepend(keyed ? 'k' : 'c');
+  const auto it = db->descriptions.find(key);
+  if (it != db->descriptions.end()) {
+    columns = it->second->columns;
+    byName = it->second->byName;
+    exactNames = it->second->exactNames;
+    read.assign(columns.size(), 0);
+    return;
+  }
+  describeColumns(stmt, sqlite3_column_count(stmt));
+  auto made = std::make_shared<Description>();
+  made->columns = columns;
+  made->byName = byName;
+  made->exactNames = exactNames;
+  if (db->descriptions.size() >= 256) db->descriptions.clear();
+  db->descriptions.emplace(std::move(key), std::move(made));
+}
+
 void RowSet::inferTypes(const Row& r) {
   for (size_t i = 0; i < columns.size() && i < r.size(); ++i) {
     ColumnInfo& c = columns[i];
@@ -872,6 +959,11 @@ void RowSet::inferTypes(const Row& r) {
 
 // ---------------------------------------------------------------- open
 
+bool RowSet::storedOrderApplies() const {
+  return tr.tables.size() == 1 && tr.orderBy.isEmpty() && tr.groupBy.isEmpty() && tr.having.isEmpty() &&
+         !tr.grouped && !tr.compound && !tr.fromSubquery;
+}
+
 bool RowSet::choosePageKey() {
   static const QRegularExpression term(QStringLiteral(
       R"(^((?:"(?:[^"]|"")*"|[A-Za-z_][A-Za-z0-9_]*)(?:\.(?:"(?:[^"]|"")*"|[A-Za-z_][A-Za-z0-9_]*))?)(?:\s+(ASC|DESC))?$)"),
@@ -884,43 +976,40 @@ bool RowSet::choosePageKey() {
   pageKey = key;
   pageDesc = m.captured(2).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;
   try {
-    Statement nulls(h,
-                    QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + key + QStringLiteral(" IS NULL") +
-                        (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
-                        QStringLiteral(" LIMIT 1"),
-                    Context::Query);
-    bindParams(nulls.get(), params);
-    if (nulls.step()) {
-      pageKey.clear();
-      return false;
-    }
-    if (db->servedEpoch != schemaEpoch()) {
-      db->servedOrders.clear();
-      db->servedEpoch = schemaEpoch();
-    }
+    // Whether an index serves the order, from the query plans of the pages
+    // (asked once per statement while the schema holds), before whether the
+    // column holds Null: without an index that would scan the table.
     const QString planKey = tr.sql;
     const auto known = db->servedOrders.find(planKey);
-    if (known != db->servedOrders.end()) {
-      if (!known->second) pageKey.clear();
-      return known->second;
-    }
-    bool served = true;
-    // Both directions from a boundary must be ranges of an index in order.
-    for (const int flags : {kPageForward | kPageValues | kPageAfterFront, kPageValues | kPageBeforeTail}) {
-      if (!served) break;
-      const char* text = sqlite3_sql(pageStatement(flags).get());
-      Statement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromUtf8(text), Context::Query);
-      bool search = false;
-      while (plan.step()) {
-        const QByteArray detail(reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3)));
-        if (detail.contains("TEMP B-TREE")) served = false;
-        if (detail.startsWith("SEARCH")) search = true;
+    bool served = known == db->servedOrders.end() || known->second;
+    if (known == db->servedOrders.end()) {
+      // Both directions from a boundary must be ranges of an index in order.
+      for (const int flags : {kPageForward | kPageValues | kPageAfterFront, kPageValues | kPageBeforeTail}) {
+        if (!served) break;
+        const char* text = sqlite3_sql(pageStatement(flags).get());
+        Statement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromUtf8(text), Context::Query);
+        bool search = false;
+        while (plan.step()) {
+          const QByteArray detail(reinterpret_cast<const char*>(sqlite3_column_text(plan.get(), 3)));
+          if (detail.contains("TEMP B-TREE")) served = false;
+          if (detail.startsWith("SEARCH")) search = true;
+        }
+        if (!search) served = false;
       }
-      if (!search) served = false;
+      if (db->servedOrders.size() > 256) db->servedOrders.clear();
+      db->servedOrders[planKey] = served;
     }
-    if (db->servedOrders.size() > 256) db->servedOrders.clear();
-    db->servedOrders[planKey] = served;
-    if (served) return true;
+    if (served) {
+      Statement nulls = db->statement(
+          QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + key + QStringLiteral(" IS NULL") +
+              (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
+              QStringLiteral(" LIMIT 1"),
+          Context::Query);
+      bindParams(nulls.get(), params);
+      const bool anyNull = nulls.step();
+      db->recycle(nulls);
+      if (!anyNull) return true;
+    }
   } catch (const base::RuntimeError&) {
     // A name of the result rather than of the table: sorted as any order.
   }
@@ -931,7 +1020,7 @@ bool RowSet::choosePageKey() {
 }
 
 void RowSet::load() {
-  sqlite3* h = db->handle();
+  db->checkOpen();
   serial = g_serial.fetch_add(1);
   keys.clear();
   data.clear();
@@ -956,9 +1045,9 @@ void RowSet::load() {
     const QString fetchSql = QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
                              QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) +
                              QStringLiteral(" LIMIT 1");
-    fetch = Statement(h, fetchSql, Context::Query);
+    fetch = db->statement(fetchSql, Context::Query);
     bindParams(fetch.get(), params);
-    if (columns.empty()) describeColumns(fetch.get(), fetch.columns());
+    if (columns.empty()) describe(fetch.get());
     // A join that shows the columns of its one keyed table alone (the
     // access-filtered client query) reads each row from that table by its id:
     // through the whole join every fetch would scan the other table again.
@@ -969,7 +1058,7 @@ void RowSet::load() {
                                   ? QString()
                                   : QStringLiteral(" AS ") + sql::quoteName(keyTables[0].ref));
       try {
-        Statement one(h,
+        Statement one = db->statement(
                       QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + narrow +
                           QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1"),
                       Context::Query);
@@ -996,7 +1085,7 @@ void RowSet::load() {
       if (pageKey.isEmpty()) {
         const QString cond = ref + QStringLiteral(" > ?%1").arg(p + 1) +
                              (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')'));
-        restKeys = Statement(h,
+        restKeys = db->statement(
                              QStringLiteral("SELECT vel_ids(") + ref + QStringLiteral(", ?%1) FROM ").arg(p + 2) + tr.from +
                                  QStringLiteral(" WHERE ") + cond,
                              Context::Query);
@@ -1007,7 +1096,7 @@ void RowSet::load() {
       lastKey = kNullKey;
       // The first page is read at open: short where an index serves the
       // order (a MoveLast or a find from the end may follow).
-      chunkSize = std::min<size_t>(pageKey.isEmpty() ? 64 : 8, maxChunk());
+      chunkSize = std::min<size_t>(pageKey.isEmpty() ? 8 : 2, maxChunk());
       count = 0;
       original = 0;
       return;
@@ -1017,6 +1106,9 @@ void RowSet::load() {
     if (!tr.groupBy.isEmpty()) tail += QStringLiteral(" GROUP BY ") + tr.groupBy;
     if (!tr.having.isEmpty()) tail += QStringLiteral(" HAVING ") + tr.having;
     if (!tr.orderBy.isEmpty()) tail += QStringLiteral(" ORDER BY ") + tr.orderBy;
+    // One table without an order keeps its stored order, though an index
+    // holds every id (a TOP 1 would give the first company by name).
+    else if (storedOrderApplies()) tail += QStringLiteral(" ORDER BY ") + keyCols.front();
     if (!tr.limit.isEmpty()) tail += QStringLiteral(" LIMIT ") + tr.limit;
     const QString keyList = keyCols.join(QStringLiteral(", "));
     keyOffset = 0;
@@ -1027,7 +1119,7 @@ void RowSet::load() {
         read << sql::quoteName(keyTables[size_t(columns[size_t(i)].keyTable)].ref) + QLatin1Char('.') +
                     sql::quoteName(columns[size_t(i)].column);
       try {
-        keyQuery = Statement(h,
+        keyQuery = db->statement(
                              QStringLiteral("SELECT ") + keyList + QStringLiteral(", ") + read.join(QStringLiteral(", ")) +
                                  QStringLiteral(" FROM ") + tr.from + tail,
                              Context::Query);
@@ -1038,10 +1130,10 @@ void RowSet::load() {
     }
     if (!keyQuery) {
       try {
-        keyQuery = Statement(h, QStringLiteral("SELECT ") + keyList + QStringLiteral(" FROM ") + tr.from + tail, Context::Query);
+        keyQuery = db->statement(QStringLiteral("SELECT ") + keyList + QStringLiteral(" FROM ") + tr.from + tail, Context::Query);
       } catch (const base::RuntimeError&) {
         // ORDER BY may name result columns: read the keys after the select list.
-        keyQuery = Statement(h, QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + keyList +
+        keyQuery = db->statement(QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + keyList +
                                     QStringLiteral(" FROM ") + tr.from + tail,
                              Context::Query);
         keyOffset = int(columns.size());
@@ -1059,16 +1151,17 @@ void RowSet::load() {
     const bool atOnce = !tr.limit.isEmpty() || !tr.having.isEmpty() || tr.tables.size() > 1;
     bool any = true;
     if (!atOnce) {
-      Statement probe(h,
+      Statement probe = db->statement(
                       QStringLiteral("SELECT 1 FROM ") + tr.from +
                           (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
                           QStringLiteral(" LIMIT 1"),
                       Context::Query);
       bindParams(probe.get(), params);
       any = probe.step();
+      db->recycle(probe);
     }
     if (!any) {
-      keyQuery = Statement();
+      db->recycle(keyQuery);
     } else {
       if (atOnce) runKeyQuery(false);
       return;
@@ -1078,21 +1171,21 @@ void RowSet::load() {
     // keyed set of it walks, whatever index the program keeps on it (an
     // index that holds every column asked for would give its own order).
     Statement all;
-    if (tr.tables.size() == 1 && tr.orderBy.isEmpty() && tr.groupBy.isEmpty() && tr.limit.isEmpty() &&
-        tr.having.isEmpty() && !tr.distinct && !tr.grouped && !tr.compound && !tr.fromSubquery) {
+    if (storedOrderApplies() && !tr.distinct) {
       try {
-        all = Statement(h,
+        all = db->statement(
                         QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
                             (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
-                            QStringLiteral(" ORDER BY ") + sql::quoteName(tr.tables[0].ref) + QStringLiteral(".rowid"),
+                            QStringLiteral(" ORDER BY ") + sql::quoteName(tr.tables[0].ref) + QStringLiteral(".rowid") +
+                            (tr.limit.isEmpty() ? QString() : QStringLiteral(" LIMIT ") + tr.limit),
                         Context::Query);
       } catch (const base::RuntimeError&) {
         // a view or a table without row ids: its own order
       }
     }
-    if (!all.get()) all = Statement(h, tr.sql, Context::Query);
+    if (!all.get()) all = db->statement(tr.sql, Context::Query);
     bindParams(all.get(), params);
-    if (columns.empty()) describeColumns(all.get(), all.columns());
+    if (columns.empty()) describe(all.get());
     const int n = int(columns.size());
     Row r(static_cast<size_t>(n));
     while (all.step()) {
@@ -1133,7 +1226,7 @@ void RowSet::runKeyQuery(bool afterProbe) {
     keyQuery.reset();  // tried again at the next need
     throw;
   }
-  keyQuery = Statement();
+  db->recycle(keyQuery);
   if (texts && texts->entries > 0) {
     texts->starts.push_back(quint32(texts->bytes.size()));
     texts->served.resize(texts->width);
@@ -1167,7 +1260,7 @@ std::vector<int> RowSet::sortTextsToKeep() const {
 }
 
 qint64 RowSet::dataVersion() {
-  if (!versionQuery) versionQuery = Statement(db->handle(), QStringLiteral("PRAGMA data_version"), Context::Query);
+  if (!versionQuery) versionQuery = db->statement(QStringLiteral("PRAGMA data_version"), Context::Query);
   const qint64 v = versionQuery.step() ? sqlite3_column_int64(versionQuery.get(), 0) : -1;
   versionQuery.reset();
   return v;
@@ -1204,11 +1297,19 @@ void RowSet::fetchChunk() {
 
 // Markers after the statement's own: ?p+1, ?p+2 the front's last row (its
 // order value and rowid), ?p+3, ?p+4 the tail's first, ?p+5 the LIMIT.
-Statement& RowSet::pageStatement(int flags) {
-  auto it = pages.find(flags);
-  if (it != pages.end()) {
-    it->second->reset();
-    return *it->second;
+Statement& RowSet::pageStatement(int flags, const QString* list, const QByteArray* mask) {
+  if (list) {
+    auto it = narrowPages.find({flags, *mask});
+    if (it != narrowPages.end()) {
+      it->second->reset();
+      return *it->second;
+    }
+  } else {
+    auto it = pages.find(flags);
+    if (it != pages.end()) {
+      it->second->reset();
+      return *it->second;
+    }
   }
   const int p = tr.parameters;
   const QString rowid = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
@@ -1233,13 +1334,21 @@ Statement& RowSet::pageStatement(int flags) {
   } else {
     const bool up = bool(flags & kPageForward) != pageDesc;
     const QString dir = up ? QString() : QStringLiteral(" DESC");
-    text = QStringLiteral("SELECT ") + ((flags & kPageValues) ? tr.selectList + QStringLiteral(", ") : QString()) + rowid +
+    const QString& values = list ? *list : tr.selectList;
+    text = QStringLiteral("SELECT ") + ((flags & kPageValues) && !values.isEmpty() ? values + QStringLiteral(", ") : QString()) + rowid +
            (stored ? QString() : QStringLiteral(", ") + pageKey) + QStringLiteral(" FROM ") + tr.from + where +
            QStringLiteral(" ORDER BY ") + (stored ? QString() : pageKey + dir + QStringLiteral(", ")) + rowid + dir +
            QStringLiteral(" LIMIT ?%1").arg(p + 5);
   }
-  auto made = std::make_unique<Statement>(db->handle(), text, Context::Query);
+  auto made = std::make_unique<Statement>(db->statement(text, Context::Query));
   bindParams(made->get(), params);
+  if (list) {
+    if (narrowPages.size() >= 16) {
+      for (auto& page : narrowPages) db->recycle(*page.second);
+      narrowPages.clear();
+    }
+    return *narrowPages.emplace(std::make_pair(flags, *mask), std::move(made)).first->second;
+  }
   return *pages.emplace(flags, std::move(made)).first->second;
 }
 
@@ -1247,8 +1356,14 @@ size_t RowSet::readPage(bool forward, qint64 most, bool values) {
   const bool stored = pageKey.isEmpty();
   const bool afterFront = stored || lastKey != kNullKey;
   const bool beforeTail = stored || tailMode();
-  Statement& page = pageStatement((forward ? kPageForward : 0) | (values ? kPageValues : 0) |
-                                  (afterFront ? kPageAfterFront : 0) | (beforeTail ? kPageBeforeTail : 0));
+  const std::vector<uint8_t>* only = values ? decodedColumns() : nullptr;
+  QString list;
+  QByteArray mask;
+  const bool narrow = only && narrowList(only, &list, &narrowAt, &mask);
+  const std::vector<int>* at = narrow ? &narrowAt : nullptr;
+  const int flags = (forward ? kPageForward : 0) | (values ? kPageValues : 0) | (afterFront ? kPageAfterFront : 0) |
+                    (beforeTail ? kPageBeforeTail : 0);
+  Statement& page = narrow ? pageStatement(flags, &list, &mask) : pageStatement(flags);
   sqlite3_stmt* st = page.get();
   const int p = tr.parameters;
   if (afterFront) {
@@ -1260,9 +1375,8 @@ size_t RowSet::readPage(bool forward, qint64 most, bool values) {
     sqlite3_bind_int64(st, p + 4, tailMode() ? tailKey : std::numeric_limits<qint64>::max());
   }
   sqlite3_bind_int64(st, p + 5, most);
-  const std::vector<uint8_t>* only = blocksFetched > 0 ? &read : nullptr;
   if (values) ++blocksFetched;
-  const int keyColumn = values ? int(columns.size()) : 0;
+  const int keyColumn = !values ? 0 : narrow ? int(list.isEmpty() ? 0 : std::count(mask.begin(), mask.end(), '1')) : int(columns.size());
   if (values) cacheRows.resize(size_t(most));
   size_t got = 0;
   try {
@@ -1279,7 +1393,7 @@ size_t RowSet::readPage(bool forward, qint64 most, bool values) {
         tailKey = key;
         if (!stored) tailValue.take(st, keyColumn + 1);
       }
-      if (values) readColumns(st, cacheRows[got], only);
+      if (values) readColumns(st, cacheRows[got], only, at);
       ++got;
     }
   } catch (...) {
@@ -1351,10 +1465,10 @@ qint64 RowSet::prevEntry(qint64 e) {
 
 qint64 RowSet::lastEntry() {
   needKeys();
-  // A set in stored order reads its remaining ids in one statement instead
-  // (a count of every row costs about as much), so its finds keep scanning
-  // the table in rowid order.
-  if (lazy && !complete && !tailMode() && !pageKey.isEmpty()) {
+  // The last rows are read backward, in pages, in stored order too: the rows
+  // between are counted only if a count asks for them (count(*) of a whole
+  // table is the count SQLite answers from its smallest index).
+  if (lazy && !complete && !tailMode()) {
     readPage(false, qint64(tailChunk), true);
     tailChunk = qMin<size_t>(tailChunk * 2, maxChunk());
   }
@@ -1384,19 +1498,13 @@ qint64 RowSet::gapCount() {
   };
   // The whole count less the rows up to each side's boundary: a count of
   // all rows is the one SQLite answers fastest.
-  sqlite3* h = db->handle();
-  const bool own = sqlite3_get_autocommit(h) != 0;
-  if (own) sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
   qint64 n = 0;
-  try {
+  {
+    ReadTransaction transaction(*db, true);
     n = counted(kPageCount);
     if (lastKey != kNullKey) n -= counted(kPageUpToFront);
     if (tailMode()) n -= counted(kPageFromTail);
-  } catch (...) {
-    if (own) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-    throw;
   }
-  if (own) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
   gapRows = qMax<qint64>(n, 0);
   gapFront = count;
   gapTail = tailKeys.size();
@@ -1408,7 +1516,7 @@ void RowSet::clearTail() {
   tailDeleted.clear();
   addKeys.clear();
   addDeleted.clear();
-  tailChunk = 4;
+  tailChunk = 2;
   tailKey = kNullKey;
   frontValue = KeyValue();
   tailValue = KeyValue();
@@ -1464,29 +1572,55 @@ bool holdsAnyOf(const char* text, size_t bytes, const QByteArray& chars) {
 
 }  // namespace
 
-void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only) {
+bool RowSet::narrowList(const std::vector<uint8_t>* only, QString* list, std::vector<int>* at, QByteArray* mask) const {
+  if (!only || width() != 1) return false;
+  at->assign(columns.size(), -1);
+  mask->fill('0', qsizetype(columns.size()));
+  QStringList names;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const bool asked = (*only)[i] || (i < nullOnly.size() && nullOnly[i]) ||
+                       (i < probeChars.size() && !probeChars[i].isEmpty());
+    if (!asked) continue;
+    const ColumnInfo& c = columns[i];
+    if (c.keyTable != 0 || c.column.isEmpty()) return false;  // computed: the whole list
+    (*at)[i] = int(names.size());
+    (*mask)[qsizetype(i)] = '1';
+    names << sql::quoteName(keyTables[0].ref) + QLatin1Char('.') + sql::quoteName(c.column);
+  }
+  if (names.size() == qsizetype(columns.size())) return false;
+  *list = names.join(QStringLiteral(", "));
+  return true;
+}
+
+void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only, const std::vector<int>* at) {
   const int n = int(columns.size());
   out.resize(size_t(n));
   if (lastTexts.size() != size_t(n)) lastTexts.assign(size_t(n), LastText());
-  for (int i = 0; i < n; ++i) {
-    const ColumnInfo& c = columns[size_t(i)];
+  for (int k = 0; k < n; ++k) {
+    const ColumnInfo& c = columns[size_t(k)];
+    // k: the set's column; i: its place in the statement.
+    const int i = at ? (*at)[size_t(k)] : k;
+    if (i < 0) {
+      if (!out[size_t(k)].isEmpty()) out[size_t(k)] = base::Variant();
+      continue;
+    }
     const bool textColumn = (c.type == dbText || c.type == dbMemo) && !c.untyped;
-    if (only && !(*only)[size_t(i)]) {
+    if (only && !(*only)[size_t(k)]) {
       // A column the code has not read yet stays Empty: it is read when
       // asked. Of one asked only whether it is Null, a Null cell reads Null;
       // of one asked only for texts holding some characters, such a text is
       // decoded, and the other cells say only whether they are Null.
-      const bool probed = textColumn && size_t(i) < probeChars.size() && !probeChars[size_t(i)].isEmpty();
-      const bool nullAsked = probed || (size_t(i) < nullOnly.size() && nullOnly[size_t(i)]);
+      const bool probed = textColumn && size_t(k) < probeChars.size() && !probeChars[size_t(k)].isEmpty();
+      const bool nullAsked = probed || (size_t(k) < nullOnly.size() && nullOnly[size_t(k)]);
       const int kind = nullAsked ? sqlite3_column_type(st, i) : SQLITE_NULL;
       if (nullAsked && kind == SQLITE_NULL) {
-        out[size_t(i)] = base::Variant::null();
+        out[size_t(k)] = base::Variant::null();
         continue;
       }
       if (!probed || (kind != SQLITE_BLOB &&
                       !holdsAnyOf(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                  size_t(sqlite3_column_bytes(st, i)), probeChars[size_t(i)]))) {
-        out[size_t(i)] = base::Variant();
+                                  size_t(sqlite3_column_bytes(st, i)), probeChars[size_t(k)]))) {
+        out[size_t(k)] = base::Variant();
         continue;
       }
     }
@@ -1496,8 +1630,8 @@ void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>*
       // columns repeat ("Central", "?") and a new text costs an allocation.
       const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
       const int bytes = sqlite3_column_bytes(st, i);
-      LastText& last = lastTexts[size_t(i)];
-      base::Variant& slot = out[size_t(i)];
+      LastText& last = lastTexts[size_t(k)];
+      base::Variant& slot = out[size_t(k)];
       // A column whose texts keep differing (names, descriptions) is decoded
       // for a while without the comparison and the shared copy, which would
       // only cost there; then it is tried again.
@@ -1523,7 +1657,7 @@ void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>*
       if (!slot.isString() || !slot.stringRef().isSharedWith(last.value.stringRef())) slot = last.value;
       continue;
     }
-    out[size_t(i)] = readColumn(st, i, c.type, c.untyped);
+    out[size_t(k)] = readColumn(st, i, c.type, c.untyped);
   }
 }
 
@@ -1573,19 +1707,21 @@ void RowSet::fetchRange(size_t start, size_t end, const std::vector<uint8_t>* on
     if (!seen[i]) cacheGone[i] = 1;
 }
 
-bool RowSet::prepareListFetch() {
-  if (listTried) return bool(listFetch);
-  listTried = true;
+QString RowSet::listFetchText(const QString& list) const {
   const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
   const int p = tr.parameters;
   QStringList marks;
   for (int k = 0; k < kListIds; ++k) marks << QStringLiteral("?%1").arg(p + 1 + k);
+  return QStringLiteral("SELECT ") + (list.isEmpty() ? QString() : list + QStringLiteral(", ")) + ref +
+         QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref + QStringLiteral(" IN (") +
+         marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+bool RowSet::prepareListFetch() {
+  if (listTried) return bool(listFetch);
+  listTried = true;
   try {
-    listFetch = Statement(db->handle(),
-                          QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref +
-                              QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref +
-                              QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                          Context::Query);
+    listFetch = db->statement(listFetchText(tr.selectList), Context::Query);
     bindParams(listFetch.get(), params);
   } catch (const base::RuntimeError&) {
     listFetch = Statement();
@@ -1603,9 +1739,29 @@ void RowSet::fetchList(size_t start, size_t end, const std::vector<uint8_t>* onl
     if (!isDeleted(e) && keyOf(e) != kNullKey) wanted.emplace_back(keyOf(e), e);
   std::sort(wanted.begin(), wanted.end());
   std::vector<uint8_t> seen(end - start, 0);
+  // Only the columns the code reads, once it reads some.
+  QString list;
+  QByteArray mask;
+  std::vector<int> at;
+  const bool narrow = narrowList(only, &list, &at, &mask);
+  Statement* chosen = &listFetch;
+  if (narrow) {
+    auto it = narrowLists.find(mask);
+    if (it == narrowLists.end()) {
+      if (narrowLists.size() >= 16) {
+        for (auto& l : narrowLists) db->recycle(*l.second);
+        narrowLists.clear();
+      }
+      auto made = std::make_unique<Statement>(db->statement(listFetchText(list), Context::Query));
+      bindParams(made->get(), params);
+      it = narrowLists.emplace(mask, std::move(made)).first;
+    }
+    chosen = it->second.get();
+  }
+  Statement& listFetch = *chosen;
   sqlite3_stmt* st = listFetch.get();
   const int p = tr.parameters;
-  const int keyColumn = int(columns.size());
+  const int keyColumn = narrow ? int(std::count(mask.begin(), mask.end(), '1')) : int(columns.size());
   size_t next = 0;
   while (next < wanted.size()) {
     // Up to kListIds distinct ids; the markers left over match nothing.
@@ -1624,7 +1780,7 @@ void RowSet::fetchList(size_t start, size_t end, const std::vector<uint8_t>* onl
           const size_t i = it->second - start;
           if (seen[i]) continue;
           seen[i] = 1;
-          readColumns(st, cacheRows[i], only);
+          readColumns(st, cacheRows[i], only, narrow ? &at : nullptr);
         }
       }
     } catch (...) {
@@ -1673,7 +1829,7 @@ const Row* RowSet::row(size_t e) {
   cacheRows.resize(end - start);  // the rows' storage is reused
   cacheGone.assign(end - start, 0);
   // After the first block only the columns read so far are decoded.
-  const std::vector<uint8_t>* only = blocksFetched > 0 ? &read : nullptr;
+  const std::vector<uint8_t>* only = decodedColumns();
   ++blocksFetched;
   bool rising = width() == 1 && end - start > 4;
   for (size_t i = start; rising && i < end; ++i)
@@ -1684,7 +1840,7 @@ const Row* RowSet::row(size_t e) {
     const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
     const int p = tr.parameters;
     try {
-      rangeFetch = Statement(db->handle(),
+      rangeFetch = db->statement(
                              QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref +
                                  QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref +
                                  QStringLiteral(" BETWEEN ?%1 AND ?%2").arg(p + 1).arg(p + 2) +
@@ -1697,10 +1853,8 @@ const Row* RowSet::row(size_t e) {
   }
   if (!rangeFetch) rising = false;
   const bool listed = !rising && width() == 1 && end - start > 1 && prepareListFetch();
-  sqlite3* h = db->handle();
-  const bool ownTransaction = sqlite3_get_autocommit(h) != 0 && end - start > 1;
-  if (ownTransaction) sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
   try {
+    ReadTransaction transaction(*db, end - start > 1);
     for (size_t i = start; i < end; ++i)
       if (isDeleted(i)) cacheGone[i - start] = 1;
     if (rising) {
@@ -1713,12 +1867,10 @@ const Row* RowSet::row(size_t e) {
         if (!fetchOne(i, cacheRows[i - start], only)) cacheGone[i - start] = 1;
       }
     }
-  } catch (...) {
-    if (ownTransaction) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  } catch (const base::RuntimeError&) {
     invalidateCache();
     throw;
   }
-  if (ownTransaction) sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
   cacheEpoch = writeEpoch();
   cacheMs = base::coarseMilliseconds();
   // The entry next to the block in the walk's direction continues the walk.
@@ -1764,24 +1916,6 @@ void RowSet::ensureTempTable() {
 
 namespace {
 
-// A read transaction around a Find's steps, when none is open: one lock for
-// the whole walk instead of one per statement.
-class ReadTransaction {
-public:
-  ReadTransaction(sqlite3* h, bool wanted) : h_(h), own_(wanted && sqlite3_get_autocommit(h) != 0) {
-    if (own_) sqlite3_exec(h_, "BEGIN", nullptr, nullptr, nullptr);
-  }
-  ~ReadTransaction() {
-    if (own_) sqlite3_exec(h_, "COMMIT", nullptr, nullptr, nullptr);
-  }
-  ReadTransaction(const ReadTransaction&) = delete;
-  ReadTransaction& operator=(const ReadTransaction&) = delete;
-
-private:
-  sqlite3* h_;
-  bool own_;
-};
-
 QString truth(const QString& condition) {
   return QStringLiteral("CASE WHEN (") + condition + QStringLiteral(") THEN 1 ELSE 0 END");
 }
@@ -1791,7 +1925,7 @@ QString truth(const QString& condition) {
 FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
   // A set in stored order is scanned while its ids rise with the entries (an
   // id taken again by AddNew after others' deletions breaks that: probes).
-  const bool scan = lazy && keysRising && !tailMode();
+  const bool scan = lazy && keysRising;
   const QString key = (forward ? QStringLiteral("+") : QStringLiteral("-")) + (scan ? QString() : QStringLiteral("p")) +
                       criteria;
   auto it = finds.find(key);
@@ -1829,15 +1963,16 @@ FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
                   (forward ? QStringLiteral(" AND ") + ref + QStringLiteral(" <= ?%1").arg(f->bound + 1) : QString()) +
                   QStringLiteral(" AND (") + cond + QStringLiteral(") ORDER BY ") + ref + direction;
       if (!forward) {
-        f->st = Statement(h, f->stText, Context::Find);
+        f->st = db->statement(f->stText, Context::Find);
         bindParams(f->st.get(), params);
       } else {
-        f->next = Statement(h,
+        f->next = db->statement(
                             QStringLiteral("SELECT ") + ref + QStringLiteral(" FROM ") + tr.from +
                                 QStringLiteral(" WHERE ") + ref + QStringLiteral(" > ?%1 AND vel_step(").arg(f->bound) +
                                 ref + QStringLiteral(", ") + truth(tr.where.isEmpty() ? QStringLiteral("1") : tr.where) +
                                 QStringLiteral(", ") + truth(cond) +
-                                QStringLiteral(", ?%1) ORDER BY ").arg(f->bound + 1) + ref + QStringLiteral(" LIMIT 1"),
+                                QStringLiteral(", ?%1) AND ").arg(f->bound + 1) + ref +
+                                QStringLiteral(" < ?%1 ORDER BY ").arg(f->bound + 2) + ref + QStringLiteral(" LIMIT 1"),
                             Context::Find);
         bindParams(f->next.get(), params);
       }
@@ -1852,7 +1987,7 @@ FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
   for (size_t k = 0; k < keyTables.size(); ++k)
     keyTests << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid IS ?") + QString::number(f->bound + int(k));
   try {
-    f->st = Statement(h,
+    f->st = db->statement(
                       QStringLiteral("SELECT ") + truth(cond) + QStringLiteral(" FROM ") + tr.from +
                           QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1"),
                       Context::Find);
@@ -1865,7 +2000,7 @@ FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
       aliases << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid AS \"vel_key%1\"").arg(k);
       names << QStringLiteral("\"vel_key%1\" IS ?%2").arg(k).arg(f->bound + int(k));
     }
-    f->st = Statement(h,
+    f->st = db->statement(
                       QStringLiteral("SELECT ") + truth(cond) + QStringLiteral(" FROM (SELECT ") + tr.selectList +
                           QStringLiteral(", ") + aliases.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tr.from +
                           QStringLiteral(") WHERE ") + names.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1"),
@@ -1884,7 +2019,7 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
     for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
   if (from < 0 || (!validEntry(size_t(from)) && (complete || !forward))) return -1;
   // One statement stepped holds its own read lock; probes need one around them.
-  ReadTransaction transaction(db->handle(), f.kind == FindStatement::Kind::Probe);
+  ReadTransaction transaction(*db, f.kind == FindStatement::Kind::Probe);
   struct Reset {
     Statement& s;
     ~Reset() { s.reset(); }
@@ -1922,61 +2057,97 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   };
   if (f.kind == FindStatement::Kind::Probe) return probe(from);
 
-  // Scan, over the ids read so far.
+  // Scan: the table stepped in rowid order with the condition, each match
+  // looked up among the entries read (the front, and the tail once the end
+  // was asked for); the rows between the two are read as a match needs them.
   for (int i = 0; i < f.findCount; ++i) bindValue(f.next.get(), f.findFirst + i, findParams[i]);
-  const auto begin = keys.begin();
-  qint64 e = from;
-  if (e < qint64(count)) {
+  auto scanStatement = [&]() {
     if (!f.st) {
-      f.st = Statement(db->handle(), f.stText, Context::Find);
+      f.st = db->statement(f.stText, Context::Find);
       bindParams(f.st.get(), params);
-      st = f.st.get();
-      for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
+      for (int i = 0; i < f.findCount; ++i) bindValue(f.st.get(), f.findFirst + i, findParams[i]);
     }
-    sqlite3_bind_int64(st, f.bound, keys[size_t(e)]);
-    if (forward) sqlite3_bind_int64(st, f.bound + 1, keys[count - 1]);
+    f.st.reset();
+    return f.st.get();
+  };
+  if (!forward) {
+    // Every row of the set before the start entry's has a lower id.
+    st = scanStatement();
+    sqlite3_bind_int64(st, f.bound, keyOf(size_t(from)));
+    while (f.st.step()) {
+      const qint64 id = sqlite3_column_int64(st, 0);
+      if (count > 0 && id < keys[0]) return -1;  // before the set's first row
+      qint64 e = entryOfId(id);
+      if (e < 0 && !complete && id > lastKey && (!tailMode() || id < tailKey)) {
+        ensureAll();  // a match between the front and the tail: their rows are read
+        e = entryOfId(id);
+      }
+      if (e >= 0 && !isDeleted(size_t(e))) return e;
+    }
+    return -1;
+  }
+  const bool fromTail = tailMode() && size_t(from) >= tailStart();
+  if (!fromTail && from < qint64(count)) {
+    st = scanStatement();
+    sqlite3_bind_int64(st, f.bound, keys[size_t(from)]);
+    sqlite3_bind_int64(st, f.bound + 1, keys[count - 1]);
+    const auto begin = keys.begin();
+    qint64 e = from;
     while (f.st.step()) {
       const qint64 id = sqlite3_column_int64(st, 0);
       // The match's entry, if the row is one of the set's.
-      if (forward) {
-        const auto it = std::lower_bound(begin + e, begin + qint64(count), id);
-        e = it - begin;
-        if (it != begin + qint64(count) && *it == id && !deleted[size_t(e)]) return e;
-      } else {
-        const auto it = std::upper_bound(begin, begin + e + 1, id);
-        if (it == begin) return -1;
-        e = (it - begin) - 1;
-        if (keys[size_t(e)] == id && !deleted[size_t(e)]) return e;
-      }
+      const auto it = std::lower_bound(begin + e, begin + qint64(count), id);
+      e = it - begin;
+      if (it != begin + qint64(count) && *it == id && !deleted[size_t(e)]) return e;
     }
-    f.st.reset();
   }
-  if (!forward || complete) return -1;
-  // Past the ids read so far: the next ones, read up to the first match.
-  std::vector<qint64> more;
-  sqlite3_stmt* next = f.next.get();
-  sqlite3_bind_int64(next, f.bound, lastKey);
-  sqlite3_bind_pointer(next, f.bound + 1, &more, "vel_ids", nullptr);
-  bool hit = false;
-  try {
-    hit = f.next.step();
-  } catch (...) {
+  if (!fromTail && !complete) {
+    // Past the front: the next ids, read up to the first match or the tail.
+    std::vector<qint64> more;
+    sqlite3_stmt* next = f.next.get();
+    sqlite3_bind_int64(next, f.bound, lastKey);
+    sqlite3_bind_pointer(next, f.bound + 1, &more, "vel_ids", nullptr);
+    sqlite3_bind_int64(next, f.bound + 2, tailMode() ? tailKey : std::numeric_limits<qint64>::max());
+    bool hit = false;
+    try {
+      hit = f.next.step();
+    } catch (const base::RuntimeError&) {
+      f.next.reset();
+      sqlite3_bind_null(next, f.bound + 1);
+      throw;
+    }
     f.next.reset();
     sqlite3_bind_null(next, f.bound + 1);
-    throw;
+    keys.insert(keys.end(), more.begin(), more.end());
+    deleted.resize(deleted.size() + more.size(), 0);
+    count += more.size();
+    original = count;
+    if (!more.empty()) lastKey = more.back();
+    if (hit) return qint64(count) - 1;
+    complete = true;  // the table's end, or the tail's first row: every id is read
   }
-  f.next.reset();
-  sqlite3_bind_null(next, f.bound + 1);
-  keys.insert(keys.end(), more.begin(), more.end());
-  deleted.resize(deleted.size() + more.size(), 0);
-  count += more.size();
-  original = count;
-  if (!more.empty()) lastKey = more.back();
-  if (!hit) {
-    complete = true;  // the table's end: every id is read
-    return -1;
+  if (!tailMode()) return -1;
+  // The tail, from its first entry or the start entry.
+  st = scanStatement();
+  sqlite3_bind_int64(st, f.bound, keyOf(fromTail ? size_t(from) : tailStart()));
+  sqlite3_bind_int64(st, f.bound + 1, tailKeys.front());
+  while (f.st.step()) {
+    const qint64 e = entryOfId(sqlite3_column_int64(st, 0));
+    if (e >= 0 && !isDeleted(size_t(e))) return e;
   }
-  return qint64(count) - 1;
+  return -1;
+}
+
+qint64 RowSet::entryOfId(qint64 id) const {
+  if (count > 0 && id <= keys[count - 1]) {
+    const auto it = std::lower_bound(keys.begin(), keys.begin() + qint64(count), id);
+    return *it == id ? qint64(it - keys.begin()) : -1;
+  }
+  if (tailMode() && id >= tailKey) {
+    const auto it = std::lower_bound(tailKeys.begin(), tailKeys.end(), id, std::greater<qint64>());
+    if (it != tailKeys.end() && *it == id) return qint64(kTailEnd - 1) - qint64(it - tailKeys.begin());
+  }
+  return -1;
 }
 
 // ------------------------------------------------------------ the cursor
@@ -2223,7 +2394,7 @@ public:
     dropEdit();
     r.needKeys();
     qint64 from;
-    if (r.lazy && !r.pageKey.isEmpty() && (r.tailMode() || (how == 1 && !r.complete))) {
+    if (r.lazy && (r.tailMode() || (how == 1 && !r.complete))) {
       // Entries in order from either end, read as the walk needs them.
       switch (how) {
         case 0: from = r.nextEntry(-1); break;
@@ -2688,9 +2859,11 @@ void RecordsetImpl::remove() {
   r.afterOwnWrite(qint64(entry), epochBefore, true);
 }
 
+// Inside the read transaction of its open (see openRecordset).
 std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
                                    const Params& params) {
   db->checkOpen();
+  db->checkSchema();
   if (type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot) raiseDb(3001);
   auto set = std::make_shared<RowSet>();
   set->db = db;
@@ -2731,6 +2904,10 @@ std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, cons
 
 Recordset openRecordset(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
                         const Params& params) {
+  db->checkOpen();
+  // The open's statements (the schema's version, a probe, the first page)
+  // take the file's lock once.
+  ReadTransaction transaction(*db, true);
   auto impl = RecordsetImpl::make(openRowSet(db, source, type, params));
   impl->startAtFirst();
   return RecordsetImpl::wrap(impl);
@@ -2830,6 +3007,7 @@ void Recordset::Requery() {
   detail::RecordsetImpl& r = impl();
   r.dropEdit();
   const detail::RowSet& old = *r.set;
+  detail::ReadTransaction transaction(*old.db, true);
   r.set = detail::openRowSet(old.db, old.source, old.type, old.params);
   r.noMatch = false;
   r.lastModified = -1;

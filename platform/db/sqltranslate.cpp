@@ -8,6 +8,7 @@
 #include "platform/base/errors.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -1240,9 +1241,25 @@ QString Parser::criteria() {
 
 }  // namespace
 
+// The translations of the texts seen last, by text: the windows open the
+// same statements again and again, and a translation depends on its text
+// alone. A text that cannot be read is translated (and raises) every time.
+constexpr qsizetype kKeptTranslations = 256;
+
 Translation translate(const QString& text) {
+  static QMutex mutex;
+  static QHash<QString, Translation> kept;
+  {
+    QMutexLocker lock(&mutex);
+    const auto it = kept.constFind(text);
+    if (it != kept.constEnd()) return *it;
+  }
   Parser parser(text, 3075);
-  return parser.statement();
+  Translation tr = parser.statement();
+  QMutexLocker lock(&mutex);
+  if (kept.size() >= kKeptTranslations) kept.clear();
+  kept.insert(text, tr);
+  return tr;
 }
 
 QString translateCriteria(const QString& text, int* parameters, int firstParameter) {

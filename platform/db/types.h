@@ -67,4 +67,8 @@ struct PrefixRange {
 };
 PrefixRange CollationPrefixRange(const QString& prefix);
 
+// Compares two texts as the collation VELNARIS orders them (the order of an
+// ORDER BY on a Text field): negative, 0 or positive.
+int CollationCompare(const QString& a, const QString& b);
+
 }  // namespace db

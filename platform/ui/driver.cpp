@@ -406,6 +406,28 @@ bool Driver::pick(ListBox& box, int index) {
   return true;
 }
 
+bool Driver::scrollToEnd(ComboBox& box) {
+  if (!canReach(*this, box, QStringLiteral("scroll"))) return false;
+  QComboBox* combo = box.combo();
+  simulate([&] {
+    combo->showPopup();
+    QApplication::processEvents();
+    combo->view()->scrollToBottom();
+    QApplication::processEvents();
+    combo->hidePopup();
+  });
+  return true;
+}
+
+bool Driver::scrollToEnd(ListBox& box) {
+  if (!canReach(*this, box, QStringLiteral("scroll"))) return false;
+  simulate([&] {
+    box.list()->scrollToBottom();
+    QApplication::processEvents();
+  });
+  return true;
+}
+
 bool Driver::pick(DriveListBox& box, int index) {
   if (!canReach(*this, box, QStringLiteral("pick from"))) return false;
   if (index < 0 || index >= box.ListCount()) {

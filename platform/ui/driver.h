@@ -131,6 +131,11 @@ public:
   bool pick(ComboBox& box, const QString& entry);
   bool pick(ListBox& box, int index);
   bool pick(DriveListBox& box, int index);
+  // Drags the list's scroll bar to its end, as the user does to see the last
+  // entries (a combo box's drop-down list is opened for it and closed again);
+  // a list filled as far as it is seen asks for the entries that follow.
+  bool scrollToEnd(ComboBox& box);
+  bool scrollToEnd(ListBox& box);
   bool clickCell(Grid& grid, int row, int col);
   bool doubleClickCell(Grid& grid, int row, int col);
   // Trees and the record grid: nodes by key, cells by row and column (the

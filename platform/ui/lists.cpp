@@ -10,6 +10,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
+
+#include <memory>
 
 namespace ui {
 
@@ -38,6 +41,47 @@ int sortedIndex(int count, const std::function<QString(int)>& entry, const QStri
   return i;
 }
 
+// Asks a list filled as far as the user reaches it for the entries that
+// follow: when the view's last entry is in sight (its scroll bar within a
+// page of its end, or no scroll bar at all), or the user moved onto the last
+// entry. The call works on a copy of the handler, which may clear itself.
+// Made once per list; its connections go with the list's widget.
+class MoreOnDemand {
+public:
+  MoreOnDemand(QAbstractItemView* view, std::function<void()>* handler, const int* programmatic)
+      : view_(view), handler_(handler), programmatic_(programmatic) {}
+  static std::shared_ptr<MoreOnDemand> make(QWidget* owner, QAbstractItemView* view, std::function<void()>* handler,
+                                            const int* programmatic) {
+    auto more = std::make_shared<MoreOnDemand>(view, handler, programmatic);
+    QScrollBar* bar = view->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::valueChanged, owner, [more] { more->endInSight(); });
+    QObject::connect(bar, &QScrollBar::rangeChanged, owner, [more] { more->endInSight(); });
+    return more;
+  }
+  // The user moved onto entry index of count.
+  void moved(int index, int count) {
+    if (*programmatic_ == 0 && count > 0 && index == count - 1) ask();
+  }
+
+private:
+  void endInSight() {
+    if (!view_->isVisible() || !*handler_) return;
+    const QScrollBar* bar = view_->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - bar->pageStep()) ask();
+  }
+  void ask() {
+    if (asking_ || !*handler_) return;
+    asking_ = true;
+    const std::function<void()> handler = *handler_;
+    detail::fromEventLoop(handler);
+    asking_ = false;
+  }
+  QAbstractItemView* view_;
+  std::function<void()>* handler_;
+  const int* programmatic_;
+  bool asking_ = false;
+};
+
 }  // namespace
 
 // ---- ComboBox
@@ -53,6 +97,10 @@ ComboBox::ComboBox(Container* container, const QString& name) : Control(containe
   QObject::connect(combo_, qOverload<int>(&QComboBox::activated), combo_, [this](int i) {
     if (programmatic_ == 0) detail::fromEventLoop([this, i] { userPicked(i); });
   });
+  auto more = MoreOnDemand::make(combo_, combo_->view(), &MoreEntries, &programmatic_);
+  QObject::connect(combo_, &QComboBox::highlighted, combo_, [this, more](int i) { more->moved(i, combo_->count()); });
+  QObject::connect(combo_, &QComboBox::currentIndexChanged, combo_,
+                   [this, more](int i) { more->moved(i, combo_->count()); });
 }
 
 void ComboBox::rebuild() {
@@ -191,6 +239,7 @@ void ComboBox::RemoveItem(int index) {
 
 void ComboBox::Clear() {
   Counter c(programmatic_);
+  MoreEntries = nullptr;
   combo_->clear();
   index_ = -1;
   newIndex_ = -1;
@@ -250,6 +299,9 @@ ListBox::ListBox(Container* container, const QString& name) : Control(container,
   QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this](int row) {
     if (programmatic_ == 0) detail::fromEventLoop([this, row] { userPicked(row); });
   });
+  auto more = MoreOnDemand::make(list_, list_, &MoreEntries, &programmatic_);
+  QObject::connect(list_, &QListWidget::currentRowChanged, list_,
+                   [this, more](int row) { more->moved(row, list_->count()); });
 }
 
 void ListBox::setSorted(bool on) { sorted_ = on; }
@@ -335,6 +387,7 @@ void ListBox::RemoveItem(int index) {
 
 void ListBox::Clear() {
   Counter c(programmatic_);
+  MoreEntries = nullptr;
   list_->clear();
   index_ = -1;
   newIndex_ = -1;

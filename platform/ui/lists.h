@@ -19,6 +19,14 @@
 // | AddItem, RemoveItem, Clear                 | none   |
 // The user picking an entry fires Click once (not Change); typing into an
 // editable combo box fires Change for each edit and leaves ListIndex at -1.
+//
+// Long lists filled as far as the user reaches them (ComboBox, ListBox):
+// while MoreEntries is set, the list calls it when its last entry comes into
+// view (the user scrolls, pages or moves there; a combo box's drop-down list
+// counts) or the user moves onto its last entry; the handler adds the
+// entries that follow with AddItems, and clears MoreEntries once nothing
+// follows (it may do so from inside the call). Clear() clears MoreEntries
+// too: a list filled anew never goes on with an earlier fill.
 #pragma once
 
 #include "platform/ui/control.h"
@@ -84,6 +92,7 @@ public:
   std::function<void()> Click;
   std::function<void()> Change;
   std::function<void()> DropDown;
+  std::function<void()> MoreEntries;
 
   // For the layer and the driver: the user picked an entry, or edited the text.
   void userPicked(int index);
@@ -138,6 +147,7 @@ public:
   void setTopIndex(int index);
 
   std::function<void()> Click;
+  std::function<void()> MoreEntries;
 
   // For the layer and the driver: the user picked an entry.
   void userPicked(int index);

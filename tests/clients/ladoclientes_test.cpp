@@ -89,6 +89,34 @@ protected:
     return out;
   }
   QString actual(const QString& campo) { return app().RsClientes[campo].Value().text(); }
+  // Companies "Lote 0000" ... stored last to first, every third with a
+  // second branch: a list longer than the search reads at once.
+  QStringList lote(int n) {
+    QStringList empresas;
+    app().BaseDatos.BeginTrans();
+    for (int i = n - 1; i >= 0; --i) {
+      const QString e = QString("Lote %1").arg(i, 4, 10, QChar('0'));
+      empresas.prepend(e);
+      ejecutar("INSERT INTO Clientes (Empresa, Delegacion, CP, Telefono) VALUES (?, 'CENTRAL', ?, '91')",
+               {e, QString("L%1").arg(i)});
+      if (i % 3 == 0)
+        ejecutar("INSERT INTO Clientes (Empresa, Delegacion, CP, Telefono) VALUES (?, 'Norte', ?, '92')",
+                 {e, QString("L%1").arg(i)});
+    }
+    app().BaseDatos.CommitTrans();
+    return empresas;
+  }
+  // Scrolls the result list to its end until it grows no more; answers the
+  // number of entries after each scroll that brought some.
+  QList<int> hastaElFinal(ui::ComboBox& c) {
+    QList<int> pasos;
+    for (int antes = -1; c.ListCount() != antes;) {
+      antes = c.ListCount();
+      EXPECT_TRUE(driver.scrollToEnd(c));
+      if (c.ListCount() != antes) pasos << c.ListCount();
+    }
+    return pasos;
+  }
   QString cliente() { return actual("Empresa") + "/" + actual("Delegacion"); }
   // The value shown on the card for a caption.
   QString ficha(const QString& rotulo) {
@@ -412,6 +440,132 @@ TEST_F(SeleccionCliente, ThePrefixSearchListsTheSameThroughTheProgramsIndex) {
     EXPECT_EQ(actual("Empresa"), esperada.first()) << c.escrito;
   }
   EXPECT_TRUE(driver.prompts().isEmpty());
+}
+
+// A long result list holds the entries the user sees, in order, and the
+// next ones as the list is scrolled; LEmpresa keeps step with it, a pick far
+// down loads that company, and no set stays open between the steps.
+TEST_F(SeleccionCliente, ALongListIsReadAsFarAsTheUserScrolls) {
+  const QStringList empresas = lote(700);
+  buscar("lote");
+  ASSERT_EQ(v.C_.ListCount(), clients::kPrimerasEntradas);
+  EXPECT_EQ(lista(v.C_), empresas.mid(0, clients::kPrimerasEntradas));
+  EXPECT_EQ(lista(v.LEmpresa_), lista(v.C_));
+  EXPECT_EQ(cliente(), "Lote 0000/CENTRAL");
+
+  // Each scroll to the end reads on: four screenfuls, then as many again as
+  // the list holds, up to the last company.
+  EXPECT_EQ(hastaElFinal(v.C_), QList<int>({500, 700}));
+  EXPECT_EQ(lista(v.C_), empresas);  // each company once, its branches merged
+  EXPECT_EQ(lista(v.LEmpresa_), empresas);
+
+  ASSERT_TRUE(driver.pick(v.C_, 651));
+  EXPECT_EQ(cliente(), "Lote 0651/CENTRAL");
+  EXPECT_EQ(ficha("Código postal"), "L651");
+  ASSERT_TRUE(driver.pick(v.C_, 698));
+  EXPECT_EQ(lista(v.C2), QStringList({"CENTRAL"}));
+  ASSERT_TRUE(driver.pick(v.C_, 699));
+  EXPECT_EQ(lista(v.C2), QStringList({"CENTRAL", "Norte"}));
+
+  // A search whose list is not read to its end leaves the table free: its
+  // fields can be changed once the current set is closed.
+  buscar("lote");
+  ASSERT_EQ(v.C_.ListCount(), clients::kPrimerasEntradas);
+  app().RsClientes.Close();
+  db::TableDef def = app().BaseDatos.TableDefs()["Clientes"];
+  EXPECT_EQ(pruebas::errorDe([&] { def.Fields().Append(def.CreateField("Fax", db::dbText)); }), 0);
+  EXPECT_TRUE(driver.prompts().isEmpty());
+}
+
+// Rows added and deleted by another workstation between two steps: the
+// list goes on after the last company it read, each company once.
+TEST_F(SeleccionCliente, TheListGoesOnAfterItsLastCompanyWhenOthersChangeRows) {
+  QStringList empresas = lote(300);
+  buscar("lote");
+  ASSERT_EQ(v.C_.ListCount(), clients::kPrimerasEntradas);
+  ejecutar("DELETE FROM Clientes WHERE Empresa IN ('Lote 0010', 'Lote 0020')");
+  ejecutar("INSERT INTO Clientes (Empresa, Delegacion) VALUES ('Lote 0001a', 'CENTRAL')");
+  ejecutar("INSERT INTO Clientes (Empresa, Delegacion) VALUES ('Lote 0200a', 'CENTRAL')");
+  hastaElFinal(v.C_);
+  empresas.insert(201, "Lote 0200a");
+  EXPECT_EQ(lista(v.C_), empresas);
+}
+
+// Another fill of the result list (the search by another field) is not
+// continued with the entries of the company search before it.
+TEST_F(SeleccionCliente, AListFilledAnewIsNotContinuedWithAnEarlierSearch) {
+  lote(300);
+  buscar("lote");
+  ASSERT_EQ(v.C_.ListCount(), clients::kPrimerasEntradas);
+  v.lado.CargarCamposBusqueda();
+  ASSERT_TRUE(driver.pick(v.C3, "Código postal"));
+  v.C4.setText("28");
+  v.lado.BuscarOtrosCampos();
+  const QStringList porCodigo = lista(v.C_);
+  ASSERT_EQ(porCodigo, QStringList({"O'Brien", "Acme", "Acme", "Acme"}));
+  EXPECT_TRUE(driver.scrollToEnd(v.C_));
+  EXPECT_EQ(lista(v.C_), porCodigo);
+  EXPECT_EQ(lista(v.LEmpresa_), porCodigo);
+}
+
+// The extended list: typing selects the first entry that begins with the
+// text, read on from the database when it lies past the entries read; moving
+// down onto the last entry read brings the next.
+TEST_F(SeleccionCliente, TheExtendedListReadsOnToTheEntryTyped) {
+  const QStringList empresas = lote(2000);
+  app().Preferencias.Mostrar(0) = 1;
+  buscar("lote");
+  ASSERT_EQ(v.VerMucho_.ListCount(), clients::kPrimerasEntradas);
+  EXPECT_EQ(lista(v.C_), QStringList({"Lote 0000"}));
+
+  v.C_.setText(QString());
+  ASSERT_TRUE(driver.focus(v.C4));
+  ASSERT_TRUE(driver.type(v.C_, "lote 063"));
+  EXPECT_EQ(v.VerMucho_.Text(), "Lote 0630");
+  const int leidas = v.VerMucho_.ListCount();
+  EXPECT_LT(leidas, empresas.size());
+  EXPECT_EQ(lista(v.VerMucho_), empresas.mid(0, leidas));
+  EXPECT_EQ(cliente(), "Lote 0000/CENTRAL");  // selecting while typing loads nothing
+
+  // A text no company begins with: the list is read no further than where
+  // such a text would sort.
+  ASSERT_TRUE(driver.type(v.C_, "x"));  // "lote 063x"
+  EXPECT_EQ(v.VerMucho_.ListCount(), leidas);
+
+  // Down into the list and on to its last entry read: the next come.
+  v.C_.setText(QString());
+  ASSERT_TRUE(driver.focus(v.C4));
+  ASSERT_TRUE(driver.type(v.C_, "lote 0000"));
+  ASSERT_TRUE(driver.pick(v.VerMucho_, leidas - 1));
+  EXPECT_GT(v.VerMucho_.ListCount(), leidas);
+  EXPECT_EQ(lista(v.VerMucho_), empresas.mid(0, v.VerMucho_.ListCount()));
+  ASSERT_TRUE(driver.focus(v.C4));
+}
+
+// A manager who sees only his own clients lists those alone, in every step.
+TEST_F(SeleccionCliente, ARestrictedManagersListHoldsOnlyHisClients) {
+  const QStringList empresas = lote(400);
+  tabla("SecSeg", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"SGD00", db::dbText}});
+  QStringList suyas;
+  for (int i = 0; i < empresas.size(); ++i) {
+    const bool suya = i % 3 == 1;
+    if (suya) suyas << empresas[i];
+    ejecutar("INSERT INTO SecSeg (Empresa, Delegacion, SGD00) VALUES (?, 'CENTRAL', ?)",
+             {empresas[i], suya ? QString("Ana") : QString("Luis")});
+  }
+  for (int s = 0; s < foundation::kSectorSlots; ++s) app().Perfil.DefSectores(s) = "255";
+  app().Perfil.DefSectores(0) = "Sector 0,0,1,1";
+  app().Perfil.NumSectores = 1;
+  app().CabeceraSeguridad.Nombre = QString("3");
+  app().GestorActual.SoloPropios = 1;
+  app().GestorActual.Nombre = QString("Ana");
+
+  buscar("lote");
+  EXPECT_EQ(lista(v.C_), suyas.mid(0, clients::kPrimerasEntradas));
+  EXPECT_EQ(cliente(), "Lote 0001/CENTRAL");
+  hastaElFinal(v.C_);
+  EXPECT_EQ(lista(v.C_), suyas);
+  EXPECT_EQ(lista(v.LEmpresa_), suyas);
 }
 
 }  // namespace

@@ -22,6 +22,40 @@ namespace pruebas {
 inline const QString kEmpresa = QString::fromUtf8("Señor*Uno");
 inline const QString kOtra = QString::fromUtf8("Señor Uno");
 
+// The client window's entries and bars, as the main window makes them.
+inline void EntradasVentanaCliente() {
+  ui::CommandStore& s = ui::CommandStore::shared();
+  s.Clear();
+  s.Add("MCEDITAR", QString::fromUtf8("Gestión cliente(s)")).setTag("0");
+  s.Add("BACEPTAR", "Aceptar");
+  s.Add("BMASCLIENTES", QString::fromUtf8("Añadir Nuevo"));
+  s.Add("BEDITAR", "Editar", -1, ui::CommandStyle::Check);
+  s.Add("BBORRAR", QString::fromUtf8("¡Borrar Cliente!"));
+  s.Add("BSEDEMAS", QString::fromUtf8("Añadir Sede a "));
+  s.Add("VERMADAPTAR", "Adaptar campos Activo...").setVisible(false);
+  const std::pair<const char*, const char*> entradas[] = {
+      {"EDIT:NEW", "Crear"},
+      {"EDIT:DELETE", "Borrar"},
+      {"EDIT:NEWDELETE", "Añadir/Quitar entradas en "},
+      {"NEW", "Insertar campo nuevo"},
+      {"DELETE", "Borrar este campo"},
+      {"PROPERTIES", "Propiedades del Campo"},
+      {"PROPERTIESSEG", "Propiedades del Apartado"},
+      {"NEWCODIGOCLIENTE", "Generar un codigo de cliente nuevo"},
+      {"CODIGOMANUAL", "No generar codigo"}};
+  for (const auto& [k, caption] : entradas) s.Add(k, QString::fromUtf8(caption)).setTag(QString::fromUtf8(caption));
+  s.AddBar("VERSTANDARD", "Standard Buttons")
+      .Add("BACEPTAR")
+      .Add("BMASCLIENTES")
+      .Add("BEDITAR")
+      .Add("BBORRAR")
+      .Add("BSEDEMAS")
+      .Add("VERMADAPTAR");
+  s.AddBar("VERMEDIT").Add("EDIT:NEW").Add("EDIT:DELETE").Add("EDIT:NEWDELETE");
+  s.AddBar("VERMADAPTAR").Add("NEW").Add("DELETE").Add("PROPERTIES").Add("PROPERTIESSEG");
+  s.AddBar("CODIGOCLIENTE").Add("NEWCODIGOCLIENTE").Add("CODIGOMANUAL");
+}
+
 class ClientePrueba : public PasosPrueba {
 protected:
   void SetUp() override {
@@ -38,39 +72,7 @@ protected:
     PasosPrueba::TearDown();
   }
 
-  // The client window's entries and bars, as the main window makes them.
-  static void botones() {
-    ui::CommandStore& s = ui::CommandStore::shared();
-    s.Clear();
-    s.Add("MCEDITAR", QString::fromUtf8("Gestión cliente(s)")).setTag("0");
-    s.Add("BACEPTAR", "Aceptar");
-    s.Add("BMASCLIENTES", QString::fromUtf8("Añadir Nuevo"));
-    s.Add("BEDITAR", "Editar", -1, ui::CommandStyle::Check);
-    s.Add("BBORRAR", QString::fromUtf8("¡Borrar Cliente!"));
-    s.Add("BSEDEMAS", QString::fromUtf8("Añadir Sede a "));
-    s.Add("VERMADAPTAR", "Adaptar campos Activo...").setVisible(false);
-    const std::pair<const char*, const char*> entradas[] = {
-        {"EDIT:NEW", "Crear"},
-        {"EDIT:DELETE", "Borrar"},
-        {"EDIT:NEWDELETE", "Añadir/Quitar entradas en "},
-        {"NEW", "Insertar campo nuevo"},
-        {"DELETE", "Borrar este campo"},
-        {"PROPERTIES", "Propiedades del Campo"},
-        {"PROPERTIESSEG", "Propiedades del Apartado"},
-        {"NEWCODIGOCLIENTE", "Generar un codigo de cliente nuevo"},
-        {"CODIGOMANUAL", "No generar codigo"}};
-    for (const auto& [k, caption] : entradas) s.Add(k, QString::fromUtf8(caption)).setTag(QString::fromUtf8(caption));
-    s.AddBar("VERSTANDARD", "Standard Buttons")
-        .Add("BACEPTAR")
-        .Add("BMASCLIENTES")
-        .Add("BEDITAR")
-        .Add("BBORRAR")
-        .Add("BSEDEMAS")
-        .Add("VERMADAPTAR");
-    s.AddBar("VERMEDIT").Add("EDIT:NEW").Add("EDIT:DELETE").Add("EDIT:NEWDELETE");
-    s.AddBar("VERMADAPTAR").Add("NEW").Add("DELETE").Add("PROPERTIES").Add("PROPERTIESSEG");
-    s.AddBar("CODIGOCLIENTE").Add("NEWCODIGOCLIENTE").Add("CODIGOMANUAL");
-  }
+  static void botones() { EntradasVentanaCliente(); }
 
   void cliente(const QString& empresa, const QString& delegacion, const QString& extra = QString(),
                const db::Params& valores = {}) {

@@ -5,14 +5,19 @@
 #include "designer/eregistros.h"
 
 #include "foundation/abrirbase.h"
+#include "foundation/ficherodanado.h"
+#include "foundation/preferencias.h"
 #include "foundation/ventanaprincipal.h"
 #include "foundation/ventanasposteriores.h"
 #include "lookup/fnstatico.h"
+#include "platform/files/fileops.h"
+#include "platform/files/paths.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/dialogs.h"
 #include "tests/foundation/basedatos_prueba.h"
 
 #include <QDate>
+#include <sqlite3.h>
 
 namespace {
 
@@ -384,6 +389,102 @@ TEST_F(ERegistrosTest, DependentDatesFollowInChainsAndStopOnACycle) {
     EXPECT_EQ(celda(w, kFecha), "01/01/2027 10:30:07") << "the cycle stops at the date it started from";
     w.Unload();
   });
+}
+
+// Another workstation (a program of its own, with no cache shared with this
+// one) between the editor's open and its Aceptar: the entry deleted, or the
+// file held by its write.
+class OtroPuesto {
+public:
+  explicit OtroPuesto(const QString& ruta) { sqlite3_open(files::toHost(ruta).toUtf8().constData(), &h_); }
+  ~OtroPuesto() { sqlite3_close(h_); }
+  // One statement with numbers bound in order.
+  int ejecutar(const char* sql, std::initializer_list<double> valores = {}) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h_, sql, -1, &st, nullptr) != SQLITE_OK) return -1;
+    int i = 0;
+    for (double v : valores) sqlite3_bind_double(st, ++i, v);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    return rc;
+  }
+
+private:
+  sqlite3* h_ = nullptr;
+};
+
+TEST_F(ERegistrosTest, AnEntryDeletedAfterItOpenedIsReportedOnSaveAndNothingFollows) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  OtroPuesto otro(estado->RutaBase);
+  abrir(clave, [&](designer::ERegistros& w) {
+    escribir(w, driver, kTexto, "Cambiado");
+    w.editores.setValor(kFecha, "11/12/2026 10:30:07");
+    ASSERT_EQ(otro.ejecutar("DELETE FROM Visitas WHERE rowid = ?", {double(clave)}), SQLITE_DONE);
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+    EXPECT_TRUE(w.Loaded());
+    EXPECT_EQ(driver.prompts().last(), "Este registro ya no existe: lo ha borrado otro puesto.");
+    EXPECT_EQ(celda(w, kTexto), "Cambiado") << "the user's values stay";
+    w.Unload();
+  });
+  EXPECT_EQ(columna("SELECT Asunto FROM Visitas", "Asunto"), QStringList{}) << "not added back";
+  EXPECT_TRUE(avisos.isEmpty());
+  EXPECT_TRUE(guardados.isEmpty());
+}
+
+TEST_F(ERegistrosTest, ASaveRefusedWhileAnotherWorkstationWritesStoresEveryValueOnTheNextAceptar) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  estado->BaseDatos.setQueryTimeout(0);
+  OtroPuesto otro(estado->RutaBase);
+  abrir(clave, [&](designer::ERegistros& w) {
+    escribir(w, driver, kTexto, "Visitar");
+    escribir(w, driver, kNumero, "7,25");
+    w.editores.setValor(kFecha, "11/12/2026 10:30:07");
+    // The other workstation moves the reminder and is still writing.
+    ASSERT_EQ(otro.ejecutar("BEGIN IMMEDIATE"), SQLITE_DONE);
+    ASSERT_EQ(otro.ejecutar("UPDATE Visitas SET Aviso = ? WHERE rowid = ?",
+                            {fecha_("21/12/2026 09:00:05").serial(), double(clave)}),
+              SQLITE_DONE);
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+    EXPECT_TRUE(w.Loaded());
+    EXPECT_TRUE(driver.prompts().last().startsWith("No es posible guardar el registro: "))
+        << driver.prompts().last().toStdString();
+    EXPECT_TRUE(avisos.isEmpty()) << "nothing follows a save that failed";
+    ASSERT_EQ(otro.ejecutar("COMMIT"), SQLITE_DONE);
+    driver.click(w.BAceptar);
+    EXPECT_FALSE(w.Loaded());
+  });
+  EXPECT_EQ(guardado("Asunto", clave), "Visitar");
+  EXPECT_EQ(guardado("Importe", clave), "7,25");
+  EXPECT_EQ(guardado("Fecha", clave), "11/12/2026 10:30:07");
+  EXPECT_EQ(guardado("Notas", clave), "Nota") << "values not edited are written as shown";
+  EXPECT_EQ(guardado("Aviso", clave), "20/12/2026 09:00:05");
+  ASSERT_EQ(avisos.size(), 1);
+  EXPECT_EQ(avisos[0].fechaRegistro.toDate(), fecha_("10/12/2026 10:30:07"));
+  EXPECT_EQ(avisos[0].vencimiento.toDate(), fecha_("21/12/2026 09:00:05"))
+      << "the item is found by the date stored when the save ran, not when the editor opened";
+  EXPECT_EQ(guardados, QList<qint64>{clave});
+}
+
+TEST_F(ERegistrosTest, ThePositionsFileIsWrittenOnlyWhenTheEditorWasMovedOrSized) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  const QString posiciones = foundation::CarpetaPreferencias() + QStringLiteral("\\VelPos.ini");
+  abrir(clave, [&](designer::ERegistros& w) { w.Unload(); });
+  ASSERT_TRUE(files::fileExists(posiciones)) << "the first close stores where it stood";
+  files::removeFile(posiciones);
+  abrir(clave, [&](designer::ERegistros& w) { w.Unload(); });
+  EXPECT_FALSE(files::fileExists(posiciones)) << "closed where it opened";
+  int alto = 0;
+  abrir(clave, [&](designer::ERegistros& w) {
+    w.setHeight(w.Height() + 600);
+    alto = w.Height();
+    w.Unload();
+  });
+  ASSERT_TRUE(files::fileExists(posiciones));
+  foundation::PosVentana leidas;
+  ASSERT_TRUE(foundation::LeerAjustes(posiciones, leidas));
+  EXPECT_EQ(leidas.PosEditor(2), alto);
 }
 
 TEST(DesplazarFecha, MovesByTheOffsetAtTheGivenTime) {

@@ -163,6 +163,13 @@ TEST_F(Consulta, ArgumentSetsGiveTheRowsTheManagerMaySee) {
       b.sort();
       EXPECT_EQ(a, b) << sql.toStdString();
     }
+    // Only the two columns a list needs: the same rows, in the same order.
+    const QString dos =
+        ConsultaSegura(c.tabla, c.unida, c.campo, c.valor, c.delegacion, c.top, c.ordenar, c.exacto,
+                       {"Empresa", "Delegacion"});
+    QStringList soloDos;
+    ASSERT_EQ(errorOf([&] { soloDos = abrir(dos); }), 0) << dos.toStdString();
+    EXPECT_EQ(soloDos, filas) << dos.toStdString();
   }
 }
 

@@ -80,6 +80,17 @@ TEST_F(ProgramIndex, IsMadeOnceOutsideTheTableDefinitions) {
   const QStringList guardadas = QStringList({"Álvarez", "alvarado", "Peña", "Pena", "Zúñiga", "O'Brien"});
   for (db::RecordsetType tipo : {db::dbOpenSnapshot, db::dbOpenDynaset})
     EXPECT_EQ(column("SELECT Empresa FROM Clientes", "Empresa", {}, tipo), guardadas) << tipo;
+  // So does a set with a row limit or a test the index serves: the start-up's
+  // first client is the first stored row, not the first company by name.
+  for (db::RecordsetType tipo : {db::dbOpenSnapshot, db::dbOpenDynaset}) {
+    EXPECT_EQ(column("SELECT TOP 1 * FROM Clientes;", "Empresa", {}, tipo), QStringList{"Álvarez"}) << tipo;
+    EXPECT_EQ(column("SELECT TOP 2 * FROM Clientes WHERE Empresa >= 'p'", "Empresa", {}, tipo),
+              QStringList({"Peña", "Pena"}))
+        << tipo;
+    EXPECT_EQ(column("SELECT * FROM Clientes WHERE Empresa >= 'p'", "Empresa", {}, tipo),
+              QStringList({"Peña", "Pena", "Zúñiga"}))
+        << tipo;
+  }
   d.DropIndex("VelIdx_Clientes");
   EXPECT_FALSE(d.IndexExists("VelIdx_Clientes"));
   EXPECT_EQ(errorOf([&] { d.DropIndex("VelIdx_Clientes"); }), 0);

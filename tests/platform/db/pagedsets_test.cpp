@@ -238,3 +238,91 @@ TEST_F(PagedSets, NullsAndUnindexedOrdersAreSorted) {
     EXPECT_EQ(rs.RecordCount(), kRows);
   }
 }
+
+// A connection keeps its statements, its sets' column descriptions and its
+// answers on which orders an index serves; another program's change of the
+// schema (a column added, an index made) reaches the next open all the same.
+TEST_F(PagedSets, AnotherProgramsSchemaChangeReachesTheNextOpen) {
+  const char* all = "SELECT * FROM P";
+  const char* byGroup = "SELECT * FROM P ORDER BY Grupo";
+  for (const char* sql : {all, byGroup}) {
+    db::Recordset rs = d.OpenRecordset(sql);
+    rs.MoveLast();
+    EXPECT_EQ(rs.Fields().Count(), 3);
+  }
+  rawExec("ALTER TABLE P ADD COLUMN Extra INTEGER");
+  rawExec("UPDATE P SET Extra = Codigo * 2");
+  rawExec("CREATE INDEX PGrupo ON P (Grupo)");
+  db::Recordset rs = d.OpenRecordset(all);
+  ASSERT_EQ(rs.Fields().Count(), 4);
+  rs.Move(5);
+  EXPECT_EQ(rs["Extra"].Value().toLong(), 2 * code(rs));
+
+  // The order by group is served by the new index now: its rows are read in
+  // pages as the walk goes, so a row another program adds past the rows read
+  // shows at the end (a set that sorts its ids has them all by its first move).
+  db::Recordset grouped = d.OpenRecordset(byGroup);
+  grouped.MoveNext();
+  rawExec("INSERT INTO P (Codigo, Nombre, Grupo) VALUES (5000, 'Nueva', 99)");
+  long last = 0, rows = 2;  // the two rows passed
+  for (grouped.MoveNext(); !grouped.EOF(); grouped.MoveNext()) {
+    last = code(grouped);
+    ++rows;
+  }
+  EXPECT_EQ(last, 5000);
+  EXPECT_EQ(rows, kRows + 1);
+}
+
+// A walk that has read some columns reads only those from then on; a column
+// first read on a later row, or only asked whether it is Null, reads as it is.
+TEST_F(PagedSets, AColumnFirstReadLateInAWalkReadsAsStored) {
+  d.Execute("UPDATE P SET Nombre = Null WHERE Codigo Mod 7 = 0");
+  for (const char* sql : {"SELECT * FROM P", "SELECT * FROM P ORDER BY Codigo DESC"}) {
+    SCOPED_TRACE(sql);
+    const QStringList names = column(sql, "Nombre", {}, db::dbOpenSnapshot);
+    const QStringList groups = column(sql, "Grupo", {}, db::dbOpenSnapshot);
+    db::Recordset rs = d.OpenRecordset(sql);
+    for (int i = 0; i < kRows; ++i, rs.MoveNext()) {
+      ASSERT_FALSE(rs.EOF());
+      code(rs);
+      if (i >= 150) {
+        const base::Variant name = rs["Nombre"].Value();
+        EXPECT_EQ(name.isNull() ? QStringLiteral("<null>") : name.text(), names[i]) << i;
+      }
+      if (i >= 200) {
+        EXPECT_EQ(rs["Grupo"].Value().text(), groups[i]) << i;
+      }
+    }
+    EXPECT_TRUE(rs.EOF());
+  }
+}
+
+// A set in stored order read from both ends counts the rows between its two
+// sides when asked, as they are then: a row another program deletes there is
+// not counted, a row it adds after the set's last row is not the set's; a
+// find walks into the rows between and stops at the first match.
+TEST_F(PagedSets, StoredOrderCountsAndFindsBetweenItsSides) {
+  for (const char* sql : {"SELECT * FROM P", "SELECT * FROM P WHERE Grupo <> 1"}) {
+    SCOPED_TRACE(sql);
+    std::vector<long> want = expected(sql);
+    const long n = long(want.size());
+    db::Recordset rs = d.OpenRecordset(sql);
+    rs.MoveLast();
+    const long middle = want[size_t(n / 2)];
+    rawExec(QStringLiteral("DELETE FROM P WHERE Codigo = %1").arg(middle).toUtf8().constData());
+    rawExec("INSERT INTO P (Codigo, Nombre, Grupo) VALUES (7000, 'Nueva', 0)");
+    want.erase(want.begin() + n / 2);
+    EXPECT_EQ(rs.RecordCount(), n - 1);
+    rs.FindFirst(QStringLiteral("Codigo = %1").arg(want[size_t(n / 2)]));
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.AbsolutePosition(), n / 2);
+    rs.FindNext("Codigo = 7000");
+    EXPECT_TRUE(rs.NoMatch());
+    rs.FindPrevious(QStringLiteral("Codigo = %1").arg(want[2]));
+    EXPECT_EQ(code(rs), want[2]);
+    std::vector<long> got;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) got.push_back(code(rs));
+    EXPECT_EQ(got, want);
+    rawExec("DELETE FROM P WHERE Codigo = 7000");
+  }
+}
