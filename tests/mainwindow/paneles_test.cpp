@@ -397,7 +397,11 @@ TEST_F(PanelesTest, TheGrabBandReachesOverThePanesControls) {
     SCOPED_TRACE(c.nombre);
     const QPoint p = c.punto();
     const QPoint destino = p + c.hacia;
-    ASSERT_NE(vp->widget()->childAt(ui::pixels(p.x()), ui::pixels(p.y())), nullptr);  // a control is there
+    QWidget* bajo = vp->widget()->childAt(ui::pixels(p.x()), ui::pixels(p.y()));
+    ASSERT_NE(bajo, nullptr);  // a control is there
+    // Hovering there shows the sizing pointer over the control too.
+    ASSERT_TRUE(driver.mouseMove(*vp, 0, 0, float(p.x()), float(p.y())));
+    EXPECT_EQ(bajo->cursor().shape(), c.hacia.x() ? Qt::SizeHorCursor : Qt::SizeVerCursor);
     ASSERT_TRUE(driver.drag(*vp, float(p.x()), float(p.y()), float(destino.x()), float(destino.y()), 1));
     const int esperada = c.hacia.x() ? destino.x() : destino.y();
     EXPECT_NEAR(c.linea(), esperada, 15);  // whole pixels

@@ -5,6 +5,7 @@
 
 #include "foundation/textosventanas.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/screenshot.h"
 #include "security/programa.h"
 #include "security/seguridad.h"
 #include "tests/security/accesos_prueba.h"
@@ -13,6 +14,7 @@
 #include "foundation/textos.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QFile>
 #include <QProcess>
@@ -350,9 +352,9 @@ TEST(SplashAviso, TheUpdateNoticesShowWhole) {
   foundation::ScopedAppState estado;
   Intro intro;
   const QString avisos[] = {
+      foundation::Texto(2734, 0),
       QString::fromUtf8("Actualizando Datos a Versión nueva: 5,Release 4,7  Este proceso puede tardar varios "
                         "minutos.NO cancele este proceso."),
-      foundation::Texto(2734, 0),
   };
   auto* l = qobject_cast<QLabel*>(intro.CambioVer.widget());
   ASSERT_NE(l, nullptr);
@@ -361,6 +363,14 @@ TEST(SplashAviso, TheUpdateNoticesShowWhole) {
     ASSERT_GT(aviso.size(), 80);
     intro.CambioVer.setCaption(aviso);
     EXPECT_LE(l->heightForWidth(l->width()), l->height());
+  }
+  // VELNARIS_SCREENSHOT_DIR: the splash with the last notice, to look at.
+  const QString carpeta = qEnvironmentVariable("VELNARIS_SCREENSHOT_DIR");
+  if (!carpeta.isEmpty()) {
+    intro.LAction.setVisible(false);
+    intro.CambioVer.setVisible(true);
+    intro.Show();
+    EXPECT_TRUE(ui::saveScreenshot(intro, QDir(carpeta).filePath("splash-aviso.png")));
   }
   EXPECT_LE(intro.CambioVer.Top() + intro.CambioVer.Height(), intro.Bar.Top());
 }
