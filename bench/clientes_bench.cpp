@@ -202,18 +202,28 @@ QString empresaConDosDelegaciones() {
 // shown by plano_cliente in panes of the same size. Wall time.
 //   - keystrokes: "Empresa 0" ... "Empresa 044444", narrowing to one company;
 //   - broad letters: "E", "Em", "Emp", each matching every client (the list
-//     holds its first 69,000 companies).
-void tecleo(benchmark::State& state, const QStringList& prefijos);
+//     shows its first kPrimerasEntradas companies; before it was filled
+//     only as far as it shows, its first 69,000);
+//   - two branches: the whole name of a company with two branches, landing
+//     on it.
+// The texts are chosen once the program is started.
+void tecleo(benchmark::State& state, const std::function<QStringList()>& textos);
 
 void BM_PrefixSearchKeystrokes(benchmark::State& state) {
-  const QString nombre = QString::fromLatin1(benchdatos::kEmpresaElegida);
-  QStringList prefijos;
-  for (int n = int(nombre.indexOf(QLatin1Char(' '))) + 2; n <= nombre.size(); ++n) prefijos << nombre.left(n);
-  tecleo(state, prefijos);
+  tecleo(state, [] {
+    const QString nombre = QString::fromLatin1(benchdatos::kEmpresaElegida);
+    QStringList prefijos;
+    for (int n = int(nombre.indexOf(QLatin1Char(' '))) + 2; n <= nombre.size(); ++n) prefijos << nombre.left(n);
+    return prefijos;
+  });
 }
 
 void BM_PrefixSearchBroadLetters(benchmark::State& state) {
-  tecleo(state, {QStringLiteral("E"), QStringLiteral("Em"), QStringLiteral("Emp")});
+  tecleo(state, [] { return QStringList{QStringLiteral("E"), QStringLiteral("Em"), QStringLiteral("Emp")}; });
+}
+
+void BM_SearchLandsOnTwoBranches(benchmark::State& state) {
+  tecleo(state, [] { return QStringList{empresaConDosDelegaciones()}; });
 }
 
 // Switching between the two branches of one company on the window of the
@@ -291,10 +301,11 @@ struct PanelesPlanos {
   benchdatos::PanelesCliente paneles{G1, T1, T2, Tree, info, InfoBar, &ITree};
 };
 
-void tecleo(benchmark::State& state, const QStringList& prefijos) {
+void tecleo(benchmark::State& state, const std::function<QStringList()>& textos) {
   const QString base = benchdatos::PrepararPrograma(QStringLiteral("tecleo"));
   benchdatos::InicioPrograma inicio(QStringLiteral("tecleo"));
   mainwindow::VPrincipal& v = inicio.Arrancar();
+  const QStringList prefijos = textos();
   auto nuestro = [&] {
     for (const QString& p : prefijos) {
       v.C().setText(p);
@@ -382,6 +393,7 @@ void tecleo(benchmark::State& state, const QStringList& prefijos) {
     }
   }
   state.counters["companies_first"] = v.LEmpresa().ListCount();
+  state.counters["branches_last"] = v.C2.ListCount();
   double ours = 0, theirs = 0;
   int rounds = 0;
   for (auto _ : state) {
@@ -457,6 +469,7 @@ void BM_ClientSwitchWholeChain(benchmark::State& state) {
 BENCHMARK(BM_ClientSwitchWholeChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrefixSearchKeystrokes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PrefixSearchBroadLetters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchLandsOnTwoBranches)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BranchSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {

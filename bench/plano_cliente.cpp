@@ -9,6 +9,7 @@
 #include "foundation/textos.h"
 #include "platform/base/date.h"
 #include "platform/base/text.h"
+#include "platform/base/variant.h"
 #include "platform/db/db.h"
 #include "platform/db/engine.h"
 #include "platform/ui/controls.h"
@@ -529,8 +530,13 @@ void ClientePlano::Actividad(ui::TreeView& Tree, ui::RichTextBox& info, ui::Prog
       const base::Date fecha(sqlite3_column_double(st, fechaCol));
       QString r;
       for (int c : resumen) {
-        // A number with the decimal comma of the firm's language.
-        QString v = c >= 0 && sqlite3_column_type(st, c) == SQLITE_FLOAT
+        // A date column's day number as a date; another number with the
+        // decimal comma of the firm's language.
+        const int tipo = c >= 0 ? sqlite3_column_type(st, c) : SQLITE_NULL;
+        const char* declarado = c >= 0 ? sqlite3_column_decltype(st, c) : nullptr;
+        QString v = (tipo == SQLITE_FLOAT || tipo == SQLITE_INTEGER) && declarado && std::strcmp(declarado, "DATETIME") == 0
+                        ? base::Variant(base::Date(sqlite3_column_double(st, c))).text()
+                    : tipo == SQLITE_FLOAT
                         ? QString::number(sqlite3_column_double(st, c), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','))
                         : textoColumna(st, c);
         const qsizetype cr = v.indexOf(QLatin1Char('\r'));

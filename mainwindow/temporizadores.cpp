@@ -7,9 +7,11 @@
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <functional>
 
 namespace mainwindow {
@@ -49,13 +51,16 @@ void VPrincipal::TAlertas_Timer() {
 namespace {
 
 // Watches the company box for the user's own input while the prompt is being
-// typed into it: a key or a press there ends the prompt before it lands.
+// typed into it: a key ends the prompt before the key lands; a click ends it
+// once the click is done, so that the kept text shows selected and what the
+// user types next replaces it.
 class VigilaAviso : public QObject {
 public:
   VigilaAviso(std::function<void()> alEscribir, QObject* padre) : QObject(padre), alEscribir_(std::move(alEscribir)) {}
   bool eventFilter(QObject*, QEvent* e) override {
     const QEvent::Type t = e->type();
-    if (t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::InputMethod) alEscribir_();
+    if (t == QEvent::KeyPress || t == QEvent::InputMethod) alEscribir_();
+    if (t == QEvent::MouseButtonRelease) QTimer::singleShot(0, this, [this] { alEscribir_(); });
     return false;
   }
 
@@ -94,6 +99,9 @@ void VPrincipal::TerminarAviso() {
 
 void VPrincipal::TInfo_Timer() {
   if (!Visible() || !Enabled()) return;
+  // A window shown modally over this one leaves it out of the user's reach,
+  // as a disabled one: the prompt waits (and takes no focus) until it closes.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != widget()) return;
   const foundation::AppState& s = foundation::app();
   if (s.PosVentana.MedidasCliente(1) != 0 || s.Preferencias.Mostrar(0) != 0) {
     // The prompt's letters never stay behind as the box's text.

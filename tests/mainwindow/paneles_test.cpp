@@ -231,6 +231,18 @@ TEST_F(PanelesTest, ThePromptNeverBecomesTheBoxsValue) {
   EXPECT_EQ(vp->C().Text(), "Acme");
   EXPECT_FALSE(vp->TInfo.Enabled());
 
+  // Clicked into first: the kept text shows selected, the typing replaces it.
+  vp->C().setText("Primer Cliente");
+  aMedias();
+  ASSERT_TRUE(driver.mouseDown(vp->C(), ui::vbLeftButton, 0, 600, 150));
+  ASSERT_TRUE(driver.mouseUp(vp->C(), ui::vbLeftButton, 0, 600, 150));
+  driver.run([] { QCoreApplication::processEvents(); });
+  EXPECT_EQ(vp->C().Text(), "Primer Cliente");
+  EXPECT_EQ(vp->C().SelLength(), 14);
+  EXPECT_FALSE(vp->TInfo.Enabled());
+  ASSERT_TRUE(driver.type(vp->C(), "Acme"));
+  EXPECT_EQ(vp->C().Text(), "Acme");
+
   // The search button meanwhile: the search is for the company shown.
   aMedias();
   QString buscado;
@@ -252,6 +264,18 @@ TEST_F(PanelesTest, ThePromptNeverBecomesTheBoxsValue) {
   EXPECT_EQ(vp->TInfo.Tag(), "Bar");
   while (vp->TInfo.Enabled()) ASSERT_TRUE(driver.fire(vp->TInfo));
   EXPECT_EQ(vp->C().Text(), "Bar");
+
+  // A window shown modally over the main one: the prompt waits for it.
+  aMedias();
+  ui::Form otra("OtraVentana");
+  driver.onModal<ui::Form>("OtraVentana", [&](ui::Form& f) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.fire(vp->TInfo));
+    EXPECT_EQ(vp->C().Text(), p.left(5));
+    f.Hide();
+  });
+  driver.run([&] { otra.Show(ui::vbModal); });
+  ASSERT_TRUE(driver.fire(vp->TInfo));
+  EXPECT_EQ(vp->C().Text(), p.left(6));
 
   // Stopped by the search-while-typing option with nothing kept.
   vp->C().setText(QString());

@@ -239,6 +239,27 @@ TEST_F(PagedSets, NullsAndUnindexedOrdersAreSorted) {
   }
 }
 
+// Whether an index serves an order is kept per statement; whether the
+// order's column holds Null is asked at every open: Nulls written after a
+// first open of the same set are still sorted in.
+TEST_F(PagedSets, NullsWrittenAfterAnOpenAreSortedIn) {
+  const QString sql = QStringLiteral("SELECT * FROM P ORDER BY Nombre");
+  {
+    db::Recordset first = d.OpenRecordset(sql);
+    first.MoveLast();
+  }
+  d.Execute("UPDATE P SET Nombre = Null WHERE Codigo Mod 40 = 0");
+  const QStringList want = column(sql, "Nombre", {}, db::dbOpenSnapshot);
+  db::Recordset rs = d.OpenRecordset(sql);
+  QStringList got;
+  for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+    const base::Variant v = rs["Nombre"].Value();
+    got << (v.isNull() ? QStringLiteral("<null>") : v.text());
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(got.count(QStringLiteral("<null>")), kRows / 40);
+}
+
 // A connection keeps its statements, its sets' column descriptions and its
 // answers on which orders an index serves; another program's change of the
 // schema (a column added, an index made) reaches the next open all the same.
