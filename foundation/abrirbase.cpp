@@ -92,9 +92,14 @@ void rellenarListaAmpliada() {
   lEmpresa.Clear();
   const QString campo = LeerDato(s.VPrincipal->C().Tag(), 10);
   const bool porEmpresa = campo == QLatin1String("Empresa");
+  // The columns the lists show, not whole rows: by the company, the
+  // program's index on it holds them all and the walk reads no row.
+  QStringList columnas;
+  if (!campo.isEmpty()) columnas << campo;
+  if (!columnas.isEmpty() && !porEmpresa) columnas << QStringLiteral("Empresa");
   db::Recordset filas = s.BaseDatos.OpenRecordset(
       ConsultaSegura(QStringLiteral("Clientes"), QStringLiteral("SecSeg"), campo, QStringLiteral("*"), QString(),
-                     QStringLiteral("0"), true, false),
+                     QStringLiteral("0"), true, false, columnas),
       db::dbOpenDynaset);
   const db::Field valor = filas.Fields(campo);
   const db::Field empresa = filas.Fields(QStringLiteral("Empresa"));

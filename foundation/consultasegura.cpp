@@ -148,6 +148,13 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
 
 QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
                        const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
+                       bool exacto, const QStringList& columnas) {
+  return ConsultaSegura(tabla, tablaUnida, campo, valor, delegacion, top, ordenar, exacto,
+                        LecturaLista{columnas, QString()});
+}
+
+QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
+                       const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
                        bool exacto, const LecturaLista& lista) {
   const QStringList& columnas = lista.columnas;
   const AppState& s = app();

@@ -70,5 +70,9 @@ struct LecturaLista {
 QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
                        const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
                        bool exacto, const LecturaLista& lista);
+// The list's columns alone, from the first row.
+QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
+                       const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
+                       bool exacto, const QStringList& columnas);
 
 }  // namespace foundation

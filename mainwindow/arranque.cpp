@@ -409,6 +409,7 @@ void Arranque::MostrarCliente() {
   if (e.RellenarArbolCliente) trap.run([&] { e.RellenarArbolCliente(true); });
   if (e.CargarCamposBusqueda) trap.run([&] { e.CargarCamposBusqueda(); });
   trap.run([this] { v_.VerApartados(); });
+  trap.run([this] { v_.AjustarAnchoApartados(); });
 }
 
 bool Arranque::MostrarVentana() {

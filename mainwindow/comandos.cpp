@@ -379,6 +379,7 @@ void VPrincipal::EditarCliente(ui::CommandEntry& btn) {
 void VPrincipal::BuscarCliente() {
   const foundation::AppState& s = foundation::app();
   base::ErrorTrap trap;
+  TerminarAviso();  // the search is for the box's own text, never the prompt's
   if (s.Preferencias.Mostrar(0) == 0 &&
       trap.value([this] { return C_.Text() == valorBusqueda(C_.Tag()); }, false))
     TInfo.setEnabled(true);

@@ -34,9 +34,27 @@ void VPrincipal::ColocarSeparadores() {
   const int y = guardadas ? pos.SeparadorPrincipal3 : kXPosDefecto;
   const int x = guardadas ? pos.SeparadorPrincipal2 : kYPosDefecto;
   const int x2 = guardadas ? pos.SeparadorPrincipal1 : kYPos2Defecto;
+  // A stored lower line at a default (the one of earlier versions included)
+  // was never the user's choice: it is saved with the others at any release
+  // on the window. Such a line may widen to the sector tree's labels.
+  lineaInferiorPorDefecto_ = x == kYPosDefecto || std::find(std::begin(kYPosDefectosAnteriores),
+                                                             std::end(kYPosDefectosAnteriores),
+                                                             x) != std::end(kYPosDefectosAnteriores);
   XPos.setPoints(XPos.X1(), y, XPos.X2(), y);
   YPos.setPoints(x, YPos.Y1(), x, YPos.Y2());
   YPos2.setPoints(x2, YPos2.Y1(), x2, YPos2.Y2());
+}
+
+void VPrincipal::AjustarAnchoApartados() {
+  if (!lineaInferiorPorDefecto_ || !paneles_.T2) return;
+  const auto* arbol = dynamic_cast<const ui::TreeView*>(paneles_.T2);
+  if (!arbol) return;
+  // The tree is the line's x less 170 wide (ColocarPaneles); the grid keeps
+  // the room a drag leaves it.
+  const int x = std::min(arbol->ContentWidth() + 170, Width() - 2000);
+  if (x <= YPos.X1()) return;
+  YPos.setPoints(x, YPos.Y1(), x, YPos.Y2());
+  ColocarPaneles();
 }
 
 void VPrincipal::ColocarPaneles() {
@@ -83,9 +101,11 @@ void VPrincipal::ColocarPaneles() {
     const int infoLeft = picLeft + PicInfo.Width() + 70;
     const int infoWidth = W - 100 - t2Width - 70 - kBorde - 100 - PicInfo.Width() - 145;
     comprobar(infoWidth, 0);
-    info.Move(infoLeft, infoTop, infoWidth, kAltoInfo);
-    InfoBar.Move(infoLeft, infoTop + kAltoInfo + 20, infoWidth, InfoBar.Height());
-    const int gridTop = infoTop + kAltoInfo + 100;
+    // Its two lines whole in the box's font, whatever the desktop's font.
+    const int altoInfo = std::max(kAltoInfo, info.HeightForLines(2));
+    info.Move(infoLeft, infoTop, infoWidth, altoInfo);
+    InfoBar.Move(infoLeft, infoTop + altoInfo + 20, infoWidth, InfoBar.Height());
+    const int gridTop = infoTop + altoInfo + 100;
     const int gridHeight = H - gridTop - 600;
     comprobar(infoWidth + PicInfo.Width(), gridHeight);
     mover(paneles_.RGrid, picLeft, gridTop, infoWidth + PicInfo.Width(), gridHeight);
@@ -94,29 +114,51 @@ void VPrincipal::ColocarPaneles() {
 }
 
 namespace {
-// Twips either side of a line where the pointer grabs it.
-constexpr float kBandaSeparador = 100;
+
+// The band a press grabs either side of a line: the gap ColocarPaneles
+// leaves between the line and the panes beside it, and a few pixels into
+// those panes, so that a line is still easy to grab where a control lies
+// under the pointer (a band of the gap alone would leave 1 or 2 pixels).
+constexpr float kSobrePanel = 90;  // twips into a pane: 6 pixels at 96 dpi
+
+struct Banda {
+  float antes;    // twips above (left of) the line
+  float despues;  // twips below (right of) the line
+  bool contiene(float p, int linea) const { return p >= float(linea) - antes && p <= float(linea) + despues; }
+};
+// The horizontal line: the card ends 70 above it, the tree and the info
+// picture start the border and 70 below it.
+constexpr Banda kBandaXPos{70 + kSobrePanel, kBorde + 70 + kSobrePanel};
+// The lower vertical line: the sector tree ends 70 left of it, the info
+// picture and the grid start the border and 100 right of it.
+constexpr Banda kBandaYPos{70 + kSobrePanel, kBorde + 100 + kSobrePanel};
+// The upper vertical line: the card ends 45 left of it, the client tree
+// starts 100 right of it.
+constexpr Banda kBandaYPos2{45 + kSobrePanel, 100 + kSobrePanel};
+
+bool entre(float v, int a, int b) { return v >= float(std::min(a, b)) && v <= float(std::max(a, b)); }
+
 }  // namespace
 
-bool VPrincipal::EnBandaSeparador(float X, float Y) const {
-  const auto entre = [](float v, int a, int b) { return v >= float(std::min(a, b)) && v <= float(std::max(a, b)); };
-  if (std::abs(Y - float(XPos.Y1())) <= kBandaSeparador && entre(X, XPos.X1(), XPos.X2())) return true;
-  const float x = X - float(ui::Screen::TwipsPerPixelX());
-  for (const ui::Line* linea : {&YPos, &YPos2})
-    if (std::abs(x - float(linea->X1())) <= kBandaSeparador && entre(Y, linea->Y1(), linea->Y2())) return true;
-  return false;
+VPrincipal::Agarre VPrincipal::LineasBajo(float X, float Y) {
+  Agarre a;
+  a.horizontal = kBandaXPos.contiene(Y, XPos.Y1()) && entre(X, XPos.X1(), XPos.X2());
+  if (kBandaYPos.contiene(X, YPos.X1()) && entre(Y, YPos.Y1(), YPos.Y2()))
+    a.vertical = &YPos;
+  else if (kBandaYPos2.contiene(X, YPos2.X1()) && entre(Y, YPos2.Y1(), YPos2.Y2()))
+    a.vertical = &YPos2;
+  return a;
+}
+
+bool VPrincipal::EnBandaSeparador(float X, float Y) {
+  const Agarre a = LineasBajo(X, Y);
+  return a.horizontal || a.vertical;
 }
 
 void VPrincipal::Form_MouseDown(int Button, int, float X, float Y) {
   agarre_ = {};
   if (Button != ui::vbLeftButton) return;
-  agarre_.horizontal = std::abs(Y - float(XPos.Y1())) <= kBandaSeparador;
-  const float x = X - float(ui::Screen::TwipsPerPixelX());
-  for (ui::Line* linea : {&YPos, &YPos2})
-    if (std::abs(x - float(linea->X1())) <= kBandaSeparador) {
-      agarre_.vertical = linea;
-      break;
-    }
+  agarre_ = LineasBajo(X, Y);
 }
 
 void VPrincipal::MoverSeparadores(int Button, float& X, float& Y) {
@@ -142,37 +184,32 @@ void VPrincipal::MoverSeparadores(int Button, float& X, float& Y) {
       ui::doEvents();
       return;
     }
-    if (std::abs(Y - float(XPos.Y1())) <= kBandaSeparador) {
+    // Pressed elsewhere: a line the held pointer passes over takes it on.
+    const Agarre bajo = LineasBajo(X, Y);
+    if (bajo.horizontal) {
       setMousePointer(ui::vbSizeNS);
       XPos.setPoints(XPos.X1(), int(std::lround(Y)), XPos.X2(), int(std::lround(Y)));
       ColocarPaneles();
       ui::doEvents();
-    } else {
-      setMousePointer(ui::vbArrow);
     }
-    const float x = X - float(ui::Screen::TwipsPerPixelX());
-    const int nueva = int(std::lround(X));
-    for (ui::Line* linea : {&YPos, &YPos2}) {
-      if (std::abs(x - float(linea->X1())) <= kBandaSeparador) {
-        setMousePointer(ui::vbSizeWE);
-        linea->setPoints(nueva, linea->Y1(), nueva, linea->Y2());
-        ColocarPaneles();
-        ui::doEvents();
-        return;
-      }
+    if (bajo.vertical) {
+      setMousePointer(ui::vbSizeWE);
+      const int nueva = int(std::lround(X));
+      bajo.vertical->setPoints(nueva, bajo.vertical->Y1(), nueva, bajo.vertical->Y2());
+      ColocarPaneles();
+      ui::doEvents();
+      return;
     }
-    setMousePointer(ui::vbArrow);
+    if (!bajo.horizontal) setMousePointer(ui::vbArrow);
     return;
   }
   // The pointer shows the sizing form over the whole band a press grabs.
-  const auto enBanda = [](float p, int linea) { return std::abs(p - float(linea)) <= kBandaSeparador; };
-  if (enBanda(Y, XPos.Y1()))
-    setMousePointer(ui::vbSizeNS);
-  else if (MousePointer() == ui::vbSizeNS)
-    setMousePointer(ui::vbArrow);
-  if (enBanda(X, YPos.X1()) || enBanda(X, YPos2.X1()))
+  const Agarre bajo = LineasBajo(X, Y);
+  if (bajo.vertical)
     setMousePointer(ui::vbSizeWE);
-  else if (MousePointer() == ui::vbSizeWE)
+  else if (bajo.horizontal)
+    setMousePointer(ui::vbSizeNS);
+  else if (MousePointer() == ui::vbSizeNS || MousePointer() == ui::vbSizeWE)
     setMousePointer(ui::vbArrow);
 }
 

@@ -25,11 +25,15 @@ inline constexpr int kAnchoMinimo = 4000;
 inline constexpr int kAltoMinimo = 6000;
 inline constexpr int kXPosDefecto = 4500;   // Y of the horizontal line
 // Wide enough for the standard profile's longest tab label ("Unidades o
-// Tiempos") beside its icon in the sector tree.
-inline constexpr int kYPosDefecto = 2880;   // X of the lower vertical line
+// Tiempos") beside its icon in the sector tree, with the tree's scroll bar
+// (at start-up the line also widens for longer labels, see
+// VPrincipal::AjustarAnchoApartados).
+inline constexpr int kYPosDefecto = 3000;   // X of the lower vertical line
+// Its defaults in earlier versions, which a firm's stored layout may hold.
+inline constexpr int kYPosDefectosAnteriores[] = {2160, 2880};
 inline constexpr int kYPos2Defecto = 7680;  // X of the upper vertical line
 // The info box above the record grid holds two lines: the bold name and the
-// line under it.
+// line under it; at least this high, and as high as the box's font needs.
 inline constexpr int kAltoInfo = 510;
 
 }  // namespace mainwindow

@@ -69,6 +69,7 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   busqueda.setFont(tahoma8);
 
   C_.Move(0, 0, 4200, 315);
+  VigilarAviso();
   C2.Move(0, 0, 2100, 315);
   C3.setStyle(ui::vbComboDropdownList);
   C3.Move(0, 0, 2250, 315);

@@ -122,10 +122,6 @@ public:
   // The layout (paneles.cpp).
   void ColocarPaneles();
   void MoverSeparadores(int Button, float& X, float& Y);
-  // Whether a point (twips of the inside) lies in the band either side of a
-  // splitter line, along the line's length, where a press grabs it even
-  // over the panes' controls.
-  bool EnBandaSeparador(float X, float Y) const;
   // The lines a press grabbed (within their band): they follow the pointer
   // until the release, however fast it moves.
   struct Agarre {
@@ -133,9 +129,21 @@ public:
     ui::Line* vertical = nullptr;
   };
   Agarre agarre_;
+  // The lines whose band holds a point (twips of the inside): the gap
+  // between a line and the panes beside it and 6 pixels into each pane,
+  // along the line's length; where the horizontal line meets a vertical one
+  // both.
+  Agarre LineasBajo(float X, float Y);
+  // Whether a press at the point grabs a line, even over the panes' controls.
+  bool EnBandaSeparador(float X, float Y);
   // The three lines from the stored layout (all three defaults when the
   // horizontal one was never stored).
   void ColocarSeparadores();
+  // Once the sector tree is filled: a lower line at a default (never one a
+  // user placed) moves right as far as the tree's labels need to show whole,
+  // within the limit a drag has.
+  void AjustarAnchoApartados();
+  bool lineaInferiorPorDefecto_ = true;
 
   void Form_Load() override;
   void Form_Resize() override;
@@ -166,6 +174,11 @@ public:
 
   // The prompt TInfo types.
   static QString TextoBusqueda();
+  // Ends the prompt at once when the box still shows its letters, as its
+  // last tick would: the kept text back, selected. The user's first key or
+  // press in the company box does so, so that what the user types never
+  // mixes with the prompt (and a search never looks for the prompt).
+  void TerminarAviso();
 
   // The record side: sector and tab tree, record grid, activity tree.
   sectors::LadoRegistros& Registros() { return *registros_; }
@@ -195,6 +208,12 @@ private:
 
   ui::Timer OutlookCheck_{this, "OutlookCheck"};
   ui::ComboBox C_{this, "C"};
+  // The prompt's letters as its last tick typed them (empty when it is not
+  // being typed); AvisoEnCaja: the box shows exactly them.
+  QString tecleado_;
+  bool AvisoEnCaja() const;
+  QString SinAviso(const QString& texto) const;
+  void VigilarAviso();
   ui::ListBox VerMucho_{this, "VerMucho"};
   ui::ListBox LEmpresa_{this, "LEmpresa"};
   Paneles paneles_;

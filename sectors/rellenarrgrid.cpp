@@ -222,11 +222,20 @@ struct Relleno {
   }
 
   // A list column sized to its text lets the row grow to show it whole.
+  // Per column: its width when it is sized to its text, else -1; read from
+  // its descriptor once a fill, not once a row.
+  QHash<int, int> anchosAjustados;
   void ajustarAlto(int c) {
-    if (foundation::LeerDato(s.Perfil.DefColumnas(sector, apartado, c), 2) != QLatin1String("1")) return;
+    auto definido = anchosAjustados.find(c);
+    if (definido == anchosAjustados.end()) {
+      const QString def = s.Perfil.DefColumnas(sector, apartado, c);
+      definido = anchosAjustados.insert(
+          c, foundation::LeerDato(def, 2) == QLatin1String("1") ? numero(foundation::LeerDato(def, 1)) : -1);
+    }
+    const int ancho = *definido;
+    if (ancho < 0) return;
     const int fila = RGrid.Row();
     const QString texto = RGrid.Text();
-    const int ancho = numero(foundation::LeerDato(s.Perfil.DefColumnas(sector, apartado, c), 1));
     const int porLinea = ancho / 93;
     if (porLinea > 0) {
       const double necesario = std::round(double(texto.size()) / porLinea * kAltoFila);
@@ -371,11 +380,9 @@ bool FicherosPresentes::existe(const QString& ruta) {
   const QString carpeta = files::folderOf(ruta);
   const QString nombre = files::fileNameOf(ruta);
   if (carpeta.isEmpty() || nombre.isEmpty()) return files::fileExists(ruta);
-  if (carpeta != ultimaCarpeta_) {
-    ultimaCarpeta_ = carpeta;
-    ultimaClave_ = carpeta.toCaseFolded();
-  }
-  const QString& clave = ultimaClave_;
+  auto plegada = claves_.constFind(carpeta);
+  if (plegada == claves_.constEnd()) plegada = claves_.insert(carpeta, carpeta.toCaseFolded());
+  const QString clave = *plegada;
   auto it = carpetas_.find(clave);
   if (it == carpetas_.end()) {
     Carpeta nueva;

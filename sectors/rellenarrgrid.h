@@ -79,10 +79,9 @@ private:
     QSet<QString> nombres;  // case-folded
   };
   QHash<QString, Carpeta> carpetas_;
-  // The last folder asked about and its key: a grid's paths mostly share
-  // folders, and folding the folder's name for each path cost more than
-  // the lookup.
-  QString ultimaCarpeta_, ultimaClave_;
+  // Each folder's key as written: a grid's paths share a few folders, and
+  // folding a folder's name for each path cost more than the lookup.
+  QHash<QString, QString> claves_;
 };
 
 RutaDocumento ReubicarDocumento(const QString& guardada, const QString& carpetaDocumentos,

@@ -107,7 +107,9 @@ Intro::Intro() : ui::Form(QStringLiteral("Intro")) {
   Bar.Move(240, 4860, 7200, 150);
   Bar.setShowText(false);
   Bar.setValue(50);
-  CambioVer.Move(240, 4200, 7200, 255);
+  // The notices of an update run to two lines or three at this width: the
+  // label reaches down over the status line, hidden while a notice shows.
+  CambioVer.Move(240, 4200, 7200, 600);
   CambioVer.setBackStyle(0);
   CambioVer.setForeColor(ui::vbRed);
   CambioVer.setVisible(false);

@@ -67,7 +67,8 @@ QString ConsultaTransferencia(const PeticionTransferencia& p, db::Params& params
   return sql + QLatin1Char(';');
 }
 
-ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::function<void(int)>& barra) {
+ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::function<void(int)>& barra,
+                                  const std::function<void()>& antesDeGuardar) {
   foundation::AppState& s = foundation::app();
   ResultadoTransferencia r;
   db::Params params;
@@ -87,17 +88,18 @@ ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::fun
   }
   r.abierta = true;
   r.filas = long(marcas.size());
-  for (int i = 0; i < marcas.size(); ++i) {
-    bool cambiada = false;
-    for (int sector : p.sectores) {
-      const QString col = foundation::ColumnaSGD(sector);
+  // One sector of the current row: read under the Edit, and written only
+  // while the row still names the source. A row that another workstation
+  // moved meanwhile is left as it is; a change made between the read and
+  // the write makes the Update refuse (3197), and the sector is read again
+  // once, so a row moved by then is left, not reported as a failure.
+  enum class Paso { Movido, Dejado, Fallo };
+  const auto moverSector = [&](const QByteArray& marca, const QString& col) {
+    for (int intento = 0;; ++intento) {
       base::ErrorTrap paso;
       bool toca = false;
-      // The sector is read under the Edit: a row that another workstation
-      // moved meanwhile no longer names the source and is left as it is,
-      // and a change made after the Edit makes the Update fail (counted).
-      if (!paso.run([&] {
-            rs.setBookmark(marcas[i]);
+      if (paso.run([&] {
+            rs.setBookmark(marca);
             rs.Edit();
             const base::Variant v = rs[col].Value();
             toca = !v.isNull() && v.text() == p.origen;
@@ -105,16 +107,25 @@ ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::fun
               rs.CancelUpdate();
               return;
             }
+            if (antesDeGuardar) antesDeGuardar();
             rs[col].setValue(p.destino);
             rs.Update();
-          })) {
-        base::ErrorTrap().run([&] {
-          if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-        });
-        ++r.fallos;
-        continue;
+          }))
+        return toca ? Paso::Movido : Paso::Dejado;
+      base::ErrorTrap().run([&] {
+        if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+      });
+      if (paso.number() != 3197 || intento > 0) return Paso::Fallo;
+    }
+  };
+  for (int i = 0; i < marcas.size(); ++i) {
+    bool cambiada = false;
+    for (int sector : p.sectores) {
+      switch (moverSector(marcas[i], foundation::ColumnaSGD(sector))) {
+        case Paso::Movido: cambiada = true; break;
+        case Paso::Dejado: break;
+        case Paso::Fallo: ++r.fallos; break;
       }
-      cambiada = cambiada || toca;
     }
     if (cambiada) ++r.cambiadas;
     if (barra) barra(int(std::lround((i + 1) * 100.0 / marcas.size())));

@@ -57,8 +57,14 @@ struct ResultadoTransferencia {
 // chosen sector whose SGD names the source exactly gets the target; other
 // sectors of the row are left alone. barra receives the percent position
 // after each row. Failures of single changes are counted and the transfer
-// goes on.
-ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::function<void(int)>& barra);
+// goes on. A sector is moved only while its row still names the source, and
+// counted only when its write went through: a row another workstation moved
+// meanwhile, even between the read and the write, is left and not counted
+// (nor counted as a failure). antesDeGuardar, when given, runs between each
+// sector's read and its write: where such a change of another workstation
+// falls.
+ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::function<void(int)>& barra,
+                                  const std::function<void()>& antesDeGuardar = {});
 
 // The values of a lookup list for the text filter: origen is a field
 // descriptor's lookup source, a table name and a field name joined by "-"

@@ -177,7 +177,8 @@ Statement::~Statement() {
   if (stmt_) sqlite3_finalize(stmt_);
 }
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_), context_(other.context_) {
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), context_(other.context_), generation_(other.generation_) {
   other.stmt_ = nullptr;
 }
 
@@ -187,6 +188,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     db_ = other.db_;
     stmt_ = other.stmt_;
     context_ = other.context_;
+    generation_ = other.generation_;
     other.stmt_ = nullptr;
   }
   return *this;
@@ -687,7 +689,9 @@ Statement DatabaseImpl::statement(const QString& sql, Context context) {
     sqlite3_stmt* s = it->second.back();
     it->second.pop_back();
     --keptCount_;
-    return Statement(db_, s, context);
+    Statement st(db_, s, context);
+    st.setGeneration(generation_);
+    return st;
   }
   sqlite3_stmt* s = nullptr;
   const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &s, nullptr);
@@ -695,13 +699,17 @@ Statement DatabaseImpl::statement(const QString& sql, Context context) {
     sqlite3_finalize(s);
     raiseSqlite(db_, rc, context, sql);
   }
-  return Statement(db_, s, context);
+  Statement st(db_, s, context);
+  st.setGeneration(generation_);
+  return st;
 }
 
 void DatabaseImpl::recycle(Statement& st) {
+  const quint64 generation = st.generation();
   sqlite3_stmt* s = st.release();
   if (!s) return;
-  if (!db_ || sqlite3_db_handle(s) != db_) {
+  // One prepared for an older schema is not handed out again.
+  if (!db_ || sqlite3_db_handle(s) != db_ || generation != generation_) {
     sqlite3_finalize(s);
     return;
   }
@@ -741,6 +749,7 @@ void DatabaseImpl::checkSchema() {
   // that, a statement prepared now would still see the old tables.
   if (version != keptVersion_) sqlite3_exec(db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
   dropKept();
+  ++generation_;
   descriptions.clear();
   servedOrders.clear();
   keptVersion_ = version;

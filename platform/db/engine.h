@@ -47,6 +47,9 @@ public:
   // Binds the values in order; 3061 when fewer than the statement's markers.
   void bindAll(const Params& params);
   int columns() const { return sqlite3_column_count(stmt_); }
+  // The connection's schema generation it was handed out in (0: prepared alone).
+  quint64 generation() const { return generation_; }
+  void setGeneration(quint64 g) { generation_ = g; }
   // Gives up the statement without finalizing it; this one is left empty.
   sqlite3_stmt* release() {
     sqlite3_stmt* s = stmt_;
@@ -58,6 +61,7 @@ private:
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   Context context_ = Context::Query;
+  quint64 generation_ = 0;
 };
 
 // Runs a statement without results.
@@ -163,6 +167,9 @@ private:
   sqlite3_stmt* schemaVersion_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
+  // Moves on at every schema change checkSchema finds: a statement handed
+  // out before is not kept when it comes back.
+  quint64 generation_ = 1;
   void dropKept();
 };
 

@@ -14,10 +14,11 @@
 // index serves (rowid breaking ties), reads its rowids in that order a page
 // at a time with the rows' values, as the cursor moves on: forward from the
 // first row (all of them for AddNew, those up to its match for a Find), and
-// for MoveLast or FindLast of an indexed order backward from the last row,
-// each side's pages bounded by the other side's first row (see kTailEnd); a
-// set in stored order reads the rest of its ids at once for MoveLast. The values of a row are read by a fetch
-// statement (the select list over the same FROM, chosen by those rowids) when
+// for MoveLast or FindLast backward from the last row, each side's pages
+// bounded by the other side's first row (see kTailEnd); the rows between
+// are counted only when a count or a position needs them. Once the code has
+// read some fields, pages and blocks read only the columns it has asked for.
+// The values of a row are read by a fetch statement (the select list over the same FROM, chosen by those rowids) when
 // a field is read; rows are fetched in small blocks inside one read
 // transaction and kept for 100 ms or until any write of this process.
 // A query that cannot be keyed (DISTINCT, grouping, UNION, a subquery in
@@ -39,6 +40,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -682,6 +684,8 @@ public:
     for (auto& page : pages) db->recycle(*page.second);
     for (auto& page : narrowPages) db->recycle(*page.second);
     narrowPages.clear();
+    for (auto& l : narrowLists) db->recycle(*l.second);
+    narrowLists.clear();
     for (auto& f : finds) {
       db->recycle(f.second->st);
       db->recycle(f.second->next);
@@ -787,6 +791,9 @@ public:
   void fetchRange(size_t start, size_t end, const std::vector<uint8_t>* only);
   void fetchList(size_t start, size_t end, const std::vector<uint8_t>* only);
   bool prepareListFetch();
+  // The list fetch's text for a select list.
+  QString listFetchText(const QString& list) const;
+  std::map<QByteArray, std::unique_ptr<Statement>> narrowLists;  // by the columns read
   // at: per column its place in st (-1: not read, left Empty); null: the same place.
   void readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only, const std::vector<int>* at = nullptr);
   // The select list of only the columns a block decodes (only), when that
@@ -816,6 +823,8 @@ public:
   // forward) that matches the condition, or -1.
   qint64 findFrom(const QString& criteria, const Params& findParams, qint64 from, bool forward);
   FindStatement& findStatement(const QString& criteria, bool forward);
+  // A set in stored order: the entry read whose row has that id, or -1.
+  qint64 entryOfId(qint64 id) const;
   void ensureTempTable();
 };
 
@@ -968,15 +977,13 @@ bool RowSet::choosePageKey() {
   pageKey = key;
   pageDesc = m.captured(2).compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0;
   try {
-    // Whether an index serves the order comes first: it reads no row, where
-    // the test for Nulls below reads every row that matches when there is
-    // none (the 10,000 rows of a client's tab sorted by date).
+    // Whether an index serves the order, from the query plans of the pages
+    // (asked once per statement while the schema holds), before whether the
+    // column holds Null: without an index that would scan the table.
     const QString planKey = tr.sql;
     const auto known = db->servedOrders.find(planKey);
-    bool served = true;
-    if (known != db->servedOrders.end()) {
-      served = known->second;
-    } else {
+    bool served = known == db->servedOrders.end() || known->second;
+    if (known == db->servedOrders.end()) {
       // Both directions from a boundary must be ranges of an index in order.
       for (const int flags : {kPageForward | kPageValues | kPageAfterFront, kPageValues | kPageBeforeTail}) {
         if (!served) break;
@@ -1090,7 +1097,7 @@ void RowSet::load() {
       lastKey = kNullKey;
       // The first page is read at open: short where an index serves the
       // order (a MoveLast or a find from the end may follow).
-      chunkSize = std::min<size_t>(pageKey.isEmpty() ? 64 : 2, maxChunk());
+      chunkSize = std::min<size_t>(pageKey.isEmpty() ? 8 : 2, maxChunk());
       count = 0;
       original = 0;
       return;
@@ -1459,10 +1466,10 @@ qint64 RowSet::prevEntry(qint64 e) {
 
 qint64 RowSet::lastEntry() {
   needKeys();
-  // A set in stored order reads its remaining ids in one statement instead
-  // (a count of every row costs about as much), so its finds keep scanning
-  // the table in rowid order.
-  if (lazy && !complete && !tailMode() && !pageKey.isEmpty()) {
+  // The last rows are read backward, in pages, in stored order too: the rows
+  // between are counted only if a count asks for them (count(*) of a whole
+  // table is the count SQLite answers from its smallest index).
+  if (lazy && !complete && !tailMode()) {
     readPage(false, qint64(tailChunk), true);
     tailChunk = qMin<size_t>(tailChunk * 2, maxChunk());
   }
@@ -1701,19 +1708,21 @@ void RowSet::fetchRange(size_t start, size_t end, const std::vector<uint8_t>* on
     if (!seen[i]) cacheGone[i] = 1;
 }
 
-bool RowSet::prepareListFetch() {
-  if (listTried) return bool(listFetch);
-  listTried = true;
+QString RowSet::listFetchText(const QString& list) const {
   const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
   const int p = tr.parameters;
   QStringList marks;
   for (int k = 0; k < kListIds; ++k) marks << QStringLiteral("?%1").arg(p + 1 + k);
+  return QStringLiteral("SELECT ") + (list.isEmpty() ? QString() : list + QStringLiteral(", ")) + ref +
+         QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref + QStringLiteral(" IN (") +
+         marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+bool RowSet::prepareListFetch() {
+  if (listTried) return bool(listFetch);
+  listTried = true;
   try {
-    listFetch = db->statement(
-                          QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(", ") + ref +
-                              QStringLiteral(" FROM ") + rowFrom + QStringLiteral(" WHERE ") + ref +
-                              QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                          Context::Query);
+    listFetch = db->statement(listFetchText(tr.selectList), Context::Query);
     bindParams(listFetch.get(), params);
   } catch (const base::RuntimeError&) {
     listFetch = Statement();
@@ -1731,9 +1740,29 @@ void RowSet::fetchList(size_t start, size_t end, const std::vector<uint8_t>* onl
     if (!isDeleted(e) && keyOf(e) != kNullKey) wanted.emplace_back(keyOf(e), e);
   std::sort(wanted.begin(), wanted.end());
   std::vector<uint8_t> seen(end - start, 0);
+  // Only the columns the code reads, once it reads some.
+  QString list;
+  QByteArray mask;
+  std::vector<int> at;
+  const bool narrow = narrowList(only, &list, &at, &mask);
+  Statement* chosen = &listFetch;
+  if (narrow) {
+    auto it = narrowLists.find(mask);
+    if (it == narrowLists.end()) {
+      if (narrowLists.size() >= 16) {
+        for (auto& l : narrowLists) db->recycle(*l.second);
+        narrowLists.clear();
+      }
+      auto made = std::make_unique<Statement>(db->statement(listFetchText(list), Context::Query));
+      bindParams(made->get(), params);
+      it = narrowLists.emplace(mask, std::move(made)).first;
+    }
+    chosen = it->second.get();
+  }
+  Statement& listFetch = *chosen;
   sqlite3_stmt* st = listFetch.get();
   const int p = tr.parameters;
-  const int keyColumn = int(columns.size());
+  const int keyColumn = narrow ? int(std::count(mask.begin(), mask.end(), '1')) : int(columns.size());
   size_t next = 0;
   while (next < wanted.size()) {
     // Up to kListIds distinct ids; the markers left over match nothing.
@@ -1752,7 +1781,7 @@ void RowSet::fetchList(size_t start, size_t end, const std::vector<uint8_t>* onl
           const size_t i = it->second - start;
           if (seen[i]) continue;
           seen[i] = 1;
-          readColumns(st, cacheRows[i], only);
+          readColumns(st, cacheRows[i], only, narrow ? &at : nullptr);
         }
       }
     } catch (...) {
@@ -1897,7 +1926,7 @@ QString truth(const QString& condition) {
 FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
   // A set in stored order is scanned while its ids rise with the entries (an
   // id taken again by AddNew after others' deletions breaks that: probes).
-  const bool scan = lazy && keysRising && !tailMode();
+  const bool scan = lazy && keysRising;
   const QString key = (forward ? QStringLiteral("+") : QStringLiteral("-")) + (scan ? QString() : QStringLiteral("p")) +
                       criteria;
   auto it = finds.find(key);
@@ -1943,7 +1972,8 @@ FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
                                 QStringLiteral(" WHERE ") + ref + QStringLiteral(" > ?%1 AND vel_step(").arg(f->bound) +
                                 ref + QStringLiteral(", ") + truth(tr.where.isEmpty() ? QStringLiteral("1") : tr.where) +
                                 QStringLiteral(", ") + truth(cond) +
-                                QStringLiteral(", ?%1) ORDER BY ").arg(f->bound + 1) + ref + QStringLiteral(" LIMIT 1"),
+                                QStringLiteral(", ?%1) AND ").arg(f->bound + 1) + ref +
+                                QStringLiteral(" < ?%1 ORDER BY ").arg(f->bound + 2) + ref + QStringLiteral(" LIMIT 1"),
                             Context::Find);
         bindParams(f->next.get(), params);
       }
@@ -2028,61 +2058,97 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   };
   if (f.kind == FindStatement::Kind::Probe) return probe(from);
 
-  // Scan, over the ids read so far.
+  // Scan: the table stepped in rowid order with the condition, each match
+  // looked up among the entries read (the front, and the tail once the end
+  // was asked for); the rows between the two are read as a match needs them.
   for (int i = 0; i < f.findCount; ++i) bindValue(f.next.get(), f.findFirst + i, findParams[i]);
-  const auto begin = keys.begin();
-  qint64 e = from;
-  if (e < qint64(count)) {
+  auto scanStatement = [&]() {
     if (!f.st) {
       f.st = db->statement(f.stText, Context::Find);
       bindParams(f.st.get(), params);
-      st = f.st.get();
-      for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
+      for (int i = 0; i < f.findCount; ++i) bindValue(f.st.get(), f.findFirst + i, findParams[i]);
     }
-    sqlite3_bind_int64(st, f.bound, keys[size_t(e)]);
-    if (forward) sqlite3_bind_int64(st, f.bound + 1, keys[count - 1]);
+    f.st.reset();
+    return f.st.get();
+  };
+  if (!forward) {
+    // Every row of the set before the start entry's has a lower id.
+    st = scanStatement();
+    sqlite3_bind_int64(st, f.bound, keyOf(size_t(from)));
+    while (f.st.step()) {
+      const qint64 id = sqlite3_column_int64(st, 0);
+      if (count > 0 && id < keys[0]) return -1;  // before the set's first row
+      qint64 e = entryOfId(id);
+      if (e < 0 && !complete && id > lastKey && (!tailMode() || id < tailKey)) {
+        ensureAll();  // a match between the front and the tail: their rows are read
+        e = entryOfId(id);
+      }
+      if (e >= 0 && !isDeleted(size_t(e))) return e;
+    }
+    return -1;
+  }
+  const bool fromTail = tailMode() && size_t(from) >= tailStart();
+  if (!fromTail && from < qint64(count)) {
+    st = scanStatement();
+    sqlite3_bind_int64(st, f.bound, keys[size_t(from)]);
+    sqlite3_bind_int64(st, f.bound + 1, keys[count - 1]);
+    const auto begin = keys.begin();
+    qint64 e = from;
     while (f.st.step()) {
       const qint64 id = sqlite3_column_int64(st, 0);
       // The match's entry, if the row is one of the set's.
-      if (forward) {
-        const auto it = std::lower_bound(begin + e, begin + qint64(count), id);
-        e = it - begin;
-        if (it != begin + qint64(count) && *it == id && !deleted[size_t(e)]) return e;
-      } else {
-        const auto it = std::upper_bound(begin, begin + e + 1, id);
-        if (it == begin) return -1;
-        e = (it - begin) - 1;
-        if (keys[size_t(e)] == id && !deleted[size_t(e)]) return e;
-      }
+      const auto it = std::lower_bound(begin + e, begin + qint64(count), id);
+      e = it - begin;
+      if (it != begin + qint64(count) && *it == id && !deleted[size_t(e)]) return e;
     }
-    f.st.reset();
   }
-  if (!forward || complete) return -1;
-  // Past the ids read so far: the next ones, read up to the first match.
-  std::vector<qint64> more;
-  sqlite3_stmt* next = f.next.get();
-  sqlite3_bind_int64(next, f.bound, lastKey);
-  sqlite3_bind_pointer(next, f.bound + 1, &more, "vel_ids", nullptr);
-  bool hit = false;
-  try {
-    hit = f.next.step();
-  } catch (...) {
+  if (!fromTail && !complete) {
+    // Past the front: the next ids, read up to the first match or the tail.
+    std::vector<qint64> more;
+    sqlite3_stmt* next = f.next.get();
+    sqlite3_bind_int64(next, f.bound, lastKey);
+    sqlite3_bind_pointer(next, f.bound + 1, &more, "vel_ids", nullptr);
+    sqlite3_bind_int64(next, f.bound + 2, tailMode() ? tailKey : std::numeric_limits<qint64>::max());
+    bool hit = false;
+    try {
+      hit = f.next.step();
+    } catch (const base::RuntimeError&) {
+      f.next.reset();
+      sqlite3_bind_null(next, f.bound + 1);
+      throw;
+    }
     f.next.reset();
     sqlite3_bind_null(next, f.bound + 1);
-    throw;
+    keys.insert(keys.end(), more.begin(), more.end());
+    deleted.resize(deleted.size() + more.size(), 0);
+    count += more.size();
+    original = count;
+    if (!more.empty()) lastKey = more.back();
+    if (hit) return qint64(count) - 1;
+    complete = true;  // the table's end, or the tail's first row: every id is read
   }
-  f.next.reset();
-  sqlite3_bind_null(next, f.bound + 1);
-  keys.insert(keys.end(), more.begin(), more.end());
-  deleted.resize(deleted.size() + more.size(), 0);
-  count += more.size();
-  original = count;
-  if (!more.empty()) lastKey = more.back();
-  if (!hit) {
-    complete = true;  // the table's end: every id is read
-    return -1;
+  if (!tailMode()) return -1;
+  // The tail, from its first entry or the start entry.
+  st = scanStatement();
+  sqlite3_bind_int64(st, f.bound, keyOf(fromTail ? size_t(from) : tailStart()));
+  sqlite3_bind_int64(st, f.bound + 1, tailKeys.front());
+  while (f.st.step()) {
+    const qint64 e = entryOfId(sqlite3_column_int64(st, 0));
+    if (e >= 0 && !isDeleted(size_t(e))) return e;
   }
-  return qint64(count) - 1;
+  return -1;
+}
+
+qint64 RowSet::entryOfId(qint64 id) const {
+  if (count > 0 && id <= keys[count - 1]) {
+    const auto it = std::lower_bound(keys.begin(), keys.begin() + qint64(count), id);
+    return *it == id ? qint64(it - keys.begin()) : -1;
+  }
+  if (tailMode() && id >= tailKey) {
+    const auto it = std::lower_bound(tailKeys.begin(), tailKeys.end(), id, std::greater<qint64>());
+    if (it != tailKeys.end() && *it == id) return qint64(kTailEnd - 1) - qint64(it - tailKeys.begin());
+  }
+  return -1;
 }
 
 // ------------------------------------------------------------ the cursor
@@ -2329,7 +2395,7 @@ public:
     dropEdit();
     r.needKeys();
     qint64 from;
-    if (r.lazy && !r.pageKey.isEmpty() && (r.tailMode() || (how == 1 && !r.complete))) {
+    if (r.lazy && (r.tailMode() || (how == 1 && !r.complete))) {
       // Entries in order from either end, read as the walk needs them.
       switch (how) {
         case 0: from = r.nextEntry(-1); break;

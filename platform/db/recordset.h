@@ -16,15 +16,16 @@
 //    would cost the join itself. The texts of an ordered set's sort columns
 //    come with its ids and stand for the rows' values while nothing has
 //    written to the database since (this process, or another program as
-//    the row cache would see it). One table without an order reads its ids
-//    in chunks as the walk goes (MoveLast reads the rest at once). One table
-//    ordered by one column that an index serves and that holds no Null
-//    reads its ids in pages with the rows as the walk goes, from the first
-//    row forward and, once MoveLast or FindLast asks for the end, from the
-//    last row backward, each side stopping at the other's first row; the
-//    rows between the two sides are counted only when RecordCount or
-//    AbsolutePosition needs them (ties of such an order come in stored
-//    order). No lock is held between calls. Rows of one table, or of a join
+//    the row cache would see it). One table without an order (stored
+//    order), or ordered by one column that an index serves and that holds
+//    no Null, reads its ids in pages with the rows as the walk goes, from
+//    the first row forward and, once MoveLast or FindLast asks for the end,
+//    from the last row backward, each side stopping at the other's first
+//    row; the rows between the two sides are counted only when RecordCount
+//    or AbsolutePosition needs them (ties of such an order come in stored
+//    order). Once the code has read some fields, the rows are read with only
+//    the columns it has asked for (another column is read when asked). No
+//    lock is held between calls. Rows of one table, or of a join
 //    of tables, are updatable; a query with DISTINCT, GROUP BY, aggregates
 //    or UNION is read-only (a copy taken at open, its values packed).
 //  - snapshot: a read-only copy of the rows taken at open.

@@ -1263,9 +1263,28 @@ Translation translate(const QString& text) {
 }
 
 QString translateCriteria(const QString& text, int* parameters, int firstParameter) {
+  // Kept as translations are: a window finds with the same few conditions.
+  struct Kept {
+    QString sql;
+    int parameters = 0;
+  };
+  static QMutex mutex;
+  static QHash<QPair<QString, int>, Kept> kept;
+  const QPair<QString, int> key(text, firstParameter);
+  {
+    QMutexLocker lock(&mutex);
+    const auto it = kept.constFind(key);
+    if (it != kept.constEnd()) {
+      if (parameters) *parameters = it->parameters;
+      return it->sql;
+    }
+  }
   Parser parser(text, 3077, firstParameter);
   const QString sql = parser.criteria();
   if (parameters) *parameters = parser.parameters();
+  QMutexLocker lock(&mutex);
+  if (kept.size() >= kKeptTranslations) kept.clear();
+  kept.insert(key, Kept{sql, parser.parameters()});
   return sql;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/scoped_count.h"
 
 #include <QTextBlock>
+#include <cmath>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -49,6 +50,21 @@ RichTextBox::RichTextBox(Container* container, const QString& name) : Control(co
 void RichTextBox::applyColours() {
   Control::applyColours();
   edit_->viewport()->setAutoFillBackground(true);
+}
+
+int RichTextBox::HeightForLines(int lines) const {
+  QTextDocument muestra;
+  muestra.setDefaultFont(edit_->font());
+  muestra.setDocumentMargin(edit_->document()->documentMargin());
+  QTextCursor c(&muestra);
+  QTextCharFormat negrita;
+  negrita.setFontWeight(QFont::Bold);
+  for (int i = 0; i < lines; ++i) {
+    if (i > 0) c.insertBlock();
+    c.insertText(QStringLiteral("Ag"), i == 0 ? negrita : QTextCharFormat());
+  }
+  const int alto = int(std::ceil(muestra.size().height())) + 2 * edit_->frameWidth();
+  return twips(alto);
 }
 
 QString RichTextBox::Text() const { return detail::toCrLf(edit_->toPlainText()); }

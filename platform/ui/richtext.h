@@ -58,6 +58,10 @@ public:
   void setSelFontSize(double points);
   QString TextRTF() const;
   void setTextRTF(const QString& rtf);
+  // The height (twips, whole pixels) that shows `lines` lines of the box's
+  // font whole, the first of them bold, without scrolling: the frame, the
+  // text's margins and the lines as the box lays them out.
+  int HeightForLines(int lines) const;
   bool Locked() const { return locked_; }
   void setLocked(bool locked);
   // 0 none, 1 fixed single (default).

@@ -15,7 +15,11 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QStyledItemDelegate>
+#include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -127,6 +131,21 @@ public:
     QTreeWidget::keyPressEvent(e);
     QTreeWidgetItem* after = currentItem();
     if (after && after != before) nodeClick(after);
+  }
+
+  // Pixels the widest node needs at its depth, collapsed ones included,
+  // inside the frame and beside a vertical scroll bar.
+  int contentWidth() const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int most = 0;
+    for (QTreeWidgetItemIterator it(const_cast<TreeWidget*>(this)); *it; ++it) {
+      int depth = rootIsDecorated() ? 1 : 0;
+      for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++depth;
+      const QSize cell = itemDelegate()->sizeHint(option, indexFromItem(*it));
+      most = std::max(most, depth * indentation() + cell.width());
+    }
+    return most + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   }
 
   void nodeClick(QTreeWidgetItem* item) {
@@ -368,6 +387,8 @@ TreeView::~TreeView() {
 }
 
 QTreeWidget* TreeView::treeWidget() const { return d_->w; }
+
+int TreeView::ContentWidth() const { return twips(d_->w->contentWidth()); }
 
 QTreeWidgetItem* TreeView::itemOf(const Node& node) const {
   return node.isNull() || node.data()->tree != this ? nullptr : node.data()->item;

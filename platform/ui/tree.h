@@ -193,6 +193,9 @@ public:
   void setSorted(bool sorted);
   // Indentation of each level, in twips.
   void setIndentation(int twips);
+  // The width (twips) at which every node's text shows whole at its depth,
+  // collapsed nodes included, with room for a vertical scroll bar.
+  int ContentWidth() const;
   // true: the selection is not drawn while the tree has no focus (by default it is).
   void setHideSelection(bool hide);
 

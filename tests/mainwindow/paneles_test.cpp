@@ -3,12 +3,21 @@
 // and the prompt and alert timers.
 #include "mainwindow/paneles.h"
 
+#include "mainwindow/enlaces.h"
 #include "mainwindow/vprincipal.h"
 #include "tests/mainwindow/fixture.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextEdit>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <functional>
 
 using namespace pruebas;
 using mainwindow::kYPosDefecto;
@@ -136,14 +145,23 @@ TEST_F(PanelesTest, AGrabbedLineFollowsAQuickDragUntilTheRelease) {
 
 TEST_F(PanelesTest, HoveringShowsTheSizingPointerOnlyOnALine) {
   ASSERT_FALSE(arrancar());
+  const float Y = 4500, X = kYPosDefecto, X2 = 7680;
   const struct {
     float x, y;
     int puntero;
   } casos[] = {
-      // The band a press grabs: 100 twips either side of the line.
-      {5000, 4500, ui::vbSizeNS}, {5000, 4600, ui::vbSizeNS}, {5000, 4601, ui::vbArrow},
-      {5000, 4400, ui::vbSizeNS}, {5000, 4399, ui::vbArrow},  {kYPosDefecto, 7000, ui::vbSizeWE},
-      {kYPosDefecto - 80, 7000, ui::vbSizeWE}, {7690, 1500, ui::vbSizeWE}, {kYPosDefecto + 400, 7000, ui::vbArrow},
+      // The band a press grabs: the gap to the panes and 90 twips (6 pixels)
+      // into each; the horizontal line's panes lie 70 above and 76 below.
+      {5000, Y, ui::vbSizeNS},          {5000, Y + 166, ui::vbSizeNS},  {5000, Y + 167, ui::vbArrow},
+      {5000, Y - 160, ui::vbSizeNS},    {5000, Y - 161, ui::vbArrow},
+      // The lower vertical line: the tree 70 left, the grid 106 right.
+      {X, 7000, ui::vbSizeWE},          {X - 160, 7000, ui::vbSizeWE},  {X - 161, 7000, ui::vbArrow},
+      {X + 196, 7000, ui::vbSizeWE},    {X + 197, 7000, ui::vbArrow},
+      // The upper vertical line: the card 45 left, the client tree 100 right.
+      {X2 - 135, 1500, ui::vbSizeWE},   {X2 - 136, 1500, ui::vbArrow},  {X2 + 190, 1500, ui::vbSizeWE},
+      {X2 + 191, 1500, ui::vbArrow},
+      // Beyond a line's ends its band does not reach.
+      {X, 3000, ui::vbArrow},
   };
   for (const auto& c : casos) {
     driver.run([&] { vp->Form_MouseMove(0, 0, c.x, c.y); });
@@ -193,6 +211,96 @@ TEST_F(PanelesTest, ThePromptIsTypedIntoTheCompanyBoxThenTheCompanyComesBack) {
   EXPECT_FALSE(vp->TInfo.Enabled());
 }
 
+// The prompt is never a value: what the user types into the box while the
+// prompt is being typed ends it and stays alone (the user's letters are not
+// lost, the prompt's are not kept); a search asked for meanwhile looks for
+// the kept text; text added to the prompt's letters otherwise is kept
+// without them; the option that stops the prompt never leaves its letters.
+TEST_F(PanelesTest, ThePromptNeverBecomesTheBoxsValue) {
+  ASSERT_FALSE(arrancar());
+  const QString p = mainwindow::VPrincipal::TextoBusqueda();
+  const auto aMedias = [&] {
+    vp->TInfo.setEnabled(true);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(driver.fire(vp->TInfo));
+    ASSERT_EQ(vp->C().Text(), p.left(5));
+  };
+
+  // Typed by the user, key by key.
+  aMedias();
+  ASSERT_TRUE(driver.type(vp->C(), "Acme"));
+  EXPECT_EQ(vp->C().Text(), "Acme");
+  EXPECT_FALSE(vp->TInfo.Enabled());
+
+  // Clicked into first: the kept text shows selected, the typing replaces it.
+  vp->C().setText("Primer Cliente");
+  aMedias();
+  ASSERT_TRUE(driver.mouseDown(vp->C(), ui::vbLeftButton, 0, 600, 150));
+  ASSERT_TRUE(driver.mouseUp(vp->C(), ui::vbLeftButton, 0, 600, 150));
+  driver.run([] { QCoreApplication::processEvents(); });
+  EXPECT_EQ(vp->C().Text(), "Primer Cliente");
+  EXPECT_EQ(vp->C().SelLength(), 14);
+  EXPECT_FALSE(vp->TInfo.Enabled());
+  ASSERT_TRUE(driver.type(vp->C(), "Acme"));
+  EXPECT_EQ(vp->C().Text(), "Acme");
+
+  // The search button meanwhile: the search is for the company shown.
+  aMedias();
+  QString buscado;
+  const std::function<void()> bcliente = mainwindow::enlaces().BCliente;
+  ASSERT_TRUE(bcliente);
+  mainwindow::enlaces().BCliente = [&] {
+    buscado = vp->C().Text();
+    bcliente();
+  };
+  driver.answer(ui::vbOK);  // no company named so
+  ASSERT_TRUE(comando("CBPB"));
+  EXPECT_EQ(buscado, "Acme");
+  mainwindow::enlaces().BCliente = bcliente;
+
+  // Letters added to the prompt's by other means than a key.
+  aMedias();
+  vp->C().setText(p.left(5) + "Bar");
+  ASSERT_TRUE(driver.fire(vp->TInfo));
+  EXPECT_EQ(vp->TInfo.Tag(), "Bar");
+  while (vp->TInfo.Enabled()) ASSERT_TRUE(driver.fire(vp->TInfo));
+  EXPECT_EQ(vp->C().Text(), "Bar");
+
+  // A window shown modally over the main one: the prompt waits for it.
+  aMedias();
+  ui::Form otra("OtraVentana");
+  driver.onModal<ui::Form>("OtraVentana", [&](ui::Form& f) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(driver.fire(vp->TInfo));
+    EXPECT_EQ(vp->C().Text(), p.left(5));
+    f.Hide();
+  });
+  driver.run([&] { otra.Show(ui::vbModal); });
+  ASSERT_TRUE(driver.fire(vp->TInfo));
+  EXPECT_EQ(vp->C().Text(), p.left(6));
+
+  // Stopped by the search-while-typing option with nothing kept.
+  vp->C().setText(QString());
+  aMedias();
+  vp->TInfo.setTag(QString());
+  foundation::app().Preferencias.Mostrar(0) = 1;
+  ASSERT_TRUE(driver.fire(vp->TInfo));
+  EXPECT_EQ(vp->C().Text(), "");
+  EXPECT_FALSE(vp->TInfo.Enabled());
+}
+
+// The prompt, typed whole, fits the company box's text area in the box's
+// own font.
+TEST_F(PanelesTest, ThePromptFitsTheCompanyBox) {
+  ASSERT_FALSE(arrancar());
+  auto* caja = qobject_cast<QComboBox*>(vp->C().focusWidget());
+  ASSERT_NE(caja, nullptr);
+  ASSERT_NE(caja->lineEdit(), nullptr);
+  while (vp->TInfo.Enabled() && vp->C().Text() != mainwindow::VPrincipal::TextoBusqueda())
+    ASSERT_TRUE(driver.fire(vp->TInfo));
+  QLineEdit* linea = caja->lineEdit();
+  ASSERT_EQ(linea->text(), mainwindow::VPrincipal::TextoBusqueda());
+  EXPECT_LE(linea->fontMetrics().horizontalAdvance(linea->text()) + 2 * 2 + 1, linea->contentsRect().width());
+}
+
 TEST_F(PanelesTest, TheAlertPictureBlinks) {
   ASSERT_FALSE(arrancar());
   vp->TAlertas.setEnabled(true);
@@ -204,49 +312,107 @@ TEST_F(PanelesTest, TheAlertPictureBlinks) {
   EXPECT_EQ(tags, QStringList({"1", "0", "1"}));
 }
 
-// At the default layout the texts a user reads in the lower panes are
-// whole: every label of the standard profile's sector tree fits beside its
-// icon and indentation, and the info box holds its two lines.
-TEST_F(PanelesTest, TheDefaultLayoutShowsTheTreeLabelsAndTheInfoLinesWhole) {
-  nuevoProceso();
-  ASSERT_FALSE(arrancar());
-  QTreeWidget* arbol = vp->T2.treeWidget();
-  ASSERT_NE(arbol, nullptr);
-  arbol->expandAll();
-  const QFontMetrics fm(arbol->font());
-  const int ancho = arbol->viewport()->width();
-  int etiquetas = 0;
-  for (QTreeWidgetItemIterator it(arbol); *it; ++it) {
-    QTreeWidgetItem* item = *it;
-    const QRect celda = arbol->visualItemRect(item);
-    const int necesario = celda.left() + arbol->iconSize().width() + 8 + fm.horizontalAdvance(item->text(0));
-    EXPECT_LE(necesario, ancho) << item->text(0).toStdString();
-    ++etiquetas;
+// The texts a user reads in the lower panes are whole at the layout a firm
+// starts with, new or older: every label of the standard profile's sector
+// tree fits beside its icon and indentation, also with the tree's vertical
+// scroll bar shown, and the info box shows its two lines without scrolling.
+// A lower line stored at a default (this version's or an earlier one's, as
+// any release on the window stores all three lines) widens for the labels;
+// one a user placed elsewhere stays where it is.
+TEST_F(PanelesTest, TheLayoutAFirmStartsWithShowsTheTreeLabelsAndTheInfoLinesWhole) {
+  const struct {
+    const char* nombre;
+    qint16 guardada;  // the stored lower line; 0: no layout stored
+    bool enteras;     // the labels must show whole
+  } casos[] = {
+      {"a new firm", 0, true},
+      {"an older firm at an earlier default", mainwindow::kYPosDefectosAnteriores[0], true},
+      {"a firm at the previous default", mainwindow::kYPosDefectosAnteriores[1], true},
+      {"a firm at this version's default", kYPosDefecto, true},
+      {"a width the user chose", 2400, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    nuevoProceso();
+    if (files::fileExists(kPrograma + "\\VelPos.ini")) files::removeFile(kPrograma + "\\VelPos.ini");
+    if (c.guardada) guardar(7680, c.guardada, 4500);
+    ASSERT_FALSE(arrancar());
+    if (!c.enteras) {
+      EXPECT_EQ(vp->YPos.X1(), c.guardada);
+      continue;
+    }
+    QTreeWidget* arbol = vp->T2.treeWidget();
+    ASSERT_NE(arbol, nullptr);
+    arbol->expandAll();
+    const int ancho = arbol->width() - 2 * arbol->frameWidth() -
+                      arbol->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, arbol);
+    int etiquetas = 0;
+    for (QTreeWidgetItemIterator it(arbol); *it; ++it) {
+      QTreeWidgetItem* item = *it;
+      // The node's own font where it has one (a bold node), else the tree's.
+      const QFontMetrics fm(item->data(0, Qt::FontRole).isValid() ? item->font(0) : arbol->font());
+      const QRect celda = arbol->visualItemRect(item);
+      const int necesario = celda.left() + arbol->iconSize().width() + 8 + fm.horizontalAdvance(item->text(0));
+      EXPECT_LE(necesario, ancho) << item->text(0).toStdString();
+      ++etiquetas;
+    }
+    EXPECT_GT(etiquetas, 10);
+    // The info box: its lines laid out, nothing left to scroll to.
+    QTextEdit* caja = vp->info.editor();
+    driver.run([] { QCoreApplication::processEvents(); });
+    EXPECT_EQ(caja->toPlainText().count(QLatin1Char('\n')), 1) << caja->toPlainText().toStdString();
+    EXPECT_EQ(caja->verticalScrollBar()->maximum(), 0);
+    ASSERT_TRUE(driver.close(*vp));
   }
-  EXPECT_GT(etiquetas, 10);
-  QWidget* caja = vp->info.widget();
-  const QFontMetrics fi(caja->font());
-  EXPECT_GE(caja->height(), 2 * fi.lineSpacing() + 4);
 }
 
 // The band either side of a line is the line's also where a pane's control
-// lies under it: a real press there (delivered to the control under the
-// pointer) grabs the line, and the drag moves it; a press on a control away
-// from the band stays the control's.
+// lies under it, 5 pixels into the pane on every side of every line: a real
+// press there (delivered to the control under the pointer) grabs the line,
+// and one quick move takes it to the pointer; a press on a control beyond
+// the band stays the control's.
 TEST_F(PanelesTest, TheGrabBandReachesOverThePanesControls) {
   ASSERT_FALSE(arrancar());
-  // Over the client card, just above the horizontal line.
-  ASSERT_LT(4410, vp->G1.Top() + vp->G1.Height());
-  ASSERT_TRUE(driver.drag(*vp, 5000, 4410, 5000, 5300));
-  EXPECT_NEAR(vp->XPos.Y1(), 5300, 15);  // whole pixels
-  // Over the sector tree, just left of the lower vertical line.
-  const float x = float(kYPosDefecto - 80);
-  ASSERT_LT(x, vp->T2.Left() + vp->T2.Width());
-  ASSERT_TRUE(driver.drag(*vp, x, 7000, 4000, 7000));
-  EXPECT_NEAR(vp->YPos.X1(), 4000, 15);
-  EXPECT_EQ(guardado().SeparadorPrincipal2, vp->YPos.X1());
-  // Away from every line a control keeps its presses, and no line moves.
+  constexpr int k5 = 75;  // 5 pixels
+  const auto derecha = [](const ui::Control& c) { return c.Left() + c.Width(); };
+  const auto abajo = [](const ui::Control& c) { return c.Top() + c.Height(); };
+  struct Caso {
+    const char* nombre;
+    std::function<QPoint()> punto;  // twips of the inside, over a control
+    QPoint hacia;                   // the pointer's move
+    std::function<int()> linea;
+  };
+  const std::function<int()> horizontal = [&] { return vp->XPos.Y1(); };
+  const std::function<int()> inferior = [&] { return vp->YPos.X1(); };
+  const std::function<int()> superior = [&] { return vp->YPos2.X1(); };
+  const Caso casos[] = {
+      {"the card above the horizontal line", [&] { return QPoint(5000, abajo(vp->G1) - k5); }, {0, 800}, horizontal},
+      {"the sector tree below it", [&] { return QPoint(1000, vp->T2.Top() + k5); }, {0, -700}, horizontal},
+      {"the sector tree left of the lower line", [&] { return QPoint(derecha(vp->T2) - k5, 7000); }, {900, 0}, inferior},
+      {"the record grid right of it", [&] { return QPoint(vp->RGrid.Left() + k5, 7000); }, {-600, 0}, inferior},
+      {"the card left of the upper line", [&] { return QPoint(derecha(vp->G1) - k5, 2000); }, {-900, 0}, superior},
+      {"the client tree right of it", [&] { return QPoint(vp->T1.Left() + k5, 2000); }, {700, 0}, superior},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const QPoint p = c.punto();
+    const QPoint destino = p + c.hacia;
+    QWidget* bajo = vp->widget()->childAt(ui::pixels(p.x()), ui::pixels(p.y()));
+    ASSERT_NE(bajo, nullptr);  // a control is there
+    // Hovering there shows the sizing pointer over the control too.
+    ASSERT_TRUE(driver.mouseMove(*vp, 0, 0, float(p.x()), float(p.y())));
+    EXPECT_EQ(bajo->cursor().shape(), c.hacia.x() ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    ASSERT_TRUE(driver.drag(*vp, float(p.x()), float(p.y()), float(destino.x()), float(destino.y()), 1));
+    const int esperada = c.hacia.x() ? destino.x() : destino.y();
+    EXPECT_NEAR(c.linea(), esperada, 15);  // whole pixels
+    EXPECT_EQ(QList<int>({guardado().SeparadorPrincipal3, guardado().SeparadorPrincipal2,
+                          guardado().SeparadorPrincipal1}),
+              lineas());
+  }
+  // Beyond the band a control keeps its presses, and no line moves.
   const QList<int> antes = lineas();
+  const float gx = float(derecha(vp->T2) - 12 * 15), gy = 7000;
+  ASSERT_TRUE(driver.drag(*vp, gx, gy, gx + 900, gy, 1));
   const float ix = float(vp->info.Left() + 600), iy = float(vp->info.Top() + 200);
   ASSERT_TRUE(driver.drag(*vp, ix, iy, ix + 900, iy + 900));
   EXPECT_EQ(lineas(), antes);

@@ -5,12 +5,17 @@
 
 #include "foundation/textosventanas.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/screenshot.h"
 #include "security/programa.h"
 #include "security/seguridad.h"
 #include "tests/security/accesos_prueba.h"
 #include "tests/security/fixture.h"
 
+#include "foundation/textos.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QProcess>
 
@@ -333,6 +338,41 @@ TEST_F(Login, APasswordChangedOnAnotherWorkstationIsTheOneThatLogsIn) {
   EXPECT_EQ(st->ConfigInicio.ModoPermisos, "2");
   EXPECT_TRUE(security::ComprobarClave(registro(3), "DeOtro9"));
   EXPECT_TRUE(security::ComprobarClave(registro(2), "x"));
+}
+
+}  // namespace
+
+namespace {
+
+// The splash's update notices show whole: each one's lines, wrapped at the
+// label's width in its own font, fit its height, and it stays clear of the
+// bar below.
+TEST(SplashAviso, TheUpdateNoticesShowWhole) {
+  testsupport::TestDir dir;
+  foundation::ScopedAppState estado;
+  Intro intro;
+  const QString avisos[] = {
+      foundation::Texto(2734, 0),
+      QString::fromUtf8("Actualizando Datos a Versión nueva: 5,Release 4,7  Este proceso puede tardar varios "
+                        "minutos.NO cancele este proceso."),
+  };
+  auto* l = qobject_cast<QLabel*>(intro.CambioVer.widget());
+  ASSERT_NE(l, nullptr);
+  for (const QString& aviso : avisos) {
+    SCOPED_TRACE(aviso.toStdString());
+    ASSERT_GT(aviso.size(), 80);
+    intro.CambioVer.setCaption(aviso);
+    EXPECT_LE(l->heightForWidth(l->width()), l->height());
+  }
+  // VELNARIS_SCREENSHOT_DIR: the splash with the last notice, to look at.
+  const QString carpeta = qEnvironmentVariable("VELNARIS_SCREENSHOT_DIR");
+  if (!carpeta.isEmpty()) {
+    intro.LAction.setVisible(false);
+    intro.CambioVer.setVisible(true);
+    intro.Show();
+    EXPECT_TRUE(ui::saveScreenshot(intro, QDir(carpeta).filePath("splash-aviso.png")));
+  }
+  EXPECT_LE(intro.CambioVer.Top() + intro.CambioVer.Height(), intro.Bar.Top());
 }
 
 }  // namespace

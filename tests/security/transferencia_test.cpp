@@ -152,4 +152,55 @@ TEST_F(Transferencia, ARowAnotherWorkstationMovedMeanwhileIsLeftAndNotCounted) {
   EXPECT_EQ(columna("A", "SGD00") + columna("B", "SGD00") + columna("C", "SGD00"), "LuisPedroLuis");
 }
 
+// Two transfers at once, Ana->Luis here and, on a second connection, a
+// change that lands between this transfer's read of row B and its write.
+// The first transfer's count must come from what its writes changed: a row
+// the other moved away from Ana is neither written nor counted, nor called a
+// failure; a row still naming Ana after another column changed is moved.
+TEST_F(Transferencia, AChangeBetweenAReadAndItsWriteDecidesFromTheRowAsWritten) {
+  struct Caso {
+    const char* nombre;
+    bool otraTransferencia;  // Ana->Pedro for every row; else B's collaborator slot changes
+    long cambiadas, otras;
+    const char* finales;
+  };
+  const Caso casos[] = {
+      {"the other transfer moves B and C", true, 1, 2, "LuisPedroPedro"},
+      {"another column of B changes", false, 3, 0, "LuisLuisLuis"},
+  };
+  const auto d = base::Date::fromParts(2024, 1, 1);
+  for (const char* e : {"A", "B", "C"}) clienteCon(e, "Madrid", d, 1, true, {{"SGD00", "Ana"}});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    st->BaseDatos.Execute("UPDATE SecSeg SET SGD00 = 'Ana', SPG0000 = '?'");
+    db::Database otro = db::OpenDatabase(st->RutaBase);
+    int lecturas = 0;
+    security::ResultadoTransferencia segunda;
+    const security::ResultadoTransferencia r = security::Transferir(peticion({0}), barra, [&] {
+      if (++lecturas != 2) return;  // row B, read under its Edit, not written yet
+      if (!c.otraTransferencia) {
+        otro.Execute("UPDATE SecSeg SET SPG0000 = 'Eva' WHERE Empresa = 'B'");
+        return;
+      }
+      // The second workstation's own transfer, on its own connection.
+      db::Database propia = std::exchange(st->BaseDatos, otro);
+      PeticionTransferencia p = peticion({0});
+      p.destino = "Pedro";
+      segunda = security::Transferir(p, {});
+      st->BaseDatos = propia;
+    });
+    otro.Close();
+    EXPECT_EQ(r.filas, 3);
+    EXPECT_EQ(r.cambiadas, c.cambiadas);
+    EXPECT_EQ(r.fallos, 0);
+    EXPECT_EQ(segunda.cambiadas, c.otras);
+    EXPECT_EQ(segunda.fallos, 0);
+    EXPECT_EQ(columna("A", "SGD00") + columna("B", "SGD00") + columna("C", "SGD00"), c.finales);
+    // Together the two counts are the rows that changed hands, not one more.
+    EXPECT_EQ(r.cambiadas + segunda.cambiadas, 3);
+    EXPECT_EQ(security::TextoFinTransferencia(r).toStdString(),
+              QStringLiteral("Se traspasaron : %1 registros.").arg(c.cambiadas).toStdString());
+  }
+}
+
 }  // namespace

@@ -239,6 +239,27 @@ TEST_F(PagedSets, NullsAndUnindexedOrdersAreSorted) {
   }
 }
 
+// Whether an index serves an order is kept per statement; whether the
+// order's column holds Null is asked at every open: Nulls written after a
+// first open of the same set are still sorted in.
+TEST_F(PagedSets, NullsWrittenAfterAnOpenAreSortedIn) {
+  const QString sql = QStringLiteral("SELECT * FROM P ORDER BY Nombre");
+  {
+    db::Recordset first = d.OpenRecordset(sql);
+    first.MoveLast();
+  }
+  d.Execute("UPDATE P SET Nombre = Null WHERE Codigo Mod 40 = 0");
+  const QStringList want = column(sql, "Nombre", {}, db::dbOpenSnapshot);
+  db::Recordset rs = d.OpenRecordset(sql);
+  QStringList got;
+  for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+    const base::Variant v = rs["Nombre"].Value();
+    got << (v.isNull() ? QStringLiteral("<null>") : v.text());
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(got.count(QStringLiteral("<null>")), kRows / 40);
+}
+
 // A connection keeps its statements, its sets' column descriptions and its
 // answers on which orders an index serves; another program's change of the
 // schema (a column added, an index made) reaches the next open all the same.
@@ -286,11 +307,43 @@ TEST_F(PagedSets, AColumnFirstReadLateInAWalkReadsAsStored) {
       ASSERT_FALSE(rs.EOF());
       code(rs);
       if (i >= 150) {
-        EXPECT_EQ(rs["Nombre"].Value().isNull(), names[i] == "<null>") << i;
-        if (!rs["Nombre"].Value().isNull()) EXPECT_EQ(rs["Nombre"].Value().text(), names[i]) << i;
+        const base::Variant name = rs["Nombre"].Value();
+        EXPECT_EQ(name.isNull() ? QStringLiteral("<null>") : name.text(), names[i]) << i;
       }
-      if (i >= 200) EXPECT_EQ(rs["Grupo"].Value().text(), groups[i]) << i;
+      if (i >= 200) {
+        EXPECT_EQ(rs["Grupo"].Value().text(), groups[i]) << i;
+      }
     }
     EXPECT_TRUE(rs.EOF());
+  }
+}
+
+// A set in stored order read from both ends counts the rows between its two
+// sides when asked, as they are then: a row another program deletes there is
+// not counted, a row it adds after the set's last row is not the set's; a
+// find walks into the rows between and stops at the first match.
+TEST_F(PagedSets, StoredOrderCountsAndFindsBetweenItsSides) {
+  for (const char* sql : {"SELECT * FROM P", "SELECT * FROM P WHERE Grupo <> 1"}) {
+    SCOPED_TRACE(sql);
+    std::vector<long> want = expected(sql);
+    const long n = long(want.size());
+    db::Recordset rs = d.OpenRecordset(sql);
+    rs.MoveLast();
+    const long middle = want[size_t(n / 2)];
+    rawExec(QStringLiteral("DELETE FROM P WHERE Codigo = %1").arg(middle).toUtf8().constData());
+    rawExec("INSERT INTO P (Codigo, Nombre, Grupo) VALUES (7000, 'Nueva', 0)");
+    want.erase(want.begin() + n / 2);
+    EXPECT_EQ(rs.RecordCount(), n - 1);
+    rs.FindFirst(QStringLiteral("Codigo = %1").arg(want[size_t(n / 2)]));
+    ASSERT_FALSE(rs.NoMatch());
+    EXPECT_EQ(rs.AbsolutePosition(), n / 2);
+    rs.FindNext("Codigo = 7000");
+    EXPECT_TRUE(rs.NoMatch());
+    rs.FindPrevious(QStringLiteral("Codigo = %1").arg(want[2]));
+    EXPECT_EQ(code(rs), want[2]);
+    std::vector<long> got;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) got.push_back(code(rs));
+    EXPECT_EQ(got, want);
+    rawExec("DELETE FROM P WHERE Codigo = 7000");
   }
 }
