@@ -40,6 +40,11 @@ class BaseDatosPrueba : public ::testing::Test {
 protected:
   void SetUp() override {
     QDir().mkpath(dir.host("db"));
+    // The program folder too lies in the scratch folder: what a window stores
+    // there (VelPos.ini, a manager's preferences) must not land in the
+    // current folder's drive root, shared by every test run at once.
+    QDir().mkpath(dir.host("prog"));
+    estado->RutaPrograma = QStringLiteral("C:\\prog");
     estado->RutaBase = QStringLiteral("C:\\db\\Clientes.mdb");
     estado->CarpetaBase = QStringLiteral("C:\\db\\");
   }

@@ -100,7 +100,7 @@ TEST_F(RutaDocumentosTest, HostileNamesStayBelowTheDocumentsRoot) {
   EXPECT_TRUE(QDir(host).exists());
   EXPECT_EQ(carpetas(dir.host("Docs")).size(), 4);  // one folder per level
   for (const QString& c : carpetas(dir.host()))
-    EXPECT_TRUE(c == "db" || c == "Docs" || c.startsWith("Docs/")) << c.toStdString();
+    EXPECT_TRUE(c == "db" || c == "prog" || c == "Docs" || c.startsWith("Docs/")) << c.toStdString();
   EXPECT_FALSE(dir.exists("fuera"));
   EXPECT_FALSE(dir.exists("otra"));
 }

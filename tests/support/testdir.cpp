@@ -13,11 +13,17 @@ TestDir::TestDir(bool mapDriveC) : mapped_(mapDriveC) {
     qputenv("VELNARIS_DRIVES", ("C=" + dir_.path() + ";Z=/").toUtf8());
     // The publisher's keys of the user who runs the tests stay where they are.
     qputenv("VELNARIS_CLAVES", (dir_.path() + "/.claves").toUtf8());
+    // A path with no drive ("\\VelPos.ini", what a test's empty program folder
+    // makes) resolves on the current folder's drive: the scratch folder, not
+    // the root of the machine that every test run at once would share.
+    oldCwd_ = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
   }
 }
 
 TestDir::~TestDir() {
   if (mapped_) {
+    QDir::setCurrent(oldCwd_);
     if (oldDrives_.isNull()) qunsetenv("VELNARIS_DRIVES");
     else qputenv("VELNARIS_DRIVES", oldDrives_);
     if (oldKeys_.isNull()) qunsetenv("VELNARIS_CLAVES");

@@ -7,7 +7,8 @@ namespace testsupport {
 
 class TestDir {
 public:
-  // Maps C: onto the scratch folder (VELNARIS_DRIVES), and keeps the
+  // Maps C: onto the scratch folder (VELNARIS_DRIVES) and makes it the current
+  // folder for its lifetime, and keeps the
   // publisher's keys in it (VELNARIS_CLAVES), unless mapDriveC is false.
   explicit TestDir(bool mapDriveC = true);
   ~TestDir();
@@ -22,6 +23,7 @@ private:
   QTemporaryDir dir_;
   QByteArray oldDrives_;
   QByteArray oldKeys_;
+  QString oldCwd_;
   bool mapped_;
 };
 
