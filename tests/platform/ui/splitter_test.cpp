@@ -127,7 +127,9 @@ TEST(Splitters, HoverShowsTheSizingPointerWithoutMovingAndControlsKeepTheirMouse
   EXPECT_EQ(w.XPos.Y1(), 4500);
 
   const QString shots = qEnvironmentVariable("VELNARIS_SCREENSHOT_DIR");
-  if (!shots.isEmpty()) EXPECT_TRUE(ui::saveScreenshot(w, QDir(shots).filePath("Splitters.png")));
+  if (!shots.isEmpty()) {
+    EXPECT_TRUE(ui::saveScreenshot(w, QDir(shots).filePath("Splitters.png")));
+  }
 }
 
 TEST(Pointers, WindowsAndControlsShowThePointerAsked) {
