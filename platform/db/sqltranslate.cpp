@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <optional>
+
 #include <memory>
 #include <vector>
 
@@ -1241,51 +1243,59 @@ QString Parser::criteria() {
 
 }  // namespace
 
+namespace {
+
 // The translations of the texts seen last, by text: the windows open the
-// same statements again and again, and a translation depends on its text
-// alone. A text that cannot be read is translated (and raises) every time.
-constexpr qsizetype kKeptTranslations = 256;
+// same statements (and find with the same few conditions) again and again,
+// and a translation depends on its text alone. A text that cannot be read is
+// translated (and raises) every time.
+template <typename Key, typename Value>
+class Guardadas {
+public:
+  std::optional<Value> find(const Key& key) {
+    QMutexLocker lock(&mutex_);
+    const auto it = kept_.constFind(key);
+    if (it == kept_.constEnd()) return std::nullopt;
+    return *it;
+  }
+  void keep(const Key& key, const Value& value) {
+    QMutexLocker lock(&mutex_);
+    if (kept_.size() >= kMax) kept_.clear();
+    kept_.insert(key, value);
+  }
+
+private:
+  static constexpr qsizetype kMax = 256;
+  QMutex mutex_;
+  QHash<Key, Value> kept_;
+};
+
+}  // namespace
 
 Translation translate(const QString& text) {
-  static QMutex mutex;
-  static QHash<QString, Translation> kept;
-  {
-    QMutexLocker lock(&mutex);
-    const auto it = kept.constFind(text);
-    if (it != kept.constEnd()) return *it;
-  }
+  static Guardadas<QString, Translation> guardadas;
+  if (std::optional<Translation> tr = guardadas.find(text)) return *tr;
   Parser parser(text, 3075);
   Translation tr = parser.statement();
-  QMutexLocker lock(&mutex);
-  if (kept.size() >= kKeptTranslations) kept.clear();
-  kept.insert(text, tr);
+  guardadas.keep(text, tr);
   return tr;
 }
 
 QString translateCriteria(const QString& text, int* parameters, int firstParameter) {
-  // Kept as translations are: a window finds with the same few conditions.
-  struct Kept {
+  struct Condicion {
     QString sql;
     int parameters = 0;
   };
-  static QMutex mutex;
-  static QHash<QPair<QString, int>, Kept> kept;
+  static Guardadas<QPair<QString, int>, Condicion> guardadas;
   const QPair<QString, int> key(text, firstParameter);
-  {
-    QMutexLocker lock(&mutex);
-    const auto it = kept.constFind(key);
-    if (it != kept.constEnd()) {
-      if (parameters) *parameters = it->parameters;
-      return it->sql;
-    }
+  std::optional<Condicion> c = guardadas.find(key);
+  if (!c) {
+    Parser parser(text, 3077, firstParameter);
+    c = Condicion{parser.criteria(), parser.parameters()};
+    guardadas.keep(key, *c);
   }
-  Parser parser(text, 3077, firstParameter);
-  const QString sql = parser.criteria();
-  if (parameters) *parameters = parser.parameters();
-  QMutexLocker lock(&mutex);
-  if (kept.size() >= kKeptTranslations) kept.clear();
-  kept.insert(key, Kept{sql, parser.parameters()});
-  return sql;
+  if (parameters) *parameters = c->parameters;
+  return c->sql;
 }
 
 QString quoteName(const QString& name) {
