@@ -88,8 +88,11 @@ QString VPrincipal::SinAviso(const QString& texto) const {
 
 void VPrincipal::TerminarAviso() {
   if (!TInfo.Enabled() || !AvisoEnCaja()) return;
-  // As the prompt's own last tick: the kept text back, all of it selected,
-  // so what the user types replaces it.
+  AvisoAcabado();  // as the prompt's own last tick
+}
+
+void VPrincipal::AvisoAcabado() {
+  // The kept text back, all of it selected, so what the user types replaces it.
   tecleado_.clear();
   TInfo.setEnabled(false);
   C_.setText(TInfo.Tag());
@@ -119,11 +122,7 @@ void VPrincipal::TInfo_Timer() {
       C_.setText(QString());
     }
     if (C_.Text().compare(p) >= 0) {
-      tecleado_.clear();
-      TInfo.setEnabled(false);
-      C_.setText(TInfo.Tag());
-      C_.setSelStart(0);
-      C_.setSelLength(int(C_.Text().size()));
+      AvisoAcabado();
     } else {
       tecleado_ = p.left(C_.Text().size() + 1);
       C_.setText(tecleado_);

@@ -214,6 +214,8 @@ private:
   bool AvisoEnCaja() const;
   QString SinAviso(const QString& texto) const;
   void VigilarAviso();
+  // The prompt ends: its kept text back in the box, selected.
+  void AvisoAcabado();
   ui::ListBox VerMucho_{this, "VerMucho"};
   ui::ListBox LEmpresa_{this, "LEmpresa"};
   Paneles paneles_;
