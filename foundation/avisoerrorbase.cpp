@@ -5,6 +5,7 @@
 #include "foundation/appstate.h"
 #include "foundation/mensaje.h"
 #include "foundation/preferencias.h"
+#include "foundation/rutas.h"
 #include "foundation/textosventanas.h"
 #include "foundation/ventanaprincipal.h"
 #include "platform/base/errors.h"
@@ -123,9 +124,12 @@ void AvisoErrorBase::Form_Load() {
   AppState& s = app();
   if (s.RutaBase.isEmpty()) s.RutaBase = QString::fromUtf8(kSinUbicacionBase);
   LInfo.setCaption(LInfo.Caption() + QStringLiteral(" Error: ") + DescripcionError);
-  L1.setCaption(L1.Caption() + QLatin1Char(' ') + s.RutaPrograma);
-  L2.setCaption(L2.Caption() + QLatin1Char(' ') + s.RutaBase);
-  L4.setCaption(L4.Caption() + QLatin1Char(' ') + s.RutaBase);
+  // The folders as this desktop names them; the record files keep the drive form.
+  L1.setCaption(L1.Caption() + QLatin1Char(' ') + RutaParaMostrar(s.RutaPrograma));
+  const QString base =
+      s.RutaBase == QString::fromUtf8(kSinUbicacionBase) ? s.RutaBase : RutaParaMostrar(s.RutaBase);
+  L2.setCaption(L2.Caption() + QLatin1Char(' ') + base);
+  L4.setCaption(L4.Caption() + QLatin1Char(' ') + base);
 }
 
 void AvisoErrorBase::Form_Unload(int& /*Cancel*/) {

@@ -173,10 +173,11 @@ TEST_F(AvisoErrorBaseTest, ShowsTheFailureAndBothFoldersInTheLanguage) {
     visto = true;
     EXPECT_EQ(w.Caption(), "Compruebe");
     EXPECT_EQ(w.LInfo.Caption(), "Hay un problema conectando con la  con la Base de Datos Error: No se encontró el archivo");
-    EXPECT_EQ(w.L1.Caption(), "No tiene derechos de Windows para escribir en el directorio local: C:\\prog");
-    EXPECT_EQ(w.L2.Caption(),
-              "No tiene derechos de Windows para escribir en el directorio de la base de datos: C:\\db\\Clientes.mdb");
-    EXPECT_TRUE(w.L4.Caption().endsWith("La ubicación actual es: C:\\db\\Clientes.mdb"));
+    // Shown in the host's form, as the desktop's own folders are named.
+    EXPECT_EQ(w.L1.Caption(), "No tiene derechos de Windows para escribir en el directorio local: " + dir.host("prog"));
+    EXPECT_EQ(w.L2.Caption(), "No tiene derechos de Windows para escribir en el directorio de la base de datos: " +
+                                  dir.host("db/Clientes.mdb"));
+    EXPECT_TRUE(w.L4.Caption().endsWith("La ubicación actual es: " + dir.host("db/Clientes.mdb")));
     EXPECT_EQ(w.OKButton.Caption(), "Cambiar Ubicación");
     EXPECT_EQ(w.CancelButton.Caption(), "Salir");
     EXPECT_EQ(w.FCausas.Caption(), "Posibles causas");
