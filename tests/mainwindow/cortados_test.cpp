@@ -4,6 +4,7 @@
 // database that is not whole: it finds the complete one, or none and says so.
 #include "fixture.h"
 
+#include "foundation/rutas.h"
 #include "foundation/avisoerrorbase.h"
 
 #include <QCoreApplication>
@@ -97,7 +98,7 @@ TEST_P(BuildCortado, NoStartEverOpensTheDatabaseItLeft) {
   bool aviso = false, selector = false;
   driver.onModal<foundation::AvisoErrorBase>("AvisoErrorBase", [&](foundation::AvisoErrorBase& w) {
     aviso = true;
-    EXPECT_TRUE(w.L2.Caption().contains(kBase)) << w.L2.Caption().toStdString();
+    EXPECT_TRUE(w.L2.Caption().endsWith(foundation::RutaParaMostrar(kBase))) << w.L2.Caption().toStdString();
     driver.click(w.CancelButton);
   });
   driver.onModal<DondeBase>("DondeBase", [&](DondeBase& w) {
