@@ -774,7 +774,27 @@ public:
     cacheEpoch = writeEpoch();
   }
 
+  // The open: the statements prepared (one that cannot run fails here) and,
+  // for a set read whole or sorted by its key query, its first read.
   void load();
+  // A keyed set's first read, at the first call that needs it (see
+  // RecordsetImpl::settle): the schema's version (what was prepared for an
+  // older schema is prepared again), whether the order's column holds Null,
+  // and for a set sorted by its key query whether any row matches. Until
+  // then the open has not touched the file, so an open and its first move
+  // or find take the file's lock once.
+  void firstRead();
+  bool unread = false;
+  // The first read is taken at open all the same: a set sorted by its key
+  // query (whether any row matches is known at open), and one whose
+  // statement calls a function, which may fail on the first row read.
+  bool readsAtOpen = false;
+  bool nullsUnchecked = false;  // the order an index serves: its column's Nulls not looked for yet
+  quint64 preparedFor = 0;      // the connection's schema generation the statements were prepared in
+  void prepareKeyQuery();
+  // Whether the order's column holds Null among the set's rows (a read).
+  bool orderHoldsNull();
+  QString nullsText() const;
   void fetchChunk();
   // Reads ids until entry n exists or the rows end.
   void ensure(size_t n) {
@@ -965,6 +985,20 @@ bool RowSet::storedOrderApplies() const {
          !tr.grouped && !tr.compound && !tr.fromSubquery;
 }
 
+QString RowSet::nullsText() const {
+  return QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + pageKey + QStringLiteral(" IS NULL") +
+         (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
+         QStringLiteral(" LIMIT 1");
+}
+
+bool RowSet::orderHoldsNull() {
+  Statement nulls = db->statement(nullsText(), Context::Query);
+  bindParams(nulls.get(), params);
+  const bool anyNull = nulls.step();
+  db->recycle(nulls);
+  return anyNull;
+}
+
 bool RowSet::choosePageKey() {
   static const QRegularExpression term(QStringLiteral(
       R"(^((?:"(?:[^"]|"")*"|[A-Za-z_][A-Za-z0-9_]*)(?:\.(?:"(?:[^"]|"")*"|[A-Za-z_][A-Za-z0-9_]*))?)(?:\s+(ASC|DESC))?$)"),
@@ -1001,15 +1035,11 @@ bool RowSet::choosePageKey() {
       db->servedOrders[planKey] = served;
     }
     if (served) {
-      Statement nulls = db->statement(
-          QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + key + QStringLiteral(" IS NULL") +
-              (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
-              QStringLiteral(" LIMIT 1"),
-          Context::Query);
-      bindParams(nulls.get(), params);
-      const bool anyNull = nulls.step();
+      // Whether the column holds Null is asked at the first read.
+      Statement nulls = db->statement(nullsText(), Context::Query);
       db->recycle(nulls);
-      if (!anyNull) return true;
+      nullsUnchecked = true;
+      return true;
     }
   } catch (const base::RuntimeError&) {
     // A name of the result rather than of the table: sorted as any order.
@@ -1022,6 +1052,9 @@ bool RowSet::choosePageKey() {
 
 void RowSet::load() {
   db->checkOpen();
+  const quint64 generation = db->generation();
+  unread = false;
+  nullsUnchecked = false;
   serial = g_serial.fetch_add(1);
   keys.clear();
   data.clear();
@@ -1038,11 +1071,9 @@ void RowSet::load() {
   blockSize = 8;
   if (keyed) {
     const int p = tr.parameters;
-    QStringList keyCols, keyTests;
-    for (size_t k = 0; k < keyTables.size(); ++k) {
-      keyCols << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid");
+    QStringList keyTests;
+    for (size_t k = 0; k < keyTables.size(); ++k)
       keyTests << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid IS ?") + QString::number(p + 1 + int(k));
-    }
     const QString fetchSql = QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
                              QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) +
                              QStringLiteral(" LIMIT 1");
@@ -1095,13 +1126,57 @@ void RowSet::load() {
       }
       complete = false;
       lastKey = kNullKey;
-      // The first page is read at open: short where an index serves the
-      // order (a MoveLast or a find from the end may follow).
+      // The first page is read when the cursor first needs it: short where
+      // an index serves the order (a MoveLast or a find from the end may
+      // follow).
       chunkSize = std::min<size_t>(pageKey.isEmpty() ? 8 : 2, maxChunk());
       count = 0;
       original = 0;
+      unread = true;
+      preparedFor = generation;
       return;
     }
+    prepareKeyQuery();
+    unread = true;
+    preparedFor = generation;
+    return;
+  }
+  // One table read whole without an order comes in stored order, as a
+  // keyed set of it walks, whatever index the program keeps on it (an
+  // index that holds every column asked for would give its own order).
+  Statement all;
+  if (storedOrderApplies() && !tr.distinct) {
+    try {
+      all = db->statement(
+                      QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
+                          (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
+                          QStringLiteral(" ORDER BY ") + sql::quoteName(tr.tables[0].ref) + QStringLiteral(".rowid") +
+                          (tr.limit.isEmpty() ? QString() : QStringLiteral(" LIMIT ") + tr.limit),
+                      Context::Query);
+    } catch (const base::RuntimeError&) {
+      // a view or a table without row ids: its own order
+    }
+  }
+  if (!all.get()) all = db->statement(tr.sql, Context::Query);
+  bindParams(all.get(), params);
+  if (columns.empty()) describe(all.get());
+  const int n = int(columns.size());
+  Row r(static_cast<size_t>(n));
+  while (all.step()) {
+    for (int i = 0; i < n; ++i) r[size_t(i)] = readColumn(all.get(), i, columns[size_t(i)].type, columns[size_t(i)].untyped);
+    if (data.size() == 0) inferTypes(r);
+    data.append(r);
+  }
+  count = data.size();
+  original = count;
+  deleted.assign(count, 0);
+  preparedFor = generation;
+}
+
+void RowSet::prepareKeyQuery() {
+  {
+    QStringList keyCols;
+    for (size_t k = 0; k < keyTables.size(); ++k) keyCols << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid");
     QString tail;
     if (!tr.where.isEmpty()) tail += QStringLiteral(" WHERE ") + tr.where;
     if (!tr.groupBy.isEmpty()) tail += QStringLiteral(" GROUP BY ") + tr.groupBy;
@@ -1145,59 +1220,62 @@ void RowSet::load() {
     bindParams(keyQuery.get(), params);
     count = 0;
     original = 0;
-    // Whether any row matches, without the order: the sort waits for the
-    // first need of the ids. A LIMIT or HAVING decides which rows match only
-    // with the whole query, and a join's first row costs the whole join
-    // (SQLite indexes the tables for it), so such a set runs it now.
-    const bool atOnce = !tr.limit.isEmpty() || !tr.having.isEmpty() || tr.tables.size() > 1;
-    bool any = true;
-    if (!atOnce) {
-      Statement probe = db->statement(
-                      QStringLiteral("SELECT 1 FROM ") + tr.from +
-                          (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
-                          QStringLiteral(" LIMIT 1"),
-                      Context::Query);
-      bindParams(probe.get(), params);
-      any = probe.step();
-      db->recycle(probe);
-    }
-    if (!any) {
-      db->recycle(keyQuery);
-    } else {
-      if (atOnce) runKeyQuery(false);
-      return;
-    }
-  } else {
-    // One table read whole without an order comes in stored order, as a
-    // keyed set of it walks, whatever index the program keeps on it (an
-    // index that holds every column asked for would give its own order).
-    Statement all;
-    if (storedOrderApplies() && !tr.distinct) {
-      try {
-        all = db->statement(
-                        QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
-                            (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
-                            QStringLiteral(" ORDER BY ") + sql::quoteName(tr.tables[0].ref) + QStringLiteral(".rowid") +
-                            (tr.limit.isEmpty() ? QString() : QStringLiteral(" LIMIT ") + tr.limit),
-                        Context::Query);
-      } catch (const base::RuntimeError&) {
-        // a view or a table without row ids: its own order
-      }
-    }
-    if (!all.get()) all = db->statement(tr.sql, Context::Query);
-    bindParams(all.get(), params);
-    if (columns.empty()) describe(all.get());
-    const int n = int(columns.size());
-    Row r(static_cast<size_t>(n));
-    while (all.step()) {
-      for (int i = 0; i < n; ++i) r[size_t(i)] = readColumn(all.get(), i, columns[size_t(i)].type, columns[size_t(i)].untyped);
-      if (data.size() == 0) inferTypes(r);
-      data.append(r);
-    }
-    count = data.size();
+    deleted.clear();
   }
-  original = count;
-  deleted.assign(count, 0);
+}
+
+void RowSet::firstRead() {
+  if (!unread) return;
+  ReadTransaction transaction(*db, true);
+  db->checkSchema();
+  if (db->generation() != preparedFor) {
+    // The schema moved since the open (another program's change): the
+    // statements and the columns are those of the new one.
+    columns.clear();
+    load();
+  }
+  if (lazy && nullsUnchecked) {
+    nullsUnchecked = false;
+    if (orderHoldsNull()) {
+      // The pages' boundaries would pass Nulls over: the ids are sorted.
+      for (auto& page : pages) db->recycle(*page.second);
+      pages.clear();
+      pageKey.clear();
+      pageDesc = false;
+      lazy = false;
+      complete = true;
+      keysRising = true;
+      prepareKeyQuery();
+    }
+  }
+  if (lazy) {
+    unread = false;
+    return;
+  }
+  // Whether any row matches, without the order: the sort waits for the
+  // first need of the ids. A LIMIT or HAVING decides which rows match only
+  // with the whole query, and a join's first row costs the whole join
+  // (SQLite indexes the tables for it), so such a set runs it now.
+  const bool atOnce = !tr.limit.isEmpty() || !tr.having.isEmpty() || tr.tables.size() > 1;
+  bool any = true;
+  if (!atOnce) {
+    Statement probe = db->statement(
+                    QStringLiteral("SELECT 1 FROM ") + tr.from +
+                        (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
+                        QStringLiteral(" LIMIT 1"),
+                    Context::Query);
+    bindParams(probe.get(), params);
+    any = probe.step();
+    db->recycle(probe);
+  }
+  if (!any) {
+    db->recycle(keyQuery);
+    original = count = 0;
+    deleted.clear();
+  } else if (atOnce) {
+    runKeyQuery(false);
+  }
+  unread = false;
 }
 
 void RowSet::runKeyQuery(bool afterProbe) {
@@ -2180,9 +2258,51 @@ public:
     if (!set || !set->open) raiseDb(3420);
     set->db->checkOpen();
   }
+  // The set, its first read done and the cursor on its first row if the open
+  // left it there (see settle).
   RowSet& s() const {
     checkValid();
+    const_cast<RecordsetImpl*>(this)->settle(false);
     return *set;
+  }
+  // The same for a call that places the cursor itself whatever it stood on
+  // (MoveFirst, MoveLast, FindFirst, FindLast): the first row is not read
+  // for it.
+  RowSet& placing() {
+    checkValid();
+    settle(true);
+    return *set;
+  }
+
+  // The open reads nothing (a set read in pages): the set's first read and
+  // the cursor's first row wait for the first call that needs them, inside
+  // that call's own read (see Reading), so an open and its MoveLast or its
+  // FindFirst take the file's lock once, as one statement does.
+  bool startPending = true;
+  bool unsettled() const { return set && set->open && (startPending || set->unread); }
+  void settle(bool placed) {
+    if (!unsettled()) return;
+    ReadTransaction transaction(*set->db, true);
+    set->firstRead();
+    if (startPending && !placed) startAtFirst();
+  }
+  void restart() {
+    at = At::Before;
+    entry = 0;
+    startPending = true;
+  }
+  // Around a call that reads: while the set is unsettled, its first read and
+  // the call's own share one read transaction.
+  class Reading {
+  public:
+    explicit Reading(const RecordsetImpl& r) : transaction_(r.database(), r.unsettled()) {}
+
+  private:
+    ReadTransaction transaction_;
+  };
+  DatabaseImpl& database() const {
+    checkValid();
+    return *set->db;
   }
   const ColumnInfo& column(int i) const {
     RowSet& r = s();
@@ -2202,6 +2322,7 @@ public:
   void goTo(size_t e) {
     at = At::Row;
     entry = e;
+    startPending = false;
     reach(e);
   }
   // The live entry after e (e = -1: the first), before e, and the last.
@@ -2235,6 +2356,7 @@ public:
     if (set->isDeleted(entry)) raiseDb(3167);
   }
   void startAtFirst() {
+    startPending = false;
     if (set->keysPending()) {
       goTo(0);  // the probe saw a row; the ids are read when needed
       return;
@@ -2254,23 +2376,27 @@ public:
   }
 
   bool eof() const {
+    const Reading read(*this);
     s();
     return at == At::After || empty();
   }
   bool bof() const {
+    const Reading read(*this);
     s();
     return at == At::Before || empty();
   }
 
   void moveFirst() {
-    s();
+    const Reading read(*this);
+    placing();
     dropEdit();
     const qint64 e = liveAfter(-1);
     if (e < 0) raiseDb(3021);
     goTo(size_t(e));
   }
   void moveLast() {
-    s();
+    const Reading read(*this);
+    placing();
     dropEdit();
     const qint64 e = lastLive();
     if (e < 0) raiseDb(3021);
@@ -2278,6 +2404,7 @@ public:
     goTo(size_t(e));
   }
   void moveNext() {
+    const Reading read(*this);
     s();
     dropEdit();
     // From a deleted current row the move is still allowed.
@@ -2291,6 +2418,7 @@ public:
     }
   }
   void movePrevious() {
+    const Reading read(*this);
     s();
     dropEdit();
     if (at == At::Before || (empty() && at != At::Row)) raiseDb(3021);
@@ -2299,6 +2427,7 @@ public:
     else goTo(size_t(e));
   }
   void move(long n) {
+    const Reading read(*this);
     s();
     if (at != At::Row) raiseDb(3021);
     set->needKeys();
@@ -2334,6 +2463,7 @@ public:
   }
 
   long recordCount() const {
+    const Reading read(*this);
     RowSet& r = s();
     r.needKeys();
     if (r.type == dbOpenTable) r.ensureAll();
@@ -2349,6 +2479,7 @@ public:
     return long(live);
   }
   long absolutePosition() const {
+    const Reading read(*this);
     RowSet& r = s();
     if (r.type == dbOpenTable) raiseDb(3251);
     if (!hasCurrent()) return -1;
@@ -2357,6 +2488,7 @@ public:
     return long(front) + long(r.gapCount()) + long(r.tailLiveBefore(entry));
   }
   void setAbsolutePosition(long p) {
+    const Reading read(*this);
     RowSet& r = s();
     if (r.type == dbOpenTable) raiseDb(3251);
     r.ensureAll();
@@ -2390,7 +2522,9 @@ public:
   }
 
   void find(const QString& criteria, const Params& params, int how) {
-    RowSet& r = s();
+    const Reading read(*this);
+    // FindFirst and FindLast place the cursor whatever it stood on.
+    RowSet& r = how < 2 ? placing() : s();
     if (r.type == dbOpenTable) raiseDb(3251);
     dropEdit();
     r.needKeys();
@@ -2439,6 +2573,7 @@ public:
     return bookmarkOf(qint64(entry));
   }
   void setBookmark(const QByteArray& b) {
+    const Reading read(*this);
     RowSet& r = s();
     if (b.size() != 8) raiseDb(3159);
     quint32 ser, en;
@@ -2860,11 +2995,11 @@ void RecordsetImpl::remove() {
   r.afterOwnWrite(qint64(entry), epochBefore, true);
 }
 
-// Inside the read transaction of its open (see openRecordset).
+// A set read whole is read here; the first read of a keyed set waits for its
+// first call (see RowSet::firstRead) unless it reads at open (readsAtOpen).
 std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
                                    const Params& params) {
   db->checkOpen();
-  db->checkSchema();
   if (type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot) raiseDb(3001);
   auto set = std::make_shared<RowSet>();
   set->db = db;
@@ -2892,7 +3027,23 @@ std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, cons
     }
   }
   if (!set->keyed) set->keyTables.clear();
-  set->load();
+  {
+    // A copy read whole reads the schema's version inside its own read.
+    ReadTransaction transaction(*db, !set->keyed);
+    if (!set->keyed || db->schemaMovedHere()) db->checkSchema();
+    try {
+      set->load();
+    } catch (const base::RuntimeError&) {
+      // A statement that fails on the schema the connection knew is tried
+      // again on the file's (another program may have added the table).
+      const quint64 before = db->generation();
+      db->checkSchema();
+      if (db->generation() == before) throw;
+      set->columns.clear();
+      set->load();
+    }
+    set->readsAtOpen = set->keyed && (!set->lazy || db->callsFunctions(tr.sql));
+  }
   set->updatable = set->keyed && !db->host.isEmpty();
   for (const auto& t : tr.tables) {
     if (t.name.isEmpty() || set->usedTables.contains(t.name, Qt::CaseInsensitive)) continue;
@@ -2906,11 +3057,9 @@ std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, cons
 Recordset openRecordset(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
                         const Params& params) {
   db->checkOpen();
-  // The open's statements (the schema's version, a probe, the first page)
-  // take the file's lock once.
-  ReadTransaction transaction(*db, true);
+  // The cursor stands on the first row once the first call looks (settle).
   auto impl = RecordsetImpl::make(openRowSet(db, source, type, params));
-  impl->startAtFirst();
+  if (impl->set->readsAtOpen) impl->settle(false);
   return RecordsetImpl::wrap(impl);
 }
 
@@ -2994,6 +3143,7 @@ Recordset Recordset::Clone() const {
   auto copy = detail::RecordsetImpl::make(r.set);
   copy->at = r.at;
   copy->entry = r.entry;
+  copy->startPending = r.startPending;
   return detail::RecordsetImpl::wrap(copy);
 }
 
@@ -3008,11 +3158,11 @@ void Recordset::Requery() {
   detail::RecordsetImpl& r = impl();
   r.dropEdit();
   const detail::RowSet& old = *r.set;
-  detail::ReadTransaction transaction(*old.db, true);
   r.set = detail::openRowSet(old.db, old.source, old.type, old.params);
   r.noMatch = false;
   r.lastModified = -1;
-  r.startAtFirst();
+  r.restart();
+  if (r.set->readsAtOpen) r.settle(false);
 }
 
 void Recordset::Close() {
