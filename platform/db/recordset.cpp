@@ -471,6 +471,13 @@ struct FindStatement {
   int findFirst = 1;   // number of the condition's first marker
   int findCount = 0;   // markers of the condition
   int bound = 0;       // the marker of the start row (Copy, Scan) or first id (Probe)
+  // Probe on a set read in pages through an index: the rows between its two
+  // sides are walked by one statement in the set's order (a page statement
+  // that also answers the condition), by the page's bounds; the condition's
+  // markers follow the page's (gapFirst).
+  QString gapCond;     // empty: not tried yet; "-": the condition cannot be asked so
+  int gapFirst = 0;
+  std::map<int, std::unique_ptr<Statement>> gaps;  // by page flags
 };
 
 // The write path's statements of one set, prepared when first needed and
@@ -689,6 +696,7 @@ public:
     for (auto& f : finds) {
       db->recycle(f.second->st);
       db->recycle(f.second->next);
+      for (auto& gap : f.second->gaps) db->recycle(*gap.second);
     }
     pages.clear();
     clearTail();
@@ -843,6 +851,18 @@ public:
   // forward) that matches the condition, or -1.
   qint64 findFrom(const QString& criteria, const Params& findParams, qint64 from, bool forward);
   FindStatement& findStatement(const QString& criteria, bool forward);
+  // A set read in pages through an index: the rows between its sides read
+  // forward after the front (or backward before the tail) up to the first
+  // that matches, which is answered with its values as the row cache; -1
+  // when none does (the sides then meet). Null: the condition cannot be
+  // asked so (a name of the result).
+  Statement* gapStatement(FindStatement& f, const QString& criteria, int flags);
+  qint64 walkGap(FindStatement& f, const QString& criteria, const Params& findParams, bool forward, bool* asked);
+  // From the end of a set read in pages whose end has not been read (FindLast).
+  static constexpr qint64 kFromEnd = -2;
+  // The text of a page's statement (see pageStatement); extra: one more
+  // column after the order's.
+  QString pageText(int flags, const QString& values, const QString& extra) const;
   // A set in stored order: the entry read whose row has that id, or -1.
   qint64 entryOfId(qint64 id) const;
   void ensureTempTable();
@@ -1390,6 +1410,19 @@ Statement& RowSet::pageStatement(int flags, const QString* list, const QByteArra
       return *it->second;
     }
   }
+  auto made = std::make_unique<Statement>(db->statement(pageText(flags, list ? *list : tr.selectList, QString()), Context::Query));
+  bindParams(made->get(), params);
+  if (list) {
+    if (narrowPages.size() >= 16) {
+      for (auto& page : narrowPages) db->recycle(*page.second);
+      narrowPages.clear();
+    }
+    return *narrowPages.emplace(std::make_pair(flags, *mask), std::move(made)).first->second;
+  }
+  return *pages.emplace(flags, std::move(made)).first->second;
+}
+
+QString RowSet::pageText(int flags, const QString& values, const QString& extra) const {
   const int p = tr.parameters;
   const QString rowid = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
   const bool stored = pageKey.isEmpty();
@@ -1413,22 +1446,13 @@ Statement& RowSet::pageStatement(int flags, const QString* list, const QByteArra
   } else {
     const bool up = bool(flags & kPageForward) != pageDesc;
     const QString dir = up ? QString() : QStringLiteral(" DESC");
-    const QString& values = list ? *list : tr.selectList;
     text = QStringLiteral("SELECT ") + ((flags & kPageValues) && !values.isEmpty() ? values + QStringLiteral(", ") : QString()) + rowid +
-           (stored ? QString() : QStringLiteral(", ") + pageKey) + QStringLiteral(" FROM ") + tr.from + where +
+           (stored ? QString() : QStringLiteral(", ") + pageKey) + (extra.isEmpty() ? QString() : QStringLiteral(", ") + extra) +
+           QStringLiteral(" FROM ") + tr.from + where +
            QStringLiteral(" ORDER BY ") + (stored ? QString() : pageKey + dir + QStringLiteral(", ")) + rowid + dir +
            QStringLiteral(" LIMIT ?%1").arg(p + 5);
   }
-  auto made = std::make_unique<Statement>(db->statement(text, Context::Query));
-  bindParams(made->get(), params);
-  if (list) {
-    if (narrowPages.size() >= 16) {
-      for (auto& page : narrowPages) db->recycle(*page.second);
-      narrowPages.clear();
-    }
-    return *narrowPages.emplace(std::make_pair(flags, *mask), std::move(made)).first->second;
-  }
-  return *pages.emplace(flags, std::move(made)).first->second;
+  return text;
 }
 
 size_t RowSet::readPage(bool forward, qint64 most, bool values) {
@@ -2096,7 +2120,11 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   sqlite3_stmt* st = f.st.get();
   if (st)
     for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
-  if (from < 0 || (!validEntry(size_t(from)) && (complete || !forward))) return -1;
+  // A set read in pages through an index: the entries read are tested one
+  // by one, the rows between its sides walked by one statement.
+  const bool sides = f.kind == FindStatement::Kind::Probe && lazy && !pageKey.isEmpty();
+  if (from == kFromEnd && !sides) from = lastEntry();
+  if (from != kFromEnd && (from < 0 || (!validEntry(size_t(from)) && (complete || !forward)))) return -1;
   // One statement stepped holds its own read lock; probes need one around them.
   ReadTransaction transaction(*db, f.kind == FindStatement::Kind::Probe);
   struct Reset {
@@ -2114,26 +2142,65 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   }
 
   // Entry by entry; ids are read on as the walk needs them.
+  auto test = [&](qint64 e) {
+    if (isDeleted(size_t(e))) return false;
+    for (size_t k = 0; k < width(); ++k) {
+      const qint64 id = keyOf(size_t(e), k);
+      if (id == kNullKey) sqlite3_bind_null(st, f.bound + int(k));
+      else sqlite3_bind_int64(st, f.bound + int(k), id);
+    }
+    const bool hit = f.st.step() && sqlite3_column_int(st, 0) != 0;
+    f.st.reset();
+    return hit;
+  };
   auto probe = [&](qint64 e) -> qint64 {
-    const size_t w = width();
-    if (!validEntry(size_t(e))) {
+    if (e >= 0 && !validEntry(size_t(e))) {
       // Past the ids read so far (forward): the next ones.
       ensure(size_t(e));
       if (!validEntry(size_t(e))) e = tailMode() && size_t(e) >= count ? qint64(tailStart()) : -1;
     }
-    for (; e >= 0; e = forward ? nextEntry(e) : prevEntry(e)) {
-      if (isDeleted(size_t(e))) continue;
-      for (size_t k = 0; k < w; ++k) {
-        const qint64 id = keyOf(size_t(e), k);
-        if (id == kNullKey) sqlite3_bind_null(st, f.bound + int(k));
-        else sqlite3_bind_int64(st, f.bound + int(k), id);
-      }
-      const bool hit = f.st.step() && sqlite3_column_int(st, 0) != 0;
-      f.st.reset();
-      if (hit) return e;
-    }
+    for (; e >= 0; e = forward ? nextEntry(e) : prevEntry(e))
+      if (test(e)) return e;
     return qint64(-1);
   };
+  if (sides) {
+    bool asked = true;
+    qint64 e = from;
+    if (forward) {
+      for (; e >= 0 && e < qint64(count); ++e)
+        if (test(e)) return e;
+      if (e >= qint64(count) && (!tailMode() || e < qint64(tailStart()))) {
+        // Past the front: the rows up to the tail, then the tail.
+        if (!complete) {
+          const qint64 hit = walkGap(f, criteria, findParams, true, &asked);
+          if (hit >= 0) return hit;
+          if (!asked) return probe(e);
+        }
+        e = tailMode() ? qint64(tailStart()) : -1;
+      }
+      for (; e >= 0 && e < qint64(tailEnd()); ++e)
+        if (test(e)) return e;
+      return -1;
+    }
+    if (e == kFromEnd && complete) e = tailMode() ? qint64(tailEnd()) - 1 : qint64(count) - 1;
+    if (tailMode() && e >= qint64(tailStart())) {
+      for (; e >= qint64(tailStart()); --e)
+        if (test(e)) return e;
+      e = kFromEnd;
+    }
+    if (e == kFromEnd) {
+      // Before the tail (or from the end): the rows down to the front, then the front.
+      if (!complete) {
+        const qint64 hit = walkGap(f, criteria, findParams, false, &asked);
+        if (hit >= 0) return hit;
+        if (!asked) return probe(tailMode() ? prevEntry(qint64(tailStart())) : lastEntry());
+      }
+      e = qint64(count) - 1;
+    }
+    for (; e >= 0; --e)
+      if (test(e)) return e;
+    return -1;
+  }
   if (f.kind == FindStatement::Kind::Probe) return probe(from);
 
   // Scan: the table stepped in rowid order with the condition, each match
@@ -2214,6 +2281,100 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
     const qint64 e = entryOfId(sqlite3_column_int64(st, 0));
     if (e >= 0 && !isDeleted(size_t(e))) return e;
   }
+  return -1;
+}
+
+Statement* RowSet::gapStatement(FindStatement& f, const QString& criteria, int flags) {
+  if (f.gapCond == QLatin1String("-")) return nullptr;
+  const auto it = f.gaps.find(flags);
+  if (it != f.gaps.end()) {
+    it->second->reset();
+    return it->second.get();
+  }
+  // After the page's markers (its bounds and its LIMIT).
+  const int first = tr.parameters + 6;
+  try {
+    if (f.gapCond.isEmpty()) {
+      int n = 0;
+      f.gapCond = sql::translateCriteria(criteria, &n, first);
+      f.gapFirst = first;
+    }
+    auto made = std::make_unique<Statement>(
+        db->statement(pageText(flags, tr.selectList, truth(f.gapCond)), Context::Find));
+    bindParams(made->get(), params);
+    return f.gaps.emplace(flags, std::move(made)).first->second.get();
+  } catch (const base::RuntimeError& e) {
+    if (e.number() != 3070) throw;
+    // The condition names result columns: the rows are read in pages and
+    // tested one by one.
+    f.gapCond = QStringLiteral("-");
+    return nullptr;
+  }
+}
+
+qint64 RowSet::walkGap(FindStatement& f, const QString& criteria, const Params& findParams, bool forward, bool* asked) {
+  const bool afterFront = lastKey != kNullKey;
+  const bool beforeTail = tailMode();
+  const int flags = (forward ? kPageForward : 0) | kPageValues | (afterFront ? kPageAfterFront : 0) |
+                    (beforeTail ? kPageBeforeTail : 0);
+  Statement* gap = gapStatement(f, criteria, flags);
+  *asked = gap != nullptr;
+  if (!gap) return -1;
+  sqlite3_stmt* st = gap->get();
+  const int p = tr.parameters;
+  if (afterFront) {
+    frontValue.bind(st, p + 1);
+    sqlite3_bind_int64(st, p + 2, lastKey);
+  }
+  if (beforeTail) {
+    tailValue.bind(st, p + 3);
+    sqlite3_bind_int64(st, p + 4, tailKey);
+  }
+  sqlite3_bind_int64(st, p + 5, -1);
+  for (int i = 0; i < int(findParams.size()); ++i) bindValue(st, f.gapFirst + i, findParams[i]);
+  const int keyColumn = int(columns.size());
+  struct Reset {
+    Statement& s;
+    ~Reset() { s.reset(); }
+  } resetAfter{*gap};
+  // Every row passed joins its side, as a page would take it; the match's
+  // values become the row cache.
+  while (gap->step()) {
+    const qint64 key = sqlite3_column_int64(st, keyColumn);
+    size_t e;
+    if (forward) {
+      keys.push_back(key);
+      deleted.push_back(0);
+      lastKey = key;
+      frontValue.take(st, keyColumn + 1);
+      e = count++;
+      original = count;
+    } else {
+      tailKeys.push_back(key);
+      tailDeleted.push_back(0);
+      tailKey = key;
+      tailValue.take(st, keyColumn + 1);
+      e = tailStart();
+    }
+    if (sqlite3_column_int(st, keyColumn + 2) == 0) continue;
+    const std::vector<uint8_t>* only = decodedColumns();
+    ++blocksFetched;
+    cacheRows.resize(1);
+    readColumns(st, cacheRows[0], only, nullptr);
+    cacheGone.assign(1, 0);
+    cacheStart = e;
+    lastFetched = qint64(e);
+    cacheEpoch = writeEpoch();
+    cacheMs = base::coarseMilliseconds();
+    for (const ColumnInfo& c : columns) {
+      if (!c.typeKnown) {
+        inferTypes(cacheRows[0]);
+        break;
+      }
+    }
+    return qint64(e);
+  }
+  complete = true;  // the other side, or the set's end: the sides meet
   return -1;
 }
 
@@ -2531,11 +2692,17 @@ public:
     qint64 from;
     if (r.lazy && (r.tailMode() || (how == 1 && !r.complete))) {
       // Entries in order from either end, read as the walk needs them.
+      // Through an index, a find from the end whose end is not read yet
+      // walks back to its match in one statement (RowSet::walkGap).
+      const bool fromEnd = !r.pageKey.isEmpty() && !r.tailMode() && !r.complete;
       switch (how) {
         case 0: from = r.nextEntry(-1); break;
-        case 1: from = r.lastEntry(); break;
+        case 1: from = fromEnd ? RowSet::kFromEnd : r.lastEntry(); break;
         case 2: from = at == At::Before ? r.nextEntry(-1) : (at == At::After ? -1 : r.nextEntry(qint64(entry))); break;
-        default: from = at == At::After ? r.lastEntry() : (at == At::Before ? -1 : r.prevEntry(qint64(entry))); break;
+        default:
+          from = at == At::After ? (fromEnd ? RowSet::kFromEnd : r.lastEntry())
+                                 : (at == At::Before ? -1 : r.prevEntry(qint64(entry)));
+          break;
       }
     } else {
     if (how == 1) r.ensureAll();

@@ -10,8 +10,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 using namespace dbtest;
 
@@ -226,4 +228,76 @@ TEST_F(FirstRead, ErrorsOfTheStatementComeFromTheOpen) {
   db::Recordset rs = d.OpenRecordset("SELECT * FROM Nueva");
   other("DROP TABLE Nueva");
   EXPECT_EQ(errorOf([&] { rs.MoveFirst(); }), 3078);
+}
+
+// Finds on a set read in pages through an index walk the rows between its
+// two sides in one statement up to the match: every find, from a fresh set
+// or one read from both ends, lands where a walk of the sorted rows would,
+// with its position and bookmark; a row another program adds between the
+// sides joins the set, one added among the rows read does not.
+TEST_F(FirstRead, FindsBetweenTheSidesLandWhereAWalkWould) {
+  std::vector<long> order;  // the codes in the set's order
+  {
+    db::Recordset all = d.OpenRecordset("SELECT Codigo FROM P ORDER BY Nombre", db::dbOpenSnapshot);
+    for (; !all.EOF(); all.MoveNext()) order.push_back(code(all));
+  }
+  const QString criteria = QStringLiteral("Grupo = 1 AND Codigo Mod 5 = 0");
+  std::vector<long> hits;  // positions of the matches
+  for (size_t i = 0; i < order.size(); ++i)
+    if (order[i] % 3 == 1 && order[i] % 5 == 0) hits.push_back(long(i));
+  ASSERT_GT(hits.size(), 5u);
+
+  const struct Start {
+    const char* what;
+    std::function<void(db::Recordset&)> read;
+  } starts[] = {
+      {"fresh", [](db::Recordset&) {}},
+      {"read from both ends", [](db::Recordset& rs) { rs.MoveLast(); rs.MovePrevious(); rs.MoveFirst(); rs.Move(3); }},
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.what);
+    db::Recordset rs = d.OpenRecordset(kSorted);
+    start.read(rs);
+    std::vector<long> got;
+    for (rs.FindFirst(criteria); !rs.NoMatch(); rs.FindNext(criteria)) got.push_back(rs.AbsolutePosition());
+    EXPECT_EQ(got, hits);
+    EXPECT_EQ(code(rs), order[size_t(hits.back())]);  // no match: the cursor stays
+
+    db::Recordset back = d.OpenRecordset(kSorted);
+    start.read(back);
+    got.clear();
+    QByteArray mark;
+    for (back.FindLast(criteria); !back.NoMatch(); back.FindPrevious(criteria)) {
+      got.insert(got.begin(), back.AbsolutePosition());
+      if (got.size() == 2) mark = back.Bookmark();
+    }
+    EXPECT_EQ(got, hits);
+    back.setBookmark(mark);
+    EXPECT_EQ(code(back), order[size_t(hits[hits.size() - 2])]);
+    back.MoveLast();
+    EXPECT_EQ(back.RecordCount(), kRows);
+  }
+
+  db::Recordset rs = d.OpenRecordset(kSorted);
+  rs.Move(20);  // the front past n020
+  rs.MoveLast();
+  other("INSERT INTO P VALUES (901, 'n005x', 1)");  // among the rows read
+  other("INSERT INTO P VALUES (902, 'n100x', 1)");  // between the sides
+  rs.FindFirst("Codigo > 900");
+  ASSERT_FALSE(rs.NoMatch());
+  EXPECT_EQ(code(rs), 902);
+  EXPECT_EQ(rs.AbsolutePosition(), 101);
+  rs.FindPrevious("Codigo > 900");
+  EXPECT_TRUE(rs.NoMatch());
+  EXPECT_EQ(code(rs), 902);
+
+  // A condition on a name of the result is tested row by row.
+  db::Recordset named = d.OpenRecordset("SELECT Codigo AS C, Nombre FROM P ORDER BY Nombre");
+  const auto one = std::find(order.begin(), order.end(), 1L), two = std::find(order.begin(), order.end(), 2L);
+  named.FindLast("C < 3");
+  ASSERT_FALSE(named.NoMatch());
+  EXPECT_EQ(named["C"].Value().toLong(), one > two ? 1 : 2);
+  named.FindPrevious("C < 3");
+  ASSERT_FALSE(named.NoMatch());
+  EXPECT_EQ(named["C"].Value().toLong(), one > two ? 2 : 1);
 }
