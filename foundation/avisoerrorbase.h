@@ -60,6 +60,9 @@ public:
   void CancelButton_Click();
 
 private:
+  // Grows the rows of causes to their texts (long folders), pushing the rows
+  // below, the frame and the window down; nothing overlaps.
+  void AjustarAlTexto();
   bool saliendo_ = false;
 };
 
