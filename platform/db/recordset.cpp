@@ -62,6 +62,9 @@ constexpr size_t kChunkCells = 32768;  // a chunk of a lazy walk: 1,024 rows of 
 // database this many at a time (as a block of the row cache would be read).
 constexpr size_t kMostSortTexts = 4;
 constexpr qsizetype kSortTextBytes = 64 * 1024 * 1024;
+// With columns kept only because the last set read them, a smaller bound:
+// past it, the rows' values are read by their ids as without them.
+constexpr qsizetype kReadTextBytes = 16 * 1024 * 1024;
 constexpr size_t kSortTextWindow = 256;
 // Whether rows read at `since` (coarse clock) are older than kCacheMs. The
 // clock is read once per row served; its tick is taken off the limit, so no
@@ -150,6 +153,10 @@ struct Description {
   std::vector<ColumnInfo> columns;
   QHash<QString, int> byName;
   QHash<QString, int> exactNames;
+  // The columns the last set of this statement read, when it closed: a
+  // sorted set of the same statement reads their texts with its ids (see
+  // RowSet::sortTextsToKeep), as the code will likely read them again.
+  mutable std::vector<uint8_t> lastRead;
 };
 
 namespace {
@@ -379,6 +386,7 @@ struct SortTexts {
   std::vector<uint8_t> kinds;   // per cell
   QByteArray bytes;
   bool full = false;
+  qsizetype limit = kSortTextBytes;
   // The database as the key query saw it.
   quint64 epoch = 0;
   qint64 version = 0;
@@ -395,7 +403,7 @@ struct SortTexts {
 
   void add(sqlite3_stmt* st, const std::vector<int>& from) {
     if (full) return;
-    if (bytes.size() > kSortTextBytes) {
+    if (bytes.size() > limit) {
       full = true;
       return;
     }
@@ -690,10 +698,12 @@ public:
   // is asked as a block of the row cache would be read again: every
   // kSortTextWindow entries and after kCacheMs.
   std::vector<int> sortTextColumns;  // planned at open: columns
+  bool sortTextsRead = false;        // some of them kept because the last set read them
+  std::shared_ptr<const Description> description;  // of the statement, kept by its text
   std::vector<int> sortTextFrom;     // their places in the key query's results
   std::unique_ptr<SortTexts> sortTexts;
   Statement versionQuery;
-  std::vector<int> sortTextsToKeep() const;
+  std::vector<int> sortTextsToKeep();
   qint64 dataVersion();
   // The kept text of column i at entry e, or null: read the row.
   const base::Variant* sortText(size_t e, int i);
@@ -713,6 +723,10 @@ public:
   void closeNow() override {
     if (!open) return;
     open = false;
+    // What this set read, for the next set of the same statement.
+    if (description && description->columns.size() == read.size() &&
+        std::find(read.begin(), read.end(), 1) != read.end())
+      description->lastRead = read;
     // The statements go back to the connection, for the next set that runs them.
     for (Statement* st : {&fetch, &rangeFetch, &listFetch, &restKeys, &keyQuery, &versionQuery}) db->recycle(*st);
     for (auto& page : pages) db->recycle(*page.second);
@@ -1015,6 +1029,7 @@ void RowSet::describe(sqlite3_stmt* stmt) {
     byName = it->second->byName;
     exactNames = it->second->exactNames;
     read.assign(columns.size(), 0);
+    description = it->second;
     return;
   }
   describeColumns(stmt, sqlite3_column_count(stmt));
@@ -1022,6 +1037,7 @@ void RowSet::describe(sqlite3_stmt* stmt) {
   made->columns = columns;
   made->byName = byName;
   made->exactNames = exactNames;
+  description = made;
   if (db->descriptions.size() >= 256) db->descriptions.clear();
   db->descriptions.emplace(std::move(key), std::move(made));
 }
@@ -1352,6 +1368,7 @@ void RowSet::runKeyQuery(bool afterProbe) {
     texts->epoch = writeEpoch();
     texts->version = dataVersion();
     texts->width = sortTextFrom.size();
+    if (sortTextsRead) texts->limit = kReadTextBytes;
     texts->position.assign(columns.size(), -1);
     for (size_t j = 0; j < sortTextColumns.size(); ++j) texts->position[size_t(sortTextColumns[j])] = int(j);
   }
@@ -1388,14 +1405,24 @@ void RowSet::runKeyQuery(bool afterProbe) {
   original = count;
 }
 
-std::vector<int> RowSet::sortTextsToKeep() const {
+std::vector<int> RowSet::sortTextsToKeep() {
   std::vector<int> out;
+  sortTextsRead = false;
   if (tr.orderBy.isEmpty()) return out;
   const QStringList names = namesIn(tr.orderBy);
-  for (int i = 0; i < int(columns.size()) && out.size() < kMostSortTexts; ++i) {
-    const ColumnInfo& c = columns[size_t(i)];
-    if (c.type != dbText || c.untyped || !c.typeKnown || c.keyTable < 0 || c.column.isEmpty()) continue;
-    if (names.contains(c.column, Qt::CaseInsensitive)) out.push_back(i);
+  const auto keepable = [&](size_t i) {
+    const ColumnInfo& c = columns[i];
+    return c.type == dbText && !c.untyped && c.typeKnown && c.keyTable >= 0 && !c.column.isEmpty();
+  };
+  for (int i = 0; i < int(columns.size()) && out.size() < kMostSortTexts; ++i)
+    if (keepable(size_t(i)) && names.contains(columns[size_t(i)].column, Qt::CaseInsensitive)) out.push_back(i);
+  // Then the texts the last set of this statement read: the sort carries
+  // them with the ids, so the walk reads no row again by its id.
+  const std::vector<uint8_t>* last = description ? &description->lastRead : nullptr;
+  for (int i = 0; last && i < int(columns.size()) && size_t(i) < last->size() && out.size() < kMostSortTexts; ++i) {
+    if (!(*last)[size_t(i)] || !keepable(size_t(i)) || std::find(out.begin(), out.end(), i) != out.end()) continue;
+    out.push_back(i);
+    sortTextsRead = true;
   }
   return out;
 }
