@@ -671,6 +671,7 @@ void DatabaseImpl::close() {
   }
   descriptions.clear();
   servedOrders.clear();
+  callers_.clear();
   sqlite3_close_v2(db_);
   db_ = nullptr;
   hold_.close();
@@ -752,8 +753,32 @@ void DatabaseImpl::checkSchema() {
   ++generation_;
   descriptions.clear();
   servedOrders.clear();
+  callers_.clear();
   keptVersion_ = version;
   keptEpoch_ = schemaEpoch();
+}
+
+bool DatabaseImpl::callsFunctions(const QString& sql) {
+  const QByteArray text = sql.toUtf8();
+  const auto known = callers_.find(text);
+  if (known != callers_.end()) return known->second;
+  // The program as EXPLAIN lists it, without running it (no lock is taken).
+  bool calls = true;  // a program that cannot be listed counts as calling
+  sqlite3_stmt* plan = nullptr;
+  const QByteArray explain = "EXPLAIN " + text;
+  if (sqlite3_prepare_v2(db_, explain.constData(), int(explain.size()), &plan, nullptr) == SQLITE_OK && plan) {
+    calls = false;
+    int rc;
+    while ((rc = sqlite3_step(plan)) == SQLITE_ROW) {
+      const char* op = reinterpret_cast<const char*>(sqlite3_column_text(plan, 1));
+      if (op && (std::strncmp(op, "Function", 8) == 0 || std::strncmp(op, "PureFunc", 8) == 0)) calls = true;
+    }
+    if (rc != SQLITE_DONE) calls = true;
+  }
+  sqlite3_finalize(plan);
+  if (callers_.size() >= 256) callers_.clear();
+  callers_.emplace(text, calls);
+  return calls;
 }
 
 bool DatabaseImpl::beginRead() {
