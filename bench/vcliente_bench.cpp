@@ -13,7 +13,9 @@
 //     with 1,000 rows in each of the 20 tab tables (topped up to 1,000 where
 //     the firm's random spread gave it some already);
 //   - detail rows for every client (a contact each, an alert for every third,
-//     a generic mail for every fifth, a relation for every tenth), and for
+//     a generic mail for every fifth, a relation for every tenth), in tables
+//     that hold the program's indexes on the client key (the relations' on
+//     both keys; VELNARIS_BENCH_SIN_INDICES_FICHA=1 takes them away), and for
 //     the chosen client six contacts (two of the same name), three alerts,
 //     two mails, relations on both sides, a sector manager and collaborators.
 //
@@ -298,10 +300,24 @@ void prepararCopia(const QString& base) {
   sqlite3_close(h);
 }
 
+// VELNARIS_BENCH_SIN_INDICES_FICHA=1 takes the indexes of the client's
+// detail tables away again, on the copy, for both sides: the figures of a
+// database made before the program kept them.
+void quitarIndicesFicha(const QString& base) {
+  if (qEnvironmentVariableIntValue("VELNARIS_BENCH_SIN_INDICES_FICHA") != 1) return;
+  sqlite3* h = abrirPlano(files::toHost(base));
+  for (const char* t : {"PContactos", "ClAlert", "MailsGenericos", "Relaciones"})
+    ejecutar(h, "DROP INDEX IF EXISTS " + br(schema::NombreIndicePrograma(QString::fromLatin1(t))));
+  ejecutar(h, "DROP INDEX IF EXISTS " + br(schema::NombreIndiceRelacionado(QStringLiteral("Relaciones"))));
+  std::fprintf(stderr, "vcliente_bench: without the detail tables' indexes\n");
+  sqlite3_close(h);
+}
+
 void preparar() {
   benchdatos::FirmaGrande();
   g_base = benchdatos::PrepararPrograma(kNombre);
   prepararCopia(g_base);
+  quitarIndicesFicha(g_base);
 }
 
 // --- The plain client window ---------------------------------------------------------------
