@@ -155,6 +155,9 @@ struct Description {
 struct SetTexts {
   QByteArray fetch, restKeys, nulls;
   std::map<std::pair<int, QByteArray>, QByteArray> pages;
+  // The walks of finds between the sides, by page flags and condition (a
+  // few: the conditions' values vary).
+  std::map<std::pair<int, QString>, QByteArray> gaps;
 };
 
 namespace {
@@ -2336,8 +2339,10 @@ Statement* RowSet::gapStatement(FindStatement& f, const QString& criteria, int f
       f.gapCond = sql::translateCriteria(criteria, &n, first);
       f.gapFirst = first;
     }
+    if (texts->gaps.size() >= 64) texts->gaps.clear();
+    QByteArray& text = texts->gaps[{flags, criteria}];
     auto made = std::make_unique<Statement>(
-        db->statement(pageText(flags, tr.selectList, truth(f.gapCond)), Context::Find));
+        db->statement(kept(text, [&] { return pageText(flags, QString(), truth(f.gapCond)); }), Context::Find));
     bindParams(made->get(), params);
     return f.gaps.emplace(flags, std::move(made)).first->second.get();
   } catch (const base::RuntimeError& e) {
@@ -2352,8 +2357,9 @@ Statement* RowSet::gapStatement(FindStatement& f, const QString& criteria, int f
 qint64 RowSet::walkGap(FindStatement& f, const QString& criteria, const Params& findParams, bool forward, bool* asked) {
   const bool afterFront = lastKey != kNullKey;
   const bool beforeTail = tailMode();
-  const int flags = (forward ? kPageForward : 0) | kPageValues | (afterFront ? kPageAfterFront : 0) |
-                    (beforeTail ? kPageBeforeTail : 0);
+  // The ids, the order's values and the condition's answer: the match's
+  // values are read by its id, the other rows' are not read at all.
+  const int flags = (forward ? kPageForward : 0) | (afterFront ? kPageAfterFront : 0) | (beforeTail ? kPageBeforeTail : 0);
   Statement* gap = gapStatement(f, criteria, flags);
   *asked = gap != nullptr;
   if (!gap) return -1;
@@ -2369,7 +2375,7 @@ qint64 RowSet::walkGap(FindStatement& f, const QString& criteria, const Params& 
   }
   sqlite3_bind_int64(st, p + 5, -1);
   for (int i = 0; i < int(findParams.size()); ++i) bindValue(st, f.gapFirst + i, findParams[i]);
-  const int keyColumn = int(columns.size());
+  const int keyColumn = 0;
   struct Reset {
     Statement& s;
     ~Reset() { s.reset(); }
@@ -2394,11 +2400,11 @@ qint64 RowSet::walkGap(FindStatement& f, const QString& criteria, const Params& 
       e = tailStart();
     }
     if (sqlite3_column_int(st, keyColumn + 2) == 0) continue;
+    gap->reset();
     const std::vector<uint8_t>* only = decodedColumns();
     ++blocksFetched;
     cacheRows.resize(1);
-    readColumns(st, cacheRows[0], only, nullptr);
-    cacheGone.assign(1, 0);
+    cacheGone.assign(1, fetchOne(e, cacheRows[0], only) ? 0 : 1);
     cacheStart = e;
     lastFetched = qint64(e);
     cacheEpoch = writeEpoch();
