@@ -6,7 +6,15 @@
 //  - "VelIdx_SecSeg" on SecSeg (Empresa, Delegacion): a client's access rows;
 //  - "VelIdx_" and the table's name on every tab table of the profile that
 //    has the client key, on (Empresa, Delegacion): the current client's
-//    rows of a tab, for the activity tree and the record grid.
+//    rows of a tab, for the activity tree and the record grid;
+//  - "VelIdx_" and the table's name on every other table a field of the
+//    client card names (contacts, alerts, mails, relations... on the
+//    standard profile PContactos, ClAlert, MailsGenericos, Relaciones), on
+//    (Empresa, Delegacion): the client window reads their rows of the client
+//    shown, and an entry's row, each time it shows a client;
+//  - "VelIdxCon_" and the table's name on the relations' table (the card's
+//    group 8), on (ConEmpresa, ConDelegacion): the relations seen from the
+//    other client, read in the same statement.
 // The keys alone: rows that agree on them keep their stored order, and a
 // read of a whole table without an order still comes in stored order (the
 // database layer reads such a table in row id order).
@@ -18,8 +26,9 @@
 // app().Perfil) that are missing and leaves the others as they are; a table
 // that is missing, lacks the key or is in use is passed over (the next run
 // makes its index). It raises nothing. The schema job runs it in modes 0 to
-// 3, and the upgrade once its steps and adaptation are done. (A column an
-// index holds cannot be dropped: no step drops the client key.)
+// 3, and the upgrade once its steps and adaptation are done. (A field an
+// index holds can still be deleted or converted: the database layer drops
+// the index with it, and the next run makes it again.)
 #pragma once
 
 #include <QString>
@@ -27,10 +36,14 @@
 
 namespace schema {
 
-// The name of the index the program keeps on a table.
+// The name of the index the program keeps on a table's client key.
 QString NombreIndicePrograma(const QString& tabla);
 
-// Makes the missing indexes; answers the tables whose index was made now.
+// The name of the second index of the relations' table, on the related
+// client's key.
+QString NombreIndiceRelacionado(const QString& tabla);
+
+// Makes the missing indexes; answers the names of those made now.
 QStringList CrearIndicesPrograma();
 
 }  // namespace schema

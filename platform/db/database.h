@@ -91,7 +91,8 @@ public:
   // 3078 for an unknown table, 3265 for a field the table lacks (nothing is
   // made then), 3211 while a recordset of this process reads the table.
   // DropIndex removes the index when there is one. IndexExists compares the
-  // name without regard to case.
+  // name without regard to case. Deleting a field an index holds drops that
+  // index first (the program makes its indexes again where they are missing).
   bool CreateIndex(const QString& name, const QString& table, const QStringList& columns);
   void DropIndex(const QString& name);
   bool IndexExists(const QString& name) const;

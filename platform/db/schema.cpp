@@ -191,6 +191,20 @@ void TableDefImpl::remove(const QString& fieldName) {
   if (i < 0) raiseDb(3265, fieldName);
   if (inDatabase) {
     checkTableFree(db->host, name);
+    // SQLite refuses to drop a column an index holds; the tables have no
+    // index but the program's own, which its schema job makes again.
+    QStringList indices;
+    {
+      Statement s(db->handle(),
+                  QStringLiteral("SELECT DISTINCT l.name FROM pragma_index_list(?1) AS l, pragma_index_info(l.name) AS c "
+                                 "WHERE l.origin = 'c' AND c.name = ?2 COLLATE NOCASE"),
+                  Context::Query);
+      s.bind(1, base::Variant(name));
+      s.bind(2, base::Variant(fields[size_t(i)]->name));
+      while (s.step()) indices << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+    }
+    for (const QString& n : indices)
+      exec(db->handle(), QStringLiteral("DROP INDEX %1").arg(sql::quoteName(n)), Context::Schema);
     exec(db->handle(),
          QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(sql::quoteName(name), sql::quoteName(fields[size_t(i)]->name)),
          Context::Schema);

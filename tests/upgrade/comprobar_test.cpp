@@ -157,6 +157,9 @@ TEST_F(Actualizacion, AFourthVersionInstallationReachesTheCurrentModel) {
   // The indexes the program keeps are there once the upgrade is done.
   for (const char* t : {"Clientes", "SecSeg"})
     EXPECT_TRUE(estado->BaseDatos.IndexExists(schema::NombreIndicePrograma(t))) << t;
+  // So are those of the tables the client card reads by the client key.
+  for (const char* t : {"PContactos", "ClAlert", "MailsGenericos"})
+    EXPECT_TRUE(estado->BaseDatos.IndexExists(schema::NombreIndicePrograma(t))) << t;
 
   for (const char* f : {"prog/VelPos.ini", "db/ActualizacionPendiente.ini"}) EXPECT_FALSE(dir.exists(f)) << f;
   // The firm keeps its security: level, managers and passwords.

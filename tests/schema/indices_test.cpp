@@ -1,0 +1,130 @@
+// The indexes the program keeps on the client key of the tables the client
+// card reads each time it shows a client (contacts, alerts, mails, the
+// relations on both of their keys): made by the build and the check where
+// the database lacks them, once, outside the tables' definitions, and used
+// by the client window's reads, as the sqlite3 tool with the program's
+// extension sees them.
+#include "tests/schema/pasos_prueba.h"
+
+#include "platform/db/sqltranslate.h"
+#include "schema/indices.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+using pruebas::PasosPrueba;
+
+const QStringList kFichas{"PContactos", "ClAlert", "MailsGenericos", "Relaciones"};
+
+// The detail tables' indexes of the standard profile.
+QStringList indicesFichas() {
+  QStringList out;
+  for (const QString& t : kFichas) out << schema::NombreIndicePrograma(t);
+  return out << schema::NombreIndiceRelacionado(QStringLiteral("Relaciones"));
+}
+
+class IndicesFichas : public PasosPrueba {
+protected:
+  // A plain connection to the database file with the program's extension.
+  sqlite3* herramienta() {
+    sqlite3* h = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(dir.host("db/Clientes.mdb").toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_enable_load_extension(h, 1);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_load_extension(h, VELNARIS_EXTENSION, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    return h;
+  }
+  // The last column of each row of a statement, or its error.
+  static QStringList filasDe(sqlite3* h, const QString& sql) {
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+      return {QString::fromUtf8(sqlite3_errmsg(h))};
+    while (sqlite3_step(st) == SQLITE_ROW)
+      out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, sqlite3_column_count(st) - 1)));
+    sqlite3_finalize(st);
+    return out;
+  }
+  // The program's indexes of a table, by name.
+  QStringList indicesDe(const QString& tabla) {
+    sqlite3* h = herramienta();
+    QStringList out = filasDe(h, QStringLiteral("SELECT name FROM pragma_index_list('%1') ORDER BY name").arg(tabla));
+    sqlite3_close(h);
+    return out;
+  }
+};
+
+TEST_F(IndicesFichas, AreMadeWhereMissingOnceAndLeaveTheTablesAsDefined) {
+  baseEstandar();
+  for (const QString& i : indicesFichas()) EXPECT_TRUE(base().IndexExists(i)) << i.toStdString();
+  EXPECT_EQ(indicesDe("Relaciones"), QStringList({"VelIdxCon_Relaciones", "VelIdx_Relaciones"}));
+
+  // An older database without them: the check makes them again, and
+  // nothing else changes in the tables.
+  QHash<QString, QStringList> antes;
+  for (const QString& t : kFichas) antes.insert(t, firmas(t));
+  const int tablas = base().TableDefs().Count();
+  for (const QString& i : indicesFichas()) base().DropIndex(i);
+  ASSERT_TRUE(correr(3));
+  for (const QString& i : indicesFichas()) EXPECT_TRUE(base().IndexExists(i)) << i.toStdString();
+  for (const QString& t : kFichas) {
+    EXPECT_EQ(firmas(t), antes.value(t)) << t.toStdString();
+    EXPECT_EQ(indicesDe(t).size(), t == QLatin1String("Relaciones") ? 2 : 1) << t.toStdString();
+  }
+  EXPECT_EQ(base().TableDefs().Count(), tablas);
+  EXPECT_EQ(schema::CrearIndicesPrograma(), QStringList());  // not made twice
+
+  // A field an index holds can still go (the designers delete and convert
+  // fields): its index goes with it, the table's other stays, and a later
+  // run makes it again once the field is back.
+  base().TableDefs()["Relaciones"].Fields().Delete("ConDelegacion");
+  EXPECT_FALSE(base().IndexExists(schema::NombreIndiceRelacionado("Relaciones")));
+  EXPECT_TRUE(base().IndexExists(schema::NombreIndicePrograma("Relaciones")));
+  EXPECT_EQ(schema::CrearIndicesPrograma(), QStringList());
+  db::TableDef relaciones = base().TableDefs()["Relaciones"];
+  relaciones.Fields().Append(relaciones.CreateField("ConDelegacion", db::dbText));
+  EXPECT_EQ(schema::CrearIndicesPrograma(), QStringList{"VelIdxCon_Relaciones"});
+}
+
+// The client window's reads of a client's entries (its tree, an entry's
+// click, a list of the client's contacts in edit mode, the key rename) find
+// their rows through the index: no statement scans its table.
+TEST_F(IndicesFichas, TheClientWindowsReadsSearchTheIndex) {
+  baseEstandar();
+  struct Caso {
+    const char* sql;
+    QStringList indices;
+  };
+  const Caso casos[] = {
+      {"SELECT * FROM [PContactos] WHERE [Empresa] = ? AND [Delegacion] = ?", {"VelIdx_PContactos"}},
+      {"SELECT * FROM [ClAlert] WHERE [Empresa] = ? AND [Delegacion] = ?", {"VelIdx_ClAlert"}},
+      {"SELECT * FROM [MailsGenericos] WHERE [Empresa] = ? AND [Delegacion] = ? AND [Descripcion] = ?",
+       {"VelIdx_MailsGenericos"}},
+      {"SELECT [PersContacto] FROM [PContactos] WHERE [Empresa] = ? AND [Delegacion] = ? ORDER BY [PersContacto]",
+       {"VelIdx_PContactos"}},
+      {"SELECT * FROM [Relaciones] WHERE ([Empresa] = ? AND [Delegacion] = ?) OR ([ConEmpresa] = ? AND "
+       "[ConDelegacion] = ?) ORDER BY [ConEmpresa]",
+       {"VelIdx_Relaciones", "VelIdxCon_Relaciones"}},
+      {"SELECT * FROM [Relaciones] WHERE ([ConEmpresa] = ? AND [ConDelegacion] = ? AND [Empresa] = ? AND "
+       "[Delegacion] = ?) OR ([Empresa] = ? AND [Delegacion] = ? AND [ConEmpresa] = ? AND [ConDelegacion] = ?)",
+       {"VelIdx"}},
+      {"UPDATE [Relaciones] SET [ConDelegacion] = ? WHERE [ConEmpresa] = ? AND [ConDelegacion] = ?",
+       {"VelIdxCon_Relaciones"}},
+  };
+  sqlite3* h = herramienta();
+  EXPECT_EQ(filasDe(h, "PRAGMA integrity_check"), QStringList{"ok"});
+  for (const Caso& c : casos) {
+    const QString plan =
+        filasDe(h, QStringLiteral("EXPLAIN QUERY PLAN ") + db::sql::translate(QString::fromUtf8(c.sql)).sql)
+            .join(QLatin1Char('\n'));
+    EXPECT_FALSE(plan.contains(QLatin1String("SCAN "))) << c.sql << "\n" << plan.toStdString();
+    for (const QString& i : c.indices)
+      EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX ") + i)) << c.sql << "\n" << plan.toStdString();
+  }
+  sqlite3_close(h);
+}
+
+}  // namespace
