@@ -229,7 +229,7 @@ BENCHMARK(BM_StartUpExtendedCompanyList)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+    ->Iterations(200);
 BENCHMARK(BM_ExtendedListScrolledToItsEnd)
     ->Arg(10000)
     ->Arg(100000)

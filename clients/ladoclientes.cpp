@@ -26,6 +26,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace clients {
 
@@ -278,6 +279,14 @@ public:
   bool pasada(const QString& texto) const;
 
 private:
+  // Rows of one company text in a row.
+  struct Grupo {
+    QString empresa;
+    long filas;
+  };
+  // desde_ and iguales_ after a step that read grupos (not empty); antes:
+  // rows were read in earlier steps.
+  void seguirDesde(const std::vector<Grupo>& grupos, bool antes);
   // Puts rs, opened from desde_ on, on the first row not read yet.
   void seguirPorEmpresa(db::Recordset& rs, const db::Field& empresa);
   // Puts rs, opened whole, on the first row not read yet.
@@ -308,6 +317,20 @@ private:
   int entradas_ = 0;
   bool completa_ = false;
 };
+
+void LadoClientes::ListaEmpresas::seguirDesde(const std::vector<Grupo>& grupos, bool antes) {
+  // The last rows the collation takes as equal, back from the last one.
+  const QString& ultima = grupos.back().empresa;
+  size_t k = grupos.size() - 1;
+  long iguales = grupos[k].filas;
+  while (k > 0 && db::CollationCompare(grupos[k - 1].empresa, ultima) == 0) iguales += grupos[--k].filas;
+  if (k == 0 && antes && db::CollationCompare(desde_, ultima) == 0) {
+    iguales_ += iguales;  // they began in an earlier step
+  } else {
+    desde_ = grupos[k].empresa;
+    iguales_ = iguales;
+  }
+}
 
 void LadoClientes::ListaEmpresas::seguirPorEmpresa(db::Recordset& rs, const db::Field& empresa) {
   if (filas_ == 0 || rs.EOF()) return;
@@ -367,13 +390,17 @@ bool LadoClientes::ListaEmpresas::leer(int n, base::ErrorTrap* fallo) {
     else seguir(rs);
     // By another field the start-up's list makes an entry of every row.
     const bool cadaFila = !busqueda_ && !porEmpresa_;
+    // A list by company: the rows read, each company's in a row together,
+    // for where the next step goes on (weighed once at the end of the step).
+    std::vector<Grupo> grupos;
+    const long filasAntes = filas_;
     while (!rs.EOF() && entradas_ + valores.size() < maximo_) {
       const QString e = empresa.Value().text();
       const bool nueva = cadaFila || filas_ == 0 || e != ultima_;
       if (nueva && valores.size() >= n) break;
-      if (porEmpresa_ && nueva && (filas_ == 0 || db::CollationCompare(e, desde_) != 0)) {
-        desde_ = e;
-        iguales_ = 0;
+      if (porEmpresa_) {
+        if (grupos.empty() || e != grupos.back().empresa) grupos.push_back({e, 0});
+        ++grupos.back().filas;
       }
       if (nueva) {
         valores << (porEmpresa_ ? e : valor.Value().text());
@@ -385,9 +412,9 @@ bool LadoClientes::ListaEmpresas::leer(int n, base::ErrorTrap* fallo) {
         }
       }
       ++filas_;
-      ++iguales_;
       rs.MoveNext();
     }
+    if (!grupos.empty()) seguirDesde(grupos, filasAntes > 0);
     completa_ = rs.EOF() || entradas_ + valores.size() >= maximo_;
     // The identity of the last row read, to go on after it.
     if (!completa_ && filas_ > 0) {

@@ -601,9 +601,9 @@ protected:
   // their companies.
   std::pair<QStringList, QStringList> todas(const QString& columna) {
     QStringList valores, empresas;
+    const QString lista = columna == "Empresa" ? QString("Empresa") : QString("[%1], Empresa").arg(columna);
     db::Recordset rs = app().BaseDatos.OpenRecordset(
-        QString("SELECT [%1], Empresa FROM Clientes WHERE [%1] Like '*' ORDER BY [%1]").arg(columna),
-        db::dbOpenSnapshot);
+        QString("SELECT %1 FROM Clientes WHERE [%2] Like '*' ORDER BY [%2]").arg(lista, columna), db::dbOpenSnapshot);
     for (; !rs.EOF(); rs.MoveNext()) {
       valores << rs[columna].Value().text();
       empresas << rs["Empresa"].Value().text();
@@ -705,6 +705,25 @@ TEST_F(ListaAmpliada, AStartUpListFilledAnewIsNotContinued) {
   verEntera();
   EXPECT_EQ(lista(v.VerMucho_), QStringList({"Acero", "Acme"}));
   EXPECT_EQ(lista(v.LEmpresa_), QStringList({"Acero", "Acme"}));
+  ASSERT_TRUE(driver.focus(v.C4));
+}
+
+// Companies the collation takes as equal (case aside) where a step ends:
+// the next step goes on after the last one read, each listed once, in the
+// order of the whole list.
+TEST_F(ListaAmpliada, CompaniesEqualButForCaseAcrossAStepAreEachListedOnce) {
+  lote(600);
+  // Entries 99 and 499 of the list are Lote 0094 and Lote 0494.
+  app().BaseDatos.BeginTrans();
+  for (const char* e : {"LOTE 0094", "lote 0094", "LoTe 0094", "LOTE 0494", "lote 0494"})
+    ejecutar("INSERT INTO Clientes (Empresa, Delegacion) VALUES (?, 'CENTRAL')", {QString(e)});
+  app().BaseDatos.CommitTrans();
+  QStringList esperadas = todas("Empresa").first;
+  esperadas.removeDuplicates();  // a company's branches make one entry
+  foundation::AbrirBase(true);
+  verEntera();
+  EXPECT_EQ(lista(v.VerMucho_), esperadas);
+  EXPECT_EQ(lista(v.LEmpresa_), esperadas);
   ASSERT_TRUE(driver.focus(v.C4));
 }
 
