@@ -45,6 +45,7 @@
 
 namespace {
 
+using benchdatos::PanelesPlanos;
 using benchdatos::segundos;
 
 QString g_host;  // host folder of the firm
@@ -278,29 +279,6 @@ void BM_BranchSwitch(benchmark::State& state) {
   actual = 1;
   benchdatos::medirPar(state, nuestro, suyo, "switch_ms", 10);
 }
-
-// The panes of the main window a client is shown in, in a window of their
-// own for the plain side, placed and sized as the main window's.
-struct PanelesPlanos {
-  explicit PanelesPlanos(mainwindow::VPrincipal& v) {
-    form.Move(v.Left(), v.Top(), v.Width(), v.Height());
-    for (auto [nuestro, suyo] : {std::pair<ui::Control*, ui::Control*>{&v.G1, &G1}, {&v.T1, &T1}, {&v.T2, &T2},
-                                 {&v.Tree, &Tree}, {&v.info, &info}, {&v.InfoBar, &InfoBar}})
-      suyo->Move(nuestro->Left(), nuestro->Top(), nuestro->Width(), nuestro->Height());
-    clients::PrepararGridFicha(G1);
-    pictures::fillImageList(ITree, QStringLiteral("VPrincipal.ITree"));
-    form.Show();
-  }
-  ui::Form form{"Plano"};
-  ui::ImageList ITree{&form, "ITree"};
-  ui::Grid G1{&form, "G1"};
-  ui::TreeView T1{&form, "T1"};
-  ui::TreeView T2{&form, "T2"};
-  ui::TreeView Tree{&form, "Tree"};
-  ui::RichTextBox info{&form, "info"};
-  ui::ProgressBar InfoBar{&form, "InfoBar"};
-  benchdatos::PanelesCliente paneles{G1, T1, T2, Tree, info, InfoBar, &ITree};
-};
 
 void tecleo(benchmark::State& state, const std::function<QStringList()>& textos) {
   const QString base = benchdatos::PrepararPrograma(QStringLiteral("tecleo"));
@@ -558,14 +536,9 @@ void BM_ClientSwitchWholeChain(benchmark::State& state) {
   // must show the same, branch by branch.
   nuestro();
   suyo();
-  for (int i = 0; i < 2; ++i) {
-    v.C2.setListIndex(i);
-    cliente.Mostrar(planos.paneles, filas.value(i));
-    benchdatos::PanelesCliente nuestros{v.G1, v.T1, v.T2, v.Tree, v.info, v.InfoBar, &v.ITree};
-    if (!benchdatos::MismosPaneles(nuestros, planos.paneles)) {
-      state.SkipWithError("the two sides show different panes");
-      return;
-    }
+  if (!planos.MismosQueLaVentana(v, cliente, filas)) {
+    state.SkipWithError("the two sides show different panes");
+    return;
   }
   actual = 1;
   state.counters["tree_nodes"] = v.Tree.Count() + v.T1.Count() + v.T2.Count();

@@ -7,7 +7,10 @@
 #include "foundation/descriptores.h"
 #include "foundation/secseg.h"
 #include "foundation/textos.h"
+#include "mainwindow/vprincipal.h"
+#include "resources/imagelists.h"
 #include "platform/base/date.h"
+#include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
 #include "platform/db/db.h"
@@ -376,6 +379,24 @@ void ClientePlano::valorResumen(ui::TreeView& T1, const QString& padre, const Ca
   const int imagen = c.valor.tipo == clients::TipoCorreo ? clients::kImagenCorreo
                      : c.valor.tipo == clients::TipoWeb  ? clients::kImagenWeb
                                                          : clients::kImagenValor;
+  if (c.valor.tipo == clients::TipoFechaAnual) {
+    // A yearly date (a contact's birthday): its day and month and the days
+    // to the next one, marked when it is today, as the tree shows it.
+    base::ErrorTrap trap;
+    const clients::ValorMostrado v = trap.value(
+        [&] { return clients::ClasificarValor(c.valor.tipo, c.descriptor, valor, base::Date::today()); },
+        clients::ValorMostrado{});
+    if (trap.number() != 0) return;
+    const bool hoy = v.clase == clients::ValorMostrado::FechaHoy;
+    ui::Node nodo = T1.Add(padre, ui::tvwChild, QString::number(T1.Count()) + c.grupo + (hoy ? v.diaMes : v.texto),
+                           c.rotulo + QLatin1Char(' ') + v.texto,
+                           v.clase == clients::ValorMostrado::FechaVacia ? -1 : clients::kImagenValor);
+    if (hoy) {
+      nodo.setBold(true);
+      nodo.setForeColor(clients::kColorHoy);
+    }
+    return;
+  }
   ui::Node nodo = T1.Add(padre, ui::tvwChild, QString::number(T1.Count()) + c.grupo + valor,
                          c.rotulo + QLatin1Char(' ') + valor, imagen);
   if (enlace) {
@@ -390,20 +411,19 @@ void ClientePlano::valorResumen(ui::TreeView& T1, const QString& padre, const Ca
 }
 
 void ClientePlano::filasResumen(ui::TreeView& T1, const PasoResumen& paso, const QString& E, const QString& D) {
-  const QString e = db::LikeLiteral(E), d = db::LikeLiteral(D);
+  // The keys' equality (the collation's, case aside), which the program's
+  // index on the client key serves, as a plain program asks for a key.
   const QByteArray tabla = "[" + paso.tabla.toUtf8() + "]";
   QByteArray sql;
-  QVariantList params{e, d};
+  QVariantList params{E, D};
   if (paso.grupo == 8) {
     sql = "SELECT * FROM " + tabla +
-          " WHERE (Empresa LIKE ?1 AND Delegacion LIKE ?2) OR (ConEmpresa LIKE ?3 AND ConDelegacion LIKE ?4) "
-          "ORDER BY ConEmpresa";
-    params << e << d;
+          " WHERE (Empresa = ?1 AND Delegacion = ?2) OR (ConEmpresa = ?1 AND ConDelegacion = ?2) ORDER BY ConEmpresa";
   } else if (paso.grupo == 9) {
-    sql = "SELECT * FROM " + tabla + " WHERE Empresa LIKE ?1 ORDER BY Delegacion";
-    params = {e};
+    sql = "SELECT * FROM " + tabla + " WHERE Empresa = ?1 ORDER BY Delegacion";
+    params = {E};
   } else {
-    sql = "SELECT * FROM " + tabla + " WHERE Empresa LIKE ?1 AND Delegacion LIKE ?2";
+    sql = "SELECT * FROM " + tabla + " WHERE Empresa = ?1 AND Delegacion = ?2";
   }
   const QString grupo = QStringLiteral("P") + paso.campo.grupo;
   if (!T1.contains(grupo)) return;
@@ -470,8 +490,7 @@ void ClientePlano::Resumen(ui::TreeView& T1, ui::ImageList* imagenes, sqlite3_st
   }
   if (gestores_ && T1.contains(QStringLiteral("P6"))) {
     bool hecho = false;
-    c_.paso("SELECT * FROM SecSeg WHERE Empresa LIKE ?1 AND Delegacion LIKE ?2",
-            {db::LikeLiteral(E), db::LikeLiteral(D)}, [&](sqlite3_stmt* fila) {
+    c_.paso("SELECT * FROM SecSeg WHERE Empresa = ?1 AND Delegacion = ?2", {E, D}, [&](sqlite3_stmt* fila) {
               if (hecho) return;
               hecho = true;
               QHash<QString, int> columnas;
@@ -631,6 +650,26 @@ qint64 ClientePlano::Delegaciones(ui::ComboBox& C2, const QString& empresa) {
   C2.AddItems(delegaciones);
   C2.setEnabled(delegaciones.size() > 1);
   return primera;
+}
+
+PanelesPlanos::PanelesPlanos(mainwindow::VPrincipal& v) {
+  form.Move(v.Left(), v.Top(), v.Width(), v.Height());
+  for (auto [nuestro, suyo] : {std::pair<ui::Control*, ui::Control*>{&v.G1, &G1}, {&v.T1, &T1}, {&v.T2, &T2},
+                               {&v.Tree, &Tree}, {&v.info, &info}, {&v.InfoBar, &InfoBar}})
+    suyo->Move(nuestro->Left(), nuestro->Top(), nuestro->Width(), nuestro->Height());
+  clients::PrepararGridFicha(G1);
+  pictures::fillImageList(ITree, QStringLiteral("VPrincipal.ITree"));
+  form.Show();
+}
+
+bool PanelesPlanos::MismosQueLaVentana(mainwindow::VPrincipal& v, ClientePlano& cliente, const QList<qint64>& filas) {
+  for (int i = 0; i < filas.size(); ++i) {
+    v.C2.setListIndex(i);
+    cliente.Mostrar(paneles, filas[i]);
+    PanelesCliente nuestros{v.G1, v.T1, v.T2, v.Tree, v.info, v.InfoBar, &v.ITree};
+    if (!MismosPaneles(nuestros, paneles)) return false;
+  }
+  return true;
 }
 
 }  // namespace benchdatos

@@ -22,6 +22,12 @@
 
 #include "foundation/perfil.h"
 #include "platform/ui/control.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/richtext.h"
+#include "platform/ui/tree.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -35,6 +41,10 @@
 #include <functional>
 #include <utility>
 #include <vector>
+
+namespace mainwindow {
+class VPrincipal;
+}
 
 namespace ui {
 class ComboBox;
@@ -175,6 +185,25 @@ private:
   int fondo_ = 0;
   QString textoRaiz_, textoUltima_;
   QHash<QString, int> columnasClientes_;  // SELECT * FROM Clientes
+};
+
+// The panes of the main window a client is shown in, in a window of their
+// own for the plain side, placed and sized as the main window's.
+struct PanelesPlanos {
+  explicit PanelesPlanos(mainwindow::VPrincipal& v);
+  // Whether, for each branch in v's C2 (filas: their rows' ids in C2's
+  // order), the main window and these panes show the same (C2 is left on
+  // the last one).
+  bool MismosQueLaVentana(mainwindow::VPrincipal& v, ClientePlano& cliente, const QList<qint64>& filas);
+  ui::Form form{"Plano"};
+  ui::ImageList ITree{&form, "ITree"};
+  ui::Grid G1{&form, "G1"};
+  ui::TreeView T1{&form, "T1"};
+  ui::TreeView T2{&form, "T2"};
+  ui::TreeView Tree{&form, "Tree"};
+  ui::RichTextBox info{&form, "info"};
+  ui::ProgressBar InfoBar{&form, "InfoBar"};
+  PanelesCliente paneles{G1, T1, T2, Tree, info, InfoBar, &ITree};
 };
 
 }  // namespace benchdatos

@@ -13,7 +13,9 @@
 //     with 1,000 rows in each of the 20 tab tables (topped up to 1,000 where
 //     the firm's random spread gave it some already);
 //   - detail rows for every client (a contact each, an alert for every third,
-//     a generic mail for every fifth, a relation for every tenth), and for
+//     a generic mail for every fifth, a relation for every tenth), in tables
+//     that hold the program's indexes on the client key (the relations' on
+//     both keys; VELNARIS_BENCH_SIN_INDICES_FICHA=1 takes them away), and for
 //     the chosen client six contacts (two of the same name), three alerts,
 //     two mails, relations on both sides, a sector manager and collaborators.
 //
@@ -54,6 +56,8 @@
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/secseg.h"
+#include "mainwindow/enlaces.h"
+#include "mainwindow/vprincipal.h"
 #include "platform/base/date.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
@@ -298,10 +302,24 @@ void prepararCopia(const QString& base) {
   sqlite3_close(h);
 }
 
+// VELNARIS_BENCH_SIN_INDICES_FICHA=1 takes the indexes of the client's
+// detail tables away again, on the copy, for both sides: the figures of a
+// database made before the program kept them.
+void quitarIndicesFicha(const QString& base) {
+  if (qEnvironmentVariableIntValue("VELNARIS_BENCH_SIN_INDICES_FICHA") != 1) return;
+  sqlite3* h = abrirPlano(files::toHost(base));
+  for (const char* t : {"PContactos", "ClAlert", "MailsGenericos", "Relaciones"})
+    ejecutar(h, "DROP INDEX IF EXISTS " + br(schema::NombreIndicePrograma(QString::fromLatin1(t))));
+  ejecutar(h, "DROP INDEX IF EXISTS " + br(schema::NombreIndiceRelacionado(QStringLiteral("Relaciones"))));
+  std::fprintf(stderr, "vcliente_bench: without the detail tables' indexes\n");
+  sqlite3_close(h);
+}
+
 void preparar() {
   benchdatos::FirmaGrande();
   g_base = benchdatos::PrepararPrograma(kNombre);
   prepararCopia(g_base);
+  quitarIndicesFicha(g_base);
 }
 
 // --- The plain client window ---------------------------------------------------------------
@@ -1144,8 +1162,60 @@ void BM_DeleteBranchOfThatCompany(benchmark::State& state) {
       "delete_ms");
 }
 
+// The client switch on the main window between the chosen company's three
+// branches (each with its contacts, alerts, mails, relations, access row and
+// tab rows): C2's selection runs the whole chain (the card, the overview
+// tree with the client's detail rows and managers, the activity tree over
+// the 20 tab tables, the sector tree). The plain side reads the branch's row
+// by its id and shows it in the same panes with the same reads, each key
+// asked for by its equality (served by the same indexes), on a connection
+// with the layer's page cache.
+void BM_ClientSwitchOnTheMainWindow(benchmark::State& state) {
+  benchdatos::InicioPrograma inicio(kNombre);
+  mainwindow::VPrincipal& v = inicio.Arrancar();
+  v.C().setText(kEmpresa);
+  mainwindow::enlaces().BCliente();
+  if (v.C2.ListCount() != kDelegaciones.size()) {
+    state.SkipWithError("the chosen company's branches are missing");
+    return;
+  }
+  int actual = v.C2.ListIndex();
+  const int n = v.C2.ListCount();
+  auto nuestro = [&] {
+    for (int i = 0; i < 9; ++i) {
+      actual = (actual + 1) % n;
+      v.C2.setListIndex(actual);
+    }
+  };
+  benchdatos::ConexionPlana conexion(files::toHost(g_base), 2000);
+  benchdatos::ClientePlano cliente(conexion, foundation::app().Perfil, foundation::app().Preferencias.Historicos);
+  benchdatos::PanelesPlanos planos(v);
+  QList<qint64> filas;  // in C2's order (the branches sorted)
+  conexion.paso("SELECT rowid FROM Clientes WHERE Empresa = ?1 ORDER BY Delegacion", {kEmpresa},
+                [&](sqlite3_stmt* st) { filas << sqlite3_column_int64(st, 0); });
+  int suyoActual = actual;
+  auto suyo = [&] {
+    for (int i = 0; i < 9; ++i) {
+      suyoActual = (suyoActual + 1) % n;
+      cliente.Mostrar(planos.paneles, filas.value(suyoActual));
+    }
+  };
+  // The same warm-up (one untimed round each), then both must show the
+  // same, branch by branch.
+  nuestro();
+  suyo();
+  if (!planos.MismosQueLaVentana(v, cliente, filas)) {
+    state.SkipWithError("the two sides show different panes");
+    return;
+  }
+  actual = suyoActual = n - 1;
+  state.counters["tree_nodes"] = v.Tree.Count() + v.T1.Count() + v.T2.Count();
+  benchdatos::medirParDePared(state, nuestro, suyo, "switch_ms", 9);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ClientSwitchOnTheMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenClientWindowAndClickEachGroup)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ClickEachEntry)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RenameCompanyWithThreeBranches)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

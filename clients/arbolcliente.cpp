@@ -156,9 +156,8 @@ public:
     if (padre.isNull() || !hayCliente) return;
     base::ErrorTrap trap;
     if (!trap.run([&] {
-          st.RsAux = st.BaseDatos.OpenRecordset(
-              QStringLiteral("SELECT * FROM SecSeg WHERE Empresa Like ? AND Delegacion Like ?"), db::dbOpenDynaset,
-              {base::Variant(db::LikeLiteral(E)), base::Variant(db::LikeLiteral(D))});
+          const LecturaFilas lectura = LecturaFilasCliente(kGrupoGestores, QStringLiteral("SecSeg"), E, D);
+          st.RsAux = st.BaseDatos.OpenRecordset(lectura.sql, db::dbOpenDynaset, lectura.params);
         })) {
       problemas << QStringLiteral("Gestores: la tabla de accesos no se puede leer (%1).").arg(trap.description());
       return;
@@ -198,23 +197,9 @@ private:
   // The rows of group g for the client, driven by its key field.
   void filas(int g, const CampoArbol& clave) {
     if (!hayCliente) return;
-    const QString tabla = foundation::bracketed(clave.tabla);
-    const db::Params ed = {base::Variant(db::LikeLiteral(E)), base::Variant(db::LikeLiteral(D))};
-    QString sql;
-    db::Params params = ed;
-    if (g == kGrupoRelaciones) {
-      sql = QStringLiteral("SELECT * FROM %1 WHERE (Empresa Like ? AND Delegacion Like ?) OR "
-                           "(ConEmpresa Like ? AND ConDelegacion Like ?) ORDER BY ConEmpresa")
-                .arg(tabla);
-      params += ed;
-    } else if (g == kGrupoDelegaciones) {
-      sql = QStringLiteral("SELECT * FROM %1 WHERE Empresa Like ? ORDER BY Delegacion").arg(tabla);
-      params = {ed[0]};
-    } else {
-      sql = QStringLiteral("SELECT * FROM %1 WHERE Empresa Like ? AND Delegacion Like ?").arg(tabla);
-    }
+    const LecturaFilas lectura = LecturaFilasCliente(g, clave.tabla, E, D);
     base::ErrorTrap trap;
-    if (!trap.run([&] { st.RsAux = st.BaseDatos.OpenRecordset(sql, db::dbOpenDynaset, params); })) {
+    if (!trap.run([&] { st.RsAux = st.BaseDatos.OpenRecordset(lectura.sql, db::dbOpenDynaset, lectura.params); })) {
       problemas << QStringLiteral("Grupo %1: la tabla \"%2\" no se puede leer (%3).")
                        .arg(g)
                        .arg(clave.tabla, trap.description());
@@ -284,6 +269,28 @@ public:
 };
 
 }  // namespace
+
+LecturaFilas LecturaFilasCliente(int grupo, const QString& tabla, const QString& E, const QString& D) {
+  const QString t = foundation::bracketed(tabla);
+  // Each key's equality selects the same rows as its Like test (the
+  // collation's equality is Like's case-only match of a literal) and lets
+  // the program's index on the client key find them (schema/indices.h).
+  const db::Params ed = {base::Variant(E), base::Variant(D), base::Variant(db::LikeLiteral(E)),
+                         base::Variant(db::LikeLiteral(D))};
+  if (grupo == kGrupoRelaciones)
+    return {QStringLiteral("SELECT * FROM %1 WHERE (Empresa = ? AND Delegacion = ? AND Empresa Like ? AND Delegacion "
+                           "Like ?) OR (ConEmpresa = ? AND ConDelegacion = ? AND ConEmpresa Like ? AND "
+                           "ConDelegacion Like ?) ORDER BY ConEmpresa")
+                .arg(t),
+            ed + ed};
+  if (grupo == kGrupoDelegaciones)
+    return {QStringLiteral("SELECT * FROM %1 WHERE Empresa = ? AND Empresa Like ? ORDER BY Delegacion").arg(t),
+            {ed[0], ed[2]}};
+  return {QStringLiteral("SELECT * FROM %1 WHERE Empresa = ? AND Delegacion = ? AND Empresa Like ? AND Delegacion "
+                         "Like ?")
+              .arg(t),
+          ed};
+}
 
 QString TituloRegistroCorreo() {
   return QString::fromUtf8("Registre el correo que va a enviar, así dejará constancia.");

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/base/date.h"
+#include "platform/db/types.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,17 @@ inline constexpr int kImagenGestor = 21;
 
 // The caption of the record editor when a mail is recorded before it is sent.
 QString TituloRegistroCorreo();
+
+// The tree's read of the client's (E, D) rows of a group's table: the
+// relations (group 8) from either side ordered by the related company, the
+// branches (group 9) by the company alone ordered by branch, any other group
+// (and the managers, group 6, in SecSeg) by both keys. A key matches as Like
+// matches it literally (case aside), through the table's index on the key.
+struct LecturaFilas {
+  QString sql;
+  db::Params params;
+};
+LecturaFilas LecturaFilasCliente(int grupo, const QString& tabla, const QString& E, const QString& D);
 
 // The alert indicator of the main window: the blinking timer, the picture
 // and the command-bar items "ALERTA", "TALERTAS" and "SEP2" together.

@@ -670,6 +670,7 @@ void DatabaseImpl::close() {
     *s = nullptr;
   }
   descriptions.clear();
+  setTexts.clear();
   servedOrders.clear();
   callers_.clear();
   sqlite3_close_v2(db_);
@@ -682,9 +683,10 @@ void DatabaseImpl::close() {
 constexpr size_t kKeptPerText = 4;
 constexpr size_t kMostKept = 128;
 
-Statement DatabaseImpl::statement(const QString& sql, Context context) {
+Statement DatabaseImpl::statement(const QString& sql, Context context) { return statement(sql.toUtf8(), context); }
+
+Statement DatabaseImpl::statement(const QByteArray& text, Context context) {
   checkOpen();
-  const QByteArray text = sql.toUtf8();
   const auto it = kept_.find(text);
   if (it != kept_.end() && !it->second.empty()) {
     sqlite3_stmt* s = it->second.back();
@@ -698,7 +700,7 @@ Statement DatabaseImpl::statement(const QString& sql, Context context) {
   const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &s, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(s);
-    raiseSqlite(db_, rc, context, sql);
+    raiseSqlite(db_, rc, context, QString::fromUtf8(text));
   }
   Statement st(db_, s, context);
   st.setGeneration(generation_);
@@ -752,6 +754,7 @@ void DatabaseImpl::checkSchema() {
   dropKept();
   ++generation_;
   descriptions.clear();
+  setTexts.clear();
   servedOrders.clear();
   callers_.clear();
   keptVersion_ = version;

@@ -115,6 +115,9 @@ public:
 // What a recordset learns of a statement's columns, kept per connection
 // (defined where recordsets are made).
 struct Description;
+// The texts of the statements a recordset of one statement runs (defined
+// there too).
+struct SetTexts;
 
 class DatabaseImpl {
 public:
@@ -136,6 +139,7 @@ public:
   // file's schema version moved (another program added or dropped an index
   // or a column).
   Statement statement(const QString& sql, Context context);
+  Statement statement(const QByteArray& utf8, Context context);
   // Keeps st for its text (or finalizes it when enough are kept); st is left empty.
   void recycle(Statement& st);
   void checkSchema();
@@ -150,6 +154,10 @@ public:
   // such a failure belongs to the open that reads it.
   bool callsFunctions(const QString& sql);
   std::map<QByteArray, std::shared_ptr<const Description>> descriptions;
+  // By the translated statement: the texts of its sets' statements, built
+  // once while the schema holds (building a text costs about what reading a
+  // few rows does).
+  std::map<QString, std::shared_ptr<SetTexts>> setTexts;
   // A read transaction when none is open (so several statements take the
   // file's lock once): true when this call began it, and then endRead ends it.
   bool beginRead();

@@ -159,6 +159,17 @@ struct Description {
   mutable std::vector<uint8_t> lastRead;
 };
 
+// The texts of the statements the sets of one statement run, in UTF-8: the
+// fetch by ids, the remaining ids, the Null check of the order, and the pages
+// (by their flags and, for a page of some columns, those columns).
+struct SetTexts {
+  QByteArray fetch, restKeys, nulls;
+  std::map<std::pair<int, QByteArray>, QByteArray> pages;
+  // The walks of finds between the sides, by page flags and condition (a
+  // few: the conditions' values vary).
+  std::map<std::pair<int, QString>, QByteArray> gaps;
+};
+
 namespace {
 
 // A read transaction around several statements, when none is open: one lock
@@ -620,7 +631,9 @@ public:
   std::vector<uint8_t> tailDeleted;
   std::vector<qint64> addKeys;  // [i] is entry kTailEnd + i
   std::vector<uint8_t> addDeleted;
-  size_t tailChunk = 2;
+  // The first page from the end is the last row alone: MoveLast needs no
+  // more, a walk back doubles its pages.
+  size_t tailChunk = 1;
   // The boundary rows: the front's last (lastKey) and the tail's first, with
   // their order column's values.
   qint64 tailKey = kNullKey;
@@ -836,6 +849,12 @@ public:
   // then the open has not touched the file, so an open and its first move
   // or find take the file's lock once.
   void firstRead();
+  std::shared_ptr<SetTexts> texts;  // of this statement, on this connection
+  // The text kept in slot, built by make the first time.
+  const QByteArray& kept(QByteArray& slot, const std::function<QString()>& make) {
+    if (slot.isEmpty()) slot = make().toUtf8();
+    return slot;
+  }
   bool unread = false;
   // The first read is taken at open all the same: a set sorted by its key
   // query (whether any row matches is known at open), and one whose
@@ -846,7 +865,7 @@ public:
   void prepareKeyQuery();
   // Whether the order's column holds Null among the set's rows (a read).
   bool orderHoldsNull();
-  QString nullsText() const;
+  const QByteArray& nullsText();
   void fetchChunk();
   // Reads ids until entry n exists or the rows end.
   void ensure(size_t n) {
@@ -1063,10 +1082,12 @@ bool RowSet::storedOrderApplies() const {
          !tr.grouped && !tr.compound && !tr.fromSubquery;
 }
 
-QString RowSet::nullsText() const {
-  return QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + pageKey + QStringLiteral(" IS NULL") +
-         (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
-         QStringLiteral(" LIMIT 1");
+const QByteArray& RowSet::nullsText() {
+  return kept(texts->nulls, [&] {
+    return QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + pageKey + QStringLiteral(" IS NULL") +
+           (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
+           QStringLiteral(" LIMIT 1");
+  });
 }
 
 bool RowSet::orderHoldsNull() {
@@ -1147,15 +1168,31 @@ void RowSet::load() {
   invalidateCache();
   lastFetched = -2;
   blockSize = 8;
+  std::shared_ptr<SetTexts>& known = db->setTexts[tr.sql];
+  if (!known) {
+    if (db->setTexts.size() > 256) {
+      db->setTexts.clear();
+      texts = db->setTexts[tr.sql] = std::make_shared<SetTexts>();
+    } else {
+      known = std::make_shared<SetTexts>();
+      texts = known;
+    }
+  } else {
+    texts = known;
+  }
   if (keyed) {
     const int p = tr.parameters;
-    QStringList keyTests;
-    for (size_t k = 0; k < keyTables.size(); ++k)
-      keyTests << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid IS ?") + QString::number(p + 1 + int(k));
-    const QString fetchSql = QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
-                             QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) +
-                             QStringLiteral(" LIMIT 1");
-    fetch = db->statement(fetchSql, Context::Query);
+    const auto keyTests = [&] {
+      QStringList tests;
+      for (size_t k = 0; k < keyTables.size(); ++k)
+        tests << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid IS ?") + QString::number(p + 1 + int(k));
+      return tests.join(QStringLiteral(" AND "));
+    };
+    fetch = db->statement(kept(texts->fetch, [&] {
+                            return QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
+                                   QStringLiteral(" WHERE ") + keyTests() + QStringLiteral(" LIMIT 1");
+                          }),
+                          Context::Query);
     bindParams(fetch.get(), params);
     if (columns.empty()) describe(fetch.get());
     // A join that shows the columns of its one keyed table alone (the
@@ -1170,7 +1207,7 @@ void RowSet::load() {
       try {
         Statement one = db->statement(
                       QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + narrow +
-                          QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1"),
+                          QStringLiteral(" WHERE ") + keyTests() + QStringLiteral(" LIMIT 1"),
                       Context::Query);
         if (one.columns() == int(columns.size())) {
           bindParams(one.get(), params);
@@ -1191,14 +1228,14 @@ void RowSet::load() {
     lazy = oneTable && (tr.orderBy.isEmpty() || choosePageKey());
     keysRising = pageKey.isEmpty();
     if (lazy) {
-      const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
       if (pageKey.isEmpty()) {
-        const QString cond = ref + QStringLiteral(" > ?%1").arg(p + 1) +
-                             (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')'));
-        restKeys = db->statement(
-                             QStringLiteral("SELECT vel_ids(") + ref + QStringLiteral(", ?%1) FROM ").arg(p + 2) + tr.from +
-                                 QStringLiteral(" WHERE ") + cond,
-                             Context::Query);
+        const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
+        restKeys = db->statement(kept(texts->restKeys, [&] {
+                                   return QStringLiteral("SELECT vel_ids(") + ref + QStringLiteral(", ?%1) FROM ").arg(p + 2) +
+                                          tr.from + QStringLiteral(" WHERE ") + ref + QStringLiteral(" > ?%1").arg(p + 1) +
+                                          (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')'));
+                                 }),
+                                 Context::Query);
         bindParams(restKeys.get(), params);
         pageStatement(kPageForward | kPageValues | kPageAfterFront | kPageBeforeTail);
       }
@@ -1479,7 +1516,10 @@ Statement& RowSet::pageStatement(int flags, const QString* list, const QByteArra
       return *it->second;
     }
   }
-  auto made = std::make_unique<Statement>(db->statement(pageText(flags, list ? *list : tr.selectList, QString()), Context::Query));
+  // Through the index or in stored order, of all columns or of some.
+  QByteArray& text = texts->pages[{flags | (pageKey.isEmpty() ? 0 : 1 << 16), list ? *mask : QByteArray()}];
+  auto made = std::make_unique<Statement>(
+      db->statement(kept(text, [&] { return pageText(flags, list ? *list : tr.selectList, QString()); }), Context::Query));
   bindParams(made->get(), params);
   if (list) {
     if (narrowPages.size() >= 16) {
@@ -1696,7 +1736,7 @@ void RowSet::clearTail() {
   tailDeleted.clear();
   addKeys.clear();
   addDeleted.clear();
-  tailChunk = 2;
+  tailChunk = 1;
   tailKey = kNullKey;
   frontValue = KeyValue();
   tailValue = KeyValue();
@@ -2428,8 +2468,10 @@ Statement* RowSet::gapStatement(FindStatement& f, const QString& criteria, int f
       f.gapCond = sql::translateCriteria(criteria, &n, first);
       f.gapFirst = first;
     }
+    if (texts->gaps.size() >= 64) texts->gaps.clear();
+    QByteArray& text = texts->gaps[{flags, criteria}];
     auto made = std::make_unique<Statement>(
-        db->statement(pageText(flags, tr.selectList, truth(f.gapCond)), Context::Find));
+        db->statement(kept(text, [&] { return pageText(flags, QString(), truth(f.gapCond)); }), Context::Find));
     bindParams(made->get(), params);
     return f.gaps.emplace(flags, std::move(made)).first->second.get();
   } catch (const base::RuntimeError& e) {
@@ -2444,8 +2486,9 @@ Statement* RowSet::gapStatement(FindStatement& f, const QString& criteria, int f
 qint64 RowSet::walkGap(FindStatement& f, const QString& criteria, const Params& findParams, bool forward, bool* asked) {
   const bool afterFront = lastKey != kNullKey;
   const bool beforeTail = tailMode();
-  const int flags = (forward ? kPageForward : 0) | kPageValues | (afterFront ? kPageAfterFront : 0) |
-                    (beforeTail ? kPageBeforeTail : 0);
+  // The ids, the order's values and the condition's answer: the match's
+  // values are read by its id, the other rows' are not read at all.
+  const int flags = (forward ? kPageForward : 0) | (afterFront ? kPageAfterFront : 0) | (beforeTail ? kPageBeforeTail : 0);
   Statement* gap = gapStatement(f, criteria, flags);
   *asked = gap != nullptr;
   if (!gap) return -1;
@@ -2461,7 +2504,7 @@ qint64 RowSet::walkGap(FindStatement& f, const QString& criteria, const Params& 
   }
   sqlite3_bind_int64(st, p + 5, -1);
   for (int i = 0; i < int(findParams.size()); ++i) bindValue(st, f.gapFirst + i, findParams[i]);
-  const int keyColumn = int(columns.size());
+  const int keyColumn = 0;
   struct Reset {
     Statement& s;
     ~Reset() { s.reset(); }
@@ -2486,14 +2529,14 @@ qint64 RowSet::walkGap(FindStatement& f, const QString& criteria, const Params& 
       e = tailStart();
     }
     if (sqlite3_column_int(st, keyColumn + 2) == 0) continue;
+    gap->reset();
     const std::vector<uint8_t>* only = decodedColumns();
     ++blocksFetched;
     cacheChanged();
     cacheRows.resize(1);
     const ColumnPlan plan = planColumns(only);
     cleanCache(plan);
-    readColumns(st, cacheRows[0], plan);
-    cacheGone.assign(1, 0);
+    cacheGone.assign(1, fetchOne(e, cacheRows[0], only, &plan) ? 0 : 1);
     cacheStart = e;
     lastFetched = qint64(e);
     cacheEpoch = writeEpoch();
@@ -3339,6 +3382,21 @@ void RecordsetImpl::remove() {
   r.afterOwnWrite(qint64(entry), epochBefore, true);
 }
 
+namespace {
+
+// A text that begins with the word SELECT is a statement, never the name of
+// a table (a reserved word): its words need not be read to know that.
+bool startsWithSelect(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i].isSpace()) ++i;
+  if (text.size() - i < 7 || QStringView(text).mid(i, 6).compare(QLatin1String("select"), Qt::CaseInsensitive) != 0)
+    return false;
+  const QChar next = text[i + 6];
+  return !next.isLetterOrNumber() && next != QLatin1Char('_');
+}
+
+}  // namespace
+
 // A set read whole is read here; the first read of a keyed set waits for its
 // first call (see RowSet::firstRead) unless it reads at open (readsAtOpen).
 std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
@@ -3351,7 +3409,7 @@ std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, cons
   set->type = type;
   set->params = params;
   QString table;
-  const bool isTable = sql::isTableName(source, &table);
+  const bool isTable = !startsWithSelect(source) && sql::isTableName(source, &table);
   if (type == dbOpenTable && !isTable) raiseDb(3219);
   set->tr = sql::translate(isTable ? QStringLiteral("SELECT * FROM [%1]").arg(table) : source);
   const sql::Translation& tr = set->tr;

@@ -8,6 +8,8 @@
 #include "clients/enlacesficha.h"
 #include "clients/valorcliente.h"
 #include "foundation/appstate.h"
+#include "platform/db/engine.h"
+#include "platform/db/sqltranslate.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/controls.h"
@@ -19,6 +21,7 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -341,6 +344,60 @@ TEST_F(ArbolCliente, OverTheTreeThePointerIsTheDefaultOne) {
     EXPECT_TRUE(driver.mouseMove(v.T1, 0, 0, 300, 300));
     EXPECT_EQ(v.MousePointer(), personalizar ? ui::vbArrow : ui::vbDefault);
   }
+}
+
+// The client's rows come through the program's index on the client key (the
+// schema job's) and are the same rows the key's Like tests chose: keys that
+// differ in case alone are the client's, an accent makes another client, and
+// a branch whose name holds Like's signs matches only itself.
+TEST_F(ArbolCliente, TheClientsRowsComeThroughTheIndexAndAreTheKeysOwnRows) {
+  auto& b = estado->BaseDatos;
+  estado->RsClientes.Close();  // an index is made on a table no set reads
+  const QStringList clave{"Empresa", "Delegacion"};
+  for (const char* t : {"ClAlert", "Contactos", "Relaciones", "SecSeg"}) b.CreateIndex(QString("VelIdx_") + t, t, clave);
+  b.CreateIndex("VelIdxCon_Relaciones", "Relaciones", {"ConEmpresa", "ConDelegacion"});
+  b.CreateIndex("VelIdx_Clientes", "Clientes", {"Empresa"});
+  ejecutar("INSERT INTO Clientes VALUES ('ACME', 'C*ntr?l', Null, Null)");
+  ejecutar("INSERT INTO Clientes VALUES ('ACMÉ', 'Central', Null, Null)");
+  ejecutar("INSERT INTO ClAlert VALUES ('acme', 'CENTRAL', 'Mayúsculas', '')");
+  ejecutar("INSERT INTO ClAlert VALUES ('ACMÉ', 'Central', 'Acento', '')");
+  ejecutar("INSERT INTO ClAlert VALUES ('ACME', 'C*ntr?l', 'Comodines', '')");
+  ejecutar("INSERT INTO Relaciones VALUES ('Gamma', 'Este', 'ACME', 'C*ntr?l')");
+  ejecutar("INSERT INTO SecSeg VALUES ('ACME', 'C*ntr?l', 'Rosa', '?', '?')");
+
+  elegir("ACME", "Central");
+  EXPECT_TRUE(rellenar().isEmpty());
+  EXPECT_EQ(hijos("P1"), (QStringList{"1Impagado=Impagado", "1Mayúsculas=Mayúsculas"}));
+  EXPECT_EQ(hijos("P8").size(), 3);
+  EXPECT_EQ(hijos("P9"), (QStringList{"9C*ntr?l=C*ntr?l", "9Central=Central", "9Norte=Norte", "9Sur=Sur"}));
+  EXPECT_EQ(hijos("P6"), (QStringList{"P60=Ventas > Pedro", "P61=Compras > ?"}));
+  elegir("ACME", "C*ntr?l");
+  EXPECT_TRUE(rellenar().isEmpty());
+  EXPECT_EQ(hijos("P1"), QStringList{"1Comodines=Comodines"});
+  EXPECT_EQ(hijos("P2"), QStringList());
+  EXPECT_EQ(hijos("P8"), QStringList{"8GammaEste=Gamma <Este>"});
+  EXPECT_EQ(hijos("P6"), (QStringList{"P60=Ventas > Rosa", "P61=Compras > ?"}));
+
+  // The plan of each read, as SQLite makes it for the translated statement.
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(dir.host("db/Clientes.mdb").toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  db::detail::registerFunctions(h);
+  const std::pair<int, const char*> lecturas[] = {{1, "ClAlert"}, {2, "Contactos"}, {6, "SecSeg"}, {8, "Relaciones"},
+                                                  {9, "Clientes"}};
+  for (const auto& [grupo, tabla] : lecturas) {
+    const QString sql = db::sql::translate(clients::LecturaFilasCliente(grupo, tabla, "ACME", "Central").sql).sql;
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1, &st, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(h);
+    QString plan;
+    while (sqlite3_step(st) == SQLITE_ROW) plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + '\n';
+    sqlite3_finalize(st);
+    EXPECT_FALSE(plan.contains("SCAN ")) << tabla << "\n" << plan.toStdString();
+    EXPECT_TRUE(plan.contains(QString("USING INDEX VelIdx_") + tabla)) << tabla << "\n" << plan.toStdString();
+    if (grupo == 8) EXPECT_TRUE(plan.contains("USING INDEX VelIdxCon_Relaciones")) << plan.toStdString();
+  }
+  sqlite3_close(h);
 }
 
 }  // namespace

@@ -168,3 +168,40 @@ TEST_F(FieldReads, ErrorsOfTheHandles) {
   EXPECT_EQ(errorOf([&] { n.Value(); }), 3420);
   EXPECT_EQ(errorOf([&] { again["N"].Value(); }), 3420);
 }
+
+// A sorted set of a statement whose last set read some fields takes their
+// texts with its ids; it still shows what this process wrote since its sort
+// at once, and what another connection wrote once its rows are older than
+// the row cache's limit, as the rows read by their ids do.
+TEST_F(FieldReads, ASortedSetOfAStatementReadBeforeShowsChangesSinceItsSort) {
+  const char* sql = "SELECT * FROM R ORDER BY B DESC";
+  {
+    db::Recordset first = d.OpenRecordset(sql);
+    for (int k = 0; k < 10; ++k, first.MoveNext()) first["A"].Value(), first["C"].Value();
+  }
+  db::Recordset rs = d.OpenRecordset(sql);
+  const long top = rs["N"].Value().toLong();
+  EXPECT_EQ(rs["A"].Value().text(), QString("a%1").arg(top));
+  d.Execute("UPDATE R SET A = 'propio' WHERE N = ?", {qint32(top)});
+  EXPECT_EQ(rs["A"].Value().text(), "propio");
+
+  rs.Move(3);
+  const long fourth = rs["N"].Value().toLong();
+  rs.MoveNext();
+  const long fifth = rs["N"].Value().toLong();
+  db::Database other = db::OpenDatabase(path);
+  other.setQueryTimeout(0);
+  EXPECT_EQ(other.Execute("UPDATE R SET C = 'ajeno' WHERE N = " + QString::number(fifth)), 1);
+  QThread::msleep(150);  // past the row cache
+  EXPECT_EQ(rs["C"].Value().text(), "ajeno");
+  rs.MovePrevious();
+  EXPECT_EQ(rs["C"].Value().text(), QString("c%1").arg(fourth));
+  // A whole walk reads every row as it is.
+  int rows = 0;
+  for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext(), ++rows) {
+    const long i = rs["N"].Value().toLong();
+    ASSERT_EQ(rs["A"].Value().text(), i == top ? QString("propio") : QString("a%1").arg(i));
+    ASSERT_EQ(rs["C"].Value().text(), i == fifth ? QString("ajeno") : QString("c%1").arg(i));
+  }
+  EXPECT_EQ(rows, kRows);
+}
