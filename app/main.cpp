@@ -10,7 +10,6 @@
 #include "clientwindow/vcliente.h"
 #include "foundation/appstate.h"
 #include "foundation/ventanasposteriores.h"
-#include "platform/base/errors.h"
 #include "mainwindow/enlaces.h"
 #include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
@@ -32,14 +31,8 @@ void conectarVentanaCliente() {
   mainwindow::EnlacesPrincipal& e = mainwindow::enlaces();
   e.VCliente = [] { clientwindow::MostrarVCliente(); };
   clientwindow::InfoCliente::AbrirVCliente() = [] { clientwindow::MostrarVCliente(); };
-  foundation::ventanasPosteriores().MostrarInfoCliente = []() -> ui::Form* {
-    auto* card = new clientwindow::InfoCliente;
-    card->Load();
-    base::ErrorTrap trap;
-    trap.run([card] { card->VerDatosCliente(); });  // shown as far as it was filled
-    card->Show();
-    return card;
-  };
+  // One card at a time, deleted when it closes.
+  foundation::ventanasPosteriores().MostrarInfoCliente = [] { return clientwindow::MostrarInfoCliente(); };
   auto otros = e.bTnAction;
   e.bTnAction = [otros](const QString& ventana, int index, const QString& clave) {
     if (ventana == QLatin1String("vcliente"))

@@ -1,12 +1,21 @@
 // The start-up's extended company list (Mostrar(0) = 1): AbrirBase filling
-// the main window's hidden lists VerMucho and LEmpresa with every client by
-// company, against plain SQLite stepping the same sorted statement and giving
-// the same two hidden Qt lists the same entries, in the same run.
+// the main window's hidden lists VerMucho and LEmpresa by company, against
+// plain SQLite and two plain QListWidgets doing the same reads, in the same
+// run, in wall time:
+//   - the start-up: the list shows its first entries (kPrimerasEntradas);
+//     the plain side reads as many through the index (ORDER BY Empresa
+//     LIMIT n) into both lists;
+//   - the whole list scrolled to its end: the start-up, then each step the
+//     list asks for (as many entries again as it holds, at least 400, at
+//     most kMasEntradasPaso) until nothing follows; the plain side keeps one
+//     statement open over the index and steps it on, the same entries into
+//     both lists in the same steps.
 //
 // Sample files of 10,000, 100,000 and 1,000,000 clients (6 text fields, the
 // company names in random order relative to the row id) are built once in
 // $VELNARIS_BENCH_DIR/arranque (default /tmp/velnaris-bench/arranque) and kept.
 #include "bench/tiempo.h"
+#include "clients/ladoclientes.h"
 #include "foundation/abrirbase.h"
 #include "foundation/appstate.h"
 #include "mainwindow/vprincipal.h"
@@ -22,6 +31,7 @@
 #include <QListWidget>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,63 +105,132 @@ void buildFile(int clients) {
   buildFile(clients);  // the index
 }
 
-void BM_StartUpExtendedCompanyList(benchmark::State& state) {
-  const int clients = int(state.range(0));
-  buildFile(clients);
-  foundation::AppState& s = foundation::app();
-  mainwindow::VPrincipal ventana;
-  s.RutaBase = drivePath(clients);
-  s.Perfil.VersionPerfil = 10;
-  s.Preferencias.Mostrar(0) = 1;
-  // A search field descriptor whose database field is Empresa.
-  ventana.C().setTag(QStringLiteral("Empresa,1,0,x,x,x,x,0,1,Titulo"));
-  s.BaseDatos = db::OpenDatabase(s.RutaBase);
-  sqlite3* h = plainOpen(clients);
-  QListWidget verMucho, lEmpresa;
+// The program's side and the plain side of one firm, on the real main window.
+struct Arranque {
+  explicit Arranque(int clients) : clients(clients) {
+    buildFile(clients);
+    foundation::AppState& s = foundation::app();
+    s.RutaBase = drivePath(clients);
+    s.Perfil.VersionPerfil = 10;
+    s.Preferencias.Mostrar(0) = 1;
+    // A search field descriptor whose database field is Empresa.
+    ventana.C().setTag(QStringLiteral("Empresa,1,0,x,x,x,x,0,1,Titulo"));
+    s.BaseDatos = db::OpenDatabase(s.RutaBase);
+    h = plainOpen(clients);
+  }
+  ~Arranque() {
+    if (st) sqlite3_finalize(st);
+    sqlite3_close(h);
+    foundation::app().BaseDatos.Close();
+  }
 
-  auto layer = [&] {
+  // The program: the start-up's list, then (whole) every step it asks for.
+  void ours(bool whole) {
     foundation::AbrirBase(true);
-    if (ventana.VerMucho().ListCount() != clients) state.SkipWithError("wrong list");
-  };
-  // The statement the layer runs, stepped by hand, and the same two lists.
-  auto plain = [&] {
+    while (whole && ventana.VerMucho().MoreEntries) {
+      const std::function<void()> more = ventana.VerMucho().MoreEntries;
+      more();
+    }
+  }
+  // The plain side: the first entries, then (whole) the same steps on the
+  // statement kept open.
+  void plain(bool whole) {
     verMucho.clear();
     lEmpresa.clear();
-    QStringList textos;
-    sqlite3_stmt* st = nullptr;
-    // The one column the lists show (the whole rows sorted, as this side
-    // first did, cost it a sort the index spares both sides).
-    sqlite3_prepare_v2(h, "SELECT Empresa FROM Clientes WHERE Empresa LIKE '*' ORDER BY Empresa ASC", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
-      if (textos.isEmpty() || t != textos.constLast()) textos << std::move(t);
+    last.clear();
+    pending.clear();
+    if (st) sqlite3_finalize(st);
+    // One row more than the entries shown: the first one of the next step.
+    sqlite3_prepare_v2(h, "SELECT Empresa FROM Clientes WHERE Empresa LIKE '*' ORDER BY Empresa LIMIT ?1", -1, &st,
+                       nullptr);
+    sqlite3_bind_int(st, 1, whole ? -1 : clients::kPrimerasEntradas + 1);
+    done = false;
+    step(clients::kPrimerasEntradas);
+    while (whole && !done)
+      step(std::clamp(verMucho.count(), 4 * clients::kPrimerasEntradas, clients::kMasEntradasPaso));
+  }
+  // Up to n more entries, each company once, into both lists.
+  void step(int n) {
+    QStringList entries;
+    if (!pending.isEmpty()) entries << std::exchange(pending, QString());
+    while (true) {
+      if (sqlite3_step(st) != SQLITE_ROW) {
+        done = true;
+        break;
+      }
+      QString e = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+      if (e == (entries.isEmpty() ? last : entries.constLast())) continue;
+      if (entries.size() >= n) {
+        pending = std::move(e);
+        break;
+      }
+      entries << std::move(e);
     }
-    sqlite3_finalize(st);
-    verMucho.addItems(textos);
-    lEmpresa.addItems(textos);
-    if (verMucho.count() != clients) state.SkipWithError("plain: wrong list");
-  };
-  layer();
-  plain();
+    if (!entries.isEmpty()) last = entries.constLast();
+    verMucho.addItems(entries);
+    lEmpresa.addItems(entries);
+  }
+  // Both sides list the same entries.
+  bool same() {
+    const int n = ventana.VerMucho().ListCount();
+    return n == verMucho.count() && ventana.LEmpresa().ListCount() == n && n > 0 &&
+           ventana.VerMucho().List(n - 1) == verMucho.item(n - 1)->text();
+  }
+
+  const int clients;
+  mainwindow::VPrincipal ventana;
+  sqlite3* h = nullptr;
+  sqlite3_stmt* st = nullptr;
+  QListWidget verMucho, lEmpresa;
+  QString last, pending;
+  bool done = false;
+};
+
+void medir(benchmark::State& state, bool whole) {
+  Arranque a(int(state.range(0)));
+  a.ours(whole);
+  a.plain(whole);
+  const int expected = whole ? a.clients : clients::kPrimerasEntradas;
+  if (!a.same() || a.verMucho.count() != expected) {
+    state.SkipWithError(QStringLiteral("ours lists %1, plain %2")
+                            .arg(a.ventana.VerMucho().ListCount())
+                            .arg(a.verMucho.count())
+                            .toStdString()
+                            .c_str());
+    return;
+  }
   double ours = 0, theirs = 0;
   int rounds = 0;
   for (auto _ : state) {
-    const double t = benchdatos::segundosDePared(layer);
+    const double t = benchdatos::segundosDePared([&] { a.ours(whole); });
     state.SetIterationTime(t);
     ours += t;
-    theirs += benchdatos::segundosDePared(plain);
+    theirs += benchdatos::segundosDePared([&] { a.plain(whole); });
     ++rounds;
   }
+  state.counters["entries"] = expected;
   state.counters["layer_ms"] = ours * 1000 / rounds;
   state.counters["sqlite_ms"] = theirs * 1000 / rounds;
   state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
-  sqlite3_close(h);
-  s.BaseDatos.Close();
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  state.counters["maxrss_mb"] = double(uso.ru_maxrss) / 1024;
 }
+
+void BM_StartUpExtendedCompanyList(benchmark::State& state) { medir(state, false); }
+
+void BM_ExtendedListScrolledToItsEnd(benchmark::State& state) { medir(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_StartUpExtendedCompanyList)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+BENCHMARK(BM_ExtendedListScrolledToItsEnd)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)

@@ -24,7 +24,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
+#include <vector>
 
 namespace clients {
 
@@ -249,16 +251,25 @@ bool LadoClientes::buscarEmpresa(const QString& empresa) {
 // on (its rows the collation takes as equal, a handful, read again), so a
 // step costs what it reads; another field opens it whole and walks to where
 // the last step stopped.
+//
+// The start-up's extended list (Ampliada) is read the same way, with the
+// rules it has always had: every client the manager may see (no limit), by
+// company each company once, by another field each row its own entry, and
+// only VerMucho and LEmpresa get entries (C keeps what it holds).
 class LadoClientes::ListaEmpresas {
 public:
+  enum class Uso { Busqueda, Ampliada };
   // consulta: the query text, from a company on (empty: from the first).
-  ListaEmpresas(LadoClientes& lado, std::function<QString(const QString&)> consulta, QString campo)
+  ListaEmpresas(LadoClientes& lado, std::function<QString(const QString&)> consulta, QString campo,
+                Uso uso = Uso::Busqueda)
       : lado_(lado), consulta_(std::move(consulta)), campo_(std::move(campo)), porEmpresa_(campo_ == kEmpresa),
-        enLista_(lado.modoLista()) {}
+        enLista_(uso == Uso::Ampliada || lado.modoLista()), busqueda_(uso == Uso::Busqueda),
+        maximo_(busqueda_ ? kMaxEntradasBusqueda : std::numeric_limits<int>::max()) {}
 
   // Reads up to n more entries into the lists; answers whether any came.
-  // A failure ends the list (reported).
-  bool leer(int n);
+  // A failure ends the list: reported, or with fallo given, left there for
+  // the caller.
+  bool leer(int n, base::ErrorTrap* fallo = nullptr);
   // No entry follows those read.
   bool completa() const { return completa_; }
   int entradas() const { return entradas_; }
@@ -268,6 +279,14 @@ public:
   bool pasada(const QString& texto) const;
 
 private:
+  // Rows of one company text in a row.
+  struct Grupo {
+    QString empresa;
+    long filas;
+  };
+  // desde_ and iguales_ after a step that read grupos (not empty); antes:
+  // rows were read in earlier steps.
+  void seguirDesde(const std::vector<Grupo>& grupos, bool antes);
   // Puts rs, opened from desde_ on, on the first row not read yet.
   void seguirPorEmpresa(db::Recordset& rs, const db::Field& empresa);
   // Puts rs, opened whole, on the first row not read yet.
@@ -283,6 +302,10 @@ private:
   const bool porEmpresa_;
   // The entries go to VerMucho (the extended list mode at the search) or C.
   const bool enLista_;
+  // The company search (C holds VerMucho's first entry, rows of one company
+  // in a row make one entry) or the start-up's list (neither).
+  const bool busqueda_;
+  const int maximo_;
   long filas_ = 0;          // rows read so far
   qint64 ultimaFila_ = -1;  // the identity of the last one (-1: none known)
   QString ultima_;          // its company
@@ -294,6 +317,20 @@ private:
   int entradas_ = 0;
   bool completa_ = false;
 };
+
+void LadoClientes::ListaEmpresas::seguirDesde(const std::vector<Grupo>& grupos, bool antes) {
+  // The last rows the collation takes as equal, back from the last one.
+  const QString& ultima = grupos.back().empresa;
+  size_t k = grupos.size() - 1;
+  long iguales = grupos[k].filas;
+  while (k > 0 && db::CollationCompare(grupos[k - 1].empresa, ultima) == 0) iguales += grupos[--k].filas;
+  if (k == 0 && antes && db::CollationCompare(desde_, ultima) == 0) {
+    iguales_ += iguales;  // they began in an earlier step
+  } else {
+    desde_ = grupos[k].empresa;
+    iguales_ = iguales;
+  }
+}
 
 void LadoClientes::ListaEmpresas::seguirPorEmpresa(db::Recordset& rs, const db::Field& empresa) {
   if (filas_ == 0 || rs.EOF()) return;
@@ -335,7 +372,7 @@ void LadoClientes::ListaEmpresas::seguir(db::Recordset& rs) {
   rs.Move(filas_);
 }
 
-bool LadoClientes::ListaEmpresas::leer(int n) {
+bool LadoClientes::ListaEmpresas::leer(int n, base::ErrorTrap* fallo) {
   if (completa_ || n <= 0) return false;
   QStringList valores, empresas;
   ui::ProgressBar& barra = lado_.c_.InfoBar;
@@ -351,13 +388,19 @@ bool LadoClientes::ListaEmpresas::leer(int n) {
     const db::Field empresa = rs.Fields(kEmpresa);
     if (desdeEmpresa) seguirPorEmpresa(rs, empresa);
     else seguir(rs);
-    while (!rs.EOF() && entradas_ + valores.size() < kMaxEntradasBusqueda) {
+    // By another field the start-up's list makes an entry of every row.
+    const bool cadaFila = !busqueda_ && !porEmpresa_;
+    // A list by company: the rows read, each company's in a row together,
+    // for where the next step goes on (weighed once at the end of the step).
+    std::vector<Grupo> grupos;
+    const long filasAntes = filas_;
+    while (!rs.EOF() && entradas_ + valores.size() < maximo_) {
       const QString e = empresa.Value().text();
-      const bool nueva = filas_ == 0 || e != ultima_;
+      const bool nueva = cadaFila || filas_ == 0 || e != ultima_;
       if (nueva && valores.size() >= n) break;
-      if (porEmpresa_ && nueva && (filas_ == 0 || db::CollationCompare(e, desde_) != 0)) {
-        desde_ = e;
-        iguales_ = 0;
+      if (porEmpresa_) {
+        if (grupos.empty() || e != grupos.back().empresa) grupos.push_back({e, 0});
+        ++grupos.back().filas;
       }
       if (nueva) {
         valores << (porEmpresa_ ? e : valor.Value().text());
@@ -369,10 +412,10 @@ bool LadoClientes::ListaEmpresas::leer(int n) {
         }
       }
       ++filas_;
-      ++iguales_;
       rs.MoveNext();
     }
-    completa_ = rs.EOF() || entradas_ + valores.size() >= kMaxEntradasBusqueda;
+    if (!grupos.empty()) seguirDesde(grupos, filasAntes > 0);
+    completa_ = rs.EOF() || entradas_ + valores.size() >= maximo_;
     // The identity of the last row read, to go on after it.
     if (!completa_ && filas_ > 0) {
       rs.MovePrevious();
@@ -385,12 +428,13 @@ bool LadoClientes::ListaEmpresas::leer(int n) {
   });
   if (trap.failed()) {
     completa_ = true;
-    lado_.informar({QStringLiteral("La lista de empresas quedó incompleta: %1.").arg(trap.description())});
+    if (fallo) *fallo = trap;
+    else lado_.informar({QStringLiteral("La lista de empresas quedó incompleta: %1.").arg(trap.description())});
   }
   if (conBarra) barra.setValue(0);
   entradas_ += int(valores.size());
   if (!valores.isEmpty()) ultimoValor_ = valores.constLast();
-  lado_.anadirEntradas(valores, empresas, enLista_);
+  lado_.anadirEntradas(valores, empresas, enLista_, busqueda_);
   return !valores.isEmpty();
 }
 
@@ -426,21 +470,48 @@ void LadoClientes::BCliente() {
   vaciarListas();
   c_.InfoBar.setValue(0);
   lista->leer(kPrimerasEntradas);
-  if (!lista->completa()) {
-    // The result list asks for the next entries as the user reaches them:
-    // as many again as it holds, at least four screenfuls and at most
-    // kMasEntradasPaso, so that no step keeps the user waiting.
-    ui::ListBox& verMucho = listaResultados();
-    std::function<void()>& mas = modoLista() ? verMucho.MoreEntries : C.MoreEntries;
-    mas = [lista, &mas] {
-      lista->leer(std::clamp(lista->entradas(), 4 * kPrimerasEntradas, kMasEntradasPaso));
-      if (lista->completa()) mas = nullptr;
-    };
-    listaEmpresas_ = lista;
-  }
+  leerAlLlegar(lista, modoLista() ? listaResultados().MoreEntries : C.MoreEntries);
   terminarListas();
   c_.InfoBar.setValue(0);
   VerDelegaciones(false);
+}
+
+void LadoClientes::leerAlLlegar(const std::shared_ptr<ListaEmpresas>& lista, std::function<void()>& mas) {
+  if (lista->completa()) return;
+  // The result list asks for the next entries as the user reaches them:
+  // as many again as it holds, at least four screenfuls and at most
+  // kMasEntradasPaso, so that no step keeps the user waiting.
+  mas = [lista, &mas] {
+    lista->leer(std::clamp(lista->entradas(), 4 * kPrimerasEntradas, kMasEntradasPaso));
+    if (lista->completa()) mas = nullptr;
+  };
+  listaEmpresas_ = lista;
+}
+
+void LadoClientes::RellenarListaAmpliada() {
+  ui::ListBox& verMucho = listaResultados();
+  verMucho.Clear();
+  c_.principal.LEmpresa().Clear();
+  const QString campo = foundation::LeerDato(c_.principal.C().Tag(), 10);
+  // The columns the lists show, not whole rows: by the company, the
+  // program's index on it holds them all and the walk reads no row.
+  QStringList columnas;
+  if (!campo.isEmpty()) columnas << campo;
+  if (!columnas.isEmpty() && campo != kEmpresa) columnas << kEmpresa;
+  auto lista = std::make_shared<ListaEmpresas>(
+      *this,
+      [campo, columnas](const QString& desde) {
+        return foundation::ConsultaSegura(QStringLiteral("Clientes"), kSecSeg, campo, QStringLiteral("*"), QString(),
+                                          QStringLiteral("0"), true, false,
+                                          foundation::LecturaLista{columnas, desde});
+      },
+      campo, ListaEmpresas::Uso::Ampliada);
+  // A database that cannot be read at the first entries goes to the caller,
+  // as the whole list's reading did.
+  base::ErrorTrap fallo;
+  lista->leer(kPrimerasEntradas, &fallo);
+  if (fallo.failed()) base::raise(fallo.number(), fallo.description());
+  leerAlLlegar(lista, verMucho.MoreEntries);
 }
 
 void LadoClientes::vaciarListas() {
@@ -451,10 +522,11 @@ void LadoClientes::vaciarListas() {
   if (modoLista()) listaResultados().Clear();
 }
 
-void LadoClientes::anadirEntradas(const QStringList& valores, const QStringList& empresas, bool enLista) {
+void LadoClientes::anadirEntradas(const QStringList& valores, const QStringList& empresas, bool enLista,
+                                  bool primeraEnC) {
   ui::ComboBox& C = c_.principal.C();
   if (enLista) {
-    if (C.ListCount() == 0 && !valores.isEmpty()) C.AddItem(valores.first());
+    if (primeraEnC && C.ListCount() == 0 && !valores.isEmpty()) C.AddItem(valores.first());
     listaResultados().AddItems(valores);
   } else {
     C.AddItems(valores);

@@ -108,6 +108,14 @@ public:
   // one, which runs the refresh chain; then the activity tree of every
   // sector replaces the record grid. The flag does not change the work.
   void VerDelegaciones(bool BuscarSoloDelegaciones);
+  // The start-up's extended company list (the extended list mode): VerMucho
+  // and LEmpresa emptied, then every client the manager may see by the field
+  // C searches (Tag item 10), read as far as the user reaches it as the
+  // company search's list is: the first entries now, the next as VerMucho is
+  // scrolled or typed into past them. By the company each company is one
+  // entry; by another field each row is one, beside its company. C is not
+  // touched. A failure to read the first entries raises.
+  void RellenarListaAmpliada();
   // The card of the current client in G1; the problems are reported once.
   void RellenarFichaCliente();
   // The searchable fields in C3, the remembered one selected.
@@ -164,16 +172,20 @@ private:
   // first row and C showing entry 0.
   void mostrarResultados(const QStringList& valores, const QStringList& empresas);
   // The steps of mostrarResultados: the lists emptied; entries added at the
-  // end (enLista: to VerMucho, C holding the first one only); RsClientes on
-  // its first row and C showing entry 0.
+  // end (enLista: to VerMucho, C holding the first one only, or, without
+  // primeraEnC, nothing); RsClientes on its first row and C showing entry 0.
   void vaciarListas();
-  void anadirEntradas(const QStringList& valores, const QStringList& empresas, bool enLista);
+  void anadirEntradas(const QStringList& valores, const QStringList& empresas, bool enLista,
+                      bool primeraEnC = true);
   void terminarListas();
   // The company search's list, read as far as the user reaches it: owned by
   // the result list's MoreEntries (so a list filled anew drops it), seen
   // here while it lasts.
   class ListaEmpresas;
   std::weak_ptr<ListaEmpresas> listaEmpresas_;
+  // Unless the list is whole already, mas (the result list's MoreEntries)
+  // reads its next entries each time it is called.
+  void leerAlLlegar(const std::shared_ptr<ListaEmpresas>& lista, std::function<void()>& mas);
   // In the extended list: reads on until an entry begins with the text, or
   // no entry can; answers whether the list may now hold one.
   bool leerHasta(const QString& texto);

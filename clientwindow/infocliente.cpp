@@ -13,6 +13,11 @@
 #include "platform/ui/recordgrid.h"
 #include "sectors/registrosgrid.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <utility>
+
 namespace clientwindow {
 
 namespace {
@@ -48,7 +53,25 @@ QString anual(const base::Variant& v) {
 
 QString texto(const base::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : v.text(); }
 
+// The card MostrarInfoCliente shows, until it is deleted. A card still there
+// when the program ends is left to the end of the process: a window must not
+// outlive the application object.
+InfoCliente* fichaMostrada = nullptr;
+
 }  // namespace
+
+ui::Form* MostrarInfoCliente() {
+  if (InfoCliente* antes = std::exchange(fichaMostrada, nullptr)) {
+    antes->Unload();
+    delete antes;
+  }
+  fichaMostrada = new InfoCliente;
+  fichaMostrada->Load();
+  base::ErrorTrap trap;
+  trap.run([] { fichaMostrada->VerDatosCliente(); });  // shown as far as it was filled
+  fichaMostrada->Show();
+  return fichaMostrada;
+}
 
 std::function<void()>& InfoCliente::AbrirVCliente() {
   static std::function<void()> abrir;
@@ -128,6 +151,11 @@ void InfoCliente::Form_Unload(int&) {
     trap.run([this] { RsApartadoInfo.Close(); });
   }
   RsApartadoInfo = db::Recordset();
+  // The shown card goes once its unload is over, unless it was loaded again.
+  if (this == fichaMostrada)
+    QTimer::singleShot(0, qApp, [] {
+      if (fichaMostrada && !fichaMostrada->Loaded()) delete std::exchange(fichaMostrada, nullptr);
+    });
 }
 
 void InfoCliente::BMasdatos_Click() {

@@ -60,4 +60,12 @@ private:
   QString valorCopia(int columna) const;
 };
 
+// The card beside an open client document, one at a time: the card shown
+// before goes (unloaded and deleted), a new one is loaded, filled for the
+// current client, sector and tab as far as it can be (a failure of the fill
+// is ignored) and shown without modality. A card that is closed is deleted
+// once its unload is over (at the next turn of the event loop). Answers the
+// card shown.
+ui::Form* MostrarInfoCliente();
+
 }  // namespace clientwindow

@@ -15,6 +15,7 @@
 #include "platform/base/text.h"
 #include "resources/imagelists.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace clientwindow {
@@ -154,6 +155,7 @@ void VCliente::Form_Load() {
     const bool guardados = s.PosVentana.SeparadorCliente1 != 0 && s.PosVentana.SeparadorCliente2 != 0;
     const int y = guardados ? s.PosVentana.SeparadorCliente2 : kSeparadorY;
     const int x = guardados ? s.PosVentana.SeparadorCliente1 : kSeparadorX;
+    separadorPorDefecto_ = x == kSeparadorX;
     XPos.setPoints(XPos.X1(), y, XPos.X2(), y);
     YPos.setPoints(x, YPos.Y1(), x, YPos.Y2());
   });
@@ -171,6 +173,7 @@ void VCliente::Form_Load() {
     LlenarGridSegmento(0, 1, 0, base::Variant(EmpresaActual()), DelegacionActual());
   });
   trap.run([&] { CargarArbol(0); });
+  trap.run([&] { anchoArbolPorDefecto(); });
   trap.run([&] {
     Info.setShowText(true);
     PicInfo.setVisible(true);
@@ -299,6 +302,18 @@ void VCliente::AjustarControles() {
   InfoPic.setLeft(PicInfo.Left());
   InfoSegmento.setTop(G2.Top());
   InfoSegmento.setLeft(InfoPic.Width() + InfoPic.Left() + 20);
+}
+
+void VCliente::anchoArbolPorDefecto() {
+  if (!separadorPorDefecto_) return;
+  // The tree spans from the left margin (60) to 70 short of the line; it
+  // takes at most half the window, the grids keep the rest.
+  const int x = std::min(T1.ContentWidth() + 60 + 70, Width() / 2);
+  if (x <= YPos.X1()) return;
+  YPos.setPoints(x, YPos.Y1(), x, YPos.Y2());
+  AjustarControles();
+  // The explanation panel the tree's click placed keeps within the grid's room.
+  InfoSegmento.setWidth(std::max(G2.Width() - InfoPic.Width(), 15));
 }
 
 void VCliente::Form_Resize() {

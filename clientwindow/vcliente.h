@@ -257,6 +257,10 @@ private:
   QStringList avisos_;
   QSet<QString> avisados_;
   bool arrastrando_ = false;
+  // The vertical splitter stands where no one chose to put it (nothing saved,
+  // or the default saved by a release elsewhere): it may widen to the tree.
+  void anchoArbolPorDefecto();
+  bool separadorPorDefecto_ = false;
 };
 
 }  // namespace clientwindow

@@ -105,7 +105,7 @@ void avisar(const QString& texto) { ui::MsgBox(texto, ui::vbOKOnly + ui::vbExcla
 struct Valor {
   QString campo;
   base::Variant valor;
-  std::optional<qint64> codigoPropuesto;  // a new entry's running code
+  std::optional<qint64> codigoPropuesto{};  // a new entry's running code
 };
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "foundation/appstate.h"
 #include "foundation/consultasegura.h"
-#include "foundation/descriptores.h"
 #include "foundation/mensaje.h"
 #include "foundation/mensajes.h"
 #include "foundation/ventanaprincipal.h"
@@ -13,7 +12,6 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/ui/form.h"
-#include "platform/ui/lists.h"
 
 namespace foundation {
 
@@ -82,41 +80,12 @@ void crearBase() {
 }
 
 // The extended company list: every client the manager may see, by the field
-// the company box searches.
+// the company box searches. The client side reads it as far as the user
+// reaches it, with the company search's own reading.
 void rellenarListaAmpliada() {
   AppState& s = app();
   if (!s.VPrincipal) base::raise(91);
-  ui::ListBox& verMucho = s.VPrincipal->VerMucho();
-  ui::ListBox& lEmpresa = s.VPrincipal->LEmpresa();
-  verMucho.Clear();
-  lEmpresa.Clear();
-  const QString campo = LeerDato(s.VPrincipal->C().Tag(), 10);
-  const bool porEmpresa = campo == QLatin1String("Empresa");
-  // The columns the lists show, not whole rows: by the company, the
-  // program's index on it holds them all and the walk reads no row.
-  QStringList columnas;
-  if (!campo.isEmpty()) columnas << campo;
-  if (!columnas.isEmpty() && !porEmpresa) columnas << QStringLiteral("Empresa");
-  db::Recordset filas = s.BaseDatos.OpenRecordset(
-      ConsultaSegura(QStringLiteral("Clientes"), QStringLiteral("SecSeg"), campo, QStringLiteral("*"), QString(),
-                     QStringLiteral("0"), true, false, columnas),
-      db::dbOpenDynaset);
-  const db::Field valor = filas.Fields(campo);
-  const db::Field empresa = filas.Fields(QStringLiteral("Empresa"));
-  // The entries are collected first and given to the lists in one step each.
-  QStringList textos, empresas;
-  while (!filas.EOF() && !filas.BOF()) {
-    // A client without a value in the search field lists as an empty entry.
-    QString texto = valor.Value().text();
-    if (textos.isEmpty() || !porEmpresa || texto != textos.constLast()) {
-      empresas << (porEmpresa ? texto : empresa.Value().text());
-      textos << std::move(texto);
-    }
-    filas.MoveNext();
-  }
-  filas.Close();
-  verMucho.AddItems(textos);
-  lEmpresa.AddItems(empresas);
+  s.VPrincipal->RellenarListaAmpliada();
 }
 
 void abrirExistente(bool rellenarListas) {

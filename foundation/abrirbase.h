@@ -25,11 +25,13 @@ inline constexpr char kConsultaClientes[] = "SELECT * FROM Clientes Order BY Emp
 //  - rellenarListas false: nothing more, RsClientes keeps what it held;
 //  - rellenarListas with the extended list (Preferencias.Mostrar(0) not 0):
 //    VerMucho and LEmpresa of the main window (app().VPrincipal) refilled
-//    from the clients the current manager may see (ConsultaSegura), sorted
-//    by the field the company box searches (item 10 of C's Tag): each value
-//    of the search field once when it is Empresa, else one entry per row,
-//    with the row's company at the same index in LEmpresa; a Null value
-//    lists as "". RsClientes is not touched;
+//    by the window (VentanaPrincipal::RellenarListaAmpliada) from the clients
+//    the current manager may see (ConsultaSegura), sorted by the field the
+//    company box searches (item 10 of C's Tag): each value of the search
+//    field once when it is Empresa, else one entry per row, with the row's
+//    company at the same index in LEmpresa; a Null value lists as "". The
+//    lists hold the first entries at once and the others as the user
+//    reaches them. RsClientes is not touched; no main window raises 91;
 //  - rellenarListas without the extended list: RsClientes on at most one
 //    client row, the first the current manager may see.
 //

@@ -11,12 +11,19 @@
 #include "platform/base/errors.h"
 #include "platform/files/fileops.h"
 
+#include <QFontMetrics>
+#include <QLabel>
+#include <QStringList>
+
+#include <algorithm>
+
 namespace foundation {
 
 namespace {
 
 constexpr int kMensajeReiniciar = 45;  // "Hace falta cerrar y abrir La Velnaris ..."
 constexpr int kAzul = ui::RGB(0, 51, 153);
+constexpr int kHueco = 120;  // kept below a row of causes whose text grew
 
 ui::Font fuente(const char* nombre, double tamano, bool negrita = false) {
   ui::Font f;
@@ -37,6 +44,32 @@ void boton(ui::CommandButton& b, int left, int top, int width, int height, const
   b.Move(left, top, width, height);
   b.setFont(fuente("MS Sans Serif", 8.25));
   b.setCaption(caption);
+}
+
+// A folder name as a label can wrap it: a line breaks after a separator, and
+// a name between separators too wide for the label alone (a line would cut
+// it at the label's edge) gets a break opportunity between its characters,
+// zero-width spaces that show nothing.
+QString partible(const QString& ruta, const ui::Label& l) {
+  const QWidget* q = l.widget();
+  const QFontMetrics fm(q->font());
+  QStringList partes = ruta.split(QLatin1Char('/'));
+  for (QString& parte : partes) {
+    if (fm.horizontalAdvance(parte) <= q->width()) continue;
+    QString cortada;
+    for (const QChar c : parte) {
+      if (!cortada.isEmpty() && !c.isLowSurrogate()) cortada += QChar(0x200B);
+      cortada += c;
+    }
+    parte = cortada;
+  }
+  return partes.join(QLatin1Char('/'));
+}
+
+// The height a label's text needs at the label's width, in twips.
+int alturaDelTexto(ui::Label& l) {
+  auto* q = qobject_cast<QLabel*>(l.widget());
+  return q ? ui::twips(q->heightForWidth(q->width())) : l.Height();
 }
 
 void cerrarVentanaPrincipal() {
@@ -90,12 +123,12 @@ AvisoErrorBase::AvisoErrorBase() : ui::Form(QStringLiteral("AvisoErrorBase")) {
   Line2.setBorderWidth(3);
   // The location appended to L4 ends its last line where OKButton stands:
   // the text keeps to the left of the button, starting a little higher to
-  // make room for the extra line.
+  // make room for the extra line. The rows grow to their texts at load.
   etiqueta(L4, 480, 3120, 3780, 960, causas);
   L4.setCaption(QStringLiteral(
       "Si ha movido o borrado la  Base de Datos ,y por tanto tiene que conectarse/crear una nueva ubicación, pulse "
       "en el botòn mas abajo.La ubicación actual es:"));
-  boton(OKButton, 4320, 3720, 1575, 375, QStringLiteral("Cambiar Ubicación"));
+  boton(OKButton, 4320, 3705, 1575, 375, QStringLiteral("Cambiar Ubicación"));
   etiqueta(Label1, 480, 4080, 5055, 735, causas);
   Label1.setCaption(QStringLiteral(
       "Si importó un perfil(configuración de campos), pueden existir incompatibiliaddes con sus preferencias "
@@ -125,11 +158,46 @@ void AvisoErrorBase::Form_Load() {
   if (s.RutaBase.isEmpty()) s.RutaBase = QString::fromUtf8(kSinUbicacionBase);
   LInfo.setCaption(LInfo.Caption() + QStringLiteral(" Error: ") + DescripcionError);
   // The folders as this desktop names them; the record files keep the drive form.
-  L1.setCaption(L1.Caption() + QLatin1Char(' ') + RutaParaMostrar(s.RutaPrograma));
+  const auto conRuta = [](ui::Label& l, const QString& ruta) {
+    l.setCaption(l.Caption() + QLatin1Char(' ') + partible(ruta, l));
+  };
+  conRuta(L1, RutaParaMostrar(s.RutaPrograma));
   const QString base =
       s.RutaBase == QString::fromUtf8(kSinUbicacionBase) ? s.RutaBase : RutaParaMostrar(s.RutaBase);
-  L2.setCaption(L2.Caption() + QLatin1Char(' ') + base);
-  L4.setCaption(L4.Caption() + QLatin1Char(' ') + base);
+  conRuta(L2, base);
+  conRuta(L4, base);
+  AjustarAlTexto();
+}
+
+void AvisoErrorBase::AjustarAlTexto() {
+  // Each row of causes takes the height its text needs at its width (a long
+  // folder wraps at its separators) and moves the rows below it down by what
+  // it grew; the frame and the window grow by the same amount.
+  int baja = 0;
+  const auto fila = [&](ui::Label& l, int bala) {
+    l.setTop(l.Top() + baja);
+    Shape1(bala).setTop(Shape1(bala).Top() + baja);
+    const int crece = std::max(0, alturaDelTexto(l) + kHueco - l.Height());
+    l.setHeight(l.Height() + crece);
+    baja += crece;
+  };
+  fila(L1, 0);
+  fila(L2, 1);
+  fila(L3, 2);
+  fila(L5, 3);
+  Line2.setPoints(Line2.X1(), Line2.Y1() + baja, Line2.X2(), Line2.Y2() + baja);
+  fila(L4, 4);
+  // The button ends where the location's last line ends, beside it.
+  OKButton.setTop(L4.Top() + L4.Height() - OKButton.Height());
+  fila(Label1, 5);
+  // This button's text is the last line's right half: below the text when
+  // the text reaches down to it.
+  const int bajoTexto = Label1.Top() + alturaDelTexto(Label1);
+  const int boton = std::max(BBorrarpref.Top() + baja, bajoTexto);
+  baja += boton - (BBorrarpref.Top() + baja);
+  BBorrarpref.setTop(boton);
+  FCausas.setHeight(FCausas.Height() + baja);
+  setHeight(Height() + baja);
 }
 
 void AvisoErrorBase::Form_Unload(int& /*Cancel*/) {

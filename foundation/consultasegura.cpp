@@ -129,12 +129,21 @@ QString prefijoLiteral(const QString& patron) {
 // It only narrows what the Like test beside it keeps, so it is written for
 // the company field alone, a Text field in the collation everywhere. Empty
 // when nothing narrows (no literal start).
-QString rangoEmpresa(const QString& columna, const QString& campo, const QString& valor, bool exacto) {
+//
+// A list going on from a company (desde, not empty) starts the range at the
+// later of the two, and the range then stands for desde's own test (set
+// desdeTomado): the engine seeks on one lower bound only, and seeking on
+// the prefix's would make every step walk again every row before desde.
+QString rangoEmpresa(const QString& columna, const QString& campo, const QString& valor, bool exacto,
+                     const QString& desde, bool& desdeTomado) {
+  desdeTomado = false;
   if (campo.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) != 0) return QString();
   if (exacto) return columna + QStringLiteral(" = ") + base::SqlQuoted(valor);
   const db::PrefixRange rango = db::CollationPrefixRange(prefijoLiteral(valor));
   if (!rango.bounded) return QString();
-  return columna + QStringLiteral(" >= ") + base::SqlQuoted(rango.from) + QStringLiteral(" and ") + columna +
+  desdeTomado = !desde.isEmpty();
+  const QString& inicio = desdeTomado && db::CollationCompare(desde, rango.from) > 0 ? desde : rango.from;
+  return columna + QStringLiteral(" >= ") + base::SqlQuoted(inicio) + QStringLiteral(" and ") + columna +
          QStringLiteral(" < ") + base::SqlQuoted(rango.to);
 }
 
@@ -184,9 +193,11 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
   };
   // Where an ordered list goes on: the company field from desde on.
   const bool porEmpresa = campo.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0;
+  const QString desdeEmpresa = ordenar && porEmpresa ? lista.desde : QString();
+  bool desdeTomado = false;
   auto desde = [&](const QString& columna) {
-    if (!ordenar || !porEmpresa || lista.desde.isEmpty()) return QString();
-    return columna + QStringLiteral(" >= ") + base::SqlQuoted(lista.desde);
+    if (desdeEmpresa.isEmpty() || desdeTomado) return QString();
+    return columna + QStringLiteral(" >= ") + base::SqlQuoted(desdeEmpresa);
   };
   QStringList partes{QStringLiteral("SELECT")};
   auto anadir = [&](const QString& parte) {
@@ -208,7 +219,7 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
     // for every row of the table.
     QStringList donde;
     if (!campo.isEmpty()) {
-      const QString rango = rangoEmpresa(nombre(tabla, campo), campo, buscado, exacto);
+      const QString rango = rangoEmpresa(nombre(tabla, campo), campo, buscado, exacto, desdeEmpresa, desdeTomado);
       if (!rango.isEmpty()) donde << rango;
       const QString siguientes = desde(nombre(tabla, campo));
       if (!siguientes.isEmpty()) donde << siguientes;
@@ -227,7 +238,7 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
     anadir(distinto);
     anadir(tope);
     anadir(seleccion(QString()) + QStringLiteral(" FROM ") + nombre(tabla));
-    const QString rango = rangoEmpresa(nombre(campo), campo, buscado, exacto);
+    const QString rango = rangoEmpresa(nombre(campo), campo, buscado, exacto, desdeEmpresa, desdeTomado);
     const QString siguientes = desde(nombre(campo));
     anadir(QStringLiteral("Where ") + (rango.isEmpty() ? QString() : rango + QStringLiteral(" and ")) +
            (siguientes.isEmpty() ? QString() : siguientes + QStringLiteral(" and ")) + nombre(campo) +

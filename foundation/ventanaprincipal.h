@@ -56,6 +56,12 @@ public:
   virtual ui::CommandBar* BarraPrincipal() { return nullptr; }
   virtual ui::ImageList* ImagenesMenu() { return nullptr; }
   virtual ui::RecordGrid* RejillaRegistros() { return nullptr; }
+
+  // The start-up's extended company list (AbrirBase in the extended list
+  // mode): VerMucho and LEmpresa filled anew with the clients the manager may
+  // see, as far as the user reaches them. Raises when the database cannot be
+  // read. The client side fills it; a window without one lists nothing.
+  virtual void RellenarListaAmpliada() {}
 };
 
 }  // namespace foundation

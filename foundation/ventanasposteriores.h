@@ -127,9 +127,9 @@ struct VentanasPosteriores {
   std::function<void(const AperturaRegistro& apertura)> ERegistros;
   // The info card InfoCliente beside an open client document: loads it,
   // fills it for the current client, sector and tab and the record grid's
-  // row, and shows it without modality; answers the card, which the
-  // document window unloads when the document closes (and deletes: it is
-  // made for that document alone).
+  // row, and shows it without modality; answers the card. One card at a
+  // time: the card of an earlier document goes when a new one is shown, and
+  // a card that is closed is deleted.
   std::function<ui::Form*()> MostrarInfoCliente;
   // The field designer NCampo (designer folder), shown modally on one field
   // or group of the client card; returns when it closes, after storing what

@@ -151,6 +151,8 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   foundation::app().VPrincipal = this;
 }
 
+void VPrincipal::RellenarListaAmpliada() { ladoClientes_->RellenarListaAmpliada(); }
+
 VPrincipal::~VPrincipal() {
   enlaces().ComandoRegistros = nullptr;
   sectors::ventanasGrid().NColumna = nullptr;

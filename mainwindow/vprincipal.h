@@ -76,6 +76,8 @@ public:
   ui::CommandBar* BarraPrincipal() override { return CmdBar.exists(0) ? &CmdBar(0) : nullptr; }
   ui::ImageList* ImagenesMenu() override { return &IList2; }
   ui::RecordGrid* RejillaRegistros() override { return &RGrid; }
+  // The extended company list, read by the client side.
+  void RellenarListaAmpliada() override;
 
   ui::ControlArray<ui::CommandBar> CmdBar{this, "CmdBar"};
   ui::ImageList IList{this, "IList"};

@@ -280,9 +280,10 @@ void LadoRegistros::clicSector(int sector) {
       security::FGestores ventana;
       ventana.Show(ui::vbModal);
     });
-    // Closing the assignment without a manager ends the click: asking again
-    // and again would leave the user no way out.
-    if (!leerGestor() || sinGestor()) {
+    // Asked once: asking again and again would leave the user no way out.
+    // Closed without a manager, the sector shows as it does where a manager
+    // is not required, its summary saying that none is assigned.
+    if (!leerGestor()) {
       s.SectorActual = anterior;
       trap.run([&] { s.RsAux.Close(); });
       if (c_.RGrid.Visible()) SeleccionarNodoApartado(c_.T2, anterior, s.ApartadoActual);

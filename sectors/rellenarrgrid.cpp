@@ -105,10 +105,10 @@ struct Relleno {
     QString campo;
     QString ruta;
   };
-  QList<Escritura> escrituras;
-  FicherosPresentes ficheros;
+  QList<Escritura> escrituras{};
+  FicherosPresentes ficheros{};
   // Each picture decoded once a fill, not once a cell.
-  QHash<int, ui::Picture> imagenes;
+  QHash<int, ui::Picture> imagenes{};
 
   ui::Picture imagen(int numero) {
     auto it = imagenes.find(numero);
@@ -117,7 +117,7 @@ struct Relleno {
   }
 
   // The column parameters, each read from its descriptor once a fill.
-  QHash<int, QString> parametros;
+  QHash<int, QString> parametros{};
   QString param(int c, int item) {
     const int clave = c * 64 + item;
     auto it = parametros.find(clave);
@@ -126,7 +126,7 @@ struct Relleno {
     return *it;
   }
   // A parameter read as a number, as often as every cell asks.
-  QHash<int, int> numeros;
+  QHash<int, int> numeros{};
   int numeroParam(int c, int item) {
     const int clave = c * 64 + item;
     auto it = numeros.find(clave);
@@ -224,7 +224,7 @@ struct Relleno {
   // A list column sized to its text lets the row grow to show it whole.
   // Per column: its width when it is sized to its text, else -1; read from
   // its descriptor once a fill, not once a row.
-  QHash<int, int> anchosAjustados;
+  QHash<int, int> anchosAjustados{};
   void ajustarAlto(int c) {
     auto definido = anchosAjustados.find(c);
     if (definido == anchosAjustados.end()) {

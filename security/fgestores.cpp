@@ -70,6 +70,12 @@ void FGestores::Form_Load() {
   trap.run([&] { LSector.setCaption(foundation::LeerDato(s.Perfil.DefSectores(s.SectorActual), 1)); });
 }
 
+void FGestores::Form_KeyDown(int& KeyCode, int) {
+  if (KeyCode != ui::vbKeyEscape) return;
+  KeyCode = 0;
+  Unload();
+}
+
 void FGestores::BAceptar_Click() {
   foundation::AppState& s = foundation::app();
   const QString gestor = CManager.Text();

@@ -2,7 +2,7 @@
 // manager for the current sector (SectorActual): "Asignar" writes the
 // chosen manager into SGDss of the client's first access row and then
 // applies his collaborator template to the client (AplicarPlantillaCliente).
-// Closing it with the close box writes nothing. The link NGestor opens the
+// Closing it with the close box or Esc writes nothing. The link NGestor opens the
 // managers list editor; at high security only an administrator may use it,
 // and it stays disabled while that editor is not part of the program.
 #pragma once
@@ -28,6 +28,9 @@ public:
   ui::Label NGestor{this, "NGestor"};
 
   void Form_Load() override;
+  // The window has no cancel button: Esc, which no control uses here, closes
+  // it, writing nothing, as the close box does.
+  void Form_KeyDown(int& KeyCode, int Shift) override;
   void CManager_Click() { BAceptar.setEnabled(true); }
   // Writes the sector manager and applies his template, then unloads. A
   // client without access rows writes nothing and the window stays open; a

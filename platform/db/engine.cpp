@@ -670,7 +670,9 @@ void DatabaseImpl::close() {
     *s = nullptr;
   }
   descriptions.clear();
+  setTexts.clear();
   servedOrders.clear();
+  callers_.clear();
   sqlite3_close_v2(db_);
   db_ = nullptr;
   hold_.close();
@@ -681,9 +683,10 @@ void DatabaseImpl::close() {
 constexpr size_t kKeptPerText = 4;
 constexpr size_t kMostKept = 128;
 
-Statement DatabaseImpl::statement(const QString& sql, Context context) {
+Statement DatabaseImpl::statement(const QString& sql, Context context) { return statement(sql.toUtf8(), context); }
+
+Statement DatabaseImpl::statement(const QByteArray& text, Context context) {
   checkOpen();
-  const QByteArray text = sql.toUtf8();
   const auto it = kept_.find(text);
   if (it != kept_.end() && !it->second.empty()) {
     sqlite3_stmt* s = it->second.back();
@@ -697,7 +700,7 @@ Statement DatabaseImpl::statement(const QString& sql, Context context) {
   const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &s, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(s);
-    raiseSqlite(db_, rc, context, sql);
+    raiseSqlite(db_, rc, context, QString::fromUtf8(text));
   }
   Statement st(db_, s, context);
   st.setGeneration(generation_);
@@ -751,9 +754,34 @@ void DatabaseImpl::checkSchema() {
   dropKept();
   ++generation_;
   descriptions.clear();
+  setTexts.clear();
   servedOrders.clear();
+  callers_.clear();
   keptVersion_ = version;
   keptEpoch_ = schemaEpoch();
+}
+
+bool DatabaseImpl::callsFunctions(const QString& sql) {
+  const QByteArray text = sql.toUtf8();
+  const auto known = callers_.find(text);
+  if (known != callers_.end()) return known->second;
+  // The program as EXPLAIN lists it, without running it (no lock is taken).
+  bool calls = true;  // a program that cannot be listed counts as calling
+  sqlite3_stmt* plan = nullptr;
+  const QByteArray explain = "EXPLAIN " + text;
+  if (sqlite3_prepare_v2(db_, explain.constData(), int(explain.size()), &plan, nullptr) == SQLITE_OK && plan) {
+    calls = false;
+    int rc;
+    while ((rc = sqlite3_step(plan)) == SQLITE_ROW) {
+      const char* op = reinterpret_cast<const char*>(sqlite3_column_text(plan, 1));
+      if (op && (std::strncmp(op, "Function", 8) == 0 || std::strncmp(op, "PureFunc", 8) == 0)) calls = true;
+    }
+    if (rc != SQLITE_DONE) calls = true;
+  }
+  sqlite3_finalize(plan);
+  if (callers_.size() >= 256) callers_.clear();
+  callers_.emplace(text, calls);
+  return calls;
 }
 
 bool DatabaseImpl::beginRead() {

@@ -115,6 +115,9 @@ public:
 // What a recordset learns of a statement's columns, kept per connection
 // (defined where recordsets are made).
 struct Description;
+// The texts of the statements a recordset of one statement runs (defined
+// there too).
+struct SetTexts;
 
 class DatabaseImpl {
 public:
@@ -131,15 +134,30 @@ public:
   // text, and handed out again instead of preparing the text once more; a
   // statement comes back reset, without bindings. The kept statements, the
   // column descriptions and the served orders below hold while the schema is
-  // the one they were made for: checkSchema, called at every recordset open
-  // inside its read, drops them all when this process changed any schema or
-  // the file's schema version moved (another program added or dropped an
-  // index or a column).
+  // the one they were made for: checkSchema, called in every recordset's
+  // first read, drops them all when this process changed any schema or the
+  // file's schema version moved (another program added or dropped an index
+  // or a column).
   Statement statement(const QString& sql, Context context);
+  Statement statement(const QByteArray& utf8, Context context);
   // Keeps st for its text (or finalizes it when enough are kept); st is left empty.
   void recycle(Statement& st);
   void checkSchema();
+  // Moves on at every schema change checkSchema finds: what a set prepared
+  // for an older one it prepares again.
+  quint64 generation() const { return generation_; }
+  // Whether this process changed a schema since the last check: an open then
+  // checks before it prepares, as it reads anyway.
+  bool schemaMovedHere() const { return keptEpoch_ != schemaEpoch(); }
+  // Whether the statement calls any function (from its program, kept by its
+  // text while the schema holds): a function may fail on the first row, and
+  // such a failure belongs to the open that reads it.
+  bool callsFunctions(const QString& sql);
   std::map<QByteArray, std::shared_ptr<const Description>> descriptions;
+  // By the translated statement: the texts of its sets' statements, built
+  // once while the schema holds (building a text costs about what reading a
+  // few rows does).
+  std::map<QString, std::shared_ptr<SetTexts>> setTexts;
   // A read transaction when none is open (so several statements take the
   // file's lock once): true when this call began it, and then endRead ends it.
   bool beginRead();
@@ -161,6 +179,7 @@ private:
   files::SharedHold hold_;
   std::vector<std::weak_ptr<Closable>> items_;
   std::map<QByteArray, std::vector<sqlite3_stmt*>> kept_;
+  std::map<QByteArray, bool> callers_;  // callsFunctions by text
   size_t keptCount_ = 0;
   quint64 keptEpoch_ = 0;      // this process's schema epoch they were made for
   qint64 keptVersion_ = -1;    // the file's schema version

@@ -149,6 +149,17 @@ struct Description {
   QHash<QString, int> exactNames;
 };
 
+// The texts of the statements the sets of one statement run, in UTF-8: the
+// fetch by ids, the remaining ids, the Null check of the order, and the pages
+// (by their flags and, for a page of some columns, those columns).
+struct SetTexts {
+  QByteArray fetch, restKeys, nulls;
+  std::map<std::pair<int, QByteArray>, QByteArray> pages;
+  // The walks of finds between the sides, by page flags and condition (a
+  // few: the conditions' values vary).
+  std::map<std::pair<int, QString>, QByteArray> gaps;
+};
+
 namespace {
 
 // A read transaction around several statements, when none is open: one lock
@@ -471,6 +482,13 @@ struct FindStatement {
   int findFirst = 1;   // number of the condition's first marker
   int findCount = 0;   // markers of the condition
   int bound = 0;       // the marker of the start row (Copy, Scan) or first id (Probe)
+  // Probe on a set read in pages through an index: the rows between its two
+  // sides are walked by one statement in the set's order (a page statement
+  // that also answers the condition), by the page's bounds; the condition's
+  // markers follow the page's (gapFirst).
+  QString gapCond;     // empty: not tried yet; "-": the condition cannot be asked so
+  int gapFirst = 0;
+  std::map<int, std::unique_ptr<Statement>> gaps;  // by page flags
 };
 
 // The write path's statements of one set, prepared when first needed and
@@ -578,7 +596,9 @@ public:
   std::vector<uint8_t> tailDeleted;
   std::vector<qint64> addKeys;  // [i] is entry kTailEnd + i
   std::vector<uint8_t> addDeleted;
-  size_t tailChunk = 2;
+  // The first page from the end is the last row alone: MoveLast needs no
+  // more, a walk back doubles its pages.
+  size_t tailChunk = 1;
   // The boundary rows: the front's last (lastKey) and the tail's first, with
   // their order column's values.
   qint64 tailKey = kNullKey;
@@ -689,6 +709,7 @@ public:
     for (auto& f : finds) {
       db->recycle(f.second->st);
       db->recycle(f.second->next);
+      for (auto& gap : f.second->gaps) db->recycle(*gap.second);
     }
     pages.clear();
     clearTail();
@@ -774,7 +795,33 @@ public:
     cacheEpoch = writeEpoch();
   }
 
+  // The open: the statements prepared (one that cannot run fails here) and,
+  // for a set read whole or sorted by its key query, its first read.
   void load();
+  // A keyed set's first read, at the first call that needs it (see
+  // RecordsetImpl::settle): the schema's version (what was prepared for an
+  // older schema is prepared again), whether the order's column holds Null,
+  // and for a set sorted by its key query whether any row matches. Until
+  // then the open has not touched the file, so an open and its first move
+  // or find take the file's lock once.
+  void firstRead();
+  std::shared_ptr<SetTexts> texts;  // of this statement, on this connection
+  // The text kept in slot, built by make the first time.
+  const QByteArray& kept(QByteArray& slot, const std::function<QString()>& make) {
+    if (slot.isEmpty()) slot = make().toUtf8();
+    return slot;
+  }
+  bool unread = false;
+  // The first read is taken at open all the same: a set sorted by its key
+  // query (whether any row matches is known at open), and one whose
+  // statement calls a function, which may fail on the first row read.
+  bool readsAtOpen = false;
+  bool nullsUnchecked = false;  // the order an index serves: its column's Nulls not looked for yet
+  quint64 preparedFor = 0;      // the connection's schema generation the statements were prepared in
+  void prepareKeyQuery();
+  // Whether the order's column holds Null among the set's rows (a read).
+  bool orderHoldsNull();
+  const QByteArray& nullsText();
   void fetchChunk();
   // Reads ids until entry n exists or the rows end.
   void ensure(size_t n) {
@@ -823,6 +870,18 @@ public:
   // forward) that matches the condition, or -1.
   qint64 findFrom(const QString& criteria, const Params& findParams, qint64 from, bool forward);
   FindStatement& findStatement(const QString& criteria, bool forward);
+  // A set read in pages through an index: the rows between its sides read
+  // forward after the front (or backward before the tail) up to the first
+  // that matches, which is answered with its values as the row cache; -1
+  // when none does (the sides then meet). Null: the condition cannot be
+  // asked so (a name of the result).
+  Statement* gapStatement(FindStatement& f, const QString& criteria, int flags);
+  qint64 walkGap(FindStatement& f, const QString& criteria, const Params& findParams, bool forward, bool* asked);
+  // From the end of a set read in pages whose end has not been read (FindLast).
+  static constexpr qint64 kFromEnd = -2;
+  // The text of a page's statement (see pageStatement); extra: one more
+  // column after the order's.
+  QString pageText(int flags, const QString& values, const QString& extra) const;
   // A set in stored order: the entry read whose row has that id, or -1.
   qint64 entryOfId(qint64 id) const;
   void ensureTempTable();
@@ -965,6 +1024,22 @@ bool RowSet::storedOrderApplies() const {
          !tr.grouped && !tr.compound && !tr.fromSubquery;
 }
 
+const QByteArray& RowSet::nullsText() {
+  return kept(texts->nulls, [&] {
+    return QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + pageKey + QStringLiteral(" IS NULL") +
+           (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
+           QStringLiteral(" LIMIT 1");
+  });
+}
+
+bool RowSet::orderHoldsNull() {
+  Statement nulls = db->statement(nullsText(), Context::Query);
+  bindParams(nulls.get(), params);
+  const bool anyNull = nulls.step();
+  db->recycle(nulls);
+  return anyNull;
+}
+
 bool RowSet::choosePageKey() {
   static const QRegularExpression term(QStringLiteral(
       R"(^((?:"(?:[^"]|"")*"|[A-Za-z_][A-Za-z0-9_]*)(?:\.(?:"(?:[^"]|"")*"|[A-Za-z_][A-Za-z0-9_]*))?)(?:\s+(ASC|DESC))?$)"),
@@ -1001,15 +1076,11 @@ bool RowSet::choosePageKey() {
       db->servedOrders[planKey] = served;
     }
     if (served) {
-      Statement nulls = db->statement(
-          QStringLiteral("SELECT 1 FROM ") + tr.from + QStringLiteral(" WHERE ") + key + QStringLiteral(" IS NULL") +
-              (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')')) +
-              QStringLiteral(" LIMIT 1"),
-          Context::Query);
-      bindParams(nulls.get(), params);
-      const bool anyNull = nulls.step();
+      // Whether the column holds Null is asked at the first read.
+      Statement nulls = db->statement(nullsText(), Context::Query);
       db->recycle(nulls);
-      if (!anyNull) return true;
+      nullsUnchecked = true;
+      return true;
     }
   } catch (const base::RuntimeError&) {
     // A name of the result rather than of the table: sorted as any order.
@@ -1022,6 +1093,9 @@ bool RowSet::choosePageKey() {
 
 void RowSet::load() {
   db->checkOpen();
+  const quint64 generation = db->generation();
+  unread = false;
+  nullsUnchecked = false;
   serial = g_serial.fetch_add(1);
   keys.clear();
   data.clear();
@@ -1036,17 +1110,31 @@ void RowSet::load() {
   invalidateCache();
   lastFetched = -2;
   blockSize = 8;
+  std::shared_ptr<SetTexts>& known = db->setTexts[tr.sql];
+  if (!known) {
+    if (db->setTexts.size() > 256) {
+      db->setTexts.clear();
+      texts = db->setTexts[tr.sql] = std::make_shared<SetTexts>();
+    } else {
+      known = std::make_shared<SetTexts>();
+      texts = known;
+    }
+  } else {
+    texts = known;
+  }
   if (keyed) {
     const int p = tr.parameters;
-    QStringList keyCols, keyTests;
-    for (size_t k = 0; k < keyTables.size(); ++k) {
-      keyCols << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid");
-      keyTests << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid IS ?") + QString::number(p + 1 + int(k));
-    }
-    const QString fetchSql = QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
-                             QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) +
-                             QStringLiteral(" LIMIT 1");
-    fetch = db->statement(fetchSql, Context::Query);
+    const auto keyTests = [&] {
+      QStringList tests;
+      for (size_t k = 0; k < keyTables.size(); ++k)
+        tests << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid IS ?") + QString::number(p + 1 + int(k));
+      return tests.join(QStringLiteral(" AND "));
+    };
+    fetch = db->statement(kept(texts->fetch, [&] {
+                            return QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
+                                   QStringLiteral(" WHERE ") + keyTests() + QStringLiteral(" LIMIT 1");
+                          }),
+                          Context::Query);
     bindParams(fetch.get(), params);
     if (columns.empty()) describe(fetch.get());
     // A join that shows the columns of its one keyed table alone (the
@@ -1061,7 +1149,7 @@ void RowSet::load() {
       try {
         Statement one = db->statement(
                       QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + narrow +
-                          QStringLiteral(" WHERE ") + keyTests.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1"),
+                          QStringLiteral(" WHERE ") + keyTests() + QStringLiteral(" LIMIT 1"),
                       Context::Query);
         if (one.columns() == int(columns.size())) {
           bindParams(one.get(), params);
@@ -1082,26 +1170,70 @@ void RowSet::load() {
     lazy = oneTable && (tr.orderBy.isEmpty() || choosePageKey());
     keysRising = pageKey.isEmpty();
     if (lazy) {
-      const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
       if (pageKey.isEmpty()) {
-        const QString cond = ref + QStringLiteral(" > ?%1").arg(p + 1) +
-                             (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')'));
-        restKeys = db->statement(
-                             QStringLiteral("SELECT vel_ids(") + ref + QStringLiteral(", ?%1) FROM ").arg(p + 2) + tr.from +
-                                 QStringLiteral(" WHERE ") + cond,
-                             Context::Query);
+        const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
+        restKeys = db->statement(kept(texts->restKeys, [&] {
+                                   return QStringLiteral("SELECT vel_ids(") + ref + QStringLiteral(", ?%1) FROM ").arg(p + 2) +
+                                          tr.from + QStringLiteral(" WHERE ") + ref + QStringLiteral(" > ?%1").arg(p + 1) +
+                                          (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')'));
+                                 }),
+                                 Context::Query);
         bindParams(restKeys.get(), params);
         pageStatement(kPageForward | kPageValues | kPageAfterFront | kPageBeforeTail);
       }
       complete = false;
       lastKey = kNullKey;
-      // The first page is read at open: short where an index serves the
-      // order (a MoveLast or a find from the end may follow).
+      // The first page is read when the cursor first needs it: short where
+      // an index serves the order (a MoveLast or a find from the end may
+      // follow).
       chunkSize = std::min<size_t>(pageKey.isEmpty() ? 8 : 2, maxChunk());
       count = 0;
       original = 0;
+      unread = true;
+      preparedFor = generation;
       return;
     }
+    prepareKeyQuery();
+    unread = true;
+    preparedFor = generation;
+    return;
+  }
+  // One table read whole without an order comes in stored order, as a
+  // keyed set of it walks, whatever index the program keeps on it (an
+  // index that holds every column asked for would give its own order).
+  Statement all;
+  if (storedOrderApplies() && !tr.distinct) {
+    try {
+      all = db->statement(
+                      QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
+                          (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
+                          QStringLiteral(" ORDER BY ") + sql::quoteName(tr.tables[0].ref) + QStringLiteral(".rowid") +
+                          (tr.limit.isEmpty() ? QString() : QStringLiteral(" LIMIT ") + tr.limit),
+                      Context::Query);
+    } catch (const base::RuntimeError&) {
+      // a view or a table without row ids: its own order
+    }
+  }
+  if (!all.get()) all = db->statement(tr.sql, Context::Query);
+  bindParams(all.get(), params);
+  if (columns.empty()) describe(all.get());
+  const int n = int(columns.size());
+  Row r(static_cast<size_t>(n));
+  while (all.step()) {
+    for (int i = 0; i < n; ++i) r[size_t(i)] = readColumn(all.get(), i, columns[size_t(i)].type, columns[size_t(i)].untyped);
+    if (data.size() == 0) inferTypes(r);
+    data.append(r);
+  }
+  count = data.size();
+  original = count;
+  deleted.assign(count, 0);
+  preparedFor = generation;
+}
+
+void RowSet::prepareKeyQuery() {
+  {
+    QStringList keyCols;
+    for (size_t k = 0; k < keyTables.size(); ++k) keyCols << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid");
     QString tail;
     if (!tr.where.isEmpty()) tail += QStringLiteral(" WHERE ") + tr.where;
     if (!tr.groupBy.isEmpty()) tail += QStringLiteral(" GROUP BY ") + tr.groupBy;
@@ -1145,59 +1277,62 @@ void RowSet::load() {
     bindParams(keyQuery.get(), params);
     count = 0;
     original = 0;
-    // Whether any row matches, without the order: the sort waits for the
-    // first need of the ids. A LIMIT or HAVING decides which rows match only
-    // with the whole query, and a join's first row costs the whole join
-    // (SQLite indexes the tables for it), so such a set runs it now.
-    const bool atOnce = !tr.limit.isEmpty() || !tr.having.isEmpty() || tr.tables.size() > 1;
-    bool any = true;
-    if (!atOnce) {
-      Statement probe = db->statement(
-                      QStringLiteral("SELECT 1 FROM ") + tr.from +
-                          (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
-                          QStringLiteral(" LIMIT 1"),
-                      Context::Query);
-      bindParams(probe.get(), params);
-      any = probe.step();
-      db->recycle(probe);
-    }
-    if (!any) {
-      db->recycle(keyQuery);
-    } else {
-      if (atOnce) runKeyQuery(false);
-      return;
-    }
-  } else {
-    // One table read whole without an order comes in stored order, as a
-    // keyed set of it walks, whatever index the program keeps on it (an
-    // index that holds every column asked for would give its own order).
-    Statement all;
-    if (storedOrderApplies() && !tr.distinct) {
-      try {
-        all = db->statement(
-                        QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
-                            (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
-                            QStringLiteral(" ORDER BY ") + sql::quoteName(tr.tables[0].ref) + QStringLiteral(".rowid") +
-                            (tr.limit.isEmpty() ? QString() : QStringLiteral(" LIMIT ") + tr.limit),
-                        Context::Query);
-      } catch (const base::RuntimeError&) {
-        // a view or a table without row ids: its own order
-      }
-    }
-    if (!all.get()) all = db->statement(tr.sql, Context::Query);
-    bindParams(all.get(), params);
-    if (columns.empty()) describe(all.get());
-    const int n = int(columns.size());
-    Row r(static_cast<size_t>(n));
-    while (all.step()) {
-      for (int i = 0; i < n; ++i) r[size_t(i)] = readColumn(all.get(), i, columns[size_t(i)].type, columns[size_t(i)].untyped);
-      if (data.size() == 0) inferTypes(r);
-      data.append(r);
-    }
-    count = data.size();
+    deleted.clear();
   }
-  original = count;
-  deleted.assign(count, 0);
+}
+
+void RowSet::firstRead() {
+  if (!unread) return;
+  ReadTransaction transaction(*db, true);
+  db->checkSchema();
+  if (db->generation() != preparedFor) {
+    // The schema moved since the open (another program's change): the
+    // statements and the columns are those of the new one.
+    columns.clear();
+    load();
+  }
+  if (lazy && nullsUnchecked) {
+    nullsUnchecked = false;
+    if (orderHoldsNull()) {
+      // The pages' boundaries would pass Nulls over: the ids are sorted.
+      for (auto& page : pages) db->recycle(*page.second);
+      pages.clear();
+      pageKey.clear();
+      pageDesc = false;
+      lazy = false;
+      complete = true;
+      keysRising = true;
+      prepareKeyQuery();
+    }
+  }
+  if (lazy) {
+    unread = false;
+    return;
+  }
+  // Whether any row matches, without the order: the sort waits for the
+  // first need of the ids. A LIMIT or HAVING decides which rows match only
+  // with the whole query, and a join's first row costs the whole join
+  // (SQLite indexes the tables for it), so such a set runs it now.
+  const bool atOnce = !tr.limit.isEmpty() || !tr.having.isEmpty() || tr.tables.size() > 1;
+  bool any = true;
+  if (!atOnce) {
+    Statement probe = db->statement(
+                    QStringLiteral("SELECT 1 FROM ") + tr.from +
+                        (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
+                        QStringLiteral(" LIMIT 1"),
+                    Context::Query);
+    bindParams(probe.get(), params);
+    any = probe.step();
+    db->recycle(probe);
+  }
+  if (!any) {
+    db->recycle(keyQuery);
+    original = count = 0;
+    deleted.clear();
+  } else if (atOnce) {
+    runKeyQuery(false);
+  }
+  unread = false;
 }
 
 void RowSet::runKeyQuery(bool afterProbe) {
@@ -1312,6 +1447,22 @@ Statement& RowSet::pageStatement(int flags, const QString* list, const QByteArra
       return *it->second;
     }
   }
+  // Through the index or in stored order, of all columns or of some.
+  QByteArray& text = texts->pages[{flags | (pageKey.isEmpty() ? 0 : 1 << 16), list ? *mask : QByteArray()}];
+  auto made = std::make_unique<Statement>(
+      db->statement(kept(text, [&] { return pageText(flags, list ? *list : tr.selectList, QString()); }), Context::Query));
+  bindParams(made->get(), params);
+  if (list) {
+    if (narrowPages.size() >= 16) {
+      for (auto& page : narrowPages) db->recycle(*page.second);
+      narrowPages.clear();
+    }
+    return *narrowPages.emplace(std::make_pair(flags, *mask), std::move(made)).first->second;
+  }
+  return *pages.emplace(flags, std::move(made)).first->second;
+}
+
+QString RowSet::pageText(int flags, const QString& values, const QString& extra) const {
   const int p = tr.parameters;
   const QString rowid = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
   const bool stored = pageKey.isEmpty();
@@ -1335,22 +1486,13 @@ Statement& RowSet::pageStatement(int flags, const QString* list, const QByteArra
   } else {
     const bool up = bool(flags & kPageForward) != pageDesc;
     const QString dir = up ? QString() : QStringLiteral(" DESC");
-    const QString& values = list ? *list : tr.selectList;
     text = QStringLiteral("SELECT ") + ((flags & kPageValues) && !values.isEmpty() ? values + QStringLiteral(", ") : QString()) + rowid +
-           (stored ? QString() : QStringLiteral(", ") + pageKey) + QStringLiteral(" FROM ") + tr.from + where +
+           (stored ? QString() : QStringLiteral(", ") + pageKey) + (extra.isEmpty() ? QString() : QStringLiteral(", ") + extra) +
+           QStringLiteral(" FROM ") + tr.from + where +
            QStringLiteral(" ORDER BY ") + (stored ? QString() : pageKey + dir + QStringLiteral(", ")) + rowid + dir +
            QStringLiteral(" LIMIT ?%1").arg(p + 5);
   }
-  auto made = std::make_unique<Statement>(db->statement(text, Context::Query));
-  bindParams(made->get(), params);
-  if (list) {
-    if (narrowPages.size() >= 16) {
-      for (auto& page : narrowPages) db->recycle(*page.second);
-      narrowPages.clear();
-    }
-    return *narrowPages.emplace(std::make_pair(flags, *mask), std::move(made)).first->second;
-  }
-  return *pages.emplace(flags, std::move(made)).first->second;
+  return text;
 }
 
 size_t RowSet::readPage(bool forward, qint64 most, bool values) {
@@ -1517,7 +1659,7 @@ void RowSet::clearTail() {
   tailDeleted.clear();
   addKeys.clear();
   addDeleted.clear();
-  tailChunk = 2;
+  tailChunk = 1;
   tailKey = kNullKey;
   frontValue = KeyValue();
   tailValue = KeyValue();
@@ -2018,7 +2160,11 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   sqlite3_stmt* st = f.st.get();
   if (st)
     for (int i = 0; i < f.findCount; ++i) bindValue(st, f.findFirst + i, findParams[i]);
-  if (from < 0 || (!validEntry(size_t(from)) && (complete || !forward))) return -1;
+  // A set read in pages through an index: the entries read are tested one
+  // by one, the rows between its sides walked by one statement.
+  const bool sides = f.kind == FindStatement::Kind::Probe && lazy && !pageKey.isEmpty();
+  if (from == kFromEnd && !sides) from = lastEntry();
+  if (from != kFromEnd && (from < 0 || (!validEntry(size_t(from)) && (complete || !forward)))) return -1;
   // One statement stepped holds its own read lock; probes need one around them.
   ReadTransaction transaction(*db, f.kind == FindStatement::Kind::Probe);
   struct Reset {
@@ -2036,26 +2182,65 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   }
 
   // Entry by entry; ids are read on as the walk needs them.
+  auto test = [&](qint64 e) {
+    if (isDeleted(size_t(e))) return false;
+    for (size_t k = 0; k < width(); ++k) {
+      const qint64 id = keyOf(size_t(e), k);
+      if (id == kNullKey) sqlite3_bind_null(st, f.bound + int(k));
+      else sqlite3_bind_int64(st, f.bound + int(k), id);
+    }
+    const bool hit = f.st.step() && sqlite3_column_int(st, 0) != 0;
+    f.st.reset();
+    return hit;
+  };
   auto probe = [&](qint64 e) -> qint64 {
-    const size_t w = width();
-    if (!validEntry(size_t(e))) {
+    if (e >= 0 && !validEntry(size_t(e))) {
       // Past the ids read so far (forward): the next ones.
       ensure(size_t(e));
       if (!validEntry(size_t(e))) e = tailMode() && size_t(e) >= count ? qint64(tailStart()) : -1;
     }
-    for (; e >= 0; e = forward ? nextEntry(e) : prevEntry(e)) {
-      if (isDeleted(size_t(e))) continue;
-      for (size_t k = 0; k < w; ++k) {
-        const qint64 id = keyOf(size_t(e), k);
-        if (id == kNullKey) sqlite3_bind_null(st, f.bound + int(k));
-        else sqlite3_bind_int64(st, f.bound + int(k), id);
-      }
-      const bool hit = f.st.step() && sqlite3_column_int(st, 0) != 0;
-      f.st.reset();
-      if (hit) return e;
-    }
+    for (; e >= 0; e = forward ? nextEntry(e) : prevEntry(e))
+      if (test(e)) return e;
     return qint64(-1);
   };
+  if (sides) {
+    bool asked = true;
+    qint64 e = from;
+    if (forward) {
+      for (; e >= 0 && e < qint64(count); ++e)
+        if (test(e)) return e;
+      if (e >= qint64(count) && (!tailMode() || e < qint64(tailStart()))) {
+        // Past the front: the rows up to the tail, then the tail.
+        if (!complete) {
+          const qint64 hit = walkGap(f, criteria, findParams, true, &asked);
+          if (hit >= 0) return hit;
+          if (!asked) return probe(e);
+        }
+        e = tailMode() ? qint64(tailStart()) : -1;
+      }
+      for (; e >= 0 && e < qint64(tailEnd()); ++e)
+        if (test(e)) return e;
+      return -1;
+    }
+    if (e == kFromEnd && complete) e = tailMode() ? qint64(tailEnd()) - 1 : qint64(count) - 1;
+    if (tailMode() && e >= qint64(tailStart())) {
+      for (; e >= qint64(tailStart()); --e)
+        if (test(e)) return e;
+      e = kFromEnd;
+    }
+    if (e == kFromEnd) {
+      // Before the tail (or from the end): the rows down to the front, then the front.
+      if (!complete) {
+        const qint64 hit = walkGap(f, criteria, findParams, false, &asked);
+        if (hit >= 0) return hit;
+        if (!asked) return probe(tailMode() ? prevEntry(qint64(tailStart())) : lastEntry());
+      }
+      e = qint64(count) - 1;
+    }
+    for (; e >= 0; --e)
+      if (test(e)) return e;
+    return -1;
+  }
   if (f.kind == FindStatement::Kind::Probe) return probe(from);
 
   // Scan: the table stepped in rowid order with the condition, each match
@@ -2139,6 +2324,103 @@ qint64 RowSet::findFrom(const QString& criteria, const Params& findParams, qint6
   return -1;
 }
 
+Statement* RowSet::gapStatement(FindStatement& f, const QString& criteria, int flags) {
+  if (f.gapCond == QLatin1String("-")) return nullptr;
+  const auto it = f.gaps.find(flags);
+  if (it != f.gaps.end()) {
+    it->second->reset();
+    return it->second.get();
+  }
+  // After the page's markers (its bounds and its LIMIT).
+  const int first = tr.parameters + 6;
+  try {
+    if (f.gapCond.isEmpty()) {
+      int n = 0;
+      f.gapCond = sql::translateCriteria(criteria, &n, first);
+      f.gapFirst = first;
+    }
+    if (texts->gaps.size() >= 64) texts->gaps.clear();
+    QByteArray& text = texts->gaps[{flags, criteria}];
+    auto made = std::make_unique<Statement>(
+        db->statement(kept(text, [&] { return pageText(flags, QString(), truth(f.gapCond)); }), Context::Find));
+    bindParams(made->get(), params);
+    return f.gaps.emplace(flags, std::move(made)).first->second.get();
+  } catch (const base::RuntimeError& e) {
+    if (e.number() != 3070) throw;
+    // The condition names result columns: the rows are read in pages and
+    // tested one by one.
+    f.gapCond = QStringLiteral("-");
+    return nullptr;
+  }
+}
+
+qint64 RowSet::walkGap(FindStatement& f, const QString& criteria, const Params& findParams, bool forward, bool* asked) {
+  const bool afterFront = lastKey != kNullKey;
+  const bool beforeTail = tailMode();
+  // The ids, the order's values and the condition's answer: the match's
+  // values are read by its id, the other rows' are not read at all.
+  const int flags = (forward ? kPageForward : 0) | (afterFront ? kPageAfterFront : 0) | (beforeTail ? kPageBeforeTail : 0);
+  Statement* gap = gapStatement(f, criteria, flags);
+  *asked = gap != nullptr;
+  if (!gap) return -1;
+  sqlite3_stmt* st = gap->get();
+  const int p = tr.parameters;
+  if (afterFront) {
+    frontValue.bind(st, p + 1);
+    sqlite3_bind_int64(st, p + 2, lastKey);
+  }
+  if (beforeTail) {
+    tailValue.bind(st, p + 3);
+    sqlite3_bind_int64(st, p + 4, tailKey);
+  }
+  sqlite3_bind_int64(st, p + 5, -1);
+  for (int i = 0; i < int(findParams.size()); ++i) bindValue(st, f.gapFirst + i, findParams[i]);
+  const int keyColumn = 0;
+  struct Reset {
+    Statement& s;
+    ~Reset() { s.reset(); }
+  } resetAfter{*gap};
+  // Every row passed joins its side, as a page would take it; the match's
+  // values become the row cache.
+  while (gap->step()) {
+    const qint64 key = sqlite3_column_int64(st, keyColumn);
+    size_t e;
+    if (forward) {
+      keys.push_back(key);
+      deleted.push_back(0);
+      lastKey = key;
+      frontValue.take(st, keyColumn + 1);
+      e = count++;
+      original = count;
+    } else {
+      tailKeys.push_back(key);
+      tailDeleted.push_back(0);
+      tailKey = key;
+      tailValue.take(st, keyColumn + 1);
+      e = tailStart();
+    }
+    if (sqlite3_column_int(st, keyColumn + 2) == 0) continue;
+    gap->reset();
+    const std::vector<uint8_t>* only = decodedColumns();
+    ++blocksFetched;
+    cacheRows.resize(1);
+    cacheGone.assign(1, fetchOne(e, cacheRows[0], only) ? 0 : 1);
+    cacheStart = e;
+    lastFetched = qint64(e);
+    cacheEpoch = writeEpoch();
+    cacheMs = base::coarseMilliseconds();
+    for (const ColumnInfo& c : columns) {
+      if (!c.typeKnown) {
+        inferTypes(cacheRows[0]);
+        break;
+      }
+    }
+    return qint64(e);
+  }
+  complete = true;  // the other side, or the set's end: the sides meet
+  return -1;
+}
+
 qint64 RowSet::entryOfId(qint64 id) const {
   if (count > 0 && id <= keys[count - 1]) {
     const auto it = std::lower_bound(keys.begin(), keys.begin() + qint64(count), id);
@@ -2180,9 +2462,51 @@ public:
     if (!set || !set->open) raiseDb(3420);
     set->db->checkOpen();
   }
+  // The set, its first read done and the cursor on its first row if the open
+  // left it there (see settle).
   RowSet& s() const {
     checkValid();
+    const_cast<RecordsetImpl*>(this)->settle(false);
     return *set;
+  }
+  // The same for a call that places the cursor itself whatever it stood on
+  // (MoveFirst, MoveLast, FindFirst, FindLast): the first row is not read
+  // for it.
+  RowSet& placing() {
+    checkValid();
+    settle(true);
+    return *set;
+  }
+
+  // The open reads nothing (a set read in pages): the set's first read and
+  // the cursor's first row wait for the first call that needs them, inside
+  // that call's own read (see Reading), so an open and its MoveLast or its
+  // FindFirst take the file's lock once, as one statement does.
+  bool startPending = true;
+  bool unsettled() const { return set && set->open && (startPending || set->unread); }
+  void settle(bool placed) {
+    if (!unsettled()) return;
+    ReadTransaction transaction(*set->db, true);
+    set->firstRead();
+    if (startPending && !placed) startAtFirst();
+  }
+  void restart() {
+    at = At::Before;
+    entry = 0;
+    startPending = true;
+  }
+  // Around a call that reads: while the set is unsettled, its first read and
+  // the call's own share one read transaction.
+  class Reading {
+  public:
+    explicit Reading(const RecordsetImpl& r) : transaction_(r.database(), r.unsettled()) {}
+
+  private:
+    ReadTransaction transaction_;
+  };
+  DatabaseImpl& database() const {
+    checkValid();
+    return *set->db;
   }
   const ColumnInfo& column(int i) const {
     RowSet& r = s();
@@ -2202,6 +2526,7 @@ public:
   void goTo(size_t e) {
     at = At::Row;
     entry = e;
+    startPending = false;
     reach(e);
   }
   // The live entry after e (e = -1: the first), before e, and the last.
@@ -2235,6 +2560,7 @@ public:
     if (set->isDeleted(entry)) raiseDb(3167);
   }
   void startAtFirst() {
+    startPending = false;
     if (set->keysPending()) {
       goTo(0);  // the probe saw a row; the ids are read when needed
       return;
@@ -2254,23 +2580,27 @@ public:
   }
 
   bool eof() const {
+    const Reading read(*this);
     s();
     return at == At::After || empty();
   }
   bool bof() const {
+    const Reading read(*this);
     s();
     return at == At::Before || empty();
   }
 
   void moveFirst() {
-    s();
+    const Reading read(*this);
+    placing();
     dropEdit();
     const qint64 e = liveAfter(-1);
     if (e < 0) raiseDb(3021);
     goTo(size_t(e));
   }
   void moveLast() {
-    s();
+    const Reading read(*this);
+    placing();
     dropEdit();
     const qint64 e = lastLive();
     if (e < 0) raiseDb(3021);
@@ -2278,6 +2608,7 @@ public:
     goTo(size_t(e));
   }
   void moveNext() {
+    const Reading read(*this);
     s();
     dropEdit();
     // From a deleted current row the move is still allowed.
@@ -2291,6 +2622,7 @@ public:
     }
   }
   void movePrevious() {
+    const Reading read(*this);
     s();
     dropEdit();
     if (at == At::Before || (empty() && at != At::Row)) raiseDb(3021);
@@ -2299,6 +2631,7 @@ public:
     else goTo(size_t(e));
   }
   void move(long n) {
+    const Reading read(*this);
     s();
     if (at != At::Row) raiseDb(3021);
     set->needKeys();
@@ -2334,6 +2667,7 @@ public:
   }
 
   long recordCount() const {
+    const Reading read(*this);
     RowSet& r = s();
     r.needKeys();
     if (r.type == dbOpenTable) r.ensureAll();
@@ -2349,6 +2683,7 @@ public:
     return long(live);
   }
   long absolutePosition() const {
+    const Reading read(*this);
     RowSet& r = s();
     if (r.type == dbOpenTable) raiseDb(3251);
     if (!hasCurrent()) return -1;
@@ -2357,6 +2692,7 @@ public:
     return long(front) + long(r.gapCount()) + long(r.tailLiveBefore(entry));
   }
   void setAbsolutePosition(long p) {
+    const Reading read(*this);
     RowSet& r = s();
     if (r.type == dbOpenTable) raiseDb(3251);
     r.ensureAll();
@@ -2390,18 +2726,26 @@ public:
   }
 
   void find(const QString& criteria, const Params& params, int how) {
-    RowSet& r = s();
+    const Reading read(*this);
+    // FindFirst and FindLast place the cursor whatever it stood on.
+    RowSet& r = how < 2 ? placing() : s();
     if (r.type == dbOpenTable) raiseDb(3251);
     dropEdit();
     r.needKeys();
     qint64 from;
     if (r.lazy && (r.tailMode() || (how == 1 && !r.complete))) {
       // Entries in order from either end, read as the walk needs them.
+      // Through an index, a find from the end whose end is not read yet
+      // walks back to its match in one statement (RowSet::walkGap).
+      const bool fromEnd = !r.pageKey.isEmpty() && !r.tailMode() && !r.complete;
       switch (how) {
         case 0: from = r.nextEntry(-1); break;
-        case 1: from = r.lastEntry(); break;
+        case 1: from = fromEnd ? RowSet::kFromEnd : r.lastEntry(); break;
         case 2: from = at == At::Before ? r.nextEntry(-1) : (at == At::After ? -1 : r.nextEntry(qint64(entry))); break;
-        default: from = at == At::After ? r.lastEntry() : (at == At::Before ? -1 : r.prevEntry(qint64(entry))); break;
+        default:
+          from = at == At::After ? (fromEnd ? RowSet::kFromEnd : r.lastEntry())
+                                 : (at == At::Before ? -1 : r.prevEntry(qint64(entry)));
+          break;
       }
     } else {
     if (how == 1) r.ensureAll();
@@ -2439,6 +2783,7 @@ public:
     return bookmarkOf(qint64(entry));
   }
   void setBookmark(const QByteArray& b) {
+    const Reading read(*this);
     RowSet& r = s();
     if (b.size() != 8) raiseDb(3159);
     quint32 ser, en;
@@ -2860,11 +3205,26 @@ void RecordsetImpl::remove() {
   r.afterOwnWrite(qint64(entry), epochBefore, true);
 }
 
-// Inside the read transaction of its open (see openRecordset).
+namespace {
+
+// A text that begins with the word SELECT is a statement, never the name of
+// a table (a reserved word): its words need not be read to know that.
+bool startsWithSelect(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && text[i].isSpace()) ++i;
+  if (text.size() - i < 7 || QStringView(text).mid(i, 6).compare(QLatin1String("select"), Qt::CaseInsensitive) != 0)
+    return false;
+  const QChar next = text[i + 6];
+  return !next.isLetterOrNumber() && next != QLatin1Char('_');
+}
+
+}  // namespace
+
+// A set read whole is read here; the first read of a keyed set waits for its
+// first call (see RowSet::firstRead) unless it reads at open (readsAtOpen).
 std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
                                    const Params& params) {
   db->checkOpen();
-  db->checkSchema();
   if (type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot) raiseDb(3001);
   auto set = std::make_shared<RowSet>();
   set->db = db;
@@ -2872,7 +3232,7 @@ std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, cons
   set->type = type;
   set->params = params;
   QString table;
-  const bool isTable = sql::isTableName(source, &table);
+  const bool isTable = !startsWithSelect(source) && sql::isTableName(source, &table);
   if (type == dbOpenTable && !isTable) raiseDb(3219);
   set->tr = sql::translate(isTable ? QStringLiteral("SELECT * FROM [%1]").arg(table) : source);
   const sql::Translation& tr = set->tr;
@@ -2892,7 +3252,23 @@ std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, cons
     }
   }
   if (!set->keyed) set->keyTables.clear();
-  set->load();
+  {
+    // A copy read whole reads the schema's version inside its own read.
+    ReadTransaction transaction(*db, !set->keyed);
+    if (!set->keyed || db->schemaMovedHere()) db->checkSchema();
+    try {
+      set->load();
+    } catch (const base::RuntimeError&) {
+      // A statement that fails on the schema the connection knew is tried
+      // again on the file's (another program may have added the table).
+      const quint64 before = db->generation();
+      db->checkSchema();
+      if (db->generation() == before) throw;
+      set->columns.clear();
+      set->load();
+    }
+    set->readsAtOpen = set->keyed && (!set->lazy || db->callsFunctions(tr.sql));
+  }
   set->updatable = set->keyed && !db->host.isEmpty();
   for (const auto& t : tr.tables) {
     if (t.name.isEmpty() || set->usedTables.contains(t.name, Qt::CaseInsensitive)) continue;
@@ -2906,11 +3282,9 @@ std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, cons
 Recordset openRecordset(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
                         const Params& params) {
   db->checkOpen();
-  // The open's statements (the schema's version, a probe, the first page)
-  // take the file's lock once.
-  ReadTransaction transaction(*db, true);
+  // The cursor stands on the first row once the first call looks (settle).
   auto impl = RecordsetImpl::make(openRowSet(db, source, type, params));
-  impl->startAtFirst();
+  if (impl->set->readsAtOpen) impl->settle(false);
   return RecordsetImpl::wrap(impl);
 }
 
@@ -2994,6 +3368,7 @@ Recordset Recordset::Clone() const {
   auto copy = detail::RecordsetImpl::make(r.set);
   copy->at = r.at;
   copy->entry = r.entry;
+  copy->startPending = r.startPending;
   return detail::RecordsetImpl::wrap(copy);
 }
 
@@ -3008,11 +3383,11 @@ void Recordset::Requery() {
   detail::RecordsetImpl& r = impl();
   r.dropEdit();
   const detail::RowSet& old = *r.set;
-  detail::ReadTransaction transaction(*old.db, true);
   r.set = detail::openRowSet(old.db, old.source, old.type, old.params);
   r.noMatch = false;
   r.lastModified = -1;
-  r.startAtFirst();
+  r.restart();
+  if (r.set->readsAtOpen) r.settle(false);
 }
 
 void Recordset::Close() {

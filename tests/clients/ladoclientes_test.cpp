@@ -5,6 +5,7 @@
 // pattern characters or quotes, and fields the client table lacks.
 #include "clients/ladoclientes.h"
 
+#include "foundation/abrirbase.h"
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/ventanaprincipal.h"
@@ -118,6 +119,27 @@ protected:
     return pasos;
   }
   QString cliente() { return actual("Empresa") + "/" + actual("Delegacion"); }
+  // Ana, a manager who sees only her own clients at level "3", is the
+  // current manager; every third of the companies is hers (answered).
+  QStringList soloSuyas(const QStringList& empresas) {
+    tabla("SecSeg", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"SGD00", db::dbText}});
+    QStringList suyas;
+    app().BaseDatos.BeginTrans();
+    for (int i = 0; i < empresas.size(); ++i) {
+      const bool suya = i % 3 == 1;
+      if (suya) suyas << empresas[i];
+      ejecutar("INSERT INTO SecSeg (Empresa, Delegacion, SGD00) VALUES (?, 'CENTRAL', ?)",
+               {empresas[i], suya ? QString("Ana") : QString("Luis")});
+    }
+    app().BaseDatos.CommitTrans();
+    for (int s = 0; s < foundation::kSectorSlots; ++s) app().Perfil.DefSectores(s) = "255";
+    app().Perfil.DefSectores(0) = "Sector 0,0,1,1";
+    app().Perfil.NumSectores = 1;
+    app().CabeceraSeguridad.Nombre = QString("3");
+    app().GestorActual.SoloPropios = 1;
+    app().GestorActual.Nombre = QString("Ana");
+    return suyas;
+  }
   // The value shown on the card for a caption.
   QString ficha(const QString& rotulo) {
     for (int r = 1; r <= v.G1.Rows(); ++r)
@@ -544,28 +566,174 @@ TEST_F(SeleccionCliente, TheExtendedListReadsOnToTheEntryTyped) {
 
 // A manager who sees only his own clients lists those alone, in every step.
 TEST_F(SeleccionCliente, ARestrictedManagersListHoldsOnlyHisClients) {
-  const QStringList empresas = lote(400);
-  tabla("SecSeg", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"SGD00", db::dbText}});
-  QStringList suyas;
-  for (int i = 0; i < empresas.size(); ++i) {
-    const bool suya = i % 3 == 1;
-    if (suya) suyas << empresas[i];
-    ejecutar("INSERT INTO SecSeg (Empresa, Delegacion, SGD00) VALUES (?, 'CENTRAL', ?)",
-             {empresas[i], suya ? QString("Ana") : QString("Luis")});
-  }
-  for (int s = 0; s < foundation::kSectorSlots; ++s) app().Perfil.DefSectores(s) = "255";
-  app().Perfil.DefSectores(0) = "Sector 0,0,1,1";
-  app().Perfil.NumSectores = 1;
-  app().CabeceraSeguridad.Nombre = QString("3");
-  app().GestorActual.SoloPropios = 1;
-  app().GestorActual.Nombre = QString("Ana");
-
+  const QStringList suyas = soloSuyas(lote(400));
   buscar("lote");
   EXPECT_EQ(lista(v.C_), suyas.mid(0, clients::kPrimerasEntradas));
   EXPECT_EQ(cliente(), "Lote 0001/CENTRAL");
   hastaElFinal(v.C_);
   EXPECT_EQ(lista(v.C_), suyas);
   EXPECT_EQ(lista(v.LEmpresa_), suyas);
+}
+
+// The start-up's extended list (AbrirBase in the extended list mode): read as
+// far as it shows, as the company search's list is.
+class ListaAmpliada : public SeleccionCliente {
+protected:
+  void SetUp() override {
+    SeleccionCliente::SetUp();
+    app().VPrincipal = &v;
+    app().Perfil.VersionPerfil = 10;
+    app().Preferencias.Mostrar(0) = 1;
+  }
+  // The search field of the company box: its descriptor's item 10.
+  void porCampo(const QString& columna) { v.C_.setTag(foundation::CambiarDato(v.C_.Tag(), 10, columna)); }
+  // The list opened below the company box and scrolled to its end until it
+  // grows no more.
+  void verEntera() {
+    ASSERT_TRUE(driver.focus(v.C4));
+    ASSERT_TRUE(driver.focus(v.C_));
+    for (int antes = -1; v.VerMucho_.ListCount() != antes;) {
+      antes = v.VerMucho_.ListCount();
+      ASSERT_TRUE(driver.scrollToEnd(v.VerMucho_));
+    }
+  }
+  // Every client's value of the field in the order the list has, with
+  // their companies.
+  std::pair<QStringList, QStringList> todas(const QString& columna) {
+    QStringList valores, empresas;
+    const QString lista = columna == "Empresa" ? QString("Empresa") : QString("[%1], Empresa").arg(columna);
+    db::Recordset rs = app().BaseDatos.OpenRecordset(
+        QString("SELECT %1 FROM Clientes WHERE [%2] Like '*' ORDER BY [%2]").arg(lista, columna), db::dbOpenSnapshot);
+    for (; !rs.EOF(); rs.MoveNext()) {
+      valores << rs[columna].Value().text();
+      empresas << rs["Empresa"].Value().text();
+    }
+    return {valores, empresas};
+  }
+};
+
+// By company: the first entries at once, each company once; the others as
+// the list is scrolled; C and the client shown are not touched; a pick far
+// down loads that company, and typing selects an entry past those read.
+TEST_F(ListaAmpliada, TheStartUpListShowsItsFirstEntriesAndReadsOnAsItIsReached) {
+  QStringList empresas = lote(700);
+  empresas = QStringList{"A*", "AB", "Acero", "Acme", "Beta"} + empresas + QStringList{"O'Brien"};
+  v.C_.setText("Beta");
+  foundation::AbrirBase(true);
+  EXPECT_EQ(lista(v.VerMucho_), empresas.mid(0, clients::kPrimerasEntradas));
+  EXPECT_EQ(lista(v.LEmpresa_), lista(v.VerMucho_));
+  EXPECT_EQ(v.C_.ListCount(), 0);
+  EXPECT_EQ(v.C_.Text(), "Beta");
+  EXPECT_EQ(cliente(), "Beta/CENTRAL");
+
+  // Typed: the entry is read on to, without loading it.
+  v.C_.setText(QString());
+  ASSERT_TRUE(driver.focus(v.C4));
+  ASSERT_TRUE(driver.type(v.C_, "lote 042"));
+  EXPECT_EQ(v.VerMucho_.Text(), "Lote 0420");
+  const int leidas = v.VerMucho_.ListCount();
+  EXPECT_LT(leidas, empresas.size());
+  EXPECT_EQ(cliente(), "Beta/CENTRAL");
+
+  verEntera();
+  EXPECT_EQ(lista(v.VerMucho_), empresas);
+  EXPECT_EQ(lista(v.LEmpresa_), empresas);
+  ASSERT_TRUE(driver.pick(v.VerMucho_, 656));
+  EXPECT_EQ(v.C_.Text(), "Lote 0651");
+  EXPECT_EQ(cliente(), "Lote 0651/CENTRAL");
+  EXPECT_EQ(lista(v.C2), QStringList({"CENTRAL", "Norte"}));
+  ASSERT_TRUE(driver.focus(v.C4));
+  EXPECT_TRUE(driver.prompts().isEmpty());
+
+  // A start-up list not read to its end leaves the table free.
+  foundation::AbrirBase(true);
+  ASSERT_EQ(v.VerMucho_.ListCount(), clients::kPrimerasEntradas);
+  app().RsClientes.Close();
+  db::TableDef def = app().BaseDatos.TableDefs()["Clientes"];
+  EXPECT_EQ(pruebas::errorDe([&] { def.Fields().Append(def.CreateField("Fax", db::dbText)); }), 0);
+}
+
+// By another field each row is one entry, its company beside it, in every
+// step; at level "3" without restriction a client without a value lists as
+// an empty entry, at level "0" the bare wildcard leaves it out.
+TEST_F(ListaAmpliada, ByAnotherFieldEachRowIsAnEntryWithItsCompany) {
+  lote(300);
+  ejecutar("INSERT INTO Clientes (Empresa, Delegacion) VALUES ('Sin CP', 'CENTRAL')");
+  porCampo("CP");
+  for (const char* nivel : {"0", "3"}) {
+    app().CabeceraSeguridad.Nombre = QString(nivel);
+    foundation::AbrirBase(true);
+    ASSERT_EQ(v.VerMucho_.ListCount(), clients::kPrimerasEntradas) << nivel;
+    verEntera();
+    auto [valores, empresas] = todas("CP");
+    if (QString(nivel) == "3") {
+      valores.prepend("");
+      empresas.prepend("Sin CP");
+    }
+    EXPECT_EQ(valores.count("L0"), 2);  // the two branches of Lote 0000
+    EXPECT_EQ(lista(v.VerMucho_), valores) << nivel;
+    EXPECT_EQ(lista(v.LEmpresa_), empresas) << nivel;
+    ASSERT_TRUE(driver.focus(v.C4));
+  }
+}
+
+// A manager who sees only his own clients lists those alone, in every step.
+TEST_F(ListaAmpliada, ARestrictedManagersStartUpListHoldsOnlyHisClients) {
+  const QStringList suyas = soloSuyas(lote(400));
+  foundation::AbrirBase(true);
+  EXPECT_EQ(lista(v.VerMucho_), suyas.mid(0, clients::kPrimerasEntradas));
+  verEntera();
+  EXPECT_EQ(lista(v.VerMucho_), suyas);
+  EXPECT_EQ(lista(v.LEmpresa_), suyas);
+  ASSERT_TRUE(driver.focus(v.C4));
+}
+
+// A list filled anew (the start-up again, a company search) is not continued
+// with the entries of the fill before it.
+TEST_F(ListaAmpliada, AStartUpListFilledAnewIsNotContinued) {
+  QStringList empresas = lote(300);
+  empresas = QStringList{"A*", "AB", "Acero", "Acme", "Beta"} + empresas + QStringList{"O'Brien"};
+  foundation::AbrirBase(true);
+  foundation::AbrirBase(true);
+  verEntera();
+  EXPECT_EQ(lista(v.VerMucho_), empresas);
+  ASSERT_TRUE(driver.focus(v.C4));
+
+  foundation::AbrirBase(true);
+  buscar("ac");
+  EXPECT_EQ(lista(v.VerMucho_), QStringList({"Acero", "Acme"}));
+  verEntera();
+  EXPECT_EQ(lista(v.VerMucho_), QStringList({"Acero", "Acme"}));
+  EXPECT_EQ(lista(v.LEmpresa_), QStringList({"Acero", "Acme"}));
+  ASSERT_TRUE(driver.focus(v.C4));
+}
+
+// Companies the collation takes as equal (case aside) where a step ends:
+// the next step goes on after the last one read, each listed once, in the
+// order of the whole list.
+TEST_F(ListaAmpliada, CompaniesEqualButForCaseAcrossAStepAreEachListedOnce) {
+  lote(600);
+  // Entries 99 and 499 of the list are Lote 0094 and Lote 0494.
+  app().BaseDatos.BeginTrans();
+  for (const char* e : {"LOTE 0094", "lote 0094", "LoTe 0094", "LOTE 0494", "lote 0494"})
+    ejecutar("INSERT INTO Clientes (Empresa, Delegacion) VALUES (?, 'CENTRAL')", {QString(e)});
+  app().BaseDatos.CommitTrans();
+  QStringList esperadas = todas("Empresa").first;
+  esperadas.removeDuplicates();  // a company's branches make one entry
+  foundation::AbrirBase(true);
+  verEntera();
+  EXPECT_EQ(lista(v.VerMucho_), esperadas);
+  EXPECT_EQ(lista(v.LEmpresa_), esperadas);
+  ASSERT_TRUE(driver.focus(v.C4));
+}
+
+// A search field the client table lacks: the database error at start-up,
+// as before (the notice, then the end).
+TEST_F(ListaAmpliada, ASearchFieldTheTableLacksIsTheDatabaseError) {
+  porCampo("NoExiste");
+  driver.onModal("AvisoErrorBase", [](ui::Form& f) { f.Unload(); });
+  EXPECT_TRUE(driver.run([] { foundation::AbrirBase(true); }));
+  EXPECT_EQ(driver.modalCount("AvisoErrorBase"), 1);
 }
 
 }  // namespace

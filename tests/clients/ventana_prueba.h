@@ -41,6 +41,7 @@ public:
   ui::ListBox& VerMucho() override { return VerMucho_; }
   ui::ListBox& LEmpresa() override { return LEmpresa_; }
   void AcTree(quint8 sector) override { llamadas << QStringLiteral("AcTree %1").arg(sector); }
+  void RellenarListaAmpliada() override { lado.RellenarListaAmpliada(); }
 
   ui::Timer OutlookCheck_{this, "OutlookCheck"};
   ui::ComboBox C_{this, "C"};

@@ -6,6 +6,9 @@
 #include "platform/ui/clipboard.h"
 #include "tests/clientwindow/cliente_prueba.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace {
 
 using clientwindow::InfoCliente;
@@ -55,6 +58,39 @@ TEST_F(InfoClientePrueba, ShowsTheGeneralDataAndTheTabsNewestRecord) {
   EXPECT_EQ(card.G.CellForeColor(7, 2), ui::RGB(0, 0, 255));
   EXPECT_TRUE(card.G.CellFont(4, 1).Bold);
   EXPECT_TRUE(card.G.Redraw());
+}
+
+// Each document opened in another program shows the card: one card at a
+// time, the earlier one gone; a card that is closed is deleted, and the next
+// document shows a new one filled as before.
+TEST_F(InfoClientePrueba, OneCardAtATimeDeletedWhenClosed) {
+  const auto fichas = [] {
+    int n = 0;
+    for (ui::Form* f : ui::Forms()) n += f->Name() == "InfoCliente";
+    return n;
+  };
+  ui::Form* primera = clientwindow::MostrarInfoCliente();
+  const QPointer<QWidget> vista = primera->widget();
+  EXPECT_TRUE(primera->Visible());
+  ui::Form* segunda = clientwindow::MostrarInfoCliente();
+  EXPECT_EQ(fichas(), 1);
+  EXPECT_TRUE(vista.isNull()) << "the earlier card is deleted";
+  ASSERT_TRUE(segunda->Visible());
+  auto* card = dynamic_cast<InfoCliente*>(segunda);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(fila(*card, 5), (QStringList{"Concepto", "Visita"}));
+
+  const QPointer<QWidget> cerrada = segunda->widget();
+  driver.close(*segunda);
+  EXPECT_EQ(fichas(), 0);
+  ui::doEvents();
+  EXPECT_TRUE(cerrada.isNull()) << "a closed card is deleted";
+
+  ui::Form* tercera = clientwindow::MostrarInfoCliente();
+  EXPECT_EQ(fichas(), 1);
+  EXPECT_TRUE(tercera->Visible());
+  tercera->Unload();
+  ui::doEvents();
 }
 
 TEST_F(InfoClientePrueba, CopiesValuesEachFollowedByACarriageReturnAlone) {

@@ -12,7 +12,10 @@
 #include "platform/files/records.h"
 #include "platform/ui/dialogs.h"
 
+#include <QCoreApplication>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -385,12 +388,14 @@ TEST_F(ClientePrueba, FirstOpeningUsesTheDefaultLayoutAndKeepsSizeAndSplittersIn
     VCliente& v = abrir();
     // Geometry is kept in whole pixels: within one pixel (15 twips).
     EXPECT_EQ(v.XPos.Y1(), 4400);
-    EXPECT_EQ(v.YPos.X1(), 3250);
+    // The vertical splitter at 3250, or further right where the tree needs it.
+    const int x = v.YPos.X1();
+    EXPECT_GE(x, 3250);
     EXPECT_EQ(v.G1.Left(), 60);
     EXPECT_NEAR(v.G1.Top() + v.G1.Height(), 4400 - 70, 15);
     EXPECT_NEAR(v.T1.Top(), 4400 + 76, 15);
-    EXPECT_NEAR(v.T1.Left() + v.T1.Width(), 3250 - 70, 15);
-    EXPECT_NEAR(v.PicInfo.Left(), 3250 + 96, 15);
+    EXPECT_NEAR(v.T1.Left() + v.T1.Width(), x - 70, 15);
+    EXPECT_NEAR(v.PicInfo.Left(), x + 96, 15);
     EXPECT_NEAR(v.Info.Left() + v.Info.Width(), v.G1.Left() + v.G1.Width(), 15);
     EXPECT_NEAR(v.G2.Top(), v.Info.Top() + 435, 15);
     // A drag of the horizontal splitter, released: both splitters and the size are kept.
@@ -401,7 +406,7 @@ TEST_F(ClientePrueba, FirstOpeningUsesTheDefaultLayoutAndKeepsSizeAndSplittersIn
   foundation::PosVentana leido;
   files::readRecordFile("C:\\prog\\VelPos.ini", leido);
   EXPECT_NEAR(leido.SeparadorCliente2, 5000, 15);
-  EXPECT_EQ(leido.SeparadorCliente1, 3250);
+  EXPECT_GE(leido.SeparadorCliente1, 3250);
   EXPECT_EQ(leido.MedidasCliente(0), 12000);
   estado->PosVentana = leido;
   VCliente& otra = abrir();
@@ -410,6 +415,62 @@ TEST_F(ClientePrueba, FirstOpeningUsesTheDefaultLayoutAndKeepsSizeAndSplittersIn
   otra.Move(otra.Left(), otra.Top(), 4000, 5000);
   EXPECT_NEAR(otra.Width(), 5000, 15);
   EXPECT_NEAR(otra.Height(), 6000, 15);
+}
+
+// Whether every entry of the tree, expanded, shows its whole text: the room
+// its row leaves it inside the visible width is at least what the tree's own
+// item layout asks for it (picture, text, margins), below which the text is
+// cut short.
+::testing::AssertionResult entradasEnteras(const VCliente& v) {
+  QTreeWidget* t = v.T1.treeWidget();
+  t->expandAll();
+  QCoreApplication::processEvents();  // the scroll bars follow the expanded tree
+  const int visible = t->viewport()->width();
+  std::function<::testing::AssertionResult(const QModelIndex&)> bajo = [&](const QModelIndex& padre) {
+    for (int fila = 0; fila < t->model()->rowCount(padre); ++fila) {
+      const QModelIndex i = t->model()->index(fila, 0, padre);
+      const int fin = t->visualRect(i).left() + t->sizeHintForIndex(i).width();
+      if (fin > visible)
+        return ::testing::AssertionFailure() << i.data().toString().toStdString() << " ends at " << fin << " of "
+                                             << visible;
+      if (::testing::AssertionResult r = bajo(i); !r) return r;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  return bajo(QModelIndex());
+}
+
+// At the default size the tree is wide enough for its longest entry (the
+// standard profile's "Correos Genéricos del cliente" among them), also when
+// a release elsewhere stored the default splitter; a splitter the user moved
+// stays where he left it, and the splitter still moves.
+TEST_F(ClientePrueba, EveryTreeEntryShowsWholeAtTheDefaultSize) {
+  struct Caso {
+    const char* nombre;
+    qint16 guardado;  // stored vertical splitter, 0 nothing stored
+    bool enteras;
+  };
+  const Caso casos[] = {{"sin guardar", 0, true}, {"por defecto guardado", 3250, true}, {"elegido", 3100, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    estado->PosVentana.SeparadorCliente1 = c.guardado;
+    estado->PosVentana.SeparadorCliente2 = c.guardado ? 4400 : 0;
+    VCliente& v = abrir();
+    ASSERT_TRUE(v.T1.contains("P3"));
+    EXPECT_EQ(v.T1.Nodes("P3").Text(), QString::fromUtf8("Correos Genéricos del cliente"));
+    if (c.enteras) {
+      EXPECT_TRUE(entradasEnteras(v));
+      EXPECT_LE(v.YPos.X1(), v.Width() / 2);
+      EXPECT_LE(v.InfoSegmento.Left() + v.InfoSegmento.Width(), v.G2.Left() + v.G2.Width() + 15);
+    } else {
+      EXPECT_EQ(v.YPos.X1(), c.guardado);
+    }
+    const int x = v.YPos.X1();
+    ASSERT_TRUE(driver.drag(v, x, 6000, x + 600, 6000, 12));
+    EXPECT_NEAR(v.YPos.X1(), x + 600, 15);
+    EXPECT_NEAR(v.T1.Left() + v.T1.Width(), x + 600 - 70, 15);
+    v.Unload();
+  }
 }
 
 TEST_F(ClientePrueba, OpensInEditModeOnlyForAManagerWhoMayEditTheClient) {

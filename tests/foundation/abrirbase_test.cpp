@@ -4,6 +4,7 @@
 #include "tests/foundation/basedatos_prueba.h"
 #include "tests/foundation/vprincipal_prueba.h"
 
+#include "platform/base/errors.h"
 #include "platform/files/fileops.h"
 
 using namespace foundation;
@@ -13,6 +14,19 @@ namespace {
 
 // A field descriptor whose item 10 (the database field) is campo.
 QString descriptorBusqueda(const QString& campo) { return campo + QStringLiteral(",1,0,x,x,x,x,0,1,Titulo"); }
+
+// The main window's client side reads the extended list itself (its tests
+// are the client side's): here the window only counts the fills it is asked
+// for, or fails as a database that cannot be read does.
+class VentanaConLista : public pruebas::VPrincipalPrueba {
+public:
+  void RellenarListaAmpliada() override {
+    ++rellenos;
+    if (fallo) base::raise(fallo, QStringLiteral("no se puede leer"));
+  }
+  int rellenos = 0;
+  int fallo = 0;
+};
 
 class AbrirBaseTest : public BaseDatosPrueba {
 protected:
@@ -47,7 +61,7 @@ protected:
     return out;
   }
 
-  pruebas::VPrincipalPrueba ventana;
+  VentanaConLista ventana;
 };
 
 TEST_F(AbrirBaseTest, ANewDatabaseHasExactlyItsTwoTablesAndTheCatalogueRow) {
@@ -104,8 +118,8 @@ TEST_F(AbrirBaseTest, AnOlderProfileOpensEveryClientByCompanyWhateverTheFlag) {
     estado->Preferencias.Mostrar(0) = 1;
     AbrirBase(rellenar);
     EXPECT_EQ(valores(estado->RsClientes, "Empresa"), (QStringList{"Alfa", "Beta", "Zeta"})) << rellenar;
-    EXPECT_EQ(ventana.VerMucho().ListCount(), 0);
   }
+  EXPECT_EQ(ventana.rellenos, 0);
 }
 
 TEST_F(AbrirBaseTest, WithoutFillingNothingChangesOnACurrentProfile) {
@@ -120,31 +134,23 @@ TEST_F(AbrirBaseTest, WithoutFillingNothingChangesOnACurrentProfile) {
   EXPECT_EQ(lista(ventana.LEmpresa()), QStringList{"e"});
 }
 
-TEST_F(AbrirBaseTest, ExtendedListByCompanyListsEachCompanyOnce) {
-  conClientes({{"B", "X", "m"}, {"A", "Y", "m"}, {"A", "X", "m"}});
+// With the extended list the window fills its lists, once per call that
+// fills them; RsClientes stays as it was. A fill that cannot read the
+// database is the database error: the notice, then the end.
+TEST_F(AbrirBaseTest, TheExtendedListIsFilledByTheWindowAndItsFailureEnds) {
+  conClientes({{"B", "X", "m"}, {"A", "Y", "m"}});
   listaAmpliada("Empresa");
   estado->RsClientes = estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = 'B'");
-  ventana.VerMucho().AddItem("viejo");
   AbrirBase(true);
-  EXPECT_EQ(lista(ventana.VerMucho()), (QStringList{"A", "B"}));
-  EXPECT_EQ(lista(ventana.LEmpresa()), (QStringList{"A", "B"}));
-  EXPECT_EQ(valores(estado->RsClientes, "Empresa"), QStringList{"B"});  // not touched
-}
-
-TEST_F(AbrirBaseTest, ExtendedListByAnotherFieldListsEveryRowWithItsCompany) {
-  conClientes({{"A", "X", "Madrid"}, {"A", "Y", "Madrid"}, {"B", "X", "Bilbao"}, {"C", "X", nullptr}});
-  listaAmpliada("Localidad");
-  // Level "0": the bare wildcard still filters, so the client without a value is not listed.
+  AbrirBase(false);
   AbrirBase(true);
-  EXPECT_EQ(lista(ventana.VerMucho()), (QStringList{"Bilbao", "Madrid", "Madrid"}));
-  EXPECT_EQ(lista(ventana.LEmpresa()), (QStringList{"B", "A", "A"}));
-
-  // Level "3" without restriction: every client, the one without a value as an empty entry.
-  estado->CabeceraSeguridad.Nombre = QStringLiteral("3");
-  AbrirBase(true);
-  EXPECT_EQ(lista(ventana.VerMucho()), (QStringList{"", "Bilbao", "Madrid", "Madrid"}));
-  EXPECT_EQ(lista(ventana.LEmpresa()), (QStringList{"C", "B", "A", "A"}));
+  EXPECT_EQ(ventana.rellenos, 2);
+  EXPECT_EQ(valores(estado->RsClientes, "Empresa"), QStringList{"B"});
   EXPECT_FALSE(driver.ended());
+
+  ventana.fallo = 3061;
+  EXPECT_TRUE(driver.run([] { AbrirBase(true); }));
+  EXPECT_EQ(driver.modalCount("AvisoErrorBase"), 1);
 }
 
 TEST_F(AbrirBaseTest, WithoutTheExtendedListRsClientesHoldsAtMostOneClient) {
@@ -154,7 +160,7 @@ TEST_F(AbrirBaseTest, WithoutTheExtendedListRsClientesHoldsAtMostOneClient) {
   ASSERT_FALSE(estado->RsClientes.EOF());
   estado->RsClientes.MoveLast();
   EXPECT_EQ(estado->RsClientes.RecordCount(), 1);
-  EXPECT_EQ(ventana.VerMucho().ListCount(), 0);
+  EXPECT_EQ(ventana.rellenos, 0);
 }
 
 TEST_F(AbrirBaseTest, AFileThatIsNotOurDatabaseShowsTheNoticeAndEnds) {

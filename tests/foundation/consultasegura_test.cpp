@@ -190,6 +190,9 @@ TEST_F(Consulta, AListGoesOnFromACompany) {
         "Sin Fila|Oeste"}},
       {"level 3 whole list", "3", 0, "Luis", "*", "O'Brien", {"O'Brien [x]*|Sur", "O'Brien xyz|Sur", "Sin Fila|Oeste"}},
       {"level 3 prefix", "3", 0, "Luis", "o", "O'Brien x", {"O'Brien xyz|Sur"}},
+      {"a prefix from a company before it", "0", 0, "", "o", "beta", {"O'Brien [x]*|Sur", "O'Brien xyz|Sur"}},
+      {"a prefix from a company after it", "0", 0, "", "b", "delta", {}},
+      {"own clients of a prefix", "3", 1, "Ana", "o", "O'Brien x", {"O'Brien xyz|Sur"}},
       {"own clients", "3", 1, "Ana", "*", "Beta", {"Beta|Central", "O'Brien [x]*|Sur", "O'Brien xyz|Sur"}},
       {"a quote stays text", "0", 0, "", "*", "x' or 'a'='a", {}},
   };

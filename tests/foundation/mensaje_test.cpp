@@ -8,14 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QTextLayout>
 
 #include "foundation/appstate.h"
 #include "foundation/avisoerrorbase.h"
+#include "foundation/rutas.h"
 #include "platform/base/errors.h"
 #include "platform/db/database.h"
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/gtest_driver.h"
+#include "platform/ui/screenshot.h"
 #include "tests/foundation/vprincipal_prueba.h"
 #include "tests/support/testdir.h"
 
@@ -261,6 +266,86 @@ TEST_F(AvisoErrorBaseTest, LeavingOrClosingUnloadsTheMainWindowAndEnds) {
   EXPECT_TRUE(dir.exists("prog/Velnaris.ini"));
   EXPECT_TRUE(dir.exists("prog/Personal.ini"));
 }
+
+// The lines a plain label shows its text in, wrapped at its width, in the
+// window's pixels.
+std::vector<QRect> lineasDe(const ui::Label& l) {
+  auto* q = qobject_cast<QLabel*>(l.widget());
+  const QPoint origen = q->mapTo(q->window(), QPoint(0, 0));
+  QTextLayout capa(q->text(), q->font());
+  QTextOption opcion;
+  opcion.setWrapMode(QTextOption::WordWrap);
+  capa.setTextOption(opcion);
+  std::vector<QRect> lineas;
+  capa.beginLayout();
+  qreal y = 0;
+  for (QTextLine linea = capa.createLine(); linea.isValid(); linea = capa.createLine()) {
+    linea.setLineWidth(q->width());
+    linea.setPosition(QPointF(0, y));
+    lineas.push_back(QRectF(origen + QPointF(0, y), QSizeF(linea.naturalTextWidth(), linea.height())).toAlignedRect());
+    y += linea.height();
+  }
+  capa.endLayout();
+  return lineas;
+}
+
+// Every row of the notice shows whole, also with long folders (a share deep
+// in a tree, 120 characters and more): each label's text, wrapped at its
+// width, fits inside the label; no line of text and no button covers another;
+// the buttons stay inside the window.
+struct Carpetas {
+  const char* nombre;
+  QString programa, base;
+};
+
+class AvisoErrorBaseCarpetas : public AvisoErrorBaseTest, public ::testing::WithParamInterface<Carpetas> {};
+
+TEST_P(AvisoErrorBaseCarpetas, EveryRowShowsWhole) {
+  estado->RutaPrograma = GetParam().programa;
+  estado->RutaBase = GetParam().base;
+  mensaje23([&](AvisoErrorBase& w) {
+    struct Caja {
+      QString nombre;
+      QRect r;
+    };
+    std::vector<Caja> cajas;
+    for (ui::Label* l : {&w.LInfo, &w.Label2, &w.L1, &w.L2, &w.L3, &w.L5, &w.L4, &w.Label1}) {
+      SCOPED_TRACE(l->Name().toStdString());
+      auto* q = qobject_cast<QLabel*>(l->widget());
+      ASSERT_NE(q, nullptr);
+      EXPECT_LE(q->heightForWidth(q->width()), q->height());
+      for (const QRect& r : lineasDe(*l)) {
+        EXPECT_LE(r.width(), q->width());
+        cajas.push_back({l->Name(), r});
+      }
+    }
+    const QRect ventana(QPoint(0, 0), w.LInfo.widget()->window()->size());
+    for (ui::CommandButton* b : {&w.CancelButton, &w.OKButton, &w.BBorrarpref}) {
+      const QRect r(b->widget()->mapTo(b->widget()->window(), QPoint(0, 0)), b->widget()->size());
+      EXPECT_TRUE(ventana.contains(r)) << b->Name().toStdString();
+      cajas.push_back({b->Name(), r});
+    }
+    for (size_t i = 0; i < cajas.size(); ++i)
+      for (size_t j = i + 1; j < cajas.size(); ++j)
+        EXPECT_FALSE(cajas[i].r.intersects(cajas[j].r))
+            << cajas[i].nombre.toStdString() << " / " << cajas[j].nombre.toStdString();
+    // VELNARIS_SCREENSHOT_DIR: the notice, to look at.
+    const QString carpeta = qEnvironmentVariable("VELNARIS_SCREENSHOT_DIR");
+    if (!carpeta.isEmpty())
+      ui::saveScreenshot(w, QDir(carpeta).filePath(QString("aviso-base-%1.png").arg(GetParam().nombre)));
+    driver.click(w.CancelButton);
+  });
+}
+
+const QString kLarga = "C:\\carpeta-compartida-de-la-empresa\\delegacion-central\\datos-del-programa-de-gestion\\"
+                       "copias-del-ano-en-curso";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rutas, AvisoErrorBaseCarpetas,
+    ::testing::Values(Carpetas{"cortas", "C:\\prog", "C:\\db\\Clientes.mdb"},
+                      Carpetas{"largas", kLarga, kLarga + "\\Veldb2\\Clientes.mdb"},
+                      Carpetas{"de120", "C:\\prog", "C:\\" + QString(100, 'b') + "\\Clientes.mdb"}),
+    [](const ::testing::TestParamInfo<Carpetas>& i) { return std::string(i.param.nombre); });
 
 TEST_F(AvisoErrorBaseTest, TheCloseBoxEndsTheProgramToo) {
   EXPECT_TRUE(mensaje23([&](AvisoErrorBase& w) { driver.close(w); }));

@@ -2,6 +2,8 @@
 // commands, driven through the record side's controls.
 #include "sectors/arbolapartados.h"
 
+#include "security/fgestores.h"
+
 #include "platform/files/records.h"
 #include "tests/sectors/lado_prueba.h"
 
@@ -201,18 +203,62 @@ TEST_F(LadoRegistrosTest, ASectorClickShowsItsManagerAndItsActivity) {
   EXPECT_TRUE(driver.boxes().isEmpty());
 }
 
-TEST_F(LadoRegistrosTest, ACancelledForcedAssignmentEndsTheClick) {
+// A required manager is asked for once. However the window closes, the
+// sector then shows with its activity, and its summary says who manages it
+// or that no one does: closed by its close box or Esc, as where a manager is
+// not required.
+TEST_F(LadoRegistrosTest, AForcedAssignmentIsAskedOnceAndTheSectorShowsHowever) {
   estado->PreferenciasBase.ObligarGestor = 1;
-  lado->VerApartados();
+  // The managers and their (empty) collaborator templates.
+  const std::pair<const char*, QStringList> tablas[] = {{"StaticoGestores", {"Gestor"}},
+                                                        {"SegColaboradores", {"Gestor", "NbTabla", "Colaborador"}}};
+  for (const auto& [nombre, campos] : tablas) {
+    db::TableDef t = estado->BaseDatos.CreateTableDef(nombre);
+    for (const QString& c : campos) t.Fields().Append(t.CreateField(c, db::dbText));
+    if (QLatin1String(nombre) == QLatin1String("SegColaboradores"))
+      t.Fields().Append(t.CreateField("Permiso", db::dbByte));
+    estado->BaseDatos.TableDefs().Append(t);
+  }
+  ejecutar("INSERT INTO StaticoGestores VALUES ('Ana')");
+  const QString sinGestor = QString::fromUtf8(
+      "No hay un Gestor asignado a este apartado, debe asignar el Gestor cuanto antes.La agenda,informes, etc no "
+      "contienen datos del apartado.");
+  struct Caso {
+    const char* nombre;
+    std::function<void(security::FGestores&)> cerrar;
+    QString info;
+  };
+  const Caso casos[] = {
+      {"close box", [&](security::FGestores& w) { driver.close(w); }, sinGestor},
+      {"Esc", [&](security::FGestores& w) { driver.press(w.CManager, ui::vbKeyEscape); }, sinGestor},
+      {"Asignar",
+       [&](security::FGestores& w) {
+         driver.pick(w.CManager, "Ana");
+         driver.click(w.BAceptar);
+       },
+       "Gestor : Ana"},
+  };
+  int vistas = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    acceso("SGD00", "?");
+    lado->VerApartados();
+    ASSERT_TRUE(driver.clickNode(ventana.T2, "1Llamadas"));
+    driver.onModal<security::FGestores>("FGestores", c.cerrar);
+    ASSERT_TRUE(driver.clickNode(ventana.T2, "SVentas"));
+    EXPECT_EQ(driver.modalCount("FGestores"), ++vistas);
+    EXPECT_EQ(estado->SectorActual, 0);
+    EXPECT_FALSE(ventana.RGrid.Visible());
+    EXPECT_TRUE(ventana.Tree.Visible());
+    EXPECT_TRUE(ventana.info.Text().startsWith(QStringLiteral("Actividad        | ") + c.info))
+        << ventana.info.Text().toStdString();
+  }
   ASSERT_TRUE(driver.clickNode(ventana.T2, "1Llamadas"));
-  driver.onModal("FGestores", [](ui::Form& f) { f.Unload(); });
   ASSERT_TRUE(driver.clickNode(ventana.T2, "SVentas"));
-  EXPECT_EQ(driver.modalCount("FGestores"), 1);
-  EXPECT_EQ(estado->SectorActual, 1) << "the grid still shows a tab of Soporte";
-  EXPECT_TRUE(ventana.RGrid.Visible());
-  EXPECT_TRUE(nodo("1Llamadas").Selected());
+  EXPECT_EQ(driver.modalCount("FGestores"), vistas) << "a manager is there now";
 
   // An access table that cannot be read is told, and the click ends.
+  ASSERT_TRUE(driver.clickNode(ventana.T2, "1Llamadas"));
   estado->BaseDatos.TableDefs().Delete("SecSeg");
   driver.answer(ui::vbOK);
   ASSERT_TRUE(driver.clickNode(ventana.T2, "SVentas"));

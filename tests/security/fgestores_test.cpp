@@ -78,6 +78,33 @@ TEST_F(Asignacion, TheNewManagerLinkFollowsTheLevelTheRightAndTheEditor) {
   }
 }
 
+// The window has no cancel button: Esc closes it as its close box does,
+// from any control, and writes nothing, also with a manager chosen.
+TEST_F(Asignacion, EscClosesTheWindowWithoutWriting) {
+  fila("Acme");
+  struct Caso {
+    const char* nombre;
+    bool elegido;
+    ui::Control* (*foco)(FGestores&);
+  };
+  const Caso casos[] = {
+      {"en la lista", false, [](FGestores& w) -> ui::Control* { return &w.CManager; }},
+      {"con un gestor elegido", true, [](FGestores& w) -> ui::Control* { return &w.CManager; }},
+      {"en el botón", true, [](FGestores& w) -> ui::Control* { return &w.BAceptar; }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    bool cerrada = false;
+    mostrar([&](FGestores& w) {
+      if (c.elegido) driver.pick(w.CManager, "Ana");
+      ASSERT_TRUE(driver.press(*c.foco(w), ui::vbKeyEscape));
+      cerrada = !w.Loaded();
+    });
+    EXPECT_TRUE(cerrada);
+    EXPECT_EQ(columna("Acme", "SGD01"), "?");
+  }
+}
+
 TEST_F(Asignacion, AManagerMadeInTheListEditorIsOfferedAtOnce) {
   foundation::ventanasPosteriores().FNStatico = [this] { gestores({"Nuevo"}); };
   mostrar([&](FGestores& w) {

@@ -405,7 +405,9 @@ TEST_F(DbTest, WalksOfWideRowsReadEachRowWhole) {
     while (!rs.EOF()) {
       const long n = rs["N"].Value().toLong();
       ASSERT_EQ(rs["C1"].Value().text(), QString("a%1").arg(n));
-      if (rows > 250) ASSERT_EQ(rs["C299"].Value().text(), QString("z%1").arg(n));  // first read late
+      if (rows > 250) {  // first read late
+        ASSERT_EQ(rs["C299"].Value().text(), QString("z%1").arg(n));
+      }
       if (rows == 100) {
         mark = rs.Bookmark();
         marked = n;
