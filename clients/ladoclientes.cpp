@@ -627,9 +627,11 @@ void LadoClientes::C_GotFocus() {
 void LadoClientes::C_LostFocus() {
   if (modoLista()) {
     ui::ListBox& verMucho = listaResultados();
-    // Tag "1": the focus is going into the list, which stays open.
-    if (verMucho.Tag() != QLatin1String("1")) verMucho.setVisible(false);
-    else verMucho.setTag(QString());
+    // Tag "1": the focus is going into the list, which stays open. So it
+    // does when the focus goes there by the list's scroll bar, which no
+    // press on an entry marked.
+    if (verMucho.Tag() == QLatin1String("1")) verMucho.setTag(QString());
+    else if (!verMucho.hasFocus()) verMucho.setVisible(false);
   }
   if (c_.barraCliente) c_.barraCliente->setShortcutsOn(true);
 }

@@ -45,7 +45,9 @@ public:
   ui::ControlArray<ui::Shape> Shape1{&FCausas, "Shape1"};  // bullets 0..5
 
   // Captions of the language, an empty RutaBase named as such (the shared
-  // RutaBase takes that text), the failure and the two folders appended.
+  // RutaBase takes that text), the failure and the two folders appended (a
+  // folder name wider than its row carries zero-width break opportunities);
+  // then the rows grow to their texts.
   void Form_Load() override;
   // Unloads the main window and ends the program, unless the program is
   // ending already through OKButton.

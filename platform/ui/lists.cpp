@@ -369,9 +369,11 @@ void ListBox::AddItems(const QStringList& texts) {
     return;
   }
   Counter c(programmatic_);
+  // Entries after the last move none: the current entry stays as it is. It
+  // may be one the user just moved onto, whose Click is still to come (the
+  // view's scroll to it can ask for these entries first).
   list_->addItems(texts);
   newIndex_ = list_->count() - 1;
-  list_->setCurrentRow(index_);
 }
 
 void ListBox::RemoveItem(int index) {

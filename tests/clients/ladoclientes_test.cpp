@@ -638,6 +638,10 @@ TEST_F(ListaAmpliada, TheStartUpListShowsItsFirstEntriesAndReadsOnAsItIsReached)
   verEntera();
   EXPECT_EQ(lista(v.VerMucho_), empresas);
   EXPECT_EQ(lista(v.LEmpresa_), empresas);
+  // The focus going into the list by its scroll bar (no entry pressed)
+  // leaves it open.
+  ASSERT_TRUE(driver.focus(v.VerMucho_));
+  EXPECT_TRUE(v.VerMucho_.Visible());
   ASSERT_TRUE(driver.pick(v.VerMucho_, 656));
   EXPECT_EQ(v.C_.Text(), "Lote 0651");
   EXPECT_EQ(cliente(), "Lote 0651/CENTRAL");
@@ -724,6 +728,28 @@ TEST_F(ListaAmpliada, CompaniesEqualButForCaseAcrossAStepAreEachListedOnce) {
   verEntera();
   EXPECT_EQ(lista(v.VerMucho_), esperadas);
   EXPECT_EQ(lista(v.LEmpresa_), esperadas);
+  ASSERT_TRUE(driver.focus(v.C4));
+}
+
+// The last entry read reached with the keyboard: the next entries come, and
+// the entry reached stays the selected one, in view, and is loaded.
+TEST_F(ListaAmpliada, TheLastEntryReachedByKeyStaysSelectedAsTheNextCome) {
+  lote(2000);
+  foundation::AbrirBase(true);
+  ASSERT_TRUE(driver.focus(v.C4));
+  ASSERT_TRUE(driver.focus(v.C_));
+  ASSERT_TRUE(driver.press(v.C_, 40));  // Down: into the list
+  struct Paso {
+    int leidas, elegida;
+    const char* empresa;
+  } pasos[] = {{500, 99, "Lote 0094"}, {1000, 499, "Lote 0494"}};
+  for (const Paso& p : pasos) {
+    ASSERT_TRUE(driver.press(v.VerMucho_, 35));  // End
+    EXPECT_EQ(v.VerMucho_.ListCount(), p.leidas);
+    EXPECT_EQ(v.VerMucho_.ListIndex(), p.elegida);
+    EXPECT_GT(v.VerMucho_.TopIndex(), p.elegida - 20);
+    EXPECT_EQ(cliente(), QString(p.empresa) + "/CENTRAL");
+  }
   ASSERT_TRUE(driver.focus(v.C4));
 }
 
