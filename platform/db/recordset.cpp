@@ -57,6 +57,10 @@ constexpr int kListIds = 64;  // ids per statement of a list fetch
 // of rows is bounded by a number of cells (rows times columns).
 constexpr size_t kBlockCells = 8192;   // a block of the row cache: 256 rows of 32 columns
 constexpr size_t kChunkCells = 32768;  // a chunk of a lazy walk: 1,024 rows of 32 columns
+// A lazy set's first page: a few rows of a wide set (a first field or an EOF
+// needs one), more of a narrow one (a list of names walks on, and each page
+// is a read of its own: the file's lock taken again).
+constexpr size_t kFirstPageCells = 48;
 // The sort columns a sorted set keeps from its key query: at most this many
 // columns, this many bytes of text in all, and entries confirmed against the
 // database this many at a time (as a block of the row cache would be read).
@@ -1241,10 +1245,10 @@ void RowSet::load() {
       }
       complete = false;
       lastKey = kNullKey;
-      // The first page is read when the cursor first needs it: short where
-      // an index serves the order (a MoveLast or a find from the end may
-      // follow).
-      chunkSize = std::min<size_t>(pageKey.isEmpty() ? 8 : 2, maxChunk());
+      // The first page is read when the cursor first needs it (MoveLast and
+      // the finds read none): of a wide set 8 rows in stored order, 2 through
+      // an index.
+      chunkSize = rowsFor(kFirstPageCells, columns.size(), pageKey.isEmpty() ? 8 : 2, maxChunk());
       count = 0;
       original = 0;
       unread = true;
