@@ -2880,14 +2880,23 @@ public:
       // Entries in order from either end, read as the walk needs them.
       // Through an index, a find from the end whose end is not read yet
       // walks back to its match in one statement (RowSet::walkGap).
-      const bool fromEnd = !r.pageKey.isEmpty() && !r.tailMode() && !r.complete;
+      // So does one that goes on past the front's last row or before the
+      // tail's first: no page is read for it first.
+      const bool sides = !r.pageKey.isEmpty() && !r.complete;
+      const bool fromEnd = sides && !r.tailMode();
+      const auto after = [&](qint64 e) {
+        return sides && e + 1 == qint64(r.count) ? qint64(r.count) : r.nextEntry(e);
+      };
+      const auto before = [&](qint64 e) {
+        return sides && r.tailMode() && e == qint64(r.tailStart()) ? RowSet::kFromEnd : r.prevEntry(e);
+      };
       switch (how) {
-        case 0: from = r.nextEntry(-1); break;
+        case 0: from = after(-1); break;
         case 1: from = fromEnd ? RowSet::kFromEnd : r.lastEntry(); break;
-        case 2: from = at == At::Before ? r.nextEntry(-1) : (at == At::After ? -1 : r.nextEntry(qint64(entry))); break;
+        case 2: from = at == At::Before ? after(-1) : (at == At::After ? -1 : after(qint64(entry))); break;
         default:
           from = at == At::After ? (fromEnd ? RowSet::kFromEnd : r.lastEntry())
-                                 : (at == At::Before ? -1 : r.prevEntry(qint64(entry)));
+                                 : (at == At::Before ? -1 : before(qint64(entry)));
           break;
       }
     } else {
