@@ -13,7 +13,7 @@ constexpr int kMensajeOffice = 89;
 int EnviarCorreoConTexto(const QString& direccion, const QString& nombre, const QString& asunto,
                          const QString& cuerpo) {
   base::ErrorTrap trap;
-  trap.run([&] { shell::composeMail({direccion, nombre, asunto, cuerpo}); });
+  trap.run([&] { shell::composeMail({direccion, nombre, asunto, cuerpo, {}, {}}); });
   if (trap.number() != 0 && trap.number() != 13) {
     base::ErrorTrap aviso;
     aviso.run([] { Mensaje(kMensajeOffice); });

@@ -101,15 +101,29 @@ void VPrincipal::ColocarPaneles() {
     const int infoLeft = picLeft + PicInfo.Width() + 70;
     const int infoWidth = W - 100 - t2Width - 70 - kBorde - 100 - PicInfo.Width() - 145;
     comprobar(infoWidth, 0);
-    // Its two lines whole in the box's font, whatever the desktop's font.
-    const int altoInfo = std::max(kAltoInfo, info.HeightForLines(2));
-    info.Move(infoLeft, infoTop, infoWidth, altoInfo);
-    InfoBar.Move(infoLeft, infoTop + altoInfo + 20, infoWidth, InfoBar.Height());
-    const int gridTop = infoTop + altoInfo + 100;
+    sitioInfo_ = {picLeft, infoLeft, infoTop, infoWidth};
+    ColocarInfo();
+  });
+}
+
+void VPrincipal::ColocarInfo() {
+  if (sitioInfo_.width <= 0) return;
+  base::ErrorTrap trap;
+  trap.run([this] {
+    const SitioInfo& sitio = sitioInfo_;
+    const int H = Height();
+    // Its two lines whole in the box's font, whatever the desktop's font; a
+    // longer text whole as far as the pane allows.
+    const int minimo = std::max(kAltoInfo, info.HeightForLines(2));
+    const int maximo = std::max(minimo, (H - 600 - 100 - sitio.top) / kParteMaximaInfo);
+    const int altoInfo = std::clamp(info.HeightForText(sitio.width), minimo, maximo);
+    info.Move(sitio.left, sitio.top, sitio.width, altoInfo);
+    InfoBar.Move(sitio.left, sitio.top + altoInfo + 20, sitio.width, InfoBar.Height());
+    const int gridTop = sitio.top + altoInfo + 100;
     const int gridHeight = H - gridTop - 600;
-    comprobar(infoWidth + PicInfo.Width(), gridHeight);
-    mover(paneles_.RGrid, picLeft, gridTop, infoWidth + PicInfo.Width(), gridHeight);
-    mover(paneles_.Tree, picLeft, gridTop, infoWidth + PicInfo.Width(), gridHeight);
+    comprobar(sitio.width + PicInfo.Width(), gridHeight);
+    mover(paneles_.RGrid, sitio.picLeft, gridTop, sitio.width + PicInfo.Width(), gridHeight);
+    mover(paneles_.Tree, sitio.picLeft, gridTop, sitio.width + PicInfo.Width(), gridHeight);
   });
 }
 

@@ -34,6 +34,10 @@ inline constexpr int kYPosDefectosAnteriores[] = {2160, 2880};
 inline constexpr int kYPos2Defecto = 7680;  // X of the upper vertical line
 // The info box above the record grid holds two lines: the bold name and the
 // line under it; at least this high, and as high as the box's font needs.
+// A longer text (a sector without a manager, a long description) makes it
+// grow to show it whole, up to this part of the pane below the box, so that
+// the grid or tree under it keeps the rest.
 inline constexpr int kAltoInfo = 510;
+inline constexpr int kParteMaximaInfo = 3;  // at most a third
 
 }  // namespace mainwindow

@@ -24,6 +24,8 @@
 #include "sectors/ventanasgrid.h"
 #include "sectors/registrosgrid.h"
 
+#include <QTextDocument>
+#include <QTextEdit>
 #include <algorithm>
 
 namespace mainwindow {
@@ -111,6 +113,10 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
     CmdBar(i).NewInstance = [this](int index, ui::CommandBar*& nueva) { CmdBar_NewInstance(index, nueva); };
   }
 
+  // Whoever writes the info box (the record side, the activity tree), the
+  // box grows or shrinks to its text; formatting counts too, as bold is wider.
+  cambioInfo_ = QObject::connect(info.editor()->document(), &QTextDocument::contentsChanged, info.editor(),
+                                 [this] { ColocarInfo(); });
   registros_ = std::make_unique<sectors::LadoRegistros>(
       sectors::ControlesRegistros{*this, T2, RGrid, Tree, info, PicInfo, InfoBar, CmdBar(0), ITree, IList2});
   enlaces().ComandoRegistros = [this](const QString& clave) { return registros_->ComandoRegistros(clave); };
@@ -154,6 +160,7 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
 void VPrincipal::RellenarListaAmpliada() { ladoClientes_->RellenarListaAmpliada(); }
 
 VPrincipal::~VPrincipal() {
+  QObject::disconnect(cambioInfo_);
   enlaces().ComandoRegistros = nullptr;
   sectors::ventanasGrid().NColumna = nullptr;
   foundation::ventanasPosteriores().IrARegistro = nullptr;

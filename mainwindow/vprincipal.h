@@ -123,6 +123,10 @@ public:
 
   // The layout (paneles.cpp).
   void ColocarPaneles();
+  // The info box as high as its text needs, and the bar, the record grid and
+  // the activity tree below it; run by ColocarPaneles and whenever the box's
+  // text or its formatting changes.
+  void ColocarInfo();
   void MoverSeparadores(int Button, float& X, float& Y);
   // The lines a press grabbed (within their band): they follow the pointer
   // until the release, however fast it moves.
@@ -221,6 +225,11 @@ private:
   ui::ListBox VerMucho_{this, "VerMucho"};
   ui::ListBox LEmpresa_{this, "LEmpresa"};
   Paneles paneles_;
+  // Where ColocarPaneles last put the info box (twips); width 0: not yet.
+  struct SitioInfo {
+    int picLeft = 0, left = 0, top = 0, width = 0;
+  } sitioInfo_;
+  QMetaObject::Connection cambioInfo_;
   std::unique_ptr<sectors::LadoRegistros> registros_;
   std::unique_ptr<clients::LadoClientes> ladoClientes_;
   void conectarLadoClientes(bool conectar);

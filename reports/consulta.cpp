@@ -37,8 +37,6 @@ QString campoDe(const Esquema& esquema, const QString& tabla, const QString& nom
   return c;
 }
 
-QString dos(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
 bool numeroPlano(const QString& texto, double& valor) {
   static const QRegularExpression plano(QStringLiteral("^[0-9]+(\\.[0-9]*)?$|^\\.[0-9]+$"));
   if (!plano.match(texto).hasMatch()) return false;

@@ -3010,15 +3010,33 @@ public:
   // from and that row still stands as row() would serve it (see servedRow);
   // otherwise null, and readValue makes every check.
   const base::Variant* servedValue(int i) const {
-    const RowSet* rs = set.get();
-    if (!servedRow || !rs || !rs->open || at != At::Row || entry != servedEntry || mode != dbEditNone ||
-        rs->cacheFill != servedFill || rs->lastServed != qint64(entry) || rs->cacheEpoch != writeEpoch() ||
-        size_t(i) >= servedRow->size() || (rs->sortTexts && rs->sortTexts->position[size_t(i)] >= 0))
+    RowSet* rs = set.get();
+    if (!rs || !rs->open || at != At::Row || mode != dbEditNone || rs->cacheEpoch != writeEpoch() ||
+        (rs->sortTexts && size_t(i) < rs->sortTexts->position.size() && rs->sortTexts->position[size_t(i)] >= 0))
       return nullptr;
+    if ((!servedRow || entry != servedEntry || rs->cacheFill != servedFill || rs->lastServed != qint64(entry)) &&
+        !serveFromCache(*rs))
+      return nullptr;
+    if (size_t(i) >= servedRow->size()) return nullptr;
     const base::Variant& v = (*servedRow)[size_t(i)];
     if (v.isEmpty()) return nullptr;
-    set->read[size_t(i)] = 1;
+    rs->read[size_t(i)] = 1;
     return &v;
+  }
+  // The current row when the cache holds it as row() would serve it (a
+  // live row of the front, the cache within its age): the next row of a
+  // walk through a block. False: readValue makes every check.
+  bool serveFromCache(RowSet& rs) const {
+    const size_t e = entry;
+    if (rs.keysPending() || e >= rs.count || rs.deleted[e] || rs.cacheRows.empty() || e < rs.cacheStart ||
+        e >= rs.cacheStart + rs.cacheRows.size() || rs.cacheGone[e - rs.cacheStart])
+      return false;
+    if (qint64(e) != rs.lastServed && cacheExpired(rs.cacheMs)) return false;
+    rs.lastServed = qint64(e);
+    servedRow = &rs.cacheRows[e - rs.cacheStart];
+    servedEntry = e;
+    servedFill = rs.cacheFill;
+    return true;
   }
   // The value through every check: the pending values of an edit, the
   // current row's state, the sort's kept texts, the row cache.

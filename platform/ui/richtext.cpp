@@ -5,7 +5,9 @@
 #include "platform/ui/scoped_count.h"
 
 #include <QTextBlock>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -65,6 +67,15 @@ int RichTextBox::HeightForLines(int lines) const {
   }
   const int alto = int(std::ceil(muestra.size().height())) + 2 * edit_->frameWidth();
   return twips(alto);
+}
+
+int RichTextBox::HeightForText(int width) const {
+  std::unique_ptr<QTextDocument> muestra(edit_->document()->clone());
+  muestra->setDefaultFont(edit_->font());
+  muestra->setDocumentMargin(edit_->document()->documentMargin());
+  const int marco = 2 * edit_->frameWidth();
+  muestra->setTextWidth(std::max(1, pixels(width) - marco));
+  return twips(int(std::ceil(muestra->size().height())) + marco);
 }
 
 QString RichTextBox::Text() const { return detail::toCrLf(edit_->toPlainText()); }

@@ -62,6 +62,10 @@ public:
   // font whole, the first of them bold, without scrolling: the frame, the
   // text's margins and the lines as the box lays them out.
   int HeightForLines(int lines) const;
+  // The height (twips, whole pixels) that shows the box's present text whole,
+  // with its formatting, without scrolling when the box is `width` twips
+  // wide (words wrapped at that width).
+  int HeightForText(int width) const;
   bool Locked() const { return locked_; }
   void setLocked(bool locked);
   // 0 none, 1 fixed single (default).

@@ -418,4 +418,38 @@ TEST_F(PanelesTest, TheGrabBandReachesOverThePanesControls) {
   EXPECT_EQ(lineas(), antes);
 }
 
+// The info box shows a text longer than its two lines whole at the window's
+// default size: a sector without a manager (its notice and the activity
+// line under it) makes the box grow, with the activity tree below it; a
+// short text again gives the box back its two lines and the tree its room.
+TEST_F(PanelesTest, TheInfoBoxGrowsToALongTextAndBack) {
+  ASSERT_FALSE(arrancar());
+  foundation::AppState& s = foundation::app();
+  s.PreferenciasBase.ObligarGestor = 0;  // the notice, not the assignment window
+  s.BaseDatos.Execute("UPDATE SecSeg SET SGD00 = '?' WHERE Empresa = ? AND Delegacion = ?",
+                      {s.RsClientes["Empresa"].Value(), s.RsClientes["Delegacion"].Value()});
+  const QList<ui::Node> raiz = vp->T2.topLevelNodes();
+  ASSERT_FALSE(raiz.isEmpty());
+  QTextEdit* caja = vp->info.editor();
+  const int dosLineas = vp->info.Height();
+  const auto entero = [&](const char* cuando) {
+    SCOPED_TRACE(cuando);
+    driver.run([] { QCoreApplication::processEvents(); });
+    EXPECT_EQ(caja->verticalScrollBar()->maximum(), 0) << caja->toPlainText().toStdString();
+    EXPECT_LE(caja->document()->size().height(), caja->viewport()->height());
+    // The tree starts below the box, as far down as at the default layout.
+    EXPECT_NEAR(vp->Tree.Top(), vp->info.Top() + vp->info.Height() + 100, 15);
+    EXPECT_NEAR(vp->Tree.Top() + vp->Tree.Height(), vp->Height() - 600, 15);
+  };
+
+  ASSERT_TRUE(driver.clickNode(vp->T2, raiz.first().Key()));
+  ASSERT_TRUE(vp->info.Text().contains("No hay un Gestor asignado")) << vp->info.Text().toStdString();
+  EXPECT_GT(vp->info.Height(), dosLineas);
+  entero("a sector without a manager");
+
+  ASSERT_TRUE(driver.clickNode(vp->T2, "HHISTORY"));
+  EXPECT_EQ(vp->info.Height(), dosLineas);
+  entero("the history");
+}
+
 }  // namespace
