@@ -3164,7 +3164,12 @@ void RecordsetImpl::update() {
   if (several) exec(h, QStringLiteral("SAVEPOINT vel_update"), Context::Write);
   try {
     if (mode == dbEditAdd) {
-      r.ensureAll();  // the new row goes after every row of the query
+      // The new row goes after every row of the query. A set in stored order
+      // that has read its last rows holds the new row after them as it is:
+      // SQLite numbers it past every row, so it never falls between the two
+      // sides and the rows between need not be read. Otherwise every row of
+      // the query is read first.
+      if (!(r.tailMode() && r.pageKey.isEmpty())) r.ensureAll();
       std::vector<qint64> newKey(w, kNullKey);
       bool any = false;
       for (size_t k = 0; k < w; ++k) {

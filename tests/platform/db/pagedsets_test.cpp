@@ -347,3 +347,42 @@ TEST_F(PagedSets, StoredOrderCountsAndFindsBetweenItsSides) {
     rawExec("DELETE FROM P WHERE Codigo = 7000");
   }
 }
+
+// Rows a set in stored order adds after reading its last rows follow them,
+// whether or not the rows between its two sides were read: the count, the
+// positions and a walk see every row once, the added ones last; a row
+// another program added after the set's last row stays out of it.
+TEST_F(PagedSets, StoredOrderAdditionsAfterItsLastRows) {
+  for (const bool readBetween : {false, true}) {
+    SCOPED_TRACE(readBetween);
+    std::vector<long> want = expected("SELECT * FROM P");
+    const long n = long(want.size());
+    db::Recordset rs = d.OpenRecordset("SELECT * FROM P");
+    rs.MoveLast();
+    if (readBetween) {
+      EXPECT_EQ(rs.RecordCount(), n);
+    }
+    rawExec("INSERT INTO P (Codigo, Nombre, Grupo) VALUES (7000, 'Ajena', 0)");
+    for (const long c : {8000L, 8001L}) {
+      rs.AddNew();
+      rs["Codigo"].setValue(qint32(c));
+      rs["Nombre"].setValue(QString("Nueva"));
+      rs.Update();
+      rs.setBookmark(rs.LastModified());
+      EXPECT_EQ(code(rs), c);
+      EXPECT_EQ(rs.AbsolutePosition(), long(want.size()));
+      want.push_back(c);
+    }
+    EXPECT_EQ(rs.RecordCount(), n + 2);
+    std::vector<long> got;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) got.push_back(code(rs));
+    EXPECT_EQ(got, want);
+    got.clear();
+    for (rs.MoveLast(); !rs.BOF(); rs.MovePrevious()) got.insert(got.begin(), code(rs));
+    EXPECT_EQ(got, want);
+    rs.FindFirst("Codigo = 8000");
+    EXPECT_EQ(rs.AbsolutePosition(), n);
+    rs.Close();
+    rawExec("DELETE FROM P WHERE Codigo >= 7000");
+  }
+}
