@@ -50,6 +50,7 @@ void VCliente::TextoInfo(FormaInfo forma, const QString& t) {
     case FormaInfo::Contenido: Info.setText(QStringLiteral("Contenido del apartado ") + t); break;
     case FormaInfo::Entrada: Info.setText(QStringLiteral("Datos de : ") + t); break;
   }
+  AjustarAltoInfo();
 }
 
 void VCliente::T1_NodeClick() {

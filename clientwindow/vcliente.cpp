@@ -15,6 +15,9 @@
 #include "platform/base/text.h"
 #include "resources/imagelists.h"
 
+#include <QFontMetrics>
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 
@@ -293,7 +296,7 @@ void VCliente::AjustarControles() {
   PicInfo.setLeft(by + Sx + 70 + 20);
   Info.setLeft(PicInfo.Width() + PicInfo.Left() + 20);
   Info.setWidth(std::max(G1.Width() - Info.Left() + 60, 15));
-  Info.setHeight(375);
+  Info.setHeight(AltoInfo());
   G2.setTop(Info.Height() + Info.Top() + 60);
   G2.setLeft(PicInfo.Left());
   G2.setWidth(Info.Width() + PicInfo.Width());
@@ -302,6 +305,28 @@ void VCliente::AjustarControles() {
   InfoPic.setLeft(PicInfo.Left());
   InfoSegmento.setTop(G2.Top());
   InfoSegmento.setLeft(InfoPic.Width() + InfoPic.Left() + 20);
+}
+
+// The info line keeps its one-line height while its text fits; a longer text
+// (a group's long name after the right-button hint) wraps within the line's
+// width, and the line grows to show every wrapped line.
+int VCliente::AltoInfo() const {
+  const QWidget* w = Info.widget();
+  const QRect caja(0, 0, std::max(w->width(), 1), 1);
+  const int alto = QFontMetrics(w->font()).boundingRect(caja, Qt::AlignCenter | Qt::TextWordWrap, Info.Text()).height();
+  return std::max(kAltoInfo, ui::twips(alto + 2));
+}
+
+void VCliente::AjustarAltoInfo() {
+  const int d = AltoInfo() - Info.Height();
+  if (d == 0) return;
+  // The lower area keeps its bottom: what stands under the line moves by as much.
+  Info.setHeight(Info.Height() + d);
+  G2.setTop(G2.Top() + d);
+  G2.setHeight(std::max(G2.Height() - d, 15));
+  InfoPic.setTop(InfoPic.Top() + d);
+  InfoSegmento.setTop(InfoSegmento.Top() + d);
+  InfoSegmento.setHeight(std::max(InfoSegmento.Height() - d, 15));
 }
 
 void VCliente::anchoArbolPorDefecto() {

@@ -260,6 +260,11 @@ private:
   // The vertical splitter stands where no one chose to put it (nothing saved,
   // or the default saved by a release elsewhere): it may widen to the tree.
   void anchoArbolPorDefecto();
+  // The info line's height for its text at its width, and the lower area
+  // moved to follow it when the text changes.
+  static constexpr int kAltoInfo = 375;
+  int AltoInfo() const;
+  void AjustarAltoInfo();
   bool separadorPorDefecto_ = false;
 };
 

@@ -26,6 +26,7 @@ namespace db {
 namespace detail {
 class FieldSource;
 class FieldCollection;
+class RecordsetImpl;
 }
 
 class Field {
@@ -68,6 +69,42 @@ private:
   Field(std::shared_ptr<detail::FieldSource> source, int index) : source_(std::move(source)), index_(index) {}
   std::shared_ptr<detail::FieldSource> source_;
   int index_ = -1;
+};
+
+// A field of a recordset's current row as the recordset's operator[] gives
+// it (rs["Empresa"].Value()): the calls of Field, with the same values and
+// the same errors, but it keeps no reference to the recordset, so a walk
+// that reads a few fields a row pays for the reads alone. Its calls can be
+// made only on the expression that asked for it, never on a named copy:
+// a field to keep is a Field (`db::Field f = rs["Empresa"];` converts).
+class FieldRef {
+public:
+  FieldRef(const FieldRef&) = delete;
+  FieldRef& operator=(const FieldRef&) = delete;
+
+  operator Field() &&;
+  QString Name() &&;
+  void setName(const QString& name) &&;
+  DataType Type() &&;
+  void setType(DataType type) &&;
+  int Size() &&;
+  void setSize(int size) &&;
+  int OrdinalPosition() &&;
+  QString SourceTable() &&;
+  QString SourceField() &&;
+  base::Variant Value() &&;
+  const base::Variant& ValueRef() &&;
+  bool IsNull() &&;
+  const base::Variant& ValueRefIfHolds(const char* chars) &&;
+  void setValue(const base::Variant& value) &&;
+  bool isValid() && { return true; }
+
+private:
+  friend class detail::RecordsetImpl;
+  FieldRef(detail::RecordsetImpl* source, int index) : source_(source), index_(index) {}
+  Field field() const;
+  detail::RecordsetImpl* source_;
+  int index_;
 };
 
 // The fields of a table definition or of a recordset, in column order.

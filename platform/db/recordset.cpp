@@ -57,11 +57,18 @@ constexpr int kListIds = 64;  // ids per statement of a list fetch
 // of rows is bounded by a number of cells (rows times columns).
 constexpr size_t kBlockCells = 8192;   // a block of the row cache: 256 rows of 32 columns
 constexpr size_t kChunkCells = 32768;  // a chunk of a lazy walk: 1,024 rows of 32 columns
+// A lazy set's first page: a few rows of a wide set (a first field or an EOF
+// needs one), more of a narrow one (a list of names walks on, and each page
+// is a read of its own: the file's lock taken again).
+constexpr size_t kFirstPageCells = 48;
 // The sort columns a sorted set keeps from its key query: at most this many
 // columns, this many bytes of text in all, and entries confirmed against the
 // database this many at a time (as a block of the row cache would be read).
 constexpr size_t kMostSortTexts = 4;
 constexpr qsizetype kSortTextBytes = 64 * 1024 * 1024;
+// With columns kept only because the last set read them, a smaller bound:
+// past it, the rows' values are read by their ids as without them.
+constexpr qsizetype kReadTextBytes = 16 * 1024 * 1024;
 constexpr size_t kSortTextWindow = 256;
 // Whether rows read at `since` (coarse clock) are older than kCacheMs. The
 // clock is read once per row served; its tick is taken off the limit, so no
@@ -74,6 +81,9 @@ size_t rowsFor(size_t cells, size_t columns, size_t least, size_t most) {
   return std::clamp(n, least, most);
 }
 std::atomic<quint32> g_serial{1};
+// Numbers each filling of a row cache, across every set of the process, so
+// a cursor that kept a pointer into a cache can tell whether it still holds.
+std::atomic<quint64> g_cacheFills{1};
 
 // The statements of a lazy set's pages.
 enum PageFlags {
@@ -147,6 +157,10 @@ struct Description {
   std::vector<ColumnInfo> columns;
   QHash<QString, int> byName;
   QHash<QString, int> exactNames;
+  // The columns the last set of this statement read, when it closed: a
+  // sorted set of the same statement reads their texts with its ids (see
+  // RowSet::sortTextsToKeep), as the code will likely read them again.
+  mutable std::vector<uint8_t> lastRead;
 };
 
 // The texts of the statements the sets of one statement run, in UTF-8: the
@@ -387,6 +401,7 @@ struct SortTexts {
   std::vector<uint8_t> kinds;   // per cell
   QByteArray bytes;
   bool full = false;
+  qsizetype limit = kSortTextBytes;
   // The database as the key query saw it.
   quint64 epoch = 0;
   qint64 version = 0;
@@ -403,7 +418,7 @@ struct SortTexts {
 
   void add(sqlite3_stmt* st, const std::vector<int>& from) {
     if (full) return;
-    if (bytes.size() > kSortTextBytes) {
+    if (bytes.size() > limit) {
       full = true;
       return;
     }
@@ -506,6 +521,26 @@ struct WritePlans {
   std::map<QByteArray, std::unique_ptr<Statement>> changes;
 };
 
+// How one read decodes each row's columns, worked out once for the read
+// from the columns the code has asked for, so that each row visits only the
+// columns it decodes. The cells a plan does not visit stay Empty.
+struct ColumnPlan {
+  enum Mode : uint8_t {
+    Text,      // a text column, decoded (a text equal to the column's last shares it)
+    Other,     // any other column, decoded as its type
+    NullOnly,  // asked only whether it is Null: Null, or Empty for a value
+    Probe,     // asked only for texts holding some characters: those decoded, Null, or Empty
+  };
+  struct Step {
+    int column;  // the set's column
+    int place;   // its place in the statement
+    Mode mode;
+  };
+  std::vector<Step> steps;
+  std::vector<uint8_t> visited;  // per column of the set
+  bool all = false;              // every column decoded
+};
+
 class RowSet : public Closable {
 public:
   ~RowSet() override { closeNow(); }
@@ -565,6 +600,10 @@ public:
   std::map<QString, std::unique_ptr<FindStatement>> finds;  // by direction and condition
   size_t cacheStart = 0;
   std::vector<Row> cacheRows;
+  // Moves on whenever the cache's rows may move or be replaced (see
+  // RecordsetImpl::servedRow).
+  quint64 cacheFill = 0;
+  void cacheChanged() { cacheFill = g_cacheFills.fetch_add(1, std::memory_order_relaxed); }
   std::vector<uint8_t> cacheGone;
   quint64 cacheEpoch = 0;
   qint64 cacheMs = 0;  // when the cached rows were read, coarse clock
@@ -676,10 +715,12 @@ public:
   // is asked as a block of the row cache would be read again: every
   // kSortTextWindow entries and after kCacheMs.
   std::vector<int> sortTextColumns;  // planned at open: columns
+  bool sortTextsRead = false;        // some of them kept because the last set read them
+  std::shared_ptr<const Description> description;  // of the statement, kept by its text
   std::vector<int> sortTextFrom;     // their places in the key query's results
   std::unique_ptr<SortTexts> sortTexts;
   Statement versionQuery;
-  std::vector<int> sortTextsToKeep() const;
+  std::vector<int> sortTextsToKeep();
   qint64 dataVersion();
   // The kept text of column i at entry e, or null: read the row.
   const base::Variant* sortText(size_t e, int i);
@@ -699,6 +740,10 @@ public:
   void closeNow() override {
     if (!open) return;
     open = false;
+    // What this set read, for the next set of the same statement.
+    if (description && description->columns.size() == read.size() &&
+        std::find(read.begin(), read.end(), 1) != read.end())
+      description->lastRead = read;
     // The statements go back to the connection, for the next set that runs them.
     for (Statement* st : {&fetch, &rangeFetch, &listFetch, &restKeys, &keyQuery, &versionQuery}) db->recycle(*st);
     for (auto& page : pages) db->recycle(*page.second);
@@ -778,18 +823,21 @@ public:
   void invalidateCache() {
     cacheRows.clear();
     cacheGone.clear();
+    cacheChanged();
   }
   // After a write of this set to entry e: the other cached rows still hold
   // (one table: no other entry shows that row), this one is read again.
   void afterOwnWrite(qint64 e, quint64 epochBefore, bool rowDeleted) {
     const bool keep = width() == 1 && cacheEpoch == epochBefore && !cacheRows.empty();
     bumpWriteEpoch();
+    cacheChanged();
     if (!keep) {
       invalidateCache();
       return;
     }
     if (e >= qint64(cacheStart) && e < qint64(cacheStart + cacheRows.size())) {
       const size_t i = size_t(e) - cacheStart;
+      cacheWritten();
       if (rowDeleted || !fetchOne(size_t(e), cacheRows[i])) cacheGone[i] = 1;
     }
     cacheEpoch = writeEpoch();
@@ -834,15 +882,26 @@ public:
   void describe(sqlite3_stmt* stmt);
   void inferTypes(const Row& row);
   const Row* row(size_t e);
-  bool fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only = nullptr);
+  bool fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only = nullptr, const struct ColumnPlan* plan = nullptr);
   void fetchRange(size_t start, size_t end, const std::vector<uint8_t>* only);
   void fetchList(size_t start, size_t end, const std::vector<uint8_t>* only);
   bool prepareListFetch();
   // The list fetch's text for a select list.
   QString listFetchText(const QString& list) const;
   std::map<QByteArray, std::unique_ptr<Statement>> narrowLists;  // by the columns read
-  // at: per column its place in st (-1: not read, left Empty); null: the same place.
-  void readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only, const std::vector<int>* at = nullptr);
+  // How the rows of one read are decoded (see ColumnPlan): only, the
+  // columns to decode (null: all); at, per column its place in the
+  // statement (-1: not read, left Empty; null: the same place).
+  ColumnPlan planColumns(const std::vector<uint8_t>* only, const std::vector<int>* at = nullptr);
+  void readColumns(sqlite3_stmt* st, Row& out, const ColumnPlan& plan);
+  // Before a read into the cache's rows with plan: every cell the plan does
+  // not visit is Empty in every cached row (cacheClean says which columns
+  // may hold values; empty: any).
+  void cleanCache(const ColumnPlan& plan);
+  std::vector<uint8_t> cacheClean;
+  // A cached row was written outside a planned read (whole, or its edited
+  // fields): any of its cells may hold a value.
+  void cacheWritten() { cacheClean.clear(); }
   // The select list of only the columns a block decodes (only), when that
   // is fewer than the set's and each is a column of its one table: the
   // statement reads no more of a wide row than the code uses. Sets list, at
@@ -863,6 +922,7 @@ public:
   // not decode. 3167 when the row is gone.
   Row& refetchCached(size_t e) {
     Row& cached = cacheRows[e - cacheStart];
+    cacheWritten();
     if (!fetchOne(e, cached)) raiseDb(3167);
     return cached;
   }
@@ -992,6 +1052,7 @@ void RowSet::describe(sqlite3_stmt* stmt) {
     byName = it->second->byName;
     exactNames = it->second->exactNames;
     read.assign(columns.size(), 0);
+    description = it->second;
     return;
   }
   describeColumns(stmt, sqlite3_column_count(stmt));
@@ -999,6 +1060,7 @@ void RowSet::describe(sqlite3_stmt* stmt) {
   made->columns = columns;
   made->byName = byName;
   made->exactNames = exactNames;
+  description = made;
   if (db->descriptions.size() >= 256) db->descriptions.clear();
   db->descriptions.emplace(std::move(key), std::move(made));
 }
@@ -1183,10 +1245,10 @@ void RowSet::load() {
       }
       complete = false;
       lastKey = kNullKey;
-      // The first page is read when the cursor first needs it: short where
-      // an index serves the order (a MoveLast or a find from the end may
-      // follow).
-      chunkSize = std::min<size_t>(pageKey.isEmpty() ? 8 : 2, maxChunk());
+      // The first page is read when the cursor first needs it (MoveLast and
+      // the finds read none): of a wide set 8 rows in stored order, 2 through
+      // an index.
+      chunkSize = rowsFor(kFirstPageCells, columns.size(), pageKey.isEmpty() ? 8 : 2, maxChunk());
       count = 0;
       original = 0;
       unread = true;
@@ -1347,6 +1409,7 @@ void RowSet::runKeyQuery(bool afterProbe) {
     texts->epoch = writeEpoch();
     texts->version = dataVersion();
     texts->width = sortTextFrom.size();
+    if (sortTextsRead) texts->limit = kReadTextBytes;
     texts->position.assign(columns.size(), -1);
     for (size_t j = 0; j < sortTextColumns.size(); ++j) texts->position[size_t(sortTextColumns[j])] = int(j);
   }
@@ -1383,14 +1446,24 @@ void RowSet::runKeyQuery(bool afterProbe) {
   original = count;
 }
 
-std::vector<int> RowSet::sortTextsToKeep() const {
+std::vector<int> RowSet::sortTextsToKeep() {
   std::vector<int> out;
+  sortTextsRead = false;
   if (tr.orderBy.isEmpty()) return out;
   const QStringList names = namesIn(tr.orderBy);
-  for (int i = 0; i < int(columns.size()) && out.size() < kMostSortTexts; ++i) {
-    const ColumnInfo& c = columns[size_t(i)];
-    if (c.type != dbText || c.untyped || !c.typeKnown || c.keyTable < 0 || c.column.isEmpty()) continue;
-    if (names.contains(c.column, Qt::CaseInsensitive)) out.push_back(i);
+  const auto keepable = [&](size_t i) {
+    const ColumnInfo& c = columns[i];
+    return c.type == dbText && !c.untyped && c.typeKnown && c.keyTable >= 0 && !c.column.isEmpty();
+  };
+  for (int i = 0; i < int(columns.size()) && out.size() < kMostSortTexts; ++i)
+    if (keepable(size_t(i)) && names.contains(columns[size_t(i)].column, Qt::CaseInsensitive)) out.push_back(i);
+  // Then the texts the last set of this statement read: the sort carries
+  // them with the ids, so the walk reads no row again by its id.
+  const std::vector<uint8_t>* last = description ? &description->lastRead : nullptr;
+  for (int i = 0; last && i < int(columns.size()) && size_t(i) < last->size() && out.size() < kMostSortTexts; ++i) {
+    if (!(*last)[size_t(i)] || !keepable(size_t(i)) || std::find(out.begin(), out.end(), i) != out.end()) continue;
+    out.push_back(i);
+    sortTextsRead = true;
   }
   return out;
 }
@@ -1518,9 +1591,17 @@ size_t RowSet::readPage(bool forward, qint64 most, bool values) {
     sqlite3_bind_int64(st, p + 4, tailMode() ? tailKey : std::numeric_limits<qint64>::max());
   }
   sqlite3_bind_int64(st, p + 5, most);
-  if (values) ++blocksFetched;
+  ColumnPlan plan;
+  if (values) {
+    ++blocksFetched;
+    cacheChanged();
+    plan = planColumns(only, at);
+  }
   const int keyColumn = !values ? 0 : narrow ? int(list.isEmpty() ? 0 : std::count(mask.begin(), mask.end(), '1')) : int(columns.size());
-  if (values) cacheRows.resize(size_t(most));
+  if (values) {
+    cacheRows.resize(size_t(most));
+    cleanCache(plan);
+  }
   size_t got = 0;
   try {
     while (page.step()) {
@@ -1536,7 +1617,7 @@ size_t RowSet::readPage(bool forward, qint64 most, bool values) {
         tailKey = key;
         if (!stored) tailValue.take(st, keyColumn + 1);
       }
-      if (values) readColumns(st, cacheRows[got], only, at);
+      if (values) readColumns(st, cacheRows[got], plan);
       ++got;
     }
   } catch (...) {
@@ -1735,76 +1816,121 @@ bool RowSet::narrowList(const std::vector<uint8_t>* only, QString* list, std::ve
   return true;
 }
 
-void RowSet::readColumns(sqlite3_stmt* st, Row& out, const std::vector<uint8_t>* only, const std::vector<int>* at) {
-  const int n = int(columns.size());
-  out.resize(size_t(n));
-  if (lastTexts.size() != size_t(n)) lastTexts.assign(size_t(n), LastText());
-  for (int k = 0; k < n; ++k) {
-    const ColumnInfo& c = columns[size_t(k)];
+ColumnPlan RowSet::planColumns(const std::vector<uint8_t>* only, const std::vector<int>* at) {
+  const size_t n = columns.size();
+  if (lastTexts.size() != n) lastTexts.assign(n, LastText());
+  ColumnPlan plan;
+  plan.visited.assign(n, 0);
+  plan.all = !at;
+  for (size_t k = 0; k < n; ++k) {
+    const ColumnInfo& c = columns[k];
     // k: the set's column; i: its place in the statement.
-    const int i = at ? (*at)[size_t(k)] : k;
+    const int i = at ? (*at)[k] : int(k);
     if (i < 0) {
-      if (!out[size_t(k)].isEmpty()) out[size_t(k)] = base::Variant();
+      plan.all = false;
       continue;
     }
     const bool textColumn = (c.type == dbText || c.type == dbMemo) && !c.untyped;
-    if (only && !(*only)[size_t(k)]) {
+    ColumnPlan::Mode mode = textColumn ? ColumnPlan::Text : ColumnPlan::Other;
+    if (only && !(*only)[k]) {
       // A column the code has not read yet stays Empty: it is read when
       // asked. Of one asked only whether it is Null, a Null cell reads Null;
       // of one asked only for texts holding some characters, such a text is
       // decoded, and the other cells say only whether they are Null.
-      const bool probed = textColumn && size_t(k) < probeChars.size() && !probeChars[size_t(k)].isEmpty();
-      const bool nullAsked = probed || (size_t(k) < nullOnly.size() && nullOnly[size_t(k)]);
-      const int kind = nullAsked ? sqlite3_column_type(st, i) : SQLITE_NULL;
-      if (nullAsked && kind == SQLITE_NULL) {
-        out[size_t(k)] = base::Variant::null();
-        continue;
-      }
-      if (!probed || (kind != SQLITE_BLOB &&
-                      !holdsAnyOf(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                  size_t(sqlite3_column_bytes(st, i)), probeChars[size_t(k)]))) {
-        out[size_t(k)] = base::Variant();
-        continue;
-      }
+      plan.all = false;
+      if (textColumn && k < probeChars.size() && !probeChars[k].isEmpty()) mode = ColumnPlan::Probe;
+      else if (k < nullOnly.size() && nullOnly[k]) mode = ColumnPlan::NullOnly;
+      else continue;
     }
-    const int kind = sqlite3_column_type(st, i);
-    if (textColumn && kind != SQLITE_NULL && kind != SQLITE_BLOB) {
-      // A text equal to the one this column read last shares its value:
-      // columns repeat ("Central", "?") and a new text costs an allocation.
-      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-      const int bytes = sqlite3_column_bytes(st, i);
-      LastText& last = lastTexts[size_t(k)];
-      base::Variant& slot = out[size_t(k)];
-      // A column whose texts keep differing (names, descriptions) is decoded
-      // for a while without the comparison and the shared copy, which would
-      // only cost there; then it is tried again.
-      constexpr int kMissesBeforePlain = 16, kPlainTexts = 1024;
-      if (last.plain > 0) {
-        --last.plain;
-        slot = base::Variant(QString::fromUtf8(text, bytes));
-        continue;
-      }
-      if (last.take(text, bytes)) {
-        if (++last.misses >= kMissesBeforePlain) {
-          last.misses = 0;
-          last.plain = kPlainTexts;
-          slot = std::move(last.value);
-          last.value = base::Variant();
-          continue;
-        }
-      } else {
-        last.misses = 0;
-      }
-      // The cache's rows are reused block after block: a slot that holds
-      // this very text already keeps it (a copy costs two reference counts).
-      if (!slot.isString() || !slot.stringRef().isSharedWith(last.value.stringRef())) slot = last.value;
+    plan.visited[k] = 1;
+    plan.steps.push_back({int(k), i, mode});
+  }
+  return plan;
+}
+
+void RowSet::cleanCache(const ColumnPlan& plan) {
+  if (plan.all) return;  // every cell is written
+  bool clean = cacheClean.size() == plan.visited.size();
+  for (size_t k = 0; clean && k < cacheClean.size(); ++k)
+    if (cacheClean[k] && !plan.visited[k]) clean = false;
+  if (!clean) {
+    for (Row& r : cacheRows)
+      for (size_t k = 0; k < r.size() && k < plan.visited.size(); ++k)
+        if (!plan.visited[k] && !r[k].isEmpty()) r[k] = base::Variant();
+  }
+  cacheClean = plan.visited;
+}
+
+void RowSet::readColumns(sqlite3_stmt* st, Row& out, const ColumnPlan& plan) {
+  out.resize(columns.size());
+  for (const ColumnPlan::Step& step : plan.steps) {
+    const size_t k = size_t(step.column);
+    const int i = step.place;
+    base::Variant& slot = out[k];
+    if (step.mode == ColumnPlan::Other) {
+      slot = readColumn(st, i, columns[k].type, columns[k].untyped);
       continue;
     }
-    out[size_t(k)] = readColumn(st, i, c.type, c.untyped);
+    // The cell's value is asked once for its kind, its text and its length
+    // (each sqlite3_column_ call looks the cell up again). The connection is
+    // used by one thread at a time (it is opened without SQLite's mutex), so
+    // reading the value directly is safe.
+    sqlite3_value* value = sqlite3_column_value(st, i);
+    const int kind = sqlite3_value_type(value);
+    switch (step.mode) {
+      case ColumnPlan::NullOnly:
+        slot = kind == SQLITE_NULL ? base::Variant::null() : base::Variant();
+        continue;
+      case ColumnPlan::Probe:
+        if (kind == SQLITE_NULL) {
+          slot = base::Variant::null();
+          continue;
+        }
+        if (kind == SQLITE_BLOB || !holdsAnyOf(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                               size_t(sqlite3_value_bytes(value)), probeChars[k])) {
+          slot = base::Variant();
+          continue;
+        }
+        break;  // decoded as a text
+      case ColumnPlan::Other:
+      case ColumnPlan::Text: break;
+    }
+    if (kind == SQLITE_NULL || kind == SQLITE_BLOB) {
+      slot = readColumn(st, i, columns[k].type, columns[k].untyped);
+      continue;
+    }
+    // A text equal to the one this column read last shares its value:
+    // columns repeat ("Central", "?") and a new text costs an allocation.
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const int bytes = sqlite3_value_bytes(value);
+    LastText& last = lastTexts[k];
+    // A column whose texts keep differing (names, descriptions) is decoded
+    // for a while without the comparison and the shared copy, which would
+    // only cost there; then it is tried again.
+    constexpr int kMissesBeforePlain = 16, kPlainTexts = 1024;
+    if (last.plain > 0) {
+      --last.plain;
+      slot = base::Variant(QString::fromUtf8(text, bytes));
+      continue;
+    }
+    if (last.take(text, bytes)) {
+      if (++last.misses >= kMissesBeforePlain) {
+        last.misses = 0;
+        last.plain = kPlainTexts;
+        slot = std::move(last.value);
+        last.value = base::Variant();
+        continue;
+      }
+    } else {
+      last.misses = 0;
+    }
+    // The cache's rows are reused block after block: a slot that holds
+    // this very text already keeps it (a copy costs two reference counts).
+    if (!slot.isString() || !slot.stringRef().isSharedWith(last.value.stringRef())) slot = last.value;
   }
 }
 
-bool RowSet::fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only) {
+bool RowSet::fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only, const ColumnPlan* plan) {
   sqlite3_stmt* st = fetch.get();
   const int p = tr.parameters;
   const size_t w = width();
@@ -1814,7 +1940,7 @@ bool RowSet::fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only) {
     else sqlite3_bind_int64(st, p + 1 + int(k), key);
   }
   const bool found = fetch.step();
-  if (found) readColumns(st, out, only);
+  if (found) readColumns(st, out, plan ? *plan : planColumns(only));
   fetch.reset();
   return found;
 }
@@ -1829,6 +1955,8 @@ void RowSet::fetchRange(size_t start, size_t end, const std::vector<uint8_t>* on
   sqlite3_bind_int64(st, p + 2, keyOf(end - 1));
   const int keyColumn = int(columns.size());
   std::vector<uint8_t> seen(end - start, 0);
+  const ColumnPlan plan = planColumns(only);
+  cleanCache(plan);
   size_t e = start;
   try {
     while (e < end && rangeFetch.step()) {
@@ -1837,7 +1965,7 @@ void RowSet::fetchRange(size_t start, size_t end, const std::vector<uint8_t>* on
       if (e == end || keyOf(e) != id) continue;  // a row that is not in the set
       if (!isDeleted(e)) {
         seen[e - start] = 1;
-        readColumns(st, cacheRows[e - start], only);
+        readColumns(st, cacheRows[e - start], plan);
       }
       ++e;
     }
@@ -1905,6 +2033,8 @@ void RowSet::fetchList(size_t start, size_t end, const std::vector<uint8_t>* onl
   sqlite3_stmt* st = listFetch.get();
   const int p = tr.parameters;
   const int keyColumn = narrow ? int(std::count(mask.begin(), mask.end(), '1')) : int(columns.size());
+  const ColumnPlan plan = planColumns(only, narrow ? &at : nullptr);
+  cleanCache(plan);
   size_t next = 0;
   while (next < wanted.size()) {
     // Up to kListIds distinct ids; the markers left over match nothing.
@@ -1923,7 +2053,7 @@ void RowSet::fetchList(size_t start, size_t end, const std::vector<uint8_t>* onl
           const size_t i = it->second - start;
           if (seen[i]) continue;
           seen[i] = 1;
-          readColumns(st, cacheRows[i], only, narrow ? &at : nullptr);
+          readColumns(st, cacheRows[i], plan);
         }
       }
     } catch (...) {
@@ -1969,6 +2099,7 @@ const Row* RowSet::row(size_t e) {
   }
   const size_t end = qMin(hi, start + blockSize);
   cacheStart = start;
+  cacheChanged();
   cacheRows.resize(end - start);  // the rows' storage is reused
   cacheGone.assign(end - start, 0);
   // After the first block only the columns read so far are decoded.
@@ -2005,9 +2136,11 @@ const Row* RowSet::row(size_t e) {
     } else if (listed) {
       fetchList(start, end, only);
     } else {
+      const ColumnPlan plan = planColumns(only);
+      cleanCache(plan);
       for (size_t i = start; i < end; ++i) {
         if (isDeleted(i)) continue;
-        if (!fetchOne(i, cacheRows[i - start], only)) cacheGone[i - start] = 1;
+        if (!fetchOne(i, cacheRows[i - start], only, &plan)) cacheGone[i - start] = 1;
       }
     }
   } catch (const base::RuntimeError&) {
@@ -2403,8 +2536,11 @@ qint64 RowSet::walkGap(FindStatement& f, const QString& criteria, const Params& 
     gap->reset();
     const std::vector<uint8_t>* only = decodedColumns();
     ++blocksFetched;
+    cacheChanged();
     cacheRows.resize(1);
-    cacheGone.assign(1, fetchOne(e, cacheRows[0], only) ? 0 : 1);
+    const ColumnPlan plan = planColumns(only);
+    cleanCache(plan);
+    cacheGone.assign(1, fetchOne(e, cacheRows[0], only, &plan) ? 0 : 1);
     cacheStart = e;
     lastFetched = qint64(e);
     cacheEpoch = writeEpoch();
@@ -2435,7 +2571,7 @@ qint64 RowSet::entryOfId(qint64 id) const {
 
 // ------------------------------------------------------------ the cursor
 
-class RecordsetImpl : public FieldSource, public FieldCollection {
+class RecordsetImpl final : public FieldSource, public FieldCollection {
 public:
   std::shared_ptr<RowSet> set;
   std::weak_ptr<RecordsetImpl> self;
@@ -2449,6 +2585,13 @@ public:
   std::vector<uint8_t> dirty;
   std::vector<std::vector<QByteArray>> images;  // Edit: per key table, the row's image
   qint64 lastModified = -1;
+  // The cached row the last field read of this cursor came from, while the
+  // set's cache holds it unchanged (its fill), the cursor stands on it and it
+  // is still the row the cache served last: the next fields of that row are
+  // read without the cache's checks, which are made once per row.
+  mutable const Row* servedRow = nullptr;
+  mutable size_t servedEntry = 0;
+  mutable quint64 servedFill = 0;
 
   static std::shared_ptr<RecordsetImpl> make(std::shared_ptr<RowSet> set) {
     auto r = std::make_shared<RecordsetImpl>();
@@ -2737,14 +2880,23 @@ public:
       // Entries in order from either end, read as the walk needs them.
       // Through an index, a find from the end whose end is not read yet
       // walks back to its match in one statement (RowSet::walkGap).
-      const bool fromEnd = !r.pageKey.isEmpty() && !r.tailMode() && !r.complete;
+      // So does one that goes on past the front's last row or before the
+      // tail's first: no page is read for it first.
+      const bool sides = !r.pageKey.isEmpty() && !r.complete;
+      const bool fromEnd = sides && !r.tailMode();
+      const auto after = [&](qint64 e) {
+        return sides && e + 1 == qint64(r.count) ? qint64(r.count) : r.nextEntry(e);
+      };
+      const auto before = [&](qint64 e) {
+        return sides && r.tailMode() && e == qint64(r.tailStart()) ? RowSet::kFromEnd : r.prevEntry(e);
+      };
       switch (how) {
-        case 0: from = r.nextEntry(-1); break;
+        case 0: from = after(-1); break;
         case 1: from = fromEnd ? RowSet::kFromEnd : r.lastEntry(); break;
-        case 2: from = at == At::Before ? r.nextEntry(-1) : (at == At::After ? -1 : r.nextEntry(qint64(entry))); break;
+        case 2: from = at == At::Before ? after(-1) : (at == At::After ? -1 : after(qint64(entry))); break;
         default:
           from = at == At::After ? (fromEnd ? RowSet::kFromEnd : r.lastEntry())
-                                 : (at == At::Before ? -1 : r.prevEntry(qint64(entry)));
+                                 : (at == At::Before ? -1 : before(qint64(entry)));
           break;
       }
     } else {
@@ -2851,6 +3003,44 @@ public:
   QString fieldSourceField(int i) const override { return column(i).column; }
   base::Variant fieldValue(int i) const override { return fieldValueRef(i); }
   const base::Variant& fieldValueRef(int i) const override {
+    const base::Variant* v = servedValue(i);
+    return v ? *v : readValue(i);
+  }
+  // The value of field i when it comes from the row the last read was served
+  // from and that row still stands as row() would serve it (see servedRow);
+  // otherwise null, and readValue makes every check.
+  const base::Variant* servedValue(int i) const {
+    RowSet* rs = set.get();
+    if (!rs || !rs->open || at != At::Row || mode != dbEditNone || rs->cacheEpoch != writeEpoch() ||
+        (rs->sortTexts && size_t(i) < rs->sortTexts->position.size() && rs->sortTexts->position[size_t(i)] >= 0))
+      return nullptr;
+    if ((!servedRow || entry != servedEntry || rs->cacheFill != servedFill || rs->lastServed != qint64(entry)) &&
+        !serveFromCache(*rs))
+      return nullptr;
+    if (size_t(i) >= servedRow->size()) return nullptr;
+    const base::Variant& v = (*servedRow)[size_t(i)];
+    if (v.isEmpty()) return nullptr;
+    rs->read[size_t(i)] = 1;
+    return &v;
+  }
+  // The current row when the cache holds it as row() would serve it (a
+  // live row of the front, the cache within its age): the next row of a
+  // walk through a block. False: readValue makes every check.
+  bool serveFromCache(RowSet& rs) const {
+    const size_t e = entry;
+    if (rs.keysPending() || e >= rs.count || rs.deleted[e] || rs.cacheRows.empty() || e < rs.cacheStart ||
+        e >= rs.cacheStart + rs.cacheRows.size() || rs.cacheGone[e - rs.cacheStart])
+      return false;
+    if (qint64(e) != rs.lastServed && cacheExpired(rs.cacheMs)) return false;
+    rs.lastServed = qint64(e);
+    servedRow = &rs.cacheRows[e - rs.cacheStart];
+    servedEntry = e;
+    servedFill = rs.cacheFill;
+    return true;
+  }
+  // The value through every check: the pending values of an edit, the
+  // current row's state, the sort's kept texts, the row cache.
+  const base::Variant& readValue(int i) const {
     column(i);
     if (mode != dbEditNone) return pendingValue(size_t(i));
     needCurrent();
@@ -2859,6 +3049,9 @@ public:
     if (const base::Variant* v = rs.sortText(entry, i)) return *v;
     const Row* r = rs.row(entry);
     if (!r) raiseDb(3167);
+    servedRow = r;
+    servedEntry = entry;
+    servedFill = rs.cacheFill;
     if ((*r)[size_t(i)].isEmpty()) {
       // A column not decoded with its block: read the row again, whole.
       return rs.refetchCached(entry)[size_t(i)];
@@ -2930,6 +3123,19 @@ public:
 
   // FieldCollection.
   int count() const override { return int(s().columns.size()); }
+  static FieldRef ref(RecordsetImpl& r, int index) { return FieldRef(&r, index); }
+  // The column of a name written as a literal: the literals asked before are
+  // found by their address, once their text is confirmed. 3265 when none.
+  int literalColumn(const char* name) {
+    RowSet& set = *this->set;  // checked by the caller
+    for (const auto& l : set.literals)
+      if (l.name == name && std::strcmp(l.bytes.constData(), name) == 0) return l.index;
+    const int i = find(QString::fromUtf8(name));
+    if (i < 0) raiseDb(3265, QString::fromUtf8(name));
+    set.literals[size_t(set.nextLiteral)] = {name, QByteArray(name), i};
+    set.nextLiteral = (set.nextLiteral + 1) % int(set.literals.size());
+    return i;
+  }
   Field item(int index) const override {
     column(index);
     std::shared_ptr<FieldSource> me = self.lock();
@@ -3164,6 +3370,8 @@ void RecordsetImpl::afterOwnUpdate(quint64 epochBefore) {
     return;
   }
   bumpWriteEpoch();
+  r.cacheChanged();
+  r.cacheWritten();
   Row& cached = r.cacheRows[entry - r.cacheStart];
   for (size_t i = 0; i < dirty.size() && i < cached.size(); ++i)
     if (dirty[i]) cached[i] = pending[i];
@@ -3405,16 +3613,7 @@ Field Recordset::Fields(int index) const { return impl().item(index); }
 
 Field Recordset::Fields(const char* name) const {
   detail::RecordsetImpl& r = impl();
-  detail::RowSet& set = *r.set;
-  for (const auto& l : set.literals) {
-    // The same literal again: its column, once the text is confirmed.
-    if (l.name == name && qstrcmp(l.bytes.constData(), name) == 0) return r.item(l.index);
-  }
-  const int i = r.find(QString::fromUtf8(name));
-  if (i < 0) raiseDb(3265, QString::fromUtf8(name));
-  set.literals[size_t(set.nextLiteral)] = {name, QByteArray(name), i};
-  set.nextLiteral = (set.nextLiteral + 1) % int(set.literals.size());
-  return r.item(i);
+  return r.item(r.literalColumn(name));
 }
 
 Field Recordset::Fields(const QString& name) const {
@@ -3423,5 +3622,50 @@ Field Recordset::Fields(const QString& name) const {
   if (i < 0) raiseDb(3265, name);
   return r.item(i);
 }
+
+FieldRef Recordset::operator[](int index) const {
+  detail::RecordsetImpl& r = impl();
+  r.column(index);
+  return detail::RecordsetImpl::ref(r, index);
+}
+
+FieldRef Recordset::operator[](const QString& name) const {
+  detail::RecordsetImpl& r = impl();
+  const int i = r.find(name);
+  if (i < 0) raiseDb(3265, name);
+  return detail::RecordsetImpl::ref(r, i);
+}
+
+FieldRef Recordset::operator[](const char* name) const {
+  detail::RecordsetImpl& r = impl();
+  return detail::RecordsetImpl::ref(r, r.literalColumn(name));
+}
+
+// ------------------------------------------------------------ FieldRef
+
+Field FieldRef::field() const { return source_->item(index_); }
+FieldRef::operator Field() && { return field(); }
+QString FieldRef::Name() && { return source_->fieldName(index_); }
+void FieldRef::setName(const QString& name) && { source_->setFieldName(index_, name); }
+DataType FieldRef::Type() && { return source_->fieldType(index_); }
+void FieldRef::setType(DataType type) && { source_->setFieldType(index_, type); }
+int FieldRef::Size() && { return source_->fieldSize(index_); }
+void FieldRef::setSize(int size) && { source_->setFieldSize(index_, size); }
+int FieldRef::OrdinalPosition() && { return source_->fieldOrdinal(index_); }
+QString FieldRef::SourceTable() && { return source_->fieldSourceTable(index_); }
+QString FieldRef::SourceField() && { return source_->fieldSourceField(index_); }
+base::Variant FieldRef::Value() && {
+  const base::Variant* v = source_->servedValue(index_);
+  return v ? *v : source_->readValue(index_);
+}
+const base::Variant& FieldRef::ValueRef() && {
+  const base::Variant* v = source_->servedValue(index_);
+  return v ? *v : source_->readValue(index_);
+}
+bool FieldRef::IsNull() && { return source_->fieldIsNull(index_); }
+const base::Variant& FieldRef::ValueRefIfHolds(const char* chars) && {
+  return source_->fieldValueRefIfHolds(index_, chars);
+}
+void FieldRef::setValue(const base::Variant& value) && { source_->setFieldValue(index_, value); }
 
 }  // namespace db

@@ -149,9 +149,11 @@ public:
   Field Fields(const QString& name) const;
   // Names written as literals ("Empresa") are found without building a text.
   Field Fields(const char* name) const;
-  Field operator[](int index) const { return Fields(index); }
-  Field operator[](const QString& name) const { return Fields(name); }
-  Field operator[](const char* name) const { return Fields(name); }
+  // The same fields as Fields, for reading within one expression
+  // (rs["Empresa"].Value()); see FieldRef. Same errors, raised here.
+  FieldRef operator[](int index) const;
+  FieldRef operator[](const QString& name) const;
+  FieldRef operator[](const char* name) const;
   Field field(const QString& name) const { return Fields(name); }
 
 private:

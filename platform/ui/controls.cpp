@@ -650,7 +650,12 @@ void paintBar(ProgressBar* b, QWidget* w, QPainter& p) {
   p.drawRect(r.adjusted(0, 0, -1, -1));
   if (b->ShowText() && !b->Text().isEmpty()) {
     p.setPen(detail::toQColor(b->foreColourSet() ? b->ForeColor() : vbButtonText));
-    p.drawText(r, Qt::AlignCenter, detail::displayBreaks(b->Text()));
+    // A text wider than the bar wraps when the bar is tall enough for the
+    // wrapped lines; otherwise it stays on one line, as it always did.
+    const QString texto = detail::displayBreaks(b->Text());
+    int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    if (p.fontMetrics().boundingRect(r, flags, texto).height() > r.height()) flags = Qt::AlignCenter;
+    p.drawText(r, flags, texto);
   }
 }
 }  // namespace

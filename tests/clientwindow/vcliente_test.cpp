@@ -13,6 +13,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QTreeWidget>
 
 #include <functional>
@@ -471,6 +472,42 @@ TEST_F(ClientePrueba, EveryTreeEntryShowsWholeAtTheDefaultSize) {
     EXPECT_NEAR(v.T1.Left() + v.T1.Width(), x + 600 - 70, 15);
     v.Unload();
   }
+}
+
+// The info line as the bar paints it (centred, wrapped to its width) fits its
+// box: no word is cut at either side or above and below.
+::testing::AssertionResult lineaEntera(const ui::ProgressBar& b) {
+  const QWidget* w = b.widget();
+  const QRect caja = w->rect();
+  const QRect texto = QFontMetrics(w->font()).boundingRect(caja, Qt::AlignCenter | Qt::TextWordWrap, b.Text());
+  if (caja.contains(texto)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << b.Text().toStdString() << " needs " << texto.width() << "x"
+                                       << texto.height() << " in " << caja.width() << "x" << caja.height();
+}
+
+// At the default size, with the tree widened to its longest entry, the right
+// button's hint for the long "Correos Genéricos del cliente" shows whole; the
+// grid below starts under the line, and a short text keeps the one-line height.
+TEST_F(ClientePrueba, TheInfoLineShowsWholeAtTheDefaultSize) {
+  VCliente& v = abrir();
+  ASSERT_TRUE(v.Editable());
+  const int alto = v.Info.Height();
+  ASSERT_TRUE(driver.clickNode(v.T1, "P3"));
+  ASSERT_TRUE(v.Info.Text().startsWith(QString::fromUtf8("Pulse el Botón derecho")));
+  EXPECT_TRUE(lineaEntera(v.Info));
+  EXPECT_EQ(v.G2.Top(), v.Info.Top() + v.Info.Height() + 60);
+  EXPECT_LE(v.Info.Left() + v.Info.Width(), v.G1.Left() + v.G1.Width());
+  const int fondo = v.G2.Top() + v.G2.Height();
+  ASSERT_TRUE(driver.clickNode(v.T1, "P4"));
+  EXPECT_TRUE(lineaEntera(v.Info));
+  EXPECT_EQ(v.Info.Height(), alto);
+  EXPECT_EQ(v.G2.Top() + v.G2.Height(), fondo);
+  // A resize lays the line out again at its new width.
+  v.setWidth(v.Width() + 3000);
+  ASSERT_TRUE(driver.clickNode(v.T1, "P3"));
+  EXPECT_TRUE(lineaEntera(v.Info));
+  EXPECT_EQ(v.G2.Top(), v.Info.Top() + v.Info.Height() + 60);
+  v.Unload();
 }
 
 TEST_F(ClientePrueba, OpensInEditModeOnlyForAManagerWhoMayEditTheClient) {

@@ -151,6 +151,12 @@ TEST_F(FirstRead, AnOpenAndItsFirstCallTakeTheLockOnce) {
       {"a field, stored order", kStored, [](db::Recordset& rs) { EXPECT_EQ(code(rs), 1); }, 1},
       {"MoveLast and RecordCount, sorted", kSorted, [](db::Recordset& rs) { rs.MoveLast(); EXPECT_EQ(rs.RecordCount(), kRows); }, 2},
       {"MoveLast and RecordCount, stored order", kStored, [](db::Recordset& rs) { rs.MoveLast(); EXPECT_EQ(rs.RecordCount(), kRows); }, 2},
+      // A list of names: its pages are long from the first (48 rows, then 96).
+      {"a walk of 100 names", "SELECT Nombre FROM P ORDER BY Nombre",
+       [](db::Recordset& rs) {
+         for (int i = 0; i < 100; ++i, rs.MoveNext()) ASSERT_EQ(rs["Nombre"].Value().text(), QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0')));
+       },
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -189,6 +189,33 @@ TEST_F(Controls, ProgressBarKeepsItsValueInBoundsAndShowsItsText) {
   EXPECT_EQ(b.Text(), "Acción");
 }
 
+// Rows of the bar's picture that hold text: a text wider than the bar wraps
+// onto a second band of rows when the bar is tall enough, and stays on one
+// line when it is not.
+TEST_F(Controls, ProgressBarWrapsALongTextWhenItHasTheHeight) {
+  ui::ProgressBar b{&w, "B2"};
+  b.setBackColor(0x000000);
+  b.setForeColor(0xFFFFFF);
+  b.setValue(0);
+  b.setText("Pulse el Botón derecho del Raton para crear una nueva entrada");
+  const int linea = QFontMetrics(b.widget()->font()).height();
+  const auto bandas = [&](int altoPx) {
+    b.Move(0, 0, ui::twips(120), ui::twips(altoPx));
+    const QImage img = b.widget()->grab().toImage();
+    int n = 0;
+    bool antes = false;
+    for (int y = 1; y < img.height() - 1; ++y) {
+      bool texto = false;
+      for (int x = 1; x < img.width() - 1 && !texto; ++x) texto = qGray(img.pixel(x, y)) > 128;
+      if (texto && !antes) ++n;
+      antes = texto;
+    }
+    return n;
+  };
+  EXPECT_GE(bandas(5 * linea), 2);
+  EXPECT_EQ(bandas(linea + 4), 1);
+}
+
 TEST_F(Controls, LabelsShowPlainTextWithBreaksAndNoAccessKeys) {
   ui::Label l{&w, "L"};
   l.setCaption("Soporte &&\rayuda <b>&Aqui</b>");
