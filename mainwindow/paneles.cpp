@@ -101,7 +101,7 @@ void VPrincipal::ColocarPaneles() {
     const int infoLeft = picLeft + PicInfo.Width() + 70;
     const int infoWidth = W - 100 - t2Width - 70 - kBorde - 100 - PicInfo.Width() - 145;
     comprobar(infoWidth, 0);
-    sitioInfo_ = {picLeft, infoLeft, infoTop, infoWidth};
+    sitioInfo_ = {picLeft, infoLeft, infoTop, infoWidth, infoWidth + PicInfo.Width()};
     ColocarInfo();
   });
 }
@@ -121,9 +121,9 @@ void VPrincipal::ColocarInfo() {
     InfoBar.Move(sitio.left, sitio.top + altoInfo + 20, sitio.width, InfoBar.Height());
     const int gridTop = sitio.top + altoInfo + 100;
     const int gridHeight = H - gridTop - 600;
-    comprobar(sitio.width + PicInfo.Width(), gridHeight);
-    mover(paneles_.RGrid, sitio.picLeft, gridTop, sitio.width + PicInfo.Width(), gridHeight);
-    mover(paneles_.Tree, sitio.picLeft, gridTop, sitio.width + PicInfo.Width(), gridHeight);
+    comprobar(sitio.anchoPanel, gridHeight);
+    mover(paneles_.RGrid, sitio.picLeft, gridTop, sitio.anchoPanel, gridHeight);
+    mover(paneles_.Tree, sitio.picLeft, gridTop, sitio.anchoPanel, gridHeight);
   });
 }
 

@@ -225,9 +225,10 @@ private:
   ui::ListBox VerMucho_{this, "VerMucho"};
   ui::ListBox LEmpresa_{this, "LEmpresa"};
   Paneles paneles_;
-  // Where ColocarPaneles last put the info box (twips); width 0: not yet.
+  // Where ColocarPaneles last put the info box and the pane below it
+  // (twips); width 0: not yet. A text change moves only their tops.
   struct SitioInfo {
-    int picLeft = 0, left = 0, top = 0, width = 0;
+    int picLeft = 0, left = 0, top = 0, width = 0, anchoPanel = 0;
   } sitioInfo_;
   QMetaObject::Connection cambioInfo_;
   std::unique_ptr<sectors::LadoRegistros> registros_;

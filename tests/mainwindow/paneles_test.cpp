@@ -432,6 +432,7 @@ TEST_F(PanelesTest, TheInfoBoxGrowsToALongTextAndBack) {
   ASSERT_FALSE(raiz.isEmpty());
   QTextEdit* caja = vp->info.editor();
   const int dosLineas = vp->info.Height();
+  const int izquierda = vp->Tree.Left(), ancho = vp->Tree.Width();
   const auto entero = [&](const char* cuando) {
     SCOPED_TRACE(cuando);
     driver.run([] { QCoreApplication::processEvents(); });
@@ -440,6 +441,9 @@ TEST_F(PanelesTest, TheInfoBoxGrowsToALongTextAndBack) {
     // The tree starts below the box, as far down as at the default layout.
     EXPECT_NEAR(vp->Tree.Top(), vp->info.Top() + vp->info.Height() + 100, 15);
     EXPECT_NEAR(vp->Tree.Top() + vp->Tree.Height(), vp->Height() - 600, 15);
+    // Only its top moves: the sector's picture beside the box changes nothing.
+    EXPECT_EQ(vp->Tree.Left(), izquierda);
+    EXPECT_EQ(vp->Tree.Width(), ancho);
   };
 
   ASSERT_TRUE(driver.clickNode(vp->T2, raiz.first().Key()));
