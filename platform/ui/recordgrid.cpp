@@ -311,7 +311,14 @@ void RecordGridArea::paintCell(QPainter& p, int r, int c, const QRect& rect) con
     const int a = cell.align >= 0 ? cell.align : d_->colAlign[size_t(c)];
     int flags = int(qtAlignment(a, cell.text));
     if (d_->wordWrap) flags |= Qt::TextWordWrap;
-    p.drawText(inner, flags, detail::displayBreaks(cell.text));
+    const QString shown = detail::displayBreaks(cell.text);
+    // A text of more lines than the cell holds (an entry's concept typed on
+    // two lines) shows from its first line: centred or at the bottom, every
+    // line of it would be cut.
+    if (!(flags & Qt::AlignTop) && (d_->wordWrap || shown.contains(QLatin1Char('\n'))) &&
+        p.fontMetrics().boundingRect(inner, flags, shown).height() > inner.height())
+      flags = (flags & ~int(Qt::AlignVertical_Mask)) | Qt::AlignTop;
+    p.drawText(inner, flags, shown);
   }
   p.setPen(detail::toQColor(fixed ? RGB(128, 128, 128) : d_->gridColour));
   p.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());

@@ -7,6 +7,7 @@
 #include "platform/ui/recordgrid.h"
 #include "tests/support/errorof.h"
 
+#include <QAbstractScrollArea>
 #include <QImage>
 #include <QPixmap>
 #include <gtest/gtest.h>
@@ -295,6 +296,37 @@ TEST_F(RecordGridTest, RedrawOffBatchesAFillAndTheGridShowsItAfterwards) {
   EXPECT_EQ(g.TextMatrix(500, 2), "500/2");
   ASSERT_TRUE(driver.clickCell(g, 499, 1));
   EXPECT_EQ(g.Text(), "499/1");
+}
+
+}  // namespace
+
+namespace {
+
+// A text of two lines in a row one line high shows its first line whole,
+// as the same line alone drawn from the cell's top does.
+TEST_F(RecordGridTest, ATextOfMoreLinesThanTheRowShowsItsFirstLineWhole) {
+  layOut(3, 1);
+  g.setBackColor(0xFFFFFF);
+  g.setForeColor(0x000000);
+  g.setTextMatrix(1, 0, "Uno\nDos");
+  g.setRow(2);
+  g.setCol(0);
+  g.setText("Uno");
+  g.setCellAlignment(0);  // left, top
+  w.Show();
+  const auto band = [&](int row) {
+    g.setRow(row);
+    const QRect cell(ui::pixels(g.CellLeft()), ui::pixels(g.CellTop()), ui::pixels(g.CellWidth()),
+                     ui::pixels(g.CellHeight()));
+    return g.area()->viewport()->grab(cell.adjusted(0, 1, -1, -cell.height() / 3)).toImage();
+  };
+  const QImage two = band(1), one = band(2);
+  ASSERT_FALSE(one.isNull());
+  int ink = 0;
+  for (int y = 0; y < one.height(); ++y)
+    for (int x = 0; x < one.width(); ++x) ink += qGray(one.pixel(x, y)) < 128;
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(two, one);
 }
 
 }  // namespace
