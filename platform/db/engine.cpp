@@ -664,15 +664,11 @@ void DatabaseImpl::close() {
     bumpWriteEpoch();
   }
   transLevel = 0;
-  dropKept();
+  forgetSchema();
   for (sqlite3_stmt** s : {&schemaVersion_, &begin_, &commit_}) {
     sqlite3_finalize(*s);
     *s = nullptr;
   }
-  descriptions.clear();
-  setTexts.clear();
-  servedOrders.clear();
-  callers_.clear();
   sqlite3_close_v2(db_);
   db_ = nullptr;
   hold_.close();
@@ -735,6 +731,14 @@ void DatabaseImpl::dropKept() {
   keptCount_ = 0;
 }
 
+void DatabaseImpl::forgetSchema() {
+  dropKept();
+  descriptions.clear();
+  setTexts.clear();
+  servedOrders.clear();
+  callers_.clear();
+}
+
 void DatabaseImpl::checkSchema() {
   checkOpen();
   if (!schemaVersion_ && sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &schemaVersion_, nullptr) != SQLITE_OK) {
@@ -751,12 +755,8 @@ void DatabaseImpl::checkSchema() {
   // that uses the schema runs (the version's own pragma does not): before
   // that, a statement prepared now would still see the old tables.
   if (version != keptVersion_) sqlite3_exec(db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
-  dropKept();
+  forgetSchema();
   ++generation_;
-  descriptions.clear();
-  setTexts.clear();
-  servedOrders.clear();
-  callers_.clear();
   keptVersion_ = version;
   keptEpoch_ = schemaEpoch();
 }

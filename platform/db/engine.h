@@ -190,6 +190,9 @@ private:
   // out before is not kept when it comes back.
   quint64 generation_ = 1;
   void dropKept();
+  // Drops everything kept for the schema as it was: statements, descriptions,
+  // texts, served orders, what calls functions.
+  void forgetSchema();
 };
 
 // Whether the text holds any of the ASCII characters of chars.
