@@ -113,17 +113,25 @@ sqlite3* abrirPlano(const QString& host) {
   return h;
 }
 
+// Binds the texts to the statement's parameters in order, without copying
+// them: the answered buffers must outlive the statement's steps.
+QList<QByteArray> enlazar(sqlite3_stmt* st, const QStringList& textos) {
+  QList<QByteArray> b;
+  b.reserve(textos.size());
+  for (int i = 0; i < textos.size(); ++i) {
+    b << textos[i].toUtf8();
+    sqlite3_bind_text(st, i + 1, b.last().constData(), int(b.last().size()), SQLITE_STATIC);
+  }
+  return b;
+}
+
 void ejecutar(sqlite3* h, const QByteArray& sql, const QStringList& textos = {}) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
     std::fprintf(stderr, "%s: %s\n", sql.constData(), sqlite3_errmsg(h));
     return;
   }
-  QList<QByteArray> b;
-  for (int i = 0; i < textos.size(); ++i) {
-    b << textos[i].toUtf8();
-    sqlite3_bind_text(st, i + 1, b.last().constData(), int(b.last().size()), SQLITE_STATIC);
-  }
+  const QList<QByteArray> b = enlazar(st, textos);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
@@ -134,11 +142,7 @@ void ejecutar(sqlite3* h, const QByteArray& sql, const QStringList& textos = {})
 qint64 entero(sqlite3* h, const QByteArray& sql, const QStringList& textos = {}) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
-  QList<QByteArray> b;
-  for (int i = 0; i < textos.size(); ++i) {
-    b << textos[i].toUtf8();
-    sqlite3_bind_text(st, i + 1, b.last().constData(), int(b.last().size()), SQLITE_STATIC);
-  }
+  const QList<QByteArray> b = enlazar(st, textos);
   const qint64 n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
   sqlite3_finalize(st);
   return n;
@@ -619,11 +623,7 @@ private:
   void paso(const QByteArray& sql, const QStringList& textos, const std::function<void(sqlite3_stmt*)>& fila) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h_, sql.constData(), -1, &st, nullptr);
-    QList<QByteArray> b;
-    for (int i = 0; i < textos.size(); ++i) {
-      b << textos[i].toUtf8();
-      sqlite3_bind_text(st, i + 1, b.last().constData(), int(b.last().size()), SQLITE_STATIC);
-    }
+    const QList<QByteArray> b = enlazar(st, textos);
     while (sqlite3_step(st) == SQLITE_ROW) fila(st);
     sqlite3_finalize(st);
   }
