@@ -193,8 +193,10 @@ void VCliente::Form_Load() {
   });
   trap.run([&] { cmdBar.setBar(QStringLiteral("VERSTANDARD")); });
   trap.run([&] {
+    // Enabled is what counts: in customisation mode the button is hidden
+    // and the window still opens in edit mode.
     ui::CommandEntry* editar = entrada("BEDITAR");
-    if (editar && editar->Enabled() && editar->Visible()) {
+    if (editar && editar->Enabled()) {
       editar->setChecked(true);
       bTnAction(0, QStringLiteral("BEDITAR"));
     }
