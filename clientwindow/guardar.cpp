@@ -54,7 +54,7 @@ QString comoTexto(const base::Variant& v) { return v.isNull() || v.isEmpty() ? Q
 base::Variant valorGuardado(const QString& tabla, qint64 fila, const QString& columna, bool& existe) {
   db::Recordset rs = st().BaseDatos.OpenRecordset(
       QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(ColumnaSql(tabla, columna), TablaSql(tabla)),
-      db::dbOpenSnapshot, {base::Variant(fila)});
+      db::dbOpenSnapshot, {base::Variant(double(fila))});
   existe = !rs.EOF();
   return existe ? rs.Fields(0).Value() : base::Variant();
 }
@@ -395,16 +395,16 @@ bool VCliente::CambioEmpODeleg(const QString& LwiteID, const QString& NuevoNomb)
   // a branch of the new company.
   base::ErrorTrap trap;
   const auto claveUsada = [&] {
-        db::Recordset rs =
-            empresa ? s.BaseDatos.OpenRecordset(
-                          QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] IN "
-                                         "(SELECT [Delegacion] FROM [Clientes] WHERE [Empresa] = ?)"),
-                          db::dbOpenSnapshot, {base::Variant(nuevaE), base::Variant(viejaE)})
-                    : s.BaseDatos.OpenRecordset(
-                          QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"),
-                          db::dbOpenSnapshot, {base::Variant(nuevaE), base::Variant(nuevaD)});
-        return !rs.EOF();
-      };
+    db::Recordset rs =
+        empresa ? s.BaseDatos.OpenRecordset(
+                      QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] IN "
+                                     "(SELECT [Delegacion] FROM [Clientes] WHERE [Empresa] = ?)"),
+                      db::dbOpenSnapshot, {base::Variant(nuevaE), base::Variant(viejaE)})
+                : s.BaseDatos.OpenRecordset(
+                      QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"),
+                      db::dbOpenSnapshot, {base::Variant(nuevaE), base::Variant(nuevaD)});
+    return !rs.EOF();
+  };
   const bool existe = trap.value(claveUsada, true);
   if (existe) {
     ui::MsgBox(QStringLiteral("Ya existe el nombre : ") + NuevoNomb);
@@ -422,20 +422,20 @@ bool VCliente::CambioEmpODeleg(const QString& LwiteID, const QString& NuevoNomb)
 
   QString paso;
   const bool hecho = trap.run([&] {
-    // Every place of the key: the client's rows, or for a company rename
-    // the rows of every branch of the company.
     // Inside the write, the client still has its old key and the new one
     // is still free: another workstation may have changed either meanwhile.
     const auto comprobar = [&](db::Database&) {
       db::Recordset propio = s.BaseDatos.OpenRecordset(
           QStringLiteral("SELECT [Empresa], [Delegacion] FROM [Clientes] WHERE rowid = ?"), db::dbOpenSnapshot,
-          {base::Variant(s.RsClientes.RowId())});
+          {base::Variant(double(s.RsClientes.RowId()))});
       if (propio.EOF() || TextoColumna(propio, QStringLiteral("Empresa")) != viejaE ||
           TextoColumna(propio, QStringLiteral("Delegacion")) != viejaD)
         throw base::RuntimeError(3197, QString::fromUtf8("otro puesto ha cambiado este cliente"));
       if (claveUsada())
         throw base::RuntimeError(3022, QStringLiteral("Ya existe el nombre : ") + NuevoNomb);
     };
+    // Every place of the key: the client's rows, or for a company rename
+    // the rows of every branch of the company.
     enCadaLugar(paso, [&](db::Database& base, const LugarClave& l) {
       const QString t = TablaSql(l.tabla), e = ColumnaSql(l.tabla, l.colEmpresa);
       if (empresa) {

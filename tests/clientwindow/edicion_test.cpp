@@ -112,7 +112,7 @@ TEST_F(Edicion, EnterStoresAndMovesOnEscapeStoresNothing) {
   ASSERT_TRUE(driver.clickCell(v.G1, fila(v.G1, "Calle"), 2));
   ASSERT_TRUE(driver.type(v.RT, "Sol 1\r"));
   ASSERT_TRUE(driver.press(v.RT, ui::vbKeyTab));
-  EXPECT_EQ(valor("CodPostal"), "?");
+  EXPECT_EQ(valor("CodPostal"), "");  // untouched: nothing stored, not even "?"
   EXPECT_EQ(valor("Calle"), "Sol 1");
   ASSERT_TRUE(driver.pressShortcut(v, ui::vbKeyEscape));
   EXPECT_TRUE(v.Loaded());
@@ -240,7 +240,7 @@ TEST_F(Edicion, TaxIdentifiersFollowThePublishedRules) {
     }
   // People: identity cards, foreigners, the identifiers without a card;
   // each with its letter and with the next letter of the table.
-  for (const QString& numero : {"12345678", "00000000", "99999999", "X1234567", "Y7654321", "Z0000001", "K1234567",
+  for (const QString numero : {"12345678", "00000000", "99999999", "X1234567", "Y7654321", "Z0000001", "K1234567",
                                 "L0000001", "M9999999"}) {
     const QString cifras = QString(numero).replace('X', "0").replace('Y', "1").replace('Z', "2");
     const QString sinLetra = numero.at(0).isDigit() || QString("XYZ").contains(numero.at(0)) ? cifras : numero.mid(1);
@@ -376,8 +376,8 @@ TEST_F(Edicion, ListEditorsStoreWhatIsTypedOrOneOfTheirEntries) {
   ASSERT_TRUE(driver.clickCell(v.G1, comunidad, 2));
   ASSERT_EQ(v.EditorActivo, &v.C2);
   ASSERT_TRUE(driver.press(v.C2, ui::vbKeyReturn));
-  EXPECT_EQ(valor("Comunidad"), "?");
-  EXPECT_EQ(v.G1.CellText(comunidad, 2), "?");
+  EXPECT_EQ(valor("Comunidad"), "");
+  EXPECT_EQ(v.G1.CellText(comunidad, 2), "");
   ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyEscape));
   ASSERT_TRUE(driver.clickCell(v.G1, comunidad, 2));
   ASSERT_TRUE(driver.pick(v.C2, "Madrid"));
@@ -401,9 +401,7 @@ TEST_F(Edicion, KeysArrivingWhileAValueIsStoredAreDropped) {
   ASSERT_TRUE(driver.press(v.DF, ui::vbKeyReturn));
   ui::doEvents();
   EXPECT_EQ(driver.prompts(), QStringList());
-  EXPECT_EQ(columna_("SELECT Fecha FROM Clientes WHERE Empresa = ? AND Delegacion = 'CENTRAL'", "Fecha",
-                     {base::Variant(kEmpresa)}),
-            QStringList{"20/05/2026"});
+  EXPECT_EQ(valor("Fecha"), "20/05/2026");
   EXPECT_EQ(v.G1.CellText(fecha, 2), "20/05/2026");
   EXPECT_EQ(v.editRow_, fecha + 1);
   EXPECT_EQ(v.RT.Text(), v.G1.CellText(fecha + 1, 2));
