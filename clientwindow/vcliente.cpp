@@ -152,6 +152,8 @@ void VCliente::Form_Load() {
   foundation::ventanasPosteriores().VCliente = this;
   avisos_.clear();
   avisados_.clear();
+  // The load changes no table: the schema is read once for all its fills.
+  const EsquemaFijo esquema;
 
   // Splitters and size from the window-layout record (0: never saved).
   trap.run([&] {
