@@ -315,8 +315,8 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
         // Checked when it is not the number stored (one "Generar un codigo de
         // cliente nuevo" wrote into the cell is checked too).
         const QString propuesto = texto.isEmpty() ? QStringLiteral("?") : texto;
-        const QString guardado = visto ? comoTexto(visto->valor) : textoAntes_;
-        if (propuesto != guardado && NuevoNrCliente(propuesto) == QLatin1String("0")) rechazo_ = Rechazo::Numero;
+        const QString numeroGuardado = visto ? comoTexto(visto->valor) : textoAntes_;
+        if (propuesto != numeroGuardado && NuevoNrCliente(propuesto) == QLatin1String("0")) rechazo_ = Rechazo::Numero;
       }
       if (rechazo_ != Rechazo::Ninguno) {
         base.Rollback();
