@@ -303,7 +303,7 @@ private:
       if (fd_ < 0) return false;
       pollfd p = {fd_, POLLIN, 0};
       const qint64 resta = plazo_ - reloj_.elapsed();
-      const int r = ::poll(&p, 1, espera_ ? kPasoMs : int(qBound<qint64>(1, resta, kPasoMs * 20)));
+      const int r = ::poll(&p, 1, espera_ ? kPasoMs : int(qBound(qint64(1), resta, qint64(kPasoMs) * 20)));
       if (r < 0 && errno != EINTR) return false;
       if (r > 0) {
         char trozo[65536];
