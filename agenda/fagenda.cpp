@@ -1190,6 +1190,8 @@ void FAgenda::GHoras_DragDrop(int D) {
   GHoras.setCellForeColor(color);
   ocultarArrastre();
   GHoras.setTextMatrix(D, kColVence, nueva.general());
+  // The details show the moved entry as it is stored now.
+  MostrarDetalles();
 }
 
 void FAgenda::Meses_DragDrop(float x, float y) {

@@ -339,14 +339,32 @@ icalcomponent* componenteDeUid(icalcomponent* raiz, icalcomponent_kind kind, con
 
 namespace {
 
-// Replaces the component of the item's uid, or adds one.
+// Replaces the component of the item's uid where it stands (the file keeps
+// its order, so the item found first stays the first), or adds one.
 void poner(icalcomponent* raiz, const Elemento& elemento) {
   icalcomponent* nuevo = componenteDe(elemento);
-  if (icalcomponent* viejo = componenteDeUid(raiz, tipo(elemento.clase), elemento.uid)) {
-    icalcomponent_remove_component(raiz, viejo);
-    icalcomponent_free(viejo);
+  icalcomponent* viejo = componenteDeUid(raiz, tipo(elemento.clase), elemento.uid);
+  if (!viejo) {
+    icalcomponent_add_component(raiz, nuevo);
+    return;
   }
-  icalcomponent_add_component(raiz, nuevo);
+  while (icalproperty* p = icalcomponent_get_first_property(viejo, ICAL_ANY_PROPERTY)) {
+    icalcomponent_remove_property(viejo, p);
+    icalproperty_free(p);
+  }
+  while (icalcomponent* c = icalcomponent_get_first_component(viejo, ICAL_ANY_COMPONENT)) {
+    icalcomponent_remove_component(viejo, c);
+    icalcomponent_free(c);
+  }
+  while (icalproperty* p = icalcomponent_get_first_property(nuevo, ICAL_ANY_PROPERTY)) {
+    icalcomponent_remove_property(nuevo, p);
+    icalcomponent_add_property(viejo, p);
+  }
+  while (icalcomponent* c = icalcomponent_get_first_component(nuevo, ICAL_ANY_COMPONENT)) {
+    icalcomponent_remove_component(nuevo, c);
+    icalcomponent_add_component(viejo, c);
+  }
+  icalcomponent_free(nuevo);
 }
 
 }  // namespace
