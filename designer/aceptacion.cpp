@@ -18,8 +18,9 @@ namespace {
 // Seconds each try waits for another workstation before asking the user.
 constexpr int kEsperaPorIntento = 3;
 
-// The numbers of a database held by another workstation or program.
-bool ocupada(int numero) { return numero == 3218 || numero == 3211 || numero == 3045 || numero == 3260; }
+// The numbers of a database held by another workstation or program (3211,
+// a table held by this very program, is not one to wait for).
+bool ocupada(int numero) { return numero == 3218 || numero == 3045 || numero == 3260; }
 
 }  // namespace
 

@@ -174,7 +174,9 @@ void NArbol::BAceptar_Click() {
     ui::MsgBox(QStringLiteral("El campo nombre no puede estar vacio."));
     return;
   }
-  if (!nombreAdmitido(nombre.trimmed(), kLargoNombre)) return;
+  // A sector's name also names its templates folder, whose rule (message
+  // 47) covers the signs.
+  if (!nombreAdmitido(nombre.trimmed(), kLargoNombre, EsApartado == 0 ? QString() : QStringLiteral(",'"))) return;
   if (NombCorto.Text().isEmpty()) NombCorto.setText(QString::fromUtf8(kDescCorta));
   if (DescCampo.Text().isEmpty()) DescCampo.setText(QString::fromUtf8(kIndique));
   BAceptar.setEnabled(false);

@@ -135,6 +135,11 @@ void parar(int punto) {
 
 }  // namespace
 
+void AvisoErrorPerfil(int numero, const QString& descripcion) {
+  const QString texto = descripcion.isEmpty() ? base::errorDescription(numero) : descripcion;
+  ui::MsgBox(QStringLiteral("No es posible hacer cambios en el perfil,error: ") + QChar(13) + texto, ui::vbOKOnly);
+}
+
 QString RutaPerfilVivo() { return carpetaPerfil() + nombrePerfil(); }
 
 TurnoPerfil::TurnoPerfil() {
@@ -226,11 +231,17 @@ void CambiarTablasYPerfil(const std::function<void()>& cambio) {
       throw;
     }
     --g_cambiosEnCurso;
-    if (!PerfilParaGuardar(contenido))
-      base::raise(75, QString::fromUtf8("otro puesto ha cambiado el perfil mientras tanto."));
-    QString marca = QString::number(QRandomGenerator::system()->generate64(), 16);
-    pendiente = rutaPendiente(marca);
-    files::replaceReadOnlyContent(pendiente, contenido);
+    const QString marca = QString::number(QRandomGenerator::system()->generate64(), 16);
+    try {
+      if (!PerfilParaGuardar(contenido))
+        base::raise(75, QString::fromUtf8("otro puesto ha cambiado el perfil mientras tanto."));
+      pendiente = rutaPendiente(marca);
+      files::replaceReadOnlyContent(pendiente, contenido);
+    } catch (const base::RuntimeError& e) {
+      // A collision has been told already.
+      if (!s.PerfilEnConflicto) AvisoErrorPerfil(e.number(), e.description());
+      throw;
+    }
     guardarMarca(base, marca);
     parar(1);
     base.CommitTrans();

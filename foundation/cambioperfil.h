@@ -34,6 +34,11 @@ inline constexpr const char kTablaCambioPerfil[] = "CambioPerfil";
 // The profile lock of this process, taken once however deeply it nests.
 // Waits for another workstation up to 30 seconds, then raises 70; a folder
 // that cannot hold the lock file raises its error.
+// The box of a profile that could not be written: "No es posible hacer
+// cambios en el perfil,error: " and the error's description (the
+// platform's text of its number when it has none).
+void AvisoErrorPerfil(int numero, const QString& descripcion);
+
 // The live profile: the database folder (RutaBase up to its last "\") and
 // NombrePerfil, "PerfilReal.pfl" while that is empty.
 QString RutaPerfilVivo();

@@ -37,11 +37,7 @@ QString carpetaDeBase() {
 
 QString ficheroInicio() { return app().RutaPrograma + QStringLiteral("\\Velnaris.ini"); }
 
-void avisoErrorPerfil(const base::ErrorTrap& trap) {
-  QString descripcion = trap.description();
-  if (descripcion.isEmpty()) descripcion = base::errorDescription(trap.number());
-  ui::MsgBox(QStringLiteral("No es posible hacer cambios en el perfil,error: ") + QChar(13) + descripcion, ui::vbOKOnly);
-}
+void avisoErrorPerfil(const base::ErrorTrap& trap) { AvisoErrorPerfil(trap.number(), trap.description()); }
 
 int segundoActual() { return QTime::currentTime().msecsSinceStartOfDay() / 1000; }
 

@@ -190,12 +190,13 @@ TEST_F(ColumnasGridTest, AProductFieldTakesItsDependentsAndAStopHalfwayKeepsTheP
   RGrid.setCol(1);
   driver.answer(ui::vbOK);
   driver.answer(ui::vbOK);
+  const auto antes = guardado();
   sectors::BorrarColumna(RGrid, &T2, info, InfoBar);
   EXPECT_EQ(driver.boxes().last().prompt,
             "No es posible borrar la columna,compruebe que nadie mas tenga iniciado La Velnaris.");
   EXPECT_EQ(columnas(), "Fecha,P0,Falta,P2");
   EXPECT_EQ(campos("Visitas"), (QStringList{"Empresa", "Delegacion", "Fecha", "P0", "P1", "P2"}));
-  EXPECT_EQ(guardado()->DefApartados(0, 0), estado->Perfil.DefApartados(0, 0));
+  EXPECT_EQ(guardado()->DefApartados(0, 0), antes->DefApartados(0, 0));
 }
 
 }  // namespace
