@@ -8,6 +8,7 @@
 
 #include "foundation/abrirbase.h"
 #include "foundation/descriptores.h"
+#include "foundation/gestores.h"
 #include "foundation/primercliente.h"
 #include "foundation/tablas.h"
 #include "foundation/textos.h"
@@ -178,10 +179,7 @@ void VCliente::NuevoCliente(bool sede) {
 
   // The access row: this computer's or the logged-in manager as sector manager.
   trap.run([&] {
-    QString gestor = QStringLiteral("?");
-    const bool nivel3 = s.CabeceraSeguridad.Nombre.value.trimmed() == QLatin1String("3");
-    if (!nivel3 && !s.Preferencias.GestorOrdenador.isEmpty()) gestor = s.Preferencias.GestorOrdenador;
-    else if (nivel3) gestor = s.GestorActual.Nombre.value.trimmed();
+    const QString gestor = foundation::GestorClienteNuevo();
     s.RsAux = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM [SecSeg] WHERE 1 = 0"));
     s.RsAux.AddNew();
     s.RsAux[QStringLiteral("Empresa")].setValue(base::Variant(E));
