@@ -10,6 +10,10 @@
 
 #include <QDir>
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 namespace importacion {
 
 namespace {
@@ -62,6 +66,7 @@ frmConfirm::frmConfirm() : Form("frmConfirm") {
                                    "en busca de incompatibilidades y incoherencias."));
   LResumen.Move(1200, 1740, 3900, 795);
   LResumen.setWordWrap(true);
+  LResumen.setAutoSize(true);
   LResumen.setBackStyle(0);
   cmdOK.Move(3840, 2640, 1215, 375);
   cmdOK.setCaption(QStringLiteral("Aceptar"));
@@ -70,6 +75,14 @@ frmConfirm::frmConfirm() : Form("frmConfirm") {
 }
 
 void frmConfirm::cmdOK_Click() { Unload(); }
+
+void frmConfirm::mostrarResumen(const QString& texto) {
+  LResumen.setCaption(texto);
+  // The summary grows downwards; the button and the window follow it.
+  const int alto = qMax(795, LResumen.Height());
+  cmdOK.setTop(LResumen.Top() + alto + 105);
+  setHeight(Height() - ScaleHeight() + cmdOK.Top() + cmdOK.Height() + 180);
+}
 
 // --- frmWizard: the frame --------------------------------------------------------
 
@@ -366,9 +379,10 @@ void frmWizard::cmdNav_Click(int Index) {
         Unload();
         const bool avisar = GetSetting(QStringLiteral("Wizards"), QStringLiteral("WizardTemplate"),
                                        QStringLiteral("ConfirmScreen")).isEmpty();
-        Confirmacion.LResumen.setCaption(ResumenImportacion(Resultado));
+        Confirmacion.mostrarResumen(ResumenImportacion(Resultado));
         if (avisar) Confirmacion.Show(ui::vbModal);
-        else if (Resultado.fallidas > 0) ui::MsgBox(ResumenImportacion(Resultado));
+        else if (Resultado.fallidas > 0 || Resultado.sustituidos > 0 || !Resultado.sinValor.isEmpty())
+          ui::MsgBox(ResumenImportacion(Resultado));
       } else {
         cmdNav2.setEnabled(true);
         LImport.setVisible(false);
@@ -407,14 +421,46 @@ void frmWizard::Ubicacion_Change() {
 
 void frmWizard::Tablas_Click() { cmdNav3.setEnabled(Tablas.SelCount() > 0); }
 
+namespace {
+
+// The wizard's step buttons stay off while a source file is read: the read
+// lets the window's events run, and only "Cancelar" may act meanwhile.
+class BotonesEnLectura {
+public:
+  explicit BotonesEnLectura(std::initializer_list<ui::CommandButton*> botones) {
+    for (ui::CommandButton* b : botones) {
+      estados_.push_back({b, b->Enabled()});
+      b->setEnabled(false);
+    }
+  }
+  ~BotonesEnLectura() {
+    for (const auto& [b, estado] : estados_) b->setEnabled(estado);
+  }
+
+private:
+  std::vector<std::pair<ui::CommandButton*, bool>> estados_;
+};
+
+}  // namespace
+
+Espera frmWizard::esperaLectura() {
+  return [this] {
+    eventos();
+    return !detenida();
+  };
+}
+
 void frmWizard::AbrirOrigen(int tipo) {
   Estado& e = estado();
   const QString ruta = Ubicacion.Text().trimmed();
   try {
+    BotonesEnLectura quietos({&cmdNav2, &cmdNav3, &cmdNav4});
     const QString host = ruta.startsWith(QLatin1Char('/')) ? ruta : files::toHost(ruta);
-    auto origen = importacion::AbrirOrigen(host, tipo == 1 ? TipoOrigen::Access : TipoOrigen::Excel);
+    auto origen = importacion::AbrirOrigen(host, tipo == 1 ? TipoOrigen::Access : TipoOrigen::Excel, esperaLectura());
     e.BaseOrigen = std::move(origen);
   } catch (const base::RuntimeError& err) {
+    // "Cancelar" stopped the read: the wizard is closing, nothing to say.
+    if (err.number() == kLecturaDetenida) return;
     ui::MsgBox(QStringLiteral("Hay un problema para abrir el fichero de Importación.") + QLatin1Char('\r') +
                QString::number(err.number()) + QLatin1Char(' ') + err.description());
     return;
@@ -427,6 +473,7 @@ void frmWizard::AbrirOrigen(int tipo) {
 
 void frmWizard::CargarCamposOrigen() {
   Estado& e = estado();
+  BotonesEnLectura quietos({&cmdNav2, &cmdNav3, &cmdNav4});
   DGrid.setRedraw(false);
   DGrid.Clear();
   DGrid.setColumnWidth(1, ui::pixels(2000));
@@ -436,6 +483,7 @@ void frmWizard::CargarCamposOrigen() {
     base::ErrorTrap trap;
     QStringList columnas;
     if (!trap.run([&] { columnas = e.BaseOrigen->filas(tabla)->columnas(); })) {
+      if (trap.number() == kLecturaDetenida) break;
       ui::MsgBox(QStringLiteral("Hay un problema para abrir el fichero de Importación.") + QLatin1Char('\r') +
                  QString::number(trap.number()) + QLatin1Char(' ') + trap.description());
       continue;
@@ -683,7 +731,7 @@ bool frmWizard::EjecutarImportacion() {
     return false;
   }
   Resultado = importacion::EjecutarImportacion(modelo, *e.BaseOrigen, e.BaseDestino, *e.Perfil, e.CrearCodigoCliente,
-                                               *this);
+                                               *this, e.GestorNuevos);
   if (!Resultado.completo && Resultado.importadas + Resultado.omitidas + Resultado.fallidas > 0)
     ui::MsgBox(QStringLiteral("La importación se ha detenido.\r") + ResumenImportacion(Resultado));
   return Resultado.completo;

@@ -43,6 +43,8 @@ public:
   ui::Label LResumen{this, "LResumen"};
   ui::CommandButton cmdOK{this, "cmdOK"};
   void cmdOK_Click();
+  // Shows what the import did, the window as tall as it needs.
+  void mostrarResumen(const QString& texto);
 };
 
 class frmWizard : public ui::Form, private VistaImportacion {
@@ -141,6 +143,9 @@ private:
   void eventos() override;
   int mensaje(const QString& texto, int estilo) override;
 
+  // What a read of the source does while it waits: the window's events
+  // run, and "Cancelar" stops it.
+  Espera esperaLectura();
   bool gris(const ui::Node& n) const;
   int dropCount() const { return Tree.Tag().toInt(); }
   void setDropCount(int n) { Tree.setTag(QString::number(n)); }
