@@ -651,11 +651,13 @@ bool Ejecucion::listaConValor(const Nodo& n, const Variant& valor, QList<ValorLi
 }
 
 void Ejecucion::fila(long numero) {
-  // A row with a value the source cannot read is not imported at all.
-  if (const QString motivo = filas_->fallo(); !motivo.isEmpty()) {
-    fallo(numero, motivo);
-    return;
-  }
+  // A row whose imported value the source cannot read is not imported at all.
+  for (const Nodo& n : nodos_)
+    if (n.mapeado && n.columna >= 0)
+      if (const QString motivo = filas_->fallo(n.columna); !motivo.isEmpty()) {
+        fallo(numero, motivo);
+        return;
+      }
   const auto vacio = [](const Variant& v) { return v.isNull() || v.isEmpty() || (v.isString() && v.stringRef().isEmpty()); };
   const auto valorDe = [&](int columna) -> Variant { return columna < 0 ? Variant::null() : filas_->valor(columna); };
 
