@@ -1,5 +1,8 @@
 #include "foundation/importacioncortada.h"
 
+#include "foundation/appstate.h"
+#include "platform/base/errors.h"
+#include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
 
 #include <QDir>
@@ -75,7 +78,7 @@ void MarcaImportacion::escribir() {
   f.commit();
 }
 
-std::optional<ImportacionEnCurso> TomarImportacionCortada() {
+std::optional<ImportacionEnCurso> TomarImportacionCortada(const QString& base) {
   if (!QFile::exists(ficheroMarca())) return std::nullopt;
   QLockFile bloqueo(ficheroBloqueo());
   if (!bloqueo.tryLock(0)) return std::nullopt;  // its import is still running
@@ -83,6 +86,7 @@ std::optional<ImportacionEnCurso> TomarImportacionCortada() {
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
   const ImportacionEnCurso d = leer(f.read(64 * 1024));
   f.close();
+  if (d.base != base) return std::nullopt;  // told when its own database is opened
   QFile::remove(ficheroMarca());
   return d;
 }
@@ -100,7 +104,10 @@ QString AvisoImportacionCortada(const ImportacionEnCurso& i) {
 }
 
 void AvisarImportacionCortada() {
-  if (const auto i = TomarImportacionCortada()) ui::MsgBox(AvisoImportacionCortada(*i), ui::vbOKOnly + ui::vbExclamation);
+  base::ErrorTrap trap;
+  const QString ruta = app().RutaBase;
+  const QString base = trap.value([&] { return files::toHost(ruta); }, ruta);
+  if (const auto i = TomarImportacionCortada(base)) ui::MsgBox(AvisoImportacionCortada(*i), ui::vbOKOnly + ui::vbExclamation);
 }
 
 }  // namespace foundation

@@ -51,13 +51,15 @@ private:
   std::unique_ptr<QLockFile> bloqueo_;
 };
 
-// The mark of an import that ended without removing it, taken away as it is
-// read (the next start tells it once); nothing when there is none or while
-// its import still runs.
-std::optional<ImportacionEnCurso> TomarImportacionCortada();
+// The mark of an import into the database `base` (its host path) that ended
+// without removing it, taken away as it is read (the start that opens that
+// database tells it once); nothing when there is none, when it is of
+// another database, or while its import still runs.
+std::optional<ImportacionEnCurso> TomarImportacionCortada(const QString& base);
 // The notice for it.
 QString AvisoImportacionCortada(const ImportacionEnCurso& i);
-// At start-up: shows that notice when an import was cut short.
+// At start-up, once the database is open: shows that notice when an import
+// into it was cut short.
 void AvisarImportacionCortada();
 
 }  // namespace foundation

@@ -391,7 +391,9 @@ TEST_F(RunPrueba, AnImportKilledBetweenBatchesIsToldAndCompletedByRunningItAgain
   for (int i = 1; i <= 10; ++i) diez << QStringLiteral("Cliente %1|Ana").arg(i, 2, 10, QLatin1Char('0'));
   EXPECT_EQ(accesos(), diez);
 
-  const auto cortada = foundation::TomarImportacionCortada();
+  const QString base = files::toHost(estado->RutaBase);
+  EXPECT_FALSE(foundation::TomarImportacionCortada(base + QStringLiteral("x")).has_value()) << "told for its own database";
+  const auto cortada = foundation::TomarImportacionCortada(base);
   ASSERT_TRUE(cortada.has_value());
   EXPECT_EQ(cortada->fichero, dir.host("hoja.xlsx"));
   EXPECT_EQ(cortada->tabla, QStringLiteral("Hoja"));
@@ -399,19 +401,19 @@ TEST_F(RunPrueba, AnImportKilledBetweenBatchesIsToldAndCompletedByRunningItAgain
   const QString aviso = foundation::AvisoImportacionCortada(*cortada);
   EXPECT_TRUE(aviso.contains(dir.host("hoja.xlsx")) && aviso.contains(QString::fromUtf8("Filas que entraron: 10.")))
       << aviso.toStdString();
-  EXPECT_FALSE(foundation::TomarImportacionCortada().has_value()) << "told once";
+  EXPECT_FALSE(foundation::TomarImportacionCortada(base).has_value()) << "told once";
 
   const auto r = importar(h, n, 1, QStringLiteral("Ana"));
   EXPECT_TRUE(r.completo);
   EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")), QStringList({"25"}));
   EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM PContactos"), QStringLiteral("n")), QStringList({"25"}));
   EXPECT_EQ(accesos().size(), 25);
-  EXPECT_FALSE(foundation::TomarImportacionCortada().has_value()) << "a run that ends leaves no mark";
+  EXPECT_FALSE(foundation::TomarImportacionCortada(base).has_value()) << "a run that ends leaves no mark";
 }
 
 TEST_F(RunPrueba, TheMarkOfAnImportStillRunningIsNotTakenForOneCutShort) {
   foundation::MarcaImportacion marca({QStringLiteral("base"), QStringLiteral("f.xlsx"), QStringLiteral("Hoja"), 0, {}});
-  EXPECT_FALSE(foundation::TomarImportacionCortada().has_value());
+  EXPECT_FALSE(foundation::TomarImportacionCortada(QStringLiteral("base")).has_value());
 }
 
 }  // namespace
