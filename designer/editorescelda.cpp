@@ -167,7 +167,10 @@ base::Date DesplazarFecha(double horaDelDia, const base::Date& fecha, const QStr
 
 EditoresCelda::EditoresCelda(ui::Form& ventana, ui::RecordGrid& Dat) : ventana_(ventana), Dat(Dat) {}
 
-EditoresCelda::~EditoresCelda() = default;
+EditoresCelda::~EditoresCelda() {
+  // The grid outlives its editors' owner part: its scroll bars call no more.
+  for (const QMetaObject::Connection& c : desplazamiento_) QObject::disconnect(c);
+}
 
 template <class T>
 T& EditoresCelda::hacer(std::unique_ptr<T>& editor, const char* nombre) {
@@ -265,7 +268,7 @@ void EditoresCelda::vigilarDesplazamiento() {
   QAbstractScrollArea* area = Dat.area();
   if (!area) return;
   for (QScrollBar* barra : {area->verticalScrollBar(), area->horizontalScrollBar()})
-    QObject::connect(barra, &QScrollBar::valueChanged, area, [this] {
+    desplazamiento_ << QObject::connect(barra, &QScrollBar::valueChanged, area, [this] {
       if (abierto()) escribir();
     });
 }

@@ -40,6 +40,8 @@
 #include "platform/ui/datepicker.h"
 #include "platform/ui/lists.h"
 
+#include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -169,6 +171,7 @@ private:
   std::unique_ptr<ui::CheckBox> check_;
   std::unique_ptr<ui::ComboBox> c_, c2_;
   bool vigilando_ = false;
+  QList<QMetaObject::Connection> desplazamiento_;
   bool conControl_ = false;  // Ctrl held with the key being typed
   int fila_ = -1;
   int segundos_ = 0;  // the seconds of the date cell the picker opened on
