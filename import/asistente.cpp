@@ -444,9 +444,10 @@ private:
 }  // namespace
 
 Espera frmWizard::esperaLectura() {
-  return [this] {
-    eventos();
-    return !detenida();
+  return [yo = presencia_.yo] {
+    if (!*yo) return true;  // no wizard: only the helper's silence ends the read
+    (*yo)->eventos();
+    return !(*yo)->detenida();
   };
 }
 
