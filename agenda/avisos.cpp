@@ -45,7 +45,10 @@ Criterio criterio(const foundation::AvisoOutlook& a) {
   }
   if (a.modo != 0 && a.modo != 3) return {};
   if (a.sector == kSectorNota) {
-    const QString marca = MarcaNota(a.vencimiento, GestorSincronizado(), a.fechaRegistro);
+    // The note's own manager: at a shared workstation a manager may change
+    // another's notes in that manager's agenda.
+    const QString gestor = a.gestor.isEmpty() ? GestorSincronizado() : a.gestor;
+    const QString marca = MarcaNota(a.vencimiento, gestor, a.fechaRegistro);
     return [marca](const pim::Elemento& e) { return e.Mileage == marca; };
   }
   const QString marca =

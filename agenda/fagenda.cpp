@@ -22,6 +22,7 @@
 #include "sectors/rellenarrgrid.h"
 #include "security/programa.h"
 
+#include <QHash>
 #include <QLocale>
 #include <cmath>
 
@@ -167,6 +168,8 @@ FAgenda::FAgenda() : Form("FAgenda") {
   CBP.setBackStyle(0);
   InfoReg.Move(120, 5700, 7700, 2300);
   InfoReg.setLocked(true);
+  InfoReg.setFont(ui::Font{QStringLiteral("Tahoma"), 8.5});
+  InfoReg.setText(QString::fromUtf8("No hay Información fecha  marcada."));
   Timer1.setInterval(1);
   Timer1.setEnabled(false);
   pop.setVisible(false);
@@ -557,11 +560,22 @@ void FAgenda::MarcarDiasMes() {
       const QString t = foundation::bracketed(col.tabla);
       const QString f = t + QLatin1Char('.') + foundation::bracketed(col.campo);
       db::Recordset rs = s.BaseDatos.OpenRecordset(
-          QStringLiteral("SELECT DISTINCTROW %1 AS [DiaAgenda] FROM %2 INNER JOIN SecSeg ON (SecSeg.Empresa = "
-                         "%2.Empresa) AND (SecSeg.Delegacion = %2.Delegacion) WHERE %1 >= ? AND %1 < ? AND SecSeg.%3 = ?")
+          QStringLiteral("SELECT DISTINCTROW %1 AS [DiaAgenda], %2.Empresa AS [EmpresaAgenda], %2.Delegacion AS "
+                         "[DelegacionAgenda] FROM %2 INNER JOIN SecSeg ON (SecSeg.Empresa = %2.Empresa) AND "
+                         "(SecSeg.Delegacion = %2.Delegacion) WHERE %1 >= ? AND %1 < ? AND SecSeg.%3 = ?")
               .arg(f, t, foundation::bracketed(QStringLiteral("SGD%1").arg(col.s, 2, 10, QLatin1Char('0')))),
           db::dbOpenSnapshot, {base::Variant(primero), base::Variant(despues), base::Variant(gestor)});
-      for (; !rs.EOF(); rs.MoveNext()) marcar(rs[QStringLiteral("DiaAgenda")].Value());
+      // A day is marked only by entries the grid would show: a tab the
+      // logged-in manager may not read marks nothing.
+      QHash<QString, bool> legible;
+      for (; !rs.EOF(); rs.MoveNext()) {
+        const QString empresa = rs[QStringLiteral("EmpresaAgenda")].Value().text();
+        const QString delegacion = rs[QStringLiteral("DelegacionAgenda")].Value().text();
+        const QString clave = empresa + QChar(0) + delegacion;
+        auto it = legible.find(clave);
+        if (it == legible.end()) it = legible.insert(clave, nivel(col.s, col.t, empresa, delegacion) >= 1);
+        if (*it) marcar(rs[QStringLiteral("DiaAgenda")].Value());
+      }
     });
   }
   trap.run([&] {
@@ -626,61 +640,121 @@ Posicion posicion(const ui::RecordGrid& g, int fila) {
 
 }  // namespace
 
+namespace {
+
+// The details' text as it is built: the parts to be made bold are recorded
+// where they start and applied once the text is whole.
+struct Detalles {
+  QString texto;
+  QList<QPair<int, int>> negritas;
+  void negrita(const QString& parte) {
+    negritas << qMakePair(int(texto.size()), int(parte.size()));
+    texto += parte;
+  }
+  // A line: its label bold, then the value (nothing after the label when
+  // the value is Null).
+  void linea(const QString& rotulo, const QString& resto, const base::Variant& v) {
+    negrita(rotulo);
+    texto += resto;
+    if (!v.isNull() && !v.isEmpty()) texto += v.type() == base::VarType::Date ? v.toDate().general() : v.text();
+    texto += kSalto;
+  }
+  void mostrar(ui::RichTextBox& panel) const {
+    panel.setText(texto);
+    for (const auto& [desde, largo] : negritas) {
+      panel.setSelStart(desde);
+      panel.setSelLength(largo);
+      panel.setSelBold(true);
+    }
+    panel.setSelStart(0);
+    panel.setSelLength(0);
+  }
+};
+
+}  // namespace
+
 void FAgenda::PrivDetalles(int fila) {
-  base::ErrorTrap trap;
+  if (fila <= 0 || fila >= GHoras.Rows() || GHoras.TextMatrix(fila, kColPosicion) != kPrivat) {
+    InfoReg.setText(QString());
+    CBP.setCaption(QString());
+    return;
+  }
   GHoras.setRow(fila);
   GHoras.setCol(kColTexto);
   GHoras.setCellFontBold(true);
-  InfoReg.setText(QString());
-  CBP.setCaption(QString());
+  base::ErrorTrap trap;
   trap.run([&] {
     db::Recordset rs = registroDeFila(GHoras, fila);
+    // A note gone since the day was filled: the panel keeps what it showed.
     if (!rs.isOpen()) return;
-    CBP.setCaption(rs[QStringLiteral("Producto")].Value().text());
-    const QString titulo = QStringLiteral("Apunte personal");
-    InfoReg.setText(titulo + QStringLiteral("\n\n") + QStringLiteral("Aviso : ") +
-                    rs[QStringLiteral("FechaV")].Value().toDate().general() + QLatin1Char('\n') +
-                    QStringLiteral("Contacto : ") + rs[QStringLiteral("P_Contacto")].Value().text() + QLatin1Char('\n') +
-                    QStringLiteral("Comentario : ") + rs[QStringLiteral("Info")].Value().text());
-    InfoReg.setSelStart(0);
-    InfoReg.setSelLength(int(titulo.size()));
-    InfoReg.setSelBold(true);
+    CBP.setCaption(GHoras.TextMatrix(fila, kColTexto));
+    Detalles d;
+    d.negrita(QStringLiteral("Nota personal del Gestor"));
+    d.texto += QStringLiteral(" : ") + CGestor.Text() + kSalto + kSalto;
+    d.linea(QStringLiteral("Fecha nota :"), QStringLiteral(" "), rs[QStringLiteral("Fecha")].Value());
+    d.linea(QStringLiteral("Contacto : "), QString(), rs[QStringLiteral("P_Contacto")].Value());
+    d.linea(QStringLiteral("Concepto : "), QString(), rs[QStringLiteral("Producto")].Value());
+    d.linea(QString::fromUtf8("Descripción : "), QString(), rs[QStringLiteral("Info")].Value());
+    d.mostrar(InfoReg);
   });
 }
 
 void FAgenda::DetallesTarea(int fila) {
   foundation::AppState& s = foundation::app();
+  if (fila <= 0 || fila >= GHoras.Rows()) {
+    InfoReg.setText(QString());
+    CBP.setCaption(QString());
+    return;
+  }
+  if (GHoras.TextMatrix(fila, kColPosicion) == kPrivat) return;
   base::ErrorTrap trap;
   GHoras.setRow(fila);
   GHoras.setCol(kColTexto);
   GHoras.setCellFontBold(true);
   CBP.setCaption(GHoras.TextMatrix(fila, kColTexto));
-  InfoReg.setText(QString());
   trap.run([&] {
     db::Recordset rs = registroDeFila(GHoras, fila);
+    // A task gone since the day was filled: the panel keeps what it showed.
     if (!rs.isOpen()) return;
     const Posicion pos = posicion(GHoras, fila);
     const foundation::Perfil& p = s.Perfil;
+    const QString empresa = rs[QStringLiteral("Empresa")].Value().text();
     const QString delegacion = rs[QStringLiteral("Delegacion")].Value().text();
-    QString t;
-    QList<QPair<int, int>> negritas;
-    const auto negrita = [&](const QString& parte) {
-      negritas << qMakePair(int(t.size()), int(parte.size()));
-      t += parte;
+    // The client's row and its default contact (the first the database gives).
+    const auto primeraFila = [&](const QString& sql) {
+      db::Recordset r;
+      base::ErrorTrap paso;
+      paso.run([&] {
+        r = s.BaseDatos.OpenRecordset(sql, db::dbOpenSnapshot, {base::Variant(empresa), base::Variant(delegacion)});
+        if (r.EOF()) r = db::Recordset();
+      });
+      return r;
     };
+    const db::Recordset cliente =
+        primeraFila(QStringLiteral("SELECT * FROM Clientes WHERE Empresa = ? AND Delegacion = ?"));
+    const db::Recordset contacto =
+        primeraFila(QStringLiteral("SELECT * FROM PContactos WHERE Empresa = ? AND Delegacion = ? AND [Default] = 1"));
+    const auto de = [](const db::Recordset& r, const QString& campo) {
+      base::ErrorTrap paso;
+      return paso.value([&] { return r.isOpen() ? r[campo].Value() : base::Variant(); }, base::Variant());
+    };
+    Detalles d;
     // Branch line.
     for (int i = 0; i <= 200; ++i) {
-      const QString d = p.DefCampos(i);
-      if (d == QLatin1String("255") || item(d, 4) != QLatin1String("1") || item(d, 7) != QLatin1String("1")) continue;
-      t.clear();
-      negritas.clear();
-      negrita(item(d, 12));
-      t += QLatin1Char(' ') + delegacion + kSalto + kSalto;
+      const QString dc = p.DefCampos(i);
+      if (dc == QLatin1String("255") || item(dc, 4) != QLatin1String("1") || item(dc, 7) != QLatin1String("1"))
+        continue;
+      if (!cliente.isOpen()) continue;  // the client is gone: no branch line
+      d = Detalles();
+      d.negrita(item(dc, 12));
+      const base::Variant v = de(cliente, item(dc, 10));
+      if (!v.isNull() && !v.isEmpty()) d.texto += QLatin1Char(' ') + v.text();
+      d.texto += kSalto + kSalto;
     }
-    negrita(QStringLiteral("( "));
-    t += item(p.DefApartados(pos.s, pos.t), 1);
-    negrita(QStringLiteral(" )"));
-    t += kSalto;
+    d.negrita(QStringLiteral("( "));
+    d.texto += item(p.DefApartados(pos.s, pos.t), 1);
+    d.negrita(QStringLiteral(" )"));
+    d.texto += kSalto;
     const int columnas = numero(item(p.DefApartados(pos.s, pos.t), 3));
     for (int c = 0; c < columnas && c < 20; ++c) {
       const quint8 tipo = p.TipoColumnas(pos.s, pos.t, c);
@@ -690,31 +764,42 @@ void FAgenda::DetallesTarea(int fila) {
                            (tipo == 5 && uno(4)) || (tipo == 30 && uno(9));
       if (!mostrar) continue;
       const QString campo = c == 0 ? QStringLiteral("Fecha") : item(p.NombreColumnas(pos.s, pos.t, c), 2);
-      negrita(item(p.NombreColumnas(pos.s, pos.t, c), 1));
-      t += QLatin1Char(' ');
+      d.negrita(item(p.NombreColumnas(pos.s, pos.t, c), 1));
+      d.texto += QLatin1Char(' ');
       base::ErrorTrap paso;
       paso.run([&] {
         const base::Variant v = rs[campo].Value();
         if (v.isNull()) return;
         if (tipo == 0 || tipo == 6)
-          t += v.toDate().general();
+          d.texto += v.toDate().general();
         else if (tipo == 5)
-          t += foundation::FormatoCodigo(param, v.toCurrency());
+          d.texto += foundation::FormatoCodigo(param, v.toCurrency());
         else if (tipo == 2 && v.text().size() > 150)
-          t += v.text().left(150) + QStringLiteral("...");
+          d.texto += v.text().left(150) + QStringLiteral("...");
         else
-          t += v.text();
+          d.texto += v.text();
       });
-      t += kSalto;
+      d.texto += kSalto;
     }
-    InfoReg.setText(t);
-    for (const auto& [desde, largo] : negritas) {
-      InfoReg.setSelStart(desde);
-      InfoReg.setSelLength(largo);
-      InfoReg.setSelBold(true);
+    d.texto += kSalto + kSalto;
+    // The contact group's heading, then the default contact's fields.
+    bool cabecera = false;
+    for (int g = 0; g < foundation::kGroupSlots; ++g) {
+      const QString ds = p.DefSegmentos(g);
+      if (item(ds, 4) != QLatin1String("2") || item(ds, 2) != QLatin1String("1")) continue;
+      d.negrita(item(ds, 5) + QStringLiteral("(Principal)"));
+      d.texto += kSalto;
+      cabecera = true;
     }
-    InfoReg.setSelStart(0);
-    InfoReg.setSelLength(0);
+    if (cabecera && contacto.isOpen()) {
+      for (int i = 0; i <= 200; ++i) {
+        const QString dc = p.DefCampos(i);
+        if (dc == QLatin1String("255") || item(dc, 3) != QLatin1String("2") || item(dc, 7) != QLatin1String("1"))
+          continue;
+        d.linea(item(dc, 12), QStringLiteral(" "), de(contacto, item(dc, 10)));
+      }
+    }
+    d.mostrar(InfoReg);
   });
 }
 
@@ -999,6 +1084,7 @@ bool FAgenda::GuardarNota(int fila, base::Date nuevaFecha, bool borrar) {
   aviso.fechaRegistro = aviso.nuevaFechaRegistro;
   aviso.modo = borrar || hecha(nuevaFecha) ? 3 : 0;
   aviso.empresa = aviso.delegacion = aviso.nuevaEmpresa = aviso.nuevaDelegacion = kPrivat;
+  aviso.gestor = rs[QStringLiteral("Gestor")].Value().text();
   const bool guardado = trap.run([&] {
     if (borrar) {
       rs.Delete();
@@ -1104,6 +1190,8 @@ void FAgenda::GHoras_DragDrop(int D) {
   GHoras.setCellForeColor(color);
   ocultarArrastre();
   GHoras.setTextMatrix(D, kColVence, nueva.general());
+  // The details show the moved entry as it is stored now.
+  MostrarDetalles();
 }
 
 void FAgenda::Meses_DragDrop(float x, float y) {

@@ -10,6 +10,8 @@
 #include "platform/files/paths.h"
 #include "security/programa.h"
 
+#include <QDir>
+
 namespace agenda {
 
 namespace {
@@ -89,7 +91,7 @@ FPlantillas::FPlantillas() : Form("FPlantillas") {
 void FPlantillas::Form_Load() {
   foundation::AppState& s = foundation::app();
   foundation::TextosFPlantillas(*this);
-  LPlantillas.setCaption(s.CarpetaPlantillas);
+  LPlantillas.setCaption(RutaMostrada(s.CarpetaPlantillas));
   LSectores.Clear();
   base::ErrorTrap trap;
   for (int sector = 0; sector < s.Perfil.NumSectores; ++sector) {
@@ -100,6 +102,12 @@ void FPlantillas::Form_Load() {
       LSectores.setItemData(LSectores.NewIndex(), sector);
     });
   }
+}
+
+QString RutaMostrada(const QString& ruta) {
+  if (ruta.isEmpty()) return ruta;
+  base::ErrorTrap trap;
+  return trap.value([&] { return QDir::toNativeSeparators(files::toHost(ruta)); }, ruta);
 }
 
 void FPlantillas::Form_Unload(int&) {
@@ -117,7 +125,7 @@ void FPlantillas::BBuscar_Click() {
   DBuscar.FileName.clear();
   if (!trap.run([&] { DBuscar.ShowOpen(); }) || DBuscar.FileName.isEmpty()) return;
   plantilla_ = DBuscar.FileName;
-  LNPlantilla.setCaption(plantilla_);
+  LNPlantilla.setCaption(RutaMostrada(plantilla_));
 }
 
 void FPlantillas::BAceptar_Click() {

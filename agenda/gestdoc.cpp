@@ -204,6 +204,11 @@ void GestDoc::llenarCarpetas(const QString& raiz) {
   DocDir.setSelectedItem(nodo);
 }
 
+void GestDoc::mostrarRuta(const QString& ruta) {
+  ruta_ = ruta;
+  DirText.setText(RutaMostrada(ruta));
+}
+
 void GestDoc::setCarpetaDocDir(const QString& carpeta) {
   QString nueva = carpeta;
   if (Check.Value() == ui::vbUnchecked && !carpetaSector_.isEmpty() && nueva.size() < carpetaSector_.size())
@@ -211,7 +216,7 @@ void GestDoc::setCarpetaDocDir(const QString& carpeta) {
   docDir_ = nueva;
   if (ui::Node n = DocDir.find(nueva)) DocDir.setSelectedItem(n);
   ListarPlantillas(nueva);
-  DirText.setText(nueva);
+  mostrarRuta(nueva);
   BFin.setEnabled(false);
 }
 
@@ -225,7 +230,8 @@ void GestDoc::ListarPlantillas(const QString& carpeta) {
     const int imagen = ImagenPlantilla(nombre);
     if (imagen == 0) continue;
     const qsizetype punto = nombre.lastIndexOf(QLatin1Char('.'));
-    trap.run([&] { DocFile2.Add(nombre, nombre.left(punto + 1), imagen - 1); });
+    // Shown by its name alone; the key keeps the extension.
+    trap.run([&] { DocFile2.Add(nombre, punto > 0 ? nombre.left(punto) : nombre, imagen - 1); });
   }
 }
 
@@ -281,7 +287,7 @@ void GestDoc::Timer1_Timer() {
 
 void GestDoc::DocFile2_NodeClick(ui::Node node) {
   if (node.isNull()) return;
-  DirText.setText(files::joinPath(docDir_, node.Key()));
+  mostrarRuta(files::joinPath(docDir_, node.Key()));
   BFin.setEnabled(true);
 }
 
@@ -305,7 +311,7 @@ void GestDoc::BuscarDocumento() {
   }
   trap.run([] { files::setCurrentFolder(foundation::app().RutaPrograma); });
   elegido_ = VerFicheros.FileName;
-  DirText.setText(elegido_);
+  mostrarRuta(elegido_);
   DocFile2.Clear();
   const QString nombre = files::fileNameOf(elegido_);
   trap.run([&] { DocFile2.setSelectedItem(DocFile2.Add(nombre, nombre)); });
@@ -340,7 +346,7 @@ void GestDoc::BFin_Click() {
     Bar.setText(textoTabla(kTextoRegistrando));
     ui::doEvents();
     const ui::Node elegida = DocFile2.SelectedItem();
-    const QString fichero = files::safeFolderName(elegida.isNull() ? files::fileNameOf(DirText.Text()) : elegida.Key());
+    const QString fichero = files::safeFolderName(elegida.isNull() ? files::fileNameOf(ruta_) : elegida.Key());
     const base::Date fecha =
         trap.value([&] { return s.RsApartado[QStringLiteral("Fecha")].Value().toDate(); }, base::Date::today());
     Bar.setValue(40);
@@ -348,7 +354,7 @@ void GestDoc::BFin_Click() {
     Bar.setValue(70);
     const bool copiado = trap.run([&] {
       if (sectors::DocumentoDentroDeRaiz(ruta).isEmpty()) base::raise(75, sectors::TextoFueraDeRaiz(ruta));
-      files::copyFile(DirText.Text(), ruta);
+      files::copyFile(ruta_, ruta);
       // A document is never a program, whatever the template was.
       const QString host = files::toHost(ruta);
       QFile::setPermissions(host, QFile::permissions(host) & ~(QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup |

@@ -90,6 +90,8 @@ public:
   FPlantillas Plantillas;
 
 private:
+  // DirText shows the path as the desktop does; ruta_ keeps it.
+  void mostrarRuta(const QString& ruta);
   void abrirGuardado(const QString& ruta);
   void terminar(bool abierto);
   void llenarCarpetas(const QString& raiz);
@@ -98,6 +100,7 @@ private:
   QString docDir_;
   QString carpetaSector_;  // the sector's template folder ("" until prepared)
   QString elegido_;        // the file the chooser gave
+  QString ruta_;           // what DirText shows, in drive form
 };
 
 // Loads the document window hidden for the record grid's current record

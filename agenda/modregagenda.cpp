@@ -19,6 +19,37 @@ const QString kPrivat = QStringLiteral("PRIVAT");
 const QString kNada = QStringLiteral("?");
 
 bool conValor(const QString& t) { return !t.isEmpty() && t != kNada; }
+
+// What the concept field holds (its size in the table; 255 when it cannot
+// be read).
+int largoConcepto() {
+  base::ErrorTrap trap;
+  const int largo = trap.value(
+      [] {
+        return foundation::app().BaseDatos.TableDefs()[QStringLiteral("NotaAgenda")].Fields()[QStringLiteral(
+            "Producto")].Size();
+      },
+      0);
+  return largo > 0 ? largo : 255;
+}
+
+// The text after an edit that made it longer than maximo: the part the edit
+// put in is cut so that the whole fits, as a box with a length limit does
+// (what was there before stays). The cursor's place after it in *cursor.
+QString recortado(const QString& antes, const QString& ahora, int maximo, int* cursor) {
+  qsizetype prefijo = 0;
+  while (prefijo < antes.size() && prefijo < ahora.size() && antes[prefijo] == ahora[prefijo]) ++prefijo;
+  qsizetype sufijo = 0;
+  while (sufijo < antes.size() - prefijo && sufijo < ahora.size() - prefijo &&
+         antes[antes.size() - 1 - sufijo] == ahora[ahora.size() - 1 - sufijo])
+    ++sufijo;
+  const QString puesto = ahora.mid(prefijo, ahora.size() - prefijo - sufijo);
+  const qsizetype cabe = qMax<qsizetype>(0, maximo - prefijo - sufijo);
+  QString resultado = ahora.left(prefijo) + puesto.left(cabe) + ahora.right(sufijo);
+  if (resultado.size() > maximo) resultado = resultado.left(maximo);  // what was there was too long already
+  *cursor = int(qMin<qsizetype>(prefijo + qMin(cabe, puesto.size()), resultado.size()));
+  return resultado;
+}
 int numero(const QString& t) { return int(std::lround(base::Val(t))); }
 
 }  // namespace
@@ -100,7 +131,19 @@ void ModRegAgenda::Form_Load() {
   BAceptar.setEnabled(!TConcepto.Text().isEmpty());
 }
 
-void ModRegAgenda::TConcepto_Change() { BAceptar.setEnabled(!TConcepto.Text().isEmpty()); }
+void ModRegAgenda::TConcepto_Change() {
+  // The box takes no more than the field holds.
+  const int maximo = largoConcepto();
+  if (TConcepto.Text().size() > maximo) {
+    int cursor = 0;
+    const QString cabe = recortado(concepto_, TConcepto.Text(), maximo, &cursor);
+    TConcepto.setText(cabe);  // changes the text again, within the limit
+    TConcepto.setSelStart(cursor);
+    return;
+  }
+  concepto_ = TConcepto.Text();
+  BAceptar.setEnabled(!TConcepto.Text().isEmpty());
+}
 
 void ModRegAgenda::BCancelar_Click() { Unload(); }
 
@@ -121,7 +164,9 @@ void ModRegAgenda::BAceptar_Click() {
   base::Date vence = dia.addSeconds(hora * 3600 + minuto * 60);
   const bool nueva = Tag() == QLatin1String("1");
   base::Variant anterior;
+  QString gestorAnterior;
   if (!nueva) {
+    gestorAnterior = nota_[QStringLiteral("Gestor")].Value().text();
     // Still in its slot of that day: the note keeps its time to the second.
     anterior = nota_[QStringLiteral("FechaV")].Value();
     if (anterior.type() == base::VarType::Date) {
@@ -176,6 +221,7 @@ void ModRegAgenda::BAceptar_Click() {
     aviso.nuevaFechaRegistro = fechaNota_;
     aviso.fechaRegistro = fechaNota_;
     aviso.empresa = aviso.delegacion = aviso.nuevaEmpresa = aviso.nuevaDelegacion = kPrivat;
+    aviso.gestor = gestorAnterior;
     foundation::ModificarAvisoOutlook(aviso);
   }
   g.setTextMatrix(fila_, kColTexto, conValor(concepto) ? concepto : kNada);

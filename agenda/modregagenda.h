@@ -52,6 +52,7 @@ private:
   int fila_ = 0;
   db::Recordset nota_;
   base::Variant fechaNota_;
+  QString concepto_;  // the concept as it last fitted its field
 };
 
 }  // namespace agenda

@@ -20,8 +20,11 @@
 #include "platform/ui/form.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QThread>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace agenda {
 
@@ -120,17 +123,19 @@ struct Escritura {
   std::optional<int> desfase;  // the last one drawn
 };
 
-// The item of that marker as found in the calendar, or a new one; its
-// properties of an earlier writing cleared (its attachments stay).
-pim::Elemento elementoPara(Escritura& w, const QString& marca) {
-  const QList<pim::Elemento> hallados =
-      w.cal.Count(w.clase) > 0 ? w.cal.Find(w.clase, pim::Marca::Registro, marca) : QList<pim::Elemento>();
-  pim::Elemento e = hallados.isEmpty() ? w.cal.CreateItem(w.clase) : hallados.front();
-  pim::Elemento limpio = w.cal.CreateItem(w.clase);
-  limpio.uid = e.uid;
-  limpio.Attachments = e.Attachments;
-  limpio.Mileage = marca;
-  return limpio;
+// Writes the item of that marker as one step under the calendar's lock: the
+// one found (its properties of an earlier writing cleared, its attachments
+// kept) or a new one, filled by rellenar. Two workstations writing the same
+// entry at once leave one item.
+void escribirElemento(Escritura& w, const QString& marca, const std::function<void(pim::Elemento&)>& rellenar) {
+  w.cal.Escribir(w.clase, pim::Marca::Registro, marca, [&](pim::Elemento& e) {
+    pim::Elemento limpio = w.cal.CreateItem(w.clase);
+    limpio.uid = e.uid;
+    limpio.Attachments = e.Attachments;
+    limpio.Mileage = marca;
+    e = limpio;
+    rellenar(e);
+  });
 }
 
 void fechas(Escritura& w, pim::Elemento& e, base::Date vence, int desfase, bool conFin) {
@@ -146,83 +151,185 @@ void fechas(Escritura& w, pim::Elemento& e, base::Date vence, int desfase, bool 
   }
 }
 
+// The record marker of a pending action of the row (the tab's date column c
+// holding vence).
+QString marcaPendiente(const db::Recordset& rs, const Pestana& tab, int c, base::Date vence) {
+  return MarcaRegistro(c, tab.s, tab.t, base::Variant(vence), valor(rs, tab.tabla(), QStringLiteral("Fecha")),
+                       valor(rs, QStringLiteral("Clientes"), QStringLiteral("Empresa")).text(),
+                       valor(rs, QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text());
+}
+
 void escribirPendiente(Escritura& w, const db::Recordset& rs, const Pestana& tab, int c, base::Date vence,
                        const CampoPrincipal& principal, bool adjuntar) {
   base::ErrorTrap trap;
   const QString tabla = tab.tabla();
-  const base::Variant fecha = valor(rs, tabla, QStringLiteral("Fecha"));
   const QString empresa = valor(rs, QStringLiteral("Clientes"), QStringLiteral("Empresa")).text();
   const QString delegacion = valor(rs, QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text();
-  const QString marca = MarcaRegistro(c, tab.s, tab.t, base::Variant(vence), fecha, empresa, delegacion);
+  const QString marca = marcaPendiente(rs, tab, c, vence);
   ui::doEvents();
   // From the look-up to the save nothing yields: a change made meanwhile by
   // another window is never written over with what was read before it.
-  pim::Elemento e = elementoPara(w, marca);
-  const QString principalValor = texto(valor(rs, principal.tabla, principal.campo));
-  e.Subject = item(tab.p.DefSectores(tab.s), 1) +
-              QStringLiteral("->") + tab.nombre() + QStringLiteral("->") + tab.titulo(c) + QStringLiteral(" <") +
-              principalValor + QLatin1Char('>');
-  e.BillingInformation = MarcaCliente(empresa, delegacion);
-  if (w.clase == pim::Clase::Cita && (rs.Fields().contains(QStringLiteral("Clientes.Calle")) ||
-                                      rs.Fields().contains(QStringLiteral("Calle"))))
-    e.Location = texto(valor(rs, QStringLiteral("Clientes"), QStringLiteral("Calle")));
-  w.desfase = DesfaseInicio();
-  fechas(w, e, vence, *w.desfase, true);
-  e.Companies = w.companias;
+  trap.run([&] {
+    escribirElemento(w, marca, [&](pim::Elemento& e) {
+      const QString principalValor = texto(valor(rs, principal.tabla, principal.campo));
+      e.Subject = item(tab.p.DefSectores(tab.s), 1) + QStringLiteral("->") + tab.nombre() + QStringLiteral("->") +
+                  tab.titulo(c) + QStringLiteral(" <") + principalValor + QLatin1Char('>');
+      e.BillingInformation = MarcaCliente(empresa, delegacion);
+      if (w.clase == pim::Clase::Cita && (rs.Fields().contains(QStringLiteral("Clientes.Calle")) ||
+                                          rs.Fields().contains(QStringLiteral("Calle"))))
+        e.Location = texto(valor(rs, QStringLiteral("Clientes"), QStringLiteral("Calle")));
+      w.desfase = DesfaseInicio();
+      fechas(w, e, vence, *w.desfase, true);
+      e.Companies = w.companias;
 
-  QString cuerpo = principal.titulo + QLatin1Char(' ') + principalValor;
-  if (!principal.tituloDelegacion.isEmpty())
-    cuerpo += QLatin1Char(' ') + principal.tituloDelegacion + QLatin1Char(' ') + delegacion;
-  cuerpo += QLatin1Char('\r');
-  for (int k = 0; k < tab.columnas(); ++k) {
-    const base::Variant v = valor(rs, tabla, tab.campo(k));
-    if (tab.enCuerpo(k)) {
-      QString mostrado = texto(v);
-      if (tab.tipo(k) == 5)
-        trap.run([&] { mostrado = foundation::FormatoCodigo(tab.p.ParamColumnas(tab.s, tab.t, k), v.toCurrency()); });
-      cuerpo += tab.titulo(k) + QLatin1Char(' ') + mostrado + QLatin1Char('\r');
-    } else if (tab.tipo(k) == 255 && adjuntar) {
-      const QString ruta = v.text();
-      if (!ruta.isEmpty() && ruta != QLatin1String("?"))
-        trap.run([&] { w.cal.AddAttachment(e, files::toHost(ruta), tab.titulo(k)); });
-    }
-  }
-  e.Body = cuerpo;
-  trap.run([&] { w.cal.Save(e); });
+      QString cuerpo = principal.titulo + QLatin1Char(' ') + principalValor;
+      if (!principal.tituloDelegacion.isEmpty())
+        cuerpo += QLatin1Char(' ') + principal.tituloDelegacion + QLatin1Char(' ') + delegacion;
+      cuerpo += QLatin1Char('\r');
+      for (int k = 0; k < tab.columnas(); ++k) {
+        const base::Variant v = valor(rs, tabla, tab.campo(k));
+        if (tab.enCuerpo(k)) {
+          QString mostrado = texto(v);
+          if (tab.tipo(k) == 5)
+            trap.run(
+                [&] { mostrado = foundation::FormatoCodigo(tab.p.ParamColumnas(tab.s, tab.t, k), v.toCurrency()); });
+          cuerpo += tab.titulo(k) + QLatin1Char(' ') + mostrado + QLatin1Char('\r');
+        } else if (tab.tipo(k) == 255 && adjuntar) {
+          const QString ruta = v.text();
+          if (!ruta.isEmpty() && ruta != QLatin1String("?"))
+            trap.run([&] { w.cal.AddAttachment(e, files::toHost(ruta), tab.titulo(k)); });
+        }
+      }
+      e.Body = cuerpo;
+    });
+  });
 }
 
 void escribirNota(Escritura& w, const db::Recordset& rs, const QString& gestor) {
   base::ErrorTrap trap;
   const base::Variant fechaV = rs[QStringLiteral("FechaV")].Value();
   const base::Variant fecha = rs[QStringLiteral("Fecha")].Value();
-  pim::Elemento e = elementoPara(w, MarcaNota(fechaV, gestor, fecha));
-  const QString producto = rs[QStringLiteral("Producto")].Value().text();
-  e.Subject = QStringLiteral("Aviso personal > ") + producto;
-  e.BillingInformation = MarcaClienteNota();
-  fechas(w, e, fechaV.toDate(), w.desfase.value_or(0), false);
-  e.Body = QStringLiteral("Fecha entrada : ") + TextoFecha(fecha) + QLatin1Char('\r') + QStringLiteral("Aviso : ") +
-           TextoFecha(fechaV) + QLatin1Char('\r') + QStringLiteral("Asunto : ") + producto + QLatin1Char('\r') +
-           QStringLiteral("Contacto : ") + rs[QStringLiteral("P_Contacto")].Value().text() + QLatin1Char('\r') +
-           QStringLiteral("Comentario : ") + rs[QStringLiteral("Info")].Value().text();
-  trap.run([&] { w.cal.Save(e); });
+  trap.run([&] {
+    escribirElemento(w, MarcaNota(fechaV, gestor, fecha), [&](pim::Elemento& e) {
+      const QString producto = rs[QStringLiteral("Producto")].Value().text();
+      e.Subject = QStringLiteral("Aviso personal > ") + producto;
+      e.BillingInformation = MarcaClienteNota();
+      fechas(w, e, fechaV.toDate(), w.desfase.value_or(0), false);
+      e.Body = QStringLiteral("Fecha entrada : ") + TextoFecha(fecha) + QLatin1Char('\r') +
+               QStringLiteral("Aviso : ") + TextoFecha(fechaV) + QLatin1Char('\r') + QStringLiteral("Asunto : ") +
+               producto + QLatin1Char('\r') + QStringLiteral("Contacto : ") +
+               rs[QStringLiteral("P_Contacto")].Value().text() + QLatin1Char('\r') + QStringLiteral("Comentario : ") +
+               rs[QStringLiteral("Info")].Value().text();
+    });
+  });
 }
 
-// The query of one tab's pending actions, with its bound values.
-QString consultaPestana(const Pestana& tab, const QList<int>& columnas, const QString& gestor, base::Date hoy,
-                        base::Date limite, db::Params& params) {
+// The query of one tab's pending actions of the manager, with its bound
+// values: those dated in [hoy, limite) in one of the columns, or, without a
+// window, every row dated in one of them.
+QString consultaPestana(const Pestana& tab, const QList<int>& columnas, const QString& gestor,
+                        std::optional<std::pair<base::Date, base::Date>> ventana, db::Params& params) {
   const QString t = foundation::bracketed(tab.tabla());
-  QStringList ventana;
+  QStringList condiciones;
   params = {base::Variant(gestor)};
   for (int c : columnas) {
     const QString col = t + QLatin1Char('.') + foundation::bracketed(tab.campo(c));
-    ventana << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(col);
-    params << base::Variant(hoy) << base::Variant(limite);
+    if (!ventana) {
+      condiciones << QStringLiteral("%1 IS NOT NULL").arg(col);
+      continue;
+    }
+    condiciones << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(col);
+    params << base::Variant(ventana->first) << base::Variant(ventana->second);
   }
   return QStringLiteral("SELECT Clientes.*, %1.* FROM (Clientes INNER JOIN %1 ON (Clientes.Delegacion = "
                         "%1.Delegacion) AND (Clientes.Empresa = %1.Empresa)) INNER JOIN SecSeg ON (%1.Empresa = "
                         "SecSeg.Empresa) AND (%1.Delegacion = SecSeg.Delegacion) WHERE SecSeg.%2 = ? AND (%3)")
       .arg(t, foundation::bracketed(QStringLiteral("SGD%1").arg(tab.s, 2, 10, QLatin1Char('0'))),
-           ventana.join(QStringLiteral(" OR ")));
+           condiciones.join(QStringLiteral(" OR ")));
+}
+
+QList<int> columnasAgenda(const Pestana& tab) {
+  QList<int> columnas;
+  base::ErrorTrap trap;
+  trap.run([&] {
+    for (int c = 0; c < tab.columnas(); ++c)
+      if (tab.agenda(c)) columnas << c;
+  });
+  return columnas;
+}
+
+// The record markers of every pending entry of the manager, whatever its
+// date: the open dates of the agenda date columns of every tab for the
+// clients he manages, and his open personal notes. A tab (or the notes) that
+// cannot be read keeps every marker of its own: nothing is removed on a
+// guess.
+class Vigentes {
+public:
+  explicit Vigentes(const QString& gestor) {
+    foundation::AppState& s = foundation::app();
+    base::ErrorTrap trap;
+    for (int sec = 0; sec < s.Perfil.NumSectores; ++sec) {
+      const int pestanas = trap.value([&] { return numero(item(s.Perfil.DefSectores(sec), 3)); }, 0);
+      for (int t = 0; t < pestanas; ++t) {
+        const Pestana tab{s.Perfil, sec, t};
+        const QList<int> columnas = columnasAgenda(tab);
+        if (columnas.isEmpty()) continue;
+        const bool leida = trap.run([&] {
+          db::Params params;
+          db::Recordset rs = s.BaseDatos.OpenRecordset(consultaPestana(tab, columnas, gestor, std::nullopt, params),
+                                                       db::dbOpenSnapshot, params);
+          for (; !rs.EOF(); rs.MoveNext()) {
+            for (int c : columnas) {
+              const base::Variant v = valor(rs, tab.tabla(), tab.campo(c));
+              if (v.type() == base::VarType::Date && !hecha(v.toDate()))
+                marcas_.insert(marcaPendiente(rs, tab, c, v.toDate()));
+            }
+          }
+        });
+        if (!leida) sinLeer_.insert(clavePestana(sec, t));
+      }
+    }
+    notasLeidas_ = trap.run([&] {
+      db::Recordset rs = s.BaseDatos.OpenRecordset(
+          QStringLiteral("SELECT FechaV, Fecha FROM NotaAgenda WHERE Gestor = ?"), db::dbOpenSnapshot,
+          {base::Variant(gestor)});
+      for (; !rs.EOF(); rs.MoveNext()) {
+        const base::Variant v = rs[QStringLiteral("FechaV")].Value();
+        if (v.type() == base::VarType::Date && !hecha(v.toDate()))
+          marcas_.insert(MarcaNota(v, gestor, rs[QStringLiteral("Fecha")].Value()));
+      }
+    });
+  }
+
+  bool acepta(const QString& marca) const {
+    if (marcas_.contains(marca)) return true;
+    const QString sector = marca.section(QLatin1Char('|'), 1, 1);
+    const QString pestana = marca.section(QLatin1Char('|'), 2, 2);
+    if (sector == QLatin1String("255")) return !notasLeidas_;
+    return sinLeer_.contains(clavePestana(sector.toInt(), pestana.toInt()));
+  }
+
+private:
+  static int clavePestana(int sector, int pestana) { return sector * 1000 + pestana; }
+  QSet<QString> marcas_;
+  QSet<int> sinLeer_;
+  bool notasLeidas_ = false;
+};
+
+// Leaves in the manager's calendar only the items of his pending entries:
+// an item whose entry moved (its old marker), was finished, deleted or
+// handed to another manager goes, and so does a second item of one entry.
+// The entries are read once the calendar's lock is held, so an entry stored
+// before an item was written for it is always among them.
+void depurar(pim::Calendario& cal, const QString& gestor) {
+  std::optional<Vigentes> vigentes;
+  base::ErrorTrap trap;
+  trap.run([&] {
+    cal.Depurar([&](const QString& marca) {
+      if (!vigentes) vigentes.emplace(gestor);
+      return vigentes->acepta(marca);
+    });
+  });
 }
 
 }  // namespace
@@ -271,15 +378,11 @@ void GenerarTareasOutlook(Barra barra) {
     const QString entrada = pref.PActualizar(i);
     if (entrada.isEmpty() || item(entrada, 1) != QLatin1String("1")) continue;
     const Pestana tab{s.Perfil, numero(item(entrada, 3)), numero(item(entrada, 2))};
-    QList<int> columnas;
-    trap.run([&] {
-      for (int c = 0; c < tab.columnas(); ++c)
-        if (tab.agenda(c)) columnas << c;
-    });
+    const QList<int> columnas = columnasAgenda(tab);
     db::Recordset rs;
     db::Params params;
     const bool abierta = !columnas.isEmpty() && trap.run([&] {
-      rs = s.BaseDatos.OpenRecordset(consultaPestana(tab, columnas, gestor, hoy, limite, params), db::dbOpenDynaset,
+      rs = s.BaseDatos.OpenRecordset(consultaPestana(tab, columnas, gestor, std::pair(hoy, limite), params), db::dbOpenDynaset,
                                      params);
     });
     if (abierta && !(rs.BOF() && rs.EOF())) {
@@ -311,6 +414,7 @@ void GenerarTareasOutlook(Barra barra) {
       escribirNota(w, notas, gestor);
     }
   }
+  depurar(cal, gestor);
   barra.InfoBar.setValue(0);
   barra.InfoBar.setToolTipText(QString());
 }

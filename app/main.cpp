@@ -13,6 +13,7 @@
 #include "mainwindow/enlaces.h"
 #include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
+#include "platform/base/numerico.h"
 #include "platform/com/factory.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
@@ -46,6 +47,8 @@ void conectarVentanaCliente() {
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
+  // Qt took the desktop's locale for the C library: files keep the C one's numbers.
+  base::useCNumericLocale();
   QApplication::setApplicationName(QStringLiteral("Velnaris"));
   ui::loadSpanishTranslations();
 

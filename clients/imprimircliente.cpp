@@ -2,6 +2,7 @@
 
 #include "clients/lecturacampo.h"
 #include "foundation/appstate.h"
+#include "foundation/celdashoja.h"
 #include "foundation/descriptores.h"
 #include "foundation/secseg.h"
 #include "foundation/tablas.h"
@@ -60,15 +61,6 @@ bool sinValor(const base::Variant& v) {
 QString conDosPuntos(const QString& rotulo) {
   const QString t = rotulo.trimmed();
   return t.endsWith(QLatin1Char(':')) ? t + QLatin1Char(' ') : rotulo + QStringLiteral(" : ");
-}
-
-// Spreadsheet programs read "_xHHHH_" in a text as the character HHHH: a
-// text that holds such a sequence gets its underscore escaped, as the
-// format requires, so it reads back as written.
-QString escaparSecuencias(const QString& texto) {
-  static const QRegularExpression secuencia(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
-  if (!texto.contains(QLatin1String("_x"))) return texto;
-  return QString(texto).replace(secuencia, QStringLiteral("_x005F_\\1"));
 }
 
 // Half of n rounded to the nearest whole number, a half to the even one.
@@ -238,7 +230,8 @@ QString textoError(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
 }  // namespace
 
-bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressBar* InfoBar) {
+bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressBar* InfoBar,
+                          foundation::TextosCortados* cortados) {
   Hoja hoja(InfoBar);
   hoja.avanzar(30);
   const QByteArray ruta = QFile::encodeName(rutaHost);
@@ -268,15 +261,30 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
 
   hoja.componer();
 
-  for (const Celda& c : hoja.celdas) {
+  foundation::TextosCortados cortes;
+  for (qsizetype i = 0; i < hoja.celdas.size(); ++i) {
+    const Celda& c = hoja.celdas[i];
     const lxw_row_t fila = lxw_row_t(c.fila - 1);
     const lxw_col_t col = lxw_col_t(c.columna - 1);
     lxw_format* f = c.estilo == Estilo::Cabecera ? cabecera : c.estilo == Estilo::Rotulo ? rotulo : normal;
+    const auto texto = [&](const QString& valor) {
+      bool cortado = false;
+      worksheet_write_string(ws, fila, col, foundation::TextoCelda(valor, &cortado).constData(), f);
+      // A value's caption is the cell before it ("Nombre : ").
+      if (!cortado) return;
+      QString rotulo = i > 0 ? hoja.celdas[i - 1].valor.text().trimmed() : QString();
+      if (rotulo.endsWith(QLatin1Char(':'))) rotulo = rotulo.chopped(1).trimmed();
+      cortes.anotar(c.fila, rotulo);
+    };
     // Values keep the kind the database holds: text, number, date, yes/no.
     const base::VarType tipo = c.estilo == Estilo::Valor ? c.valor.type() : base::VarType::String;
+    double serie = 0;
     if (tipo == base::VarType::Date) {
       const base::Date d = c.valor.toDate();
-      worksheet_write_number(ws, fila, col, d.serial(), d.timePart() != 0 ? fechaHora : fecha);
+      if (foundation::SerieHoja(d, serie))
+        worksheet_write_number(ws, fila, col, serie, d.timePart() != 0 ? fechaHora : fecha);
+      else
+        texto(d.general());
     } else if (tipo == base::VarType::Boolean) {
       worksheet_write_boolean(ws, fila, col, c.valor.toBool(), f);
     } else if (c.valor.isNumber()) {
@@ -284,9 +292,10 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
     } else if (c.valor.text().isEmpty()) {
       worksheet_write_blank(ws, fila, col, f);
     } else {
-      worksheet_write_string(ws, fila, col, escaparSecuencias(c.valor.text()).toUtf8().constData(), f);
+      texto(c.valor.text());
     }
   }
+  if (cortados) *cortados = cortes;
   // Columns A to D in Verdana 8, written or not. The columns beyond keep
   // the sheet's own font: a style over every column would make the used
   // range reach the last column, and a sheet fitted to one page would print
@@ -340,12 +349,13 @@ void ImprimirDatosCliente(ui::ProgressBar& InfoBar) {
   QString error;
   bool escrito = false;
   QString ruta;
+  foundation::TextosCortados cortados;
   if (temporal.isEmpty() || !QFileInfo(carpeta).isDir()) {
     error = QString::fromUtf8("la carpeta temporal no existe");
   } else if (reserva.open()) {
     ruta = reserva.fileName();
     reserva.close();
-    escrito = EscribirLibroCliente(ruta, &error, &InfoBar);
+    escrito = EscribirLibroCliente(ruta, &error, &InfoBar, &cortados);
   } else {
     error = reserva.errorString();
   }
@@ -359,7 +369,9 @@ void ImprimirDatosCliente(ui::ProgressBar& InfoBar) {
     return;
   }
   base::ErrorTrap trap;
-  if (trap.run([&] { shell::openDocument(files::toDrivePath(ruta)); })) return;
+  const bool abierto = trap.run([&] { shell::openDocument(files::toDrivePath(ruta)); });
+  if (cortados.cuantos > 0) ui::MsgBox(foundation::AvisoTextosCortados(cortados), ui::vbOKOnly | ui::vbExclamation);
+  if (abierto) return;
   const QString motivo =
       trap.number() == 429
           ? QString::fromUtf8("No hay ningún programa para abrir hojas de cálculo en este equipo.")

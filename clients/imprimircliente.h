@@ -16,20 +16,26 @@
 namespace ui {
 class ProgressBar;
 }
+namespace foundation {
+struct TextosCortados;
+}
 
 namespace clients {
 
 // Writes the current client's sheet into the file at rutaHost (a host path),
 // moving InfoBar (may be null) as it goes. A field or group that cannot be
 // read is written as far as it can be (an empty value, a block without
-// lines). Answers false, with the reason in error, when the file cannot be
-// written.
-bool EscribirLibroCliente(const QString& rutaHost, QString* error = nullptr, ui::ProgressBar* InfoBar = nullptr);
+// lines). Dates and texts are written as the spreadsheet writers of the
+// program write them (foundation/celdashoja.h): a text longer than a cell
+// holds is cut and counted in cortados. Answers false, with the reason in
+// error, when the file cannot be written.
+bool EscribirLibroCliente(const QString& rutaHost, QString* error = nullptr, ui::ProgressBar* InfoBar = nullptr,
+                          foundation::TextosCortados* cortados = nullptr);
 
 // The command "Imprimir datos Cliente": writes the sheet into a new file of
 // the temporary folder and opens it. A file that cannot be written, or a
-// desktop without a program for spreadsheets, is told in a message box; the
-// bar ends at 0 either way.
+// desktop without a program for spreadsheets, is told in a message box, and
+// so are texts that were cut; the bar ends at 0 either way.
 void ImprimirDatosCliente(ui::ProgressBar& InfoBar);
 
 }  // namespace clients

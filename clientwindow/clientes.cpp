@@ -17,6 +17,8 @@
 #include "platform/base/text.h"
 #include "platform/ui/dialogs.h"
 
+#include <QElapsedTimer>
+
 namespace clientwindow {
 
 namespace {
@@ -36,6 +38,32 @@ bool existeCliente(const QString& e, const QString& d) {
       QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"), db::dbOpenSnapshot,
       {base::Variant(e), base::Variant(d)});
   return !rs.EOF();
+}
+
+bool existeEmpresa(const QString& e) {
+  db::Recordset rs = st().BaseDatos.OpenRecordset(QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ?"),
+                                                  db::dbOpenSnapshot, {base::Variant(e)});
+  return !rs.EOF();
+}
+
+// The new client's access row: every sector managed by gestor ("?" for
+// none), no collaborator, every level 0.
+void filaAccesos(const QString& E, const QString& D, const QString& gestor) {
+  foundation::AppState& s = st();
+  s.RsAux = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM [SecSeg] WHERE 1 = 0"));
+  s.RsAux.AddNew();
+  s.RsAux[QStringLiteral("Empresa")].setValue(base::Variant(E));
+  s.RsAux[QStringLiteral("Delegacion")].setValue(base::Variant(D));
+  const db::Fields campos = s.RsAux.Fields();
+  for (int i = 0; i < campos.Count(); ++i) {
+    db::Field f = campos[i];
+    const QString n = f.Name().left(3).toUpper();
+    if (n == QLatin1String("SGD")) f.setValue(base::Variant(gestor));
+    else if (n == QLatin1String("SPG")) f.setValue(base::Variant(QStringLiteral("?")));
+    else if (n == QLatin1String("SPP")) f.setValue(base::Variant(quint8(0)));
+  }
+  s.RsAux.Update();
+  s.RsAux.Close();
 }
 
 }  // namespace
@@ -77,12 +105,28 @@ void VCliente::NuevoCliente(bool sede) {
                      db::dbOpenDynaset, {base::Variant(EmpresaActual())})
                : s.BaseDatos.OpenRecordset(QStringLiteral("SELECT DISTINCT [Empresa] FROM [Clientes] ORDER BY [Empresa]"));
       dialogo.LDatos.setText(QString());
-      if (!sede) Info.setText(QStringLiteral("Buscando Empresas"));
-      for (; !rs.EOF(); rs.MoveNext())
+      dialogo.List.setVisible(false);
+      // A short pause that lets the window draw what it has.
+      QElapsedTimer reloj;
+      reloj.start();
+      do ui::doEvents();
+      while (reloj.elapsed() < PausaNombresMs);
+      // The companies' progress in steps of more than ten points.
+      if (!sede && !rs.EOF()) {
+        rs.MoveLast();
+        rs.MoveFirst();
+      }
+      for (; !rs.EOF(); rs.MoveNext()) {
         dialogo.List.AddItem(TextoColumna(rs, sede ? QStringLiteral("Delegacion") : QStringLiteral("Empresa")));
+        if (sede) continue;
+        Info.setText(QStringLiteral("Buscando Empresas"));
+        const int posicion = int(rs.PercentPosition());
+        if (posicion > Info.Value() + 10) Info.setValue(posicion);
+      }
       Info.setValue(100);
       Info.setText(QStringLiteral("Creando nuevo registro...."));
     });
+    dialogo.List.setVisible(true);
     NewReg.clear();
     dialogo.Show(ui::vbModal, this);
     Info.setValue(0);
@@ -136,19 +180,27 @@ void VCliente::NuevoCliente(bool sede) {
     columnas << QStringLiteral("Delegacion");
     valores << base::Variant(D);
   }
-  // Keys stay unique.
-  if (trap.value([&] { return existeCliente(E, D); }, false)) {
-    ui::MsgBox(QStringLiteral("Ya existe el nombre : ") + nombre);
-    return;
-  }
+  QString gestor = QStringLiteral("?");
+  const bool nivel3 = s.CabeceraSeguridad.Nombre.value.trimmed() == QLatin1String("3");
+  if (!nivel3 && !s.Preferencias.GestorOrdenador.isEmpty()) gestor = s.Preferencias.GestorOrdenador;
+  else if (nivel3) gestor = s.GestorActual.Nombre.value.trimmed();
 
   const bool numerar = s.PreferenciasBase.CodigoCliente == 1 && ColumnaExiste(QStringLiteral("Clientes"), QStringLiteral("NrCliente"));
+  QString rechazo;
   const bool guardado = trap.run([&] {
     db::Database& base = s.BaseDatos;
     base.BeginTrans();
     try {
-      // The number is taken inside the transaction that stores the row, so
-      // two workstations never get the same one.
+      // The key and the number are checked in the transaction that stores
+      // them, so of two workstations creating the same client or taking the
+      // same number at once, one is refused. A new client's company must be
+      // new; a new branch, new within its company.
+      if (empresa && existeEmpresa(E)) rechazo = QStringLiteral("Nombre Duplicado");
+      else if (existeCliente(E, D)) rechazo = QStringLiteral("Ya existe el nombre : ") + nombre;
+      if (!rechazo.isEmpty()) {
+        base.Rollback();
+        return;
+      }
       if (numerar) {
         const int k = int(columnas.indexOf(QStringLiteral("NrCliente")));
         const base::Variant n(NuevoNrCliente(QStringLiteral("0")));
@@ -165,37 +217,27 @@ void VCliente::NuevoCliente(bool sede) {
       }
       base.Execute(QStringLiteral("INSERT INTO [Clientes] (%1) VALUES (%2)").arg(nombres.join(','), marcas.join(',')),
                    valores);
+      // The access row with it: a client is never left without one. A
+      // failure here is no reason to lose the client.
+      base::ErrorTrap accesos;
+      accesos.run([&] { filaAccesos(E, D, gestor); });
       base.CommitTrans();
     } catch (const base::RuntimeError&) {
       base.Rollback();
       throw;
     }
   });
+  if (!rechazo.isEmpty()) {
+    ui::MsgBox(rechazo);
+    return;
+  }
   if (!guardado) {
     ui::MsgBox(QString::number(trap.number()) + QLatin1Char(' ') + trap.description());
     return;
   }
 
-  // The access row: this computer's or the logged-in manager as sector manager.
+  // The collaborator templates of the new client's sector managers.
   trap.run([&] {
-    QString gestor = QStringLiteral("?");
-    const bool nivel3 = s.CabeceraSeguridad.Nombre.value.trimmed() == QLatin1String("3");
-    if (!nivel3 && !s.Preferencias.GestorOrdenador.isEmpty()) gestor = s.Preferencias.GestorOrdenador;
-    else if (nivel3) gestor = s.GestorActual.Nombre.value.trimmed();
-    s.RsAux = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM [SecSeg] WHERE 1 = 0"));
-    s.RsAux.AddNew();
-    s.RsAux[QStringLiteral("Empresa")].setValue(base::Variant(E));
-    s.RsAux[QStringLiteral("Delegacion")].setValue(base::Variant(D));
-    const db::Fields campos = s.RsAux.Fields();
-    for (int i = 0; i < campos.Count(); ++i) {
-      db::Field f = campos[i];
-      const QString n = f.Name().left(3).toUpper();
-      if (n == QLatin1String("SGD")) f.setValue(base::Variant(gestor));
-      else if (n == QLatin1String("SPG")) f.setValue(base::Variant(QStringLiteral("?")));
-      else if (n == QLatin1String("SPP")) f.setValue(base::Variant(quint8(0)));
-    }
-    s.RsAux.Update();
-    s.RsAux.Close();
     if (gestor != QLatin1String("?") && foundation::ventanasPosteriores().AplicarPlantillaCliente)
       for (int sec = 0; sec < s.Perfil.NumSectores; ++sec)
         foundation::ventanasPosteriores().AplicarPlantillaCliente(gestor, E, D, quint8(sec));

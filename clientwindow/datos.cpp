@@ -4,18 +4,64 @@
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace clientwindow {
 
 namespace {
 
 constexpr int kNoEncontrado = 3265;
 
+// The schema as read once while an EsquemaFijo lives: the tables by their
+// name in lower case, each with its columns (read when first asked).
+struct Esquema {
+  int vivos = 0;
+  bool leido = false;
+  db::TableDefs tablas;
+  QHash<QString, db::TableDef> porNombre;
+  QHash<QString, QSet<QString>> columnas;
+};
+Esquema& esquema() {
+  static Esquema e;
+  return e;
+}
+
+// The table of the fixed schema; false when there is none to use.
+bool tablaFija(const QString& tabla, db::TableDef* def) {
+  Esquema& e = esquema();
+  if (e.vivos == 0) return false;
+  if (!e.leido) {
+    e.tablas = foundation::app().BaseDatos.TableDefs();
+    for (int i = 0; i < e.tablas.Count(); ++i) e.porNombre.insert(e.tablas[i].Name().toLower(), e.tablas[i]);
+    e.leido = true;
+  }
+  const auto t = e.porNombre.constFind(tabla.toLower());
+  if (t == e.porNombre.constEnd()) return true;
+  *def = *t;
+  return true;
+}
+
 }  // namespace
+
+EsquemaFijo::EsquemaFijo() { ++esquema().vivos; }
+
+EsquemaFijo::~EsquemaFijo() {
+  Esquema& e = esquema();
+  if (--e.vivos > 0) return;
+  e = Esquema();
+}
 
 bool TablaExiste(const QString& tabla) {
   if (tabla.isEmpty()) return false;
   base::ErrorTrap trap;
-  return trap.value([&] { return foundation::app().BaseDatos.TableDefs().contains(tabla); }, false);
+  return trap.value(
+      [&] {
+        db::TableDef def;
+        if (tablaFija(tabla, &def)) return esquema().porNombre.contains(tabla.toLower());
+        return foundation::app().BaseDatos.TableDefs().contains(tabla);
+      },
+      false);
 }
 
 bool ColumnaExiste(const QString& tabla, const QString& columna) {
@@ -23,6 +69,19 @@ bool ColumnaExiste(const QString& tabla, const QString& columna) {
   base::ErrorTrap trap;
   return trap.value(
       [&] {
+        db::TableDef def;
+        if (tablaFija(tabla, &def)) {
+          if (!esquema().porNombre.contains(tabla.toLower())) return false;
+          QHash<QString, QSet<QString>>& columnas = esquema().columnas;
+          auto c = columnas.find(tabla.toLower());
+          if (c == columnas.end()) {
+            QSet<QString> nombres;
+            const db::Fields f = def.Fields();
+            for (int i = 0; i < f.Count(); ++i) nombres.insert(f[i].Name().toLower());
+            c = columnas.insert(tabla.toLower(), nombres);
+          }
+          return c->contains(columna.toLower());
+        }
         const db::TableDefs t = foundation::app().BaseDatos.TableDefs();
         return t.contains(tabla) && t[tabla].Fields().contains(columna);
       },

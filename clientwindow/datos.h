@@ -18,6 +18,17 @@ namespace clientwindow {
 bool TablaExiste(const QString& tabla);
 bool ColumnaExiste(const QString& tabla, const QString& columna);
 
+// While an instance lives, TablaExiste and ColumnaExiste answer from one
+// reading of the schema instead of reading it at every call: for work that
+// changes no table (a window's load). Instances nest.
+class EsquemaFijo {
+public:
+  EsquemaFijo();
+  ~EsquemaFijo();
+  EsquemaFijo(const EsquemaFijo&) = delete;
+  EsquemaFijo& operator=(const EsquemaFijo&) = delete;
+};
+
 // A table or column name for SQL text: bracketed. Raises 3265 (item not
 // found) for a name the schema lacks, so an unknown name never reaches SQL.
 QString TablaSql(const QString& tabla);

@@ -61,6 +61,8 @@ void VCliente::ReactivarAtajos() {
 }
 
 void VCliente::Grid_CellClick(ui::Grid& grid, int fila, int col) {
+  // A click while a value is being stored waits for nothing: it is dropped.
+  if (Ocupado) return;
   GridActivo = &grid;
   ReactivarAtajos();
   if (EditorActivo && EditorActivo->Visible()) {
@@ -71,7 +73,7 @@ void VCliente::Grid_CellClick(ui::Grid& grid, int fila, int col) {
   IniciarEdicion(grid, fila, col);
 }
 
-void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col) {
+void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col, bool porClic) {
   GridActivo = &grid;
   if (fila < 1 || fila > grid.Rows() || col < 1) return;
   if (grid.ColumnKey(col) == QLatin1String("Label")) return;
@@ -88,6 +90,11 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col) {
   editCol_ = col;
   textoAntes_ = v;
   iconoAntes_ = grid.CellIcon(fila, col);
+  {
+    const QHash<int, Visto>& vistos = Vistos(grid);
+    const auto visto = vistos.constFind(fila);
+    cambioPrevio_ = visto != vistos.constEnd() && visto->texto != v;
+  }
   const int tipo = numero(readItem(lwite, 9));
   base::ErrorTrap trap;
   switch (tipo) {
@@ -159,7 +166,8 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col) {
         EditorActivo = nullptr;  // the default contact is never unmarked here
         return;
       }
-      Check.setValue(marcada ? 0 : 1);
+      // A click toggles the box; moving into it with the keys does not.
+      Check.setValue(marcada != porClic ? 1 : 0);
       grid.CellDetails(fila, col, QString());
       grid.setCellIcon(fila, col, -1);
       grid.CellBoundary(fila, col, x, y, w, h);
@@ -186,6 +194,7 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col) {
   });
   Mayusculas = readItem(lwite, 4) == QLatin1String("1");
   SoloNumeros = tipo == 5;
+  inicial_ = tipo == 4 ? QString::number(iconoAntes_ == 0 ? 1 : 0) : TextoEditor();
   trap.run([&] {
     // While an editor is open the window's shortcuts rest: Esc abandons
     // the edit instead of closing the window ("Aceptar" answers Esc).
@@ -194,9 +203,19 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col) {
     EditorActivo->ZOrder(0);
     if (EditorActivo->Enabled()) EditorActivo->SetFocus();
   });
+  // What is typed replaces the value: an editable list opens with its text
+  // selected, as the text editor does.
+  if (EditorActivo == &C)
+    trap.run([&] {
+      C.setSelStart(0);
+      C.setSelLength(int(C.Text().size()));
+    });
 }
 
 int VCliente::TeclaEdicion(int tecla) {
+  // Keys that arrive while a value is being stored are dropped: the commit
+  // in progress ends the edit it began with.
+  if (Ocupado) return 0;
   if (!editGrid_ || editRow_ < 1) return tecla;
   ui::Grid& grid = *editGrid_;
   const bool memo = readItem(grid.CellText(editRow_, NumColLWite), 9) == QLatin1String("2");
@@ -206,10 +225,10 @@ int VCliente::TeclaEdicion(int tecla) {
     const int fila = editRow_, col = editCol_;
     if (adelante && fila < grid.Rows()) {
       TerminarEdicion(true);
-      IniciarEdicion(grid, fila + 1, col);
+      IniciarEdicion(grid, fila + 1, col, false);
     } else if (atras && fila > 1) {
       TerminarEdicion(true);
-      IniciarEdicion(grid, fila - 1, col);
+      IniciarEdicion(grid, fila - 1, col, false);
     }
     return 0;
   }
@@ -221,6 +240,10 @@ int VCliente::TeclaEdicion(int tecla) {
 }
 
 void VCliente::FiltroTeclas(ui::Control& editor, int& KeyAscii) {
+  if (Ocupado) {  // nothing is typed into a value while it is being stored
+    KeyAscii = 0;
+    return;
+  }
   // The keys that end an edit type nothing: Tab always, Enter outside memos.
   const bool memo = editGrid_ && editRow_ >= 1 && editRow_ <= editGrid_->Rows() &&
                     readItem(editGrid_->CellText(editRow_, NumColLWite), 9) == QLatin1String("2");
@@ -288,6 +311,8 @@ void VCliente::Espera(int colorTexto) {
 }
 
 void VCliente::TerminarEdicion(bool guardar) {
+  // While a value is being stored, the commit that runs ends its own edit.
+  if (Ocupado) return;
   if (!EditorActivo || !editGrid_) {
     if (EditorActivo) OcultarEditor();
     return;
@@ -300,7 +325,9 @@ void VCliente::TerminarEdicion(bool guardar) {
 
 // The commit of an edit (the grids' commit): checks and stores the value
 // with GuardarDato and shows it; a value that is not stored leaves the cell
-// with what it showed before.
+// with what it showed before, a value the user did not change is not
+// stored at all, and after another workstation's change the grid shows
+// what the database holds.
 void VCliente::Confirmar() {
   ui::Grid& grid = *editGrid_;
   const bool esG2 = &grid == &G2;
@@ -311,13 +338,18 @@ void VCliente::Confirmar() {
     grid.setCellText(fila, col, textoAntes_);
     if (tipo == 4) grid.setCellIcon(fila, col, iconoAntes_);
   };
+  if (!cambioPrevio_ && TextoEditor() == inicial_) {
+    restaurar();
+    return;
+  }
   Ocupado = true;
+  struct Libre {
+    bool& ocupado;
+    ~Libre() { ocupado = false; }
+  } libre{Ocupado};
   if (!esG2) {
     ui::doEvents();
-    if (!Visible() && !Loaded()) {
-      Ocupado = false;
-      return;
-    }
+    if (!Visible() && !Loaded()) return;
   }
   QString texto;
   if (tipo == 0 || tipo == 4 || tipo == 6) {
@@ -327,22 +359,17 @@ void VCliente::Confirmar() {
   } else {
     texto = TextoEditor();
   }
-  const foundation::AppState& s = st();
-  if (!esG2 && tipo != 0 && tipo != 4 && tipo != 5 && tipo != 6 &&
-      readItem(lwite, 10) == QLatin1String("NrCliente") && s.PreferenciasBase.CodigoCliente == 1) {
-    const QString propuesto = texto.isEmpty() ? QStringLiteral("?") : texto;
-    if (propuesto != textoAntes_ && NuevoNrCliente(propuesto) == QLatin1String("0")) {
-      foundation::Mensaje(109);
-      grid.setCellText(fila, col, QStringLiteral("?"));
-      Ocupado = false;
-      return;
-    }
-  }
   if (!esG2) ui::doEvents();
   const bool clave = readItem(lwite, 5) == QLatin1String("1") || readItem(lwite, 4) == QLatin1String("1");
+  rechazo_ = Rechazo::Ninguno;
   if (!GuardarDato(fila, esG2, texto)) {
-    restaurar();
-    Ocupado = false;
+    if (rechazo_ == Rechazo::OtroPuesto) {
+      mostrarComoGuardado(grid);
+    } else if (rechazo_ == Rechazo::Numero) {
+      grid.setCellText(fila, col, QStringLiteral("?"));
+    } else {
+      restaurar();
+    }
     return;
   }
   const QString mostrado = TextoEditor();
@@ -369,16 +396,27 @@ void VCliente::Confirmar() {
       grid.setCellText(fila, col, mostrado.isEmpty() ? QStringLiteral("?") : mostrado);
       break;
   }
+  if (auto visto = Vistos(grid).find(fila); visto != Vistos(grid).end()) visto->texto = grid.CellText(fila, col);
   // The entry keeps its place in the tree under its new name.
   if (esG2 && numero(readItem(lwite, 2)) == 0) {
     ui::Node n = T1.SelectedItem();
     if (!n.isNull() && textoAntes_ == n.Text()) n.setText(mostrado);
   }
-  Ocupado = false;
   if (!esG2 && clave) {
+    Ocupado = false;
     OcultarEditor();
     editRow_ = 0;
     RefreshF5();
+  }
+}
+
+void VCliente::mostrarComoGuardado(ui::Grid& grid) {
+  base::ErrorTrap trap;
+  if (&grid == &G1) {
+    GridActivo = &G1;
+    trap.run([&] { LlenarGridSegmento(0, 1, 0, base::Variant(EmpresaActual()), DelegacionActual()); });
+  } else {
+    trap.run([&] { T1_NodeClick(); });
   }
 }
 

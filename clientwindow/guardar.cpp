@@ -8,6 +8,7 @@
 #include "clientwindow/vcliente.h"
 
 #include "foundation/descriptores.h"
+#include "foundation/mensaje.h"
 #include "foundation/ventanasposteriores.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -39,6 +40,32 @@ const char* const kMensajes[] = {
 
 QString mensaje(int n) { return QString::fromUtf8(kMensajes[n]); }
 
+// Whether two values read from one column are the same (texts with their case).
+bool mismoValor(const base::Variant& a, const base::Variant& b) {
+  const bool vacioA = a.isNull() || a.isEmpty(), vacioB = b.isNull() || b.isEmpty();
+  if (vacioA || vacioB) return vacioA == vacioB;
+  return a.compare(b) == 0;
+}
+
+QString comoTexto(const base::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : v.text(); }
+
+// The column's value of one row as the database holds it now; existe says
+// whether the row is still there.
+base::Variant valorGuardado(const QString& tabla, qint64 fila, const QString& columna, bool& existe) {
+  db::Recordset rs = st().BaseDatos.OpenRecordset(
+      QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(ColumnaSql(tabla, columna), TablaSql(tabla)),
+      db::dbOpenSnapshot, {base::Variant(double(fila))});
+  existe = !rs.EOF();
+  return existe ? rs.Fields(0).Value() : base::Variant();
+}
+
+void avisoOtroPuesto(bool borrado, const base::Variant& ahora) {
+  ui::MsgBox(borrado ? QString::fromUtf8("Otro puesto ha borrado estos datos mientras usted los editaba. No se "
+                                         "guardó su cambio.")
+                     : QString::fromUtf8("Otro puesto ha cambiado este dato mientras usted lo editaba; ahora es: ") +
+                           comoTexto(ahora) + QString::fromUtf8(". No se guardó su cambio."));
+}
+
 // Whether the text reads whole as a number in the system's number format.
 bool esNumero(const QString& texto) {
   if (texto.trimmed().isEmpty()) return false;
@@ -50,49 +77,54 @@ bool esNumero(const QString& texto) {
 
 // --- The tax identifier ----------------------------------------------------------
 
+// The Spanish tax identifiers, as published: a company's (a letter of the
+// organisation kinds, seven digits, a control digit or letter), a person's
+// (eight digits and the letter of their remainder by 23), a foreigner's (X, Y
+// or Z standing for 0, 1 or 2 in front of seven digits, then that letter),
+// and the personal identifiers without an identity card (K, L, M: the letter
+// of the seven digits). A separator may follow the first character.
 bool VCliente::fVerificar_CIF(QString& cValor) {
-  cValor = cValor.toUpper();
+  static const QString kLetrasDni = QStringLiteral("TRWAGMYFPDXBNJZSQVHLCKE");
+  static const QString kLetrasCif = QStringLiteral("JABCDEFGHI");
+  cValor = cValor.trimmed().toUpper();
   if (cValor.size() < 9) {
     ui::MsgBox(QStringLiteral("El Valor Introducido no corresponde a un CIF"));
     return false;
   }
+  const auto digito = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
   // A digit in the second place (0 included) is the nine-character layout.
-  const bool nueve = cValor.at(1).isDigit();
+  const bool nueve = digito(cValor.at(1));
   const QString cuerpo = nueve ? cValor.mid(1, 7) : cValor.mid(2, 7);
   const QString control = nueve ? cValor.mid(8) : cValor.mid(9);
   for (const QChar c : cuerpo)
-    if (!c.isDigit() || c.unicode() > 127) {
+    if (!digito(c)) {
       ui::MsgBox(QStringLiteral("El Valor Introducido no es valido"));
       return false;
     }
   const QChar letra = cValor.at(0);
-  if (!QStringLiteral("ABCDEFGHKLMPQSX").contains(letra)) {
-    ui::MsgBox(QStringLiteral("La Letra Introducida no corresponde a un CIF"));
-    return false;
-  }
-  QString esperado;
-  if (letra == QLatin1Char('X')) {
-    // A foreigner's identity number: the control letter of the number X stands for.
-    const int n = cuerpo.toInt();
-    esperado = QStringLiteral("TRWAGMYFPDXBNJZSQVHLCKE").at(n % 23);
-  } else {
+  const auto letraPersonal = [&](const QString& numero) { return QString(kLetrasDni.at(int(numero.toLongLong() % 23))); };
+  QStringList esperados;
+  if (digito(letra)) {
+    esperados << letraPersonal(letra + cuerpo);
+  } else if (const qsizetype x = QStringLiteral("XYZ").indexOf(letra); x >= 0) {
+    esperados << letraPersonal(QString::number(x) + cuerpo);
+  } else if (QStringLiteral("KLM").contains(letra)) {
+    esperados << letraPersonal(cuerpo);
+  } else if (QStringLiteral("ABCDEFGHJNPQRSUVW").contains(letra)) {
     int suma = 0;
     for (int i = 0; i < 7; ++i) {
       const int d = cuerpo.at(i).digitValue();
-      if (i % 2 == 0) {
-        const int doble = 2 * d;
-        suma += doble / 10 + doble % 10;
-      } else {
-        suma += d;
-      }
+      suma += i % 2 == 0 ? (2 * d) / 10 + (2 * d) % 10 : d;
     }
     const int c = (10 - suma % 10) % 10;
-    if (QStringLiteral("KPQS").contains(letra))
-      esperado = c == 0 ? QStringLiteral("J") : QString(QChar('A' + c - 1));
-    else
-      esperado = QString::number(c);
+    // Some kinds end in a letter, some in a digit, the rest in either.
+    if (!QStringLiteral("NPQRSW").contains(letra)) esperados << QString::number(c);
+    if (!QStringLiteral("ABEH").contains(letra)) esperados << QString(kLetrasCif.at(c));
+  } else {
+    ui::MsgBox(QStringLiteral("La Letra Introducida no corresponde a un CIF"));
+    return false;
   }
-  if (control != esperado) {
+  if (!esperados.contains(control)) {
     ui::MsgBox(QString::fromUtf8("El CIF no es correcto, el Dígito de Control no coincide"));
     return false;
   }
@@ -123,6 +155,7 @@ QString VCliente::NuevoNrCliente(const QString& nrCliente) {
 // --- Storing a value ---------------------------------------------------------------
 
 bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
+  rechazo_ = Rechazo::Ninguno;
   ui::Grid& grid = *GridActivo;
   QString lwite;
   base::ErrorTrap trap;
@@ -163,6 +196,16 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
               break;
             }
           if (!error) {
+            // The name the user saw must still be the stored one.
+            const auto visto = Vistos(grid).constFind(fila);
+            if (visto != Vistos(grid).constEnd() && visto->leido) {
+              const base::Variant ahora = ValorColumna(st().RsClientes, readItem(lwite, 10));
+              if (!mismoValor(ahora, visto->valor)) {
+                avisoOtroPuesto(false, ahora);
+                rechazo_ = Rechazo::OtroPuesto;
+                return false;
+              }
+            }
             if (!CambioEmpODeleg(lwite, valor)) return false;
             renombrado = true;
           }
@@ -241,6 +284,17 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
     RT.setText(QStringLiteral("?"));
     escrito = QStringLiteral("?");
   }
+  // The row is read again inside the write: when its value is no longer the
+  // one the user saw, nothing is written. A typed client number is checked
+  // there too, so two workstations never both take it.
+  const QString columna = readItem(lwite, 10);
+  const QString tabla = filaCliente ? QStringLiteral("Clientes") : tablaSegmento_;
+  const auto vistoIt = Vistos(grid).find(fila);
+  Visto* visto = vistoIt != Vistos(grid).end() && vistoIt->leido ? &*vistoIt : nullptr;
+  const bool numeroCliente = !esG2 && tipo != 0 && tipo != 4 && tipo != 5 && tipo != 6 &&
+                             columna == QLatin1String("NrCliente") && st().PreferenciasBase.CodigoCliente == 1;
+  bool existe = true;
+  base::Variant ahora;
   const bool guardado = trap.run([&] {
     db::Recordset rs;
     if (filaCliente) {
@@ -250,27 +304,58 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
       rs = RsSegmento.Clone();
       rs.setBookmark(RsSegmento.Bookmark());
     }
-    rs.Edit();
-    const QString columna = readItem(lwite, 10);
-    if (tipo == 0 || tipo == 6 || tipo == 4)
-      rs[columna].setValue(ValorEditor());
-    else
-      rs[columna].setValue(base::Variant(escrito));
-    rs.Update();
+    const qint64 id = rs.RowId();
+    db::Database& base = st().BaseDatos;
+    base.BeginTrans();
+    try {
+      ahora = valorGuardado(tabla, id, columna, existe);
+      if (!existe || (visto && !mismoValor(ahora, visto->valor))) {
+        rechazo_ = Rechazo::OtroPuesto;
+      } else if (numeroCliente) {
+        const QString propuesto = texto.isEmpty() ? QStringLiteral("?") : texto;
+        if (propuesto != textoAntes_ && NuevoNrCliente(propuesto) == QLatin1String("0")) rechazo_ = Rechazo::Numero;
+      }
+      if (rechazo_ != Rechazo::Ninguno) {
+        base.Rollback();
+        return;
+      }
+      rs.Edit();
+      if (tipo == 0 || tipo == 6 || tipo == 4)
+        rs[columna].setValue(ValorEditor());
+      else
+        rs[columna].setValue(base::Variant(escrito));
+      rs.Update();
+      ahora = valorGuardado(tabla, id, columna, existe);
+      base.CommitTrans();
+    } catch (const base::RuntimeError&) {
+      base.Rollback();
+      throw;
+    }
   });
+  if (rechazo_ == Rechazo::OtroPuesto) {
+    avisoOtroPuesto(!existe, ahora);
+    return false;
+  }
+  if (rechazo_ == Rechazo::Numero) {
+    foundation::Mensaje(109);
+    return false;
+  }
   if (!guardado) {
     ui::MsgBox(mensaje(9) + QStringLiteral(": ") + trap.description());
     return false;
   }
+  if (visto) visto->valor = ahora;
   return true;
 }
 
 // --- The key rename --------------------------------------------------------------
 
-void VCliente::enCadaLugar(QString& paso, const std::function<void(db::Database&, const LugarClave&)>& accion) {
+void VCliente::enCadaLugar(QString& paso, const std::function<void(db::Database&, const LugarClave&)>& accion,
+                           const std::function<void(db::Database&)>& antes) {
   db::Database& base = st().BaseDatos;
   base.BeginTrans();
   try {
+    if (antes) antes(base);
     const QList<LugarClave> lugares = LugaresDeLaClave();
     for (int k = 0; k < lugares.size(); ++k) {
       paso = lugares[k].tabla;
@@ -309,19 +394,18 @@ bool VCliente::CambioEmpODeleg(const QString& LwiteID, const QString& NuevoNomb)
   // Keys stay unique: for a company rename no branch of the company may meet
   // a branch of the new company.
   base::ErrorTrap trap;
-  const bool existe = trap.value(
-      [&] {
-        db::Recordset rs =
-            empresa ? s.BaseDatos.OpenRecordset(
-                          QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] IN "
-                                         "(SELECT [Delegacion] FROM [Clientes] WHERE [Empresa] = ?)"),
-                          db::dbOpenSnapshot, {base::Variant(nuevaE), base::Variant(viejaE)})
-                    : s.BaseDatos.OpenRecordset(
-                          QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"),
-                          db::dbOpenSnapshot, {base::Variant(nuevaE), base::Variant(nuevaD)});
-        return !rs.EOF();
-      },
-      true);
+  const auto claveUsada = [&] {
+    db::Recordset rs =
+        empresa ? s.BaseDatos.OpenRecordset(
+                      QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] IN "
+                                     "(SELECT [Delegacion] FROM [Clientes] WHERE [Empresa] = ?)"),
+                      db::dbOpenSnapshot, {base::Variant(nuevaE), base::Variant(viejaE)})
+                : s.BaseDatos.OpenRecordset(
+                      QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"),
+                      db::dbOpenSnapshot, {base::Variant(nuevaE), base::Variant(nuevaD)});
+    return !rs.EOF();
+  };
+  const bool existe = trap.value(claveUsada, true);
   if (existe) {
     ui::MsgBox(QStringLiteral("Ya existe el nombre : ") + NuevoNomb);
     return false;
@@ -338,6 +422,18 @@ bool VCliente::CambioEmpODeleg(const QString& LwiteID, const QString& NuevoNomb)
 
   QString paso;
   const bool hecho = trap.run([&] {
+    // Inside the write, the client still has its old key and the new one
+    // is still free: another workstation may have changed either meanwhile.
+    const auto comprobar = [&](db::Database&) {
+      db::Recordset propio = s.BaseDatos.OpenRecordset(
+          QStringLiteral("SELECT [Empresa], [Delegacion] FROM [Clientes] WHERE rowid = ?"), db::dbOpenSnapshot,
+          {base::Variant(double(s.RsClientes.RowId()))});
+      if (propio.EOF() || TextoColumna(propio, QStringLiteral("Empresa")) != viejaE ||
+          TextoColumna(propio, QStringLiteral("Delegacion")) != viejaD)
+        throw base::RuntimeError(3197, QString::fromUtf8("otro puesto ha cambiado este cliente"));
+      if (claveUsada())
+        throw base::RuntimeError(3022, QStringLiteral("Ya existe el nombre : ") + NuevoNomb);
+    };
     // Every place of the key: the client's rows, or for a company rename
     // the rows of every branch of the company.
     enCadaLugar(paso, [&](db::Database& base, const LugarClave& l) {
@@ -350,7 +446,7 @@ bool VCliente::CambioEmpODeleg(const QString& LwiteID, const QString& NuevoNomb)
         base.Execute(QStringLiteral("UPDATE %1 SET %3 = ? WHERE %2 = ? AND %3 = ?").arg(t, e, d),
                      {base::Variant(nuevaD), base::Variant(viejaE), base::Variant(viejaD)});
       }
-    });
+    }, comprobar);
     // The current client under its new key.
     s.RsClientes = s.BaseDatos.OpenRecordset(
         QStringLiteral("SELECT * FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"), db::dbOpenDynaset,

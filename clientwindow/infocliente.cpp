@@ -5,6 +5,7 @@
 #include "foundation/appstate.h"
 #include "foundation/codigos.h"
 #include "foundation/descriptores.h"
+#include "foundation/rutas.h"
 #include "foundation/textos.h"
 #include "foundation/ventanaprincipal.h"
 #include "platform/base/errors.h"
@@ -30,6 +31,14 @@ using foundation::readItem;
 constexpr int kFlagsValor = ui::DT_LEFT | ui::DT_WORDBREAK | ui::DT_END_ELLIPSIS | ui::DT_MODIFYSTRING;
 constexpr int kFlagsRotulo = ui::DT_RIGHT | ui::DT_WORDBREAK | ui::DT_END_ELLIPSIS | ui::DT_MODIFYSTRING;
 const QChar kCR(13);
+
+// A document's stored path (drive form, "c:\Veldb\...") as the desktop
+// names it; "?" and other texts that are no path stay as they are.
+QString documentoVisible(const QString& ruta) {
+  return ruta.size() >= 3 && ruta.at(1) == QLatin1Char(':') && ruta.at(2) == QLatin1Char('\\')
+             ? foundation::RutaParaMostrar(ruta)
+             : ruta;
+}
 
 
 
@@ -243,6 +252,8 @@ void InfoCliente::VerDatosCliente() {
       switch (p.TipoColumnas(sec, tab, c)) {
         case 6: t = v.isNull() || v.isEmpty() ? QString() : anual(v); break;
         case 5: t = foundation::FormatoCodigo(p.ParamColumnas(sec, tab, c), v.toCurrency()); break;
+        // A document is stored in drive form and shown as the desktop names it.
+        case 255: t = documentoVisible(texto(v)); break;
         default: t = texto(v); break;
       }
     });
@@ -262,6 +273,8 @@ QString InfoCliente::valorCopia(int c) const {
     base::ErrorTrap trap;
     return trap.value([&] { return anual(v); }, QString());
   }
+  // The document's path is pasted where the desktop's programs read it.
+  if (s.Perfil.TipoColumnas(sec, tab, c) == 255) return documentoVisible(v.text());
   return v.text();
 }
 

@@ -136,11 +136,19 @@ void VCliente::T1_MenuUp(int Button, float X, float Y) {
   if (!Editable()) return;
   bool gestores = false;
   QString grupo;
+  // Item 1 says whether a group or an entry may gain or lose entries here
+  // ("0" or "1"); the branches ("2") are clients, made and deleted only by
+  // the window's own commands.
+  const auto cambiable = [](const QString& t) {
+    const QString k = readItem(t, 1);
+    return k == QLatin1String("0") || k == QLatin1String("1");
+  };
   if (nodo.Parent().isNull()) {
     grupo = readItem(tag, 4);
     if (grupo != QLatin1String("1") && grupo != QLatin1String("2") && grupo != QLatin1String("3") &&
         grupo != QLatin1String("8"))
       return;
+    if (!cambiable(tag)) return;
     ComponerEntradas(Composicion::Nueva, nodo.Text());
   } else if (readItem(tag, 3) == QLatin1String("6")) {
     gestores = true;
@@ -168,6 +176,7 @@ void VCliente::T1_MenuUp(int Button, float X, float Y) {
     }
   } else {
     grupo = readItem(nodo.Parent().Tag(), 4);
+    if (!cambiable(tag)) return;
     ComponerEntradas(Composicion::Borrar, nodo.Text());
   }
   if (!gestores) {
@@ -315,6 +324,13 @@ void VCliente::EntradaBorrar() {
   base::ErrorTrap trap;
   if (readItem(lwite, 3) != QLatin1String("6")) {
     if (!RsSegmento.isOpen() || (RsSegmento.EOF() && RsSegmento.BOF())) return;
+    // Only an entry of the group the pop-up was opened on, and never a row of
+    // the client table: a client goes only through the client deletion,
+    // with its question, its right and every table that holds its key.
+    const QString tabla = readItem(lwite, 11);
+    if (tabla.compare(tablaSegmento_, Qt::CaseInsensitive) != 0 ||
+        tabla.compare(QLatin1String("Clientes"), Qt::CaseInsensitive) == 0)
+      return;
     if (trap.run([&] { RsSegmento.Delete(); })) RefreshF5();
     else ui::MsgBox(trap.description());
     return;

@@ -97,6 +97,7 @@ void VCliente::LlenarGridSegmento(int estado, quint8 modo, quint8 opcion, const 
   const int ancho = opcion == 0 ? 200 : 180;
   g.setRedraw(false);
   g.Clear(true);
+  Vistos(g).clear();
   g.setAlternateRowBackColor(ui::vbWhite);
   g.setImageList(&Img3);
   g.AddColumn(QStringLiteral("Label"), QStringLiteral("Label"), ui::ecgHdrTextALignLeft, -1, ancho);
@@ -172,8 +173,13 @@ void VCliente::LlenarGridSegmento(int estado, quint8 modo, quint8 opcion, const 
     }
     trap.run([&] { FormatoCelda(d, fila, quint8(tipo), valor, v); });
     estiloFila(fila, d, tipo);
+    recordarVisto(fila, v, leido);
     siguiente = g.Rows();
   }
+}
+
+void VCliente::recordarVisto(int fila, const base::Variant& valor, bool leido) {
+  Vistos(*GridActivo)[fila] = Visto{valor, GridActivo->CellText(fila, NumColDatos), leido};
 }
 
 // --- Cell display by type -------------------------------------------------------
@@ -291,6 +297,7 @@ void VCliente::llenarEntrada(quint8 opcion, const QString& empresa, const QStrin
   base::ErrorTrap trap;
   if (RsSegmento.isOpen()) trap.run([&] { RsSegmento.Close(); });
   RsSegmento = db::Recordset();
+  tablaSegmento_.clear();
 
   const ui::Node nodo = T1.SelectedItem();
   if (nodo.isNull()) return;
@@ -356,6 +363,7 @@ void VCliente::llenarEntrada(quint8 opcion, const QString& empresa, const QStrin
 
     bool leido = false;
     base::Variant v = ValorColumna(rs, columna, &leido);
+    const bool vLeido = leido;
     base::Variant mostrado = v;
     if (opcion == 8) {
       const QString t = v.isNull() || v.isEmpty() ? QString() : v.text();
@@ -372,7 +380,11 @@ void VCliente::llenarEntrada(quint8 opcion, const QString& empresa, const QStrin
     g.setCellFont(fila, NumColLabel, rotulo);
     g.setCellFont(fila, NumColDatos, valor);
     trap.run([&] { FormatoCelda(d, fila, quint8(tipo), valor, v); });
-    if (!RsSegmento.isOpen()) RsSegmento = rs;
+    recordarVisto(fila, v, vLeido);
+    if (!RsSegmento.isOpen()) {
+      RsSegmento = rs;
+      tablaSegmento_ = readItem(d, 11);
+    }
     g.setRowHeight(fila, kAltoFila);
     estiloFila(fila, d, tipo);
     if (s.ModoPersonalizar || (tipo == 32 && Editable())) g.setCellFont(fila, NumColLabel, enlazado);

@@ -152,6 +152,8 @@ void VCliente::Form_Load() {
   foundation::ventanasPosteriores().VCliente = this;
   avisos_.clear();
   avisados_.clear();
+  // The load changes no table: the schema is read once for all its fills.
+  const EsquemaFijo esquema;
 
   // Splitters and size from the window-layout record (0: never saved).
   trap.run([&] {
@@ -193,8 +195,10 @@ void VCliente::Form_Load() {
   });
   trap.run([&] { cmdBar.setBar(QStringLiteral("VERSTANDARD")); });
   trap.run([&] {
+    // Enabled is what counts: in customisation mode the button is hidden
+    // and the window still opens in edit mode.
     ui::CommandEntry* editar = entrada("BEDITAR");
-    if (editar && editar->Enabled() && editar->Visible()) {
+    if (editar && editar->Enabled()) {
       editar->setChecked(true);
       bTnAction(0, QStringLiteral("BEDITAR"));
     }

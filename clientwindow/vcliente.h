@@ -39,6 +39,7 @@
 #include "platform/ui/richtext.h"
 #include "platform/ui/tree.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -118,8 +119,10 @@ public:
   bool Ocupado = false;
   QString LwiteMenu;
   int NumColLabel = 1, NumColDatos = 2, NumColLWite = 3;
-  // The entry shown in G2 (a handle on its row; closed when none is shown).
+  // The entry shown in G2 (a handle on its row; closed when none is shown)
+  // and the table it is a row of.
   db::Recordset RsSegmento;
+  QString tablaSegmento_;
   QString NewReg;
   QString OrigenArrastre;
   // The date taken as today by the yearly dates (tests set it).
@@ -181,6 +184,9 @@ public:
   // --- Editing ------------------------------------------------------------
   // Milliseconds the wait display of a date or check-box commit lasts.
   int EsperaMs = 1728;
+  // Milliseconds the new-client command pauses, yielding, before it lists
+  // the names that exist.
+  int PausaNombresMs = 500;
   bool Mayusculas = false;
   bool SoloNumeros = false;
   QString FechaEditada;
@@ -188,7 +194,9 @@ public:
   ui::Grid* editGrid_ = nullptr;
   int editRow_ = 0, editCol_ = 0;
   void ElegirEditor(const QString& lwite);
-  void IniciarEdicion(ui::Grid& grid, int fila, int col);
+  // porClic: the edit opens on the user's click, which toggles a check box;
+  // moving into a check box with the keys leaves it as it is.
+  void IniciarEdicion(ui::Grid& grid, int fila, int col, bool porClic = true);
   void Grid_CellClick(ui::Grid& grid, int fila, int col);
   int TeclaEdicion(int tecla);
   void FiltroTeclas(ui::Control& editor, int& KeyAscii);
@@ -228,6 +236,16 @@ public:
   // Reports a problem once (the first time it is met since the load).
   void avisar(const QString& texto);
 
+  // What a grid showed of each row's stored value when it was filled (by
+  // row): a value is stored only when the user changed it, and only over the
+  // value he saw; another workstation's newer value is never overwritten.
+  struct Visto {
+    base::Variant valor;
+    QString texto;
+    bool leido = false;
+  };
+  QHash<int, Visto>& Vistos(const ui::Grid& grid) { return &grid == &G2 ? vistosG2_ : vistosG1_; }
+
 private:
   // What the field designer needs of this window.
   foundation::AperturaCampo aperturaDisenador();
@@ -247,9 +265,22 @@ private:
   void ContactoPorDefecto(const QString& lwite);
   QString textoAntes_;
   int iconoAntes_ = -1;
+  // The editor's value when the edit opened, and whether a command changed
+  // the cell since the grid was filled (a new client number).
+  QString inicial_;
+  bool cambioPrevio_ = false;
+  // Why the last GuardarDato stored nothing, where the commit shows it.
+  enum class Rechazo { Ninguno, OtroPuesto, Numero };
+  Rechazo rechazo_ = Rechazo::Ninguno;
+  QHash<int, Visto> vistosG1_, vistosG2_;
+  void recordarVisto(int fila, const base::Variant& valor, bool leido);
+  // After another workstation's change: the grid as the database holds it.
+  void mostrarComoGuardado(ui::Grid& grid);
   // Runs accion on every place of the client key in one transaction; a
   // failure rolls everything back and is raised, paso naming its table.
-  void enCadaLugar(QString& paso, const std::function<void(db::Database&, const LugarClave&)>& accion);
+  // antes runs first, inside the same transaction.
+  void enCadaLugar(QString& paso, const std::function<void(db::Database&, const LugarClave&)>& accion,
+                   const std::function<void(db::Database&)>& antes = {});
   void moverA(const QString& arrastrado, const QString& destino, bool grupo);
   void aplicarDerechos();
 

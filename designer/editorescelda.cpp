@@ -2,6 +2,7 @@
 #include "designer/editorescelda.h"
 
 #include "foundation/appstate.h"
+#include "foundation/mensaje.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -10,8 +11,12 @@
 #include "platform/ui/recordgrid.h"
 #include "resources/imagelists.h"
 
+#include <QAbstractScrollArea>
+#include <QDateTimeEdit>
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <cmath>
 
@@ -22,10 +27,13 @@ namespace {
 using namespace foundation;
 
 constexpr int kRetroceso = 8;
+constexpr int kEnter = 13;
 constexpr int kApostrofo = 39;
+constexpr int kMensajeFecha = 5;  // "Fecha Incorrecta ,no valida ..."
 constexpr int kLargoTexto = 120;
 constexpr int kLargoNumero = 20;
 constexpr int kPasosFechas = 20;
+constexpr double kMayorNumero = 922337203685477.0;  // the largest a number field holds
 
 // Whether the database holds that table with that field; names from
 // descriptors reach SQL text only then.
@@ -46,11 +54,58 @@ base::Date conSegundos(const base::Date& d, int segundos) {
   return base::Date::fromParts(d.year(), d.month(), d.day(), d.hour(), d.minute(), segundos);
 }
 
-// The decimal separator of the regional settings: "," when "10.4" reads 104.
-QChar separadorDecimal() {
-  base::ErrorTrap trap;
-  const double v = trap.value([] { return base::Variant(QStringLiteral("10.4")).toDouble(); }, 10.4);
-  return v == 104 ? QLatin1Char(',') : QLatin1Char('.');
+// Whether a number cell's text, as it is being typed, can still become a
+// number: a leading minus, digits and thousands points, one decimal comma.
+bool numeroAMedias(const QString& texto) {
+  static const QRegularExpression patron(QStringLiteral("^-?[0-9.]*(,[0-9]*)?$"));
+  return patron.match(texto).hasMatch();
+}
+
+// The date a user typed into the date editor ("dd/MM/yyyy HH:mm"), part by
+// part from the day as the editor takes the keys (a part ends when it is
+// full, when no further digit could follow, or at a separator), the parts
+// not typed kept from `antes`. The editor itself refuses a key that would
+// make a date that does not exist (29, then 02, with the year still 2026)
+// and carries on with another date; this reading is what the user meant.
+// Answers false when no part was typed; `existe` false when the parts name
+// no date or time.
+bool fechaTecleada(const QString& tecleo, const base::Date& antes, base::Date& fecha, bool& existe) {
+  constexpr int kPartes = 5;
+  static const int anchos[kPartes] = {2, 2, 4, 2, 2};
+  static const int primeraMayor[kPartes] = {3, 1, 9, 2, 5};  // a larger first digit fills the part
+  int partes[kPartes] = {antes.day(), antes.month(), antes.year(), antes.hour(), antes.minute()};
+  int i = 0;
+  QString actual;
+  bool alguna = false;
+  auto cerrar = [&] {
+    if (!actual.isEmpty() && i < kPartes) {
+      partes[i++] = actual.toInt();
+      alguna = true;
+    }
+    actual.clear();
+  };
+  for (const QChar ch : tecleo) {
+    if (i >= kPartes) break;
+    if (!ch.isDigit()) {
+      cerrar();
+      continue;
+    }
+    actual += ch;
+    if (actual.size() == anchos[i] || (actual.size() == 1 && ch.digitValue() > primeraMayor[i])) cerrar();
+  }
+  cerrar();
+  if (!alguna) return false;
+  existe = QDate(partes[2], partes[1], partes[0]).isValid() && partes[2] >= 1601 && partes[3] < 24 &&
+           partes[4] < 60;
+  if (existe) fecha = base::Date::fromParts(partes[2], partes[1], partes[0], partes[3], partes[4], antes.second());
+  return true;
+}
+
+// Selects the first part of a date editor, so typing replaces the date.
+void seleccionarFecha(ui::DatePicker& picker) {
+  QDateTimeEdit* e = picker.editor();
+  e->setCurrentSectionIndex(0);
+  e->setSelectedSection(e->sectionAt(0));
 }
 
 // A yearly date's cell "dd/mm" in the current year (the empty date for "00/00"
@@ -76,44 +131,142 @@ bool esImagen(const ui::Picture& picture, int numero) {
 
 base::Date FechaVacia() { return base::Date::fromParts(2200, 1, 1); }
 
+bool LeerNumero(const QString& texto, double& valor) {
+  QString t = texto.trimmed();
+  bool negativo = false;
+  if (t.startsWith(QLatin1Char('-'))) {
+    negativo = true;
+    t = t.mid(1);
+  }
+  static const QRegularExpression agrupado(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{3})*(,[0-9]+)?$"));
+  static const QRegularExpression llano(QStringLiteral("^[0-9]+(,[0-9]+)?$"));
+  static const QRegularExpression soloComa(QStringLiteral("^,[0-9]+$"));
+  static const QRegularExpression punto(QStringLiteral("^[0-9]*\\.[0-9]+$|^[0-9]+\\.$"));
+  QString cifras;
+  if (agrupado.match(t).hasMatch() || llano.match(t).hasMatch() || soloComa.match(t).hasMatch()) {
+    cifras = t;
+    cifras.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+  } else if (punto.match(t).hasMatch()) {
+    cifras = t;  // "12.5" pasted: its point groups no thousands
+  } else {
+    return false;
+  }
+  bool ok = false;
+  const double n = cifras.toDouble(&ok);
+  if (!ok || !std::isfinite(n) || std::fabs(n) > kMayorNumero) return false;
+  valor = negativo ? -n : n;
+  return true;
+}
+
+QString TextoNumero(double valor) { return base::Variant(base::Currency::fromDouble(valor)).text(); }
+
 base::Date DesplazarFecha(double horaDelDia, const base::Date& fecha, const QString& desfase) {
   const double dias = desfase.startsWith(QLatin1Char('-')) ? -base::Val(desfase.mid(1)) : base::Val(desfase);
   return fecha.datePart().addDays(std::trunc(dias)).addSeconds(qint64(std::llround(horaDelDia * 86400.0)));
 }
 
-EditoresCelda::EditoresCelda(ui::Form& ventana, ui::RecordGrid& Dat)
-    : RT(&ventana, QStringLiteral("RT")),
-      D(&ventana, QStringLiteral("D")),
-      DEvent(&ventana, QStringLiteral("DEvent")),
-      Check(&ventana, QStringLiteral("Check")),
-      C(&ventana, QStringLiteral("C")),
-      C2(&ventana, QStringLiteral("C2")),
-      Dat(Dat) {
-  RT.setMultiLine(true);
-  RT.setScrollBars(2);
-  D.setCustomFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-  DEvent.setCustomFormat(QStringLiteral("dd/MM"));
-  Check.setBackColor(0xFFFFFF);
-  C.setStyle(ui::vbComboDropdownList);
-  C2.setStyle(ui::vbComboDropdown);
-  for (ui::Control* editor : std::initializer_list<ui::Control*>{&RT, &D, &DEvent, &Check, &C, &C2}) {
-    editor->setVisible(false);
-    editor->LostFocus = [this, editor] {
-      if (EditorActual == editor && editor->Visible()) escribir();
+EditoresCelda::EditoresCelda(ui::Form& ventana, ui::RecordGrid& Dat) : ventana_(ventana), Dat(Dat) {}
+
+EditoresCelda::~EditoresCelda() = default;
+
+template <class T>
+T& EditoresCelda::hacer(std::unique_ptr<T>& editor, const char* nombre) {
+  if (!editor) {
+    editor = std::make_unique<T>(&ventana_, QString::fromLatin1(nombre));
+    preparar(*editor);
+  }
+  return *editor;
+}
+
+void EditoresCelda::preparar(ui::Control& editor) {
+  editor.setVisible(false);
+  editor.LostFocus = [this, &editor] {
+    if (EditorActual == &editor && editor.Visible()) escribir();
+  };
+  vigilarDesplazamiento();
+}
+
+ui::TextBox& EditoresCelda::RT() {
+  if (!rt_) {
+    hacer(rt_, "RT").setScrollBars(2);  // a memo's vertical bar
+    rt_->KeyDown = [this](int&, int shift) { conControl_ = (shift & ui::vbCtrlMask) != 0; };
+    rt_->KeyPress = [this](int& k) { RT_KeyPress(k); };
+  }
+  return *rt_;
+}
+
+ui::DatePicker& EditoresCelda::D() {
+  if (!d_) {
+    hacer(d_, "D").setCustomFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    // What is typed is kept as typed; a key that moves about the parts, or
+    // the calendar, leaves the editor's own value to count.
+    d_->KeyPress = [this](int& k) {
+      if ((k >= '0' && k <= '9') || k == '/' || k == ':' || k == ' ') tecleo_ += QChar(k);
+      else tecleoValido_ = false;
+    };
+    d_->KeyDown = [this](int& code, int) {
+      if (code == ui::vbKeyBack || code == ui::vbKeyDelete || code == ui::vbKeyTab ||
+          (code >= ui::vbKeyPageUp && code <= ui::vbKeyDown))
+        tecleoValido_ = false;
+    };
+    d_->MouseDown = [this](int, int, float, float) { tecleoValido_ = false; };
+    d_->CloseUp = [this] { tecleoValido_ = false; };
+    d_->Change = [this] {
+      if (EditorActual == d_.get() && d_->Visible()) RecalcularFechas();
     };
   }
-  RT.KeyPress = [this](int& k) { RT_KeyPress(k); };
-  C.KeyPress = [](int& k) {
-    if (k == kApostrofo) k = 0;
-  };
-  C.Click = [this] { LimpiarNivelesInferiores(); };
-  C2.Click = [this] { LimpiarNivelesInferiores(); };
-  D.Change = [this] {
-    if (EditorActual == &D && D.Visible()) RecalcularFechas();
-  };
-  DEvent.Change = [this] { aceptarSiPuede(true); };
-  Check.Click = [this] { aceptarSiPuede(true); };
+  return *d_;
 }
+
+ui::DatePicker& EditoresCelda::DEvent() {
+  if (!dEvent_) {
+    hacer(dEvent_, "DEvent").setCustomFormat(QStringLiteral("dd/MM"));
+    dEvent_->Change = [this] { aceptarSiPuede(true); };
+  }
+  return *dEvent_;
+}
+
+ui::CheckBox& EditoresCelda::Check() {
+  if (!check_) {
+    hacer(check_, "Check").setBackColor(0xFFFFFF);
+    check_->Click = [this] { aceptarSiPuede(true); };
+  }
+  return *check_;
+}
+
+ui::ComboBox& EditoresCelda::C() {
+  if (!c_) {
+    hacer(c_, "C").setStyle(ui::vbComboDropdownList);
+    c_->KeyPress = [](int& k) {
+      if (k == kApostrofo) k = 0;
+    };
+    c_->Click = [this] { LimpiarNivelesInferiores(); };
+  }
+  return *c_;
+}
+
+ui::ComboBox& EditoresCelda::C2() {
+  if (!c2_) {
+    hacer(c2_, "C2").setStyle(ui::vbComboDropdown);
+    c2_->Click = [this] { LimpiarNivelesInferiores(); };
+  }
+  return *c2_;
+}
+
+// A scroll of the grid moves the cells from under the open editor: the edit
+// ends there, its value kept in its cell.
+void EditoresCelda::vigilarDesplazamiento() {
+  if (vigilando_) return;
+  vigilando_ = true;
+  QAbstractScrollArea* area = Dat.area();
+  if (!area) return;
+  for (QScrollBar* barra : {area->verticalScrollBar(), area->horizontalScrollBar()})
+    QObject::connect(barra, &QScrollBar::valueChanged, area, [this] {
+      if (abierto()) escribir();
+    });
+}
+
+bool EditoresCelda::abierto() const { return EditorActual && EditorActual->Visible(); }
 
 const Perfil& EditoresCelda::perfilUsado() const { return perfil ? *perfil : app().Perfil; }
 
@@ -133,19 +286,26 @@ void EditoresCelda::aceptarSiPuede(bool on) {
 
 void EditoresCelda::Dat_Click() {
   if (Dat.Col() != kColValor) return;
+  // An edit still open (the focus did not move) ends before another starts.
+  if (abierto() && !escribir()) return;
   const int fila = Dat.Row();
   fila_ = fila;
   const ColumnaPerfil col = columna(fila);
   const QString texto = valor(fila);
   ui::Control* editor = nullptr;
   EditorActual = nullptr;  // set-up changes fire no editor's rules
+  // Text, number and document cells are edited on one line (the limits
+  // apply there, and Enter ends the edit); memo cells on several.
+  auto abrirTexto = [&](bool varias, bool bloqueado, int largo) {
+    ui::TextBox& rt = RT();
+    rt.setMultiLine(varias);
+    rt.setLocked(bloqueado);
+    rt.setMaxLength(largo);
+    rt.setText(texto);
+    editor = &rt;
+  };
   switch (col.tipo()) {
-    case tipo_columna::Documentos:
-      RT.setLocked(true);
-      RT.setMaxLength(0);
-      RT.setText(texto);
-      editor = &RT;
-      break;
+    case tipo_columna::Documentos: abrirTexto(false, true, 0); break;
     case tipo_columna::Fecha: {
       if (col.paramNumero(item_fecha::Modificable) == 0 ||
           (preferenciasBase ? *preferenciasBase : app().PreferenciasBase).NoModFecha == 1)
@@ -153,33 +313,33 @@ void EditoresCelda::Dat_Click() {
       base::Date d;
       if (!base::parseDate(texto, d)) d = base::Date::now();
       segundos_ = d.second();
-      D.setValue(d);
-      editor = &D;
+      antesDeFecha_.clear();
+      for (int i = 0; i < Dat.Rows(); ++i) antesDeFecha_ << valor(i);
+      fechaAntes_ = d;
+      tecleo_.clear();
+      tecleoValido_ = true;
+      D().setValue(d);
+      editor = &D();
       break;
     }
-    case tipo_columna::Texto:
-    case tipo_columna::Memo:
+    case tipo_columna::Texto: abrirTexto(false, false, kLargoTexto); break;
+    case tipo_columna::Memo: abrirTexto(true, false, 0); break;
     case tipo_columna::Numero:
-      if (col.tipo() == tipo_columna::Numero && col.paramNumero(item_numero::Modificable) == 0) return;
-      RT.setLocked(false);
-      RT.setMaxLength(col.tipo() == tipo_columna::Texto    ? kLargoTexto
-                      : col.tipo() == tipo_columna::Numero ? kLargoNumero
-                                                           : 0);
-      RT.setText(texto);
-      editor = &RT;
+      if (col.paramNumero(item_numero::Modificable) == 0) return;
+      abrirTexto(false, false, kLargoNumero);
       break;
     case tipo_columna::Casilla:
       // The box opens with the opposite state: a click on the cell toggles it.
-      Check.setValue(esImagen(Dat.cellPicture(fila, kColValor), kImagenMarcada) ? ui::vbUnchecked : ui::vbChecked);
-      editor = &Check;
+      Check().setValue(esImagen(Dat.cellPicture(fila, kColValor), kImagenMarcada) ? ui::vbUnchecked : ui::vbChecked);
+      editor = &Check();
       break;
     case tipo_columna::Anual:
-      DEvent.setValue(fechaAnual(texto));
-      editor = &DEvent;
+      DEvent().setValue(fechaAnual(texto));
+      editor = &DEvent();
       break;
     case tipo_columna::Lista:
       abrirLista(col, texto);
-      editor = col.paramMarca(item_lista::Editable) ? static_cast<ui::Control*>(&C2) : &C;
+      editor = col.paramMarca(item_lista::Editable) ? &C2() : &C();
       break;
     default: return;
   }
@@ -188,7 +348,7 @@ void EditoresCelda::Dat_Click() {
 
 void EditoresCelda::abrirLista(const ColumnaPerfil& col, const QString& texto) {
   const bool editable = col.paramMarca(item_lista::Editable);
-  ui::ComboBox& combo = editable ? C2 : C;
+  ui::ComboBox& combo = editable ? C2() : C();
   combo.Clear();
   combo.setLocked(!col.paramMarca(item_lista::Seleccionable));
   const QString clase = col.param(item_lista::Clase);
@@ -288,6 +448,18 @@ void EditoresCelda::colocar(ui::Control& editor) {
     editor.ZOrder(0);
     editor.SetFocus();
   });
+  // The value selected: what is typed replaces it.
+  trap.run([&] {
+    if (&editor == rt_.get()) {
+      rt_->setSelStart(0);
+      rt_->setSelLength(int(rt_->Text().size()));
+    } else if (&editor == c2_.get()) {
+      c2_->setSelStart(0);
+      c2_->setSelLength(int(c2_->Text().size()));
+    } else if (&editor == d_.get() || &editor == dEvent_.get()) {
+      seleccionarFecha(static_cast<ui::DatePicker&>(editor));
+    }
+  });
   EditorActual = &editor;
 }
 
@@ -295,31 +467,53 @@ void EditoresCelda::ocultar() {
   if (EditorActual) EditorActual->setVisible(false);
 }
 
-void EditoresCelda::escribir() {
-  if (!EditorActual || fila_ < 0) return;
+bool EditoresCelda::escribir() {
+  if (!EditorActual || fila_ < 0) return true;
   ui::Control* editor = EditorActual;
-  if (editor == &RT) {
-    setValor(fila_, RT.Text());
-  } else if (editor == &C || editor == &C2) {
+  bool aceptado = true;
+  if (editor == rt_.get()) {
+    QString texto = rt_->Text();
+    // A number is shown as it is stored; a text that is no number stays as
+    // typed, for the save to refuse.
+    double n;
+    if (columna(fila_).tipo() == tipo_columna::Numero && !columna(fila_).esCodigo() && LeerNumero(texto, n))
+      texto = TextoNumero(n);
+    setValor(fila_, texto);
+  } else if (editor == c_.get() || editor == c2_.get()) {
     setValor(fila_, static_cast<ui::ComboBox*>(editor)->Text());
-  } else if (editor == &D) {
-    setValor(fila_, textoFecha(conSegundos(D.Value(), segundos_)));
-  } else if (editor == &DEvent) {
-    const base::Date v = DEvent.Value();
+  } else if (editor == d_.get()) {
+    base::Date d = d_->Value();
+    bool existe = true;
+    const bool tecleada = tecleoValido_ && fechaTecleada(tecleo_, fechaAntes_, d, existe);
+    if (!existe) {
+      aceptado = false;
+      // The date and the dates counted from it go back to what they were.
+      for (int i = 0; i < antesDeFecha_.size() && i < Dat.Rows(); ++i) setValor(i, antesDeFecha_[i]);
+    } else {
+      d = conSegundos(d, segundos_);
+      setValor(fila_, textoFecha(d));
+      // The dates counted from it follow what was typed, not what the
+      // editor showed on the way.
+      if (tecleada) recalcularDesde(fila_);
+    }
+  } else if (editor == dEvent_.get()) {
+    const base::Date v = dEvent_->Value();
     setValor(fila_, v.datePart() == FechaVacia() ? QStringLiteral("00/00") : base::Format(base::Variant(v), "dd/mm"));
-  } else if (editor == &Check) {
+  } else if (editor == check_.get()) {
     const int fila = Dat.Row(), col = Dat.Col();
     Dat.setRow(fila_);
     Dat.setCol(kColValor);
-    Dat.setCellPicture(imagen(Check.Value() == ui::vbChecked ? kImagenMarcada : kImagenVacia));
+    Dat.setCellPicture(imagen(check_->Value() == ui::vbChecked ? kImagenMarcada : kImagenVacia));
     Dat.setRow(fila);
     Dat.setCol(col);
   }
   editor->setVisible(false);
+  if (!aceptado) Mensaje(kMensajeFecha);
+  return aceptado;
 }
 
 void EditoresCelda::LimpiarNivelesInferiores() {
-  if (!EditorActual || (EditorActual != &C && EditorActual != &C2)) return;
+  if (!EditorActual || (EditorActual != c_.get() && EditorActual != c2_.get())) return;
   const ColumnaPerfil col = columna(fila_);
   if (!col.esProducto()) return;
   const QString texto = static_cast<ui::ComboBox*>(EditorActual)->Text();
@@ -337,10 +531,14 @@ void EditoresCelda::LimpiarNivelesInferiores() {
 void EditoresCelda::RecalcularFechas() {
   aceptarSiPuede(true);
   int desde = Dat.Row();
-  if (EditorActual == &D && D.Visible()) {
+  if (EditorActual && EditorActual == d_.get() && d_->Visible()) {
     desde = fila_;
-    setValor(fila_, textoFecha(conSegundos(D.Value(), segundos_)));
+    setValor(fila_, textoFecha(conSegundos(d_->Value(), segundos_)));
   }
+  recalcularDesde(desde);
+}
+
+void EditoresCelda::recalcularDesde(int desde) {
   struct Paso {
     QString campo;
     int fila;
@@ -368,19 +566,30 @@ void EditoresCelda::RecalcularFechas() {
 }
 
 void EditoresCelda::RT_KeyPress(int& KeyAscii) {
-  if (RT.Text().isEmpty() && KeyAscii == kRetroceso)
+  ui::TextBox& rt = RT();
+  if (KeyAscii == kEnter && !rt.MultiLine()) {
+    // One line: Enter ends the edit, as in the client window.
+    KeyAscii = 0;
+    if (escribir()) Dat.SetFocus();
+    return;
+  }
+  if (rt.Text().isEmpty() && KeyAscii == kRetroceso)
     aceptarSiPuede(false);
   else
     aceptarSiPuede(true);
   const ColumnaPerfil col = columna(fila_);
   if (col.tipo() != tipo_columna::Numero) return;
-  if (KeyAscii == kRetroceso || (KeyAscii >= '0' && KeyAscii <= '9')) return;
-  const QChar separador = separadorDecimal();
-  if (KeyAscii == separador.unicode()) {
-    if (col.param(item_numero::Codigo) == QLatin1String("0") && RT.Text().contains(separador)) KeyAscii = 0;
+  // Backspace and the control keys (Ctrl+A, C, V, X, Z) keep their use; a
+  // pasted text is read when the edit ends.
+  if (KeyAscii < 32 || conControl_ || (KeyAscii >= '0' && KeyAscii <= '9')) return;
+  if (!col.esCodigo()) {
+    // A plain number: the text the key would make must still read as one.
+    QString despues = rt.Text();
+    despues.replace(rt.SelStart(), rt.SelLength(), QChar(KeyAscii));
+    if (!numeroAMedias(despues)) KeyAscii = 0;
     return;
   }
-  KeyAscii = 0;
+  if (KeyAscii != ',') KeyAscii = 0;
 }
 
 }  // namespace designer

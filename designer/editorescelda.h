@@ -12,7 +12,21 @@
 //
 // Texts in the value cells: dates in the general form with seconds (the
 // seconds carry the done mark and are kept through editing), yearly dates
-// "dd/mm" ("00/00" none), numbers as typed, codes as prefix + six digits.
+// "dd/mm" ("00/00" none), numbers in the form they are stored and shown
+// again ("1234,5"; what was typed while it reads as no number), codes as
+// prefix + six digits.
+//
+// Every editor opens with its value selected, so what is typed replaces it.
+// Text, number and document cells are edited on one line, within their
+// limits (120 and 20 characters), and Enter ends the edit there; memo cells
+// on several lines. A number cell takes what a Spanish user types: digits,
+// one decimal comma, a leading minus and thousands points (LeerNumero). A
+// date that does not exist is refused with a message and the cells keep the
+// values they had when the date editor opened. A scroll of the grid ends the
+// open edit (its value written back) and hides the editor.
+//
+// The editors are made when a cell first needs one: a window that is only
+// looked at builds none of them.
 //
 // Every SQL text built for a list is made of bracketed names that the
 // database's schema holds; the client's key and a parent level's value are
@@ -27,7 +41,9 @@
 #include "platform/ui/lists.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace db {
 class Database;
@@ -56,6 +72,17 @@ bool esImagen(const ui::Picture& picture, int numero);
 // The empty date ("01/01/2200"): the stored form of no yearly date.
 base::Date FechaVacia();
 
+// A number cell's text as a Spanish user writes it: blanks around, an
+// optional leading minus, digits with thousands points in groups of three
+// and one decimal comma ("-1.234,5"). Without a comma a single point that
+// groups no thousands is the decimal point of a pasted number ("12.5").
+// Anything else reads as no number, and so does a number too large for a
+// number field.
+bool LeerNumero(const QString& texto, double& valor);
+// The text a number cell shows for a number: the form it is stored in and
+// shown again when the entry is reopened.
+QString TextoNumero(double valor);
+
 // The date moved by a day offset ("-3" back, "+7" or "7" forward, anything
 // unreadable 0) at the given time of day.
 base::Date DesplazarFecha(double horaDelDia, const base::Date& fecha, const QString& desfase);
@@ -64,13 +91,15 @@ class EditoresCelda {
 public:
   // The editors are controls of `ventana`, hidden until a cell opens one.
   EditoresCelda(ui::Form& ventana, ui::RecordGrid& Dat);
+  ~EditoresCelda();
 
-  ui::TextBox RT;
-  ui::DatePicker D;
-  ui::DatePicker DEvent;
-  ui::CheckBox Check;
-  ui::ComboBox C;
-  ui::ComboBox C2;
+  // Each made at its first use.
+  ui::TextBox& RT();
+  ui::DatePicker& D();
+  ui::DatePicker& DEvent();
+  ui::CheckBox& Check();
+  ui::ComboBox& C();
+  ui::ComboBox& C2();
 
   // The tab whose columns the rows are, and the client whose values the
   // relation lists show. Set by the owner before the first click.
@@ -99,10 +128,14 @@ public:
 
   // Opens the editor of the grid's current cell (the grid's Click).
   void Dat_Click();
-  // Hides whatever editor is open without writing (a scroll of the grid).
+  // Hides whatever editor is open without writing.
   void ocultar();
-  // Writes the open editor's value back and hides it (its LostFocus).
-  void escribir();
+  // Writes the open editor's value back and hides it (its LostFocus);
+  // answers false when the value was refused (a date that does not exist:
+  // the message shown, the cells as they were when the editor opened).
+  bool escribir();
+  // Whether an editor is open over a cell.
+  bool abierto() const;
   // Empties the deeper catalogue levels after a new choice in a list.
   void LimpiarNivelesInferiores();
   // Recomputes the date columns counted from the current row's date, in
@@ -113,17 +146,33 @@ public:
   ui::Control* EditorActual = nullptr;
 
 private:
+  template <class T>
+  T& hacer(std::unique_ptr<T>& editor, const char* nombre);
+  void preparar(ui::Control& editor);
   const foundation::Perfil& perfilUsado() const;
   db::Database& baseUsada() const;
   void abrirLista(const foundation::ColumnaPerfil& col, const QString& texto);
   void colocar(ui::Control& editor);
   void RT_KeyPress(int& KeyAscii);
   void aceptarSiPuede(bool on);
+  void recalcularDesde(int desde);
+  void vigilarDesplazamiento();
 
+  ui::Form& ventana_;
   ui::RecordGrid& Dat;
+  std::unique_ptr<ui::TextBox> rt_;
+  std::unique_ptr<ui::DatePicker> d_, dEvent_;
+  std::unique_ptr<ui::CheckBox> check_;
+  std::unique_ptr<ui::ComboBox> c_, c2_;
+  bool vigilando_ = false;
+  bool conControl_ = false;  // Ctrl held with the key being typed
   int fila_ = -1;
   int segundos_ = 0;  // the seconds of the date cell the picker opened on
   QString etiqueta_;  // the list's text when it opened
+  QStringList antesDeFecha_;  // the value cells when the date editor opened
+  base::Date fechaAntes_;     // the date the date editor opened on
+  QString tecleo_;            // what was typed into it since
+  bool tecleoValido_ = true;  // no key moved about its parts meanwhile
 };
 
 }  // namespace designer

@@ -25,15 +25,18 @@ namespace {
 using namespace foundation;
 
 constexpr int kAncho = 9840;        // the window's width, always
-constexpr int kAnchoDisenado = 9720;
 constexpr int kAltoInicial = 2925;
 constexpr int kMargenGrid = 700;    // below the grid: the done mark and the buttons
+constexpr int kBordeGrid = 60;      // the grid's frame
+constexpr int kMarcoPantalla = 900; // the desktop's title bar and panel
+constexpr int kVisible = 1500;      // how much of a kept place must lie on the screen
 constexpr int kAnchoTitulo = 2700;
 constexpr int kAnchoValor = 5000;
 constexpr int kAltoFila = 400;
 constexpr int kAltoMaximo = 2300;
 constexpr int kAltoMemo = 1000;
 constexpr int kColorAzul = 0xC00000;
+constexpr double kMayorCodigo = 922337203685477.0;  // the largest a number field holds
 
 const char* const kTitulo = "Crear/Editar Registro";
 const char* const kNumeroInvalido = "El numero introducido, no es valido.";
@@ -173,13 +176,13 @@ void ERegistros::Form_Load() {
   Dat.setColAlignment(kColTitulo, ui::flexAlignRightCenter);
   Dat.setColAlignment(kColValor, ui::flexAlignLeftCenter);
   Dat.setToolTipText(QStringLiteral("Pulse sobre los campos en blanco para modificarlos"));
-  colocarVentana();
 
   EsNuevo = !apertura.clave.has_value();
   if (!EsNuevo && !abrirRegistro()) {
     // The entry is gone: nothing of it can be shown or stored.
     Dat.setRows(1);
     BAceptar.setEnabled(false);
+    colocarVentana();
     return;
   }
   const int filas = tab.columnas();
@@ -196,6 +199,8 @@ void ERegistros::Form_Load() {
     }
   }
   Dat.setCol(kColValor);
+  // Placed once its rows are known: they decide its height.
+  colocarVentana();
   NivelAcceso = apertura.nivel;
   editores.NivelAcceso = NivelAcceso;
   BAceptar.setEnabled(NivelAcceso > 1);
@@ -306,19 +311,40 @@ void ERegistros::colocarVentana() {
   const AppState& s = app();
   base::ErrorTrap trap;
   trap.run([&] {
+    // Tall enough for every row (with the done mark and the buttons below),
+    // up to the screen's height less the desktop's frame and panel.
+    const int anchoPantalla = ui::Screen::Width(), altoPantalla = ui::Screen::Height();
+    int filas = 0;
+    for (int i = 0; i < Dat.Rows(); ++i) filas += Dat.RowHeight(i);
+    const int altoMaximo = std::max(kAltoInicial, altoPantalla - kMarcoPantalla);
+    const int necesario = std::clamp(filas + kMargenGrid + kBordeGrid, kAltoInicial, altoMaximo);
+
+    // Where the user left it, when that is still on the screen (the title
+    // bar within reach); never smaller than its rows need.
     const int left = s.PosVentana.PosEditor(0), top = s.PosVentana.PosEditor(1), alto = s.PosVentana.PosEditor(2);
-    const int altoPrincipal = s.VPrincipal ? s.VPrincipal->Ventana().Height() : 0;
-    if (left != 0 && alto != 0 && left <= kAnchoDisenado && alto <= 1005 * altoPrincipal) {
-      setTop(top);
-      setLeft(left);
-      setHeight(alto);
-    } else if (s.VPrincipal) {
-      setTop(s.VPrincipal->Ventana().Top() + altoPrincipal / 2);
-      setLeft(s.VPrincipal->Ventana().Left());
-      setHeight(kAltoInicial);
+    const bool seVe = alto > 0 && left > kVisible - kAncho && left < anchoPantalla - kVisible && top >= 0 &&
+                      top < altoPantalla - kVisible;
+    int x, y, h = necesario;
+    if (seVe) {
+      x = left;
+      y = top;
+      h = std::clamp(alto, necesario, altoMaximo);
     } else {
-      setHeight(kAltoInicial);
+      // Centred over its owner (the screen when the owner is not in sight).
+      int ox = 0, oy = 0, ow = anchoPantalla, oh = altoPantalla;
+      if (s.VPrincipal && s.VPrincipal->Ventana().Height() > 0 && s.VPrincipal->Ventana().WindowState() != ui::vbMinimized) {
+        const ui::Form& principal = s.VPrincipal->Ventana();
+        ox = principal.Left();
+        oy = principal.Top();
+        ow = principal.Width();
+        oh = principal.Height();
+      }
+      x = std::clamp(ox + (ow - kAncho) / 2, 0, std::max(0, anchoPantalla - kAncho));
+      y = std::clamp(oy + (oh - h) / 2, 0, std::max(0, altoPantalla - kMarcoPantalla - h));
     }
+    setTop(y);
+    setLeft(x);
+    setHeight(h);
   });
 }
 
@@ -358,13 +384,13 @@ void ERegistros::CH1_Click() {
   ui::Font f = CH1.Font();
   f.Strikethrough = CH1.Value() == ui::vbChecked;
   CH1.setFont(f);
-  if (!editores.RT.Text().isEmpty() && NivelAcceso > 1) BAceptar.setEnabled(true);
+  if (!editores.RT().Text().isEmpty() && NivelAcceso > 1) BAceptar.setEnabled(true);
 }
 
 void ERegistros::BCancelar_Click() { Unload(); }
 
 void ERegistros::BAceptar_Click() {
-  if (editores.EditorActual && editores.EditorActual->Visible()) editores.escribir();
+  if (editores.abierto() && !editores.escribir()) return;  // a date refused: the user corrects it
   if (NivelAcceso < 2) return;
   if (registroPerdido_) {
     avisar(QString::fromUtf8(kRegistroPerdido));
@@ -419,13 +445,16 @@ bool ERegistros::guardar() {
           const QString prefijo = col.param(item_numero::Prefijo);
           const QString numero = !prefijo.isEmpty() && texto.startsWith(prefijo) ? texto.mid(prefijo.size()) : texto;
           const double n = base::Val(numero);
+          if (!std::isfinite(n) || std::fabs(n) > kMayorCodigo) {
+            avisar(QString::fromUtf8(kNumeroInvalido));
+            return false;
+          }
           Valor v{campo, base::Variant(base::Currency::fromDouble(n))};
           if (EsNuevo) v.codigoPropuesto = qint64(n);
           valores.push_back(v);
         } else {
-          base::ErrorTrap trap;
-          const double n = trap.value([&] { return base::Variant(texto).toDouble(); }, 0.0);
-          if (trap.number() != 0 || texto.trimmed().isEmpty()) {
+          double n;
+          if (!LeerNumero(texto, n)) {
             avisar(QString::fromUtf8(kNumeroInvalido));
             return false;
           }

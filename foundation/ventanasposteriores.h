@@ -25,7 +25,8 @@ class VentanaCliente;
 // item markers hold it. columna names the record's date column (the items
 // of two date columns of one record are told apart by it); -1 for a note or
 // a client, and for a record whose items of every date column holding that
-// date are meant.
+// date are meant. gestor is a note's own manager (its Gestor), the one its
+// items' markers name; empty: the workstation's.
 struct AvisoOutlook {
   quint8 modo = 0;
   int sector = 0;
@@ -37,6 +38,7 @@ struct AvisoOutlook {
   QString empresa, delegacion;
   QString nuevaEmpresa, nuevaDelegacion;
   int columna = -1;
+  QString gestor;
 };
 
 // How a window opens the record editor ERegistros on the current tab

@@ -10,6 +10,10 @@
 
 #include <QDir>
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 namespace importacion {
 
 namespace {
@@ -407,14 +411,46 @@ void frmWizard::Ubicacion_Change() {
 
 void frmWizard::Tablas_Click() { cmdNav3.setEnabled(Tablas.SelCount() > 0); }
 
+namespace {
+
+// The wizard's step buttons stay off while a source file is read: the read
+// lets the window's events run, and only "Cancelar" may act meanwhile.
+class BotonesEnLectura {
+public:
+  explicit BotonesEnLectura(std::initializer_list<ui::CommandButton*> botones) {
+    for (ui::CommandButton* b : botones) {
+      estados_.push_back({b, b->Enabled()});
+      b->setEnabled(false);
+    }
+  }
+  ~BotonesEnLectura() {
+    for (const auto& [b, estado] : estados_) b->setEnabled(estado);
+  }
+
+private:
+  std::vector<std::pair<ui::CommandButton*, bool>> estados_;
+};
+
+}  // namespace
+
+Espera frmWizard::esperaLectura() {
+  return [this] {
+    eventos();
+    return !detenida();
+  };
+}
+
 void frmWizard::AbrirOrigen(int tipo) {
   Estado& e = estado();
   const QString ruta = Ubicacion.Text().trimmed();
   try {
+    BotonesEnLectura quietos({&cmdNav2, &cmdNav3, &cmdNav4});
     const QString host = ruta.startsWith(QLatin1Char('/')) ? ruta : files::toHost(ruta);
-    auto origen = importacion::AbrirOrigen(host, tipo == 1 ? TipoOrigen::Access : TipoOrigen::Excel);
+    auto origen = importacion::AbrirOrigen(host, tipo == 1 ? TipoOrigen::Access : TipoOrigen::Excel, esperaLectura());
     e.BaseOrigen = std::move(origen);
   } catch (const base::RuntimeError& err) {
+    // "Cancelar" stopped the read: the wizard is closing, nothing to say.
+    if (err.number() == kLecturaDetenida) return;
     ui::MsgBox(QStringLiteral("Hay un problema para abrir el fichero de Importación.") + QLatin1Char('\r') +
                QString::number(err.number()) + QLatin1Char(' ') + err.description());
     return;
@@ -427,6 +463,7 @@ void frmWizard::AbrirOrigen(int tipo) {
 
 void frmWizard::CargarCamposOrigen() {
   Estado& e = estado();
+  BotonesEnLectura quietos({&cmdNav2, &cmdNav3, &cmdNav4});
   DGrid.setRedraw(false);
   DGrid.Clear();
   DGrid.setColumnWidth(1, ui::pixels(2000));
@@ -436,6 +473,7 @@ void frmWizard::CargarCamposOrigen() {
     base::ErrorTrap trap;
     QStringList columnas;
     if (!trap.run([&] { columnas = e.BaseOrigen->filas(tabla)->columnas(); })) {
+      if (trap.number() == kLecturaDetenida) break;
       ui::MsgBox(QStringLiteral("Hay un problema para abrir el fichero de Importación.") + QLatin1Char('\r') +
                  QString::number(trap.number()) + QLatin1Char(' ') + trap.description());
       continue;

@@ -141,6 +141,9 @@ private:
   void eventos() override;
   int mensaje(const QString& texto, int estilo) override;
 
+  // What a read of the source does while it waits: the window's events
+  // run, and "Cancelar" stops it.
+  Espera esperaLectura();
   bool gris(const ui::Node& n) const;
   int dropCount() const { return Tree.Tag().toInt(); }
   void setDropCount(int n) { Tree.setTag(QString::number(n)); }

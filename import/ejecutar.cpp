@@ -328,6 +328,7 @@ bool Ejecucion::preparar() {
   try {
     filas_ = origen_.filas(tablaOrigen);
   } catch (const base::RuntimeError& e) {
+    if (e.number() == kLecturaDetenida) return false;
     vista_.mensaje(QStringLiteral("Hay un problema para abrir el fichero de Importación.\r") + e.description(),
                    ui::vbOKOnly);
     return false;
@@ -513,6 +514,11 @@ bool Ejecucion::listaConValor(const Nodo& n, const Variant& valor) {
 }
 
 void Ejecucion::fila(long numero) {
+  // A row with a value the source cannot read is not imported at all.
+  if (const QString motivo = filas_->fallo(); !motivo.isEmpty()) {
+    fallo(numero, motivo);
+    return;
+  }
   const auto vacio = [](const Variant& v) { return v.isNull() || v.isEmpty() || (v.isString() && v.stringRef().isEmpty()); };
   const auto valorDe = [&](int columna) -> Variant { return columna < 0 ? Variant::null() : filas_->valor(columna); };
 
@@ -681,6 +687,7 @@ ResultadoImportacion Ejecucion::correr() {
   if (!trap.run([&] {
         if (!filas_->siguiente()) base::raise(3021);
       })) {
+    if (trap.number() == kLecturaDetenida) return r_;
     vista_.mensaje(trap.number() == 3021
                        ? QStringLiteral("El origen de datos, esta vacio, intente selecionar otra tabla o Hoja, para importar.")
                        : QStringLiteral("Hay un problema para leer el fichero de Importación.\r") + trap.description(),
@@ -709,6 +716,11 @@ ResultadoImportacion Ejecucion::correr() {
     }
     confirmarLote();
   } catch (const base::RuntimeError& e) {
+    // "Cancelar" while a row was being read: a stop between two rows.
+    if (e.number() == kLecturaDetenida) {
+      confirmarLote();
+      return r_;
+    }
     // What was committed stays; the batch in progress is undone whole.
     if (enLote_) {
       base::ErrorTrap t2;

@@ -2,13 +2,17 @@
 // program folder's class registry and the creation of its one class.
 #include "import/importv5.h"
 #include "platform/base/errors.h"
+#include "platform/base/numerico.h"
 #include "platform/com/factory.h"
 
 #include <QByteArray>
 
 #define EXPORTADO extern "C" __attribute__((visibility("default")))
 
+// A host that loads the module may have left the C library with its
+// desktop's numbers: the module's files keep the C ones (see numerico.h).
 EXPORTADO long DllRegisterServer() {
+  base::useCNumericLocale();
   base::ErrorTrap trap;
   const QString yo = com::moduleFileOf(reinterpret_cast<const void*>(&DllRegisterServer));
   trap.run([&] { com::registerClass(QLatin1String(com::ImportV5::kClassId), yo); });
@@ -22,6 +26,7 @@ EXPORTADO long DllUnregisterServer() {
 }
 
 EXPORTADO void* DllGetClassObject(const char* clase, const char* interfaz) {
+  base::useCNumericLocale();
   if (QByteArray(clase).toUpper() == com::ImportV5::kClassId && QByteArray(interfaz) == com::ImportV5::kInterfaceId)
     return static_cast<com::ImportV5*>(new importacion::ImportV5);
   return nullptr;

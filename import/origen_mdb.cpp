@@ -1,6 +1,8 @@
 // Access files (.mdb of Jet 3 and 4, .accdb), read with mdbtools' libmdb.
 // The library reads values as texts in the formats set here; they are
-// turned back into values by the column's type.
+// turned back into values by the column's type. Dates and double numbers
+// are read from their stored 8 bytes instead: the library's text of a date
+// holds only the years it knows, and of a double one digit less.
 #include "import/origenes_impl.h"
 
 #include "platform/base/errors.h"
@@ -10,27 +12,35 @@
 
 #include <mdbtools.h>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 namespace importacion::detail {
 
 namespace {
 
+// The longest text a value may have, in bytes of UTF-8: the library cuts a
+// value (a memo) at its bind size, whose default is 16 KB. Each column's
+// buffer is this long; only the bytes written are ever touched.
+constexpr size_t kTamanoEnlace = size_t(2) << 20;
+
 class FilasMdb : public FilasOrigen {
 public:
-  FilasMdb(MdbHandle* mdb, MdbTableDef* tabla) : tabla_(tabla) {
+  FilasMdb(MdbHandle* mdb, MdbTableDef* tabla, const QString& fichero)
+      : mdb_(mdb), tabla_(tabla), fichero_(fichero), maxFilas_(QFileInfo(fichero).size() / 4 + 1000) {
     mdb_read_columns(tabla_);
     mdb_rewind_table(tabla_);
-    const size_t ancho = mdb->bind_size + 1;
     for (unsigned int i = 0; i < tabla_->num_cols; ++i) {
       auto* col = static_cast<MdbColumn*>(g_ptr_array_index(tabla_->columns, i));
       columnas_ << QString::fromUtf8(col->name);
-      tipos_.push_back(col->col_type);
-      buffers_.emplace_back(ancho, '\0');
+      cols_.push_back(col);
+      buffers_.emplace_back(new char[mdb->bind_size + 1]);
+      buffers_.back()[0] = '\0';
       longitudes_.push_back(0);
     }
     for (unsigned int i = 0; i < tabla_->num_cols; ++i)
-      mdb_bind_column(tabla_, int(i) + 1, buffers_[i].data(), &longitudes_[i]);
+      mdb_bind_column(tabla_, int(i) + 1, buffers_[i].get(), &longitudes_[i]);
     valores_.resize(tabla_->num_cols);
   }
   ~FilasMdb() override { mdb_free_tabledef(tabla_); }
@@ -38,13 +48,18 @@ public:
   bool siguiente() override {
     for (auto& l : longitudes_) l = 0;
     for (auto& b : buffers_) b[0] = '\0';
+    fallo_.clear();
     if (!mdb_fetch_row(tabla_)) {
       fin_ = true;
       return false;
     }
+    // A damaged page chain can lead the library round the same pages.
+    if (++leidas_ > maxFilas_)
+      rechazar(3049, QStringLiteral("está dañado: su tabla da más filas de las que caben en el fichero."), fichero_);
     for (size_t i = 0; i < buffers_.size(); ++i) valores_[i] = convertir(i);
     return true;
   }
+  QString fallo() const override { return fallo_; }
   const base::Variant& valor(int i) const override {
     static const base::Variant nulo = base::Variant::null();
     if (fin_) base::raise(3021);
@@ -53,11 +68,37 @@ public:
   long total() const override { return long(tabla_->num_rows); }
 
 private:
-  base::Variant convertir(size_t i) const {
-    const QString texto = QString::fromUtf8(buffers_[i].data(), qMin<int>(longitudes_[i], int(buffers_[i].size()) - 1));
+  void fallido(size_t i, const QString& motivo) {
+    if (fallo_.isEmpty()) fallo_ = QStringLiteral("el campo %1 %2").arg(columnas_[qsizetype(i)], motivo);
+  }
+
+  base::Variant convertir(size_t i) {
+    const MdbColumn* col = cols_[i];
+    // The stored 8 bytes of a date or a double, when the value is not Null.
+    if (col->col_type == MDB_DATETIME || col->col_type == MDB_DOUBLE) {
+      if (col->cur_value_len == 0) return base::Variant::null();
+      if (col->cur_value_len != 8 || col->cur_value_start < 0 ||
+          size_t(col->cur_value_start) + 8 > size_t(mdb_->fmt->pg_size)) {
+        fallido(i, QStringLiteral("no se puede leer: su valor no tiene el tamaño de su tipo."));
+        return base::Variant::null();
+      }
+      const double n = mdb_get_double(mdb_->pg_buf, col->cur_value_start);
+      if (col->col_type == MDB_DOUBLE) {
+        if (std::isfinite(n)) return base::Variant(n);
+        fallido(i, QStringLiteral("tiene un número que no se puede leer."));
+        return base::Variant::null();
+      }
+      if (fechaPosible(n)) return base::Variant(base::Date(n));
+      fallido(i, QStringLiteral("tiene una fecha que no se puede leer (su número de día, %1, no es de ningún año "
+                                "entre el 100 y el 9999).")
+                     .arg(std::isfinite(n) ? base::formatNumber(n) : QStringLiteral("no es un número")));
+      return base::Variant::null();
+    }
+    const int largo = qMin<int>(longitudes_[i], int(mdb_->bind_size));
+    const QString texto = QString::fromUtf8(buffers_[i].get(), qMax(largo, 0));
     if (texto.isEmpty()) return base::Variant::null();
     double n = 0;
-    switch (tipos_[i]) {
+    switch (col->col_type) {
       case MDB_BOOL: return base::Variant(texto != QLatin1String("0"));
       case MDB_BYTE:
       case MDB_INT:
@@ -66,27 +107,33 @@ private:
         return base::Variant::null();
       case MDB_MONEY:
       case MDB_FLOAT:
-      case MDB_DOUBLE:
       case MDB_NUMERIC:
         if (numeroDeTexto(texto, n)) return base::Variant(n);
         return base::Variant::null();
-      case MDB_DATETIME: {
-        base::Date d;
-        if (fechaIso(texto, d)) return base::Variant(d);
-        return base::Variant::null();
-      }
       case MDB_TEXT:
       case MDB_MEMO:
-      case MDB_REPID: return base::Variant(texto);
+      case MDB_REPID:
+        // A text that fills the whole buffer may have been cut.
+        if (size_t(largo) + 4 >= mdb_->bind_size) {
+          fallido(i, QStringLiteral("tiene un texto de más de %1 MB, que no se puede leer entero.")
+                         .arg(mdb_->bind_size >> 20));
+          return base::Variant::null();
+        }
+        return base::Variant(texto);
       default: return base::Variant::null();  // binary, OLE objects, attachments
     }
   }
 
+  MdbHandle* mdb_;
   MdbTableDef* tabla_;
-  std::vector<int> tipos_;
-  std::vector<std::vector<char>> buffers_;
+  QString fichero_;
+  qint64 maxFilas_;
+  qint64 leidas_ = 0;
+  std::vector<const MdbColumn*> cols_;
+  std::vector<std::unique_ptr<char[]>> buffers_;
   std::vector<int> longitudes_;
   std::vector<base::Variant> valores_;
+  QString fallo_;
   bool fin_ = false;
 };
 
@@ -97,6 +144,7 @@ public:
     mdb_set_date_fmt(mdb_, "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(mdb_, "%Y-%m-%d");
     mdb_set_boolean_fmt_numbers(mdb_);
+    mdb_set_bind_size(mdb_, kTamanoEnlace);
     if (!mdb_read_catalog(mdb_, MDB_TABLE)) {
       mdb_close(mdb_);
       mdb_ = nullptr;
@@ -122,7 +170,7 @@ public:
     QByteArray nombre = tablas_[i].toUtf8();
     MdbTableDef* t = mdb_read_table_by_name(mdb_, nombre.data(), MDB_TABLE);
     if (!t) rechazar(3049, QStringLiteral("está dañado: no se puede leer la tabla %1.").arg(tabla), fichero_);
-    return std::make_unique<FilasMdb>(mdb_, t);
+    return std::make_unique<FilasMdb>(mdb_, t, fichero_);
   }
 
 private:

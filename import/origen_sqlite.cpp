@@ -58,8 +58,8 @@ private:
         const sqlite3_int64 v = sqlite3_column_int64(st_, i);
         if (fechas_[size_t(i)]) return base::Variant(base::Date(double(v)));
         if (logicos_[size_t(i)]) return base::Variant(v != 0);
-        if (v >= INT32_MIN && v <= INT32_MAX) return base::Variant(qint32(v));
-        return base::Variant(double(v));
+        // Exact: beyond Long, its digits (a Double would lose them past 2^53).
+        return entero(v);
       }
       case SQLITE_FLOAT: {
         const double v = sqlite3_column_double(st_, i);

@@ -1,13 +1,20 @@
-// Spreadsheets of the .xlsx kind: a zip of XML parts, read with libzip and
-// pugixml. The workbook names the sheets and their parts; shared texts and
-// the cell styles (which tell dates from numbers) are read once.
+// Spreadsheets of the .xlsx kind: a zip of XML parts, read with libzip. The
+// workbook names the sheets and their parts; shared texts and the cell
+// styles (which tell dates from numbers) are read once; a sheet is read as a
+// stream, a row at a time, so memory does not grow with the sheet.
+//
+// A part that unpacks to far more than a spreadsheet holds (a "zip bomb") is
+// refused before it is read, by its declared size and by how much it grew
+// when packed, and again while it is read, by the bytes that came out.
 #include "import/origenes_impl.h"
 
 #include "platform/base/errors.h"
 
 #include <QFile>
 #include <QHash>
+#include <QIODevice>
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -16,16 +23,35 @@ namespace importacion::detail {
 
 namespace {
 
+// The largest a sheet or the shared texts may unpack to, and the largest a
+// part that is read whole (the workbook, its relations, the styles) may be.
+constexpr zip_uint64_t kMaxParte = zip_uint64_t(1) << 30;
+constexpr zip_uint64_t kMaxParteEntera = zip_uint64_t(64) << 20;
+// How much a part may grow when unpacked, once it is past kSinLimiteDeRazon:
+// the XML of real sheets packs 5 to 30 times; a bomb thousands of times.
+constexpr zip_uint64_t kMaxRazon = 200;
+constexpr zip_uint64_t kSinLimiteDeRazon = zip_uint64_t(32) << 20;
+
 // The column number (from 0) of a cell reference ("C12" -> 2); -1 when none.
-int columnaDe(const char* ref) {
+int columnaDe(const QStringView ref) {
   int n = 0;
   bool letras = false;
-  for (; ref && *ref >= 'A' && *ref <= 'Z'; ++ref) {
-    n = n * 26 + (*ref - 'A' + 1);
+  for (QChar ch : ref) {
+    if (ch < QLatin1Char('A') || ch > QLatin1Char('Z')) break;
+    n = n * 26 + (ch.unicode() - 'A' + 1);
     letras = true;
     if (n > 16384) return -1;
   }
   return letras ? n - 1 : -1;
+}
+
+// The row number of a cell reference ("C12" -> 12); 0 when none.
+long filaDe(const QStringView ref) {
+  qsizetype i = 0;
+  while (i < ref.size() && ref[i].isLetter()) ++i;
+  bool ok = false;
+  const long n = ref.mid(i).toLong(&ok);
+  return ok ? n : 0;
 }
 
 // Whether a number format code shows a date or a time (d, m, y, h or s
@@ -41,100 +67,261 @@ bool formatoFecha(const QString& codigo) {
   return false;
 }
 
+QString megas(zip_uint64_t bytes) { return QString::number(double(bytes) / (1 << 20), 'f', 0); }
+
 class Zip {
 public:
-  explicit Zip(const QString& fichero) {
+  explicit Zip(const QString& fichero) : fichero_(fichero) {
     int error = 0;
     z_ = zip_open(QFile::encodeName(fichero).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
   }
   ~Zip() {
     if (z_) zip_discard(z_);
   }
+  Zip(const Zip&) = delete;
+  Zip& operator=(const Zip&) = delete;
   bool abierto() const { return z_ != nullptr; }
-  // The part's bytes; false when it is missing or cannot be read whole.
-  bool leer(const QString& nombre, QByteArray& out) const {
+  zip_t* zip() const { return z_; }
+  const QString& fichero() const { return fichero_; }
+
+  // Whether the part is there; refuses it when it would unpack to more than
+  // `maximo` or than a spreadsheet's parts grow.
+  bool medir(const QString& nombre, zip_uint64_t maximo, const QString& que) const {
     zip_stat_t st;
-    const QByteArray n = nombre.toUtf8();
-    if (zip_stat(z_, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
-    if (st.size > (zip_uint64_t(1) << 31)) return false;
-    zip_file_t* f = zip_fopen(z_, n.constData(), 0);
+    zip_stat_init(&st);
+    if (zip_stat(z_, nombre.toUtf8().constData(), 0, &st) != 0) return false;
+    const zip_uint64_t tamano = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    const zip_uint64_t comprimido = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    if (tamano > maximo) demasiado(que, tamano, comprimido);
+    if (tamano > kSinLimiteDeRazon && tamano / qMax<zip_uint64_t>(comprimido, 1) > kMaxRazon)
+      demasiado(que, tamano, comprimido);
+    return true;
+  }
+
+  [[noreturn]] void demasiado(const QString& que, zip_uint64_t tamano, zip_uint64_t comprimido) const {
+    QString motivo = QStringLiteral("no se puede importar: %1 ocupa %2 MB al descomprimirla").arg(que, megas(tamano));
+    if (comprimido > 0)
+      motivo += QStringLiteral(" (%1 veces lo que ocupa en el fichero)").arg(tamano / qMax<zip_uint64_t>(comprimido, 1));
+    motivo += QStringLiteral(", mucho más de lo que ocupa una hoja de cálculo sana: el fichero está dañado o hecho "
+                             "para agotar la memoria.");
+    rechazar(3049, motivo, fichero_);
+  }
+
+  // The whole part; false when it is missing or cannot be read whole.
+  bool leer(const QString& nombre, QByteArray& out, const QString& que) const {
+    if (!medir(nombre, kMaxParteEntera, que)) return false;
+    zip_file_t* f = zip_fopen(z_, nombre.toUtf8().constData(), 0);
     if (!f) return false;
-    out.resize(qsizetype(st.size));
-    const zip_int64_t leidos = zip_fread(f, out.data(), st.size);
+    out.clear();
+    char trozo[65536];
+    zip_int64_t n;
+    while ((n = zip_fread(f, trozo, sizeof trozo)) > 0) {
+      out.append(trozo, qsizetype(n));
+      if (zip_uint64_t(out.size()) > kMaxParteEntera) {
+        zip_fclose(f);
+        demasiado(que, zip_uint64_t(out.size()), 0);
+      }
+    }
     zip_fclose(f);
-    return leidos == zip_int64_t(st.size);
+    return n == 0;
   }
 
 private:
+  QString fichero_;
   zip_t* z_ = nullptr;
 };
 
-struct Libro {
-  QStringList textos;         // shared strings
-  QSet<int> estilosFecha;     // cell style numbers that show dates
+// One part of the zip as a stream of its unpacked bytes, for the XML reader;
+// it stops with an error past the most a part may unpack to.
+class ParteZip : public QIODevice {
+public:
+  ParteZip(std::shared_ptr<Zip> zip, const QString& nombre, const QString& que)
+      : zip_(std::move(zip)), que_(que) {
+    f_ = zip_fopen(zip_->zip(), nombre.toUtf8().constData(), 0);
+    if (f_) open(QIODevice::ReadOnly);
+  }
+  ~ParteZip() override {
+    if (f_) zip_fclose(f_);
+  }
+  bool isSequential() const override { return true; }
+  bool fallida() const { return fallida_; }
+  // Raises when the part stopped past its limit.
+  void comprobar() const {
+    if (excedida_) zip_->demasiado(que_, leidos_, 0);
+  }
+
+protected:
+  qint64 readData(char* datos, qint64 maximo) override {
+    if (!f_ || excedida_ || fallida_) return -1;
+    const zip_int64_t n = zip_fread(f_, datos, zip_uint64_t(maximo));
+    if (n < 0) {
+      fallida_ = true;
+      return -1;
+    }
+    leidos_ += zip_uint64_t(n);
+    if (leidos_ > kMaxParte) {
+      excedida_ = true;
+      return -1;
+    }
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+  std::shared_ptr<Zip> zip_;
+  QString que_;
+  zip_file_t* f_ = nullptr;
+  zip_uint64_t leidos_ = 0;
+  bool excedida_ = false, fallida_ = false;
 };
+
+struct Libro {
+  QStringList textos;      // shared strings
+  QSet<int> estilosFecha;  // cell style numbers that show dates
+  bool fecha1904 = false;  // the workbook counts days from 1904
+  QString fichero;         // named in messages
+};
+
+// The text of a rich or plain text element (<si>, <is>) the reader is on:
+// its runs' texts, without the phonetic guides.
+QString textoRico(QXmlStreamReader& xml) {
+  QString t;
+  const QString nombreFin = xml.name().toString();
+  while (!xml.atEnd()) {
+    const QXmlStreamReader::TokenType tok = xml.readNext();
+    if (tok == QXmlStreamReader::StartElement) {
+      if (xml.name() == QLatin1String("t")) t += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+      else if (xml.name() == QLatin1String("rPh")) xml.skipCurrentElement();
+    } else if (tok == QXmlStreamReader::EndElement && xml.name() == nombreFin) {
+      break;
+    }
+  }
+  return t;
+}
 
 class FilasXlsx : public FilasOrigen {
 public:
-  FilasXlsx(std::unique_ptr<pugi::xml_document> doc, const Libro& libro) : doc_(std::move(doc)), libro_(libro) {
-    datos_ = doc_->child("worksheet").child("sheetData");
-    fila_ = datos_.child("row");
+  FilasXlsx(std::unique_ptr<ParteZip> parte, std::shared_ptr<const Libro> libro, QString hoja)
+      : parte_(std::move(parte)), libro_(std::move(libro)), hoja_(std::move(hoja)) {
+    xml_.setDevice(parte_.get());
+    // Up to the rows: the sheet's dimension on the way gives the row count.
+    long primera = 0, ultima = 0;
+    while (!xml_.atEnd()) {
+      const QXmlStreamReader::TokenType tok = xml_.readNext();
+      if (tok != QXmlStreamReader::StartElement) continue;
+      if (xml_.name() == QLatin1String("dimension")) {
+        const QString ref = xml_.attributes().value(QLatin1String("ref")).toString();
+        primera = filaDe(ref.section(QLatin1Char(':'), 0, 0));
+        ultima = filaDe(ref.section(QLatin1Char(':'), -1));
+      } else if (xml_.name() == QLatin1String("sheetData")) {
+        enDatos_ = true;
+        break;
+      }
+    }
+    comprobarXml();
     QList<base::Variant> cabecera;
-    if (fila_) {
-      leerFila(fila_, cabecera, -1);
-      fila_ = fila_.next_sibling("row");
+    if (enDatos_ && leerFila(cabecera, -1)) {
+      if (ultima > primera && primera > 0) total_ = ultima - primera;
+    } else {
+      total_ = 0;
     }
     columnas_ = nombresColumnas(cabecera, int(cabecera.size()));
-    for (pugi::xml_node r = fila_; r; r = r.next_sibling("row")) ++total_;
   }
 
   bool siguiente() override {
-    if (!primera_) fila_ = fila_ ? fila_.next_sibling("row") : fila_;
-    primera_ = false;
-    if (!fila_) return false;
-    leerFila(fila_, actual_, int(columnas_.size()));
-    return true;
+    if (!enDatos_) {
+      enFila_ = false;
+      return false;
+    }
+    fallo_.clear();
+    enFila_ = leerFila(actual_, int(columnas_.size()));
+    return enFila_;
   }
   const base::Variant& valor(int i) const override {
     static const base::Variant nulo = base::Variant::null();
-    if (!fila_) base::raise(3021);
+    if (!enFila_) base::raise(3021);
     return i >= 0 && i < actual_.size() ? actual_[i] : nulo;
   }
   long total() const override { return total_; }
+  QString fallo() const override { return fallo_; }
 
 private:
-  // The cells of a row by their column; `ancho` -1 keeps every cell up to the last.
-  void leerFila(pugi::xml_node fila, QList<base::Variant>& out, int ancho) const {
+  void comprobarXml() {
+    parte_->comprobar();
+    if (xml_.hasError() || parte_->fallida())
+      rechazar(3049, QStringLiteral("está dañado: no se puede leer la hoja %1.").arg(hoja_), libro_->fichero);
+  }
+
+  // The next row's cells by their column; `ancho` -1 keeps every cell up to
+  // the last. False past the last row.
+  bool leerFila(QList<base::Variant>& out, int ancho) {
     out.clear();
     if (ancho >= 0) out.fill(base::Variant::null(), ancho);
+    // To the row's start.
+    for (;;) {
+      const QXmlStreamReader::TokenType tok = xml_.readNext();
+      if (tok == QXmlStreamReader::StartElement && xml_.name() == QLatin1String("row")) break;
+      if ((tok == QXmlStreamReader::EndElement && xml_.name() == QLatin1String("sheetData")) || xml_.atEnd()) {
+        comprobarXml();
+        enDatos_ = false;
+        return false;
+      }
+    }
     int siguiente = 0;
-    for (pugi::xml_node c = fila.child("c"); c; c = c.next_sibling("c")) {
-      int col = columnaDe(c.attribute("r").value());
+    while (!xml_.atEnd()) {
+      const QXmlStreamReader::TokenType tok = xml_.readNext();
+      if (tok == QXmlStreamReader::EndElement && xml_.name() == QLatin1String("row")) return true;
+      if (tok != QXmlStreamReader::StartElement) continue;
+      if (xml_.name() != QLatin1String("c")) {
+        xml_.skipCurrentElement();
+        continue;
+      }
+      const QXmlStreamAttributes a = xml_.attributes();
+      int col = columnaDe(a.value(QLatin1String("r")));
       if (col < 0) col = siguiente;
       siguiente = col + 1;
+      const QString tipo = a.value(QLatin1String("t")).toString();
+      bool ok = false;
+      const int estilo = a.value(QLatin1String("s")).toInt(&ok);
+      QString texto;
+      bool hayValor = false, enLinea = false;
+      while (!xml_.atEnd()) {
+        const QXmlStreamReader::TokenType t2 = xml_.readNext();
+        if (t2 == QXmlStreamReader::EndElement && xml_.name() == QLatin1String("c")) break;
+        if (t2 != QXmlStreamReader::StartElement) continue;
+        if (xml_.name() == QLatin1String("v")) {
+          texto = xml_.readElementText(QXmlStreamReader::IncludeChildElements);
+          hayValor = true;
+        } else if (xml_.name() == QLatin1String("is")) {
+          texto = textoRico(xml_);
+          enLinea = true;
+        } else {
+          xml_.skipCurrentElement();
+        }
+      }
       if (ancho >= 0 && col >= ancho) continue;
       if (ancho < 0 && col >= out.size()) {
         if (col > 16384) continue;
         while (out.size() <= col) out << base::Variant::null();
       }
-      out[col] = valorCelda(c);
+      QString motivo;
+      out[col] = valorCelda(tipo, ok ? estilo : -1, texto, hayValor, enLinea, motivo);
+      if (!motivo.isEmpty() && fallo_.isEmpty() && ancho >= 0)
+        fallo_ = QStringLiteral("el campo %1 %2").arg(columnas_.value(col), motivo);
     }
+    comprobarXml();
+    return false;
   }
 
-  base::Variant valorCelda(pugi::xml_node c) const {
-    const QString tipo = QString::fromUtf8(c.attribute("t").value());
-    if (tipo == QLatin1String("inlineStr")) {
-      QString t;
-      for (pugi::xpath_node n : c.child("is").select_nodes(".//t")) t += QString::fromUtf8(n.node().text().get());
-      return t.isEmpty() ? base::Variant::null() : base::Variant(t);
-    }
-    const pugi::xml_node v = c.child("v");
-    if (!v) return base::Variant::null();
-    const QString texto = QString::fromUtf8(v.text().get());
+  base::Variant valorCelda(const QString& tipo, int estilo, const QString& texto, bool hayValor, bool enLinea,
+                           QString& motivo) const {
+    if (tipo == QLatin1String("inlineStr") || enLinea)
+      return texto.isEmpty() ? base::Variant::null() : base::Variant(texto);
+    if (!hayValor) return base::Variant::null();
     if (tipo == QLatin1String("s")) {
       bool ok = false;
       const int i = texto.toInt(&ok);
-      const QString t = ok && i >= 0 && i < libro_.textos.size() ? libro_.textos[i] : QString();
+      const QString t = ok && i >= 0 && i < libro_->textos.size() ? libro_->textos[i] : QString();
       return t.isEmpty() ? base::Variant::null() : base::Variant(t);
     }
     if (tipo == QLatin1String("b")) return base::Variant(texto.trimmed() == QLatin1String("1"));
@@ -145,21 +332,46 @@ private:
       if (fechaIso(texto.left(19), d)) return base::Variant(d);
       return base::Variant(texto);
     }
-    double n = 0;
-    if (!numeroDeTexto(texto, n)) return texto.isEmpty() ? base::Variant::null() : base::Variant(texto);
-    if (libro_.estilosFecha.contains(c.attribute("s").as_int(-1))) return base::Variant(base::Date(n));
-    if (n == double(qint32(n)) && !texto.contains(QLatin1Char('.')) && !texto.contains(QLatin1Char('E')) &&
-        !texto.contains(QLatin1Char('e')))
-      return base::Variant(qint32(n));
-    return base::Variant(n);
+    if (libro_->estilosFecha.contains(estilo)) {
+      double n = 0;
+      if (numeroDeTexto(texto, n)) return fechaDeSerie(n, motivo);
+    }
+    base::Variant v;
+    if (!numeroExacto(texto, v)) return texto.isEmpty() ? base::Variant::null() : base::Variant(texto);
+    return v;
   }
 
-  std::unique_ptr<pugi::xml_document> doc_;
-  const Libro& libro_;
-  pugi::xml_node datos_, fila_;
+  // A spreadsheet's day number as a date. Its calendar counts a 29 February
+  // 1900 that never was, so its numbers before 1 March 1900 are one more
+  // than the date's: 1 is 1 January 1900, 60 the day that never was, 61 is
+  // 1 March 1900. A number below 1 is a time of day alone.
+  base::Variant fechaDeSerie(double n, QString& motivo) const {
+    double serial = n;
+    if (libro_->fecha1904) {
+      serial = n + 1462;
+    } else if (n >= 1 && n < 60) {
+      serial = n + 1;
+    } else if (n >= 60 && n < 61) {
+      motivo = QStringLiteral("tiene la fecha 29/02/1900, un día que no existe (las hojas de cálculo lo cuentan "
+                              "por error).");
+      return base::Variant::null();
+    }
+    if (!fechaPosible(serial) || n < 0) {
+      motivo = QStringLiteral("tiene el número %1 con formato de fecha, que no es ninguna fecha.")
+                   .arg(base::formatNumber(n));
+      return base::Variant::null();
+    }
+    return base::Variant(base::Date(serial));
+  }
+
+  std::unique_ptr<ParteZip> parte_;
+  QXmlStreamReader xml_;
+  std::shared_ptr<const Libro> libro_;
+  QString hoja_;
   QList<base::Variant> actual_;
-  long total_ = 0;
-  bool primera_ = true;
+  QString fallo_;
+  long total_ = -1;
+  bool enDatos_ = false, enFila_ = false;
 };
 
 bool parsear(const QByteArray& bytes, pugi::xml_document& doc) {
@@ -168,18 +380,24 @@ bool parsear(const QByteArray& bytes, pugi::xml_document& doc) {
 
 class OrigenXlsx : public Origen {
 public:
-  OrigenXlsx(const QString& fichero, std::unique_ptr<Zip> zip) : zip_(std::move(zip)) {
+  OrigenXlsx(const QString& fichero, std::shared_ptr<Zip> zip) : zip_(std::move(zip)) {
     fichero_ = fichero;
+    auto libro = std::make_shared<Libro>();
+    libro->fichero = fichero;
     QByteArray bytes;
-    pugi::xml_document libro, rels;
-    if (!zip_->leer(QStringLiteral("xl/workbook.xml"), bytes) || !parsear(bytes, libro))
+    pugi::xml_document doc, rels;
+    const QString partesLibro = QStringLiteral("su libro de hojas");
+    if (!zip_->leer(QStringLiteral("xl/workbook.xml"), bytes, partesLibro) || !parsear(bytes, doc))
       rechazar(3049, QStringLiteral("está dañado: le falta el libro de hojas."), fichero_);
+    const pugi::xml_node wb = doc.child("workbook");
+    const QString f1904 = QString::fromUtf8(wb.child("workbookPr").attribute("date1904").value());
+    libro->fecha1904 = f1904 == QLatin1String("1") || f1904.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     QHash<QString, QString> destinos;
-    if (zip_->leer(QStringLiteral("xl/_rels/workbook.xml.rels"), bytes) && parsear(bytes, rels))
+    if (zip_->leer(QStringLiteral("xl/_rels/workbook.xml.rels"), bytes, partesLibro) && parsear(bytes, rels))
       for (pugi::xml_node r : rels.child("Relationships").children("Relationship"))
         destinos.insert(QString::fromUtf8(r.attribute("Id").value()), QString::fromUtf8(r.attribute("Target").value()));
     int n = 0;
-    for (pugi::xml_node h : libro.child("workbook").child("sheets").children("sheet")) {
+    for (pugi::xml_node h : wb.child("sheets").children("sheet")) {
       ++n;
       const QString id = QString::fromUtf8(h.attribute("r:id").value());
       QString destino = destinos.value(id, QStringLiteral("worksheets/sheet%1.xml").arg(n));
@@ -188,17 +406,21 @@ public:
       tablas_ << QString::fromUtf8(h.attribute("name").value());
       partes_ << destino;
     }
-    pugi::xml_document textos;
-    if (zip_->leer(QStringLiteral("xl/sharedStrings.xml"), bytes)) {
-      if (!parsear(bytes, textos)) rechazar(3049, QStringLiteral("está dañado: sus textos no se pueden leer."), fichero_);
-      for (pugi::xml_node si : textos.child("sst").children("si")) {
-        QString t;
-        for (pugi::xpath_node n2 : si.select_nodes(".//t")) t += QString::fromUtf8(n2.node().text().get());
-        libro_.textos << t;
+    const QString textos = QStringLiteral("su tabla de textos");
+    if (zip_->medir(QStringLiteral("xl/sharedStrings.xml"), kMaxParte, textos)) {
+      ParteZip parte(zip_, QStringLiteral("xl/sharedStrings.xml"), textos);
+      QXmlStreamReader xml(&parte);
+      while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+          libro->textos << textoRico(xml);
       }
+      parte.comprobar();
+      if (xml.hasError() || parte.fallida())
+        rechazar(3049, QStringLiteral("está dañado: sus textos no se pueden leer."), fichero_);
     }
     pugi::xml_document estilos;
-    if (zip_->leer(QStringLiteral("xl/styles.xml"), bytes) && parsear(bytes, estilos)) {
+    if (zip_->leer(QStringLiteral("xl/styles.xml"), bytes, QStringLiteral("su tabla de estilos")) &&
+        parsear(bytes, estilos)) {
       const pugi::xml_node hoja = estilos.child("styleSheet");
       QSet<int> formatosFecha = {14, 15, 16, 17, 18, 19, 20, 21, 22, 45, 46, 47};
       for (pugi::xml_node f : hoja.child("numFmts").children("numFmt"))
@@ -206,10 +428,11 @@ public:
           formatosFecha.insert(f.attribute("numFmtId").as_int());
       int i = 0;
       for (pugi::xml_node xf : hoja.child("cellXfs").children("xf")) {
-        if (formatosFecha.contains(xf.attribute("numFmtId").as_int())) libro_.estilosFecha.insert(i);
+        if (formatosFecha.contains(xf.attribute("numFmtId").as_int())) libro->estilosFecha.insert(i);
         ++i;
       }
     }
+    libro_ = std::move(libro);
   }
 
   QStringList tablas() const override { return tablas_; }
@@ -217,23 +440,24 @@ public:
   std::unique_ptr<FilasOrigen> filas(const QString& tabla) const override {
     const int hoja = buscarTabla(tablas_, tabla);
     if (hoja < 0) base::raise(3078, QStringLiteral("El fichero no tiene la hoja %1").arg(tabla));
-    QByteArray bytes;
-    auto doc = std::make_unique<pugi::xml_document>();
-    if (!zip_->leer(partes_[hoja], bytes) || !parsear(bytes, *doc))
+    const QString que = QStringLiteral("la hoja %1").arg(tablas_[hoja]);
+    if (!zip_->medir(partes_[hoja], kMaxParte, que))
       rechazar(3049, QStringLiteral("está dañado: no se puede leer la hoja %1.").arg(tabla), fichero_);
-    return std::make_unique<FilasXlsx>(std::move(doc), libro_);
+    auto parte = std::make_unique<ParteZip>(zip_, partes_[hoja], que);
+    if (!parte->isOpen()) rechazar(3049, QStringLiteral("está dañado: no se puede leer la hoja %1.").arg(tabla), fichero_);
+    return std::make_unique<FilasXlsx>(std::move(parte), libro_, tablas_[hoja]);
   }
 
 private:
-  std::unique_ptr<Zip> zip_;
+  std::shared_ptr<Zip> zip_;
   QStringList tablas_, partes_;
-  Libro libro_;
+  std::shared_ptr<const Libro> libro_;
 };
 
 }  // namespace
 
 std::unique_ptr<Origen> abrirXlsx(const QString& fichero) {
-  auto zip = std::make_unique<Zip>(fichero);
+  auto zip = std::make_shared<Zip>(fichero);
   if (!zip->abierto())
     rechazar(3049, QStringLiteral("está dañado o incompleto: no se puede leer como hoja de Excel."), fichero);
   return std::make_unique<OrigenXlsx>(fichero, std::move(zip));

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace importacion {
 
 int FilasOrigen::columna(const QString& nombre) const {
@@ -18,26 +20,25 @@ int FilasOrigen::columna(const QString& nombre) const {
   return -1;
 }
 
+namespace {
+
+enum class Contenido { Desconocido, Ole2, Zip, Jet, Sqlite };
+
+Contenido contenidoDe(const QByteArray& cabecera) {
+  if (cabecera.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))) return Contenido::Ole2;
+  if (cabecera.startsWith(QByteArray("PK\x03\x04", 4))) return Contenido::Zip;
+  if (cabecera.startsWith(QByteArray("SQLite format 3\0", 16))) return Contenido::Sqlite;
+  const QByteArray firma = cabecera.mid(4, 15);
+  if (firma == "Standard Jet DB" || firma == "Standard ACE DB") return Contenido::Jet;
+  return Contenido::Desconocido;
+}
+
+}  // namespace
+
 namespace detail {
 
 void rechazar(int numero, const QString& motivo, const QString& fichero) {
   base::raise(numero, QStringLiteral("El fichero %1 %2").arg(QFileInfo(fichero).fileName(), motivo));
-}
-
-FilasEnMemoria::FilasEnMemoria(QStringList columnas, QList<QList<base::Variant>> filas) : filas_(std::move(filas)) {
-  columnas_ = std::move(columnas);
-}
-
-bool FilasEnMemoria::siguiente() {
-  if (actual_ < filas_.size()) ++actual_;
-  return actual_ < filas_.size();
-}
-
-const base::Variant& FilasEnMemoria::valor(int i) const {
-  static const base::Variant nulo = base::Variant::null();
-  if (actual_ < 0 || actual_ >= filas_.size()) base::raise(3021);
-  const QList<base::Variant>& fila = filas_[actual_];
-  return i >= 0 && i < fila.size() ? fila[i] : nulo;
 }
 
 QStringList nombresColumnas(const QList<base::Variant>& cabecera, int columnas) {
@@ -79,6 +80,43 @@ bool fechaIso(const QString& texto, base::Date& fecha) {
   return true;
 }
 
+base::Variant entero(qint64 n) {
+  if (n >= INT32_MIN && n <= INT32_MAX) return base::Variant(qint32(n));
+  return base::Variant(QString::number(n));
+}
+
+bool numeroExacto(const QString& texto, base::Variant& valor) {
+  const QString t = texto.trimmed();
+  static const QRegularExpression enteroRe(QStringLiteral("^[-+]?[0-9]+$"));
+  if (enteroRe.match(t).hasMatch()) {
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (ok) {
+      valor = entero(n);
+      return true;
+    }
+    // Beyond 64 bits: its digits, without a plus sign or leading zeros.
+    QString digitos = t;
+    const bool negativo = digitos.startsWith(QLatin1Char('-'));
+    if (negativo || digitos.startsWith(QLatin1Char('+'))) digitos.remove(0, 1);
+    while (digitos.size() > 1 && digitos.startsWith(QLatin1Char('0'))) digitos.remove(0, 1);
+    valor = base::Variant((negativo ? QStringLiteral("-") : QString()) + digitos);
+    return true;
+  }
+  double n = 0;
+  if (!numeroDeTexto(t, n)) return false;
+  valor = numeroDe(n);
+  return true;
+}
+
+base::Variant numeroDe(double n) {
+  // 2^63: a whole Double below it converts to 64 bits exactly.
+  if (std::isfinite(n) && n == std::floor(n) && std::fabs(n) < 9223372036854775808.0) return entero(qint64(n));
+  return base::Variant(n);
+}
+
+bool fechaPosible(double serial) { return std::isfinite(serial) && serial >= kPrimeraFecha && serial < kTrasUltimaFecha; }
+
 int buscarTabla(const QStringList& tablas, const QString& nombre) {
   for (int i = 0; i < tablas.size(); ++i)
     if (tablas[i].compare(nombre, Qt::CaseInsensitive) == 0) return i;
@@ -87,23 +125,10 @@ int buscarTabla(const QStringList& tablas, const QString& nombre) {
 
 }  // namespace detail
 
-namespace {
 
-enum class Contenido { Desconocido, Ole2, Zip, Jet, Sqlite };
+namespace detail {
 
-Contenido contenidoDe(const QByteArray& cabecera) {
-  if (cabecera.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))) return Contenido::Ole2;
-  if (cabecera.startsWith(QByteArray("PK\x03\x04", 4))) return Contenido::Zip;
-  if (cabecera.startsWith(QByteArray("SQLite format 3\0", 16))) return Contenido::Sqlite;
-  const QByteArray firma = cabecera.mid(4, 15);
-  if (firma == "Standard Jet DB" || firma == "Standard ACE DB") return Contenido::Jet;
-  return Contenido::Desconocido;
-}
-
-}  // namespace
-
-std::unique_ptr<Origen> AbrirOrigen(const QString& hostPath, TipoOrigen tipo) {
-  using detail::rechazar;
+Lector lectorDe(const QString& hostPath, TipoOrigen tipo) {
   const QFileInfo info(hostPath);
   if (!info.isFile()) rechazar(53, QStringLiteral("no existe."), hostPath);
   QFile f(hostPath);
@@ -123,24 +148,42 @@ std::unique_ptr<Origen> AbrirOrigen(const QString& hostPath, TipoOrigen tipo) {
   if (tipo == TipoOrigen::Excel) {
     if (ext == QLatin1String("xls")) {
       if (c != Contenido::Ole2) noCorresponde();
-      return detail::abrirXls(hostPath);
+      return Lector::Xls;
     }
     if (ext == QLatin1String("xlsx")) {
       if (c != Contenido::Zip) noCorresponde();
-      return detail::abrirXlsx(hostPath);
+      return Lector::Xlsx;
     }
     rechazar(3343, QStringLiteral("no es una hoja de Excel (.xls o .xlsx)."), hostPath);
   }
   if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb")) {
-    if (c == Contenido::Jet) return detail::abrirMdb(hostPath);
-    if (c == Contenido::Sqlite) return detail::abrirSqlite(hostPath);
+    if (c == Contenido::Jet) return Lector::Mdb;
+    if (c == Contenido::Sqlite) return Lector::Sqlite;
     noCorresponde();
   }
   if (ext == QLatin1String("db") || ext == QLatin1String("sqlite") || ext == QLatin1String("sqlite3")) {
     if (c != Contenido::Sqlite) noCorresponde();
-    return detail::abrirSqlite(hostPath);
+    return Lector::Sqlite;
   }
   rechazar(3343, QStringLiteral("no es una base de datos (.mdb, .accdb, .db, .sqlite)."), hostPath);
+}
+
+std::unique_ptr<Origen> abrirAqui(const QString& hostPath, TipoOrigen tipo) {
+  switch (lectorDe(hostPath, tipo)) {
+    case Lector::Xls: return abrirXls(hostPath);
+    case Lector::Xlsx: return abrirXlsx(hostPath);
+    case Lector::Mdb: return abrirMdb(hostPath);
+    case Lector::Sqlite: return abrirSqlite(hostPath);
+  }
+  base::raise(5);
+}
+
+}  // namespace detail
+
+std::unique_ptr<Origen> AbrirOrigen(const QString& hostPath, TipoOrigen tipo, Espera espera) {
+  // A file refused by its name or first bytes is refused here, at once.
+  detail::lectorDe(hostPath, tipo);
+  return detail::abrirEnHijo(hostPath, tipo, std::move(espera));
 }
 
 }  // namespace importacion

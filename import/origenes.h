@@ -8,13 +8,29 @@
 // A spreadsheet's first row gives its column names (an empty heading reads
 // "F" and the column number, from 1); the rows after it are the data. An
 // empty cell, an empty text and a database Null all read Null. Numbers read
-// as Double (whole numbers of a spreadsheet as Long), dates and times as
-// Date, texts as String, check boxes as Boolean; binary values read Null.
+// as Double, whole numbers as Long, and a whole number that Long cannot hold
+// as the text of its digits (so a text field receives it exactly); dates and
+// times as Date, exactly as stored; texts as String, whole, whatever their
+// length; check boxes as Boolean; binary values read Null.
+//
+// A value that cannot be read as what it is (a stored date no calendar
+// holds, the 29 February 1900 that spreadsheets count) makes its row a
+// failed one: FilasOrigen::fallo() says which field and why, and the row's
+// other values are still there; never another value in its place.
+//
+// The files are read by a helper program of the program folder, in a process
+// of its own with limits of time and memory: a file that crashes, hangs or
+// exhausts a reading library is refused like any damaged file, and the
+// program goes on. While it waits for the helper, the reader calls the
+// Espera given (about every 50 ms): false stops the read at once (3059).
 //
 // AbrirOrigen refuses, with base::RuntimeError and a description that names
 // the file, anything it cannot read whole: a missing file (53), a file whose
 // content is not what its extension says or that the chosen kind does not
-// read (3343), a truncated or damaged file (3049), a protected one (3031).
+// read (3343), a truncated or damaged file, one that crashes or hangs the
+// reading library, a spreadsheet that unpacks to far more than it holds
+// (3049), a sound file with something the reading library cannot read,
+// said by name (3274), a protected one (3031). Reading rows raises the same.
 // Nothing is ever written to the file.
 #pragma once
 
@@ -22,6 +38,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace importacion {
@@ -42,6 +59,9 @@ public:
   virtual const base::Variant& valor(int i) const = 0;
   // Rows in the table, when the library knows it (-1 otherwise).
   virtual long total() const = 0;
+  // Why the current row cannot be read whole ("" when it can): the field
+  // whose value cannot be read, and what it holds.
+  virtual QString fallo() const { return QString(); }
 
 protected:
   QStringList columnas_;
@@ -63,9 +83,17 @@ protected:
   QString fichero_;
 };
 
+// What a read does while it waits: let the window's events run, and answer
+// whether to go on.
+using Espera = std::function<bool()>;
+
+// The number raised when the Espera stopped a read.
+constexpr int kLecturaDetenida = 3059;
+
 // Opens the file at a host path as a source of the kind: Excel reads .xls
 // and .xlsx, Access reads .mdb, .accdb and SQLite files (.mdb, .db, .sqlite,
-// .sqlite3). Raises as said above.
-std::unique_ptr<Origen> AbrirOrigen(const QString& hostPath, TipoOrigen tipo);
+// .sqlite3). Raises as said above. The source and the rows it gives keep the
+// Espera for every later read.
+std::unique_ptr<Origen> AbrirOrigen(const QString& hostPath, TipoOrigen tipo, Espera espera = {});
 
 }  // namespace importacion

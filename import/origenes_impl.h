@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <memory>
 
 namespace importacion::detail {
@@ -13,19 +14,29 @@ namespace importacion::detail {
 // The file named in every message: its path as the user chose it.
 [[noreturn]] void rechazar(int numero, const QString& motivo, const QString& fichero);
 
-// Rows already read into memory (a sheet): the first row of `celdas` is the
-// heading row.
-class FilasEnMemoria : public FilasOrigen {
-public:
-  FilasEnMemoria(QStringList columnas, QList<QList<base::Variant>> filas);
-  bool siguiente() override;
-  const base::Variant& valor(int i) const override;
-  long total() const override { return long(filas_.size()); }
+// The library that reads a file: chosen by the file's extension and by what
+// its first bytes are (raises as AbrirOrigen does when it is none).
+enum class Lector { Xls = 0, Xlsx = 1, Mdb = 2, Sqlite = 3 };
+Lector lectorDe(const QString& hostPath, TipoOrigen tipo);
 
-private:
-  QList<QList<base::Variant>> filas_;
-  qsizetype actual_ = -1;
-};
+// Opens the file with its library in this very process: what the helper
+// program runs. AbrirOrigen runs it in the helper.
+std::unique_ptr<Origen> abrirAqui(const QString& hostPath, TipoOrigen tipo);
+std::unique_ptr<Origen> abrirEnHijo(const QString& hostPath, TipoOrigen tipo, Espera espera);
+
+// A whole number as a value: Long when it fits, else the text of its digits.
+base::Variant entero(qint64 n);
+// The value of a number written as a text: a whole number ("-123", no point
+// or exponent) exactly, by entero (or its digits when it passes 64 bits);
+// any other number as Double. False when the text is no number.
+bool numeroExacto(const QString& texto, base::Variant& valor);
+// A Double that holds a whole number (beyond Long too) by entero; others stay.
+base::Variant numeroDe(double n);
+
+// The day numbers a date can hold: 1 January 100 to 31 December 9999.
+constexpr double kPrimeraFecha = -657434.0;
+constexpr double kTrasUltimaFecha = 2958466.0;
+bool fechaPosible(double serial);
 
 // The heading row's texts as column names: an empty heading becomes "F" and
 // the column number (from 1).

@@ -564,6 +564,14 @@ void FPropiedades::AcOutlook_Click() {
     return;
   }
   dependientes(true);
+  // Ticked by the user, the update is on from now: a countdown never
+  // started (the start-up's 30000) gives the first run at the timer's next
+  // tick, and the countdown and "Ac.¡Ya!" work at once.
+  if (!Visible()) return;
+  foundation::AppState& s = app();
+  const int cada = int(base::Val(AcCada.Text()));
+  if (cada > 0 && s.MinutosOutlook > cada) s.MinutosOutlook = 1;
+  TCountDown_Timer();
 }
 
 void FPropiedades::AcContactos_Click() {
@@ -630,8 +638,12 @@ void FPropiedades::VerDefault_Click() {
 
 void FPropiedades::TCountDown_Timer() {
   const foundation::AppState& s = app();
-  const int cada = int(base::Val(s.Preferencias.AcCada));
-  if (s.Preferencias.AcOutlook == 0 || cada <= 0 || s.MinutosOutlook > cada) return;
+  // The option ticked in the dialog counts before the accept, with the
+  // period the dialog shows.
+  const bool guardado = s.Preferencias.AcOutlook != 0;
+  const bool activo = guardado || AcOutlook.Value() == ui::vbChecked;
+  const int cada = int(base::Val(guardado ? s.Preferencias.AcCada : AcCada.Text()));
+  if (!activo || cada <= 0 || s.MinutosOutlook > cada) return;
   BAManual.setEnabled(s.VPrincipal && s.VPrincipal->OutlookCheck().Tag() == QLatin1String("0"));
   Bar1.setValue(std::round(100.0 - 100.0 * s.MinutosOutlook / cada));
   Bar1.setText(QString::fromUtf8("Siguente actualización en ") + QString::number(s.MinutosOutlook) +

@@ -151,7 +151,7 @@ Consulta ConstruirConsulta(const EstadoInformes& e, const EleccionGestor& elecci
   }
 
   // The result list.
-  QStringList lista;
+  QStringList lista, columnas;
   bool memo = false;
   for (const QString& c : inf.Campos) {
     if (libre(c)) continue;
@@ -167,6 +167,7 @@ Consulta ConstruirConsulta(const EstadoInformes& e, const EleccionGestor& elecci
     QString columna = corchetes(t) + QLatin1Char('.') + corchetes(f);
     if (nombres[i].contains(QLatin1Char('.'))) columna += QStringLiteral(" AS ") + corchetes(t + QLatin1Char('.') + f);
     lista << columna;
+    columnas << corchetes(t) + QLatin1Char('.') + corchetes(f);
     if (d.tipo == QLatin1String("2")) memo = true;
   }
   if (lista.isEmpty())
@@ -233,6 +234,11 @@ Consulta ConstruirConsulta(const EstadoInformes& e, const EleccionGestor& elecci
       out.params << base::Variant(v1);
     }
   }
+
+  // A row with no value in any result field is no record: the joins give
+  // one for each client without rows in a tab whose fields alone are shown
+  // (one, after DISTINCT), which the outputs would count and show blank.
+  donde += QStringLiteral(" and not (") + columnas.join(QStringLiteral(" Is Null and ")) + QStringLiteral(" Is Null)");
 
   out.sql = (memo ? QStringLiteral("SELECT DISTINCTROW ") : QStringLiteral("SELECT DISTINCT ")) +
             lista.join(QLatin1Char(',')) + QStringLiteral(" FROM ") + desde + QStringLiteral(" WHERE ") + donde +

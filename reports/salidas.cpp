@@ -1,5 +1,6 @@
 #include "reports/salidas.h"
 
+#include "foundation/celdashoja.h"
 #include "foundation/perfil.h"
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
@@ -54,8 +55,31 @@ QString NombreCampoResultado(const QString& nombre) {
   return punto < 0 ? nombre : nombre.left(punto) + nombre.mid(punto + 1);
 }
 
+FilasResultado FilasDe(db::Recordset& rs) {
+  return [&rs](const std::function<bool(const Fila&)>& visita) {
+    if (rs.BOF() && rs.EOF()) return;
+    rs.MoveFirst();
+    const int columnas = rs.Fields().Count();
+    Fila fila(static_cast<size_t>(columnas));
+    while (!rs.EOF()) {
+      for (int i = 0; i < columnas; ++i) fila[size_t(i)] = rs.Fields(i).ValueRef();
+      if (!visita(fila)) return;
+      rs.MoveNext();
+    }
+  };
+}
+
+FilasResultado FilasDe(db::Database& base, const QString& sql, const db::Params& params) {
+  return [&base, sql, params](const std::function<bool(const Fila&)>& visita) { base.ReadRows(sql, params, visita); };
+}
+
 bool EscribirLibroInforme(db::Recordset& rs, const LibroInforme& libro, const foundation::Perfil& perfil,
-                          const QString& rutaHost, QString* error, const Avance& avance) {
+                          const QString& rutaHost, QString* error, const Avance& avance, TextosCortados* cortados) {
+  return EscribirLibroInforme(FilasDe(rs), libro, perfil, rutaHost, error, avance, cortados);
+}
+
+bool EscribirLibroInforme(const FilasResultado& filasResultado, const LibroInforme& libro, const foundation::Perfil& perfil,
+                          const QString& rutaHost, QString* error, const Avance& avance, TextosCortados* cortados) {
   lxw_workbook_options opciones{};
   opciones.constant_memory = LXW_TRUE;
   const QByteArray ruta = QFile::encodeName(rutaHost);
@@ -90,11 +114,19 @@ bool EscribirLibroInforme(db::Recordset& rs, const LibroInforme& libro, const fo
   if (columnas > 0) worksheet_set_column(ws, 0, lxw_col_t(columnas - 1), 12, normal);
   const int paso = columnas > 0 ? int(std::nearbyint(100.0 / columnas)) : 0;
   int progreso = 0;
+  QStringList cabeceras;
+  TextosCortados cortes;
+  const auto texto = [&](lxw_row_t fila, lxw_col_t col, const QString& valor, lxw_format* formato) {
+    bool cortado = false;
+    worksheet_write_string(ws, fila, col, foundation::TextoCelda(valor, &cortado).constData(), formato);
+    if (cortado) cortes.anotar(long(fila) + 1, cabeceras.value(int(col)));
+  };
   for (int i = 0; i < columnas; ++i) {
     const Descriptor d = Descriptor::de(libro.campos[i]);
-    QString texto, comentario;
-    CabeceraCampo(perfil, LocalizarCampo(perfil, d.tabla, d.campo), texto, comentario);
-    worksheet_write_string(ws, 0, lxw_col_t(i), utf8(texto).constData(), cabecera);
+    QString titulo, comentario;
+    CabeceraCampo(perfil, LocalizarCampo(perfil, d.tabla, d.campo), titulo, comentario);
+    cabeceras << titulo;
+    worksheet_write_string(ws, 0, lxw_col_t(i), foundation::TextoCelda(titulo).constData(), cabecera);
     lxw_comment_options caja{};
     caja.width = 200;   // 150 points
     caja.height = 133;  // 100 points
@@ -106,27 +138,30 @@ bool EscribirLibroInforme(db::Recordset& rs, const LibroInforme& libro, const fo
   long filas = 0;
   base::ErrorTrap trap;
   const bool leido = trap.run([&] {
-    if (!rs.BOF() || !rs.EOF()) rs.MoveFirst();
-    while (!rs.EOF()) {
+    filasResultado([&](const Fila& valores) {
       const lxw_row_t fila = lxw_row_t(filas + 1);
-      for (int i = 0; i < columnas; ++i) {
-        const base::Variant& v = rs.Fields(i).ValueRef();
+      for (int i = 0; i < columnas && i < int(valores.size()); ++i) {
+        const base::Variant& v = valores[size_t(i)];
         const lxw_col_t col = lxw_col_t(i);
         if (v.isNull() || v.isEmpty()) continue;
+        double serie = 0;
         if (v.type() == base::VarType::Date) {
           const base::Date f = v.toDate();
-          worksheet_write_number(ws, fila, col, f.serial(), f.timePart() != 0 ? fechaHora : fecha);
+          if (foundation::SerieHoja(f, serie))
+            worksheet_write_number(ws, fila, col, serie, f.timePart() != 0 ? fechaHora : fecha);
+          else
+            texto(fila, col, f.general(), normal);
         } else if (v.type() == base::VarType::Boolean) {
           worksheet_write_boolean(ws, fila, col, v.toBool(), normal);
         } else if (v.isNumber()) {
           worksheet_write_number(ws, fila, col, v.toDouble(), normal);
         } else {
-          worksheet_write_string(ws, fila, col, utf8(v.text()).constData(), normal);
+          texto(fila, col, v.text(), normal);
         }
       }
       ++filas;
-      rs.MoveNext();
-    }
+      return true;
+    });
   });
 
   const QString cabeceraPagina = QStringLiteral("&L") + seccion(libro.nombre) + QLatin1Char('\n') +
@@ -140,6 +175,7 @@ bool EscribirLibroInforme(db::Recordset& rs, const LibroInforme& libro, const fo
   worksheet_fit_to_pages(ws, 1, 1);
   worksheet_set_landscape(ws);
   const lxw_error e = workbook_close(wb);
+  if (cortados) *cortados = cortes;
   if (!leido || e != LXW_NO_ERROR) {
     if (error) *error = !leido ? trap.description() : QString::fromUtf8(lxw_strerror(e));
     QFile::remove(rutaHost);
@@ -148,11 +184,37 @@ bool EscribirLibroInforme(db::Recordset& rs, const LibroInforme& libro, const fo
   return true;
 }
 
+void QuitarRestosBaseResultado(const QString& carpeta) {
+  static const QRegularExpression resto(QStringLiteral("^\\..+\\.nuevo$"));
+  const QDir dir(files::toHost(carpeta));
+  if (carpeta.isEmpty() || !dir.exists()) return;
+  const QStringList nombres = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& nombre : nombres) {
+    if (!resto.match(nombre).hasMatch()) continue;
+    const QString fichero = files::joinPath(carpeta, nombre);
+    // One held or locked is another run's file in the making: it stays, and
+    // so do its journals.
+    base::ErrorTrap trap;
+    if (!trap.run([&] { files::removeSharedFile(fichero); }) && trap.number() != 53) continue;
+    for (const char* diario : {"-journal", "-wal", "-shm"})
+      if (nombres.contains(nombre + QLatin1String(diario)))
+        trap.run([&] { files::removeFile(fichero + QLatin1String(diario)); });
+  }
+  // A journal whose file is gone belongs to nothing.
+  static const QRegularExpression diario(QStringLiteral("^(\\..+\\.nuevo)-(journal|wal|shm)$"));
+  for (const QString& nombre : nombres) {
+    const QRegularExpressionMatch m = diario.match(nombre);
+    if (!m.hasMatch() || dir.exists(m.captured(1))) continue;
+    base::ErrorTrap trap;
+    trap.run([&] { files::removeFile(files::joinPath(carpeta, nombre)); });
+  }
+}
+
 void EscribirBaseResultado(db::Recordset& rs, const QStringList& nombres, const QString& ruta, const Avance& avance) {
   const QString carpeta = files::folderOf(ruta);
   const QString provisional = files::joinPath(carpeta, QStringLiteral(".") + files::fileNameOf(ruta) + QStringLiteral(".nuevo"));
+  QuitarRestosBaseResultado(carpeta);
   base::ErrorTrap limpieza;
-  if (files::fileExists(provisional)) limpieza.run([&] { files::removeSharedFile(provisional); });
   db::Database base;
   try {
     base = db::CreateDatabase(provisional, QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
@@ -227,13 +289,15 @@ void VInformes::ExportarExcel() {
   QString error;
   bool escrito = false;
   QString ruta;
+  TextosCortados cortados;
   if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir() && reserva.open()) {
     ruta = reserva.fileName();
     reserva.close();
     Status.setCaption(QStringLiteral("Estado : Insertar datos"));
     Status.setCaption(QStringLiteral("Estado : Dando formato a datos"));
-    escrito = EscribirLibroInforme(e.RsInforme, LibroInforme{e.InformeActual.Nombre, CGestor.Text(), CamposResultado},
-                                   *e.Perfil, ruta, &error, [this](int v) { InfoBar.setValue(v); });
+    escrito = EscribirLibroInforme(FilasDe(e.BaseInformes, ConsultaResultado.sql, ConsultaResultado.params),
+                                   LibroInforme{e.InformeActual.Nombre, CGestor.Text(), CamposResultado},
+                                   *e.Perfil, ruta, &error, [this](int v) { InfoBar.setValue(v); }, &cortados);
   } else {
     error = reserva.errorString();
   }
@@ -253,6 +317,8 @@ void VInformes::ExportarExcel() {
                      QLatin1Char('\r') +
                      QString::fromUtf8("La hoja queda guardada en \"%1\".").arg(QDir::toNativeSeparators(ruta)),
                  ui::vbOKOnly | ui::vbExclamation);
+    if (cortados.cuantos > 0)
+      ui::MsgBox(foundation::AvisoTextosCortados(cortados), ui::vbOKOnly | ui::vbExclamation);
   }
   BAceptar.setEnabled(true);
 }

@@ -4,11 +4,13 @@
 // reports; these only write, and say whether they could.
 #pragma once
 
+#include "foundation/celdashoja.h"
 #include "platform/db/db.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace foundation {
 struct Perfil;
@@ -19,11 +21,23 @@ namespace reports {
 // Reports the progress of a writer, 0 to 100.
 using Avance = std::function<void(int)>;
 
+// The rows of a result, read once from the first to the last: each handed
+// to the visit, which answers false to stop.
+using Fila = std::vector<base::Variant>;
+using FilasResultado = std::function<void(const std::function<bool(const Fila&)>&)>;
+// A recordset's rows from its first one on.
+FilasResultado FilasDe(db::Recordset& rs);
+// A statement's rows straight from the database, none of them kept (see
+// db::Database::ReadRows): what a large result is written from.
+FilasResultado FilasDe(db::Database& base, const QString& sql, const db::Params& params);
+
 struct LibroInforme {
   QString nombre;       // the report's name: the sheet's name and the header's first line
   QString gestor;       // the managers list's text, on the header's second line
   QStringList campos;   // the result fields' descriptors, in result order
 };
+
+using foundation::TextosCortados;
 
 // Writes the result (from its first row on) into a new .xlsx at rutaHost:
 // row 1 the headers (Verdana 10, blue, bold, underlined), each with a
@@ -32,10 +46,19 @@ struct LibroInforme {
 // sheet may have ("Hoja1" otherwise); the page set-up: landscape, fitted to
 // one page, row 1 repeated, header "name / Resultados de : gestor", footers
 // "Total Registros : n", "Pagina : &P de &N" and the date and time, page
-// numbers from 1, no grid lines or comments printed. Answers false with the
-// reason in error when the file cannot be written (the file is then removed).
+// numbers from 1, no grid lines or comments printed. Values keep their kind:
+// numbers and yes/no as such, dates as dates of the sheet's 1900 system
+// (a date before 1900 as its text), texts cut to what a cell holds (told in
+// cortados). Answers false with the reason in error when the file cannot be
+// written (the file is then removed).
+// The workbook is written as the rows come (the writer's constant-memory
+// mode): memory does not grow with the result.
+bool EscribirLibroInforme(const FilasResultado& filas, const LibroInforme& libro, const foundation::Perfil& perfil,
+                          const QString& rutaHost, QString* error = nullptr, const Avance& avance = Avance(),
+                          TextosCortados* cortados = nullptr);
 bool EscribirLibroInforme(db::Recordset& rs, const LibroInforme& libro, const foundation::Perfil& perfil,
-                          const QString& rutaHost, QString* error = nullptr, const Avance& avance = Avance());
+                          const QString& rutaHost, QString* error = nullptr, const Avance& avance = Avance(),
+                          TextosCortados* cortados = nullptr);
 
 // Writes the result (from its first row on) into a new database file at
 // ruta (drive form) with one table ResultadoReport of one field per result
@@ -43,9 +66,16 @@ bool EscribirLibroInforme(db::Recordset& rs, const LibroInforme& libro, const fo
 // result's field), all rows in one transaction. The file is built beside
 // ruta under a hidden name and renamed into place only when whole; an
 // existing file at ruta is not touched (the caller removes it first).
-// Raises the database or file layer's error; nothing stays behind then.
+// What earlier runs cut short left in that folder goes first
+// (QuitarRestosBaseResultado). Raises the database or file layer's error;
+// nothing stays behind then.
 void EscribirBaseResultado(db::Recordset& rs, const QStringList& nombres, const QString& ruta,
                            const Avance& avance = Avance());
+
+// Removes what runs cut short left in carpeta (drive form): the hidden files
+// "." + name + ".nuevo" that EscribirBaseResultado builds, with their
+// journals, unless another run holds them (it is writing them now).
+void QuitarRestosBaseResultado(const QString& carpeta);
 
 // The name without its first "." ("Clientes.Empresa" -> "ClientesEmpresa").
 QString NombreCampoResultado(const QString& nombre);

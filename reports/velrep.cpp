@@ -2,6 +2,7 @@
 // manager's access and of the values the library works with, and the start
 // that shows the report window.
 #include "platform/base/errors.h"
+#include "platform/base/numerico.h"
 #include "platform/base/text.h"
 #include "platform/com/clases.h"
 #include "platform/com/factory.h"
@@ -38,7 +39,10 @@ public:
 
 }  // namespace
 
+// A host that loads the module may have left the C library with its
+// desktop's numbers: the module's files keep the C ones (see numerico.h).
 EXPORTADO long DllRegisterServer() {
+  base::useCNumericLocale();
   base::ErrorTrap trap;
   const QString yo = com::moduleFileOf(reinterpret_cast<const void*>(&DllRegisterServer));
   trap.run([&] { com::registerClass(QLatin1String(com::VelRep::kClassId), yo); });
@@ -52,6 +56,7 @@ EXPORTADO long DllUnregisterServer() {
 }
 
 EXPORTADO void* DllGetClassObject(const char* clase, const char* interfaz) {
+  base::useCNumericLocale();
   if (QByteArray(clase) == com::VelRep::kClassId && QByteArray(interfaz) == com::VelRep::kInterfaceId)
     return static_cast<com::VelRep*>(new VelRepInformes);
   return nullptr;

@@ -353,8 +353,20 @@ void VInformes::BAceptar_Click() {
   }
   base::ErrorTrap trap;
   e.RsInforme = db::Recordset();
-  trap.run([&] { e.RsInforme = e.BaseInformes.OpenRecordset(consulta.sql, db::dbOpenDynaset, consulta.params); });
-  const bool vacio = trap.failed() || trap.value([&] { return e.RsInforme.EOF(); }, true);
+  bool vacio = true;
+  if (OExcel.Value()) {
+    // The sheet is written as the rows are read (ExportarExcel): no copy of
+    // the result is kept, here only its first row is looked for.
+    trap.run([&] {
+      e.BaseInformes.ReadRows(consulta.sql, consulta.params, [&](const std::vector<base::Variant>&) {
+        vacio = false;
+        return false;
+      });
+    });
+  } else {
+    trap.run([&] { e.RsInforme = e.BaseInformes.OpenRecordset(consulta.sql, db::dbOpenDynaset, consulta.params); });
+    vacio = trap.failed() || trap.value([&] { return e.RsInforme.EOF(); }, true);
+  }
   if (vacio) {
     ui::MsgBox(QString::fromUtf8("No se encontro información con los criterios de selección indicados."));
     Status.setCaption(QString());
@@ -362,6 +374,7 @@ void VInformes::BAceptar_Click() {
     return;
   }
   CamposResultado = consulta.campos;
+  ConsultaResultado = consulta;
   if (OExcel.Value()) {
     ExportarExcel();
   } else if (OMail.Value()) {

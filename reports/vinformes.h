@@ -27,6 +27,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/richtext.h"
+#include "reports/consulta.h"
 
 #include <QString>
 #include <QStringList>
@@ -96,8 +97,10 @@ public:
   // Column positions of the grid, kept at each rebuild.
   int ColLabel = 0, ColOper = 0, ColDatos = 0, ColLWite = 0, ColPref = 0;
 
-  // The descriptors of the last run's result fields, in result order.
+  // The descriptors of the last run's result fields, in result order, and
+  // its statement (a spreadsheet is written from it, row by row).
   QStringList CamposResultado;
+  Consulta ConsultaResultado;
 
   // The outputs (salidas.cpp). The mail and the database file answer
   // whether they went out.

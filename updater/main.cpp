@@ -1,6 +1,7 @@
 // The program velnaris-updater: started by the program from its program
 // folder (the current folder) when the database folder holds a newer
 // publication. It reads no command line.
+#include "platform/base/numerico.h"
 #include "platform/com/factory.h"
 #include "platform/ui/form.h"
 #include "updater/status.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
+  base::useCNumericLocale();
   QApplication::setApplicationName(QStringLiteral("Velnaris"));
   com::setProgramFolder(QDir::currentPath());
   updater::Status status;

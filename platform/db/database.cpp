@@ -16,6 +16,8 @@ namespace detail {
 TableDef newTableDef(const std::shared_ptr<DatabaseImpl>& db, const QString& name);
 Recordset openRecordset(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
                         const Params& params);
+void readRows(const std::shared_ptr<DatabaseImpl>& db, const QString& source, const Params& params,
+              const std::function<bool(const std::vector<base::Variant>&)>& visit);
 }  // namespace detail
 
 using detail::Context;
@@ -171,6 +173,12 @@ long Database::Execute(const QString& text, const Params& params) {
 Recordset Database::OpenRecordset(const QString& source, RecordsetType type, const Params& params) {
   impl();
   return detail::openRecordset(impl_, source, type, params);
+}
+
+void Database::ReadRows(const QString& source, const Params& params,
+                        const std::function<bool(const std::vector<base::Variant>&)>& visit) {
+  impl();
+  detail::readRows(impl_, source, params, visit);
 }
 
 db::TableDefs Database::TableDefs() const {

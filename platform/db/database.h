@@ -27,7 +27,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -74,6 +76,15 @@ public:
   // Opens a recordset on a statement or a table name. Raises as Execute, and
   // 3219 for a table recordset on a statement.
   Recordset OpenRecordset(const QString& source, RecordsetType type = dbOpenDynaset, const Params& params = {});
+
+  // Reads a statement's rows once, first to last, handing each to visit
+  // (its values typed as a recordset's would be) and keeping none, so memory
+  // does not grow with the result: for a large result read once, where a
+  // recordset of a DISTINCT or grouped statement would hold a copy of it.
+  // visit answers false to stop. The file stays under one read lock until
+  // the walk ends. Raises as OpenRecordset does, and what visit raises.
+  void ReadRows(const QString& source, const Params& params,
+                const std::function<bool(const std::vector<base::Variant>&)>& visit);
 
   db::TableDefs TableDefs() const;
   TableDef CreateTableDef(const QString& name = QString()) const;

@@ -559,6 +559,11 @@ public:
   QHash<QString, int> exactNames;  // names as spelt, looked up first
   std::vector<KeyTable> keyTables;
 
+  // A set walked once (Database::ReadRows): each row goes to visit, never
+  // into data; visited counts them.
+  const std::function<bool(const std::vector<base::Variant>&)>* visit = nullptr;
+  size_t visited = 0;
+
   // Entries.
   std::vector<qint64> keys;  // keyTables.size() per entry
   PackedRows data;           // materialized sets
@@ -1283,7 +1288,12 @@ void RowSet::load() {
   Row r(static_cast<size_t>(n));
   while (all.step()) {
     for (int i = 0; i < n; ++i) r[size_t(i)] = readColumn(all.get(), i, columns[size_t(i)].type, columns[size_t(i)].untyped);
-    if (data.size() == 0) inferTypes(r);
+    if (data.size() == 0 && visited == 0) inferTypes(r);
+    if (visit) {
+      ++visited;
+      if (!(*visit)(r)) break;
+      continue;
+    }
     data.append(r);
   }
   count = data.size();
@@ -3490,6 +3500,36 @@ std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, cons
   }
   db->attach(set);
   return set;
+}
+
+void readRows(const std::shared_ptr<DatabaseImpl>& db, const QString& source, const Params& params,
+              const std::function<bool(const std::vector<base::Variant>&)>& visit) {
+  db->checkOpen();
+  RowSet set;
+  set.db = db;
+  set.source = source;
+  set.type = dbOpenSnapshot;
+  set.params = params;
+  set.tr = sql::translate(source);
+  const sql::Translation& tr = set.tr;
+  if (tr.kind != sql::StatementKind::Select) raiseDb(3219);
+  if (params.size() < tr.parameters) raiseDb(3061, QString::number(tr.parameters - params.size()));
+  if (params.size() > tr.parameters) raiseDb(3001);
+  set.visit = &visit;
+  ReadTransaction transaction(*db, true);
+  db->checkSchema();
+  try {
+    set.load();
+  } catch (const base::RuntimeError&) {
+    // As a set read whole: a statement that fails on the schema the
+    // connection knew is tried again on the file's, unless rows went out.
+    const quint64 before = db->generation();
+    if (set.visited > 0) throw;
+    db->checkSchema();
+    if (db->generation() == before) throw;
+    set.columns.clear();
+    set.load();
+  }
 }
 
 Recordset openRecordset(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,

@@ -11,11 +11,14 @@
 #include <QSaveFile>
 #include <QTimeZone>
 #include <QUrl>
+#include <QSet>
 #include <QUuid>
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <sys/stat.h>
 
 namespace pim {
@@ -56,9 +59,31 @@ Firma firmaDe(const QString& archivo) {
                qint64(st.st_ino)};
 }
 
-icaltimetype utc(base::Date d) {
+// Seconds kept between two dates, bounded to four thousand years either way
+// so that far-off or damaged dates never overflow what holds them (the
+// minutes of the longest still fit a whole number).
+constexpr double kMaxSegundos = 86400.0 * 366 * 4000;
+// The times a calendar file can hold: years 1 to 9999, in seconds from 1970.
+constexpr qint64 kPrimerSegundo = -62135596800;
+constexpr qint64 kUltimoSegundo = 253402300799;
+
+qint64 segundosEntre(base::Date desde, base::Date hasta) {
+  return qint64(std::llround(std::clamp((hasta.serial() - desde.serial()) * 86400.0, -kMaxSegundos, kMaxSegundos)));
+}
+
+// A local time as the host resolves it (a time inside a daylight-saving gap
+// moves forward by the gap), in UTC.
+icaltimetype utc(base::Date d, qint64 masSegundos = 0) {
   const QDateTime local = d.toQDateTime();
-  return icaltime_from_timet_with_zone(time_t(local.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
+  const qint64 s = std::clamp(local.toSecsSinceEpoch() + masSegundos, kPrimerSegundo, kUltimoSegundo);
+  return icaltime_from_timet_with_zone(time_t(s), 0, icaltimezone_get_utc_timezone());
+}
+
+// The end of an item: its start as resolved plus the length the item asks
+// for, so that an item never ends before it starts, whatever the clock does
+// in between.
+icaltimetype fin(const std::optional<base::Date>& inicio, base::Date fin) {
+  return inicio ? utc(*inicio, segundosEntre(*inicio, fin)) : utc(fin);
 }
 
 // A time as any writer may have put it: UTC, with a time zone, floating (the
@@ -128,7 +153,7 @@ icalcomponent* componenteDe(const Elemento& e) {
     icalcomponent_add_property(c, icalproperty_new_categories(utf8(e.Companies).constData()));
   if (e.clase == Clase::Cita) {
     if (e.Start) icalcomponent_set_dtstart(c, utc(*e.Start));
-    if (e.End) icalcomponent_set_dtend(c, utc(*e.End));
+    if (e.End) icalcomponent_set_dtend(c, fin(e.Start, *e.End));
     if (e.ReminderMinutesBeforeStart) {
       icaltriggertype t = icaltriggertype_from_int(0);
       t.duration = icaldurationtype_from_int(-60 * *e.ReminderMinutesBeforeStart);
@@ -136,7 +161,7 @@ icalcomponent* componenteDe(const Elemento& e) {
     }
   } else {
     if (e.StartDate) icalcomponent_set_dtstart(c, utc(*e.StartDate));
-    if (e.DueDate) icalcomponent_set_due(c, utc(*e.DueDate));
+    if (e.DueDate) icalcomponent_set_due(c, fin(e.StartDate, *e.DueDate));
     if (e.ReminderSet && e.ReminderTime) {
       icaltriggertype t = icaltriggertype_from_int(0);
       t.time = utc(*e.ReminderTime);
@@ -198,17 +223,22 @@ Elemento elementoDe(icalcomponent* c, Clase clase) {
   return e;
 }
 
-QString carpetaAdjuntos(const QString& archivo, const QString& uid) {
+// The folder of the calendar's own copies of attachments, beside the file.
+QString raizAdjuntos(const QString& archivo) {
   QString base = archivo;
   if (base.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) base.chop(4);
-  return base + QStringLiteral(".adjuntos/") + files::safeFolderName(uid);
+  return base + QStringLiteral(".adjuntos");
+}
+
+QString carpetaAdjuntos(const QString& archivo, const QString& uid) {
+  return raizAdjuntos(archivo) + QLatin1Char('/') + files::safeFolderName(uid);
 }
 
 }  // namespace
 
 int Elemento::Duration() const {
   if (!Start || !End) return 0;
-  return int(qRound((End->serial() - Start->serial()) * 1440.0));
+  return int(segundosEntre(*Start, *End) / 60);
 }
 
 struct Calendario::Leido {
@@ -307,16 +337,84 @@ icalcomponent* componenteDeUid(icalcomponent* raiz, icalcomponent_kind kind, con
 
 }  // namespace
 
+namespace {
+
+// Replaces the component of the item's uid where it stands (the file keeps
+// its order, so the item found first stays the first), or adds one.
+void poner(icalcomponent* raiz, const Elemento& elemento) {
+  icalcomponent* nuevo = componenteDe(elemento);
+  icalcomponent* viejo = componenteDeUid(raiz, tipo(elemento.clase), elemento.uid);
+  if (!viejo) {
+    icalcomponent_add_component(raiz, nuevo);
+    return;
+  }
+  while (icalproperty* p = icalcomponent_get_first_property(viejo, ICAL_ANY_PROPERTY)) {
+    icalcomponent_remove_property(viejo, p);
+    icalproperty_free(p);
+  }
+  while (icalcomponent* c = icalcomponent_get_first_component(viejo, ICAL_ANY_COMPONENT)) {
+    icalcomponent_remove_component(viejo, c);
+    icalcomponent_free(c);
+  }
+  while (icalproperty* p = icalcomponent_get_first_property(nuevo, ICAL_ANY_PROPERTY)) {
+    icalcomponent_remove_property(nuevo, p);
+    icalcomponent_add_property(viejo, p);
+  }
+  while (icalcomponent* c = icalcomponent_get_first_component(nuevo, ICAL_ANY_COMPONENT)) {
+    icalcomponent_remove_component(nuevo, c);
+    icalcomponent_add_component(viejo, c);
+  }
+  icalcomponent_free(nuevo);
+}
+
+}  // namespace
+
 void Calendario::Save(const Elemento& elemento) {
   Bloqueo bloqueo(archivo_);
   Leido& l = leer();
-  icalcomponent* nuevo = componenteDe(elemento);
-  if (icalcomponent* viejo = componenteDeUid(l.raiz.get(), tipo(elemento.clase), elemento.uid)) {
-    icalcomponent_remove_component(l.raiz.get(), viejo);
-    icalcomponent_free(viejo);
-  }
-  icalcomponent_add_component(l.raiz.get(), nuevo);
+  poner(l.raiz.get(), elemento);
   escribir(l);
+}
+
+Elemento Calendario::Escribir(Clase clase, Marca marca, const QString& valor,
+                              const std::function<void(Elemento&)>& rellenar) {
+  Bloqueo bloqueo(archivo_);
+  const QList<Elemento> hallados = Find(clase, marca, valor);
+  Elemento e = hallados.isEmpty() ? CreateItem(clase) : hallados.front();
+  rellenar(e);
+  Leido& l = leer();
+  poner(l.raiz.get(), e);
+  escribir(l);
+  return e;
+}
+
+int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente) {
+  Bloqueo bloqueo(archivo_);
+  Leido& l = leer();
+  QList<icalcomponent*> sobran;
+  QStringList uids;
+  for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
+    QSet<QString> vistas;
+    for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
+         c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase))) {
+      const QString marca = leerX(c, kMarcaRegistro);
+      if (marca.isEmpty()) continue;  // the user's own item
+      if (!vistas.contains(marca) && vigente(marca)) {
+        vistas.insert(marca);
+        continue;
+      }
+      sobran << c;
+      uids << texto(icalcomponent_get_uid(c));
+    }
+  }
+  if (sobran.isEmpty()) return 0;
+  for (icalcomponent* c : sobran) {
+    icalcomponent_remove_component(l.raiz.get(), c);
+    icalcomponent_free(c);
+  }
+  escribir(l);
+  for (const QString& uid : uids) quitarCarpeta(carpetaAdjuntos(archivo_, uid));
+  return int(sobran.size());
 }
 
 void Calendario::Delete(const Elemento& elemento) {
@@ -327,7 +425,21 @@ void Calendario::Delete(const Elemento& elemento) {
     icalcomponent_free(viejo);
     escribir(l);
   }
-  QDir(carpetaAdjuntos(archivo_, elemento.uid)).removeRecursively();
+  quitarCarpeta(carpetaAdjuntos(archivo_, elemento.uid));
+}
+
+bool Calendario::Propio(const QString& ruta) const {
+  const QString raiz = QFileInfo(raizAdjuntos(archivo_)).canonicalFilePath();
+  const QString real = QFileInfo(ruta).canonicalFilePath();
+  return !raiz.isEmpty() && !real.isEmpty() && real.startsWith(raiz + QLatin1Char('/'));
+}
+
+void Calendario::quitarArchivo(const QString& ruta) const {
+  if (QFileInfo(ruta).isFile() && Propio(ruta)) QFile::remove(ruta);
+}
+
+void Calendario::quitarCarpeta(const QString& ruta) const {
+  if (QFileInfo(ruta).isDir() && Propio(ruta)) QDir(QFileInfo(ruta).canonicalFilePath()).removeRecursively();
 }
 
 void Calendario::AddAttachment(Elemento& elemento, const QString& origen, const QString& nombre) {
@@ -338,15 +450,17 @@ void Calendario::AddAttachment(Elemento& elemento, const QString& origen, const 
   for (qsizetype i = 0; i < elemento.Attachments.size(); ++i) {
     if (elemento.Attachments[i].nombre != nombre) continue;
     if (QFileInfo(elemento.Attachments[i].ruta).fileName() == QFileInfo(destino).fileName() &&
-        QFileInfo::exists(elemento.Attachments[i].ruta))
+        QFileInfo::exists(elemento.Attachments[i].ruta) && Propio(elemento.Attachments[i].ruta))
       return;
-    QFile::remove(elemento.Attachments[i].ruta);
+    // The item names a file: only the calendar's own copy is ever removed.
+    quitarArchivo(elemento.Attachments[i].ruta);
     elemento.Attachments.removeAt(i);
     break;
   }
-  if (!QDir().mkpath(carpeta)) base::raise(75);
-  QFile::remove(destino);
-  if (!QFile::copy(fuente.absoluteFilePath(), destino)) base::raise(75);
+  if (!QDir().mkpath(carpeta) || !Propio(carpeta)) base::raise(75);
+  quitarArchivo(destino);
+  if (QFileInfo::exists(destino) || QFileInfo(destino).isSymLink() || !QFile::copy(fuente.absoluteFilePath(), destino))
+    base::raise(75);
   elemento.Attachments << Adjunto{nombre, destino};
 }
 

@@ -28,6 +28,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -105,15 +106,40 @@ public:
   // longer in the file is no error.
   void Delete(const Elemento& elemento);
 
+  // One step under the file's lock, on the file as it is then: the first
+  // item of that class whose marker equals valor (a new one when there is
+  // none) is given to rellenar and saved as rellenar leaves it, so that any
+  // number of processes writing the item of one marker at once leave one
+  // item. rellenar must not change the file itself (AddAttachment is fine).
+  // Answers the item as saved.
+  Elemento Escribir(Clase clase, Marca marca, const QString& valor, const std::function<void(Elemento&)>& rellenar);
+
+  // Under the file's lock: removes every item (of either class) whose record
+  // marker vigente refuses (first asked once the lock is held, so it may read
+  // what it decides by then), and every later item of a marker already kept,
+  // with their attachments' copies. Items without a record marker (made by
+  // the user in another program) are never touched. Answers how many were
+  // removed.
+  int Depurar(const std::function<bool(const QString& marca)>& vigente);
+
   // Copies the file at origen (host path) into the calendar's folder of
   // attachments and adds it to the item by that name (saved with the item).
   // An attachment of the same name whose copy has the same file name is
   // kept as it is (added once, however often the item is written again);
-  // one of the same name from another file is replaced.
+  // one of the same name from another file is replaced. Only the calendar's
+  // own copies are ever removed or written: a path an item names outside the
+  // calendar's folder of attachments (the file is outside input; its links
+  // and ".." resolved) is left alone.
   void AddAttachment(Elemento& elemento, const QString& origen, const QString& nombre);
+
+  // Whether that host path lies, resolved, inside the calendar's folder of
+  // attachments (the only files the calendar removes).
+  bool Propio(const QString& ruta) const;
 
 private:
   struct Leido;
+  void quitarArchivo(const QString& ruta) const;
+  void quitarCarpeta(const QString& ruta) const;
   // The file as it is now, parsed (kept while the file does not change).
   Leido& leer();
   void escribir(Leido& leido);

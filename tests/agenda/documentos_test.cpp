@@ -108,10 +108,12 @@ TEST_F(DocumentosTest, ANewDocumentIsMadeFromATemplateAndOpened) {
   EXPECT_EQ(w.Caption(), "Gestion de Documentos nuevos para Documento");
   QStringList lista = claves(w.DocFile2);
   lista.sort();
-  EXPECT_EQ(lista, (QStringList{"Carta.DoC=Carta.@1", "Oferta.odt=Oferta.@1"}));
+  // Each listed by its name, without the extension's dot.
+  EXPECT_EQ(lista, (QStringList{"Carta.DoC=Carta@1", "Oferta.odt=Oferta@1"}));
   EXPECT_FALSE(w.BFin.Enabled());
   ASSERT_TRUE(driver.clickNode(w.DocFile2, "Oferta.odt"));
-  EXPECT_EQ(w.DirText.Text(), kPlantillas + "\\Oferta.odt");
+  // The path as the desktop shows it; the drive form stays inside.
+  EXPECT_EQ(w.DirText.Text(), files::toHost(kPlantillas + "\\Oferta.odt"));
   ASSERT_TRUE(driver.click(w.BFin));
 
   const QString nuevo = kCarpeta + "\\F03052024 Oferta.odt";
@@ -298,22 +300,25 @@ TEST_F(PlantillasTest, TheTickedVisibleSectorsGetTheTemplate) {
   w.Show();
   ASSERT_EQ(w.LSectores.ListCount(), 2);
   EXPECT_EQ(w.LSectores.List(0), "Compras");
-  EXPECT_EQ(w.LPlantillas.Caption(), "C:\\db\\Clientes Plantillas");
+  EXPECT_EQ(w.LPlantillas.Caption(), files::toHost("C:\\db\\Clientes Plantillas"));
+  EXPECT_FALSE(w.LPlantillas.Caption().contains('\\'));
   // Before a file is chosen nothing is copied.
   driver.tick(w.LSectores, 0);
   driver.answer(ui::vbOK);
   driver.click(w.BAceptar);
+  ASSERT_FALSE(driver.prompts().isEmpty());
   EXPECT_TRUE(driver.prompts().last().startsWith("Imposible copiar la plantilla"));
 
   elegir(w);
   driver.tick(w.LSectores, 1);
   driver.answer(ui::vbOK);
   driver.click(w.BAceptar);
+  ASSERT_FALSE(driver.prompts().isEmpty());
   EXPECT_TRUE(driver.prompts().last().startsWith("La plantilla ha sido copiada"));
   EXPECT_EQ(files::readAll(copia("Compras")), "nueva");
   EXPECT_EQ(files::readAll(copia("Obras")), "nueva");
   EXPECT_FALSE(files::folderExists("C:\\db\\Clientes Plantillas\\Oculto"));
-  EXPECT_EQ(w.LNPlantilla.Caption(), "C:\\mias\\Oferta.doc (Imported)");
+  EXPECT_EQ(w.LNPlantilla.Caption(), files::toHost("C:\\mias\\Oferta.doc") + " (Imported)");
 
   // Again: the chosen file is still known, and each existing copy is
   // replaced only when the user agrees.
@@ -332,6 +337,7 @@ TEST_F(PlantillasTest, NoTickedSectorOrNoRightCopiesNothing) {
   elegir(w);
   driver.answer(ui::vbOK);
   driver.click(w.BAceptar);
+  ASSERT_FALSE(driver.prompts().isEmpty());
   EXPECT_EQ(driver.prompts().last(), "Debe de marcar un sitio(Sector) donde añadir esta plantilla");
   EXPECT_TRUE(w.BAceptar.Enabled());
 

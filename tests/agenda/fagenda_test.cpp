@@ -196,6 +196,7 @@ TEST_F(FAgendaTest, TabsTheManagerMayNotReadOrWriteAreLeftAlone) {
   driver.choose("PM(4)");
   driver.answer(ui::vbOK);
   ASSERT_TRUE(driver.rightClickCell(w.GHoras, fila("Acme"), agenda::kColTexto));
+  ASSERT_FALSE(driver.prompts().isEmpty());
   EXPECT_TRUE(driver.prompts().last().startsWith("No tiene permiso"));
   EXPECT_EQ(valores("SELECT * FROM Visitas WHERE Empresa = 'Acme'", "Proxima"),
             QStringList{dia.addSeconds(10 * 3600).general()});
@@ -203,7 +204,9 @@ TEST_F(FAgendaTest, TabsTheManagerMayNotReadOrWriteAreLeftAlone) {
   // Nor may he move it: the refused drop leaves the row where it was.
   const int acme = fila("Acme");
   driver.answer(ui::vbOK);
+  const qsizetype avisos = driver.prompts().size();
   arrastrar(acme, franja("12:00"));
+  ASSERT_EQ(driver.prompts().size(), avisos + 1);
   EXPECT_TRUE(driver.prompts().last().startsWith("No tiene permiso"));
   EXPECT_EQ(proxima("Acme"), dia.addSeconds(10 * 3600));
   EXPECT_EQ(fila("Acme"), acme);
@@ -217,8 +220,17 @@ TEST_F(FAgendaTest, ADroppedTaskMovesItsOwnRecordToTheSlotOrTheDay) {
   // A finished one: moved, it stays finished.
   cliente("Cerrada", "Ana");
   visita("Cerrada", dia, Variant(dia.addSeconds(16 * 3600 + 1)), Variant());
+  // Acme's calendar item, as a periodic run left it: it follows each move.
+  const pim::Elemento deAcme = elemento(agenda::MarcaRegistro(1, 0, 0, Variant(dia.addSeconds(10 * 3600)),
+                                                              Variant(dia), "Acme", "Central"),
+                                        agenda::MarcaCliente("Acme", "Central"), dia.addSeconds(10 * 3600));
+  agenda::ConectarAgenda();
   abrir(dia);
   const int acme = fila("Acme");
+  const auto itemDeAcme = [&] {
+    const QJsonObject o = leidos().value(deAcme.uid);
+    return campo(o, "registro") + " @" + campo(o, "start").left(13);
+  };
 
   // Onto an occupied slot: a row of its own above the occupant.
   arrastrar(acme, fila("Bodega"));
@@ -231,6 +243,11 @@ TEST_F(FAgendaTest, ADroppedTaskMovesItsOwnRecordToTheSlotOrTheDay) {
   EXPECT_EQ(fila("Bodega"), fila("Acme") + 1);
   EXPECT_EQ(hora(fila("Bodega")), "14:00");
   EXPECT_EQ(w.GHoras.TextMatrix(fila("Acme"), agenda::kColVence), movida.general());
+  // The details show the entry as it was stored, at its new time.
+  EXPECT_EQ(w.CBP.Caption(), "Acme");
+  EXPECT_TRUE(w.InfoReg.Text().contains("Próxima visita " + movida.general())) << w.InfoReg.Text().toStdString();
+  EXPECT_EQ(itemDeAcme(), agenda::MarcaRegistro(1, 0, 0, Variant(movida), Variant(dia), "Acme", "Central") + " @" +
+                              AgendaPrueba::hora(movida).left(13));
   // The slot it left stays, empty.
   EXPECT_EQ(hora(acme), "10:00");
   EXPECT_EQ(w.GHoras.TextMatrix(acme, agenda::kColTexto), "");
@@ -245,7 +262,10 @@ TEST_F(FAgendaTest, ADroppedTaskMovesItsOwnRecordToTheSlotOrTheDay) {
   // shows that day.
   const Date otro = Date::fromParts(2024, 3, 20);
   arrastrar(fila("Acme"), diaDelMes(otro));
-  EXPECT_EQ(proxima("Acme"), otro.addSeconds(movida.hour() * 3600 + movida.minute() * 60 + movida.second()));
+  const Date alOtro = otro.addSeconds(movida.hour() * 3600 + movida.minute() * 60 + movida.second());
+  EXPECT_EQ(proxima("Acme"), alOtro);
+  EXPECT_EQ(itemDeAcme(),
+            agenda::MarcaRegistro(1, 0, 0, Variant(alOtro), Variant(dia), "Acme", "Central") + " @" + AgendaPrueba::hora(alOtro).left(13));
   EXPECT_EQ(w.Meses.Value(), otro);
   EXPECT_EQ(entradas(), QStringList{"Acme"});
 
@@ -260,6 +280,7 @@ TEST_F(FAgendaTest, ADroppedTaskMovesItsOwnRecordToTheSlotOrTheDay) {
   arrastrar(fila("Cerrada"), franja("17:30"));
   EXPECT_EQ(proxima("Cerrada"), dia.addSeconds(17 * 3600 + 30 * 60 + 1));
   EXPECT_TRUE(driver.cell(w.GHoras, fila("Cerrada"), agenda::kColTexto).font.Strikethrough);
+  foundation::ventanasPosteriores() = {};
 }
 
 TEST_F(FAgendaTest, TheNoteEditorWritesANewNoteInItsSlot) {
@@ -276,6 +297,7 @@ TEST_F(FAgendaTest, TheNoteEditorWritesANewNoteInItsSlot) {
     // Without a contact it stays open.
     driver.answer(ui::vbOK);
     ASSERT_TRUE(driver.click(e.BAceptar));
+    ASSERT_FALSE(driver.prompts().isEmpty());
     EXPECT_EQ(driver.prompts().last(), "Debe rellenar al menos los campos <Concepto> y <Contacto>");
     EXPECT_TRUE(e.Visible());
     ASSERT_TRUE(driver.type(e.TContacto, "Sr. D'Arcy"));
@@ -409,6 +431,115 @@ TEST_F(FAgendaTest, TheMonthShowsTheOpenEntriesDaysInBold) {
   ASSERT_TRUE(driver.clickDate(w.Meses, Date::fromParts(2024, 3, 7)));
   EXPECT_EQ(entradas(), QStringList{"Acme"});
   EXPECT_EQ(w.CBP.Caption().isEmpty() || w.CBP.Caption() == "Acme", true);
+}
+
+TEST_F(FAgendaTest, DaysOfTabsTheManagerMayNotReadAreNotMarked) {
+  // Luis, at level 3, reads Acme's tab (level 1) but not Bodega's (0).
+  nivelesDeLuis();
+  visita("Acme", dia, Variant(Date::fromParts(2024, 3, 7, 10)), Variant());
+  visita("Bodega", dia, Variant(Date::fromParts(2024, 3, 8, 10)), Variant());
+  abrir(dia);
+  QStringList negritas;
+  for (int n = 1; n <= w.Meses.VisibleDayCount(); ++n)
+    if (w.Meses.DayBold(w.Meses.VisibleDays(n))) negritas << w.Meses.VisibleDays(n).shortDate();
+  EXPECT_EQ(negritas, QStringList{"07/03/2024"});
+  ASSERT_TRUE(driver.clickDate(w.Meses, Date::fromParts(2024, 3, 8)));
+  EXPECT_TRUE(entradas().isEmpty());
+}
+
+// The panel's text with its bold parts in [brackets].
+QString conNegritas(ui::RichTextBox& panel) {
+  const QString t = panel.Text();
+  QString out;
+  bool dentro = false;
+  for (int i = 0; i < t.size(); ++i) {
+    bool negrita = false;
+    if (t[i] != '\r' && t[i] != '\n') {
+      panel.setSelStart(i);
+      panel.setSelLength(1);
+      negrita = panel.SelBold();
+    }
+    if (negrita != dentro) {
+      out += negrita ? "[" : "]";
+      dentro = negrita;
+    }
+    out += t[i];
+  }
+  if (dentro) out += "]";
+  return out;
+}
+
+TEST_F(FAgendaTest, TheDetailsShowTheNoteOrTheTaskWithItsDefaultContact) {
+  estado->Perfil.DefSegmentos(1) = "Contactos,2,,1,";  // group 2, visible, named "Contactos"
+  ejecutar("INSERT INTO PContactos (Empresa, Delegacion, [Default], PersContacto, Cargo, Telefono1, Movil, EMail1, "
+           "Aficiones) VALUES ('Acme', 'Central', 1, 'Ana Pérez', 'Gerente', '91 1', '600 1', 'a@acme.example', "
+           "NULL)");
+  ejecutar("INSERT INTO PContactos (Empresa, Delegacion, [Default], PersContacto) VALUES ('Acme', 'Central', 0, "
+           "'Otro')");
+  visita("Acme", dia, Variant(dia.addSeconds(10 * 3600)), Variant());
+  visita("Bodega", dia, Variant(dia.addSeconds(11 * 3600)), Variant());
+  nota("Ana", dia.addSeconds(12 * 3600), "Catálogo");
+  {
+    // Before the first fill, nothing is chosen.
+    agenda::FAgenda nueva;
+    EXPECT_EQ(nueva.InfoReg.Text(), "No hay Información fecha  marcada.");
+    EXPECT_EQ(nueva.InfoReg.Font().Size, 8.5);
+  }
+  abrir(dia);
+
+  ASSERT_TRUE(driver.clickCell(w.GHoras, fila("Catálogo"), agenda::kColTexto));
+  EXPECT_EQ(w.CBP.Caption(), "Catálogo");
+  EXPECT_EQ(conNegritas(w.InfoReg), "[Nota personal del Gestor] : Ana\r\n\r\n"
+                                    "[Fecha nota :] 02/01/2024\r\n"
+                                    "[Contacto : ]Luisa\r\n"
+                                    "[Concepto : ]Catálogo\r\n"
+                                    "[Descripción : ]Traer el catálogo\r\n");
+
+  const QString tarea = QString("[Delegación] Central\r\n\r\n[( ]Visitas[ )]\r\n[Fecha] 05/03/2024\r\n"
+                                "[Próxima visita] %1\r\n[Segunda visita] \r\n\r\n\r\n"
+                                "[Contactos(Principal)]\r\n")
+                            .arg(dia.addSeconds(10 * 3600).general());
+  ASSERT_TRUE(driver.clickCell(w.GHoras, fila("Acme"), agenda::kColTexto));
+  EXPECT_EQ(w.CBP.Caption(), "Acme");
+  EXPECT_EQ(conNegritas(w.InfoReg), tarea + "[Contacto] Ana Pérez\r\n[Cargo] Gerente\r\n[Teléfono] 91 1\r\n"
+                                            "[Móvil] 600 1\r\n[Correo] a@acme.example\r\n[Aficiones] \r\n");
+  // Without a default contact the heading stands alone.
+  ASSERT_TRUE(driver.clickCell(w.GHoras, fila("Bodega"), agenda::kColTexto));
+  EXPECT_EQ(conNegritas(w.InfoReg), QString(tarea).replace("10:00:00", "11:00:00"));
+}
+
+TEST_F(FAgendaTest, TheConceptTakesNoMoreThanItsFieldHolds) {
+  abrir(dia);
+  const QString largo = QString(300, QChar(u'é'));
+  driver.onModal<agenda::ModRegAgenda>("ModRegAgenda", [&](agenda::ModRegAgenda& e) {
+    e.TConcepto.setText(largo);
+    EXPECT_EQ(e.TConcepto.Text(), largo.left(255));
+    // A character typed in the middle of a full box is refused; the rest stays.
+    e.TConcepto.setSelStart(10);
+    ASSERT_TRUE(driver.type(e.TConcepto, "X"));
+    EXPECT_EQ(e.TConcepto.Text(), largo.left(255));
+    ASSERT_TRUE(driver.type(e.TContacto, "Luisa"));
+    ASSERT_TRUE(driver.click(e.BAceptar));
+  });
+  driver.choose("PM(0)");
+  ASSERT_TRUE(driver.rightClickCell(w.GHoras, franja("15:00"), agenda::kColTexto));
+  EXPECT_EQ(valores("SELECT * FROM NotaAgenda", "Producto"), QStringList{largo.left(255)});
+}
+
+TEST_F(FAgendaTest, FinishingAnotherManagersNoteRemovesItFromHisCalendar) {
+  // A shared workstation of Ana's: Luis's agenda open on it.
+  const Date vence = dia.addSeconds(9 * 3600);
+  nota("Luis", vence, "De Luis");
+  const pim::Elemento deLuis = elemento(agenda::MarcaNota(Variant(vence), "Luis", Variant(Date::fromParts(2024, 1, 2))),
+                                        agenda::MarcaClienteNota(), vence, pim::Clase::Cita, "Luis");
+  agenda::ConectarAgenda();
+  abrir(dia, "Luis");
+  ASSERT_EQ(leidos("Luis").size(), 1);
+  driver.choose("PM(4)");
+  ASSERT_TRUE(driver.rightClickCell(w.GHoras, fila("De Luis"), agenda::kColTexto));
+  EXPECT_EQ(valores("SELECT * FROM NotaAgenda", "FechaV"), QStringList{vence.addSeconds(1).general()});
+  EXPECT_TRUE(leidos("Luis").isEmpty());
+  foundation::ventanasPosteriores() = {};
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "tests/agenda/firma_prueba.h"
+#include "tests/support/otropuesto.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QSet>
 
 namespace {
 
@@ -292,6 +294,89 @@ TEST_F(SincronizarTest, APeriodicRunRestartsTheCountdownAndSwitchesTheTimerOnAga
   EXPECT_EQ(estado->MinutosOutlook, 0);
   EXPECT_FALSE(OutlookCheck.Enabled());
   EXPECT_FALSE(QFile::exists(calendario()));
+}
+
+TEST_F(SincronizarTest, TwoWorkstationsRunningAtOnceLeaveOneItemPerEntry) {
+  constexpr int kEntradas = 30;
+  for (int i = 0; i < kEntradas; ++i) {
+    const QString empresa = QString("Cliente %1").arg(i);
+    cliente(empresa, "Ana");
+    visita(empresa, hoy, Variant(hoy.addDays(1).addSeconds(8 * 3600 + i * 60)), Variant());
+  }
+  for (int ronda = 0; ronda < 3; ++ronda) {
+    QFile::remove(calendario());
+    // The other workstation: its own connection to the firm's database and
+    // the same manager; both runs start together on an empty calendar.
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto& yo) {
+      new db::Database(estado->BaseDatos);  // the parent's connection is left alone
+      estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
+      yo.listo();
+      agenda::GenerarTareasOutlook(barra());
+      return 0;
+    });
+    ASSERT_TRUE(otro.esperar());
+    otro.seguir();
+    agenda::GenerarTareasOutlook(barra());
+    EXPECT_EQ(otro.terminar(), 0);
+    QStringList marcas;
+    for (const QJsonValue& v : testsupport::LeerCalendario(calendario())) marcas << campo(v.toObject(), "registro");
+    EXPECT_EQ(marcas.size(), kEntradas) << "ronda " << ronda;
+    EXPECT_EQ(QSet<QString>(marcas.begin(), marcas.end()).size(), kEntradas) << "ronda " << ronda;
+  }
+}
+
+TEST_F(SincronizarTest, ARunLeavesOnlyTheItemsOfTheManagersPendingEntries) {
+  const Date fecha = Date::fromParts(2024, 1, 15);
+  const Date manana = hoy.addDays(1).addSeconds(10 * 3600);
+  const Date pasado = hoy.addDays(2).addSeconds(11 * 3600);
+  const Date lejos = hoy.addDays(40).addSeconds(9 * 3600);
+  for (const char* c : {"Movida", "Terminada", "Borrada", "Cedida", "Lejana", "Quieta"}) cliente(c, "Ana");
+  for (const char* c : {"Movida", "Terminada", "Borrada", "Cedida", "Quieta"}) visita(c, fecha, Variant(manana), Variant());
+  visita("Lejana", fecha, Variant(lejos), Variant());
+  nota("Ana", manana, "Cedida a Luis");
+  nota("Ana", pasado, "Mía");
+  const auto marca = [&](const QString& empresa, Date vence) {
+    return agenda::MarcaRegistro(1, 0, 0, Variant(vence), Variant(fecha), empresa, "Central");
+  };
+  const Date fechaNota = Date::fromParts(2024, 1, 2);
+  agenda::GenerarTareasOutlook(barra());
+  ASSERT_EQ(porMarca().size(), 7);
+
+  // Items the run did not write: one the user made in his calendar program
+  // (no marker), one of a pending entry beyond the window, a second item of
+  // an entry, and one whose entry never existed.
+  const pim::Elemento delUsuario = elemento(QString(), QString(), manana);
+  const pim::Elemento deLejana = elemento(marca("Lejana", lejos), "Lejana(Central)", lejos);
+  const pim::Elemento otraQuieta = elemento(marca("Quieta", manana), "Quieta(Central)", manana);
+  const pim::Elemento inventada = elemento(marca("Nadie", manana), "Nadie(Central)", manana);
+  // Changes made where this calendar was not told.
+  ejecutar("UPDATE Visitas SET Proxima = ? WHERE Empresa = 'Movida'", {Variant(pasado)});
+  ejecutar("UPDATE Visitas SET Proxima = ? WHERE Empresa = 'Terminada'", {Variant(manana.addSeconds(1))});
+  ejecutar("DELETE FROM Visitas WHERE Empresa = 'Borrada'");
+  ejecutar("UPDATE SecSeg SET SGD00 = 'Luis' WHERE Empresa = 'Cedida'");
+  ejecutar("UPDATE NotaAgenda SET Gestor = 'Luis' WHERE Producto = 'Cedida a Luis'");
+
+  agenda::GenerarTareasOutlook(barra());
+  QStringList esperadas{marca("Movida", pasado), marca("Quieta", manana), marca("Lejana", lejos),
+                        agenda::MarcaNota(Variant(pasado), "Ana", Variant(fechaNota))};
+  esperadas.sort();
+  const auto items = leidos();
+  QStringList marcas;
+  for (const QJsonObject& o : items)
+    if (!campo(o, "registro").isEmpty()) marcas << campo(o, "registro");
+  marcas.sort();
+  EXPECT_EQ(marcas, esperadas);
+  EXPECT_TRUE(items.contains(delUsuario.uid));
+  EXPECT_TRUE(items.contains(deLejana.uid));
+  EXPECT_FALSE(items.contains(otraQuieta.uid));
+  EXPECT_FALSE(items.contains(inventada.uid));
+  EXPECT_EQ(campo(items.value(delUsuario.uid), "summary"), "original");
+
+  // A stop request ends the run before anything is cleared away.
+  const pim::Elemento otraVez = elemento(marca("Nadie", manana), "Nadie(Central)", manana);
+  OutlookCheck.setTag("0");
+  agenda::GenerarTareasOutlook(barra());
+  EXPECT_TRUE(leidos().contains(otraVez.uid));
 }
 
 }  // namespace

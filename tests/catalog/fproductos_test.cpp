@@ -10,8 +10,11 @@
 #include "platform/ui/dialogs.h"
 #include "tests/foundation/basedatos_prueba.h"
 
+#include "platform/files/paths.h"
+
 #include <QDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -228,6 +231,37 @@ TEST_F(Catalogo, DeletingABranchKeepsOneRowWithTheNotesAbove) {
   EXPECT_FALSE(ui::CommandStore::shared().Item("BORRARRAMA").Enabled());
   EXPECT_TRUE(ui::CommandStore::shared().Item("NUEVARAMA").Enabled());
   EXPECT_TRUE(driver.shown().last().entries.contains("NUEVARAMA"));
+}
+
+TEST_F(Catalogo, ADeletionThatFailsOnItsSecondRowLeavesTheTableAsItWas) {
+  fila({"Coches", "Seat", "Ibiza"}, {"", "", "nota ibiza"});
+  fila({"Coches", "Seat", "Leon"}, {"nota coches", "nota seat"});
+  fila({"Coches", "Seat", "Arona"});
+  fila({"Coches", "Seat", "Toledo"});
+  fila({"Motos"});
+  const QStringList antes = filas();
+  const QString notaAntes = nota("Level2 = 'Ibiza'", 0);
+  {
+    // Another program refuses a second row of Seat going: the first went.
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(files::toHost(app().RutaBase).toUtf8().constData(), &otro), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(otro,
+                           "CREATE TRIGGER UnaSola BEFORE DELETE ON Products2 WHEN (SELECT count(*) FROM Products2 "
+                           "WHERE Level1 = 'Seat') < 4 BEGIN SELECT RAISE(ABORT, 'no'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(otro);
+  }
+  FProductos w;
+  w.Show();
+  elegir(w, "KSeat,KCoches");
+  const qsizetype avisos = driver.prompts().size();
+  menu(w, "KSeat,KCoches", "BORRARRAMA", [&] { driver.answer(ui::vbOK); });
+  ASSERT_EQ(driver.prompts().size(), avisos + 1);
+  EXPECT_TRUE(driver.prompts().last().startsWith("No se pudo borrar la rama")) << driver.prompts().last().toStdString();
+  EXPECT_EQ(filas(), antes);
+  EXPECT_EQ(nota("Level2 = 'Ibiza'", 0), notaAntes);
+  EXPECT_TRUE(w.Tree.contains("KSeat,KCoches"));
 }
 
 TEST_F(Catalogo, TheNoteIsStoredWhenTheEditorLosesTheFocus) {

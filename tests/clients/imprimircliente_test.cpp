@@ -3,6 +3,7 @@
 // the page set-up; a file that cannot be written or opened is told, never a
 // crash.
 #include "clients/imprimircliente.h"
+#include "foundation/celdashoja.h"
 #include "foundation/appstate.h"
 #include "platform/files/paths.h"
 #include "platform/shell/shell.h"
@@ -12,11 +13,13 @@
 #include "tests/clients/campos_prueba.h"
 #include "tests/clients/libro_prueba.h"
 #include "tests/foundation/basedatos_prueba.h"
+#include "tests/support/escritorio.h"
 #include "tests/support/lectores.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -288,6 +291,47 @@ TEST_F(ImprimirCliente, CaptionsEndingInAColonAndEscapeLikeTextsReadBackAsWritte
       "print(json.dumps([ws['A16'].value, ws['B16'].value]))\n",
       {carpeta + "/" + hojas[0]});
   EXPECT_EQ(leido.array(), QJsonArray({"T.Fijo: ", "_x0041_ y _x00e9_"}));
+}
+
+// The sheet is the same on a desktop in any language (its numbers with a
+// decimal point, as the format demands), dates before March 1900 read back
+// as the dates they are, and a text longer than a cell holds is cut and told.
+TEST_F(ImprimirCliente, EverySheetReadsBackAlikeOnEveryDesktop) {
+  // The first field of the data group becomes a memo.
+  estado->RsClientes = db::Recordset();
+  db::TableDef clientes = estado->BaseDatos.TableDefs()["Clientes"];
+  clientes.Fields().Append(clientes.CreateField("Notas", db::dbMemo));
+  app().Perfil.DefCampos(11) =
+      descriptor({.grupo = "4", .tipo = "2", .columna = "Notas", .tabla = "Clientes", .rotulo = "Dato 1"});
+  ejecutar("UPDATE Clientes SET Alta = ?, Notas = ? WHERE Empresa = ?",
+           {base::Date::fromParts(1900, 2, 28), QString(40000, 'x'), kEmpresa});
+  estado->RsClientes = estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = ?", db::dbOpenDynaset,
+                                                       {kEmpresa});
+  QStringList enC, partesEnC;
+  for (const char* escritorio : testsupport::kEscritorios) {
+    SCOPED_TRACE(escritorio);
+    testsupport::EscritorioEn en(escritorio);
+    ASSERT_TRUE(en.ok()) << en.falta();
+    const QString ruta = dir.host(QStringLiteral("tmp/%1.xlsx").arg(escritorio));
+    QString error;
+    foundation::TextosCortados cortados;
+    ASSERT_TRUE(clients::EscribirLibroCliente(ruta, &error, nullptr, &cortados)) << error.toStdString();
+    EXPECT_EQ(cortados.cuantos, 1);
+    EXPECT_EQ(cortados.fila, 16);
+    EXPECT_EQ(cortados.columna, "Dato 1");
+    const QStringList leidas = testsupport::LeerHoja(ruta);
+    for (const char* celda : {"B4=d:1900-02-28T00:00:00", "v B4=59", "D2=n:1500.5", "v D2=1500.5", "B16=s:32767*x"})
+      EXPECT_TRUE(leidas.contains(celda)) << celda << "\n" << leidas.join('\n').toStdString();
+    EXPECT_FALSE(leidas.filter("ancho=").isEmpty());
+    for (const QString& l : leidas.filter(QRegularExpression("^(v |ancho=|margen=)")))
+      EXPECT_FALSE(l.contains(',')) << l.toStdString();
+    if (enC.isEmpty()) {
+      enC = leidas;
+      partesEnC = testsupport::PartesHoja(ruta);
+    }
+    EXPECT_EQ(leidas, enC);
+    EXPECT_EQ(testsupport::PartesHoja(ruta), partesEnC);
+  }
 }
 
 }  // namespace

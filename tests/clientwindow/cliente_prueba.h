@@ -15,9 +15,37 @@
 #include "platform/ui/commandbar.h"
 #include "tests/schema/pasos_prueba.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include <memory>
 
 namespace pruebas {
+
+// Another workstation: this test program again, running only the (disabled)
+// case `caso`, with the environment variable `variable` set to `valor` so
+// the case knows what to do. It shares the scratch folder (and so the
+// database) through the inherited drive table.
+inline std::unique_ptr<QProcess> OtroPuesto(const QString& caso, const QString& variable, const QString& valor) {
+  auto p = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(variable, valor);
+  p->setProcessEnvironment(env);
+  p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + caso, "--gtest_also_run_disabled_tests"});
+  return p;
+}
+
+// Reads the workstation's output up to the line `linea` (a guard of 20 s
+// against a hang); false when it ended or stalled first.
+inline bool EsperarLinea(QProcess& p, const QByteArray& linea) {
+  if (!p.waitForStarted(20000)) return false;
+  for (;;) {
+    while (!p.canReadLine())
+      if (!p.waitForReadyRead(20000)) return false;
+    if (p.readLine() == linea + "\n") return true;
+  }
+}
 
 inline const QString kEmpresa = QString::fromUtf8("Señor*Uno");
 inline const QString kOtra = QString::fromUtf8("Señor Uno");

@@ -9,6 +9,13 @@
 #include "lookup/fnstatico.h"
 #include "platform/ui/dialogs.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 using clientwindow::VCliente;
@@ -105,7 +112,7 @@ TEST_F(Edicion, EnterStoresAndMovesOnEscapeStoresNothing) {
   ASSERT_TRUE(driver.clickCell(v.G1, fila(v.G1, "Calle"), 2));
   ASSERT_TRUE(driver.type(v.RT, "Sol 1\r"));
   ASSERT_TRUE(driver.press(v.RT, ui::vbKeyTab));
-  EXPECT_EQ(valor("CodPostal"), "?");
+  EXPECT_EQ(valor("CodPostal"), "");  // untouched: nothing stored, not even "?"
   EXPECT_EQ(valor("Calle"), "Sol 1");
   ASSERT_TRUE(driver.pressShortcut(v, ui::vbKeyEscape));
   EXPECT_TRUE(v.Loaded());
@@ -121,6 +128,8 @@ TEST_F(Edicion, RefusedValuesShowTheirMessageAndKeepTheOldText) {
       {"web", "sinpunto", "La Direccion de Internet no es valida"},
       {"Calle", QString(256, 'x'), "El texto es demasiado largo, limitelo a 255 Caracteres"},
       {"Empresa", "Uno/Dos", "Este campo no admite simbolos especiales como \\/:*?<>|"},
+      {"Empresa", "Uno:Dos", "Este campo no admite simbolos especiales como \\/:*?<>|"},
+      {"Delegacion", "SUR:ESTE", "Este campo no admite simbolos especiales como \\/:*?<>|"},
       {"Delegacion", "NORTE", QString::fromUtf8("Ya existe el nombre : NORTE")},
   };
   VCliente& v = abrirEditando();
@@ -136,6 +145,7 @@ TEST_F(Edicion, RefusedValuesShowTheirMessageAndKeepTheOldText) {
   }
   EXPECT_EQ(valor("web"), "https://www.senor.es");
   EXPECT_EQ(valor("Empresa"), kEmpresa);
+  EXPECT_EQ(valor("Delegacion"), "CENTRAL");
 }
 
 TEST_F(Edicion, NumbersAreCheckedWholeWithTheirUnitTakenOff) {
@@ -163,38 +173,109 @@ TEST_F(Edicion, NumbersAreCheckedWholeWithTheirUnitTakenOff) {
   }
 }
 
-TEST_F(Edicion, TaxIdentifiers) {
-  struct Caso {
-    const char* valor;
-    const char* mensaje;  // "" when valid
-  };
-  const Caso casos[] = {
-      {"B61029476", ""},
-      {"b61029476", ""},
-      {"B-61029476", ""},
-      {"P6102947F", ""},
-      {"Q7305918J", ""},
-      {"B73059180", ""},
-      {"B08123457", ""},  // a body starting with 0 keeps the nine-character layout
-      {"X1234567L", ""},  // a foreigner's identity number
-      {"X1234567A", "El CIF no es correcto, el Dígito de Control no coincide"},
-      {"B61029477", "El CIF no es correcto, el Dígito de Control no coincide"},
-      {"P61029476", "El CIF no es correcto, el Dígito de Control no coincide"},
-      {"B610294761", "El CIF no es correcto, el Dígito de Control no coincide"},
-      {"B6102947", "El Valor Introducido no corresponde a un CIF"},
-      {"B61A29476", "El Valor Introducido no es valido"},
-      {"Z61029476", "La Letra Introducida no corresponde a un CIF"},
-      {"12345678Z", "La Letra Introducida no corresponde a un CIF"},  // a person's NIF is no CIF
-  };
-  VCliente v;
-  for (const Caso& c : casos) {
-    driver.clearShown();
-    const bool valido = QString(c.mensaje).isEmpty();
-    if (!valido) driver.answer(ui::vbOK);
-    QString valor = c.valor;
-    EXPECT_EQ(v.fVerificar_CIF(valor), valido) << c.valor;
-    EXPECT_EQ(driver.prompts(), valido ? QStringList() : QStringList{QString::fromUtf8(c.mensaje)}) << c.valor;
+// The published rules for Spanish tax identifiers, read apart from the
+// window's code: what the check must answer for a value ("" when valid).
+namespace publicado {
+
+const QString kCorto = "El Valor Introducido no corresponde a un CIF";
+const QString kNoValido = "El Valor Introducido no es valido";
+const QString kLetra = "La Letra Introducida no corresponde a un CIF";
+const QString kControl = QString::fromUtf8("El CIF no es correcto, el Dígito de Control no coincide");
+const char* const kTablaDni = "TRWAGMYFPDXBNJZSQVHLCKE";
+const char* const kLetrasControl = "JABCDEFGHI";
+
+// The Luhn check digit of a company's seven digits: from the right, every
+// other digit doubled (its digits added), the sum made up to a ten.
+int luhn(const QString& siete) {
+  int suma = 0;
+  for (int i = 0; i < 7; ++i) {
+    int d = siete.at(6 - i).digitValue();
+    if (i % 2 == 0) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
+    suma += d;
   }
+  return (10 - suma % 10) % 10;
+}
+QChar letraDni(const QString& numero) { return QLatin1Char(kTablaDni[numero.toLongLong() % 23]); }
+
+// What a company identifier with these seven digits may end in, by the kind
+// of organisation its letter names.
+QStringList controlesEmpresa(QChar tipo, const QString& siete) {
+  const int c = luhn(siete);
+  const QString digito = QString::number(c), letra = QString(QLatin1Char(kLetrasControl[c]));
+  if (QString("ABEH").contains(tipo)) return {digito};
+  if (QString("NPQRSW").contains(tipo)) return {letra};
+  return {digito, letra};  // C D F G J U V
+}
+
+QString respuesta(QString v) {
+  v = v.trimmed().toUpper();
+  if (v.size() < 9) return kCorto;
+  const auto cifra = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+  const int desde = cifra(v.at(1)) ? 1 : 2;  // "B-...": a separator after the first character
+  const QString siete = v.mid(desde, 7), resto = v.mid(desde + 7);
+  if (siete.size() < 7 || !std::all_of(siete.begin(), siete.end(), cifra)) return kNoValido;
+  const QChar p = v.at(0);
+  QStringList validos;
+  if (cifra(p)) validos << QString(letraDni(p + siete));
+  else if (p == 'X' || p == 'Y' || p == 'Z') validos << QString(letraDni(QString::number(p.unicode() - 'X') + siete));
+  else if (p == 'K' || p == 'L' || p == 'M') validos << QString(letraDni(siete));
+  else if (QString("ABCDEFGHJNPQRSUVW").contains(p)) validos = controlesEmpresa(p, siete);
+  else return kLetra;
+  return validos.contains(resto) ? QString() : kControl;
+}
+
+}  // namespace publicado
+
+TEST_F(Edicion, TaxIdentifiersFollowThePublishedRules) {
+  // The reference agrees with published examples.
+  for (const char* ejemplo : {"B61029476", "P6102947F", "Q7305918J", "B73059180", "12345678Z", "00000000T",
+                              "X1234567L", "Y1234567X", "Z1234567R", "A58818501"})
+    ASSERT_EQ(publicado::respuesta(ejemplo), "") << ejemplo;
+  QStringList casos;
+  // Every kind of organisation, both control forms, for two bodies.
+  for (const QChar tipo : QString("ABCDEFGHJNPQRSUVW"))
+    for (const QString siete : {"6102947", "7305918"}) {
+      const int c = publicado::luhn(siete);
+      casos << tipo + siete + QString::number(c) << tipo + siete + QLatin1Char(publicado::kLetrasControl[c]);
+    }
+  // People: identity cards, foreigners, the identifiers without a card;
+  // each with its letter and with the next letter of the table.
+  for (const QString numero : {"12345678", "00000000", "99999999", "X1234567", "Y7654321", "Z0000001", "K1234567",
+                                "L0000001", "M9999999"}) {
+    const QString cifras = QString(numero).replace('X', "0").replace('Y', "1").replace('Z', "2");
+    const QString sinLetra = numero.at(0).isDigit() || QString("XYZ").contains(numero.at(0)) ? cifras : numero.mid(1);
+    const char* t = publicado::kTablaDni;
+    const int k = int(strchr(t, publicado::letraDni(sinLetra).toLatin1()) - t);
+    casos << numero + QLatin1Char(t[k]) << numero + QLatin1Char(t[(k + 1) % 23]);
+  }
+  // Layouts, case, blanks around, and what is no identifier.
+  casos << "b61029476" << " B61029476 " << "B-61029476" << "B-6102947F" << "q7305918j" << "B6102947"
+        << "B61A29476" << "I61029476" << "O61029476" << "T61029476" << "B610294761" << "12345678-Z"
+        << "1234567Z" << QString::fromUtf8("Ñ61029476") << "  x1234567l";
+  ASSERT_GE(casos.size(), 40);
+  VCliente v;
+  for (const QString& c : casos) {
+    const QString esperado = publicado::respuesta(c);
+    driver.clearShown();
+    if (!esperado.isEmpty()) driver.answer(ui::vbOK);
+    QString valor = c;
+    EXPECT_EQ(v.fVerificar_CIF(valor), esperado.isEmpty()) << c.toStdString();
+    EXPECT_EQ(driver.prompts(), esperado.isEmpty() ? QStringList() : QStringList{esperado}) << c.toStdString();
+  }
+}
+
+TEST_F(Edicion, ATaxIdentifierIsStoredAsTypedOnceItPasses) {
+  estado->PreferenciasBase.CCIF = 1;
+  VCliente& v = abrirEditando();
+  escribir(v, v.G1, "Cif", "b-61029476");
+  EXPECT_EQ(valor("Cif"), "b-61029476");
+  ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyEscape));
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  driver.answer(ui::vbOK);
+  escribir(v, v.G1, "Cif", "B61029477");
+  EXPECT_EQ(driver.prompts(), (QStringList{publicado::kControl, "No se guardo el dato"}));
+  EXPECT_EQ(valor("Cif"), "b-61029476");
 }
 
 TEST_F(Edicion, ClientNumbersAreFreeNumbersComparedAsTexts) {
@@ -222,6 +303,123 @@ TEST_F(Edicion, ClientNumbersAreFreeNumbersComparedAsTexts) {
   irA(kEmpresa, "CENTRAL");
   VCliente v;
   EXPECT_EQ(v.NuevoNrCliente("42"), "42");
+}
+
+// A contact's own checks in G2: an address without "@", the name of another
+// contact of the client, and the one default contact.
+TEST_F(Edicion, AContactsValuesAreCheckedAgainstTheClientsOtherContacts) {
+  VCliente& v = abrirEditando();
+  ASSERT_TRUE(driver.clickNode(v.T1, "2Luis"));
+  const auto contacto = [&](const QString& campo, const QString& nombre) {
+    return columna(QStringLiteral("SELECT [%1] AS v FROM PContactos WHERE Empresa = ? AND PersContacto = ?").arg(campo),
+                   "v", {base::Variant(kEmpresa), base::Variant(nombre)});
+  };
+  struct Caso {
+    const char* columna;
+    QString texto;
+    QString mensaje;  // "" when stored
+    QString enBase;
+  };
+  const Caso casos[] = {
+      {"EMail1", "luis.senor.es", "La Direccion de correo no es valida", "luis@senor.es"},
+      {"EMail1", "?", "", "?"},
+      {"EMail1", "luis@otra.es", "", "luis@otra.es"},
+      {"PersContacto", "Ana", "Nombre Duplicado", "Luis"},
+  };
+  for (const Caso& c : casos) {
+    driver.clearShown();
+    if (!c.mensaje.isEmpty()) driver.answer(ui::vbOK);
+    escribir(v, v.G2, c.columna, c.texto);
+    EXPECT_EQ(driver.prompts(), c.mensaje.isEmpty() ? QStringList() : QStringList{c.mensaje}) << c.columna;
+    const QString campo = c.columna;
+    EXPECT_EQ(campo == "PersContacto" ? columna("SELECT PersContacto FROM PContactos WHERE Telefono1 = '912'",
+                                                "PersContacto")
+                                      : contacto(campo, "Luis"),
+              QStringList{c.enBase})
+        << c.columna << " " << c.texto.toStdString();
+    if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+  }
+  EXPECT_TRUE(v.T1.contains("2Luis"));
+  // Marking Luis as the default contact takes the mark from Ana.
+  ejecutar("UPDATE PContactos SET [Default] = 1 WHERE PersContacto = 'Ana'");
+  ejecutar("UPDATE PContactos SET [Default] = 0 WHERE PersContacto = 'Luis'");
+  ASSERT_TRUE(driver.clickNode(v.T1, "2Ana"));
+  ASSERT_TRUE(driver.clickNode(v.T1, "2Luis"));
+  const int marca = fila(v.G2, "Default");
+  ASSERT_TRUE(driver.clickCell(v.G2, marca, 2));
+  ASSERT_EQ(v.EditorActivo, &v.Check);
+  ASSERT_TRUE(driver.press(v.Check, ui::vbKeyTab));
+  EXPECT_EQ(contacto("Default", "Luis"), QStringList{"1"});
+  EXPECT_EQ(contacto("Default", "Ana"), (QStringList{"0", "0"}));
+  EXPECT_EQ(cuenta("PContactos", "[Default] = 1 AND Empresa = ?", {base::Variant(kEmpresa)}), 1);
+}
+
+TEST_F(Edicion, ListEditorsStoreWhatIsTypedOrOneOfTheirEntries) {
+  auto& d = estado->Perfil.DefCampos;
+  d(5) = CambiarDato(d(5), 13, "2");  // Comunidad: only from its list
+  for (const char* c : {"Madrid", "Aragon"})
+    ejecutar("INSERT INTO StaticoComunidad (Comunidad) VALUES (?)", {base::Variant(c)});
+  VCliente& v = abrirEditando();
+  // An open list: its value selected, so what is typed replaces it.
+  const int localidad = fila(v.G1, "Localidad");
+  ASSERT_TRUE(driver.clickCell(v.G1, localidad, 2));
+  ASSERT_EQ(v.EditorActivo, &v.C);
+  EXPECT_EQ(v.C.SelStart(), 0);
+  EXPECT_EQ(v.C.SelLength(), v.C.Text().size());
+  ASSERT_TRUE(driver.type(v.C, "Madrid"));
+  ASSERT_TRUE(driver.press(v.C, ui::vbKeyReturn));
+  EXPECT_EQ(valor("Localidad"), "Madrid");
+  ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyEscape));
+  // A closed list whose value is none of its entries: Enter without a choice
+  // stores nothing; a choice stores that entry.
+  const int comunidad = fila(v.G1, "Comunidad");
+  ASSERT_TRUE(driver.clickCell(v.G1, comunidad, 2));
+  ASSERT_EQ(v.EditorActivo, &v.C2);
+  ASSERT_TRUE(driver.press(v.C2, ui::vbKeyReturn));
+  EXPECT_EQ(valor("Comunidad"), "");
+  EXPECT_EQ(v.G1.CellText(comunidad, 2), "");
+  ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyEscape));
+  ASSERT_TRUE(driver.clickCell(v.G1, comunidad, 2));
+  ASSERT_TRUE(driver.pick(v.C2, "Madrid"));
+  ASSERT_TRUE(driver.press(v.C2, ui::vbKeyReturn));
+  EXPECT_EQ(valor("Comunidad"), "Madrid");
+}
+
+// A second Enter that arrives while a date is being stored ("Un momento por
+// favor") is dropped: the date is stored and shown, and the edit moves on once.
+TEST_F(Edicion, KeysArrivingWhileAValueIsStoredAreDropped) {
+  VCliente& v = abrirEditando();
+  v.EsperaMs = 30;
+  const int fecha = fila(v.G1, "Fecha");
+  ASSERT_TRUE(driver.clickCell(v.G1, fecha, 2));
+  ASSERT_EQ(v.EditorActivo, &v.DF);
+  ASSERT_TRUE(driver.setDate(v.DF, base::Date::fromParts(2026, 5, 20)));
+  driver.clearShown();
+  QWidget* w = v.DF.focusWidget();
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+  ASSERT_TRUE(driver.press(v.DF, ui::vbKeyReturn));
+  ui::doEvents();
+  EXPECT_EQ(driver.prompts(), QStringList());
+  EXPECT_EQ(valor("Fecha"), "20/05/2026");
+  EXPECT_EQ(v.G1.CellText(fecha, 2), "20/05/2026");
+  EXPECT_EQ(v.editRow_, fecha + 1);
+  EXPECT_EQ(v.RT.Text(), v.G1.CellText(fecha + 1, 2));
+  EXPECT_FALSE(v.Ocupado);
+}
+
+// Moving onto a check box with the keys leaves it as it is: only a value the
+// user changed is stored.
+TEST_F(Edicion, MovingThroughACheckBoxChangesNothing) {
+  VCliente& v = abrirEditando();
+  ASSERT_TRUE(driver.clickNode(v.T1, "2Luis"));
+  const int marca = fila(v.G2, "Default");
+  ASSERT_GT(marca, 1);
+  ASSERT_TRUE(driver.clickCell(v.G2, marca - 1, 2));
+  ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyTab));
+  ASSERT_EQ(v.EditorActivo, &v.Check);
+  ASSERT_TRUE(driver.press(v.Check, ui::vbKeyTab));
+  EXPECT_EQ(cuenta("PContactos", "[Default] = 1 AND PersContacto = 'Luis'", {}), 0);
 }
 
 class Renombre : public Edicion {
@@ -327,6 +525,33 @@ TEST_F(Renombre, ADeletionThatFailsHalfwayDeletesNothing) {
   EXPECT_EQ(conEmpresa(kEmpresa)[2], "PContactos:3");
 }
 
+// A company rename moves every branch: it is refused when any of them would
+// meet a branch of the new company, not only the shown one.
+TEST_F(Renombre, ACompanyRenameIsRefusedWhenAnyBranchWouldMeetAnother) {
+  const QStringList antes = conEmpresa(kEmpresa);
+  VCliente& v = abrirEditando();
+  driver.answer(ui::vbOK);
+  escribir(v, v.G1, "Empresa", "ACME");  // ACME has NORTE and SUR, no CENTRAL
+  EXPECT_EQ(driver.prompts(), QStringList{"Ya existe el nombre : ACME"});
+  EXPECT_EQ(conEmpresa(kEmpresa), antes);
+  EXPECT_EQ(cuenta("Clientes", "Empresa = 'ACME'", {}), 2);
+}
+
+// The delete command checks the right itself: a forwarded click or a
+// shortcut deletes nothing for a manager without it.
+TEST_F(Renombre, ADeletionWithoutTheRightAsksNothingAndDeletesNothing) {
+  nivel3("Marta");
+  estado->GestorActual.PermBorrar = 0;
+  const QStringList antes = conEmpresa(kEmpresa);
+  VCliente& v = abrirEditando();
+  EXPECT_FALSE(ui::CommandStore::shared().Item("BBORRAR").Enabled());
+  driver.clearShown();
+  v.bTnAction(0, "BBORRAR");
+  EXPECT_TRUE(driver.boxes().isEmpty());
+  EXPECT_TRUE(v.Loaded());
+  EXPECT_EQ(conEmpresa(kEmpresa), antes);
+}
+
 TEST_F(Edicion, NewClientsAndBranchesWithUniqueKeysAndNumbers) {
   estado->PreferenciasBase.CodigoCliente = 1;
   VCliente& v = abrirEditando();
@@ -346,15 +571,41 @@ TEST_F(Edicion, NewClientsAndBranchesWithUniqueKeysAndNumbers) {
   nuevo("BSEDEMAS", "'SUR");
   EXPECT_EQ(valor("NrCliente", "Nueva SL", "SUR"), "7");
   // An existing key is refused.
+  driver.clearShown();
   driver.answer(ui::vbOK);
   nuevo("BSEDEMAS", "'SUR");
-  EXPECT_EQ(driver.prompts().last(), "Ya existe el nombre : SUR");
+  EXPECT_EQ(driver.prompts(), QStringList{"Ya existe el nombre : SUR"});
   EXPECT_EQ(cuenta("Clientes", "Empresa = 'Nueva SL'", {}), 2);
+  // A new client of a company that exists is refused too, whatever its
+  // branches (ACME has no CENTRAL).
+  driver.clearShown();
   driver.answer(ui::vbOK);
-  nuevo("BMASCLIENTES", "ACME'");  // ACME has no CENTRAL branch: a new client
-  EXPECT_EQ(cuenta("Clientes", "Empresa = 'ACME'", {}), 3);
   nuevo("BMASCLIENTES", "ACME'");
-  EXPECT_EQ(cuenta("Clientes", "Empresa = 'ACME'", {}), 3);
+  EXPECT_EQ(driver.prompts(), QStringList{"Nombre Duplicado"});
+  EXPECT_EQ(columna("SELECT Delegacion FROM Clientes WHERE Empresa = 'ACME' ORDER BY Delegacion", "Delegacion"),
+            (QStringList{"NORTE", "SUR"}));
+  EXPECT_EQ(cuenta("SecSeg", "Empresa = 'ACME'", {}), 2);
+  // The window still shows the last client it made.
+  EXPECT_EQ(v.G1.CellText(fila(v.G1, "Delegacion"), 2), "SUR");
+}
+
+TEST_F(Edicion, TheNewClientCommandPausesYieldingAndEndsItsProgressFull) {
+  VCliente& v = abrirEditando();
+  v.PausaNombresMs = 20;
+  bool cedio = false;
+  QTimer::singleShot(0, [&] { cedio = true; });
+  driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+    EXPECT_TRUE(cedio);
+    EXPECT_TRUE(f.List.Visible());
+    EXPECT_EQ(f.List.ListCount(), 3);  // the three companies, once each
+    EXPECT_EQ(v.Info.Value(), 100);
+    EXPECT_EQ(v.Info.Text(), "Creando nuevo registro....");
+    f.Unload();
+  });
+  ASSERT_TRUE(driver.clickCommand(v.cmdBar, "BMASCLIENTES"));
+  EXPECT_EQ(driver.modalCount("FNStatico"), 1);
+  EXPECT_EQ(v.Info.Value(), 0);
+  EXPECT_EQ(cuenta("Clientes", "1 = 1", {}), 5);
 }
 
 TEST_F(Edicion, ABranchEntryStoresIntoThatBranchsRow) {
@@ -503,6 +754,37 @@ TEST_F(Menus, TheTreeOffersAManagerForASectorWithoutOne) {
   driver.clearShown();
   ASSERT_TRUE(driver.rightClickNode(w.T1, "P61"));
   EXPECT_TRUE(menus().isEmpty());
+}
+
+// The tree's pop-up follows item 1 of the node: contacts may be deleted
+// there, branches never (they are clients: only "¡Borrar Cliente!" deletes
+// one, with its question and its right).
+TEST_F(Menus, ABranchIsNeverDeletedFromTheTree) {
+  VCliente& v = abrirEditando();
+  driver.dismissMenu();
+  ASSERT_TRUE(driver.clickNode(v.T1, "2Luis"));
+  ASSERT_TRUE(driver.rightClickNode(v.T1, "2Luis"));
+  ASSERT_EQ(menus().size(), 1);
+  EXPECT_EQ(menus()[0].entries, QStringList{"EDIT:DELETE"});
+  EXPECT_EQ(ui::CommandStore::shared().Item("EDIT:DELETE").Caption(), "Borrar Luis");
+  const QString contactos = v.LwiteMenu;
+  for (const char* sede : {"9NORTE", "9CENTRAL"}) {
+    v.T1.Nodes("P9").setExpanded(true);
+    ASSERT_TRUE(driver.clickNode(v.T1, sede));
+    driver.clearShown();
+    ASSERT_TRUE(driver.rightClickNode(v.T1, sede));
+    EXPECT_TRUE(menus().isEmpty()) << sede;
+    // A delete that reaches the window anyway (a pop-up opened elsewhere)
+    // deletes no client row.
+    for (const QString& lwite : {estado->Perfil.DefCampos(43), contactos}) {
+      v.LwiteMenu = lwite;
+      v.bTnAction(0, "EDIT:DELETE");
+      EXPECT_EQ(cuenta("Clientes", "Empresa = ?", {base::Variant(kEmpresa)}), 2) << sede;
+      EXPECT_EQ(cuenta("PContactos", "Empresa = ? AND Delegacion = 'CENTRAL'", {base::Variant(kEmpresa)}), 3);
+    }
+  }
+  EXPECT_TRUE(v.Loaded());
+  EXPECT_EQ(v.G1.CellText(fila(v.G1, "Empresa"), 2), kEmpresa);
 }
 
 }  // namespace

@@ -123,4 +123,27 @@ TEST_F(InfoClientePrueba, AGeneralFieldWithoutItsColumnIsLeftOutAndTheCardGoesOn
   EXPECT_TRUE(card.G.Redraw());
 }
 
+// A document is stored in drive form; the card shows it, and copies it, as
+// the desktop names it.
+TEST_F(InfoClientePrueba, ADocumentIsShownAndCopiedAsTheDesktopNamesIt) {
+  estado->ApartadoActual = 0;  // the quotations: date, concept, contact, document
+  dir.write("db/Clientes Documentos/Carta.odt", "x");
+  ejecutar("INSERT INTO PresupuestosOf (Fecha, Empresa, Delegacion, Concepto, Fichero) VALUES (?,?,?,?,?)",
+           {base::Variant(base::Date::fromParts(2026, 3, 1)), base::Variant(kEmpresa), base::Variant("CENTRAL"),
+            base::Variant("Oferta"), base::Variant("C:\\db\\Clientes Documentos\\Carta.odt")});
+  InfoCliente card;
+  card.Load();
+  card.VerDatosCliente();
+  const QString visto = dir.host("db/Clientes Documentos/Carta.odt");
+  int doc = 0;
+  for (int r = 1; r <= card.G.Rows(); ++r)
+    if (card.G.CellText(r, 1) == "Doc") doc = r;
+  ASSERT_GT(doc, 0);
+  EXPECT_EQ(card.G.CellText(doc, 2), visto);
+  EXPECT_TRUE(card.TextoCopia(1).endsWith(visto + QChar(13))) << card.TextoCopia(1).toStdString();
+  // The stored value keeps its drive form.
+  EXPECT_EQ(columna("SELECT Fichero FROM PresupuestosOf", "Fichero"),
+            QStringList{"C:\\db\\Clientes Documentos\\Carta.odt"});
+}
+
 }  // namespace

@@ -26,14 +26,7 @@ const QString kSalida = QStringLiteral("C:\\db\\salida");
 
 // Another workstation: this program again, running only the case below.
 std::unique_ptr<QProcess> otroPuesto(const QString& marca) {
-  auto p = std::make_unique<QProcess>();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("VELNARIS_PRUEBA_NUMEROS", marca);
-  p->setProcessEnvironment(env);
-  p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  p->start(QCoreApplication::applicationFilePath(),
-           {"--gtest_filter=NumerosOtroPuesto.DISABLED_AnadeClientes", "--gtest_also_run_disabled_tests"});
-  return p;
+  return pruebas::OtroPuesto("NumerosOtroPuesto.DISABLED_AnadeClientes", "VELNARIS_PRUEBA_NUMEROS", marca);
 }
 
 class NumerosCliente : public ClientePrueba {};
@@ -48,14 +41,7 @@ TEST_F(NumerosCliente, TwoWorkstationsAddingClientsAtOnceGetDistinctNumbers) {
   std::vector<std::unique_ptr<QProcess>> puestos;
   for (const char* marca : {"A", "B"}) puestos.push_back(otroPuesto(marca));
   // Both begin together, once each has its window open on the database.
-  for (auto& p : puestos) {
-    ASSERT_TRUE(p->waitForStarted(20000));
-    QByteArray linea;
-    while (linea != "listo\n") {
-      while (!p->canReadLine()) ASSERT_TRUE(p->waitForReadyRead(20000));
-      linea = p->readLine();
-    }
-  }
+  for (auto& p : puestos) ASSERT_TRUE(pruebas::EsperarLinea(*p, "listo"));
   dir.write("db/salida", "");
   for (auto& p : puestos) {
     ASSERT_TRUE(p->waitForFinished(60000));

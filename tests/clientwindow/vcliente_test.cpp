@@ -531,6 +531,18 @@ TEST_F(ClientePrueba, OpensInEditModeOnlyForAManagerWhoMayEditTheClient) {
   }
 }
 
+// Customisation mode hides the client buttons, "Editar" among them, and the
+// window still opens in edit mode while that button is enabled.
+TEST_F(ClientePrueba, OpensInEditModeInCustomisationModeToo) {
+  estado->ModoPersonalizar = true;
+  VCliente& v = abrir();
+  const ui::CommandStore& store = ui::CommandStore::shared();
+  EXPECT_FALSE(store.Item("BEDITAR").Visible());
+  EXPECT_TRUE(store.Item("VERMADAPTAR").Visible());
+  EXPECT_TRUE(v.Editable());
+  EXPECT_EQ(store.Item("MCEDITAR").Tag(), "2");
+}
+
 TEST_F(ClientePrueba, TheWindowIsTheLookupEditorsClientWhileLoaded) {
   int abiertas = 0;
   driver.onModal<VCliente>("VCliente", [&](VCliente& v) {

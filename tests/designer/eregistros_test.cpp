@@ -13,10 +13,16 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/ui/commandbar.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/recordgrid.h"
 #include "tests/foundation/basedatos_prueba.h"
+#include "tests/support/avisos.h"
+#include "tests/support/otropuesto.h"
 
+#include <QAbstractScrollArea>
 #include <QDate>
+#include <QScrollBar>
 #include <sqlite3.h>
 
 namespace {
@@ -141,11 +147,12 @@ protected:
     a.guardado = [this](qint64 k) { guardados << k; };
     designer::MostrarERegistros(a);
   }
+  QString ultimoAviso() { return testsupport::ultimoAviso(driver); }
   static QString celda(designer::ERegistros& w, int fila) { return w.Dat.TextMatrix(fila, designer::kColValor); }
   static void escribir(designer::ERegistros& w, Driver& d, int fila, const QString& texto) {
     d.clickCell(w.Dat, fila, designer::kColValor);
-    w.editores.RT.setText(QString());
-    d.type(w.editores.RT, texto);
+    w.editores.RT().setText(QString());
+    d.type(w.editores.RT(), texto);
     w.editores.escribir();
   }
 
@@ -156,6 +163,8 @@ protected:
 
 TEST_F(ERegistrosTest, AStoredEntryShowsEachColumnByItsType) {
   const qint64 clave = registro("10/12/2026 10:30:01");
+  // A newer entry added after it: the editor shows the entry of its key.
+  registro("11/12/2026 11:00:07");
   abrir(clave, [&](designer::ERegistros& w) {
     EXPECT_FALSE(w.EsNuevo);
     EXPECT_EQ(w.Dat.Rows(), 12);
@@ -216,15 +225,15 @@ TEST_F(ERegistrosTest, EditedValuesAreStoredAsTyped) {
     escribir(w, driver, kNumero, "7,25");
     escribir(w, driver, kCodigo, "123");
     driver.clickCell(w.Dat, kCasilla, 1);
-    EXPECT_EQ(w.editores.Check.Value(), ui::vbUnchecked) << "the box opens with the opposite state";
+    EXPECT_EQ(w.editores.Check().Value(), ui::vbUnchecked) << "the box opens with the opposite state";
     w.editores.escribir();
     driver.clickCell(w.Dat, kLista, 1);
-    ASSERT_TRUE(w.editores.C.Visible());
-    EXPECT_EQ(w.editores.C.Text(), "Cerrado");
-    driver.pick(w.editores.C, "Abierto");
+    ASSERT_TRUE(w.editores.C().Visible());
+    EXPECT_EQ(w.editores.C().Text(), "Cerrado");
+    driver.pick(w.editores.C(), "Abierto");
     w.editores.escribir();
     driver.clickCell(w.Dat, kAnual, 1);
-    driver.setDate(w.editores.DEvent, base::Date::fromParts(2000, 3, 4));
+    driver.setDate(w.editores.DEvent(), base::Date::fromParts(2000, 3, 4));
     w.editores.escribir();
     driver.click(w.BAceptar);
     EXPECT_FALSE(w.Loaded());
@@ -243,11 +252,11 @@ TEST_F(ERegistrosTest, CatalogueChoicesFollowTheirParentAndClearDeeperLevels) {
   const qint64 clave = registro("10/12/2026 10:30:07");
   abrir(clave, [&](designer::ERegistros& w) {
     driver.clickCell(w.Dat, kProducto1, 1);
-    ui::ComboBox& nivel1 = w.editores.C;
+    ui::ComboBox& nivel1 = w.editores.C();
     EXPECT_EQ(nivel1.ListCount(), 2) << "only the values under the family A";
     w.editores.escribir();
     driver.clickCell(w.Dat, kProducto0, 1);
-    driver.pick(w.editores.C, "B");
+    driver.pick(w.editores.C(), "B");
     w.editores.escribir();
     EXPECT_EQ(celda(w, kProducto1), "") << "a new family empties the product";
     w.Unload();
@@ -260,12 +269,12 @@ TEST_F(ERegistrosTest, ARefusedNumberStoresNothingAndKeepsTheEditorOpen) {
     w.CH1.setValue(ui::vbChecked);
     escribir(w, driver, kTexto, "Cambiado");
     driver.clickCell(w.Dat, kNumero, 1);
-    w.editores.RT.setText("12a");  // a pasted text passes no key filter
+    w.editores.RT().setText("12a");  // a pasted text passes no key filter
     w.editores.escribir();
     driver.answer(ui::vbOK);
     driver.click(w.BAceptar);
     EXPECT_TRUE(w.Loaded());
-    EXPECT_EQ(driver.prompts().last(), "El numero introducido, no es valido.");
+    EXPECT_EQ(ultimoAviso(), "El numero introducido, no es valido.");
     EXPECT_EQ(celda(w, kTexto), "Cambiado") << "the user's values stay";
     w.Unload();
   });
@@ -351,7 +360,7 @@ TEST_F(ERegistrosTest, AnEntryDeletedMeanwhileIsReportedAndOpensNothing) {
   a.nivel = 2;
   designer::MostrarERegistros(a);
   EXPECT_EQ(driver.modalCount("ERegistros"), 0);
-  EXPECT_EQ(driver.prompts().last(), "Este registro ya no existe: lo ha borrado otro puesto.");
+  EXPECT_EQ(ultimoAviso(), "Este registro ya no existe: lo ha borrado otro puesto.");
 }
 
 TEST_F(ERegistrosTest, TheListPopUpOpensTheListDialogOnTheColumnsValues) {
@@ -423,7 +432,7 @@ TEST_F(ERegistrosTest, AnEntryDeletedAfterItOpenedIsReportedOnSaveAndNothingFoll
     driver.answer(ui::vbOK);
     driver.click(w.BAceptar);
     EXPECT_TRUE(w.Loaded());
-    EXPECT_EQ(driver.prompts().last(), "Este registro ya no existe: lo ha borrado otro puesto.");
+    EXPECT_EQ(ultimoAviso(), "Este registro ya no existe: lo ha borrado otro puesto.");
     EXPECT_EQ(celda(w, kTexto), "Cambiado") << "the user's values stay";
     w.Unload();
   });
@@ -448,8 +457,8 @@ TEST_F(ERegistrosTest, ASaveRefusedWhileAnotherWorkstationWritesStoresEveryValue
     driver.answer(ui::vbOK);
     driver.click(w.BAceptar);
     EXPECT_TRUE(w.Loaded());
-    EXPECT_TRUE(driver.prompts().last().startsWith("No es posible guardar el registro: "))
-        << driver.prompts().last().toStdString();
+    EXPECT_TRUE(ultimoAviso().startsWith("No es posible guardar el registro: "))
+        << ultimoAviso().toStdString();
     EXPECT_TRUE(avisos.isEmpty()) << "nothing follows a save that failed";
     ASSERT_EQ(otro.ejecutar("COMMIT"), SQLITE_DONE);
     driver.click(w.BAceptar);
@@ -485,6 +494,258 @@ TEST_F(ERegistrosTest, ThePositionsFileIsWrittenOnlyWhenTheEditorWasMovedOrSized
   foundation::PosVentana leidas;
   ASSERT_TRUE(foundation::LeerAjustes(posiciones, leidas));
   EXPECT_EQ(leidas.PosEditor(2), alto);
+}
+
+// What a Spanish user types or pastes into a number cell is stored as the
+// number the cell shows once the edit ends; what reads as no number is
+// refused before anything is stored. The cell opens on the default " 0"
+// selected, so what is typed replaces it.
+TEST_F(ERegistrosTest, ANumberCellStoresTheNumberItShows) {
+  const struct {
+    const char* entrada;
+    bool pegado;     // through the clipboard (Ctrl+V), past the key filter
+    bool todo;       // Ctrl+A first
+    const char* muestra;   // the cell once the edit ended
+    const char* guardado;  // read back from the table; nullptr: refused
+  } casos[] = {
+      {"12,5", false, false, "12,5", "12,5"},
+      {"-3", false, false, "-3", "-3"},
+      {"1.234,5", false, false, "1234,5", "1234,5"},
+      {"35", false, false, "35", "35"},
+      {"7", false, true, "7", "7"},
+      {"12.5", true, false, "12,5", "12,5"},
+      {"1.234.567", true, false, "1234567", "1234567"},
+      {"-0,25", true, false, "-0,25", "-0,25"},
+      {"abc", false, false, "0", "0"},  // letters cannot be typed: the default stays
+      {"abc", true, false, "abc", nullptr},
+      {"12,5,3", true, false, "12,5,3", nullptr},
+      {"1.2.3", true, false, "1.2.3", nullptr},
+      {"99999999999999999999", false, false, "99999999999999999999", nullptr},  // beyond a number field
+  };
+  for (const auto& c : casos) {
+    ejecutar("DELETE FROM Visitas");
+    driver.clearShown();
+    abrir(std::nullopt, [&](designer::ERegistros& w) {
+      ASSERT_TRUE(driver.clickCell(w.Dat, kNumero, designer::kColValor));
+      ui::TextBox& rt = w.editores.RT();
+      ASSERT_TRUE(rt.Visible());
+      EXPECT_EQ(rt.SelText(), " 0") << "the default is selected";
+      if (c.todo) {
+        rt.setSelStart(int(rt.Text().size()));  // nothing selected
+        ASSERT_TRUE(driver.press(rt, 'A', ui::vbCtrlMask));
+        EXPECT_EQ(rt.SelText(), rt.Text()) << "Ctrl+A selects all";
+      }
+      if (c.pegado) {
+        ui::Clipboard::SetText(QString::fromUtf8(c.entrada));
+        ASSERT_TRUE(driver.press(rt, 'V', ui::vbCtrlMask));
+      } else {
+        ASSERT_TRUE(driver.type(rt, QString::fromUtf8(c.entrada)));
+      }
+      ASSERT_TRUE(driver.type(rt, "\r"));  // Enter ends the edit
+      EXPECT_FALSE(rt.Visible()) << c.entrada;
+      EXPECT_EQ(celda(w, kNumero), QString::fromUtf8(c.muestra)) << c.entrada;
+      if (!c.guardado) driver.answer(ui::vbOK);
+      driver.click(w.BAceptar);
+      if (!c.guardado) {
+        EXPECT_TRUE(w.Loaded()) << c.entrada;
+        EXPECT_EQ(ultimoAviso(), "El numero introducido, no es valido.") << c.entrada;
+      }
+    });
+    const QStringList importes = columna("SELECT Importe FROM Visitas", "Importe");
+    if (c.guardado)
+      EXPECT_EQ(importes, QStringList{QString::fromUtf8(c.guardado)}) << c.entrada;
+    else
+      EXPECT_TRUE(importes.isEmpty()) << c.entrada << " stored " << importes.join('|').toStdString();
+  }
+}
+
+// A date typed into the date editor: one that exists is taken with the
+// seconds the cell had (the done mark), and the dates counted from it
+// follow; one that does not exist is refused with a message and every cell
+// keeps what it had.
+TEST_F(ERegistrosTest, ATypedDateThatDoesNotExistIsRefusedAndTheCellsKeepTheirValues) {
+  const struct {
+    const char* tecleado;
+    const char* fecha;  // Fecha once the edit ended; nullptr: as before
+    const char* aviso;  // Aviso (counted from Fecha, +7)
+  } casos[] = {
+      {"28/02/2025 10:15", "28/02/2025 10:15:07", "07/03/2025 09:00:05"},
+      {"29/02/2025 10:15", nullptr, nullptr},
+      {"31/04/2026 10:15", nullptr, nullptr},
+      {"29/02/2028 10:15", "29/02/2028 10:15:07", "07/03/2028 09:00:05"},
+  };
+  for (const auto& c : casos) {
+    ejecutar("DELETE FROM Visitas");
+    const qint64 clave = registro("10/12/2026 10:30:07");
+    driver.clearShown();
+    abrir(clave, [&](designer::ERegistros& w) {
+      ASSERT_TRUE(driver.clickCell(w.Dat, kFecha, designer::kColValor));
+      ASSERT_TRUE(w.editores.D().Visible());
+      ASSERT_TRUE(driver.type(w.editores.D(), c.tecleado));
+      if (!c.fecha) driver.answer(ui::vbOK);
+      const bool aceptada = w.editores.escribir();
+      EXPECT_EQ(aceptada, c.fecha != nullptr) << c.tecleado;
+      if (!c.fecha)
+        EXPECT_EQ(ultimoAviso(), "Fecha Incorrecta ,no valida use  P.ej. 15/12/1999") << c.tecleado;
+      EXPECT_EQ(celda(w, kFecha), c.fecha ? c.fecha : "10/12/2026 10:30:07") << c.tecleado;
+      EXPECT_EQ(celda(w, kAviso), c.aviso ? c.aviso : "20/12/2026 09:00:05") << c.tecleado;
+      driver.click(w.BAceptar);
+      EXPECT_FALSE(w.Loaded());
+    });
+    EXPECT_EQ(guardado("Fecha", clave), c.fecha ? c.fecha : "10/12/2026 10:30:07") << c.tecleado;
+  }
+}
+
+// The date editor writes back the seconds the cell had: 01 on a finished
+// entry stays 01, so the entry stays finished.
+TEST_F(ERegistrosTest, TheDateEditorKeepsTheSecondsOfTheDoneMark) {
+  const qint64 clave = registro("10/12/2026 10:30:01", "20/12/2026 09:00:01");
+  abrir(clave, [&](designer::ERegistros& w) {
+    ASSERT_EQ(w.CH1.Value(), ui::vbChecked);
+    ASSERT_TRUE(driver.clickCell(w.Dat, kAviso, designer::kColValor));
+    ASSERT_TRUE(driver.type(w.editores.D(), "22/12/2026 09:30"));
+    ASSERT_TRUE(w.editores.escribir());
+    EXPECT_EQ(celda(w, kAviso), "22/12/2026 09:30:01");
+    ASSERT_TRUE(driver.clickCell(w.Dat, kFecha, designer::kColValor));
+    ASSERT_TRUE(w.editores.escribir());  // opened and left unchanged
+    EXPECT_EQ(celda(w, kFecha), "10/12/2026 10:30:01");
+    driver.click(w.BAceptar);
+  });
+  EXPECT_EQ(guardado("Aviso", clave), "22/12/2026 09:30:01");
+  EXPECT_EQ(guardado("Fecha", clave), "10/12/2026 10:30:01");
+}
+
+// Text cells: one line within 120 characters, Enter ends the edit; code
+// cells within 20; memo cells take any length and line breaks. An emptied
+// text or memo stores "?".
+TEST_F(ERegistrosTest, TextCellsKeepTheirLimitsAndEnterEndsAOneLineEdit) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  const QString largo = QString(130, QLatin1Char('x'));
+  abrir(clave, [&](designer::ERegistros& w) {
+    ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
+    EXPECT_EQ(w.editores.RT().SelText(), "Llamar") << "the value is selected";
+    ASSERT_TRUE(driver.type(w.editores.RT(), "Llamada de seguimiento\r"));
+    EXPECT_FALSE(w.editores.RT().Visible()) << "Enter ends the edit";
+    EXPECT_EQ(celda(w, kTexto), "Llamada de seguimiento");
+    ASSERT_TRUE(driver.clickCell(w.Dat, kCodigo, designer::kColValor));
+    ASSERT_TRUE(driver.type(w.editores.RT(), QString(25, QLatin1Char('9'))));
+    ASSERT_TRUE(w.editores.escribir());
+    EXPECT_EQ(celda(w, kCodigo).size(), 20);
+    w.editores.setValor(kCodigo, "AB000042");
+    ASSERT_TRUE(driver.clickCell(w.Dat, kMemo, designer::kColValor));
+    ASSERT_TRUE(driver.type(w.editores.RT(), "Uno\rDos"));
+    EXPECT_TRUE(w.editores.RT().Visible()) << "Enter breaks the line of a memo";
+    ASSERT_TRUE(w.editores.escribir());
+    EXPECT_EQ(celda(w, kMemo), "Uno\r\nDos");
+    driver.click(w.BAceptar);
+  });
+  EXPECT_EQ(guardado("Asunto", clave), "Llamada de seguimiento");
+  EXPECT_EQ(guardado("Notas", clave), "Uno\r\nDos");
+
+  abrir(clave, [&](designer::ERegistros& w) {
+    ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
+    ASSERT_TRUE(driver.type(w.editores.RT(), largo));
+    ASSERT_TRUE(w.editores.escribir());
+    EXPECT_EQ(celda(w, kTexto), largo.left(120));
+    ui::Clipboard::SetText(largo);
+    ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
+    ASSERT_TRUE(driver.press(w.editores.RT(), 'V', ui::vbCtrlMask));
+    ASSERT_TRUE(w.editores.escribir());
+    EXPECT_EQ(celda(w, kTexto), largo.left(120)) << "a paste is held to the limit too";
+    ASSERT_TRUE(driver.clickCell(w.Dat, kMemo, designer::kColValor));
+    ASSERT_TRUE(driver.type(w.editores.RT(), "\b"));
+    ASSERT_TRUE(w.editores.escribir());
+    EXPECT_EQ(celda(w, kMemo), "");
+    driver.click(w.BAceptar);
+  });
+  EXPECT_EQ(guardado("Asunto", clave), largo.left(120));
+  EXPECT_EQ(guardado("Notas", clave), "?") << "an emptied memo stores the empty mark";
+
+  abrir(clave, [&](designer::ERegistros& w) {
+    ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
+    ASSERT_TRUE(driver.type(w.editores.RT(), "\b\r"));
+    EXPECT_EQ(celda(w, kTexto), "");
+    driver.click(w.BAceptar);
+  });
+  EXPECT_EQ(guardado("Asunto", clave), "?") << "an emptied text stores the empty mark";
+}
+
+// A scroll of the grid moves the cells from under the open editor: the edit
+// ends, with what was typed kept in its cell.
+TEST_F(ERegistrosTest, AScrollOfTheGridEndsTheOpenEdit) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  abrir(clave, [&](designer::ERegistros& w) {
+    w.setHeight(2925);  // too low for every row: the grid scrolls
+    ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
+    ASSERT_TRUE(driver.type(w.editores.RT(), "Escrito"));
+    QScrollBar* barra = w.Dat.area()->verticalScrollBar();
+    ASSERT_GT(barra->maximum(), 0);
+    barra->setValue(barra->maximum());
+    EXPECT_FALSE(w.editores.RT().Visible());
+    EXPECT_EQ(celda(w, kTexto), "Escrito");
+    w.Unload();
+  });
+}
+
+// Without a kept place the editor opens centred over its owner, on the
+// screen, tall enough for its rows; a place the user gave it is kept; a
+// kept place off the screen is not used.
+TEST_F(ERegistrosTest, TheEditorOpensOnTheScreenTallEnoughAndWhereTheUserLeftIt) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  const int anchoPantalla = ui::Screen::Width(), altoPantalla = ui::Screen::Height();
+  principal.ventana.Move(0, 0, anchoPantalla, altoPantalla - 900);
+  estado->PosVentana.PosEditor(0) = 0;
+  estado->PosVentana.PosEditor(1) = 0;
+  estado->PosVentana.PosEditor(2) = 0;
+  int filas = 0;
+  abrir(clave, [&](designer::ERegistros& w) {
+    for (int i = 0; i < w.Dat.Rows(); ++i) filas += w.Dat.RowHeight(i);
+    EXPECT_GE(w.Height(), std::min(filas + 700, altoPantalla - 900)) << "every row in sight";
+    EXPECT_GE(w.Left(), 0);
+    EXPECT_GE(w.Top(), 0);
+    EXPECT_LE(w.Left() + w.Width(), anchoPantalla);
+    EXPECT_LE(w.Top() + w.Height(), altoPantalla);
+    EXPECT_NEAR(w.Left() + w.Width() / 2, anchoPantalla / 2, 300) << "centred over its owner";
+    w.Move(1500, 600, w.Width(), w.Height() + 300);
+    w.Unload();
+  });
+  const int alto = estado->PosVentana.PosEditor(2);
+  abrir(clave, [&](designer::ERegistros& w) {
+    EXPECT_EQ(w.Left(), 1500);
+    EXPECT_EQ(w.Top(), 600);
+    EXPECT_EQ(w.Height(), alto);
+    w.Unload();
+  });
+  estado->PosVentana.PosEditor(0) = -60000;  // a place on a desktop that is gone
+  abrir(clave, [&](designer::ERegistros& w) {
+    EXPECT_GE(w.Left(), 0);
+    EXPECT_LE(w.Left() + w.Width(), anchoPantalla);
+    w.Unload();
+  });
+}
+
+// Two workstations add an entry at the same time: the code the editor
+// proposed when it opened is taken by the other one before this one saves.
+// The save checks it again inside its own transaction and stores the next.
+TEST_F(ERegistrosTest, ACodeTakenByAnotherWorkstationMeanwhileIsNotStoredTwice) {
+  const QString ruta = files::toHost(estado->RutaBase);
+  abrir(std::nullopt, [&](designer::ERegistros& w) {
+    EXPECT_EQ(celda(w, kCodigo), "AB000001");
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      sqlite3* h = nullptr;
+      if (sqlite3_open(ruta.toUtf8().constData(), &h) != SQLITE_OK) return 2;
+      const int rc = sqlite3_exec(h, "INSERT INTO Visitas (Empresa, Delegacion, Ref) VALUES ('Otro', 'X', 1)",
+                                  nullptr, nullptr, nullptr);
+      sqlite3_close(h);
+      return rc == SQLITE_OK ? 0 : 3;
+    });
+    ASSERT_EQ(otro.terminar(), 0);
+    driver.click(w.BAceptar);
+    EXPECT_FALSE(w.Loaded());
+  });
+  ASSERT_EQ(guardados.size(), 1);
+  EXPECT_EQ(guardado("Ref", guardados[0]), "2");
+  EXPECT_EQ(columna("SELECT Ref FROM Visitas ORDER BY Ref", "Ref"), (QStringList{"1", "2"}));
 }
 
 TEST(DesplazarFecha, MovesByTheOffsetAtTheGivenTime) {

@@ -7,6 +7,7 @@
 #include "foundation/modelodescriptores.h"
 #include "platform/ui/dialogs.h"
 #include "tests/foundation/basedatos_prueba.h"
+#include "tests/support/avisos.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(NArbolTest, SectorNamesThatCannotBeFoldersOrRepeatAreRefused) {
     aceptar(0, true, c.nombre);
     EXPECT_TRUE(abierto) << c.nombre;
     ASSERT_FALSE(driver.prompts().isEmpty());
-    EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8(c.aviso))) << c.nombre;
+    EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(QString::fromUtf8(c.aviso))) << c.nombre;
     EXPECT_EQ(estado->Perfil.NumSectores, 2);
     EXPECT_EQ(estado->Perfil.DefSectores(2), kSlotLibre);
   }
@@ -95,7 +96,7 @@ TEST_F(NArbolTest, AFailureInsideTheAcceptLeavesProfileAndSchemaAsTheyWere) {
   driver.answer(ui::vbOK);
   aceptar(1, true, "Visitas");
   EXPECT_TRUE(abierto);
-  EXPECT_TRUE(driver.prompts().last().startsWith("No se ha podido guardar el apartado"));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("No se ha podido guardar el apartado"));
   const Perfil& p = estado->Perfil;
   EXPECT_EQ(p.DefSectores(1), ",0,1,Compras");
   EXPECT_EQ(p.DefApartados(1, 0), "");

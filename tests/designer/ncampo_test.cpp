@@ -10,6 +10,7 @@
 #include "platform/files/records.h"
 #include "platform/ui/dialogs.h"
 #include "tests/clientwindow/cliente_prueba.h"
+#include "tests/support/avisos.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_F(NCampoTest, ATypeChangeCarriesValuesOverAndAsksBeforeAnyIsLost) {
   });
   EXPECT_FALSE(abierto);
   ASSERT_FALSE(driver.prompts().isEmpty());
-  EXPECT_TRUE(driver.prompts().first().startsWith("El cambio de <Tipo de Campo>"));
+  EXPECT_TRUE(testsupport::primerAviso(driver).startsWith("El cambio de <Tipo de Campo>"));
   EXPECT_EQ(tipoColumna("Clientes", "Calle"), db::dbDate);
   EXPECT_EQ(columna("SELECT Calle FROM Clientes WHERE Delegacion = 'SUR'", "Calle"), QStringList{"03/04/2025"})
       << "a value that reads as a date keeps its date";
@@ -192,7 +193,7 @@ TEST_F(NCampoTest, AFailureInsideTheAcceptLeavesProfileAndSchemaAsTheyWereAndThe
     EXPECT_TRUE(w.Loaded());
     EXPECT_TRUE(w.BAceptar.Enabled());
     EXPECT_EQ(w.Bar1.Value(), 0);
-    EXPECT_TRUE(driver.prompts().last().startsWith("No se ha podido guardar el campo")) << driver.prompts().last().toStdString();
+    EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("No se ha podido guardar el campo")) << testsupport::ultimoAviso(driver).toStdString();
     EXPECT_FALSE(estado->BaseDatos.TableDefs()["Clientes"].Fields().contains("Sector0")) << "the column is rolled back";
     for (int i = 0; i < foundation::kFieldSlots; ++i) EXPECT_EQ(estado->Perfil.DefCampos(i), antes.DefCampos(i));
     EXPECT_EQ(columna("SELECT NombreTabla FROM InventarioTablas WHERE NombreTabla = 'Sector0'", "NombreTabla"),
@@ -228,7 +229,7 @@ TEST_F(NCampoTest, RefusedAcceptsChangeNothing) {
     });
     estado->ModoPersonalizar = true;
     EXPECT_TRUE(abierto) << c.titulo;
-    EXPECT_TRUE(driver.prompts().last().startsWith(c.aviso)) << c.titulo;
+    EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(c.aviso)) << c.titulo;
     for (int i = 0; i < foundation::kFieldSlots; ++i) EXPECT_EQ(estado->Perfil.DefCampos(i), antes.DefCampos(i));
   }
 }
@@ -247,7 +248,7 @@ TEST_F(NCampoTest, TheMainSearchFieldChangesHandsOnlyWithTheStore) {
   EXPECT_EQ(readItem(estado->Perfil.DefCampos(empresa), 6), "0");
   EXPECT_EQ(readItem(estado->Perfil.DefCampos(ranura("Calle")), 6), "1");
   ASSERT_EQ(driver.prompts().size(), 1);
-  EXPECT_TRUE(driver.prompts().first().startsWith("Ha cambiado el campo de"));
+  EXPECT_TRUE(testsupport::primerAviso(driver).startsWith("Ha cambiado el campo de"));
 }
 
 TEST_F(NCampoTest, ItemsNeverCarryACommaAndADecimalCommaBecomesAPoint) {
@@ -360,7 +361,7 @@ TEST_F(NCampoTest, ANewFieldNeedsAFreeSlotBeforeAnythingIsMade) {
     EXPECT_TRUE(w.BAceptar.Enabled());
   });
   EXPECT_TRUE(abierto);
-  EXPECT_TRUE(driver.prompts().last().startsWith("No es posible crear mas campos"));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("No es posible crear mas campos"));
   EXPECT_EQ(estado->BaseDatos.TableDefs()["Clientes"].Fields().Count(), antes);
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/modelodescriptores.h"
 #include "platform/ui/dialogs.h"
 #include "tests/foundation/basedatos_prueba.h"
+#include "tests/support/avisos.h"
 
 #include <functional>
 
@@ -170,8 +171,8 @@ TEST_F(NColumnaTest, CodePrefixesRunFromAAThroughAllSixHundredFiftyOne) {
 TEST_F(NColumnaTest, ARetypedColumnKeepsWhatTheNewTypeCanHold) {
   driver.answer(ui::vbCancel);
   disenar(false, 1, [&](NColumna& w) { driver.pick(w.CTypo, 4); });
-  EXPECT_TRUE(driver.prompts().last().startsWith("El nuevo tipo de campo elegido, no soporta el formato"));
-  EXPECT_TRUE(driver.prompts().last().contains("1 registro"));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("El nuevo tipo de campo elegido, no soporta el formato"));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).contains("1 registro"));
   EXPECT_EQ(col(1).tipo(), tipo_columna::Texto) << "the cancel puts the column back";
   EXPECT_EQ(tipoDe("Nota"), db::dbText);
   EXPECT_EQ(columna("SELECT Nota FROM Visitas0", "Nota"), (QStringList{"12", "abc"}));
@@ -207,7 +208,7 @@ TEST_F(NColumnaTest, AFailureInsideTheAcceptLeavesProfileAndSchemaAsTheyWere) {
     EXPECT_EQ(estado->Perfil.NombreColumnas(0, 0, 2), antes.NombreColumnas(0, 0, 2));
     EXPECT_EQ(estado->Perfil.ParamColumnas(0, 0, 2), antes.ParamColumnas(0, 0, 2));
     EXPECT_FALSE(campos("Visitas0").contains("Dato0")) << "the field is rolled back";
-    EXPECT_TRUE(driver.prompts().last().startsWith("No se ha podido guardar la columna"));
+    EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("No se ha podido guardar la columna"));
     estado->Perfil.Distribuidor.clear();
     driver.click(w.BAceptar);
     segundo = !w.Loaded();
@@ -244,7 +245,7 @@ TEST_F(NColumnaTest, ADependentDateCycleIsRefusedBeforeAnythingChanges) {
     driver.pick(w.CF, 2);
   });
   EXPECT_TRUE(abierto);
-  EXPECT_TRUE(driver.prompts().last().contains("a partir de esta misma columna"));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).contains("a partir de esta misma columna"));
   EXPECT_EQ(col(3).parametros(), "0,1,1,,1,+1");
 }
 

@@ -206,6 +206,7 @@ TEST_F(DondeBaseTest, ANewDatabaseGoesWhereTheUserTypedItsHostPath) {
       driver.answer(ui::vbOK);
       ASSERT_TRUE(driver.click(w.BAceptar));
       ASSERT_TRUE(w.Loaded());
+      ASSERT_FALSE(driver.prompts().isEmpty());
       EXPECT_TRUE(driver.prompts().last().startsWith(c.aviso)) << driver.prompts().last().toStdString();
       EXPECT_TRUE(w.BAceptar.Enabled());
     }
@@ -215,6 +216,7 @@ TEST_F(DondeBaseTest, ANewDatabaseGoesWhereTheUserTypedItsHostPath) {
     ASSERT_TRUE(driver.click(w.BAceptar));
   });
   arrancar();
+  ASSERT_FALSE(driver.prompts().isEmpty());
   EXPECT_EQ(driver.prompts().last(), kReinicio);
   EXPECT_EQ(dir.read("Ocupado/Clientes.mdb"), "otra cosa");
   const QString base = leerConfigInicio().BaseInicio;
@@ -360,6 +362,7 @@ TEST_F(DondeBaseInstalado, ConnectingTakesATypedHostPathOfAnExistingDatabase) {
     driver.answer(ui::vbOK);
     driver.click(w.BAceptar);
     ASSERT_TRUE(w.Loaded());
+    ASSERT_FALSE(driver.prompts().isEmpty());
     EXPECT_EQ(driver.prompts().last(), "No existe la base de datos " + dir.host("Nada/Base.mdb"));
     w.RT2.setText({});
     ASSERT_TRUE(driver.type(w.RT2, dir.host("Otra/Base.mdb")));
@@ -367,6 +370,7 @@ TEST_F(DondeBaseInstalado, ConnectingTakesATypedHostPathOfAnExistingDatabase) {
     driver.click(w.BAceptar);
   });
   EXPECT_EQ(files::toHost(leerConfigInicio().BaseInicio), dir.host("Otra/Base.mdb"));
+  ASSERT_FALSE(driver.prompts().isEmpty());
   EXPECT_EQ(driver.prompts().last(), kReinicio);
 }
 

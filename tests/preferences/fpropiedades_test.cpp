@@ -350,4 +350,24 @@ TEST_F(Preferencias, TheCalendarUpdateNeedsTheCalendarStore) {
   EXPECT_TRUE(principal.OutlookCheck().Enabled());
 }
 
+TEST_F(Preferencias, TickingTheCalendarUpdateStartsTheCountdownAtOnce) {
+  app().Preferencias.AcOutlook = 0;
+  app().Preferencias.AcCada = "30";
+  app().MinutosOutlook = 30000;  // as the start-up leaves it
+  preferences::almacenCalendario().Disponible = [] { return true; };
+  FPropiedades w;
+  w.Show();
+  EXPECT_FALSE(w.BAManual.Enabled());
+  ASSERT_TRUE(driver.pickTab(w.PrefTab, 1));
+  ASSERT_TRUE(driver.click(w.AcOutlook));
+  ASSERT_EQ(w.AcOutlook.Value(), ui::vbChecked);
+  // The first run comes at the timer's next tick, not a whole period later.
+  EXPECT_EQ(app().MinutosOutlook, 1);
+  EXPECT_TRUE(w.BAManual.Enabled());
+  EXPECT_EQ(w.Bar1.Text(), QString::fromUtf8("Siguente actualización en 1 Minutos"));
+  ASSERT_TRUE(driver.click(w.BAceptar));
+  EXPECT_TRUE(principal.OutlookCheck().Enabled());
+  EXPECT_EQ(app().Preferencias.AcOutlook, 1);
+}
+
 }  // namespace

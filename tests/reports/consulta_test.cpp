@@ -49,7 +49,7 @@ TEST_F(ConsultaTest, ElEjemploDeUnaDefinicionConDosTablas) {
             "= [SecSeg].[Delegacion]) ON [IncidenciasTel].[Empresa] = [Clientes].[Empresa] and "
             "[IncidenciasTel].[Delegacion] = [Clientes].[Delegacion] WHERE ([SecSeg].[SGD00] Like ? or "
             "[SecSeg].[SGD01] Like ?) and [Clientes].[Facturacion] Like ? and [IncidenciasTel].[Fecha] >= ? and "
-            "[IncidenciasTel].[Fecha] < ?;");
+            "[IncidenciasTel].[Fecha] < ? and not ([Clientes].[Empresa] Is Null and [IncidenciasTel].[Fecha] Is Null);");
   ASSERT_EQ(c.params.size(), 5);
   EXPECT_EQ(c.params[0].toString(), "*");
   EXPECT_EQ(c.params[2].toString(), "*");
@@ -88,7 +88,8 @@ TEST_F(ConsultaTest, CadaTipoDeFiltroDaSuCondicion) {
     filtro(1, caso.descriptor, caso.valor);
     const Consulta c = construir();
     const QString donde = c.sql.mid(c.sql.indexOf(" WHERE "));
-    EXPECT_EQ(donde, " WHERE ([SecSeg].[SGD00] Like ? or [SecSeg].[SGD01] Like ?)" + QString(caso.condicion) + ";");
+    EXPECT_EQ(donde, " WHERE ([SecSeg].[SGD00] Like ? or [SecSeg].[SGD01] Like ?)" + QString(caso.condicion) +
+                         " and not ([Clientes].[Empresa] Is Null);");
     EXPECT_EQ(c.params.mid(2), caso.valores);
   }
 }
@@ -99,7 +100,8 @@ TEST_F(ConsultaTest, UnGestorElegidoSeComparaComoValor) {
   const Consulta c = construir({false, "O'Hara"});
   EXPECT_TRUE(c.sql.startsWith("SELECT DISTINCTROW [Clientes].[Notas],[SecSeg].[SGD01] FROM [Clientes] RIGHT JOIN "
                                "[SecSeg] ON "));
-  EXPECT_TRUE(c.sql.endsWith(" WHERE ([SecSeg].[SGD00] = ? or [SecSeg].[SGD01] = ?);"));
+  EXPECT_TRUE(c.sql.endsWith(" WHERE ([SecSeg].[SGD00] = ? or [SecSeg].[SGD01] = ?) and not ([Clientes].[Notas] Is Null "
+                             "and [SecSeg].[SGD01] Is Null);"));
   EXPECT_EQ(c.params, QList<base::Variant>({"O'Hara", "O'Hara"}));
 }
 

@@ -7,8 +7,11 @@
 #include "platform/com/factory.h"
 
 #include "tests/support/errorof.h"
+#include "tests/support/escritorio.h"
 
 #include <QDir>
+
+#include <clocale>
 
 namespace {
 
@@ -31,6 +34,17 @@ TEST_F(ModuloTest, SeRegistraYCreaVelRep) {
   EXPECT_EQ(QDir(com::registeredModule(com::VelRep::kClassId)).absolutePath(),
             QDir(VELNARIS_MODULO_INFORMES).absolutePath());
   EXPECT_NE(com::CreateObject<com::VelRep>(com::VelRep::kClassId), nullptr);
+}
+
+// A host on a Spanish desktop that never set the C library's numbers back:
+// the module does, before it writes anything; the rest stays the desktop's.
+TEST_F(ModuloTest, EnUnAnfitrionEnEspanolLosNumerosQuedanLosDelFormato) {
+  testsupport::EscritorioEn en("es_ES.UTF-8", false);
+  ASSERT_TRUE(en.ok()) << en.falta();
+  ASSERT_TRUE(en.comaDecimal());
+  EXPECT_NE(com::CreateObject<com::VelRep>(com::VelRep::kClassId), nullptr);
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "es_ES.UTF-8");
 }
 
 TEST_F(ModuloTest, SinEntregaNoEmpiezaYLoDice) {

@@ -139,14 +139,14 @@ TEST_F(RegistroTest, CincuentaDestinatariosDanCincuentaEntradasConLosValoresDeLa
     // The user edits: another subject, a number, the check box turned over,
     // a yearly date; and spreads over 2 days.
     ASSERT_TRUE(driver.clickCell(w.Dat, kAsunto, kColValor));
-    ASSERT_TRUE(w.editores.RT.Visible());
-    w.editores.RT.setText("Oferta");
+    ASSERT_TRUE(w.editores.RT().Visible());
+    w.editores.RT().setText("Oferta");
     ASSERT_TRUE(driver.clickCell(w.Dat, kImporte, kColValor));
-    w.editores.RT.setText("");
-    ASSERT_TRUE(driver.type(w.editores.RT, "12,5.,x"));  // the other sign, a second separator, a letter: refused
+    w.editores.RT().setText("");
+    ASSERT_TRUE(driver.type(w.editores.RT(), "12,5.,x"));  // the other sign, a second separator, a letter: refused
     ASSERT_TRUE(driver.clickCell(w.Dat, kHecho, kColValor));
     ASSERT_TRUE(driver.clickCell(w.Dat, kAniversario, kColValor));
-    ASSERT_TRUE(driver.setDate(w.editores.DEvent, base::Date::fromParts(2000, 3, 15)));
+    ASSERT_TRUE(driver.setDate(w.editores.DEvent(), base::Date::fromParts(2000, 3, 15)));
     ASSERT_TRUE(driver.pick(w.CSaturacion, QString::fromUtf8("Repartir en 2 días y en horario de trabajo")));
     driver.answer(ui::vbOK);  // what was written
     ASSERT_TRUE(driver.click(w.BAceptar));

@@ -6,6 +6,7 @@
 #include "platform/files/paths.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -175,6 +176,50 @@ TEST_F(FirmaPrueba, UnaPestanaQuePuedeUsarMuestraSoloLoQueElRegistroMostraria) {
   // Gamma is Ana's in the second sector only: its first sector's tab is at level 0 for her.
   EXPECT_TRUE(libro.contains("fila=Gamma|\n"));
   EXPECT_FALSE(libro.contains("Oculta"));
+}
+
+TEST_F(FirmaPrueba, UnaHojaConFechasDe1900YUnTextoLargoLoGuardaYLoDice) {
+  base.Execute("UPDATE Clientes SET Fecha = ? WHERE Empresa = 'Acme'", {base::Date::fromParts(1900, 1, 1)});
+  base.Execute("UPDATE Clientes SET Fecha = ? WHERE Empresa = 'Beta'", {base::Date::fromParts(1900, 2, 28)});
+  db::TableDef llamadas = base.TableDefs()["IncidenciasTel"];
+  llamadas.Fields().Append(llamadas.CreateField("Notas", db::dbMemo));
+  perfil->NombreColumnas(0, 0, 2) = "Notas,Notas de la llamada";
+  perfil->TipoColumnas(0, 0, 2) = 2;
+  guardarPerfil();
+  base.Execute("UPDATE IncidenciasTel SET Notas = ? WHERE Empresa = 'Acme'", {QString(40000, 'x')});
+  base.Execute("UPDATE IncidenciasTel SET Notas = 'Corta' WHERE Empresa = 'Beta'");
+  guardar("a.Vrp", definicion("Antiguos", {}, {"1,Clientes,Empresa,", "0,Clientes,Fecha,", "2,IncidenciasTel,Notas,"}));
+  abrir([&](reports::VInformes& w) {
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(w.BAceptar));
+  });
+  ASSERT_EQ(escritorio.documents.size(), 1);
+  const QStringList libro = leerLibro(files::toHost(escritorio.documents[0]));
+  const QString cortada = "fila=Acme|1900-01-01 00:00:00|" + QString(32767, 'x');
+  EXPECT_TRUE(libro.contains(cortada));
+  // The notice names the cut text's row in the sheet (the headers are row 1).
+  const int fila = int(libro.filter(QRegularExpression("^fila=")).indexOf(cortada)) + 1;
+  ASSERT_FALSE(driver.prompts().isEmpty());
+  EXPECT_EQ(driver.prompts().last(),
+            QString::fromUtf8("Un texto tenía más de 32.767 caracteres, lo más que cabe en una celda de la hoja, y se "
+                              "escribió cortado (fila %1, \"Notas de la llamada\").").arg(fila));
+  EXPECT_TRUE(libro.contains("fila=Beta|1900-02-28 00:00:00|Corta"));
+  EXPECT_TRUE(libro.contains("fila=Gamma|2020-01-01 00:00:00|"));
+}
+
+// A client with no row in the tab gives a row with no value at all when
+// the report shows only the tab's fields: that is no record.
+TEST_F(FirmaPrueba, ElPieCuentaLasFilasQueSeVen) {
+  guardar("a.Vrp", definicion("Asuntos", {}, {"1,IncidenciasTel,Asunto,"}));
+  abrir([&](reports::VInformes& w) { ASSERT_TRUE(driver.click(w.BAceptar)); });
+  ASSERT_EQ(escritorio.documents.size(), 1);
+  const QStringList libro = leerLibro(files::toHost(escritorio.documents[0]));
+  QStringList filas;
+  for (const QString& l : libro)
+    if (l.startsWith("fila=")) filas << l;
+  filas.sort();
+  EXPECT_EQ(filas, QStringList({"fila=Asunto de la llamada", "fila=Llamada", "fila=Visita"}));
+  EXPECT_TRUE(libro.contains("pie=Total Registros : 2#Pagina : &P de &N#R")) << libro.join('\n').toStdString();
 }
 
 TEST_F(FirmaPrueba, UnaDefinicionQueNombraLoQueNoExisteNoSeEjecuta) {

@@ -92,4 +92,50 @@ print(json.dumps(out))
   return python(QString::fromUtf8(programa), archivos).array();
 }
 
+// What python3-openpyxl reads of the first sheet of a workbook, one line an
+// item: each cell from row `desde` on as "E2=d:1900-01-01T00:00:00" (its
+// kind as openpyxl gives it, a date in ISO form, a text over 100 characters
+// as its length and last letter: "32767*x"); then, as the file holds them,
+// each number's text ("v E3=1"), each column width ("ancho=12.7109375") and
+// the left margin ("margen=0.7"). Empty when openpyxl refuses the file.
+inline QStringList LeerHoja(const QString& archivo, int desde = 1) {
+  static const char* programa = R"PY(
+import sys, re, json, zipfile, datetime, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+out = []
+for row in ws.iter_rows(min_row=int(sys.argv[2])):
+    for c in row:
+        v = c.value
+        if isinstance(v, datetime.datetime): v = v.isoformat()
+        elif isinstance(v, str) and len(v) > 100: v = "%d*%s" % (len(v), v[-1])
+        out.append("%s=%s:%s" % (c.coordinate, c.data_type, v))
+hoja = zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml").decode()
+out += ["v %s=%s" % m for m in re.findall(r'<c r="([A-Z]+\d+)"[^>]*?(?<!t="s")(?<!t="inlineStr")><v>([^<]*)</v>', hoja)]
+out += ["ancho=" + w for w in re.findall(r'<col [^>]*width="([^"]*)"', hoja)]
+out += ["margen=" + m for m in re.findall(r'<pageMargins left="([^"]*)"', hoja)]
+print(json.dumps(out))
+)PY";
+  QStringList out;
+  for (const QJsonValue& v : python(QString::fromUtf8(programa), {archivo, QString::number(desde)}).array())
+    out << v.toString();
+  return out;
+}
+
+// The parts of a workbook, each with a digest of its bytes, less what holds
+// the moment it was written (the part of the file's dates, a page footer's
+// right section): equal for two files written alike.
+inline QStringList PartesHoja(const QString& archivo) {
+  static const char* programa = R"PY(
+import sys, re, json, zipfile, hashlib
+z = zipfile.ZipFile(sys.argv[1])
+def sin_momento(n):
+    b = z.read(n)
+    return re.sub(rb"(&amp;R)[^<]*", rb"\1", b) if n.startswith("xl/worksheets/") else b
+print(json.dumps([n + " " + hashlib.sha1(sin_momento(n)).hexdigest() for n in sorted(z.namelist()) if n != "docProps/core.xml"]))
+)PY";
+  QStringList out;
+  for (const QJsonValue& v : python(QString::fromUtf8(programa), {archivo}).array()) out << v.toString();
+  return out;
+}
+
 }  // namespace testsupport

@@ -1,5 +1,7 @@
 // Test entry point: one QApplication on the offscreen platform, so that window
 // tests run without a display and non-window tests have Qt's event loop.
+#include "platform/base/numerico.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,6 +9,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // As every host of the program's code does once Qt has taken the desktop's locale.
+  base::useCNumericLocale();
   QApplication::setApplicationName("Velnaris");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

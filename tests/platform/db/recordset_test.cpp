@@ -1002,3 +1002,47 @@ TEST_F(ManyRows, TheTextsASortReadGiveWayToAnyChange) {
   rs.MoveFirst();
   EXPECT_EQ(name(rs), "n1");
 }
+
+// A statement walked once: the rows a snapshot of it holds, in its order and
+// typed alike, none kept; the walk stops when the visit says so, and a
+// statement that cannot run raises what OpenRecordset raises.
+TEST_F(DbTest, ReadRowsHandsOverWhatASnapshotHoldsOnce) {
+  makeTable("T", {{"Name", db::dbText}, {"N", db::dbLong}, {"D", db::dbDate}, {"B", db::dbBoolean}});
+  for (int i = 0; i < 5; ++i)
+    d.Execute("INSERT INTO T VALUES (?, ?, ?, ?)",
+              {QString("n%1").arg(i % 3), i % 3, base::Date::fromParts(2025, 1, 1 + i % 3), i % 2 == 0});
+  const QString sql = "SELECT DISTINCT Name, N, D FROM T WHERE N >= ? ORDER BY N DESC";
+  const auto texto = [](const std::vector<base::Variant>& fila) {
+    QStringList t;
+    for (const base::Variant& v : fila) t << QString::number(int(v.type())) + ":" + (v.isNull() ? "<null>" : v.text());
+    return t.join('|');
+  };
+  QStringList esperadas;
+  db::Recordset rs = d.OpenRecordset(sql, db::dbOpenSnapshot, {0});
+  for (; !rs.EOF(); rs.MoveNext()) {
+    std::vector<base::Variant> fila;
+    for (int i = 0; i < rs.Fields().Count(); ++i) fila.push_back(rs.Fields(i).Value());
+    esperadas << texto(fila);
+  }
+  rs.Close();
+  ASSERT_EQ(esperadas.size(), 3);
+  QStringList leidas;
+  d.ReadRows(sql, {0}, [&](const std::vector<base::Variant>& fila) {
+    leidas << texto(fila);
+    return true;
+  });
+  EXPECT_EQ(leidas, esperadas);
+  leidas.clear();
+  d.ReadRows(sql, {0}, [&](const std::vector<base::Variant>& fila) {
+    leidas << texto(fila);
+    return false;
+  });
+  EXPECT_EQ(leidas, esperadas.mid(0, 1));
+  const auto nada = [](const std::vector<base::Variant>&) { return true; };
+  for (const char* mala : {"SELECT * FROM Falta", "SELECT Falta FROM T", "DELETE FROM T"}) {
+    const int numero = errorOf([&] { d.OpenRecordset(mala, db::dbOpenSnapshot); });
+    EXPECT_NE(numero, 0) << mala;
+    EXPECT_EQ(errorOf([&] { d.ReadRows(mala, {}, nada); }), numero) << mala;
+  }
+  EXPECT_EQ(errorOf([&] { d.ReadRows(sql, {}, nada); }), 3061);
+}

@@ -17,6 +17,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <ctime>
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
@@ -205,6 +208,194 @@ TEST_F(CalendarioTest, AnAttachmentIsTheCalendarsOwnCopyAddedOnce) {
   EXPECT_EQ(testsupport::errorOf([&] { cal.AddAttachment(e, dir.filePath("falta.odt"), "Otro"); }), 53);
   cal.Delete(e);
   EXPECT_FALSE(QFile::exists(copia));
+}
+
+// Madrid's clock in the test process and in the reader it starts.
+class MadridTest : public CalendarioTest {
+protected:
+  void SetUp() override {
+    antes_ = qgetenv("TZ");
+    teniaTz_ = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Madrid");
+    ::tzset();
+  }
+  void TearDown() override {
+    if (teniaTz_)
+      qputenv("TZ", antes_);
+    else
+      qunsetenv("TZ");
+    ::tzset();
+  }
+  QByteArray antes_;
+  bool teniaTz_ = false;
+};
+
+TEST_F(MadridTest, AnItemEndsItsLengthAfterItsStartAcrossBothClockChanges) {
+  // Local start, the start as the clock resolves it, and the length asked.
+  struct Caso {
+    Date inicio;
+    const char* resuelto;
+  };
+  const Caso casos[] = {
+      {Date::fromParts(2027, 3, 28, 1, 45), "2027-03-28T01:45:00"},  // ends inside the gap
+      {Date::fromParts(2027, 3, 28, 2, 0), "2027-03-28T03:00:00"},   // a time that does not exist
+      {Date::fromParts(2027, 3, 28, 2, 30), "2027-03-28T03:30:00"},
+      {Date::fromParts(2027, 3, 28, 2, 59), "2027-03-28T03:59:00"},
+      {Date::fromParts(2027, 3, 28, 3, 0), "2027-03-28T03:00:00"},
+      {Date::fromParts(2027, 10, 31, 1, 45), "2027-10-31T01:45:00"},  // ends in the repeated hour
+      {Date::fromParts(2027, 10, 31, 2, 30), "2027-10-31T02:30:00"},  // a time that comes twice
+      {Date::fromParts(2027, 10, 31, 3, 0), "2027-10-31T03:00:00"},
+      {Date::fromParts(2027, 7, 1, 23, 45), "2027-07-01T23:45:00"},   // ends the next day
+  };
+  pim::Calendario cal(archivo());
+  QMap<QString, QString> esperado;
+  for (const Caso& c : casos) {
+    for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
+      pim::Elemento e = cal.CreateItem(clase);
+      e.Subject = QString::fromLatin1(c.resuelto) + (clase == Clase::Cita ? " cita" : " tarea");
+      if (clase == Clase::Cita) {
+        e.Start = c.inicio;
+        e.End = c.inicio.addSeconds(30 * 60);
+      } else {
+        e.StartDate = c.inicio;
+        e.DueDate = c.inicio.addSeconds(30 * 60);
+      }
+      cal.Save(e);
+      esperado.insert(e.Subject, QString::fromLatin1(c.resuelto));
+    }
+  }
+  // The reader's own view: the start in local time and the seconds from the
+  // start to the end (or due), both as aware times.
+  static const char* programa = R"PY(
+import sys, json, icalendar, datetime
+cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
+out = {}
+for c in cal.walk():
+    if c.name not in ('VEVENT', 'VTODO'): continue
+    a = c.get('DTSTART').dt
+    b = (c.get('DTEND') or c.get('DUE')).dt
+    out[str(c.get('SUMMARY'))] = [a.astimezone().strftime('%Y-%m-%dT%H:%M:%S'), (b - a).total_seconds()]
+print(json.dumps(out))
+)PY";
+  const QJsonObject leido = testsupport::python(QString::fromUtf8(programa), {archivo()}).object();
+  ASSERT_EQ(leido.size(), esperado.size());
+  for (auto it = esperado.cbegin(); it != esperado.cend(); ++it) {
+    const QJsonArray v = leido.value(it.key()).toArray();
+    ASSERT_EQ(v.size(), 2) << it.key().toStdString();
+    EXPECT_EQ(v[0].toString(), it.value()) << it.key().toStdString();
+    EXPECT_EQ(v[1].toDouble(), 1800.0) << it.key().toStdString();
+  }
+}
+
+TEST_F(CalendarioTest, AFarOffEndIsBoundedAndTheFileStaysReadable) {
+  pim::Calendario cal(archivo());
+  pim::Elemento e = cal.CreateItem(Clase::Cita);
+  e.Mileage = "lejos";
+  e.Start = Date::fromParts(100, 1, 1);
+  e.End = Date::fromParts(9999, 12, 31, 23, 59);
+  EXPECT_GT(e.Duration(), 0);
+  EXPECT_LT(e.Duration(), INT_MAX);
+  pim::Elemento inverso = e;
+  std::swap(inverso.Start, inverso.End);
+  EXPECT_LT(inverso.Duration(), 0);
+  cal.Save(e);
+  const QJsonArray leidos = testsupport::LeerCalendario(archivo());
+  ASSERT_EQ(leidos.size(), 1);
+  EXPECT_EQ(s(leidos[0].toObject(), "registro"), "lejos");
+  EXPECT_EQ(cal.Find(Clase::Cita, pim::Marca::Registro, "lejos").size(), 1);
+}
+
+TEST_F(CalendarioTest, OnlyTheCalendarsOwnCopiesAreEverRemoved) {
+  // Files of the user's, named by items of the file (outside input): one
+  // outside the store, one reached by climbing out of the attachments' folder.
+  QDir().mkpath(dir.filePath("usuario"));
+  const QString importante = dir.filePath("usuario/importante.odt");
+  const QString otro = dir.filePath("usuario/otro.odt");
+  for (const QString& f : {importante, otro}) {
+    QFile q(f);
+    ASSERT_TRUE(q.open(QIODevice::WriteOnly));
+    q.write("del usuario");
+  }
+  const QString nuevo = dir.filePath("Oferta.odt");
+  {
+    QFile q(nuevo);
+    ASSERT_TRUE(q.open(QIODevice::WriteOnly));
+    q.write("oferta");
+  }
+  QDir().mkpath(dir.filePath("Ana.adjuntos/u2"));
+  const QString subiendo = dir.filePath("Ana.adjuntos/u2/../../usuario/otro.odt");
+  const auto url = [](const QString& f) { return QUrl::fromLocalFile(f).toString(QUrl::FullyEncoded); };
+  QFile f(archivo());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QString("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//y//ES\r\n"
+                  "BEGIN:VEVENT\r\nUID:u1\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240305T100000Z\r\n"
+                  "X-VELNARIS-REGISTRO:uno\r\nATTACH;X-FILENAME=Documento:%1\r\nEND:VEVENT\r\n"
+                  "BEGIN:VEVENT\r\nUID:u2\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240305T100000Z\r\n"
+                  "X-VELNARIS-REGISTRO:dos\r\nATTACH;X-FILENAME=Documento:%2\r\nEND:VEVENT\r\n"
+                  "BEGIN:VEVENT\r\nUID:../../usuario\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240305T100000Z\r\n"
+                  "X-VELNARIS-REGISTRO:tres\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+              .arg(url(importante), QString("file://") + subiendo)
+              .toUtf8());
+  f.close();
+  pim::Calendario cal(archivo());
+  // The run attaches the record's document again: each item gets the
+  // store's own copy, and the files the items named stay.
+  for (const char* marca : {"uno", "dos"}) {
+    QList<pim::Elemento> hallados = cal.Find(Clase::Cita, pim::Marca::Registro, marca);
+    ASSERT_EQ(hallados.size(), 1);
+    pim::Elemento e = hallados[0];
+    ASSERT_EQ(e.Attachments.size(), 1);
+    cal.AddAttachment(e, nuevo, "Documento");
+    cal.Save(e);
+    ASSERT_EQ(e.Attachments.size(), 1);
+    EXPECT_TRUE(cal.Propio(e.Attachments[0].ruta)) << e.Attachments[0].ruta.toStdString();
+    EXPECT_EQ(contenido(e.Attachments[0].ruta), "oferta");
+  }
+  EXPECT_EQ(contenido(importante), "del usuario");
+  EXPECT_EQ(contenido(otro), "del usuario");
+  EXPECT_FALSE(cal.Propio(importante));
+  EXPECT_FALSE(cal.Propio(subiendo));
+
+  // Deleting or clearing away items removes only the store's copies.
+  pim::Elemento tres = cal.Find(Clase::Cita, pim::Marca::Registro, "tres").value(0);
+  cal.Delete(tres);
+  EXPECT_EQ(cal.Depurar([](const QString&) { return false; }), 2);
+  EXPECT_EQ(contenido(importante), "del usuario");
+  EXPECT_EQ(contenido(otro), "del usuario");
+  EXPECT_TRUE(QDir(dir.filePath("usuario")).exists());
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("Ana.adjuntos/u1")));
+}
+
+TEST_F(CalendarioTest, ClearingAwayKeepsTheUsersItemsAndOneItemPerMarker) {
+  const QString copia = archivo();
+  ASSERT_TRUE(QFile::copy(QStringLiteral(DATOS_PIM "/timezoned.ics"), copia));
+  QFile::setPermissions(copia, QFile::ReadOwner | QFile::WriteOwner);
+  pim::Calendario cal(copia);
+  for (const char* marca : {"vigente", "vigente", "vieja"}) {
+    pim::Elemento e = cal.CreateItem(Clase::Tarea);
+    e.Mileage = marca;
+    cal.Save(e);
+  }
+  const QString primera = cal.Find(Clase::Tarea, pim::Marca::Registro, "vigente").value(0).uid;
+  QStringList preguntadas;
+  EXPECT_EQ(cal.Depurar([&](const QString& m) {
+    preguntadas << m;
+    return m == "vigente";
+  }),
+            2);
+  EXPECT_EQ(preguntadas, (QStringList{"vigente", "vieja"}));
+  const QJsonArray leidos = testsupport::LeerCalendario(copia);
+  ASSERT_EQ(leidos.size(), 2);
+  EXPECT_EQ(s(leidos[0].toObject(), "summary"), "artsprint 2012");
+  EXPECT_EQ(s(leidos[1].toObject(), "uid"), primera);
+
+  // Writing a marker's item finds the one there, or makes it.
+  const pim::Elemento escrito =
+      cal.Escribir(Clase::Tarea, pim::Marca::Registro, "vigente", [](pim::Elemento& e) { e.Subject = "otra vez"; });
+  EXPECT_EQ(escrito.uid, primera);
+  cal.Escribir(Clase::Tarea, pim::Marca::Registro, "nueva", [](pim::Elemento& e) { e.Mileage = "nueva"; });
+  EXPECT_EQ(cal.Count(Clase::Tarea), 2);
+  EXPECT_EQ(cal.Find(Clase::Tarea, pim::Marca::Registro, "vigente").value(0).Subject, "otra vez");
 }
 
 }  // namespace

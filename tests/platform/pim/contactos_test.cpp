@@ -112,4 +112,37 @@ TEST_F(ContactosTest, DeletingAContactRemovesItsCardOnly) {
   EXPECT_EQ(quedan[0].uid, b.uid);
 }
 
+TEST_F(ContactosTest, ALongLineFoldsBetweenCharactersNeverInsideOne) {
+  pim::Carpeta raiz = pim::Carpeta::Raiz();
+  // Characters of two, three and four octets, shifted by one to three plain
+  // ones, so that a fold at 75 octets would fall inside a character.
+  int n = 0;
+  QStringList archivos, notas;
+  for (const QString& caracter : {QString("é"), QString("€"), QString::fromUtf8("\xF0\x9F\x98\x80")}) {
+    for (int desplazado = 0; desplazado < 4; ++desplazado) {
+      pim::Contacto c = raiz.CreateItem();
+      c.FirstName = QString("Contacto %1").arg(++n);
+      c.CompanyName = "Acme(Central)";
+      c.Body = QString(desplazado, 'x') + caracter.repeated(120);
+      raiz.Save(c);
+      QFile f(c.archivo);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      const QList<QByteArray> lineas = f.readAll().split('\n');
+      for (QByteArray l : lineas) {
+        if (l.endsWith('\r')) l.chop(1);
+        EXPECT_LE(l.size(), 75) << l.constData();
+        // Each physical line is whole UTF-8 by itself.
+        EXPECT_EQ(QString::fromUtf8(l).toUtf8(), l) << l.constData();
+        EXPECT_FALSE(QString::fromUtf8(l).contains(QChar::ReplacementCharacter)) << l.constData();
+      }
+      archivos << c.archivo;
+      notas << c.Body;
+    }
+  }
+  // And an independent reader joins the lines back into each note.
+  QStringList leidas;
+  for (const QJsonValue& v : testsupport::LeerContactos(archivos)) leidas << s(v.toObject(), "note");
+  EXPECT_EQ(leidas, notas);
+}
+
 }  // namespace

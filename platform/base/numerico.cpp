@@ -1,0 +1,9 @@
+#include "platform/base/numerico.h"
+
+#include <clocale>
+
+namespace base {
+
+void useCNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
+
+}  // namespace base

@@ -1,0 +1,231 @@
+// Two workstations on one firm: processes of this test program working
+// through the client window on one database file. A value another
+// workstation changed meanwhile is never overwritten (the user is told, and
+// the grid shows what is stored); of two new clients with one company name,
+// or two clients given one typed client number at once, one is refused.
+#include "tests/clientwindow/cliente_prueba.h"
+
+#include "foundation/descriptores.h"
+#include "foundation/perfilestandar.h"
+#include "lookup/fnstatico.h"
+#include "platform/files/fileops.h"
+#include "platform/ui/dialogs.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+using clientwindow::VCliente;
+using foundation::LeerDato;
+using pruebas::ClientePrueba;
+using pruebas::kEmpresa;
+
+constexpr int kAltas = 20;
+const QString kSalida = QStringLiteral("C:\\db\\salida");
+const QString kVariable = QStringLiteral("VELNARIS_PRUEBA_PUESTO");
+
+// The general-data row of the field whose column is `columna`.
+int filaDe(const ui::Grid& g, const QString& columna) {
+  for (int r = 1; r <= g.Rows(); ++r)
+    if (LeerDato(g.CellText(r, "ColLWite"), 10) == columna) return r;
+  return 0;
+}
+
+// The other workstation: the firm's database with the standard profile, its
+// boxes answered as Esc would (what they said is printed for the first
+// workstation to read, one line each: "aviso <text>").
+class OtroPuesto {
+public:
+  OtroPuesto() : driver([](const QString&) {}) {
+    estado->RutaBase = QStringLiteral("C:\\db\\Clientes.mdb");
+    estado->CarpetaBase = QStringLiteral("C:\\db\\");
+    foundation::RellenarPerfilEstandar(estado->Perfil);
+    estado->PreferenciasBase.CodigoCliente = 1;
+    estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
+    pruebas::EntradasVentanaCliente();
+  }
+  ~OtroPuesto() {
+    for (const QString& p : driver.prompts()) std::printf("aviso %s\n", p.toUtf8().constData());
+    std::fflush(stdout);
+    ui::CommandStore::shared().Clear();
+  }
+  void irA(const QString& empresa, const QString& delegacion) {
+    estado->RsClientes = estado->BaseDatos.OpenRecordset(
+        "SELECT * FROM Clientes WHERE Empresa = ? AND Delegacion = ?", db::dbOpenDynaset,
+        {base::Variant(empresa), base::Variant(delegacion)});
+  }
+  // Types a text into the general-data value of `columna` and presses Enter.
+  void escribir(VCliente& v, const QString& columna, const QString& texto) {
+    const int r = filaDe(v.G1, columna);
+    if (r == 0 || !driver.clickCell(v.G1, r, 2) || !v.RT.Visible()) return;
+    v.RT.setText(texto);
+    driver.press(v.RT, ui::vbKeyReturn);
+  }
+  static void listo() {
+    std::printf("listo\n");
+    std::fflush(stdout);
+  }
+  // Both workstations begin together, once the first says so.
+  static void esperarSalida() {
+    while (!files::fileExists(kSalida)) QThread::msleep(1);
+  }
+
+  foundation::ScopedAppState estado;
+  ui::testing::Driver driver;
+};
+
+class Puestos : public ClientePrueba {
+protected:
+  QString valor(const QString& columna, const QString& empresa = kEmpresa, const QString& delegacion = "CENTRAL") {
+    const QStringList v = columna_(columna, empresa, delegacion);
+    return v.isEmpty() ? QStringLiteral("<none>") : v[0];
+  }
+  QStringList columna_(const QString& campo, const QString& empresa, const QString& delegacion) {
+    return columna(QStringLiteral("SELECT %1 FROM Clientes WHERE Empresa = ? AND Delegacion = ?").arg(campo), campo,
+                   {base::Variant(empresa), base::Variant(delegacion)});
+  }
+  // Runs the other workstation's case to its end; answers what it printed.
+  QStringList otro(const QString& caso, const QString& que) {
+    auto p = pruebas::OtroPuesto(caso, kVariable, que);
+    EXPECT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 0);
+    return QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  }
+  // Starts both workstations, lets them begin together, and answers every
+  // box text they printed.
+  QStringList juntos(const QString& caso) {
+    std::vector<std::unique_ptr<QProcess>> puestos;
+    for (const char* marca : {"A", "B"}) puestos.push_back(pruebas::OtroPuesto(caso, kVariable, marca));
+    for (auto& p : puestos) EXPECT_TRUE(pruebas::EsperarLinea(*p, "listo"));
+    dir.write("db/salida", "");
+    QStringList avisos;
+    for (auto& p : puestos) {
+      EXPECT_TRUE(p->waitForFinished(60000));
+      EXPECT_EQ(p->exitCode(), 0);
+      for (const QString& l : QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        if (l.startsWith("aviso ")) avisos << l.mid(6);
+    }
+    return avisos;
+  }
+};
+
+// One card open on two workstations: the same field changed by both, and a
+// field the other changed while an editor here stood on it unchanged.
+TEST_F(Puestos, AValueAnotherWorkstationChangedIsNeverOverwritten) {
+  VCliente& v = abrir();
+  v.EsperaMs = 0;
+  ASSERT_TRUE(v.Editable());
+  const int calle = filaDe(v.G1, "Calle"), postal = filaDe(v.G1, "CodPostal");
+  ASSERT_TRUE(driver.clickCell(v.G1, calle, 2));
+  ASSERT_EQ(v.RT.Text(), "Calle Mayor 1");
+  otro("PuestoFicha.DISABLED_CambiaUnDato", "Calle=Calle del otro puesto");
+  ASSERT_EQ(valor("Calle"), "Calle del otro puesto");
+
+  driver.answer(ui::vbOK);
+  v.RT.setText(QString::fromUtf8("Calle mía"));
+  ASSERT_TRUE(driver.press(v.RT, ui::vbKeyReturn));
+  EXPECT_EQ(driver.prompts(),
+            QStringList{QString::fromUtf8("Otro puesto ha cambiado este dato mientras usted lo editaba; ahora es: "
+                                          "Calle del otro puesto. No se guardó su cambio.")});
+  EXPECT_EQ(valor("Calle"), "Calle del otro puesto");
+  EXPECT_EQ(v.G1.CellText(calle, 2), "Calle del otro puesto");
+
+  // Enter moved on: the editor stands on the postcode, which the other
+  // workstation changes now. Closing stores nothing the user did not change.
+  ASSERT_TRUE(v.RT.Visible());
+  ASSERT_EQ(v.editRow_, postal);
+  otro("PuestoFicha.DISABLED_CambiaUnDato", "CodPostal=28001");
+  ASSERT_TRUE(driver.clickCommand(v.cmdBar, "BACEPTAR"));
+  EXPECT_FALSE(v.Loaded());
+  EXPECT_EQ(valor("CodPostal"), "28001");
+  EXPECT_EQ(valor("Calle"), "Calle del otro puesto");
+}
+
+// The other workstation of the case above: one value of the fixture's
+// client, "column=value", stored through its own client window.
+TEST(PuestoFicha, DISABLED_CambiaUnDato) {
+  const QString que = qEnvironmentVariable("VELNARIS_PRUEBA_PUESTO");
+  if (que.isEmpty()) GTEST_SKIP() << "started by Puestos only";
+  OtroPuesto puesto;
+  puesto.irA(kEmpresa, "CENTRAL");
+  VCliente v;
+  v.Show();
+  puesto.escribir(v, que.section('=', 0, 0), que.section('=', 1));
+  v.Unload();
+}
+
+TEST_F(Puestos, TwoWorkstationsAddingOneCompanyAtOnceAddItOnce) {
+  const QStringList avisos = juntos("PuestoFicha.DISABLED_AnadeEmpresas");
+  int duplicados = 0;
+  for (const QString& a : avisos) {
+    EXPECT_EQ(a, "Nombre Duplicado");
+    duplicados += a == "Nombre Duplicado";
+  }
+  for (int i = 0; i < kAltas; ++i) {
+    const QString e = QStringLiteral("Dup %1").arg(i);
+    EXPECT_EQ(columna("SELECT Delegacion FROM Clientes WHERE Empresa = ?", "Delegacion", {base::Variant(e)}),
+              QStringList{"CENTRAL"})
+        << e.toStdString();
+    EXPECT_EQ(columna("SELECT Delegacion FROM SecSeg WHERE Empresa = ?", "Delegacion", {base::Variant(e)}),
+              QStringList{"CENTRAL"})
+        << e.toStdString();
+  }
+  // Each name was refused to one of the two.
+  EXPECT_EQ(duplicados, kAltas);
+}
+
+// A workstation of the case above: the companies "Dup 0" to "Dup 19", each
+// through "Añadir Nuevo".
+TEST(PuestoFicha, DISABLED_AnadeEmpresas) {
+  if (qEnvironmentVariable("VELNARIS_PRUEBA_PUESTO").isEmpty()) GTEST_SKIP() << "started by Puestos only";
+  OtroPuesto puesto;
+  puesto.irA(kEmpresa, "CENTRAL");
+  VCliente v;
+  v.PausaNombresMs = 0;
+  v.Show();
+  int alta = 0;
+  puesto.driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+    v.setNewReg(QStringLiteral("Dup %1'").arg(alta));
+    f.Unload();
+  });
+  OtroPuesto::listo();
+  OtroPuesto::esperarSalida();
+  for (; alta < kAltas; ++alta) puesto.driver.clickCommand(v.cmdBar, "BMASCLIENTES");
+  v.Unload();
+}
+
+TEST_F(Puestos, TwoWorkstationsTypingOneClientNumberAtOnceGiveItOnce) {
+  estado->PreferenciasBase.CodigoCliente = 1;
+  for (const char* marca : {"A", "B"})
+    for (int i = 0; i < kAltas; ++i) cliente(QStringLiteral("%1 %2").arg(marca).arg(i), "CENTRAL");
+  const QStringList avisos = juntos("PuestoFicha.DISABLED_EscribeNumeros");
+  for (const QString& a : avisos) EXPECT_EQ(a, "El Codigo de Cliente Usado ya existe o no es valido");
+  for (int i = 0; i < kAltas; ++i) {
+    const QString n = QString::number(7000 + i);
+    EXPECT_EQ(columna("SELECT Empresa FROM Clientes WHERE NrCliente = ?", "Empresa", {base::Variant(n)}).size(), 1)
+        << n.toStdString();
+  }
+  EXPECT_EQ(avisos.size(), kAltas);
+}
+
+// A workstation of the case above: its clients "A 0" ... (or "B 0" ...), the
+// client i given the number 7000 + i in its card.
+TEST(PuestoFicha, DISABLED_EscribeNumeros) {
+  const QString marca = qEnvironmentVariable("VELNARIS_PRUEBA_PUESTO");
+  if (marca.isEmpty()) GTEST_SKIP() << "started by Puestos only";
+  OtroPuesto puesto;
+  OtroPuesto::listo();
+  OtroPuesto::esperarSalida();
+  for (int i = 0; i < kAltas; ++i) {
+    puesto.irA(QStringLiteral("%1 %2").arg(marca).arg(i), "CENTRAL");
+    VCliente v;
+    v.Show();
+    puesto.escribir(v, "NrCliente", QString::number(7000 + i));
+    v.Unload();
+  }
+}
+
+}  // namespace

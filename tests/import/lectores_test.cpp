@@ -1,0 +1,519 @@
+// Reading source files apart from the program: damaged and hostile files
+// refused within a bound and by name, a read stopped at once, and values
+// that arrive exactly as stored (dates of every year, long texts, whole
+// numbers beyond 32 and 53 bits, the spreadsheets' first days of 1900).
+#include "import/origenes.h"
+
+#include "platform/base/errors.h"
+#include "tests/import/ficheros_prueba.h"
+#include "tests/import/importacion_prueba.h"
+#include "tests/support/testdir.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <mdbtools.h>
+#include <sqlite3.h>
+
+namespace {
+
+using importacion::AbrirOrigen;
+using importacion::FilasOrigen;
+using importacion::TipoOrigen;
+
+// A generous bound: only a hang would pass it.
+constexpr qint64 kCotaMs = 60000;
+
+QString python() { return QStringLiteral("/usr/bin/python3"); }
+
+void correrPython(const QString& codigo, const QStringList& args = {}) {
+  QProcess p;
+  p.start(python(), QStringList{QStringLiteral("-c"), codigo} + args);
+  ASSERT_TRUE(p.waitForFinished(120000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// The two damaged copies of nwind.mdb, made in the folder.
+void danarNwind(const QString& carpeta) {
+  QProcess p;
+  p.start(python(), {pruebas::datosPrueba("damaged_nwind.py"), carpeta});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// Every table of the file read to its end.
+void leerTodo(const QString& ruta, TipoOrigen tipo) {
+  const auto origen = AbrirOrigen(ruta, tipo);
+  for (const QString& t : origen->tablas()) {
+    const auto f = origen->filas(t);
+    while (f->siguiente()) {
+      for (int i = 0; i < f->columnas().size(); ++i) f->valor(i);
+    }
+  }
+}
+
+struct CasoDanado {
+  const char* nombre;
+  const char* fichero;  // in data/damaged, or made by damaged_nwind.py
+  TipoOrigen tipo;
+  // Refused; else read whole (its damage lies where no table's rows are).
+  bool rechazado = true;
+};
+
+class DanadoPrueba : public ::testing::TestWithParam<CasoDanado> {};
+
+TEST_P(DanadoPrueba, RefusedWithinTheBoundByNameAndTheProgramGoesOn) {
+  testsupport::TestDir dir;
+  qputenv("VELNARIS_PLAZO_LECTOR", "3000");
+  QString ruta = pruebas::datosPrueba(QStringLiteral("damaged/") + QLatin1String(GetParam().fichero));
+  if (!QFileInfo::exists(ruta)) {
+    danarNwind(dir.host());
+    ruta = dir.host(QLatin1String(GetParam().fichero));
+    ASSERT_TRUE(QFileInfo::exists(ruta));
+  }
+  QElapsedTimer reloj;
+  reloj.start();
+  try {
+    leerTodo(ruta, GetParam().tipo);
+    EXPECT_FALSE(GetParam().rechazado) << "read whole";
+  } catch (const base::RuntimeError& e) {
+    EXPECT_TRUE(GetParam().rechazado) << e.description().toStdString();
+    EXPECT_EQ(e.number(), 3049) << e.description().toStdString();
+    EXPECT_TRUE(e.description().contains(QFileInfo(ruta).fileName())) << e.description().toStdString();
+  }
+  EXPECT_LT(reloj.elapsed(), kCotaMs);
+  // The program is still here and reads a sound file as before.
+  const auto sano = AbrirOrigen(pruebas::datosPrueba("nwind.mdb"), TipoOrigen::Access);
+  EXPECT_FALSE(sano->tablas().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ficheros, DanadoPrueba,
+    ::testing::Values(CasoDanado{"xls_segv", "xls-segv.xls", TipoOrigen::Excel},
+                      CasoDanado{"xls_underflow_1", "xls-underflow-1.xls", TipoOrigen::Excel},
+                      CasoDanado{"xls_underflow_2", "xls-underflow-2.xls", TipoOrigen::Excel},
+                      CasoDanado{"xls_underflow_3", "xls-underflow-3.xls", TipoOrigen::Excel},
+                      CasoDanado{"accdb_endless", "accdb-endless.accdb", TipoOrigen::Access},
+                      CasoDanado{"nwind_damaged_1", "nwind-damaged-1.mdb", TipoOrigen::Access},
+                      CasoDanado{"nwind_damaged_2", "nwind-damaged-2.mdb", TipoOrigen::Access, false}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST(LecturaDetenida, TheWaitsAnswerStopsAHangingReadAtOnce) {
+  testsupport::TestDir dir;
+  // Long enough that only the wait's answer can end the read here.
+  qputenv("VELNARIS_PLAZO_LECTOR", "60000");
+  danarNwind(dir.host());
+  QElapsedTimer reloj;
+  reloj.start();
+  int llamadas = 0;
+  const importacion::Espera espera = [&] {
+    ++llamadas;
+    return reloj.elapsed() < 300;
+  };
+  try {
+    AbrirOrigen(dir.host("nwind-damaged-1.mdb"), TipoOrigen::Access, espera);
+    ADD_FAILURE() << "opened";
+  } catch (const base::RuntimeError& e) {
+    EXPECT_EQ(e.number(), importacion::kLecturaDetenida) << e.description().toStdString();
+  }
+  EXPECT_GT(llamadas, 1);
+  EXPECT_LT(reloj.elapsed(), 30000);
+}
+
+// A sheet whose part unpacks to hundreds of megabytes of almost nothing.
+TEST(BombaZip, RefusedBeforeItIsReadWithItsSizeSaid) {
+  testsupport::TestDir dir;
+  const QString ruta = dir.host("bomba.xlsx");
+  pruebas::escribirXlsx(ruta, {{QStringLiteral("Hoja1"), {QStringLiteral("A")}, {{QStringLiteral("x")}}}});
+  // The sheet replaced by one of 300 MB: a row, then blanks.
+  correrPython(QStringLiteral(
+                   "import sys, zipfile\n"
+                   "src = zipfile.ZipFile(sys.argv[1]); dst = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)\n"
+                   "for i in src.infolist():\n"
+                   "    if i.filename != 'xl/worksheets/sheet1.xml': dst.writestr(i, src.read(i.filename))\n"
+                   "with dst.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:\n"
+                   "    f.write(b'<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                   "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>A</t></is></c></row>')\n"
+                   "    blanco = b' ' * (1 << 20)\n"
+                   "    for _ in range(300): f.write(blanco)\n"
+                   "    f.write(b'</sheetData></worksheet>')\n"
+                   "dst.close()\n"),
+               {ruta, dir.host("bomba2.xlsx")});
+  QElapsedTimer reloj;
+  reloj.start();
+  try {
+    const auto origen = AbrirOrigen(dir.host("bomba2.xlsx"), TipoOrigen::Excel);
+    origen->filas(QStringLiteral("Hoja1"));
+    ADD_FAILURE() << "read";
+  } catch (const base::RuntimeError& e) {
+    EXPECT_EQ(e.number(), 3049);
+    EXPECT_TRUE(e.description().contains(QStringLiteral("bomba2.xlsx"))) << e.description().toStdString();
+    EXPECT_TRUE(e.description().contains(QStringLiteral("300 MB"))) << e.description().toStdString();
+  }
+  EXPECT_LT(reloj.elapsed(), kCotaMs);
+}
+
+// ---- values as stored ----
+
+// An .xlsx written by openpyxl: numbers as given, the first four with a date
+// format.
+// openpyxl writes whole numbers through a double; the numbers past 2^53 are
+// then written back with their digits, as writers that keep them do.
+void escribirConOpenpyxl(const QString& ruta, const QString& filas) {
+  correrPython(QStringLiteral("import sys, openpyxl, zipfile\n"
+                              "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Hoja'\n"
+                              "ws.append(['Empresa', 'Valor'])\n"
+                              "for nombre, valor, fecha in %1:\n"
+                              "    ws.append([nombre, valor])\n"
+                              "    if fecha: ws.cell(row=ws.max_row, column=2).number_format = 'DD/MM/YYYY'\n"
+                              "wb.save(sys.argv[1] + '.tmp')\n"
+                              "src = zipfile.ZipFile(sys.argv[1] + '.tmp'); dst = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                              "for i in src.infolist():\n"
+                              "    b = src.read(i.filename)\n"
+                              "    if i.filename == 'xl/worksheets/sheet1.xml':\n"
+                              "        b = b.replace(b'>9007199254740992<', b'>9007199254740993<')\n"
+                              "        b = b.replace(b'>-9007199254740992<', b'>-9007199254740993<')\n"
+                              "    dst.writestr(i, b)\n"
+                              "dst.close()\n")
+                   .arg(filas),
+               {ruta});
+}
+
+// What openpyxl itself reads in column B (dates as dd/mm/yyyy).
+QStringList leidoPorOpenpyxl(const QString& ruta) {
+  QProcess p;
+  p.start(python(), {QStringLiteral("-c"),
+                     QStringLiteral("import sys, openpyxl, datetime\n"
+                                    "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                    "for (v,) in ws.iter_rows(min_row=2, min_col=2, max_col=2, values_only=True):\n"
+                                    "    print(v.strftime('%d/%m/%Y') if isinstance(v, datetime.datetime) else v)\n"),
+                     ruta});
+  EXPECT_TRUE(p.waitForFinished(60000));
+  return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+TEST(HojaXlsx, FirstDaysOf1900AsTheSpreadsheetShowsThemAndThePhantomDayFails) {
+  testsupport::TestDir dir;
+  const QString ruta = dir.host("fechas.xlsx");
+  escribirConOpenpyxl(ruta, QStringLiteral("[('uno', 1, True), ('cincuenta y nueve', 59, True), ('sesenta', 60, True), "
+                                           "('sesenta y uno', 61, True), ('mediodia', 45000.5, True)]"));
+  const QStringList independiente = leidoPorOpenpyxl(ruta);
+  ASSERT_EQ(independiente.size(), 5);
+  const auto f = AbrirOrigen(ruta, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
+  struct Esperado {
+    int fila;
+    const char* fecha;  // "" for the failed one
+  };
+  const Esperado casos[] = {{0, "01/01/1900"}, {1, "28/02/1900"}, {2, ""}, {3, "01/03/1900"}, {4, "15/03/2023 12:00:00"}};
+  for (const Esperado& c : casos) {
+    ASSERT_TRUE(f->siguiente()) << c.fila;
+    if (QByteArray(c.fecha).isEmpty()) {
+      EXPECT_TRUE(f->valor(1).isNull());
+      EXPECT_TRUE(f->fallo().contains(QStringLiteral("Valor"))) << f->fallo().toStdString();
+      EXPECT_TRUE(f->fallo().contains(QStringLiteral("29/02/1900"))) << f->fallo().toStdString();
+      continue;
+    }
+    EXPECT_TRUE(f->fallo().isEmpty()) << f->fallo().toStdString();
+    ASSERT_EQ(f->valor(1).type(), base::VarType::Date) << c.fila;
+    EXPECT_EQ(base::Date(f->valor(1).number()).general(), QLatin1String(c.fecha));
+    // The same day openpyxl reads.
+    EXPECT_EQ(base::Date(f->valor(1).number()).shortDate(), independiente[c.fila]) << c.fila;
+  }
+  EXPECT_FALSE(f->siguiente());
+}
+
+TEST(HojaXlsx, WholeNumbersBeyond32And53BitsAndLongTextsArriveWhole) {
+  testsupport::TestDir dir;
+  const QString ruta = dir.host("numeros.xlsx");
+  escribirConOpenpyxl(ruta, QStringLiteral("[('telefono', 3000000000, False), ('grande', 9007199254740993, False), "
+                                           "('negativo', -9007199254740993, False), ('decimal', 2.5, False), "
+                                           "('largo', 'x' * 30000 + 'fin', False), ('pequeno', 42, False)]"));
+  const auto f = AbrirOrigen(ruta, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
+  ASSERT_TRUE(f->siguiente());
+  EXPECT_EQ(f->valor(1).text(), QStringLiteral("3000000000"));
+  ASSERT_TRUE(f->siguiente());
+  EXPECT_EQ(f->valor(1).text(), QStringLiteral("9007199254740993"));
+  ASSERT_TRUE(f->siguiente());
+  EXPECT_EQ(f->valor(1).text(), QStringLiteral("-9007199254740993"));
+  ASSERT_TRUE(f->siguiente());
+  EXPECT_EQ(f->valor(1).type(), base::VarType::Double);
+  EXPECT_EQ(f->valor(1).number(), 2.5);
+  ASSERT_TRUE(f->siguiente());
+  const QString largo = QString(30000, QLatin1Char('x')) + QStringLiteral("fin");
+  EXPECT_EQ(f->valor(1).text().size(), largo.size());
+  EXPECT_TRUE(f->valor(1).text() == largo);
+  ASSERT_TRUE(f->siguiente());
+  EXPECT_EQ(f->valor(1).type(), base::VarType::Long);
+  EXPECT_EQ(f->valor(1).number(), 42);
+  EXPECT_FALSE(f->siguiente());
+}
+
+TEST(HojaXlsx, TheBigPhoneOfARealFileIsReadWhole) {
+  const auto origen = AbrirOrigen(pruebas::datosPrueba("damaged/xlsx-big-phone.xlsx"), TipoOrigen::Excel);
+  ASSERT_FALSE(origen->tablas().isEmpty());
+  const auto f = origen->filas(origen->tablas().first());
+  bool visto = false;
+  while (f->siguiente())
+    for (int i = 0; i < f->columnas().size(); ++i) visto = visto || f->valor(i).text() == QLatin1String("3000000000");
+  EXPECT_TRUE(visto);
+}
+
+TEST(HojaXls, ASoundFileWithAVeryLongTextIsNotCalledDamaged) {
+  testsupport::TestDir dir;
+  const QString ruta = dir.host("largo.xls");
+  correrPython(QStringLiteral("import sys, xlwt\n"
+                              "wb = xlwt.Workbook(encoding='utf-8'); ws = wb.add_sheet('Hoja')\n"
+                              "ws.write(0, 0, 'Empresa'); ws.write(0, 1, 'Nota')\n"
+                              "ws.write(1, 0, 'ACME'); ws.write(1, 1, 'x' * 20000)\n"
+                              "wb.save(sys.argv[1])\n"),
+               {ruta});
+  try {
+    leerTodo(ruta, TipoOrigen::Excel);
+    // A reader that can put the text together is as good.
+    SUCCEED();
+  } catch (const base::RuntimeError& e) {
+    EXPECT_EQ(e.number(), 3274) << e.description().toStdString();
+    EXPECT_FALSE(e.description().contains(QStringLiteral("dañado"))) << e.description().toStdString();
+    EXPECT_TRUE(e.description().contains(QStringLiteral("largo.xls"))) << e.description().toStdString();
+    EXPECT_TRUE(e.description().contains(QStringLiteral("texto muy largo"))) << e.description().toStdString();
+  }
+}
+
+TEST(BaseSqlite, IntegersStayExactWhateverTheirSize) {
+  testsupport::TestDir dir;
+  const QString ruta = dir.host("enteros.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE Clientes (Empresa TEXT, Numero INTEGER);"
+                         "INSERT INTO Clientes VALUES ('a', 9007199254740993), ('b', -9223372036854775808),"
+                         " ('c', 9223372036854775807), ('d', 2147483647), ('e', 2147483648);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const auto f = AbrirOrigen(ruta, TipoOrigen::Access)->filas(QStringLiteral("Clientes"));
+  QStringList leidos;
+  while (f->siguiente()) leidos << f->valor(1).text();
+  EXPECT_EQ(leidos, QStringList({"9007199254740993", "-9223372036854775808", "9223372036854775807", "2147483647",
+                                 "2147483648"}));
+}
+
+// ---- Access values, written into a copy of a real file ----
+
+// Where a column's stored value of a table's n-th row lies in the file.
+struct Lugar {
+  qint64 posicion = -1;
+  int largo = 0;
+};
+
+Lugar lugarDe(const QString& fichero, const char* tabla, const char* columna, int fila) {
+  Lugar l;
+  MdbHandle* mdb = mdb_open(QFile::encodeName(fichero).constData(), MDB_NOFLAGS);
+  if (!mdb) return l;
+  mdb_read_catalog(mdb, MDB_TABLE);
+  MdbTableDef* t = mdb_read_table_by_name(mdb, const_cast<char*>(tabla), MDB_TABLE);
+  if (t) {
+    mdb_read_columns(t);
+    mdb_rewind_table(t);
+    std::vector<std::vector<char>> buffers(t->num_cols, std::vector<char>(MDB_BIND_SIZE));
+    int c = -1;
+    for (unsigned int i = 0; i < t->num_cols; ++i) {
+      mdb_bind_column(t, int(i) + 1, buffers[i].data(), nullptr);
+      if (std::strcmp(static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i))->name, columna) == 0) c = int(i);
+    }
+    for (int n = 0; c >= 0 && mdb_fetch_row(t); ++n) {
+      if (n < fila) continue;
+      auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c));
+      l.posicion = qint64(t->cur_phys_pg) * mdb->fmt->pg_size + col->cur_value_start;
+      l.largo = col->cur_value_len;
+      break;
+    }
+    mdb_free_tabledef(t);
+  }
+  mdb_close(mdb);
+  return l;
+}
+
+void escribirEn(QByteArray& bytes, qint64 posicion, const QByteArray& valor) {
+  ASSERT_GE(posicion, 0);
+  ASSERT_LE(posicion + valor.size(), bytes.size());
+  std::memcpy(bytes.data() + posicion, valor.constData(), size_t(valor.size()));
+}
+
+QByteArray bytesDe(double d) { return QByteArray(reinterpret_cast<const char*>(&d), 8); }
+QByteArray bytesDe(quint32 n) { return QByteArray(reinterpret_cast<const char*>(&n), 4); }
+
+TEST(BaseAccess, DatesOfEveryYearAndTimeArriveAsStoredAndAnImpossibleOneFailsItsRow) {
+  testsupport::TestDir dir;
+  const QString ruta = dir.host("fechas.mdb");
+  ASSERT_TRUE(QFile::copy(pruebas::datosPrueba("nwind.mdb"), ruta));
+  QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // The first Orders rows' OrderDate, stored as these day numbers.
+  const double dias[] = {-657434.0,           // 1 January 100
+                         0.0,                 // the epoch itself, 30 December 1899
+                         -1.25,               // 29 December 1899 06:00
+                         -36522.0,            // 1 January 1800
+                         1.0,                 // 31 December 1899
+                         60.0,                // 28 February 1900
+                         0.5,                 // a time alone
+                         2958465.999988426,   // 31 December 9999 23:59:59
+                         36525.75,            // 1 January 2000 18:00
+                         1e10,                // no year at all
+                         nan};
+  const int n = int(std::size(dias));
+  QByteArray bytes;
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    bytes = f.readAll();
+  }
+  for (int i = 0; i < n; ++i) {
+    const Lugar l = lugarDe(ruta, "Orders", "OrderDate", i);
+    ASSERT_EQ(l.largo, 8) << i;
+    escribirEn(bytes, l.posicion, bytesDe(dias[i]));
+  }
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  const auto filas = AbrirOrigen(ruta, TipoOrigen::Access)->filas(QStringLiteral("Orders"));
+  const int col = filas->columna(QStringLiteral("OrderDate"));
+  ASSERT_GE(col, 0);
+  for (int i = 0; i < n; ++i) {
+    ASSERT_TRUE(filas->siguiente()) << i;
+    const base::Variant& v = filas->valor(col);
+    if (!std::isfinite(dias[i]) || dias[i] > 3e6) {
+      EXPECT_TRUE(v.isNull()) << i;
+      EXPECT_TRUE(filas->fallo().contains(QStringLiteral("OrderDate"))) << filas->fallo().toStdString();
+      continue;
+    }
+    EXPECT_TRUE(filas->fallo().isEmpty()) << i << filas->fallo().toStdString();
+    ASSERT_EQ(v.type(), base::VarType::Date) << i;
+    EXPECT_EQ(v.number(), dias[i]) << i;
+  }
+  // The rows after them are as the file had them.
+  ASSERT_TRUE(filas->siguiente());
+  EXPECT_EQ(filas->valor(col).type(), base::VarType::Date);
+  EXPECT_TRUE(filas->fallo().isEmpty());
+}
+
+TEST(BaseAccess, AMemoOfAHundredKilobytesArrivesWhole) {
+  testsupport::TestDir dir;
+  const QString ruta = dir.host("memo.mdb");
+  ASSERT_TRUE(QFile::copy(pruebas::datosPrueba("nwind.mdb"), ruta));
+  QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+  const Lugar l = lugarDe(ruta, "Employees", "Notes", 0);
+  ASSERT_GE(l.largo, 12);
+  QByteArray bytes;
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    bytes = f.readAll();
+  }
+  // The text, on pages of its own added at the end of the file (Jet 3: pages
+  // of 2 KB, each holding one row: the next part's page and row, then text).
+  QString texto;
+  for (int i = 0; texto.size() < 100 * 1024; ++i) texto += QStringLiteral("Nota %1; ").arg(i);
+  const QByteArray datos = texto.toLatin1();
+  constexpr int kPagina = 2048, kCabe = kPagina - 12 - 4;
+  const int primera = int(bytes.size() / kPagina);
+  const int paginas = int((datos.size() + kCabe - 1) / kCabe);
+  for (int p = 0; p < paginas; ++p) {
+    const QByteArray parte = datos.mid(qsizetype(p) * kCabe, kCabe);
+    // A page's one row runs to the page's end: the last, shorter one starts later.
+    const int inicio = kPagina - 4 - int(parte.size());
+    QByteArray pagina(kPagina, '\0');
+    pagina[0] = 0x01;
+    pagina[1] = 0x01;
+    pagina[8] = 1;  // one row
+    pagina[10] = char(inicio & 0xff);
+    pagina[11] = char(inicio >> 8);
+    const quint32 siguiente = p + 1 < paginas ? quint32(primera + p + 1) << 8 : 0;
+    escribirEn(pagina, inicio, bytesDe(siguiente) + parte);
+    bytes += pagina;
+  }
+  escribirEn(bytes, l.posicion, bytesDe(quint32(datos.size())) + bytesDe(quint32(primera) << 8) + bytesDe(quint32(0)));
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  const auto filas = AbrirOrigen(ruta, TipoOrigen::Access)->filas(QStringLiteral("Employees"));
+  const int col = filas->columna(QStringLiteral("Notes"));
+  ASSERT_GE(col, 0);
+  ASSERT_TRUE(filas->siguiente());
+  EXPECT_TRUE(filas->fallo().isEmpty()) << filas->fallo().toStdString();
+  const QString leido = filas->valor(col).text();
+  EXPECT_EQ(leido.size(), texto.size());
+  EXPECT_TRUE(leido == texto) << leido.left(80).toStdString() << " ... " << leido.right(80).toStdString();
+}
+
+// ---- through the wizard ----
+
+class AsistentePrueba : public pruebas::ImportacionPrueba {
+protected:
+  // The wizard up to the file step, with the path typed.
+  void hastaFichero(importacion::frmWizard& w, int tipo, const QString& rutaDrive) {
+    w.Show();
+    ASSERT_TRUE(driver.click(w.cmdNav3));
+    ASSERT_TRUE(driver.pick(w.TDato, 0));
+    ASSERT_TRUE(driver.click(w.cmdNav3));
+    ASSERT_TRUE(driver.pick(w.STipo, tipo));
+    ASSERT_TRUE(driver.click(w.cmdNav3));
+    ASSERT_TRUE(driver.type(w.Ubicacion, rutaDrive));
+  }
+};
+
+TEST_F(AsistentePrueba, CancelarDuringAHangingReadClosesTheWizardAtOnceAndSaysNothing) {
+  qputenv("VELNARIS_PLAZO_LECTOR", "60000");
+  QDir().mkpath(dir.host("origen"));
+  danarNwind(dir.host("origen"));
+  const QStringList antes = filas(QStringLiteral("SELECT Empresa FROM Clientes"));
+  importacion::frmWizard w;
+  hastaFichero(w, 1, QStringLiteral("C:\\origen\\nwind-damaged-1.mdb"));
+  bool pulsado = false;
+  QTimer::singleShot(300, [&] {
+    pulsado = true;
+    // Only "Cancelar" can be pressed while the file is read.
+    EXPECT_FALSE(w.cmdNav3.Enabled());
+    EXPECT_TRUE(driver.click(w.cmdNav1));
+  });
+  QElapsedTimer reloj;
+  reloj.start();
+  ASSERT_TRUE(driver.click(w.cmdNav3));
+  EXPECT_TRUE(pulsado);
+  EXPECT_LT(reloj.elapsed(), 30000);
+  EXPECT_FALSE(w.Loaded());
+  EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa FROM Clientes")), antes);
+}
+
+TEST_F(AsistentePrueba, AFileThatHangsItsLibraryIsRefusedByNameAndTheFirmIsUntouched) {
+  qputenv("VELNARIS_PLAZO_LECTOR", "3000");
+  QDir().mkpath(dir.host("origen"));
+  danarNwind(dir.host("origen"));
+  const QStringList antes = filas(QStringLiteral("SELECT Empresa FROM Clientes"));
+  importacion::frmWizard w;
+  hastaFichero(w, 1, QStringLiteral("C:\\origen\\nwind-damaged-1.mdb"));
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(driver.click(w.cmdNav3));
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts().first().startsWith(
+      QStringLiteral("Hay un problema para abrir el fichero de Importación.\r3049 El fichero nwind-damaged-1.mdb está dañado")))
+      << driver.prompts().first().toStdString();
+  EXPECT_EQ(w.PasoActual, 4);
+  EXPECT_EQ(w.Tablas.ListCount(), 0);
+  EXPECT_TRUE(w.Loaded());
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa FROM Clientes")), antes);
+}
+
+}  // namespace

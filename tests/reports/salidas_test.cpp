@@ -1,0 +1,177 @@
+// The writers of the report outputs, read back by readers no one here wrote
+// (python3-openpyxl for the spreadsheet, Python's sqlite3 for the database
+// file): every value keeps its kind, dates before March 1900 read back as
+// written, a text longer than a cell holds is cut and told, and the files
+// are the same on a desktop in any language. A run cut short leaves nothing
+// that the next run does not clear.
+#include "tests/reports/firma_prueba.h"
+
+#include "platform/files/paths.h"
+#include "reports/salidas.h"
+#include "tests/support/escritorio.h"
+#include "tests/support/lectores.h"
+#include "tests/support/otropuesto.h"
+
+#include <QCryptographicHash>
+
+#include <csignal>
+
+namespace {
+
+using pruebas::FirmaPrueba;
+
+const QString kLargo = QString(39999, QLatin1Char('a')) + QLatin1Char('z');
+
+class Salidas : public FirmaPrueba {
+protected:
+  void SetUp() override {
+    FirmaPrueba::SetUp();
+    tabla("Valores", {{"Texto", db::dbText}, {"Numero", db::dbLong}, {"Real", db::dbDouble}, {"Si", db::dbBoolean},
+                      {"Fecha", db::dbDate}, {"Memo", db::dbMemo}});
+    using base::Variant;
+    const Variant nulo = Variant::null();
+    fila({Variant(QString("00123")), Variant(1250), Variant(1250.5), Variant(true), fecha(1900, 1, 1), Variant(QString("_x0041_"))});
+    fila({Variant(QString("Ana")), Variant(-7), Variant(0.125), Variant(false), fecha(1900, 2, 28, 12), Variant(kLargo)});
+    fila({nulo, nulo, nulo, nulo, fecha(1900, 3, 1), nulo});
+    fila({Variant(QString("Luis")), Variant(0), Variant(-3.5), Variant(true), fecha(1899, 12, 31), Variant(QString("x"))});
+    fila({Variant(QString("Zoe")), Variant(2), Variant(2.0), Variant(false), fecha(2025, 12, 1, 10, 30), Variant(QString("y"))});
+  }
+  static base::Variant fecha(int y, int m, int d, int h = 0, int mi = 0) {
+    return base::Variant(base::Date::fromParts(y, m, d, h, mi, 0));
+  }
+  void fila(const QList<base::Variant>& valores) {
+    base.Execute("INSERT INTO Valores VALUES (?, ?, ?, ?, ?, ?)", valores);
+  }
+  db::Recordset valores() {
+    return base.OpenRecordset("SELECT Texto, Numero, Real, Si, Fecha, Memo FROM Valores ORDER BY Fecha", db::dbOpenDynaset);
+  }
+  static QStringList campos() {
+    return {"1,Valores,Texto,", "5,Valores,Numero,", "5,Valores,Real,", "4,Valores,Si,", "0,Valores,Fecha,",
+            "2,Valores,Memo,"};
+  }
+};
+
+TEST_F(Salidas, LaHojaGuardaCadaValorConSuTipoEnCualquierEscritorio) {
+  const QStringList esperadas = {
+      // 31/12/1899 comes first by date: the 1900 system cannot hold it.
+      "A2=s:Luis", "B2=n:0", "C2=n:-3.5", "D2=b:True", "E2=s:31/12/1899", "F2=s:x",
+      // openpyxl gives an inline text as the file holds it: with the escaped
+      // underscore that spreadsheet programs read as the text "_x0041_".
+      "A3=s:00123", "B3=n:1250", "C3=n:1250.5", "D3=b:True", "E3=d:1900-01-01T00:00:00", "F3=s:_x005F_x0041_",
+      "A4=s:Ana", "B4=n:-7", "C4=n:0.125", "D4=b:False", "E4=d:1900-02-28T12:00:00", "F4=s:32767*a",
+      "A5=n:None", "B5=n:None", "C5=n:None", "D5=n:None", "E5=d:1900-03-01T00:00:00", "F5=n:None",
+      "A6=s:Zoe", "B6=n:2", "C6=n:2", "D6=b:False", "E6=d:2025-12-01T10:30:00", "F6=s:y",
+      "v B2=0", "v C2=-3.5", "v D2=1", "v B3=1250", "v C3=1250.5", "v D3=1", "v E3=1",
+      "v B4=-7", "v C4=0.125", "v D4=0", "v E4=59.5", "v E5=61", "v B6=2", "v C6=2", "v D6=0", "v E6=45992.4375",
+      "ancho=12.7109375", "margen=0.7"};
+  QStringList enC;
+  for (const char* escritorio : testsupport::kEscritorios) {
+    SCOPED_TRACE(escritorio);
+    testsupport::EscritorioEn en(escritorio);
+    ASSERT_TRUE(en.ok()) << en.falta();
+    if (QByteArray(escritorio) != "C") EXPECT_TRUE(en.comaDecimal());
+    const QString ruta = dir.host(QStringLiteral("salida/%1.xlsx").arg(escritorio));
+    db::Recordset rs = valores();
+    QString error;
+    reports::TextosCortados cortados;
+    ASSERT_TRUE(reports::EscribirLibroInforme(rs, {"Valores", "Todos", campos()}, *perfil, ruta, &error, {}, &cortados))
+        << error.toStdString();
+    const QStringList leidas = testsupport::LeerHoja(ruta, 2);
+    EXPECT_EQ(leidas, esperadas) << leidas.join(' ').toStdString();
+    EXPECT_EQ(cortados.cuantos, 1);
+    EXPECT_EQ(cortados.fila, 4);
+    const QStringList estas = testsupport::PartesHoja(ruta);
+    ASSERT_FALSE(estas.isEmpty());
+    if (enC.isEmpty()) enC = estas;
+    EXPECT_EQ(estas, enC);
+  }
+}
+
+TEST_F(Salidas, LaBaseDeDatosGuardaCadaValorConSuTipoEnCualquierEscritorio) {
+  const QString leer = R"(
+import sys, json, sqlite3
+c = sqlite3.connect(sys.argv[1])
+print(json.dumps(["|".join(str(x) for x in r) for r in c.execute(
+    "SELECT typeof(Texto), typeof(Numero), typeof(Real), typeof(Si), typeof(Fecha), typeof(Memo), "
+    "Texto, Numero, Real, Si, Fecha FROM ResultadoReport ORDER BY Fecha")]))
+)";
+  // Dates are day numbers, a whole day stored as a whole number.
+  const QStringList esperadas = {
+      "text|integer|real|integer|integer|text|Luis|0|-3.5|-1|1",
+      "text|integer|real|integer|integer|text|00123|1250|1250.5|-1|2",
+      "text|integer|real|integer|real|text|Ana|-7|0.125|0|60.5",
+      // Null stays Null: never an empty text or a zero.
+      "null|null|null|null|integer|null|None|None|None|None|61",
+      "text|integer|real|integer|real|text|Zoe|2|2.0|0|45992.4375"};
+  QByteArray enC;
+  for (const char* escritorio : testsupport::kEscritorios) {
+    SCOPED_TRACE(escritorio);
+    testsupport::EscritorioEn en(escritorio);
+    ASSERT_TRUE(en.ok()) << en.falta();
+    const QString ruta = QStringLiteral("C:\\salida\\%1.mdb").arg(escritorio);
+    db::Recordset rs = valores();
+    reports::EscribirBaseResultado(rs, reports::NombresResultado(campos()), ruta);
+    QStringList leidas;
+    for (const QJsonValue& v : testsupport::python(leer, {files::toHost(ruta)}).array()) leidas << v.toString();
+    EXPECT_EQ(leidas, esperadas) << leidas.join(' ').toStdString();
+    const QByteArray estos = QCryptographicHash::hash(dir.read(QStringLiteral("salida/%1.mdb").arg(escritorio)),
+                                                      QCryptographicHash::Sha1);
+    if (enC.isEmpty()) enC = estos;
+    EXPECT_EQ(estos, enC);
+  }
+}
+
+TEST_F(Salidas, LoQueDejaUnaSalidaCortadaSeQuitaEnLaSiguiente) {
+  base.BeginTrans();
+  for (int i = 0; i < 600; ++i) fila({base::Variant(QString("fila %1").arg(i)), base::Variant(i), base::Variant(0.5),
+                                      base::Variant(true), fecha(2025, 1, 1), base::Variant(QString("m"))});
+  base.CommitTrans();
+  base.Close();
+  // One run killed in the middle of its rows, another one stopped there
+  // (a second workstation writing into the same folder right now).
+  const auto salida = [](const QString& ruta, bool matar) {
+    return [ruta, matar](testsupport::OtroPuesto& yo) {
+      db::Database origen = db::OpenDatabase("C:\\db\\Clientes.mdb");
+      db::Recordset rs = origen.OpenRecordset("SELECT Texto, Numero FROM Valores", db::dbOpenDynaset);
+      bool parado = false;
+      reports::EscribirBaseResultado(rs, {"Texto", "Numero"}, ruta, [&](int) {
+        if (parado) return;
+        parado = true;
+        if (matar) ::kill(::getpid(), SIGKILL);
+        yo.listo();
+      });
+      return 0;
+    };
+  };
+  testsupport::OtroPuesto otra(salida("C:\\salida\\Otro.mdb", false));
+  ASSERT_TRUE(otra.esperar());
+  testsupport::OtroPuesto muerta(salida("C:\\salida\\Reporte.mdb", true));
+  EXPECT_EQ(muerta.terminar(), -1);
+  ASSERT_TRUE(dir.exists("salida/.Reporte.mdb.nuevo"));
+  ASSERT_TRUE(dir.exists("salida/.Reporte.mdb.nuevo-journal"));
+  ASSERT_TRUE(dir.exists("salida/.Otro.mdb.nuevo"));
+  // Names that are not leftovers of a run, and a journal left alone.
+  for (const char* ajeno : {"salida/.notas", "salida/Reporte.mdb.nuevo", "salida/.x.nuevo.txt", "salida/.y.nuevo-wal.bak"})
+    dir.write(ajeno, "del usuario");
+  dir.write("salida/.Suelto.mdb.nuevo-journal", "resto");
+
+  db::Database origen = db::OpenDatabase("C:\\db\\Clientes.mdb");
+  db::Recordset rs = origen.OpenRecordset("SELECT Texto FROM Valores", db::dbOpenDynaset);
+  reports::EscribirBaseResultado(rs, {"Texto"}, "C:\\salida\\Nuevo.mdb");
+  rs.Close();
+  origen.Close();
+  EXPECT_TRUE(dir.exists("salida/Nuevo.mdb"));
+  for (const char* ido : {"salida/.Reporte.mdb.nuevo", "salida/.Reporte.mdb.nuevo-journal", "salida/.Suelto.mdb.nuevo-journal",
+                          "salida/.Nuevo.mdb.nuevo"})
+    EXPECT_FALSE(dir.exists(ido)) << ido;
+  for (const char* queda : {"salida/.notas", "salida/Reporte.mdb.nuevo", "salida/.x.nuevo.txt",
+                            "salida/.y.nuevo-wal.bak", "salida/.Otro.mdb.nuevo"})
+    EXPECT_TRUE(dir.exists(queda)) << queda;
+  // The other workstation's run ends whole.
+  otra.seguir();
+  EXPECT_EQ(otra.terminar(), 0);
+  EXPECT_FALSE(dir.exists("salida/.Otro.mdb.nuevo"));
+  EXPECT_EQ(filas("C:\\salida\\Otro.mdb", "SELECT count(*) FROM ResultadoReport"), QStringList{"605"});
+}
+
+}  // namespace
