@@ -9,61 +9,10 @@ function(velnaris_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
-  velnaris_precompiled(${target} ${ARG_DEPS})
 endfunction()
 
-# Precompiled headers: the Qt and standard headers nearly every file includes
-# are parsed once for all the libraries that use only QtCore, once for all
-# those with windows and once for all the test programs (with GoogleTest's),
-# not once per file. A library's kind follows from what it links: Qt's
-# widgets, directly or through a library that has them, or QtCore alone. The
-# first library of a kind builds its header and the later ones reuse it; the
-# compile flags of one kind are the same, and a header built with other flags
-# is only a warning (-Winvalid-pch) and a slower compile, never a wrong one.
-set(VELNARIS_PCH_CORE
-  <QtGlobal> <QString> <QStringList> <QList> <QByteArray> <QHash> <QSet> <QMap> <QVariant>
-  <QDir> <QFile> <QFileInfo> <QDateTime> <QRegularExpression> <QObject>
-  <algorithm> <cmath> <functional> <map> <memory> <optional> <string> <utility> <vector>)
-set(VELNARIS_PCH_WIDGETS ${VELNARIS_PCH_CORE}
-  <QWidget> <QApplication> <QPixmap> <QImage> <QFontMetrics> <QPainter> <QMouseEvent> <QKeyEvent>
-  <QTimer> <QPointer>)
-set(VELNARIS_PCH_TESTS ${VELNARIS_PCH_WIDGETS} <QProcess> <QTemporaryDir> <QSignalSpy> <QTest> <gtest/gtest.h>)
-
-function(velnaris_precompiled target)
-  set(kind core)
-  foreach(dep IN LISTS ARGN)
-    set(depkind)
-    if(dep STREQUAL "Qt6::Widgets")
-      set(depkind widgets)
-    elseif(dep MATCHES "^Qt6::" AND NOT dep STREQUAL "Qt6::Core")
-      set(depkind none)  # another Qt module alone: flags of their own
-    elseif(TARGET ${dep})
-      get_target_property(depkind ${dep} VELNARIS_PCH_KIND)
-    endif()
-    if(depkind STREQUAL "widgets")
-      set(kind widgets)
-    elseif(depkind STREQUAL "none" AND NOT kind STREQUAL "widgets")
-      set(kind none)
-    endif()
-  endforeach()
-  velnaris_precompiled_kind(${target} ${kind})
-endfunction()
-
-# velnaris_precompiled_kind(<target> core|widgets|tests|none)
-function(velnaris_precompiled_kind target kind)
-  set_target_properties(${target} PROPERTIES VELNARIS_PCH_KIND ${kind})
-  if(kind STREQUAL "none" OR VELNARIS_FUZZ)
-    return()
-  endif()
-  get_property(donor GLOBAL PROPERTY VELNARIS_PCH_DONOR_${kind})
-  if(donor)
-    target_precompile_headers(${target} REUSE_FROM ${donor})
-  else()
-    string(TOUPPER ${kind} list)
-    target_precompile_headers(${target} PRIVATE ${VELNARIS_PCH_${list}})
-    set_property(GLOBAL PROPERTY VELNARIS_PCH_DONOR_${kind} ${target})
-  endif()
-endfunction()
+set(VELNARIS_TESTS_FILE_BY_FILE test_clients test_clientwindow test_designer test_foundation test_import
+  test_platform_files test_platform_pim test_platform_ui test_sectors)
 
 # velnaris_test(<target> <sources...> DEPS <targets...>)
 # One test program per test folder; every case runs in its own process under
@@ -73,7 +22,17 @@ function(velnaris_test target)
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE velnaris_testsupport ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
-  velnaris_precompiled_kind(${target} tests)
+  # The files of a test program compile in batches of eight, one
+  # translation unit each, so the Qt, GoogleTest and window-layer headers
+  # every test file includes are parsed once a batch, not once a file. The
+  # programs whose files define helpers of the same names in their own
+  # unnamed namespaces compile file by file (VELNARIS_TESTS_FILE_BY_FILE); a
+  # new test file that repeats a name of another in its batch gets a
+  # redefinition error: give its helper another name or use the shared one
+  # of tests/support.
+  if(NOT target IN_LIST VELNARIS_TESTS_FILE_BY_FILE)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
