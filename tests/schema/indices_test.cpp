@@ -158,7 +158,7 @@ TEST_F(IndicesFichas, TheAgendasReadsOfADayAndOfTheMonthsSearchTheDateIndex) {
                        "%1.Delegacion)) INNER JOIN SecSeg ON (%1.Empresa = SecSeg.Empresa) AND (%1.Delegacion = "
                        "SecSeg.Delegacion) WHERE %2 >= ? AND %2 < ? AND SecSeg.[%3] = ?")
             .arg(t, f, QString::fromLatin1(c.sgd)),
-        QStringLiteral("SELECT DISTINCT %2 AS [DiaAgenda], %1.Empresa AS [EmpresaAgenda], %1.Delegacion AS "
+        QStringLiteral("SELECT %2 AS [DiaAgenda], %1.Empresa AS [EmpresaAgenda], %1.Delegacion AS "
                        "[DelegacionAgenda] FROM %1 INNER JOIN SecSeg ON (SecSeg.Empresa = %1.Empresa) AND "
                        "(SecSeg.Delegacion = %1.Delegacion) WHERE %2 >= ? AND %2 < ? AND SecSeg.[%3] = ?")
             .arg(t, f, QString::fromLatin1(c.sgd)),
