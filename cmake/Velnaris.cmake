@@ -34,7 +34,7 @@ function(velnaris_test target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
     # A test file's fixtures in its unnamed namespace are no fault inside
     # a batch, which GCC would warn of as if the file were a header.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
