@@ -43,6 +43,8 @@ public:
   ui::Label LResumen{this, "LResumen"};
   ui::CommandButton cmdOK{this, "cmdOK"};
   void cmdOK_Click();
+  // Shows what the import did, the window as tall as it needs.
+  void mostrarResumen(const QString& texto);
 };
 
 class frmWizard : public ui::Form, private VistaImportacion {
