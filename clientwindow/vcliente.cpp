@@ -173,17 +173,25 @@ void VCliente::Form_Load() {
       setHeight(kAltoInicial);
     }
   });
+  // The rights decide whether the window opens editing ("Editar" enabled:
+  // in customisation mode too, where the button is hidden), so they come
+  // first and the general data is filled once, as edit mode shows it; the
+  // tree's first click still runs before edit mode is on.
+  aplicarPermisos();
+  const ui::CommandEntry* editar = entrada("BEDITAR");
+  const bool editando = editar && editar->Enabled() && PuedeEditar();
   trap.run([&] {
     GridActivo = &G1;
+    setEditable(editando);
     LlenarGridSegmento(0, 1, 0, base::Variant(EmpresaActual()), DelegacionActual());
   });
+  setEditable(false);
   trap.run([&] { CargarArbol(0); });
   trap.run([&] { anchoArbolPorDefecto(); });
   trap.run([&] {
     Info.setShowText(true);
     PicInfo.setVisible(true);
   });
-  aplicarPermisos();
   trap.run([&] {
     if (ui::CommandEntry* e = entrada("VERMADAPTAR")) e->setTag(e->Caption());
   });
@@ -194,15 +202,13 @@ void VCliente::Form_Load() {
     }
   });
   trap.run([&] { cmdBar.setBar(QStringLiteral("VERSTANDARD")); });
-  trap.run([&] {
-    // Enabled is what counts: in customisation mode the button is hidden
-    // and the window still opens in edit mode.
-    ui::CommandEntry* editar = entrada("BEDITAR");
-    if (editar && editar->Enabled()) {
-      editar->setChecked(true);
-      bTnAction(0, QStringLiteral("BEDITAR"));
-    }
-  });
+  // Edit mode, as "Editar" switches it on (the general data is filled so already).
+  if (editando) {
+    if (ui::CommandEntry* e = entrada("BEDITAR")) e->setChecked(true);
+    setEditable(true);
+    MarcarRefresco(QStringLiteral("2"));
+    GridActivo = &G1;
+  }
   trap.run([&] { AjustarControles(); });
 }
 
