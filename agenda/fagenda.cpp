@@ -559,8 +559,12 @@ void FAgenda::MarcarDiasMes() {
     trap.run([&] {
       const QString t = foundation::bracketed(col.tabla);
       const QString f = t + QLatin1Char('.') + foundation::bracketed(col.campo);
+      // The rows as they come: a day marked twice is marked once, so the
+      // marks need no distinct rows, and without them SQLite reads the range
+      // of the date's index (one row a record had it read every access row
+      // of the firm; distinct texts cost a sort by the collation).
       db::Recordset rs = s.BaseDatos.OpenRecordset(
-          QStringLiteral("SELECT DISTINCTROW %1 AS [DiaAgenda], %2.Empresa AS [EmpresaAgenda], %2.Delegacion AS "
+          QStringLiteral("SELECT %1 AS [DiaAgenda], %2.Empresa AS [EmpresaAgenda], %2.Delegacion AS "
                          "[DelegacionAgenda] FROM %2 INNER JOIN SecSeg ON (SecSeg.Empresa = %2.Empresa) AND "
                          "(SecSeg.Delegacion = %2.Delegacion) WHERE %1 >= ? AND %1 < ? AND SecSeg.%3 = ?")
               .arg(f, t, foundation::bracketed(QStringLiteral("SGD%1").arg(col.s, 2, 10, QLatin1Char('0')))),

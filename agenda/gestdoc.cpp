@@ -230,8 +230,9 @@ void GestDoc::ListarPlantillas(const QString& carpeta) {
     const int imagen = ImagenPlantilla(nombre);
     if (imagen == 0) continue;
     const qsizetype punto = nombre.lastIndexOf(QLatin1Char('.'));
-    // Shown by its name alone; the key keeps the extension.
-    trap.run([&] { DocFile2.Add(nombre, punto > 0 ? nombre.left(punto) : nombre, imagen - 1); });
+    // Shown up to and with the extension's dot ("Carta."), as the firm's
+    // users know the list; the key keeps the whole name.
+    trap.run([&] { DocFile2.Add(nombre, nombre.left(punto + 1), imagen - 1); });
   }
 }
 

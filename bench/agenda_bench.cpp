@@ -1,16 +1,19 @@
 // The agenda on the large firm with 10 sectors of 15 tabs, each tab with an
 // agenda date column: the first fill of a busy day (every agenda column
 // queried, the entries placed in their half-hour slots) and the month marks
-// for three months, each against the same queries in plain SQLite filling a
-// plain QTableWidget (the day) or marking a plain QCalendarWidget (the
-// months), in the same run, wall time, the same warm-up.
+// for three months, each in a new window as a user opening the agenda waits
+// for them, against the same queries in plain SQLite filling a new plain
+// QTableWidget (the day) or marking a new plain QCalendarWidget (the
+// months), alternated in the same run, wall time, the same warm-up.
 //
-// The data (on its own copy of the firm in $VELNARIS_BENCH_DIR/agenda): 150
-// tab tables of 2,000 rows each, on random clients of the firm's 100,000,
-// due on random minutes of the first half of 2025 (so a day holds about
-// 1,650 entries of every manager); every client's sector managers are drawn
-// from eight, so the manager Ana owns about an eighth of them; each table
-// has an index on its due date, the query's one selective condition.
+// The data (on its own copy of the firm of the size asked, in
+// $VELNARIS_BENCH_DIR/agenda, or agenda-N for N clients): 150 tab tables of
+// 2,000 rows each, on random clients of the firm, due on random minutes of
+// the first half of 2025 (so a day holds about 1,650 entries of every
+// manager); every client's sector managers are drawn from eight, so the
+// manager Ana owns about an eighth of them. The indexes are the program's
+// own alone, made by the program's own call once the profile names the
+// tables (as the schema job and the upgrade make them); no statistics.
 #include "agenda/fagenda.h"
 #include "bench/firmagrande.h"
 #include "foundation/appstate.h"
@@ -20,6 +23,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
 #include "platform/ui/form.h"
+#include "schema/indices.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -64,30 +68,27 @@ void ejecutar(sqlite3* h, const char* sql) {
   }
 }
 
-// The indexes a firm that uses its agenda needs beside the due dates': the
-// client key of the two tables every agenda query joins (the schema job
-// makes none, and without them each query builds an automatic index of
-// 100,000 rows, on both sides alike).
-void indexarClaves(sqlite3* h) {
-  ejecutar(h, "CREATE INDEX IF NOT EXISTS [AgendaBench_Clientes] ON Clientes (Empresa, Delegacion)");
-  ejecutar(h, "CREATE INDEX IF NOT EXISTS [AgendaBench_SecSeg] ON SecSeg (Empresa, Delegacion)");
-  ejecutar(h, "ANALYZE");
-}
+void prepararEstado();
 
 // The copy with the 150 tables, made when missing (kept between runs: its
-// build takes minutes).
+// build takes minutes). A copy is taken as it is only when it was finished
+// (its file LISTA) with the program's own indexes on the agenda columns and
+// no other (an older copy had indexes of its own and statistics).
 void prepararBase() {
   const QString host = g_carpeta + QStringLiteral("/Clientes.mdb");
-  if (QFile::exists(host)) {
+  const QString lista = g_carpeta + QStringLiteral("/LISTA");
+  if (QFile::exists(host) && QFile::exists(lista)) {
     sqlite3* h = nullptr;
     bool hecha = false;
-    if (sqlite3_open_v2(host.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-      db::detail::registerFunctions(h);
+    if (sqlite3_open_v2(host.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(h, "SELECT count(*) FROM sqlite_master WHERE name = 'Agenda9_14_FechaV'", -1, &st, nullptr);
-      hecha = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+      const QByteArray sql = "SELECT (SELECT count(*) FROM sqlite_master WHERE name = '" +
+                             schema::NombreIndiceFecha(tabla(kSectores - 1, kPestanas - 1), QStringLiteral("FechaV")).toUtf8() +
+                             "'), (SELECT count(*) FROM sqlite_master WHERE name IN ('Agenda9_14_FechaV', "
+                             "'AgendaBench_SecSeg', 'sqlite_stat1'))";
+      sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+      hecha = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1 && sqlite3_column_int(st, 1) == 0;
       sqlite3_finalize(st);
-      if (hecha) indexarClaves(h);
     }
     sqlite3_close(h);
     if (hecha) {
@@ -95,6 +96,7 @@ void prepararBase() {
       return;
     }
   }
+  QFile::remove(lista);
   g_base = benchdatos::CopiarFirmaGrande(g_carpeta);
   {
     db::Database bd = db::OpenDatabase(g_base);
@@ -151,12 +153,21 @@ void prepararBase() {
         sqlite3_reset(st);
       }
       sqlite3_finalize(st);
-      ejecutar(h, QStringLiteral("CREATE INDEX [%1_FechaV] ON [%1] (FechaV)").arg(tabla(s, t)).toUtf8().constData());
     }
   std::fprintf(stderr, "agenda_bench: %d tab rows written\n", kSectores * kPestanas * kFilasPorTabla);
   ejecutar(h, "COMMIT");
-  indexarClaves(h);
   sqlite3_close(h);
+  // The program's indexes of the new tables, as the schema job makes them
+  // once the profile names them.
+  {
+    foundation::ScopedAppState estado;
+    prepararEstado();
+    const QStringList hechos = schema::CrearIndicesPrograma();
+    std::fprintf(stderr, "agenda_bench: %d indexes of the program made\n", int(hechos.size()));
+    foundation::app().BaseDatos.Close();
+  }
+  QFile marca(lista);
+  if (marca.open(QIODevice::WriteOnly)) marca.write(QByteArray::number(benchdatos::ClientesFirma()) + " clients\n");
 }
 
 void prepararEstado() {
@@ -295,11 +306,14 @@ struct Plano {
   }
 };
 
-// The agenda window on Ana's day, loaded and shown, before its first fill.
+// A new agenda window on Ana's day, loaded and shown, before its first fill:
+// its timer, which makes the first fill once the window shows, is stopped,
+// so that the fill runs only inside the timed part.
 struct Ventana {
   agenda::FAgenda w;
   Ventana() {
     w.Load();
+    w.Timer1.setEnabled(false);
     w.Meses.setValue(kDia);
     w.Meses.setMonthRows(3);
     w.CGestor.AddItem(QStringLiteral("Ana"));
@@ -369,6 +383,7 @@ void BM_AgendaFirstFillOfABusyDay(benchmark::State& state) {
     QTableWidget g;
     g.resize(520, 300);
     g.show();
+    QApplication::processEvents();
     theirs += segundos([&] {
       plano.dia(g, desde, hasta);
       QApplication::processEvents();
@@ -385,24 +400,34 @@ void BM_AgendaMonthMarksThreeMonths(benchmark::State& state) {
   prepararEstado();
   Plano plano;
   plano.h = abrirPlano();
-  Ventana v;
-  const double desde = v.w.Meses.VisibleDays(1).serial();
-  const double hasta = v.w.Meses.VisibleDays(v.w.Meses.VisibleDayCount()).addDays(1).serial();
-  QCalendarWidget cal;
-  cal.show();
-  v.w.MarcarDiasMes();
-  plano.meses(cal, desde, hasta);
-  if (v.negritas() != plano.negritas || plano.negritas < 60)
-    state.SkipWithError(QStringLiteral("bold days: ours %1, plain %2").arg(v.negritas()).arg(plano.negritas).toStdString().c_str());
+  double desde = 0, hasta = 0;
+  // Warm-up: one round each, in a new window and a new calendar.
+  {
+    Ventana v;
+    desde = v.w.Meses.VisibleDays(1).serial();
+    hasta = v.w.Meses.VisibleDays(v.w.Meses.VisibleDayCount()).addDays(1).serial();
+    v.w.MarcarDiasMes();
+    QCalendarWidget cal;
+    cal.show();
+    plano.meses(cal, desde, hasta);
+    if (v.negritas() != plano.negritas || plano.negritas < 60)
+      state.SkipWithError(QStringLiteral("bold days: ours %1, plain %2").arg(v.negritas()).arg(plano.negritas).toStdString().c_str());
+  }
   double ours = 0, theirs = 0;
-  int rounds = 0;
+  int rounds = 0, dias = 0;
   for (auto _ : state) {
+    // Every new agenda window pays its first marks; so does a new calendar.
+    Ventana v;
     const double t = segundos([&] {
       v.w.MarcarDiasMes();
       QApplication::processEvents();
     });
     state.SetIterationTime(t);
     ours += t;
+    dias = v.w.Meses.VisibleDayCount();
+    QCalendarWidget cal;
+    cal.show();
+    QApplication::processEvents();
     theirs += segundos([&] {
       plano.meses(cal, desde, hasta);
       QApplication::processEvents();
@@ -410,7 +435,7 @@ void BM_AgendaMonthMarksThreeMonths(benchmark::State& state) {
     ++rounds;
   }
   sqlite3_close(plano.h);
-  state.counters["days"] = v.w.Meses.VisibleDayCount();
+  state.counters["days"] = dias;
   state.counters["bold"] = plano.negritas;
   informar(state, ours, theirs, rounds);
 }
@@ -421,7 +446,7 @@ BENCHMARK(BM_AgendaFirstFillOfABusyDay)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_AgendaMonthMarksThreeMonths)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 int main(int argc, char** argv) {
-  g_carpeta = benchdatos::CarpetaBench(QStringLiteral("agenda"));
+  g_carpeta = benchdatos::CarpetaCopia(QStringLiteral("agenda"));
   return benchdatos::EjecutarSobreFirma(argc, argv, [] {
     benchdatos::FirmaGrande();
     prepararBase();

@@ -44,8 +44,7 @@ constexpr int kTamanoComun = 100000;
 const QString kFicheroLista = QStringLiteral("LISTA");
 
 QString carpetaFirma() {
-  const int n = ClientesFirma();
-  return CarpetaBench(n == kTamanoComun ? QStringLiteral("firmagrande") : QStringLiteral("firmagrande-%1").arg(n));
+  return CarpetaCopia(QStringLiteral("firmagrande"));
 }
 QString hostBase() { return carpetaFirma() + QStringLiteral("/Clientes.mdb"); }
 
@@ -308,6 +307,11 @@ QString CopiarFirmaGrande(const QString& carpeta) {
 
 QString CarpetaBench(const QString& nombre) {
   return qEnvironmentVariable("VELNARIS_BENCH_DIR", QStringLiteral("/tmp/velnaris-bench")) + QLatin1Char('/') + nombre;
+}
+
+QString CarpetaCopia(const QString& nombre) {
+  const int n = ClientesFirma();
+  return CarpetaBench(n == kTamanoComun ? nombre : QStringLiteral("%1-%2").arg(nombre).arg(n));
 }
 
 int EjecutarSobreFirma(int argc, char** argv, const std::function<void()>& preparar) {

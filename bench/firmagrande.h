@@ -70,6 +70,11 @@ QString RutaUnidad(const QString& host);
 // /tmp/velnaris-bench) where a benchmark keeps its own files.
 QString CarpetaBench(const QString& nombre);
 
+// The host folder of a benchmark's own copy of the firm of the size asked:
+// CarpetaBench(nombre) at the default size, CarpetaBench("nombre-N") for a
+// firm of N clients, so a copy of one size is never taken for another.
+QString CarpetaCopia(const QString& nombre);
+
 // The whole main of a benchmark program on the firm: drive C: over the home
 // folder and Z: over the root, an offscreen QApplication unless another
 // platform is asked for, a driver that gives every box the answer Esc gives

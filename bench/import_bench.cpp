@@ -1,7 +1,9 @@
 // Importing 100,000 rows into the large firm (bench/firmagrande.h): from an
 // .xlsx and from a SQLite file, through the import run, against reading the
-// same rows with the same reader and writing the same records with plain
-// SQLite in batches, in the same run.
+// same rows with a plain reader of the plain side's own (the sheet as a
+// stream through libzip and a plain XML stream reader; the SQLite file with
+// one statement) and writing the same records with plain SQLite in batches,
+// in the same run.
 //
 // The rows (built once in $VELNARIS_BENCH_DIR/import): a company, a contact
 // person, a telephone, a fax and a head count; one row in ten names a company
@@ -39,9 +41,11 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <QElapsedTimer>
 
@@ -304,14 +308,143 @@ private:
   sqlite3_stmt* st_ = nullptr;
 };
 
-// The plain side: the same reader; plain SQLite writing the same rows (every
-// column of a new client and contact, the firm's defaults where the source
-// gives nothing), the firm's companies, numbers and contacts read once into
-// hash sets, found clients updated by rowid.
+// The plain side's readers of the source, its own, with no part of ours: the
+// columns by the first row's names, then each row's texts.
+class FilasPlanas {
+public:
+  virtual ~FilasPlanas() = default;
+  virtual bool siguiente() = 0;
+  virtual QByteArray texto(int i) const = 0;
+  int columna(const QString& nombre) const { return int(nombres_.indexOf(nombre)); }
+
+protected:
+  QStringList nombres_;
+};
+
+// The sheet of an .xlsx read as a stream: libzip hands the entries' bytes in
+// pieces of 64 KB to a plain XML stream reader; the shared strings are read
+// first (every streaming reader needs them), the first sheet's rows one at
+// a time, each cell placed by the column of its reference.
+class HojaPlana : public FilasPlanas {
+public:
+  explicit HojaPlana(const QString& fichero) {
+    int error = 0;
+    zip_ = zip_open(QFile::encodeName(fichero).constData(), ZIP_RDONLY, &error);
+    if (!zip_) return;
+    if (zip_file_t* f = zip_fopen(zip_, "xl/sharedStrings.xml", 0)) {
+      QXmlStreamReader x;
+      QString si;
+      bool enTexto = false;
+      while (leer(f, x)) {
+        if (x.isStartElement() && x.name() == QLatin1String("si")) si.clear();
+        else if (x.isStartElement() && x.name() == QLatin1String("t")) enTexto = true;
+        else if (x.isEndElement() && x.name() == QLatin1String("t")) enTexto = false;
+        else if (x.isCharacters() && enTexto) si += x.text();
+        else if (x.isEndElement() && x.name() == QLatin1String("si")) compartidas_ << si;
+      }
+      zip_fclose(f);
+    }
+    hoja_ = zip_fopen(zip_, "xl/worksheets/sheet1.xml", 0);
+    if (siguiente())
+      for (const QByteArray& n : fila_) nombres_ << QString::fromUtf8(n);
+  }
+  ~HojaPlana() override {
+    if (hoja_) zip_fclose(hoja_);
+    if (zip_) zip_close(zip_);
+  }
+  bool siguiente() override {
+    if (!hoja_) return false;
+    fila_.clear();
+    QByteArray valor;
+    QByteArray tipo;
+    int col = 0;
+    bool enValor = false;
+    while (leer(hoja_, x_)) {
+      if (x_.isStartElement()) {
+        if (x_.name() == QLatin1String("c")) {
+          const QStringView r = x_.attributes().value(QLatin1String("r"));
+          col = 0;
+          for (const QChar ch : r) {
+            if (!ch.isLetter()) break;
+            col = col * 26 + (ch.unicode() - 'A' + 1);
+          }
+          --col;
+          tipo = x_.attributes().value(QLatin1String("t")).toUtf8();
+          valor.clear();
+        } else if (x_.name() == QLatin1String("v") || x_.name() == QLatin1String("t")) {
+          enValor = true;
+        }
+      } else if (x_.isCharacters() && enValor) {
+        valor += x_.text().toUtf8();
+      } else if (x_.isEndElement()) {
+        if (x_.name() == QLatin1String("v") || x_.name() == QLatin1String("t")) {
+          enValor = false;
+        } else if (x_.name() == QLatin1String("c") && col >= 0) {
+          if (tipo == "s") valor = compartidas_.value(valor.toInt()).toUtf8();
+          if (fila_.size() <= col) fila_.resize(col + 1);
+          fila_[col] = valor;
+        } else if (x_.name() == QLatin1String("row")) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+  QByteArray texto(int i) const override { return i >= 0 && i < fila_.size() ? fila_[i] : QByteArray(); }
+
+private:
+  // The next token, feeding the reader the entry's next piece when it asks
+  // for more; false at the entry's end.
+  static bool leer(zip_file_t* f, QXmlStreamReader& x) {
+    for (;;) {
+      x.readNext();
+      if (x.error() != QXmlStreamReader::PrematureEndOfDocumentError) return !x.atEnd() && !x.hasError();
+      char trozo[65536];
+      const zip_int64_t n = zip_fread(f, trozo, sizeof trozo);
+      if (n <= 0) return false;
+      x.addData(QByteArray(trozo, int(n)));
+    }
+  }
+
+  zip_t* zip_ = nullptr;
+  zip_file_t* hoja_ = nullptr;
+  QXmlStreamReader x_;
+  QStringList compartidas_;
+  QList<QByteArray> fila_;
+};
+
+// The table of a SQLite file read with one plain statement.
+class TablaPlana : public FilasPlanas {
+public:
+  TablaPlana(const QString& fichero, const char* tabla) {
+    sqlite3_open_v2(QFile::encodeName(fichero).constData(), &h_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_prepare_v2(h_, (QByteArray("SELECT * FROM \"") + tabla + "\"").constData(), -1, &st_, nullptr);
+    for (int i = 0; st_ && i < sqlite3_column_count(st_); ++i) nombres_ << QString::fromUtf8(sqlite3_column_name(st_, i));
+  }
+  ~TablaPlana() override {
+    sqlite3_finalize(st_);
+    sqlite3_close(h_);
+  }
+  bool siguiente() override { return st_ && sqlite3_step(st_) == SQLITE_ROW; }
+  QByteArray texto(int i) const override {
+    if (i < 0 || sqlite3_column_type(st_, i) == SQLITE_NULL) return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st_, i)), sqlite3_column_bytes(st_, i));
+  }
+
+private:
+  sqlite3* h_ = nullptr;
+  sqlite3_stmt* st_ = nullptr;
+};
+
+// The plain side: its own reader of the source (above); plain SQLite writing
+// the same rows (every column of a new client and contact, the firm's
+// defaults where the source gives nothing), the firm's companies, numbers and
+// contacts read once into hash sets, found clients updated by rowid.
 long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const QString& base,
                    const std::vector<Defecto>& defClientes, const std::vector<Defecto>& defContactos) {
-  auto origen = importacion::AbrirOrigen(fichero, tipo);
-  auto f = origen->filas(QStringLiteral("Clientes"));
+  std::unique_ptr<FilasPlanas> f;
+  if (tipo == importacion::TipoOrigen::Excel) f = std::make_unique<HojaPlana>(fichero);
+  else f = std::make_unique<TablaPlana>(fichero, "Clientes");
   sqlite3* h = nullptr;
   sqlite3_open_v2(QFile::encodeName(base).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   db::detail::registerFunctions(h);
@@ -362,9 +495,7 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
   long escritas = 0;
   sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   while (f->siguiente()) {
-    const QByteArray e = f->valor(ce).text().toUtf8(), c = f->valor(cc).text().toUtf8(),
-                     t = f->valor(ct).text().toUtf8(), x = f->valor(cf).text().toUtf8(),
-                     n = f->valor(cn).text().toUtf8();
+    const QByteArray e = f->texto(ce), c = f->texto(cc), t = f->texto(ct), x = f->texto(cf), n = f->texto(cn);
     const QString clave = QString::fromUtf8(e).toLower();
     QByteArray delegacion;
     if (const auto encontrada = empresas.constFind(clave); encontrada != empresas.constEnd()) {

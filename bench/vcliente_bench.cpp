@@ -948,6 +948,56 @@ void BM_OpenClientWindowAndClickEachGroup(benchmark::State& state) {
   sqlite3_close(h);
 }
 
+// The open alone, as a user waits for it from the command to the window
+// shown with its tree, grids and texts: each side's window closed untimed
+// after its round. The two windows show the same things (checked by the
+// pair above, which opens the same client with the same driver).
+void BM_OpenClientWindow(benchmark::State& state) {
+  benchdatos::InicioPrograma inicio(kNombre);
+  inicio.Arrancar();
+  foundation::AppState& s = foundation::app();
+  abrirCliente(kEmpresa, QStringLiteral("Central"));
+  const QString E = clientwindow::EmpresaActual(), D = clientwindow::DelegacionActual();
+  if (E != kEmpresa) state.SkipWithError("the chosen client is missing");
+  std::unique_ptr<clientwindow::VCliente> ventana;
+  QHash<QString, QRect> sitios;
+  QRect marco;
+  bool editable = false;
+  const auto nuestro = [&] {
+    ventana = std::make_unique<clientwindow::VCliente>();
+    ventana->Show();
+    QApplication::processEvents();
+  };
+  const auto cerrarNuestro = [&] {
+    if (!ventana) return;
+    ventana->Unload();
+    ventana.reset();
+    QApplication::processEvents();
+  };
+  // Ours first, to learn the window's places; a warm-up round each.
+  nuestro();
+  marco = marcoDe(*ventana, sitios);
+  editable = ventana->Editable();
+  cerrarNuestro();
+  sqlite3* h = abrirPlano(files::toHost(g_base));
+  VClientePlano plano(h, s.Perfil, editable, colorRotulo());
+  bool planoAbierto = false;
+  const auto suyo = [&] {
+    plano.abrir(E, D, marco, sitios);
+    planoAbierto = true;
+  };
+  const auto cerrar = [&] {
+    cerrarNuestro();
+    if (planoAbierto) plano.cerrar();
+    planoAbierto = false;
+  };
+  nuestro();
+  cerrar();
+  suyo();
+  cerrar();
+  benchdatos::medirParDePared(state, nuestro, suyo, "open_ms", 1, cerrar);
+  sqlite3_close(h);
+}
 
 // A click on each entry of the tree (contacts, alerts, mails, relations,
 // branches) on a window already open: each fills the second grid with the
@@ -1216,6 +1266,7 @@ void BM_ClientSwitchOnTheMainWindow(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ClientSwitchOnTheMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenClientWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OpenClientWindowAndClickEachGroup)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ClickEachEntry)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RenameCompanyWithThreeBranches)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

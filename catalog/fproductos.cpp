@@ -313,7 +313,11 @@ void FProductos::editarRama(ui::Node nodo) {
   if (nodo.isNull() || nodo.Key() == ClaveRaiz || !PuedeEditar()) return;
   const QString nuevo = ui::InputBox(QStringLiteral("Nombre de la rama:"), QStringLiteral("Editar Rama"), nodo.Text());
   // An abandoned edit, or the same caption confirmed unchanged by cancel, keeps it.
-  if (nuevo.isEmpty() || nuevo.contains(QLatin1Char('\''))) return;
+  if (nuevo.isEmpty()) return;
+  if (nuevo.contains(QLatin1Char('\''))) {
+    ui::MsgBox(QString::fromUtf8("El nombre de una Rama no puede llevar comillas simples ('). No se ha cambiado."));
+    return;
+  }
   bool refusar = false;
   if (nuevo.size() > kMaxNombre) {
     ui::MsgBox(QStringLiteral("En nombre de una Rama no puede superar 40 caracteres"));

@@ -9,6 +9,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 
+#include <QSet>
 #include <cmath>
 
 namespace clients {
@@ -123,6 +124,8 @@ QStringList RellenarFichaCliente(ui::Grid& grid, ui::ImageList* imagenes, base::
   const bool hayCliente = rs.isOpen() && !rs.EOF() && !rs.BOF();
   if (!hayCliente) problemas << QStringLiteral("No hay cliente actual: la ficha se muestra sin valores.");
 
+  // The fields whose value is Null: their rows stay, empty.
+  QSet<QString> vacios;
   int siguiente = 1;
   for (int n = 0; n < foundation::kFieldSlots; ++n) {
     CampoFicha c;
@@ -151,7 +154,7 @@ QStringList RellenarFichaCliente(ui::Grid& grid, ui::ImageList* imagenes, base::
         problemas << QStringLiteral("Campo \"%1\": la columna \"%2\" no está en la tabla de clientes.")
                          .arg(c.rotulo, c.columna);
       else if (v.isNull())
-        problemas << QStringLiteral("Campo \"%1\": sin valor.").arg(c.rotulo);
+        vacios.insert(c.descriptor);  // no value yet: shown empty, nothing to report
       else {
         valor = v.text();
         leido = true;
@@ -187,10 +190,12 @@ QStringList RellenarFichaCliente(ui::Grid& grid, ui::ImageList* imagenes, base::
     siguiente = grid.Rows();
   }
 
-  // Positions without a shown field, and fields with nothing to show, leave
-  // blank rows; the card keeps none of them (nor the one after the last).
+  // Positions without a shown field, and fields that could not be shown,
+  // leave blank rows; the card keeps none of them (nor the one after the
+  // last). A field without a value keeps its row, empty.
   for (int fila = grid.Rows(); fila >= 1; --fila)
-    if (grid.CellText(fila, colDatos).isEmpty()) grid.RemoveRow(fila);
+    if (grid.CellText(fila, colDatos).isEmpty() && !vacios.contains(grid.CellText(fila, colDescriptor)))
+      grid.RemoveRow(fila);
 
   grid.setRedraw(true);
   return problemas;

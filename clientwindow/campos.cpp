@@ -6,11 +6,12 @@
 #include "clientwindow/vcliente.h"
 
 #include "foundation/descriptores.h"
-#include "foundation/perfilfichero.h"
+#include "foundation/cambioperfil.h"
 #include "foundation/ventanasposteriores.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/ui/dialogs.h"
+#include "security/programa.h"
 
 namespace clientwindow {
 
@@ -32,6 +33,7 @@ void VCliente::BorrarCampo() {
   if (fila < 1 || fila > grid.Rows()) return;
   const QString lwite = grid.CellText(fila, NumColLWite);
   if (lwite.isEmpty() || numero(readItem(lwite, 1)) > 0) return;
+  if (!security::ComprobarDerecho(security::PuedeCambiarEsquema())) return;
   const bool conColumna = readItem(lwite, 9) != QLatin1String("31");
   if (conColumna &&
       ui::MsgBox(QString::fromUtf8("¿Quiere borrar el campo seleccionado y todo su contenido en la Base de Datos?"),
@@ -41,21 +43,27 @@ void VCliente::BorrarCampo() {
   Info.setText(QStringLiteral("-- Borrando campo y datos del campo --"));
   Info.setValue(10);
   base::ErrorTrap trap;
+  const QString tabla = readItem(lwite, 11), campo = readItem(lwite, 10);
+  const QString E = EmpresaActual(), D = DelegacionActual();
+  const QString origen = s.RsClientes.isOpen() ? s.RsClientes.Name() : QString();
+  const bool deClientes = conColumna && tabla.compare(QStringLiteral("Clientes"), Qt::CaseInsensitive) == 0;
   if (conColumna) {
     Info.setValue(30);
-    const QString tabla = readItem(lwite, 11), campo = readItem(lwite, 10);
-    const QString E = EmpresaActual(), D = DelegacionActual();
-    const QString origen = s.RsClientes.isOpen() ? s.RsClientes.Name() : QString();
-    const bool deClientes = tabla.compare(QStringLiteral("Clientes"), Qt::CaseInsensitive) == 0;
     for (db::Recordset* rs : {&RsSegmento, &s.RsAux})
       if (rs->isOpen()) trap.run([&] { rs->Close(); });
     if (deClientes && s.RsClientes.isOpen()) trap.run([&] { s.RsClientes.Close(); });
     Info.setValue(50);
-    trap.clear();
-    const bool borrado = trap.run([&] {
-      db::TableDefs t = s.BaseDatos.TableDefs();
-      t[tabla].Fields().Delete(campo);
+  }
+  // The column and the profile go together: both or neither, whenever the
+  // program stops.
+  trap.clear();
+  const bool borrado = trap.run([&] {
+    foundation::CambiarTablasYPerfil([&] {
+      if (conColumna) s.BaseDatos.TableDefs()[tabla].Fields().Delete(campo);
+      AjustePosiciones(lwite, true, false);
     });
+  });
+  if (conColumna) {
     Info.setValue(70);
     if (deClientes) {
       // The client list keeps its rows; the current client stays current.
@@ -70,14 +78,17 @@ void VCliente::BorrarCampo() {
                                {base::Variant(E), base::Variant(D)});
       });
     }
-    if (!borrado || ColumnaExiste(tabla, campo)) {
-      ui::MsgBox(QStringLiteral("No fue posible borrar el campo,asegurese que nadie este trabajando con La Velnaris"));
-      return;
-    }
   }
-  AjustePosiciones(lwite, true, false);
+  if (!borrado || (conColumna && ColumnaExiste(tabla, campo))) {
+    // Another workstation's colliding change has been told already.
+    if (!s.PerfilEnConflicto)
+      ui::MsgBox(QStringLiteral("No fue posible borrar el campo,asegurese que nadie este trabajando con La Velnaris"));
+    trap.run([this] { RefreshF5(); });
+    Info.setValue(0);
+    Info.setText(Info.Tag());
+    return;
+  }
   Info.setValue(100);
-  trap.run([] { foundation::GuardarPerfil(); });
   trap.run([this] { RefreshF5(); });
   Info.setValue(0);
   Info.setText(Info.Tag());

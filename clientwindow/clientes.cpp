@@ -8,6 +8,7 @@
 
 #include "foundation/abrirbase.h"
 #include "foundation/descriptores.h"
+#include "foundation/gestores.h"
 #include "foundation/primercliente.h"
 #include "foundation/tablas.h"
 #include "foundation/textos.h"
@@ -180,10 +181,7 @@ void VCliente::NuevoCliente(bool sede) {
     columnas << QStringLiteral("Delegacion");
     valores << base::Variant(D);
   }
-  QString gestor = QStringLiteral("?");
-  const bool nivel3 = s.CabeceraSeguridad.Nombre.value.trimmed() == QLatin1String("3");
-  if (!nivel3 && !s.Preferencias.GestorOrdenador.isEmpty()) gestor = s.Preferencias.GestorOrdenador;
-  else if (nivel3) gestor = s.GestorActual.Nombre.value.trimmed();
+  const QString gestor = foundation::GestorClienteNuevo();
 
   const bool numerar = s.PreferenciasBase.CodigoCliente == 1 && ColumnaExiste(QStringLiteral("Clientes"), QStringLiteral("NrCliente"));
   QString rechazo;

@@ -11,6 +11,9 @@ function(velnaris_library target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
 endfunction()
 
+set(VELNARIS_TESTS_FILE_BY_FILE test_clients test_clientwindow test_designer test_foundation test_import
+  test_platform_files test_platform_pim test_platform_ui test_sectors)
+
 # velnaris_test(<target> <sources...> DEPS <targets...>)
 # One test program per test folder; every case runs in its own process under
 # the offscreen platform, so cases never share windows or files.
@@ -19,6 +22,20 @@ function(velnaris_test target)
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE velnaris_testsupport ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  # The files of a test program compile in batches of eight, one
+  # translation unit each, so the Qt, GoogleTest and window-layer headers
+  # every test file includes are parsed once a batch, not once a file. The
+  # programs whose files define helpers of the same names in their own
+  # unnamed namespaces compile file by file (VELNARIS_TESTS_FILE_BY_FILE); a
+  # new test file that repeats a name of another in its batch gets a
+  # redefinition error: give its helper another name or use the shared one
+  # of tests/support.
+  if(NOT target IN_LIST VELNARIS_TESTS_FILE_BY_FILE)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+    # A test file's fixtures in its unnamed namespace are no fault inside
+    # a batch, which GCC would warn of as if the file were a header.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -10,11 +10,16 @@
 
 namespace designer {
 
-// The schema work and the profile's save as one: `trabajo` runs inside a
-// transaction of BaseDatos that commits only once GuardarPerfil has stored
-// the profile file (75 when it could not). Any failure rolls the schema
-// back and reaches the caller, which puts the profile in memory back.
+// The schema work and the profile's save as one
+// (foundation::CambiarTablasYPerfil): whole or not at all, whenever the
+// program stops. Any failure rolls the schema back, puts the profile in
+// memory back and reaches the caller.
 void enTransaccion(const std::function<void()>& trabajo);
+
+// After a failed accept: when the failure was another workstation's change
+// to the same items, the profile in memory is read again from the file, so
+// that what the caller put back from its own copies gives way to it.
+void recargarTrasChoque();
 
 // The designers work only in customisation mode and, where rights are in
 // force (security level 3), for an administrator.
@@ -26,6 +31,12 @@ void avisar(const QString& texto);
 // The text of a failure for the user: its own description, else the
 // platform's text of its number.
 QString descripcionDe(const base::RuntimeError& e);
+
+// Whether a typed name can be stored as typed: at most `largo` characters
+// and none of `prohibidos` (a descriptor item cannot hold a comma; a
+// caption that names a table no single quote). Otherwise the box says why
+// and the answer is false: a name is never cut or changed without a word.
+bool nombreAdmitido(const QString& nombre, int largo, const QString& prohibidos = QStringLiteral(",'"));
 
 // A text as a descriptor item may hold it: no comma, no single quote.
 QString limpio(QString texto);

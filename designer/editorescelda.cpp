@@ -62,19 +62,19 @@ bool numeroAMedias(const QString& texto) {
 }
 
 // The date a user typed into the date editor ("dd/MM/yyyy HH:mm"), part by
-// part from the day as the editor takes the keys (a part ends when it is
-// full, when no further digit could follow, or at a separator), the parts
-// not typed kept from `antes`. The editor itself refuses a key that would
-// make a date that does not exist (29, then 02, with the year still 2026)
-// and carries on with another date; this reading is what the user meant.
-// Answers false when no part was typed; `existe` false when the parts name
-// no date or time.
-bool fechaTecleada(const QString& tecleo, const base::Date& antes, base::Date& fecha, bool& existe) {
+// part from part `inicio` (0 the day) as the editor takes the keys (a part
+// ends when it is full, when no further digit could follow, or at a
+// separator), the parts not typed kept from `antes`. The editor itself
+// refuses a key that would make a date that does not exist (29, then 02,
+// with the year still 2026) and carries on with another date; this reading
+// is what the user meant. Answers false when no part was typed; `existe`
+// false when the parts name no date or time.
+bool fechaTecleada(const QString& tecleo, int inicio, const base::Date& antes, base::Date& fecha, bool& existe) {
   constexpr int kPartes = 5;
   static const int anchos[kPartes] = {2, 2, 4, 2, 2};
   static const int primeraMayor[kPartes] = {3, 1, 9, 2, 5};  // a larger first digit fills the part
   int partes[kPartes] = {antes.day(), antes.month(), antes.year(), antes.hour(), antes.minute()};
-  int i = 0;
+  int i = qBound(0, inicio, kPartes);
   QString actual;
   bool alguna = false;
   auto cerrar = [&] {
@@ -167,7 +167,10 @@ base::Date DesplazarFecha(double horaDelDia, const base::Date& fecha, const QStr
 
 EditoresCelda::EditoresCelda(ui::Form& ventana, ui::RecordGrid& Dat) : ventana_(ventana), Dat(Dat) {}
 
-EditoresCelda::~EditoresCelda() = default;
+EditoresCelda::~EditoresCelda() {
+  // The grid outlives its editors' owner part: its scroll bars call no more.
+  for (const QMetaObject::Connection& c : desplazamiento_) QObject::disconnect(c);
+}
 
 template <class T>
 T& EditoresCelda::hacer(std::unique_ptr<T>& editor, const char* nombre) {
@@ -198,19 +201,23 @@ ui::TextBox& EditoresCelda::RT() {
 ui::DatePicker& EditoresCelda::D() {
   if (!d_) {
     hacer(d_, "D").setCustomFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-    // What is typed is kept as typed; a key that moves about the parts, or
-    // the calendar, leaves the editor's own value to count.
+    // What is typed is read as typed (fechaTecleada). A key or a click that
+    // moves to another part, and the calendar, end one run of typing; a key
+    // that edits inside a part leaves the editor's own reading to count.
     d_->KeyPress = [this](int& k) {
-      if ((k >= '0' && k <= '9') || k == '/' || k == ':' || k == ' ') tecleo_ += QChar(k);
-      else tecleoValido_ = false;
+      if ((k >= '0' && k <= '9') || k == '/' || k == ':' || k == ' ') {
+        if (tecleo_.isEmpty()) inicioTecleo_ = d_->editor()->currentSectionIndex();
+        tecleo_ += QChar(k);
+      } else {
+        cerrarTecleo(false);
+      }
     };
     d_->KeyDown = [this](int& code, int) {
-      if (code == ui::vbKeyBack || code == ui::vbKeyDelete || code == ui::vbKeyTab ||
-          (code >= ui::vbKeyPageUp && code <= ui::vbKeyDown))
-        tecleoValido_ = false;
+      if (code == ui::vbKeyBack || code == ui::vbKeyDelete) cerrarTecleo(false);
+      else if (code == ui::vbKeyTab || (code >= ui::vbKeyPageUp && code <= ui::vbKeyDown)) cerrarTecleo(true);
     };
-    d_->MouseDown = [this](int, int, float, float) { tecleoValido_ = false; };
-    d_->CloseUp = [this] { tecleoValido_ = false; };
+    d_->MouseDown = [this](int, int, float, float) { cerrarTecleo(true); };
+    d_->CloseUp = [this] { cerrarTecleo(true); };
     d_->Change = [this] {
       if (EditorActual == d_.get() && d_->Visible()) RecalcularFechas();
     };
@@ -261,7 +268,7 @@ void EditoresCelda::vigilarDesplazamiento() {
   QAbstractScrollArea* area = Dat.area();
   if (!area) return;
   for (QScrollBar* barra : {area->verticalScrollBar(), area->horizontalScrollBar()})
-    QObject::connect(barra, &QScrollBar::valueChanged, area, [this] {
+    desplazamiento_ << QObject::connect(barra, &QScrollBar::valueChanged, area, [this] {
       if (abierto()) escribir();
     });
 }
@@ -315,9 +322,9 @@ void EditoresCelda::Dat_Click() {
       segundos_ = d.second();
       antesDeFecha_.clear();
       for (int i = 0; i < Dat.Rows(); ++i) antesDeFecha_ << valor(i);
-      fechaAntes_ = d;
       tecleo_.clear();
       tecleoValido_ = true;
+      fechaImposible_ = false;
       D().setValue(d);
       editor = &D();
       break;
@@ -482,19 +489,13 @@ bool EditoresCelda::escribir() {
   } else if (editor == c_.get() || editor == c2_.get()) {
     setValor(fila_, static_cast<ui::ComboBox*>(editor)->Text());
   } else if (editor == d_.get()) {
-    base::Date d = d_->Value();
-    bool existe = true;
-    const bool tecleada = tecleoValido_ && fechaTecleada(tecleo_, fechaAntes_, d, existe);
-    if (!existe) {
+    cerrarTecleo(true);
+    if (fechaImposible_) {
       aceptado = false;
       // The date and the dates counted from it go back to what they were.
       for (int i = 0; i < antesDeFecha_.size() && i < Dat.Rows(); ++i) setValor(i, antesDeFecha_[i]);
     } else {
-      d = conSegundos(d, segundos_);
-      setValor(fila_, textoFecha(d));
-      // The dates counted from it follow what was typed, not what the
-      // editor showed on the way.
-      if (tecleada) recalcularDesde(fila_);
+      setValor(fila_, textoFecha(conSegundos(d_->Value(), segundos_)));
     }
   } else if (editor == dEvent_.get()) {
     const base::Date v = dEvent_->Value();
@@ -510,6 +511,25 @@ bool EditoresCelda::escribir() {
   editor->setVisible(false);
   if (!aceptado) Mensaje(kMensajeFecha);
   return aceptado;
+}
+
+void EditoresCelda::cerrarTecleo(bool seguir) {
+  if (d_ && tecleoValido_ && !tecleo_.isEmpty()) {
+    base::Date d;
+    bool existe = true;
+    if (fechaTecleada(tecleo_, inicioTecleo_, d_->Value(), d, existe)) {
+      if (!existe) {
+        fechaImposible_ = true;
+      } else if (d != d_->Value()) {
+        // What the user typed, where the editor had carried on with another
+        // date; the dates counted from it follow.
+        d_->setValue(d);
+        if (d_->Visible() && EditorActual == d_.get()) RecalcularFechas();
+      }
+    }
+  }
+  tecleo_.clear();
+  tecleoValido_ = seguir;
 }
 
 void EditoresCelda::LimpiarNivelesInferiores() {

@@ -40,6 +40,8 @@
 #include "platform/ui/datepicker.h"
 #include "platform/ui/lists.h"
 
+#include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -156,6 +158,10 @@ private:
   void RT_KeyPress(int& KeyAscii);
   void aceptarSiPuede(bool on);
   void recalcularDesde(int desde);
+  // Ends a run of typing in the date editor: the date it names is taken, or
+  // marked as one that does not exist. `seguir`: typing afterwards starts a
+  // new run; otherwise the editor's own reading counts until it closes.
+  void cerrarTecleo(bool seguir);
   void vigilarDesplazamiento();
 
   ui::Form& ventana_;
@@ -165,14 +171,16 @@ private:
   std::unique_ptr<ui::CheckBox> check_;
   std::unique_ptr<ui::ComboBox> c_, c2_;
   bool vigilando_ = false;
+  QList<QMetaObject::Connection> desplazamiento_;
   bool conControl_ = false;  // Ctrl held with the key being typed
   int fila_ = -1;
   int segundos_ = 0;  // the seconds of the date cell the picker opened on
   QString etiqueta_;  // the list's text when it opened
   QStringList antesDeFecha_;  // the value cells when the date editor opened
-  base::Date fechaAntes_;     // the date the date editor opened on
-  QString tecleo_;            // what was typed into it since
-  bool tecleoValido_ = true;  // no key moved about its parts meanwhile
+  QString tecleo_;             // what was typed into the date editor in one run
+  int inicioTecleo_ = 0;       // the part that run began in
+  bool tecleoValido_ = true;   // no key edited inside a part meanwhile
+  bool fechaImposible_ = false;  // a run named a date that does not exist
 };
 
 }  // namespace designer

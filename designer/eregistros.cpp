@@ -433,7 +433,15 @@ bool ERegistros::guardar() {
     const ColumnaPerfil col = editores.columna(i);
     const QString campo = Dat.TextMatrix(i, kColCampo);
     QString texto = editores.valor(i);
-    if (campo.isEmpty() || !tieneCampo(campo)) continue;  // a field the table lacks is passed over
+    if (campo.isEmpty()) continue;
+    // A column the table lacks would take the value nowhere: nothing is
+    // stored rather than part of what was typed.
+    if (!tieneCampo(campo)) {
+      avisar(QString::fromUtf8("No es posible guardar el registro: la tabla %1 no tiene el campo %2 de la columna "
+                               "\"%3\".")
+                 .arg(tabla, campo, col.titulo()));
+      return false;
+    }
     switch (col.tipo()) {
       case tipo_columna::Casilla:
         valores.push_back({campo, esImagen(Dat.cellPicture(i, kColValor), kImagenVacia) ? QStringLiteral("0")

@@ -28,6 +28,7 @@ using namespace foundation;
 constexpr int kMensajeNombreCarpeta = 47;
 constexpr int kMaxSectores = 10;
 constexpr int kMaxApartados = 15;
+constexpr int kLargoNombre = 30;  // of a sector or a tab
 const char* const kDescCorta = "Descripción corta";
 const char* const kIndique = "Indique Descripción...";
 
@@ -86,7 +87,6 @@ NArbol::NArbol() : Form("NArbol") {
   Move(0, 0, 5400, 4560);
   LNCampo.Move(120, 120, 5100, 255);
   TModificar.Move(120, 390, 5100, 315);
-  TModificar.setMaxLength(30);
   Bar1.Move(120, 765, 5100, 90);
   L1.Move(120, 915, 5100, 330);
   L3.setCaption(QStringLiteral("Nombre de Tabla :"));
@@ -174,13 +174,19 @@ void NArbol::BAceptar_Click() {
     ui::MsgBox(QStringLiteral("El campo nombre no puede estar vacio."));
     return;
   }
+  // A sector's name also names its templates folder, whose rule (message
+  // 47) covers the signs.
+  if (!nombreAdmitido(nombre.trimmed(), kLargoNombre, EsApartado == 0 ? QString() : QStringLiteral(",'"))) return;
   if (NombCorto.Text().isEmpty()) NombCorto.setText(QString::fromUtf8(kDescCorta));
   if (DescCampo.Text().isEmpty()) DescCampo.setText(QString::fromUtf8(kIndique));
   BAceptar.setEnabled(false);
+  app().PerfilEnConflicto = false;
   const bool hecho = EsApartado == 0 ? aceptarSector(nombre) : aceptarApartado(nombre);
   Bar1.setValue(0);
   BAceptar.setEnabled(true);
-  if (!hecho) return;
+  // After another workstation's colliding change the dialog's copies are
+  // older than the profile: it closes rather than store them again.
+  if (!hecho && !app().PerfilEnConflicto) return;
   if (AppState& s = app(); s.VPrincipal) s.VPrincipal->VerApartados();
   Unload();
 }
@@ -234,6 +240,7 @@ bool NArbol::aceptarSector(const QString& escrito) {
     });
   } catch (const base::RuntimeError& e) {
     copia.restaurar(p);
+    recargarTrasChoque();
     if (carpetaMovida) {
       base::ErrorTrap trap;
       trap.run([&] { files::renameFile(nuevaCarpeta, viejaCarpeta); });
@@ -298,6 +305,7 @@ bool NArbol::aceptarApartado(const QString& escrito) {
     });
   } catch (const base::RuntimeError& e) {
     copia.restaurar(p);
+    recargarTrasChoque();
     avisar(QStringLiteral("No se ha podido guardar el apartado: ") + descripcionDe(e));
     return false;
   }

@@ -58,7 +58,6 @@ NCampo::NCampo() : Form("NCampo") {
   Label1.setCaption(QStringLiteral("Nombre Campo"));
   Label1.Move(120, 120, 3600, 255);
   NombreCampo.Move(120, 375, 3600, 315);
-  NombreCampo.setMaxLength(50);
   Label5.setCaption(QStringLiteral("Tipo del Campo"));
   Label5.Move(3900, 120, 3600, 255);
   Tipo.setStyle(ui::vbComboDropdownList);

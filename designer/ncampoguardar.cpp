@@ -18,6 +18,7 @@ using namespace ncampo;
 
 namespace {
 
+constexpr int kLargoNombre = 50;  // of a field or a group
 const char* const kSinNombre = "El nombre del Campo no puede estar en Blanco";
 const char* const kSinColumna = "Error en BD, no es posible crear el nuevo Campo";
 const char* const kRestablecer =
@@ -188,10 +189,14 @@ void NCampo::BAceptar_Click() {
   for (ui::Control* c : std::initializer_list<ui::Control*>{&NombreCampo, &T2, &T3, &TValorPorDefecto, &T6, &TCorto,
                                                               &TLargo, &NombCorto})
     if (c->hasFocus() && c->LostFocus) c->LostFocus();
+  app().PerfilEnConflicto = false;
   const QString nombre = NombreCampo.Text().trimmed();
+  if (!nombreAdmitido(nombre, kLargoNombre, QStringLiteral(","))) return;
   if (!nombre.isEmpty()) poner(Segmento ? item_segmento::Nombre : item_campo::Titulo, nombre);
   const bool hecho = Segmento ? guardarSegmento() : GuardarCampo();
-  if (hecho) Unload();
+  // After another workstation's colliding change the dialog's copies are
+  // older than the profile: it closes rather than store them again.
+  if (hecho || app().PerfilEnConflicto) Unload();
 }
 
 void NCampo::restaurarPerfil() {
@@ -231,6 +236,7 @@ bool NCampo::guardarSegmento() {
     });
   } catch (const base::RuntimeError& e) {
     restaurarPerfil();
+    recargarTrasChoque();
     return fallo(QStringLiteral("No se ha podido guardar el apartado: ") + descripcionDe(e));
   }
   Bar1.setValue(100);
@@ -414,6 +420,7 @@ bool NCampo::GuardarCampo() {
     });
   } catch (const base::RuntimeError& e) {
     restaurarPerfil();
+    recargarTrasChoque();
     // The client window's sets were closed for the column: it shows the
     // card again from the profile as it was.
     base::ErrorTrap trap;

@@ -82,7 +82,6 @@ NColumna::NColumna(bool nueva, int columna, RetornoNColumna retorno)
 
   LNCampo.Move(120, 90, 6600, 255);
   TModificar.Move(120, 360, 6600, 315);
-  TModificar.setMaxLength(50);
   Bar1.Move(120, 690, 6600, 60);
   Bar1.setShowText(false);
   Label5.Move(120, 810, 4200, 255);

@@ -25,6 +25,7 @@ namespace {
 using namespace foundation;
 
 constexpr int kMaxColumnas = 19;
+constexpr int kLargoTitulo = 50;
 const char* const kTituloAviso = "Aviso La Velnaris";
 
 QString marca(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
@@ -80,6 +81,7 @@ void NColumna::BAceptar_Click() {
     return;
   }
   aceptando_ = true;
+  app().PerfilEnConflicto = false;
   Timer1.setEnabled(true);
   BAceptar.setEnabled(false);
   BCancelar.setEnabled(false);
@@ -91,11 +93,14 @@ void NColumna::BAceptar_Click() {
   BAceptar.setEnabled(true);
   BCancelar.setEnabled(true);
   aceptando_ = false;
-  if (!hecho) {
+  if (!hecho && !app().PerfilEnConflicto) {
     Bar1.setValue(0);
     return;
   }
   base::ErrorTrap trap;
+  // After another workstation's colliding change the dialog's copies are
+  // older than the profile: it closes rather than store them again.
+  if (!hecho) destino = -1;
   if (destino >= 0 && destino != ColumnaActual && retorno_.AjustePosiciones)
     trap.run([&] { retorno_.AjustePosiciones(ColumnaActual, destino); });
   Bar1.setValue(100);
@@ -126,11 +131,12 @@ bool NColumna::aceptar(int& destino) {
     ui::MsgBox(QString::fromUtf8("No es posible añadir mas columnas"));
     return false;
   }
-  const QString titulo = limpio(TModificar.Text());
+  const QString titulo = TModificar.Text();
   if (titulo.trimmed().isEmpty()) {
     ui::MsgBox(QStringLiteral("El campo nombre no puede estar vacio."));
     return false;
   }
+  if (!nombreAdmitido(titulo, kLargoTitulo)) return false;
   const QString ancho = dato(std::clamp(int(base::Val(T1.Text())), 0, 9999));
 
   QString param = p.ParamColumnas(sec, ap, c);
@@ -385,6 +391,7 @@ bool NColumna::aceptar(int& destino) {
   } catch (const base::RuntimeError& e) {
     copia.restaurar(p);
     restaurarCopias();
+    recargarTrasChoque();
     trabajo_ = trabajo;
     if (esquema) {
       base::ErrorTrap trap;

@@ -13,6 +13,7 @@
 #include "platform/db/database.h"
 #include "platform/files/fileops.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -37,6 +38,13 @@ struct AppState : EstadoSeguridad {
   // The live profile file was refused as damaged or unreadable: the profile
   // in memory is not the firm's, and nothing may judge the data by it.
   bool PerfilDanado = false;
+  // The live file's bytes as this workstation last read or wrote them: a
+  // save that finds other bytes there knows another workstation saved
+  // meanwhile. Empty while nothing has been read or written.
+  QByteArray PerfilEnDisco;
+  // The last save was refused because another workstation had changed the
+  // same items meanwhile; the profile in memory was reloaded from the file.
+  bool PerfilEnConflicto = false;
   bool ModoPersonalizar = false;
   db::Database BaseDatos;
   qint32 OffsetIdioma = 0;

@@ -28,4 +28,12 @@ void AbrirGestores() {
   trap.run([&] { s.RsAux = s.BaseDatos.OpenRecordset(kConsultaGestores, db::dbOpenDynaset); });
 }
 
+QString GestorClienteNuevo() {
+  const AppState& s = app();
+  const bool nivel3 = s.CabeceraSeguridad.Nombre.value.trimmed() == QLatin1String("3");
+  if (nivel3) return s.GestorActual.Nombre.value.trimmed();
+  if (!s.Preferencias.GestorOrdenador.isEmpty()) return s.Preferencias.GestorOrdenador;
+  return QStringLiteral("?");
+}
+
 }  // namespace foundation

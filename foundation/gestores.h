@@ -2,6 +2,8 @@
 // manager) opened into the shared scratch recordset RsAux.
 #pragma once
 
+#include <QString>
+
 namespace foundation {
 
 // Opens "SELECT * FROM StaticoGestores;" on BaseDatos as a dynaset into
@@ -11,5 +13,10 @@ namespace foundation {
 // table can neither be opened nor created, RsAux is left closed, and callers
 // treat that as an empty manager list.
 void AbrirGestores();
+
+// The manager a new client gets in every sector: at security level 3 the
+// logged-in manager, otherwise this computer's habitual manager, "?" when
+// there is none.
+QString GestorClienteNuevo();
 
 }  // namespace foundation

@@ -2,6 +2,7 @@
 #include "foundation/perfilfichero.h"
 
 #include "foundation/appstate.h"
+#include "foundation/cambioperfil.h"
 #include "foundation/descriptores.h"
 #include "foundation/ficherodanado.h"
 #include "foundation/informesejemplo.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/form.h"
 
 #include <QThread>
+#include <optional>
 #include <QTime>
 
 namespace foundation {
@@ -35,11 +37,7 @@ QString carpetaDeBase() {
 
 QString ficheroInicio() { return app().RutaPrograma + QStringLiteral("\\Velnaris.ini"); }
 
-void avisoErrorPerfil(const base::ErrorTrap& trap) {
-  QString descripcion = trap.description();
-  if (descripcion.isEmpty()) descripcion = base::errorDescription(trap.number());
-  ui::MsgBox(QStringLiteral("No es posible hacer cambios en el perfil,error: ") + QChar(13) + descripcion, ui::vbOKOnly);
-}
+void avisoErrorPerfil(const base::ErrorTrap& trap) { AvisoErrorPerfil(trap.number(), trap.description()); }
 
 int segundoActual() { return QTime::currentTime().msecsSinceStartOfDay() / 1000; }
 
@@ -67,6 +65,17 @@ void CargarPerfil(const QString& carpeta) {
 
   const QString ruta = carpeta + s.ConfigInicio.NombrePerfil;
   const bool conNombre = !s.ConfigInicio.NombrePerfil.isEmpty();
+  // A change of tables and profile that a stopped workstation left half
+  // done is finished or undone first, as the tables say.
+  if (conNombre) {
+    base::ErrorTrap turnoTrap;
+    std::optional<TurnoPerfil> turno;
+    turnoTrap.run([&] {
+      if (files::toHost(ruta) != files::toHost(RutaPerfilVivo())) return;
+      turno.emplace();
+      ResolverCambiosPendientes();
+    });
+  }
   // Another workstation may be between deleting and writing the file.
   if (conNombre && !files::fileExists(ruta)) waitForNextSecond();
 
@@ -76,6 +85,7 @@ void CargarPerfil(const QString& carpeta) {
     // firm's tables look unused to the schema job. Profiles are always
     // written whole, so nothing may follow the record.
     base::ErrorTrap lectura;
+    const QByteArray leido = lectura.value([&] { return files::readAll(ruta); }, QByteArray());
     files::RecordFit encaje = files::RecordFit::Whole;
     lectura.run([&] { encaje = files::readRecordFileChecked(ruta, s.Perfil, true); });
     // A profile of the fourth version is its leading block: an older
@@ -108,10 +118,12 @@ void CargarPerfil(const QString& carpeta) {
       const int error = lectura.failed() ? lectura.number() : 0;
       clearProfile(s.Perfil);
       s.PerfilDanado = true;
+      s.PerfilEnDisco.clear();
       AvisoFicheroDanado(ruta, error);
       base::raise(error != 0 ? error : kErrorPerfilDanado);
     }
     s.PerfilDanado = false;
+    s.PerfilEnDisco = leido;
     if (s.Perfil.VersionPerfil != 0) {
       base::ErrorTrap trap;
       const QString titulo = trap.value([&] { return LeerDato(s.Perfil.DefCampos(0), 12); }, QString());
@@ -142,23 +154,34 @@ void CargarPerfil(const QString& carpeta) {
 
 bool GuardarPerfil() {
   AppState& s = app();
+  // Inside a change of tables and profile together, the change writes the
+  // profile once its tables are ready.
+  if (CambioDePerfilEnCurso()) return true;
   // Without a recorded name (an old start-up record) the profile still goes
   // to its usual file, where the next load finds and records it.
-  const QString nombre =
-      s.ConfigInicio.NombrePerfil.isEmpty() ? QString::fromLatin1(kPerfilReal) : s.ConfigInicio.NombrePerfil;
-  const QString ruta = carpetaDeBase() + nombre;
+  const QString ruta = RutaPerfilVivo();
   base::ErrorTrap trap;
+  std::optional<TurnoPerfil> turno;
+  QByteArray contenido;
+  // Another workstation's save is waited for, and what it saved is kept.
   // A record that cannot be encoded (a text too long for the file) fails
   // before the file is touched; trying again would not help.
-  QByteArray contenido;
-  if (trap.run([&] { contenido = files::encodeRecord(s.Perfil); })) {
+  if (trap.run([&] { turno.emplace(); })) {
+    ResolverCambiosPendientes();
+    bool listo = false;
+    if (trap.run([&] { listo = PerfilParaGuardar(contenido); }) && !listo) return false;
+  }
+  if (!trap.failed()) {
     for (int intento = 1;; ++intento) {
       trap.clear();
       // The live file is read-only between writes: the new one arrives
       // read-only in one step, so a save cut short leaves the old file
       // whole and marked.
       const bool hecho = trap.run([&] { files::replaceReadOnlyContent(ruta, contenido); });
-      if (hecho) return true;
+      if (hecho) {
+        s.PerfilEnDisco = contenido;
+        return true;
+      }
       if (intento == kIntentosGuardar) break;
       waitForNextSecond();
     }

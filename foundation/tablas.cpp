@@ -253,6 +253,9 @@ QString NombreCampoValido(QString& tabla, QString& campo, QString& nombre) {
 
   if (tabla.isEmpty() && !campo.isEmpty()) {
     campo = limpiarNombre(campo);
+    // A name made only of what a name may not hold ("..") would name the
+    // table by its number alone.
+    if (campo.isEmpty()) return QString();
     bool libre = false;
     for (int n = 0; n <= kUltimo && !libre; ++n) {
       const QString candidato = campo + QString::number(n);
@@ -268,6 +271,7 @@ QString NombreCampoValido(QString& tabla, QString& campo, QString& nombre) {
 
   if (!nombre.isEmpty() && !tabla.isEmpty()) {
     nombre = limpiarNombre(nombre);
+    if (nombre.isEmpty()) return QString();
     for (int n = 0; n <= kUltimo; ++n) {
       const QString candidato = nombre + QString::number(n);
       base::ErrorTrap trap;

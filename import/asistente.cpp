@@ -66,6 +66,7 @@ frmConfirm::frmConfirm() : Form("frmConfirm") {
                                    "en busca de incompatibilidades y incoherencias."));
   LResumen.Move(1200, 1740, 3900, 795);
   LResumen.setWordWrap(true);
+  LResumen.setAutoSize(true);
   LResumen.setBackStyle(0);
   cmdOK.Move(3840, 2640, 1215, 375);
   cmdOK.setCaption(QStringLiteral("Aceptar"));
@@ -74,6 +75,14 @@ frmConfirm::frmConfirm() : Form("frmConfirm") {
 }
 
 void frmConfirm::cmdOK_Click() { Unload(); }
+
+void frmConfirm::mostrarResumen(const QString& texto) {
+  LResumen.setCaption(texto);
+  // The summary grows downwards; the button and the window follow it.
+  const int alto = qMax(795, LResumen.Height());
+  cmdOK.setTop(LResumen.Top() + alto + 105);
+  setHeight(Height() - ScaleHeight() + cmdOK.Top() + cmdOK.Height() + 180);
+}
 
 // --- frmWizard: the frame --------------------------------------------------------
 
@@ -370,9 +379,10 @@ void frmWizard::cmdNav_Click(int Index) {
         Unload();
         const bool avisar = GetSetting(QStringLiteral("Wizards"), QStringLiteral("WizardTemplate"),
                                        QStringLiteral("ConfirmScreen")).isEmpty();
-        Confirmacion.LResumen.setCaption(ResumenImportacion(Resultado));
+        Confirmacion.mostrarResumen(ResumenImportacion(Resultado));
         if (avisar) Confirmacion.Show(ui::vbModal);
-        else if (Resultado.fallidas > 0) ui::MsgBox(ResumenImportacion(Resultado));
+        else if (Resultado.fallidas > 0 || Resultado.sustituidos > 0 || !Resultado.sinValor.isEmpty())
+          ui::MsgBox(ResumenImportacion(Resultado));
       } else {
         cmdNav2.setEnabled(true);
         LImport.setVisible(false);
@@ -434,9 +444,10 @@ private:
 }  // namespace
 
 Espera frmWizard::esperaLectura() {
-  return [this] {
-    eventos();
-    return !detenida();
+  return [yo = presencia_.yo] {
+    if (!*yo) return true;  // no wizard: only the helper's silence ends the read
+    (*yo)->eventos();
+    return !(*yo)->detenida();
   };
 }
 
@@ -721,7 +732,7 @@ bool frmWizard::EjecutarImportacion() {
     return false;
   }
   Resultado = importacion::EjecutarImportacion(modelo, *e.BaseOrigen, e.BaseDestino, *e.Perfil, e.CrearCodigoCliente,
-                                               *this);
+                                               *this, e.GestorNuevos);
   if (!Resultado.completo && Resultado.importadas + Resultado.omitidas + Resultado.fallidas > 0)
     ui::MsgBox(QStringLiteral("La importación se ha detenido.\r") + ResumenImportacion(Resultado));
   return Resultado.completo;

@@ -29,6 +29,8 @@
 #include <QPair>
 #include <QStringList>
 
+#include <memory>
+
 namespace importacion {
 
 class frmConfirm : public ui::Form {
@@ -43,6 +45,8 @@ public:
   ui::Label LResumen{this, "LResumen"};
   ui::CommandButton cmdOK{this, "cmdOK"};
   void cmdOK_Click();
+  // Shows what the import did, the window as tall as it needs.
+  void mostrarResumen(const QString& texto);
 };
 
 class frmWizard : public ui::Form, private VistaImportacion {
@@ -142,8 +146,14 @@ private:
   int mensaje(const QString& texto, int estilo) override;
 
   // What a read of the source does while it waits: the window's events
-  // run, and "Cancelar" stops it.
+  // run, and "Cancelar" stops it. The source outlives the wizard (it stays
+  // in the module's state), so the wait knows the wizard only while it is.
   Espera esperaLectura();
+  struct Presencia {
+    std::shared_ptr<frmWizard*> yo;
+    ~Presencia() { *yo = nullptr; }
+  };
+  Presencia presencia_{std::make_shared<frmWizard*>(this)};
   bool gris(const ui::Node& n) const;
   int dropCount() const { return Tree.Tag().toInt(); }
   void setDropCount(int n) { Tree.setTag(QString::number(n)); }

@@ -1,8 +1,10 @@
 #include "import/ejecutar.h"
 
 #include "import/soporte.h"
+#include "foundation/importacioncortada.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
 
 #include <QElapsedTimer>
@@ -24,6 +26,14 @@ using base::Variant;
 constexpr int kFilasPorLote = 5000;
 constexpr qint64 kMsPorLote = 2000;
 constexpr int kFallosNombrados = 5;
+
+// The rows of a batch: VELNARIS_PRUEBA_FILAS_LOTE (set by a test only) makes
+// batches smaller, so a test sees a run cut between two of them.
+int filasPorLote() {
+  bool ok = false;
+  const int n = qEnvironmentVariableIntValue("VELNARIS_PRUEBA_FILAS_LOTE", &ok);
+  return ok && n > 0 ? n : kFilasPorLote;
+}
 
 QString item(const QString& descriptor, int n) { return foundation::readItem(descriptor, n); }
 
@@ -97,6 +107,30 @@ std::optional<Variant> comoCampo(const Variant& v, db::DataType tipo, int tamano
   }
 }
 
+// Why a value that is not empty could not go into the field (it keeps its
+// default): the words of the closing notice.
+QString porQueNoCabe(const Variant& v, db::DataType tipo, int tamano) {
+  QString texto = v.text();
+  if (tipo == db::dbText && tamano > 0 && texto.size() > tamano)
+    return QString::fromUtf8("tiene %1 caracteres y el campo admite %2").arg(texto.size()).arg(tamano);
+  if (texto.size() > 40) texto = texto.left(40) + QString::fromUtf8("…");
+  QString clase;
+  switch (tipo) {
+    case db::dbByte: clase = QString::fromUtf8("un número de 0 a 255"); break;
+    case db::dbInteger:
+    case db::dbLong: clase = QString::fromUtf8("un número entero"); break;
+    case db::dbCurrency: clase = QString::fromUtf8("un importe"); break;
+    case db::dbSingle:
+    case db::dbDouble:
+    case db::dbNumeric:
+    case db::dbDecimal: clase = QString::fromUtf8("un número"); break;
+    case db::dbDate: clase = QString::fromUtf8("una fecha"); break;
+    case db::dbBoolean: clase = QString::fromUtf8("Sí o No"); break;
+    default: clase = QString::fromUtf8("un valor de este campo"); break;
+  }
+  return QString::fromUtf8("«%1» no cabe en el campo (%2)").arg(texto, clase);
+}
+
 // One record being added or edited: the values set, by field.
 struct Registro {
   const Tabla* tabla = nullptr;
@@ -122,9 +156,15 @@ struct Registro {
 // does not change while it runs): for each field, item 14 of the first
 // client-card field of that table and field, else "0", taken by the field's
 // type; none for other types or a text the field cannot hold.
+// A date field of a client (type code "0") whose default is the empty-date
+// marker or no date takes the day of the run, as a client made in the
+// client window takes today.
 void leerDefectos(Tabla& t, const foundation::Perfil& perfil) {
-  QStringList textos;
-  for (int i = 0; i < t.campos.size(); ++i) textos << QStringLiteral("0");
+  QStringList textos, codigos;
+  for (int i = 0; i < t.campos.size(); ++i) {
+    textos << QStringLiteral("0");
+    codigos << QString();
+  }
   QList<bool> hallado(t.campos.size(), false);
   for (int s = 0; s < foundation::kFieldSlots; ++s) {
     const QString& d = perfil.DefCampos(s);
@@ -133,7 +173,9 @@ void leerDefectos(Tabla& t, const foundation::Perfil& perfil) {
     if (i < 0 || hallado[i]) continue;
     hallado[i] = true;
     textos[i] = item(d, 14);
+    codigos[i] = item(d, 9);
   }
+  const bool clientes = t.nombre.compare(QLatin1String("Clientes"), Qt::CaseInsensitive) == 0;
   t.defectos.clear();
   for (int i = 0; i < t.campos.size(); ++i) {
     std::optional<Variant> v;
@@ -141,7 +183,16 @@ void leerDefectos(Tabla& t, const foundation::Perfil& perfil) {
       case db::dbByte:
       case db::dbCurrency:
       case db::dbNumeric: v = comoCampo(Variant(base::Val(textos[i])), t.tipos[i], t.tamanos[i]); break;
-      case db::dbDate:
+      case db::dbDate: {
+        base::Date f;
+        if (clientes && codigos[i] == QLatin1String("0") &&
+            (textos[i] == QLatin1String("01/01/2200") || !base::parseDate(textos[i], f))) {
+          v = Variant(base::Date::today());
+          break;
+        }
+        v = comoCampo(Variant(textos[i]), t.tipos[i], t.tamanos[i]);
+        break;
+      }
       case db::dbText:
       case db::dbMemo: v = comoCampo(Variant(textos[i]), t.tipos[i], t.tamanos[i]); break;
       default: break;
@@ -248,13 +299,18 @@ struct Nodo {
   QString tipo;      // item 9
   QString lista;     // item 8
   QString defecto;   // item 14
+  QString titulo;    // item 12, the caption the tree shows
+  QString columnaOrigen;  // the source column, when mapped
+  // Values of the source seen (not empty) and stored in imported rows.
+  long conValor = 0, guardados = 0, sustituidos = 0;
 };
 
 class Ejecucion {
 public:
   Ejecucion(const QList<NodoMapeo>& nodos, const Origen& origen, db::Database& base, const foundation::Perfil& perfil,
-            quint8 crear, VistaImportacion& vista)
-      : nodosMapeo_(nodos), origen_(origen), base_(base), perfil_(perfil), crear_(crear), vista_(vista) {}
+            quint8 crear, VistaImportacion& vista, const QString& gestor)
+      : nodosMapeo_(nodos), origen_(origen), base_(base), perfil_(perfil), crear_(crear), vista_(vista),
+        gestor_(gestor) {}
 
   ResultadoImportacion correr();
 
@@ -267,8 +323,14 @@ private:
   qint64 insertar(const Registro& r);
   void confirmarLote();
   void fila(long numero);
-  bool listaConValor(const Nodo& n, const Variant& valor);
+  // A lookup-list value the row adds: written with the row's records.
+  struct ValorLista {
+    QString clave, tabla, campo, texto;
+  };
+  bool listaConValor(const Nodo& n, const Variant& valor, QList<ValorLista>& nuevos);
   void fallo(long numero, const QString& texto);
+  void columnasSinValor();
+  std::optional<Registro> filaAccesos(const QString& empresa, const QString& delegacion) const;
 
   const QList<NodoMapeo>& nodosMapeo_;
   const Origen& origen_;
@@ -276,15 +338,18 @@ private:
   const foundation::Perfil& perfil_;
   quint8 crear_;
   VistaImportacion& vista_;
+  QString gestor_;
 
   ResultadoImportacion r_;
+  std::unique_ptr<foundation::MarcaImportacion> marca_;
+  QString tablaOrigen_;
   std::unique_ptr<FilasOrigen> filas_;
   QList<Nodo> nodos_;
   const Nodo* relacion_ = nullptr;
   int columnaContacto_ = -1, columnaMail_ = -1;
   QString empresaDefecto_, delegacionDefecto_;
   bool empresasAuto_ = false;
-  std::optional<Tabla> clientes_, contactos_, mails_;
+  std::optional<Tabla> clientes_, contactos_, mails_, accesos_;
   std::map<const Tabla*, std::unique_ptr<Agregador>> agregadores_;
 
   // What the run knows of the database: exact inside a batch's transaction,
@@ -295,6 +360,7 @@ private:
   qint64 version_ = -1;
   QElapsedTimer reloj_;
   int filasLote_ = 0;
+  const int loteFilas_ = filasPorLote();
   ClientesConocidos conocidos_;
   // In blocks: growing it never copies it whole (the firm's clients are many).
   std::deque<ClienteConocido> clientesLista_;
@@ -304,6 +370,7 @@ private:
   QSet<QString> delegaciones_;  // branch names, one copy of each text
   QSet<QString> conContacto_;
   QSet<QString> contactosConocidos_, mailsConocidos_;  // client key + name or address
+  QSet<QString> conAccesos_;  // client keys SecSeg has a row for
   QHash<QString, QSet<QString>> listas_;
 };
 
@@ -344,6 +411,10 @@ bool Ejecucion::preparar() {
     n.tipo = item(m.descriptor, 9);
     n.lista = item(m.descriptor, 8);
     n.defecto = item(m.descriptor, 14);
+    // A caption may end in ":" (as a label of the client card): not in a sentence.
+    n.titulo = item(m.descriptor, 12).trimmed();
+    while (n.titulo.endsWith(QLatin1Char(':'))) n.titulo.chop(1);
+    n.columnaOrigen = m.columna;
     n.mapeado = m.mapeado;
     // A column of another table or sheet than the one read is not in its rows.
     if (m.mapeado && m.tabla.compare(tablaOrigen, Qt::CaseInsensitive) == 0) n.columna = filas_->columna(m.columna);
@@ -371,9 +442,13 @@ bool Ejecucion::preparar() {
     }
     if (item(d, 4) == QLatin1String("1")) delegacionDefecto_ = item(d, 14);
   }
+  tablaOrigen_ = tablaOrigen;
   clientes_ = leerTabla(base_, QStringLiteral("Clientes"));
   contactos_ = leerTabla(base_, QStringLiteral("PContactos"));
   mails_ = leerTabla(base_, QStringLiteral("MailsGenericos"));
+  accesos_ = leerTabla(base_, QStringLiteral("SecSeg"));
+  if (accesos_ && (accesos_->indice(QStringLiteral("Empresa")) < 0 || accesos_->indice(QStringLiteral("Delegacion")) < 0))
+    accesos_.reset();
   for (std::optional<Tabla>* t : {&clientes_, &contactos_, &mails_})
     if (*t) leerDefectos(**t, perfil_);
   if (!clientes_) {
@@ -423,6 +498,15 @@ void Ejecucion::leerFirma() {
   }
   contactosConocidos_.clear();
   mailsConocidos_.clear();
+  conAccesos_.clear();
+  if (accesos_) {
+    db::Recordset c =
+        base_.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion FROM SecSeg"), db::dbOpenDynaset);
+    while (!c.EOF()) {
+      conAccesos_.insert(claveCliente(c.Fields(0).ValueRef().text(), c.Fields(1).ValueRef().text()));
+      c.MoveNext();
+    }
+  }
   if (contactos_ && contactos_->indice(QStringLiteral("PersContacto")) >= 0) {
     db::Recordset c = base_.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion, PersContacto FROM PContactos"),
                                           db::dbOpenDynaset);
@@ -474,6 +558,56 @@ void Ejecucion::confirmarLote() {
   if (!enLote_) return;
   enLote_ = false;
   base_.CommitTrans();
+  if (marca_) marca_->filas(r_.importadas);
+}
+
+// The access row of a client the run adds: the manager handed over in every
+// sector, nobody in every tab, no level.
+std::optional<Registro> Ejecucion::filaAccesos(const QString& empresa, const QString& delegacion) const {
+  if (!accesos_) return std::nullopt;
+  Registro r(*accesos_);
+  for (const QString& c : accesos_->campos) {
+    const QString prefijo = c.left(3).toUpper();
+    if (prefijo == QLatin1String("SGD")) r.poner(c, Variant(gestor_));
+    else if (prefijo == QLatin1String("SPG")) r.poner(c, Variant(QStringLiteral("?")));
+    else if (prefijo == QLatin1String("SPP")) r.poner(c, Variant(quint8(0)));
+  }
+  r.poner(QStringLiteral("Empresa"), Variant(empresa));
+  r.poner(QStringLiteral("Delegacion"), Variant(delegacion));
+  return r;
+}
+
+// The mapped columns that stored no value in any imported row, each with the
+// reason a user can act on.
+void Ejecucion::columnasSinValor() {
+  const auto tituloDe = [&](int grupo, const char* campo) {
+    for (const Nodo& n : nodos_)
+      if (n.grupo == grupo && n.campo.compare(QLatin1String(campo), Qt::CaseInsensitive) == 0) return n.titulo;
+    return QString::fromLatin1(campo);
+  };
+  for (const Nodo& n : nodos_) {
+    if (!n.mapeado || n.guardados > 0) continue;
+    const Tabla* t = n.grupo == 2 ? (contactos_ ? &*contactos_ : nullptr)
+                     : n.grupo == 3 ? (mails_ ? &*mails_ : nullptr)
+                                    : &*clientes_;
+    QString porQue;
+    if (n.columna < 0)
+      porQue = QString::fromUtf8("la columna no está en la hoja o tabla que se importa («%1»)").arg(tablaOrigen_);
+    else if (!t || t->indice(n.campo) < 0)
+      porQue = QString::fromUtf8("la base de datos no tiene el campo %1 en la tabla %2").arg(n.campo, n.tabla);
+    else if (n.grupo == 2 && columnaContacto_ < 0)
+      porQue = QString::fromUtf8("solo se guarda con una persona de contacto, y ninguna columna está asignada a «%1»")
+                   .arg(tituloDe(2, "PersContacto"));
+    else if (n.grupo == 3 && columnaMail_ < 0)
+      porQue = QString::fromUtf8("solo se guarda con una dirección de correo, y ninguna columna está asignada a «%1»")
+                   .arg(tituloDe(3, "Mail"));
+    else if (n.conValor == 0)
+      porQue = QString::fromUtf8("la columna está vacía en todas las filas");
+    else if (n.sustituidos > 0)
+      porQue = QString::fromUtf8("ninguno de sus valores cabe en el campo");
+    if (porQue.isEmpty()) continue;
+    r_.sinValor << QString::fromUtf8("«%1» → %2: %3").arg(n.columnaOrigen, n.titulo, porQue);
+  }
 }
 
 void Ejecucion::fallo(long numero, const QString& texto) {
@@ -481,9 +615,10 @@ void Ejecucion::fallo(long numero, const QString& texto) {
   if (r_.fallos.size() < kFallosNombrados) r_.fallos << QStringLiteral("Fila %1: %2").arg(numero).arg(texto);
 }
 
-// Whether the list holds the value, adding it when it does not; false when
-// the list cannot be fed (then the user is asked whether to stop).
-bool Ejecucion::listaConValor(const Nodo& n, const Variant& valor) {
+// Whether the list holds the value, or will once the row is written (the
+// value is then added to `nuevos`); false when the list cannot be fed (then
+// the user is asked whether to stop).
+bool Ejecucion::listaConValor(const Nodo& n, const Variant& valor, QList<ValorLista>& nuevos) {
   const qsizetype guion = n.lista.indexOf(QLatin1Char('-'));
   const QString tabla = guion < 0 ? n.lista : n.lista.left(guion);
   const QString campo = guion < 0 ? QString() : n.lista.mid(guion + 1);
@@ -507,18 +642,22 @@ bool Ejecucion::listaConValor(const Nodo& n, const Variant& valor) {
     if (!leida) return false;
     it = listas_.insert(claveLista, valores);
   }
-  if (it->contains(ClientesConocidos::clave(texto))) return true;
-  base_.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(corchetes(tabla), corchetes(campo)), {Variant(texto)});
-  it->insert(ClientesConocidos::clave(texto));
+  const QString clave = ClientesConocidos::clave(texto);
+  if (it->contains(clave)) return true;
+  for (const ValorLista& v : nuevos)
+    if (v.clave == claveLista && ClientesConocidos::clave(v.texto) == clave) return true;
+  nuevos << ValorLista{claveLista, tabla, campo, texto};
   return true;
 }
 
 void Ejecucion::fila(long numero) {
-  // A row with a value the source cannot read is not imported at all.
-  if (const QString motivo = filas_->fallo(); !motivo.isEmpty()) {
-    fallo(numero, motivo);
-    return;
-  }
+  // A row whose imported value the source cannot read is not imported at all.
+  for (const Nodo& n : nodos_)
+    if (n.mapeado && n.columna >= 0)
+      if (const QString motivo = filas_->fallo(n.columna); !motivo.isEmpty()) {
+        fallo(numero, motivo);
+        return;
+      }
   const auto vacio = [](const Variant& v) { return v.isNull() || v.isEmpty() || (v.isString() && v.stringRef().isEmpty()); };
   const auto valorDe = [&](int columna) -> Variant { return columna < 0 ? Variant::null() : filas_->valor(columna); };
 
@@ -588,11 +727,20 @@ void Ejecucion::fila(long numero) {
     regMail->poner(QStringLiteral("Empresa"), Variant(empresa));
     regMail->poner(QStringLiteral("Delegacion"), Variant(delegacion));
   }
+  std::optional<Registro> regAcceso;
+  const QString claveNueva = claveCliente(empresa, delegacion);
+  if (nuevo && !conAccesos_.contains(claveNueva)) regAcceso = filaAccesos(empresa, delegacion);
   vista_.eventos();
 
+  // What this row stores and replaces, counted once the row is written.
+  QList<int> guardadosFila;
+  QList<QPair<int, QString>> sustituidosFila;
+  QList<ValorLista> listasFila;
   const QString numeroAntes = nuevo ? QString() : clientesLista_[encontrado].numero;
   QString numeroDespues = nuevo ? cliente.valor(QStringLiteral("NrCliente")).text() : numeroAntes;
-  for (const Nodo& n : nodos_) {
+  for (int indiceNodo = 0; indiceNodo < nodos_.size(); ++indiceNodo) {
+    Nodo& n = nodos_[indiceNodo];
+    if (n.mapeado && !vacio(valorDe(n.columna))) ++n.conValor;
     Registro* destino = n.grupo == 2 ? (regContacto ? &*regContacto : nullptr)
                         : n.grupo == 3 ? (regMail ? &*regMail : nullptr)
                                        : &cliente;
@@ -608,8 +756,12 @@ void Ejecucion::fila(long numero) {
     }
     const Variant v = valorDe(n.columna);
     if (vacio(v)) continue;
-    if (destino == &cliente && (n.esEmpresa || n.esDelegacion)) continue;  // the key is worked out above
+    if (destino == &cliente && (n.esEmpresa || n.esDelegacion)) {  // the key is worked out above
+      guardadosFila << indiceNodo;
+      continue;
+    }
     if (esNumero) {
+      guardadosFila << indiceNodo;
       const QString pedido = NuevoNrCliente(conocidos_, v.toString(), numeroAntes);
       if (pedido != QLatin1String("0") && crear_ != 2)
         numeroDespues = pedido;
@@ -628,10 +780,22 @@ void Ejecucion::fila(long numero) {
     else if (tipo == db::dbDate) puesto = destino->poner(n.campo, v);
     else if (n.tipo == QLatin1String("7")) puesto = v.text().contains(QLatin1Char('@')) && destino->poner(n.campo, v);
     else puesto = destino->poner(n.campo, v);
+    if (puesto) {
+      guardadosFila << indiceNodo;
+    } else if (n.tipo == QLatin1String("7") && !v.text().contains(QLatin1Char('@'))) {
+      QString t = v.text();
+      if (t.size() > 40) t = t.left(40) + QString::fromUtf8("…");
+      sustituidosFila << qMakePair(indiceNodo, QString::fromUtf8("«%1» no es una dirección de correo (le falta la @)").arg(t));
+    } else {
+      sustituidosFila << qMakePair(indiceNodo, porQueNoCabe(tipo == db::dbByte || tipo == db::dbNumeric
+                                                                ? Variant(numeroInicial(v))
+                                                                : v,
+                                                            tipo, destino->tabla->tamanos[i]));
+    }
     if (puesto && n.tipo == QLatin1String("32")) {
       base::ErrorTrap trap;
       bool alimentada = false;
-      const bool sinError = trap.run([&] { alimentada = listaConValor(n, destino->valor(n.campo)); });
+      const bool sinError = trap.run([&] { alimentada = listaConValor(n, destino->valor(n.campo), listasFila); });
       if (!sinError || !alimentada) {
         confirmarLote();
         const int respuesta = vista_.mensaje(
@@ -657,8 +821,12 @@ void Ejecucion::fila(long numero) {
     } else {
       actualizar(base_, cliente, clientesLista_[encontrado].fila, empresa, delegacion);
     }
+    if (regAcceso) insertar(*regAcceso);
     if (regContacto) insertar(*regContacto);
     if (regMail) insertar(*regMail);
+    for (const ValorLista& v : listasFila)
+      base_.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(corchetes(v.tabla), corchetes(v.campo)),
+                    {Variant(v.texto)});
   });
   if (!escrito) {
     base_.Rollback();
@@ -667,6 +835,18 @@ void Ejecucion::fila(long numero) {
   }
   base_.CommitTrans();
   ++r_.importadas;
+  for (int k : guardadosFila) ++nodos_[k].guardados;
+  for (const auto& [k, porQue] : sustituidosFila) {
+    ++r_.sustituidos;
+    ++nodos_[k].sustituidos;
+    if (r_.sustituciones.size() < kFallosNombrados)
+      r_.sustituciones << QStringLiteral("Fila %1, %2: %3").arg(numero).arg(nodos_[k].titulo, porQue);
+  }
+  if (regAcceso) conAccesos_.insert(claveNueva);
+  for (const ValorLista& v : listasFila) {
+    auto it = listas_.find(v.clave);
+    if (it != listas_.end()) it->insert(ClientesConocidos::clave(v.texto));
+  }
   if (nuevo) {
     conocidos_.agregado(numeroDespues, empresa);
     conocer({empresa, delegacion, numeroDespues, filaNueva}, relacion_ ? cliente.valor(relacion_->campo).text() : empresa);
@@ -683,6 +863,13 @@ void Ejecucion::fila(long numero) {
 
 ResultadoImportacion Ejecucion::correr() {
   if (!preparar()) return r_;
+  {
+    base::ErrorTrap trap;
+    const QString nombreBase = trap.value([&] { return base_.Name(); }, QString());
+    const QString rutaBase = trap.value([&] { return files::toHost(nombreBase); }, nombreBase);
+    marca_ = std::make_unique<foundation::MarcaImportacion>(
+        foundation::ImportacionEnCurso{rutaBase, origen_.fichero(), tablaOrigen_, 0, QDateTime::currentDateTime()});
+  }
   base::ErrorTrap trap;
   if (!trap.run([&] {
         if (!filas_->siguiente()) base::raise(3021);
@@ -706,7 +893,7 @@ ResultadoImportacion Ejecucion::correr() {
         return r_;
       }
       fila(numero);
-      if (++filasLote_ >= kFilasPorLote || reloj_.elapsed() >= kMsPorLote) {
+      if (++filasLote_ >= loteFilas_ || reloj_.elapsed() >= kMsPorLote) {
         confirmarLote();
         empezarLote();
       }
@@ -715,6 +902,7 @@ ResultadoImportacion Ejecucion::correr() {
       hayFila = filas_->siguiente();
     }
     confirmarLote();
+    columnasSinValor();
   } catch (const base::RuntimeError& e) {
     // "Cancelar" while a row was being read: a stop between two rows.
     if (e.number() == kLecturaDetenida) {
@@ -742,8 +930,8 @@ ResultadoImportacion Ejecucion::correr() {
 
 ResultadoImportacion EjecutarImportacion(const QList<NodoMapeo>& nodos, const Origen& origen, db::Database& destino,
                                          const foundation::Perfil& perfil, quint8 crearCodigoCliente,
-                                         VistaImportacion& vista) {
-  Ejecucion e(nodos, origen, destino, perfil, crearCodigoCliente, vista);
+                                         VistaImportacion& vista, const QString& gestor) {
+  Ejecucion e(nodos, origen, destino, perfil, crearCodigoCliente, vista, gestor);
   return e.correr();
 }
 
@@ -753,6 +941,11 @@ QString ResumenImportacion(const ResultadoImportacion& r) {
                   .arg(r.omitidas)
                   .arg(r.fallidas);
   if (!r.fallos.isEmpty()) t += QStringLiteral("\r") + r.fallos.join(QLatin1Char('\r'));
+  if (r.sustituidos > 0)
+    t += QString::fromUtf8("\rValores que no cabían en su campo (quedó el valor por defecto): %1.\r").arg(r.sustituidos) +
+         r.sustituciones.join(QLatin1Char('\r'));
+  if (!r.sinValor.isEmpty())
+    t += QString::fromUtf8("\rColumnas asignadas que no guardaron ningún valor:\r") + r.sinValor.join(QLatin1Char('\r'));
   return t;
 }
 

@@ -8,7 +8,16 @@
 // - Rows are committed in batches, at a stop and at the end; each row is
 //   written whole or not at all (a row whose records cannot be saved is
 //   undone and counted as failed), so a failure or a stop keeps what was
-//   imported and nothing half-written.
+//   imported and nothing half-written. A client added comes with its access
+//   row in the same transaction (every sector's manager the one handed over,
+//   as a client made in the client window gets it), so a run killed between
+//   two batches leaves no client hidden from the managers.
+// - While it runs, a mark in the user's settings folder names the database,
+//   the file and the rows committed (foundation/importacioncortada.h): a run
+//   that never ends is told at the next start.
+// - Nothing is dropped silently: a value that does not fit its field (the
+//   field keeps its default, as before) is counted and named, and a mapped
+//   column that stored no value is named with the reason.
 // - Source values reach the database only as bound values; table and field
 //   names come from the profile and are used only when the database has them.
 // - A client the run finds keeps its key (Empresa, Delegacion) and its own
@@ -44,6 +53,9 @@ struct ResultadoImportacion {
   long omitidas = 0;      // rows without a value for the relation field
   long fallidas = 0;      // rows whose records could not be saved (undone)
   QStringList fallos;     // the first failures, "Fila n: ..."
+  long sustituidos = 0;   // values of imported rows left at the field's default
+  QStringList sustituciones;  // the first of them, "Fila n, <field>: why"
+  QStringList sinValor;   // mapped columns that stored no value, with why
 };
 
 // What the run asks of the window that runs it.
@@ -58,9 +70,11 @@ public:
   virtual int mensaje(const QString& texto, int estilo) = 0;
 };
 
+// `gestor` is the manager a client added gets in every sector of its access
+// row ("?" for nobody).
 ResultadoImportacion EjecutarImportacion(const QList<NodoMapeo>& nodos, const Origen& origen, db::Database& destino,
                                          const foundation::Perfil& perfil, quint8 crearCodigoCliente,
-                                         VistaImportacion& vista);
+                                         VistaImportacion& vista, const QString& gestor = QStringLiteral("?"));
 
 // The closing notice's count of what happened ("" when nothing was read).
 QString ResumenImportacion(const ResultadoImportacion& r);

@@ -20,6 +20,7 @@ struct Estado {
   db::Database BaseDestino;        // the client database, destination of the import
   std::unique_ptr<Origen> BaseOrigen;  // the source opened at the table step
   QString CarpetaActual;           // the current folder when the wizard loads
+  QString GestorNuevos = QStringLiteral("?");  // the manager of the clients an import adds
 };
 
 // The module's state (made empty, with an empty profile, at first use).

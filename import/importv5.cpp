@@ -16,4 +16,8 @@ void ImportV5::Ver(base::Variant& UbicacionBaseVelnaris, quint8& CrearCodigoClie
   asistente.Show(ui::vbModal);
 }
 
+void ImportV5::GestorClientesNuevos(QString& Gestor) {
+  estado().GestorNuevos = Gestor.trimmed().isEmpty() ? QStringLiteral("?") : Gestor;
+}
+
 }  // namespace importacion

@@ -11,6 +11,7 @@ namespace importacion {
 class ImportV5 : public com::ImportV5 {
 public:
   void Ver(base::Variant& UbicacionBaseVelnaris, quint8& CrearCodigoCliente) override;
+  void GestorClientesNuevos(QString& Gestor) override;
 };
 
 }  // namespace importacion

@@ -8,7 +8,9 @@
 // byte says what it is: the tables of the file, the columns of a table and
 // its row count, one row, the end of the rows, or a refusal (a number and a
 // description). A row is its failure text ("" when it reads whole) and its
-// values, each as its kind's code and its value.
+// values, each as its kind's code and its value, then the values that could
+// not be read: their column and why. A beat (a message of nothing) says
+// that a long step of the library goes on.
 #include "import/lector.h"
 
 #include "import/origenes_impl.h"
@@ -42,7 +44,7 @@ namespace {
 // Both sides must speak the same: a helper of another version refuses.
 constexpr char kVersion[] = "1";
 
-enum Mensaje : qint8 { kTablas = 'T', kColumnas = 'C', kFila = 'R', kFin = 'F', kError = 'E' };
+enum Mensaje : qint8 { kTablas = 'T', kColumnas = 'C', kFila = 'R', kFin = 'F', kError = 'E', kLatido = 'L' };
 
 // The helper's limits: its memory (the heap and private mappings), and its
 // processor time as a last guard; a hang is found sooner by the silence.
@@ -152,12 +154,19 @@ void servir(Salida& salida, const QStringList& args) {
   const int n = int(filas->columnas().size());
   while (filas->siguiente()) {
     salida.enviar(cuerpo(kFila, [&](QDataStream& s) {
-      s << filas->fallo() << qint32(n);
+      s << qint32(n);
       for (int i = 0; i < n; ++i) escribirValor(s, filas->valor(i));
+      QList<qint32> fallidas;
+      for (int i = 0; i < n; ++i)
+        if (!filas->fallo(i).isEmpty()) fallidas << qint32(i);
+      s << qint32(fallidas.size());
+      for (qint32 i : fallidas) s << i << filas->fallo(i);
     }));
   }
   salida.enviar(cuerpo(kFin, [](QDataStream&) {}));
 }
+
+Salida* salidaDelLector = nullptr;
 
 // ---- the program's side ----
 
@@ -263,6 +272,7 @@ public:
       pos_ = 0;
     }
     tipo = Mensaje(c.at(0));
+    if (tipo == kLatido) return siguiente(tipo);
     if (tipo == kError) {
       QDataStream s(c);
       qint8 t;
@@ -388,10 +398,18 @@ public:
     if (tipo != kFila) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
     QDataStream s(c);
     qint8 t;
-    qint32 n = 0;
-    s >> t >> fallo_ >> n;
+    qint32 n = 0, fallidas = 0;
+    s >> t >> n;
     actual_.clear();
     for (qint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) actual_ << leerValor(s);
+    fallos_.fill(QString(), n);
+    s >> fallidas;
+    for (qint32 k = 0; k < fallidas && s.status() == QDataStream::Ok; ++k) {
+      qint32 i = -1;
+      QString motivo;
+      s >> i >> motivo;
+      if (i >= 0 && i < n) fallos_[i] = motivo;
+    }
     if (s.status() != QDataStream::Ok) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
     enFila_ = true;
     return true;
@@ -402,12 +420,12 @@ public:
     return i >= 0 && i < actual_.size() ? actual_[i] : nulo;
   }
   long total() const override { return total_; }
-  QString fallo() const override { return fallo_; }
+  QString fallo(int i) const override { return enFila_ && !fin_ && i >= 0 && i < fallos_.size() ? fallos_[i] : QString(); }
 
 private:
   std::unique_ptr<Canal> canal_;
   QList<base::Variant> actual_;
-  QString fallo_;
+  QStringList fallos_;
   long total_ = -1;
   bool fin_ = false, enFila_ = false;
 };
@@ -446,6 +464,7 @@ QString nombreLector() { return QStringLiteral("velnaris-lector"); }
 
 int servirLector(int argc, char** argv) {
   Salida salida;
+  salidaDelLector = &salida;
   const auto refusar = [&](int numero, const QString& descripcion) {
     salida.enviar(cuerpo(kError, [&](QDataStream& s) { s << qint32(numero) << descripcion; }));
     salida.vaciar();
@@ -473,6 +492,14 @@ int servirLector(int argc, char** argv) {
 }
 
 namespace detail {
+
+void latido() {
+  static QElapsedTimer reloj;
+  if (!salidaDelLector || (reloj.isValid() && reloj.elapsed() < 500)) return;
+  reloj.start();
+  salidaDelLector->enviar(cuerpo(kLatido, [](QDataStream&) {}));
+  salidaDelLector->vaciar();
+}
 
 std::unique_ptr<Origen> abrirEnHijo(const QString& hostPath, TipoOrigen tipo, Espera espera) {
   return std::make_unique<OrigenHijo>(hostPath, tipo, std::move(espera));

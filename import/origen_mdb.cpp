@@ -48,7 +48,7 @@ public:
   bool siguiente() override {
     for (auto& l : longitudes_) l = 0;
     for (auto& b : buffers_) b[0] = '\0';
-    fallo_.clear();
+    fallos_.fill(QString(), columnas_.size());
     if (!mdb_fetch_row(tabla_)) {
       fin_ = true;
       return false;
@@ -59,7 +59,7 @@ public:
     for (size_t i = 0; i < buffers_.size(); ++i) valores_[i] = convertir(i);
     return true;
   }
-  QString fallo() const override { return fallo_; }
+  QString fallo(int i) const override { return !fin_ && i >= 0 && i < fallos_.size() ? fallos_[i] : QString(); }
   const base::Variant& valor(int i) const override {
     static const base::Variant nulo = base::Variant::null();
     if (fin_) base::raise(3021);
@@ -69,7 +69,7 @@ public:
 
 private:
   void fallido(size_t i, const QString& motivo) {
-    if (fallo_.isEmpty()) fallo_ = QStringLiteral("el campo %1 %2").arg(columnas_[qsizetype(i)], motivo);
+    fallos_[qsizetype(i)] = QStringLiteral("el campo %1 %2").arg(columnas_[qsizetype(i)], motivo);
   }
 
   base::Variant convertir(size_t i) {
@@ -133,7 +133,7 @@ private:
   std::vector<std::unique_ptr<char[]>> buffers_;
   std::vector<int> longitudes_;
   std::vector<base::Variant> valores_;
-  QString fallo_;
+  QStringList fallos_;
   bool fin_ = false;
 };
 

@@ -233,7 +233,7 @@ public:
       enFila_ = false;
       return false;
     }
-    fallo_.clear();
+    fallos_.fill(QString(), columnas_.size());
     enFila_ = leerFila(actual_, int(columnas_.size()));
     return enFila_;
   }
@@ -243,7 +243,7 @@ public:
     return i >= 0 && i < actual_.size() ? actual_[i] : nulo;
   }
   long total() const override { return total_; }
-  QString fallo() const override { return fallo_; }
+  QString fallo(int i) const override { return enFila_ && i >= 0 && i < fallos_.size() ? fallos_[i] : QString(); }
 
 private:
   void comprobarXml() {
@@ -261,6 +261,7 @@ private:
     for (;;) {
       const QXmlStreamReader::TokenType tok = xml_.readNext();
       if (tok == QXmlStreamReader::StartElement && xml_.name() == QLatin1String("row")) break;
+      if (++pasos_ % 65536 == 0) latido();
       if ((tok == QXmlStreamReader::EndElement && xml_.name() == QLatin1String("sheetData")) || xml_.atEnd()) {
         comprobarXml();
         enDatos_ = false;
@@ -306,8 +307,7 @@ private:
       }
       QString motivo;
       out[col] = valorCelda(tipo, ok ? estilo : -1, texto, hayValor, enLinea, motivo);
-      if (!motivo.isEmpty() && fallo_.isEmpty() && ancho >= 0)
-        fallo_ = QStringLiteral("el campo %1 %2").arg(columnas_.value(col), motivo);
+      if (!motivo.isEmpty() && ancho >= 0) fallos_[col] = QStringLiteral("el campo %1 %2").arg(columnas_.value(col), motivo);
     }
     comprobarXml();
     return false;
@@ -369,8 +369,9 @@ private:
   std::shared_ptr<const Libro> libro_;
   QString hoja_;
   QList<base::Variant> actual_;
-  QString fallo_;
+  QStringList fallos_;
   long total_ = -1;
+  quint64 pasos_ = 0;
   bool enDatos_ = false, enFila_ = false;
 };
 
@@ -411,8 +412,10 @@ public:
       ParteZip parte(zip_, QStringLiteral("xl/sharedStrings.xml"), textos);
       QXmlStreamReader xml(&parte);
       while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
           libro->textos << textoRico(xml);
+          if (libro->textos.size() % 4096 == 0) latido();
+        }
       }
       parte.comprobar();
       if (xml.hasError() || parte.fallida())

@@ -14,9 +14,9 @@
 // length; check boxes as Boolean; binary values read Null.
 //
 // A value that cannot be read as what it is (a stored date no calendar
-// holds, the 29 February 1900 that spreadsheets count) makes its row a
-// failed one: FilasOrigen::fallo() says which field and why, and the row's
-// other values are still there; never another value in its place.
+// holds, the 29 February 1900 that spreadsheets count) reads Null, and
+// FilasOrigen::fallo() says which field and why: the import counts its row
+// as failed when it imports that field; never another value in its place.
 //
 // The files are read by a helper program of the program folder, in a process
 // of its own with limits of time and memory: a file that crashes, hangs or
@@ -59,9 +59,9 @@ public:
   virtual const base::Variant& valor(int i) const = 0;
   // Rows in the table, when the library knows it (-1 otherwise).
   virtual long total() const = 0;
-  // Why the current row cannot be read whole ("" when it can): the field
-  // whose value cannot be read, and what it holds.
-  virtual QString fallo() const { return QString(); }
+  // Why the current row's value of column i cannot be read ("" when it
+  // can): the field and what it holds. That value reads Null.
+  virtual QString fallo(int i) const { return QString(); }
 
 protected:
   QStringList columnas_;

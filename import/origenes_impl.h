@@ -23,6 +23,9 @@ Lector lectorDe(const QString& hostPath, TipoOrigen tipo);
 // program runs. AbrirOrigen runs it in the helper.
 std::unique_ptr<Origen> abrirAqui(const QString& hostPath, TipoOrigen tipo);
 std::unique_ptr<Origen> abrirEnHijo(const QString& hostPath, TipoOrigen tipo, Espera espera);
+// In the helper, while a long step goes on: tells the program, now and then,
+// that it does (nothing elsewhere).
+void latido();
 
 // A whole number as a value: Long when it fits, else the text of its digits.
 base::Variant entero(qint64 n);

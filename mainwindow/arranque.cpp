@@ -7,6 +7,7 @@
 #include "foundation/descriptores.h"
 #include "foundation/ficherodanado.h"
 #include "foundation/gestores.h"
+#include "foundation/importacioncortada.h"
 #include "foundation/mensaje.h"
 #include "foundation/mensajes.h"
 #include "foundation/perfilfichero.h"
@@ -446,6 +447,9 @@ void Arranque::Terminar() {
   if (saliendo()) return;
   if (foundation::app().Preferencias.Mostrar(1) != 0) v_.setWindowState(ui::vbMaximized);
   v_.TInfo.setEnabled(true);
+  // An import that never ended is told once, over the main window.
+  base::ErrorTrap trap;
+  trap.run([] { foundation::AvisarImportacionCortada(); });
 }
 
 }  // namespace mainwindow

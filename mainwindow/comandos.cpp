@@ -297,6 +297,8 @@ void VPrincipal::Importar() {
   }
   base::Variant ruta(s.RutaBase);
   quint8 codigo = s.PreferenciasBase.CodigoCliente;
+  QString gestor = foundation::GestorClienteNuevo();
+  importacion->GestorClientesNuevos(gestor);
   // A wizard that failed may have imported part of the data: it is told,
   // and the integrity check still runs.
   try {

@@ -610,9 +610,9 @@ bool ERegistros::registrar() {
           v.clase = Valor::Codigo;
           v.valor = base::Variant(double(qint64(base::Val(celda.mid(2)))));
         } else {
-          base::ErrorTrap trap;
-          const double n = trap.value([&] { return base::Variant(celda).toDouble(); }, 0.0);
-          if (trap.failed() || celda.trimmed().isEmpty()) {
+          // Read as the cell shows it ("1.2.3" is no number, not 123).
+          double n;
+          if (!designer::LeerNumero(celda, n)) {
             ui::MsgBox(QString::fromUtf8(kNumeroInvalido));
             return false;
           }

@@ -193,7 +193,8 @@ void QuitarRestosBaseResultado(const QString& carpeta) {
     if (!resto.match(nombre).hasMatch()) continue;
     const QString fichero = files::joinPath(carpeta, nombre);
     // One held or locked is another run's file in the making: it stays, and
-    // so do its journals.
+    // so do its journals. One that cannot be removed otherwise (read-only)
+    // stays too: a leftover never stops the run.
     base::ErrorTrap trap;
     if (!trap.run([&] { files::removeSharedFile(fichero); }) && trap.number() != 53) continue;
     for (const char* diario : {"-journal", "-wal", "-shm"})

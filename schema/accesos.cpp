@@ -8,6 +8,7 @@
 #include "platform/base/text.h"
 #include "platform/db/db.h"
 #include "schema/campos.h"
+#include "schema/integridad.h"
 
 #include <QHash>
 #include <cmath>
@@ -100,6 +101,22 @@ void adaptarColumnas(Trabajo& trabajo, const QString& tag) {
   }
 }
 
+// A client and its access rows are matched by the key the integrity review
+// (step 10) leaves them with: quotes and bars cleaned, a company of "?"
+// marked. The review repairs the client tables before the access rows, so a
+// review cut between the two (a closing job of an upgrade killed, then run
+// again at the next start) leaves a repaired client beside its rows still
+// unrepaired; matched by their raw texts the client would look rowless and
+// get a second row.
+QString claveReparada(const QString& texto, bool empresa) {
+  QString t = LimpiarComillasYBarras(texto);
+  if (empresa && t == QLatin1String("?")) t = QStringLiteral("1Invalid name");
+  return ClaveTexto(t);
+}
+QString claveCliente(const QString& empresa, const QString& delegacion) {
+  return claveReparada(empresa, true) + QChar(1) + claveReparada(delegacion, false);
+}
+
 // Mode 3, client pass.
 struct FilaAcceso {
   QByteArray marca;
@@ -149,7 +166,7 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
       filas.push_back(fila);
       // A row without company or branch is nobody's: "=" never finds Null.
       if (!empresa.isNull() && !delegacion.isNull())
-        porCliente[ClaveTexto(empresa.text()) + QChar(1) + ClaveTexto(delegacion.text())].push_back(
+        porCliente[claveCliente(empresa.text(), delegacion.text())].push_back(
             int(filas.size() - 1));
     });
     if (!trap.run([&] { sec.MoveNext(); })) break;
@@ -180,7 +197,7 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
     });
     // A client whose company or branch is empty is looked for as "".
     const QString e = empresa.text(), d = delegacion.text();
-    std::vector<int>& suyas = porCliente[ClaveTexto(e) + QChar(1) + ClaveTexto(d)];
+    std::vector<int>& suyas = porCliente[claveCliente(e, d)];
 
     if (suyas.empty()) {
       lote.antesDeEscribir();

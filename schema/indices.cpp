@@ -5,7 +5,11 @@
 #include "foundation/descriptores.h"
 #include "foundation/secseg.h"
 #include "platform/base/errors.h"
+#include "platform/base/text.h"
 #include "platform/db/database.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace schema {
 
@@ -67,7 +71,40 @@ QStringList tablasFicha(const foundation::Perfil& p, QStringList& relaciones) {
   return tablas;
 }
 
+// The agenda's date columns of the profile's tab tables (a tab column of
+// type date with its agenda mark, item 2 of its parameters), each table and
+// column once: the agenda reads a day's or the months' entries by them.
+std::vector<std::pair<QString, QString>> columnasAgenda(const foundation::Perfil& p) {
+  std::vector<std::pair<QString, QString>> out;
+  const auto numero = [](const QString& t) { return int(std::lround(base::Val(t))); };
+  for (int s = 0; s < p.NumSectores && s < foundation::kSectorSlots; ++s) {
+    base::ErrorTrap trap;
+    const int pestanas = trap.value([&] { return numero(foundation::readItem(p.DefSectores(s), 3)); }, 0);
+    for (int t = 0; t < pestanas && t < foundation::kTabSlots; ++t) {
+      trap.run([&] {
+        const QString tabla = foundation::readItem(p.DefApartados(s, t), 2);
+        const int columnas = numero(foundation::readItem(p.DefApartados(s, t), 3));
+        for (int c = 0; c < columnas && c < foundation::kColumnSlots; ++c) {
+          if (p.TipoColumnas(s, t, c) != 0 || foundation::readItem(p.ParamColumnas(s, t, c), 2) != QLatin1String("1"))
+            continue;
+          const QString campo = foundation::readItem(p.NombreColumnas(s, t, c), 2);
+          if (tabla.isEmpty() || campo.isEmpty()) continue;
+          const auto igual = [&](const std::pair<QString, QString>& x) {
+            return x.first.compare(tabla, Qt::CaseInsensitive) == 0 && x.second.compare(campo, Qt::CaseInsensitive) == 0;
+          };
+          if (std::none_of(out.begin(), out.end(), igual)) out.emplace_back(tabla, campo);
+        }
+      });
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+QString NombreIndiceFecha(const QString& tabla, const QString& campo) {
+  return QStringLiteral("VelIdxFecha_") + tabla + QLatin1Char('.') + campo;
+}
 
 QString NombreIndicePrograma(const QString& tabla) { return QStringLiteral("VelIdx_") + tabla; }
 
@@ -91,6 +128,7 @@ QStringList CrearIndicesPrograma() {
         conClave << t;
   for (const QString& t : conClave) indices.push_back({NombreIndicePrograma(t), t, clave});
   for (const QString& t : relaciones) indices.push_back({NombreIndiceRelacionado(t), t, {kConEmpresa, kConDelegacion}});
+  for (const auto& [tabla, campo] : columnasAgenda(s.Perfil)) indices.push_back({NombreIndiceFecha(tabla, campo), tabla, {campo}});
   for (const Indice& x : indices) {
     base::ErrorTrap trap;
     trap.run([&] {

@@ -14,7 +14,13 @@
 //    shown, and an entry's row, each time it shows a client;
 //  - "VelIdxCon_" and the table's name on the relations' table (the card's
 //    group 8), on (ConEmpresa, ConDelegacion): the relations seen from the
-//    other client, read in the same statement.
+//    other client, read in the same statement;
+//  - "VelIdxFecha_", the table's name, "." and the column's on every agenda
+//    date column of a tab table (a date column with its agenda mark), on
+//    that column: the agenda reads a day's entries and the months' marks
+//    of every such column by a range of it, and then each entry's client
+//    and access row by the keys above, so its time follows the entries of
+//    the range, not the size of the firm.
 // The keys alone: rows that agree on them keep their stored order, and a
 // read of a whole table without an order still comes in stored order (the
 // database layer reads such a table in row id order).
@@ -42,6 +48,9 @@ QString NombreIndicePrograma(const QString& tabla);
 // The name of the second index of the relations' table, on the related
 // client's key.
 QString NombreIndiceRelacionado(const QString& tabla);
+
+// The name of the index on an agenda date column of a tab table.
+QString NombreIndiceFecha(const QString& tabla, const QString& campo);
 
 // Makes the missing indexes; answers the names of those made now.
 QStringList CrearIndicesPrograma();

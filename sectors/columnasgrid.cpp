@@ -2,6 +2,7 @@
 
 #include "foundation/apartados.h"
 #include "foundation/appstate.h"
+#include "foundation/cambioperfil.h"
 #include "foundation/descriptores.h"
 #include "foundation/perfilfichero.h"
 #include "platform/base/errors.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/recordgrid.h"
 #include "platform/ui/richtext.h"
 #include "sectors/rellenarrgrid.h"
+#include "security/programa.h"
 
 #include <QList>
 #include <cmath>
@@ -140,6 +142,7 @@ bool CabeOtraColumna() {
 
 void BorrarColumna(ui::RecordGrid& RGrid, const ui::Control* T2, ui::RichTextBox& info, ui::ProgressBar& InfoBar) {
   foundation::AppState& s = foundation::app();
+  if (!security::ComprobarDerecho(security::PuedeCambiarEsquema())) return;
   Tab tab = tabActual();
   const int c0 = RGrid.Col();
   const quint8 tipo = tab.p.TipoColumnas(tab.s, tab.t, c0);
@@ -187,21 +190,21 @@ void BorrarColumna(ui::RecordGrid& RGrid, const ui::Control* T2, ui::RichTextBox
   InfoBar.setValue(50);
   InfoBar.setValue(80);
 
-  // The last column first, so that the positions still to drop stay valid,
-  // and the profile follows each dropped field at once.
-  bool fallo = false;
+  // The last column first, so that the positions still to drop stay valid.
+  // The fields and the profile go together: all of them or none, whenever
+  // the program stops.
   const QString tabla = foundation::LeerDato(tab.p.DefApartados(tab.s, tab.t), 2);
-  for (int i = int(borradas.size()) - 1; i >= 0 && !fallo; --i) {
-    const int c = borradas[i];
-    fallo = !trap.run([&] {
-      s.TablaAux = s.BaseDatos.TableDefs()[tabla];
-      s.TablaAux.Fields().Delete(tab.campo(c));
+  const bool fallo = !trap.run([&] {
+    foundation::CambiarTablasYPerfil([&] {
+      for (int i = int(borradas.size()) - 1; i >= 0; --i) {
+        const int c = borradas[i];
+        s.TablaAux = s.BaseDatos.TableDefs()[tabla];
+        s.TablaAux.Fields().Delete(tab.campo(c));
+        AjustePosiciones(c, 0, true);
+        InfoBar.setValue(InfoBar.Value() + 1);
+      }
     });
-    if (!fallo) {
-      AjustePosiciones(c, 0, true);
-      InfoBar.setValue(InfoBar.Value() + 1);
-    }
-  }
+  });
   InfoBar.setValue(70);
   trap.run([&] {
     s.RsClientes = s.BaseDatos.OpenRecordset(
@@ -209,7 +212,8 @@ void BorrarColumna(ui::RecordGrid& RGrid, const ui::Control* T2, ui::RichTextBox
         {db::LikeLiteral(empresa), db::LikeLiteral(delegacion)});
   });
   foundation::AbrirApartado(s.SectorActual, s.ApartadoActual);
-  if (fallo)
+  // Another workstation's colliding change has been told already.
+  if (fallo && !s.PerfilEnConflicto)
     ui::MsgBox(QStringLiteral("No es posible borrar la columna,compruebe que nadie mas tenga iniciado La Velnaris."));
   InfoBar.setValue(100);
   RellenarRGrid(RGrid, T2);

@@ -13,6 +13,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/tree.h"
 #include "sectors/arbolapartados.h"
+#include "security/programa.h"
 
 #include <cmath>
 
@@ -125,6 +126,8 @@ void PropiedadesSectorApartado(const QString& tag, const DialogoNArbol& NArbol) 
 
 bool BorrarSectorApartado(const QString& tag, ui::ProgressBar& InfoBar) {
   foundation::AppState& s = foundation::app();
+  // Whoever reaches the command, by whatever bar, needs the right.
+  if (!security::ComprobarDerecho(security::PuedeCambiarEsquema())) return false;
   if (ui::MsgBox(QString::fromUtf8("¿Quiere borrar el apartado seleccionado y todo su contenido en la Base de "
                                    "Datos?Tambien tiene la opción de ocultar este apartado en las propiedades "
                                    "del mismo."),

@@ -144,6 +144,10 @@ bool PuedeUsarComando(const QString& clave) {
   return true;
 }
 
+bool PuedeCambiarEsquema() {
+  return !altaSeguridad() || foundation::app().GestorActual.PermAdmin == 1;
+}
+
 bool ComprobarDerecho(bool permitido) {
   if (!permitido) foundation::Mensaje(kSinDerecho);
   return permitido;

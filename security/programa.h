@@ -88,6 +88,11 @@ bool PuedeUsarHerramientasSeguridad();
 // every command that AplicarPermisos disables for the level and the manager
 // (PermisosComandos), true for the rest.
 bool PuedeUsarComando(const QString& clave);
+// Whether the logged-in manager may change the data model or drop its data
+// (the designers, the deletion of sectors, tabs, columns and card fields):
+// where rights are in force (level 3) only an administrator. Asked where
+// each such command runs, not only by its menu.
+bool PuedeCambiarEsquema();
 // Shows numbered message 134 (no right) when permitido is false; answers it.
 bool ComprobarDerecho(bool permitido);
 

@@ -31,6 +31,9 @@ public:
   static constexpr const char* kInterfaceId = "_ImportV5";
   // Runs the import wizard modally over the database file.
   virtual void Ver(base::Variant& UbicacionBaseVelnaris, quint8& CrearCodigoCliente) = 0;
+  // Handed over before Ver: the manager each client the import adds gets in
+  // every sector ("?" for nobody), as a client made in the client window.
+  virtual void GestorClientesNuevos(QString& Gestor) { (void)Gestor; }
 };
 
 }  // namespace com

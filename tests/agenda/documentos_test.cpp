@@ -108,8 +108,8 @@ TEST_F(DocumentosTest, ANewDocumentIsMadeFromATemplateAndOpened) {
   EXPECT_EQ(w.Caption(), "Gestion de Documentos nuevos para Documento");
   QStringList lista = claves(w.DocFile2);
   lista.sort();
-  // Each listed by its name, without the extension's dot.
-  EXPECT_EQ(lista, (QStringList{"Carta.DoC=Carta@1", "Oferta.odt=Oferta@1"}));
+  // Each listed by its name up to the extension's dot.
+  EXPECT_EQ(lista, (QStringList{"Carta.DoC=Carta.@1", "Oferta.odt=Oferta.@1"}));
   EXPECT_FALSE(w.BFin.Enabled());
   ASSERT_TRUE(driver.clickNode(w.DocFile2, "Oferta.odt"));
   // The path as the desktop shows it; the drive form stays inside.

@@ -182,7 +182,7 @@ TEST_F(Catalogo, RenamingChecksTheCaptionAndChangesEveryRowOfTheBranch) {
       {QString(41, 'x'), {"En nombre de una Rama no puede superar 40 caracteres"}},
       {"Audi", {"Ya existe el nombre Audi"}},
       {"Seat", {"Ya existe el nombre Seat"}},  // its own caption too
-      {"O'Neil", {}},                          // refused without a word
+      {"O'Neil", {"El nombre de una Rama no puede llevar comillas simples ('). No se ha cambiado."}},
   };
   for (const auto& r : rechazos) {
     driver.clearShown();

@@ -180,10 +180,14 @@ TEST_F(FichaCliente, ABadFieldIsLeftOffAndReportedOnceAndTheFillGoesOn) {
 
   const QStringList problemas = clients::RellenarFichaCliente(v.G1, nullptr, hoy);
 
-  EXPECT_EQ(problemas.size(), 7) << problemas.join('\n').toStdString();
-  EXPECT_EQ(columnaFicha("Label"), (QStringList{"Casilla nula", "Nombre"}));
-  EXPECT_EQ(driver.cell(v.G1, 1, 2).icon, clients::kImagenVacia);
-  EXPECT_EQ(v.G1.CellText(2, "Datos"), "ACME");
+  // The four that cannot be shown; the fields without a value are shown
+  // empty and are nothing to report.
+  EXPECT_EQ(problemas.size(), 4) << problemas.join('\n').toStdString();
+  EXPECT_EQ(columnaFicha("Label"), (QStringList{"Fax", "Fecha nula", "Casilla nula", "Nombre"}));
+  EXPECT_EQ(v.G1.CellText(1, "Datos"), "");
+  EXPECT_EQ(v.G1.CellText(2, "Datos"), "");
+  EXPECT_EQ(driver.cell(v.G1, 3, 2).icon, clients::kImagenVacia);
+  EXPECT_EQ(v.G1.CellText(4, "Datos"), "ACME");
   EXPECT_TRUE(v.G1.Redraw());
 }
 

@@ -552,10 +552,11 @@ TEST_F(ERegistrosTest, ANumberCellStoresTheNumberItShows) {
       }
     });
     const QStringList importes = columna("SELECT Importe FROM Visitas", "Importe");
-    if (c.guardado)
+    if (c.guardado) {
       EXPECT_EQ(importes, QStringList{QString::fromUtf8(c.guardado)}) << c.entrada;
-    else
+    } else {
       EXPECT_TRUE(importes.isEmpty()) << c.entrada << " stored " << importes.join('|').toStdString();
+    }
   }
 }
 
@@ -585,8 +586,9 @@ TEST_F(ERegistrosTest, ATypedDateThatDoesNotExistIsRefusedAndTheCellsKeepTheirVa
       if (!c.fecha) driver.answer(ui::vbOK);
       const bool aceptada = w.editores.escribir();
       EXPECT_EQ(aceptada, c.fecha != nullptr) << c.tecleado;
-      if (!c.fecha)
+      if (!c.fecha) {
         EXPECT_EQ(ultimoAviso(), "Fecha Incorrecta ,no valida use  P.ej. 15/12/1999") << c.tecleado;
+      }
       EXPECT_EQ(celda(w, kFecha), c.fecha ? c.fecha : "10/12/2026 10:30:07") << c.tecleado;
       EXPECT_EQ(celda(w, kAviso), c.aviso ? c.aviso : "20/12/2026 09:00:05") << c.tecleado;
       driver.click(w.BAceptar);

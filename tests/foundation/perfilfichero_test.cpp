@@ -80,7 +80,13 @@ protected:
 
   // Names in the database folder, hidden ones included (a temporary file
   // left behind would show here).
-  QStringList enCarpetaBase() const { return QDir(dir.host("db")).entryList(QDir::Files | QDir::Hidden); }
+  // The database folder's files, the workstations' profile lock aside (it
+  // stays there for good).
+  QStringList enCarpetaBase() const {
+    QStringList out = QDir(dir.host("db")).entryList(QDir::Files | QDir::Hidden);
+    out.removeAll(".Perfil.lck");
+    return out;
+  }
 };
 
 // --- Saving -----------------------------------------------------------------

@@ -57,7 +57,9 @@ TEST_P(FuentesPrueba, EveryMappedValueLandsInItsTable) {
   EXPECT_FALSE(w.Loaded());
   EXPECT_EQ(driver.modalCount(QStringLiteral("frmConfirm")), 1);
   EXPECT_EQ(w.Confirmacion.LResumen.Caption(),
-            QStringLiteral("Filas importadas: 3. Sin empresa (omitidas): 1. Con errores (no importadas): 0."));
+            QString::fromUtf8("Filas importadas: 3. Sin empresa (omitidas): 1. Con errores (no importadas): 0.\r"
+                              "Valores que no cabían en su campo (quedó el valor por defecto): 1.\r"
+                              "Fila 3, e-mail: «sinarroba» no es una dirección de correo (le falta la @)"));
 
   EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Delegacion, NrCliente, Telefono1, Fax, Empleados FROM Clientes "
                                  "ORDER BY Empresa")),

@@ -5,8 +5,14 @@
 #include "import/ejecutar.h"
 #include "import/soporte.h"
 #include "foundation/descriptores.h"
+#include "foundation/importacioncortada.h"
 #include "foundation/perfilfichero.h"
+#include "platform/files/paths.h"
+#include "tests/support/otropuesto.h"
 
+#include <sqlite3.h>
+
+#include <csignal>
 #include <functional>
 #include <map>
 
@@ -25,9 +31,13 @@ public:
   QStringList mensajes;
   int respuesta = ui::vbYes;
   std::function<void()> alPreguntar;  // runs while a box is up
+  std::function<void(int)> trasFila;  // runs after each row, with the rows read
   bool detenida() override { return parada || (pararTras >= 0 && filas >= pararTras); }
   void detener() override { parada = true; }
-  void progreso(double) override { ++filas; }
+  void progreso(double) override {
+    ++filas;
+    if (trasFila) trasFila(filas);
+  }
   void eventos() override {}
   int mensaje(const QString& texto, int) override {
     mensajes << texto;
@@ -60,14 +70,17 @@ protected:
     }
     return out;
   }
-  importacion::ResultadoImportacion importar(const Hoja& hoja, const QList<NodoMapeo>& n, quint8 opcion = 1) {
+  importacion::ResultadoImportacion importar(const Hoja& hoja, const QList<NodoMapeo>& n, quint8 opcion = 1,
+                                             const QString& gestor = QStringLiteral("?")) {
     const QString ruta = dir.host("hoja.xlsx");
     QFile::remove(ruta);
     pruebas::escribirXlsx(ruta, {hoja});
     auto origen = importacion::AbrirOrigen(ruta, importacion::TipoOrigen::Excel);
     db::Database destino = db::OpenDatabase(estado->RutaBase);
-    return importacion::EjecutarImportacion(n, *origen, destino, *importacion::estado().Perfil, opcion, vista);
+    return importacion::EjecutarImportacion(n, *origen, destino, *importacion::estado().Perfil, opcion, vista, gestor);
   }
+  // The access rows as "Empresa|SGD00".
+  QStringList accesos() { return filas(QStringLiteral("SELECT Empresa, SGD00 FROM SecSeg ORDER BY Empresa")); }
   VistaPrueba vista;
 };
 
@@ -210,6 +223,197 @@ TEST_F(RunPrueba, AClientAddedByAnotherWorkstationBetweenBatchesIsFound) {
   EXPECT_EQ(vista.mensajes.size(), 1);
   EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, NrCliente, Fax FROM Clientes ORDER BY Empresa")),
             QStringList({"ACME|2|f1", "Otra|7|f2"}));
+}
+
+
+// Values that do not fit keep the field's default, and the closing notice
+// counts them and names where they were.
+TEST_F(RunPrueba, AValueThatDoesNotFitIsCountedAndNamed) {
+  const QString largo(300, QLatin1Char('x'));
+  struct Caso {
+    const char* clave;   // the node the column is mapped onto
+    base::Variant valor; // what the row holds
+    const char* consulta;  // the stored value, read back
+    const char* queda;
+    const char* porQue;  // the notice's words
+  };
+  const Caso casos[] = {
+      {"PContactosPersContacto", largo, "SELECT PersContacto FROM PContactos WHERE Empresa = 'C0'", "01/01/2200",
+       "tiene 300 caracteres y el campo admite 255"},
+      {"ClientesDescuentos", 1e300, "SELECT Descuentos FROM Clientes WHERE Empresa = 'C1'", "0",
+       "«1E+300» no cabe en el campo (un importe)"},
+      {"ClientesFecha", QStringLiteral("mañana"), "SELECT Fecha FROM Clientes WHERE Empresa = 'C2'",
+       "", "«mañana» no cabe en el campo (una fecha)"},
+      {"MailsGenericosMail", QStringLiteral("info.acme.es"), "SELECT Mail FROM MailsGenericos WHERE Empresa = 'C3'", "?",
+       "«info.acme.es» no es una dirección de correo (le falta la @)"},
+  };
+  // One row per case, each with its value in its own column and a good row after it.
+  Hoja h{QStringLiteral("Hoja"), {"Empresa"}, {}};
+  std::map<QString, QString> mapeo{{"ClientesEmpresa", "Empresa"}};
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    h.cabecera << QStringLiteral("V%1").arg(i);
+    mapeo[QLatin1String(casos[i].clave)] = QStringLiteral("V%1").arg(i);
+  }
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    std::vector<base::Variant> fila(h.cabecera.size());
+    fila[0] = QStringLiteral("C%1").arg(i);
+    fila[i + 1] = casos[i].valor;
+    h.filas.push_back(fila);
+  }
+  // The mail case needs its address column: that is the column of case 3.
+  const auto r = importar(h, nodos(mapeo));
+  EXPECT_TRUE(r.completo);
+  EXPECT_EQ(r.importadas, long(std::size(casos)));
+  EXPECT_EQ(r.fallidas, 0);
+  EXPECT_EQ(r.sustituidos, long(std::size(casos)));
+  QStringList esperadas;
+  const QStringList titulos = {"Contactos", "Descuentos habituales", QString::fromUtf8("Antigüedad cliente"), "e-mail"};
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    esperadas << QStringLiteral("Fila %1, %2: %3").arg(i + 1).arg(titulos[int(i)], QString::fromUtf8(casos[i].porQue));
+    if (*casos[i].queda) {
+      const QString consulta = QString::fromUtf8(casos[i].consulta);
+      EXPECT_EQ(columna(consulta, consulta.section(QLatin1Char(' '), 1, 1)), QStringList{QString::fromUtf8(casos[i].queda)})
+          << casos[i].clave;
+    }
+  }
+  EXPECT_EQ(r.sustituciones, esperadas);
+  const QString resumen = importacion::ResumenImportacion(r);
+  EXPECT_TRUE(resumen.contains(QString::fromUtf8("Valores que no cabían en su campo (quedó el valor por defecto): 4.")))
+      << resumen.toStdString();
+  EXPECT_TRUE(resumen.contains(esperadas.first())) << resumen.toStdString();
+}
+
+// A mapped column that stores nothing is named with the reason; the clients
+// added get the manager handed over and the day of the import, as a client
+// made in the client window.
+TEST_F(RunPrueba, MappedColumnsThatStoreNothingAreNamedAndNewClientsGetAManagerAndToday) {
+  Hoja h{QStringLiteral("Hoja"), {"Empresa", "Correo", "Vacia", "Cargo"}, {}};
+  for (int i = 1; i <= 3; ++i)
+    h.filas.push_back({QStringLiteral("E%1").arg(i), QStringLiteral("c%1@e.es").arg(i), base::Variant::null(),
+                       QStringLiteral("Jefe")});
+  // "Mail" only describes the address ("e-mail"), which is not mapped; the
+  // job title goes with a contact person, which is not mapped either.
+  auto n = nodos({{"ClientesEmpresa", "Empresa"}, {"MailsGenericosDescripcion", "Correo"}, {"ClientesCalle", "Vacia"},
+                  {"PContactosCargo", "Cargo"}, {"ClientesFax", "Fax"}});
+  for (NodoMapeo& m : n)
+    if (importacion::LeerDato(m.descriptor, 10) == QLatin1String("Fax")) m.tabla = QStringLiteral("Otra");
+  const auto r = importar(h, n, 1, QStringLiteral("Ana"));
+  EXPECT_TRUE(r.completo);
+  EXPECT_EQ(r.importadas, 3);
+  EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM MailsGenericos"), QStringLiteral("n")), QStringList({"0"}));
+  EXPECT_EQ(r.sinValor,
+            QStringList({QString::fromUtf8("«Vacia» → Calle y Nr: la columna está vacía en todas las filas"),
+                         QString::fromUtf8("«Cargo» → Cargo: solo se guarda con una persona de contacto, y ninguna "
+                                           "columna está asignada a «Contactos»"),
+                         QString::fromUtf8("«Correo» → Mail: solo se guarda con una dirección de correo, y ninguna "
+                                           "columna está asignada a «e-mail»"),
+                         QString::fromUtf8("«Fax» → Fax: la columna no está en la hoja o tabla que se importa («Hoja»)")}));
+  EXPECT_TRUE(importacion::ResumenImportacion(r).contains(r.sinValor.first()));
+  EXPECT_EQ(accesos(), QStringList({"E1|Ana", "E2|Ana", "E3|Ana"}));
+  EXPECT_EQ(columna(QStringLiteral("SELECT DISTINCT Fecha FROM Clientes"), QStringLiteral("Fecha")),
+            QStringList{base::Date::today().shortDate()});
+
+  // Imported again: nothing new, and a column that stored into clients found again is not named.
+  const auto otra = importar(h, nodos({{"ClientesEmpresa", "Empresa"}, {"ClientesCalle", "Cargo"}}), 1, QStringLiteral("Eva"));
+  EXPECT_EQ(otra.sinValor, QStringList());
+  EXPECT_EQ(accesos(), QStringList({"E1|Ana", "E2|Ana", "E3|Ana"}));
+}
+
+// A row whose contact cannot be written leaves nothing of itself anywhere:
+// no client, no access row, no address, no list value; its neighbours come in.
+TEST_F(RunPrueba, ARowWhoseContactFailsIsAbsentFromEveryTable) {
+  ejecutar(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion, NrCliente) VALUES ('Vieja', 'CENTRAL', '1')"));
+  ejecutar(QStringLiteral("INSERT INTO PContactos (Empresa, Delegacion, PersContacto) VALUES ('Vieja', 'CENTRAL', 'Ana')"));
+  {
+    // Another program refuses a contact named like Vieja's.
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(files::toHost(estado->RutaBase).toUtf8().constData(), &otro), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(otro,
+                           "CREATE TRIGGER UnaPersona BEFORE INSERT ON PContactos WHEN NEW.PersContacto GLOB 'Ana' "
+                           "BEGIN SELECT RAISE(ABORT, 'persona repetida'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(otro);
+  }
+  const QStringList cargosAntes = columna(QStringLiteral("SELECT Cargo FROM StaticoCargo"), QStringLiteral("Cargo"));
+  const auto r = importar({QStringLiteral("Hoja"), {"Empresa", "Contacto", "Cargo", "Correo"},
+                           {{QStringLiteral("Antes"), QStringLiteral("Eva"), QStringLiteral("Jefa"), QStringLiteral("a@a.es")},
+                            {QStringLiteral("Rota"), QStringLiteral("Ana"), QStringLiteral("Cargo nuevo"), QStringLiteral("r@r.es")},
+                            {QStringLiteral("Despues"), QStringLiteral("Luis"), QStringLiteral("Jefa"), QStringLiteral("d@d.es")}}},
+                          nodos({{"ClientesEmpresa", "Empresa"}, {"PContactosPersContacto", "Contacto"},
+                                 {"PContactosCargo", "Cargo"}, {"MailsGenericosMail", "Correo"}}),
+                          1, QStringLiteral("Ana"));
+  EXPECT_TRUE(r.completo);
+  EXPECT_EQ(r.importadas, 2);
+  EXPECT_EQ(r.fallidas, 1);
+  ASSERT_EQ(r.fallos.size(), 1);
+  EXPECT_TRUE(r.fallos.first().startsWith(QStringLiteral("Fila 2: "))) << r.fallos.first().toStdString();
+  const struct {
+    const char* tabla;
+    QStringList empresas;
+  } tablas[] = {{"Clientes", {"Antes", "Despues", "Vieja"}},
+                {"SecSeg", {"Antes", "Despues"}},
+                {"PContactos", {"Antes", "Despues", "Vieja"}},
+                {"MailsGenericos", {"Antes", "Despues"}}};
+  for (const auto& t : tablas)
+    EXPECT_EQ(columna(QStringLiteral("SELECT Empresa FROM %1 ORDER BY Empresa").arg(QLatin1String(t.tabla)),
+                      QStringLiteral("Empresa")),
+              t.empresas)
+        << t.tabla;
+  QStringList cargos = columna(QStringLiteral("SELECT Cargo FROM StaticoCargo"), QStringLiteral("Cargo"));
+  for (const QString& a : cargosAntes) cargos.removeOne(a);
+  EXPECT_EQ(cargos, QStringList({"Jefa"}));
+}
+
+// A run killed between two batches keeps the batches committed, each client
+// with its access row; the next start tells which file and how many rows;
+// importing the file again completes it without duplicates.
+TEST_F(RunPrueba, AnImportKilledBetweenBatchesIsToldAndCompletedByRunningItAgain) {
+  std::vector<std::vector<base::Variant>> f;
+  for (int i = 1; i <= 25; ++i)
+    f.push_back({QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0')), base::Variant::null(), QStringLiteral("P%1").arg(i)});
+  const Hoja h = hoja(f);
+  const auto n = nodos({{"ClientesEmpresa", "Empresa"}, {"PContactosPersContacto", "Contacto"}});
+  {
+    testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
+      qputenv("VELNARIS_PRUEBA_FILAS_LOTE", "10");
+      // Killed in the middle of the second batch.
+      vista.trasFila = [](int filas) {
+        if (filas == 15) ::kill(::getpid(), SIGKILL);
+      };
+      importar(h, n, 1, QStringLiteral("Ana"));
+      return 0;
+    });
+    EXPECT_EQ(hijo.terminar(), -1) << "the child must die killed";
+  }
+  EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")), QStringList({"10"}));
+  QStringList diez;
+  for (int i = 1; i <= 10; ++i) diez << QStringLiteral("Cliente %1|Ana").arg(i, 2, 10, QLatin1Char('0'));
+  EXPECT_EQ(accesos(), diez);
+
+  const QString base = files::toHost(estado->RutaBase);
+  EXPECT_FALSE(foundation::TomarImportacionCortada(base + QStringLiteral("x")).has_value()) << "told for its own database";
+  const auto cortada = foundation::TomarImportacionCortada(base);
+  ASSERT_TRUE(cortada.has_value());
+  EXPECT_EQ(cortada->fichero, dir.host("hoja.xlsx"));
+  EXPECT_EQ(cortada->tabla, QStringLiteral("Hoja"));
+  EXPECT_EQ(cortada->filas, 10);
+  const QString aviso = foundation::AvisoImportacionCortada(*cortada);
+  EXPECT_TRUE(aviso.contains(dir.host("hoja.xlsx")) && aviso.contains(QString::fromUtf8("Filas que entraron: 10.")))
+      << aviso.toStdString();
+  EXPECT_FALSE(foundation::TomarImportacionCortada(base).has_value()) << "told once";
+
+  const auto r = importar(h, n, 1, QStringLiteral("Ana"));
+  EXPECT_TRUE(r.completo);
+  EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")), QStringList({"25"}));
+  EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM PContactos"), QStringLiteral("n")), QStringList({"25"}));
+  EXPECT_EQ(accesos().size(), 25);
+  EXPECT_FALSE(foundation::TomarImportacionCortada(base).has_value()) << "a run that ends leaves no mark";
+}
+
+TEST_F(RunPrueba, TheMarkOfAnImportStillRunningIsNotTakenForOneCutShort) {
+  foundation::MarcaImportacion marca({QStringLiteral("base"), QStringLiteral("f.xlsx"), QStringLiteral("Hoja"), 0, {}});
+  EXPECT_FALSE(foundation::TomarImportacionCortada(QStringLiteral("base")).has_value());
 }
 
 }  // namespace

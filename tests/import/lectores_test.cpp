@@ -216,11 +216,11 @@ TEST(HojaXlsx, FirstDaysOf1900AsTheSpreadsheetShowsThemAndThePhantomDayFails) {
     ASSERT_TRUE(f->siguiente()) << c.fila;
     if (QByteArray(c.fecha).isEmpty()) {
       EXPECT_TRUE(f->valor(1).isNull());
-      EXPECT_TRUE(f->fallo().contains(QStringLiteral("Valor"))) << f->fallo().toStdString();
-      EXPECT_TRUE(f->fallo().contains(QStringLiteral("29/02/1900"))) << f->fallo().toStdString();
+      EXPECT_TRUE(f->fallo(1).contains(QStringLiteral("Valor"))) << f->fallo(1).toStdString();
+      EXPECT_TRUE(f->fallo(1).contains(QStringLiteral("29/02/1900"))) << f->fallo(1).toStdString();
       continue;
     }
-    EXPECT_TRUE(f->fallo().isEmpty()) << f->fallo().toStdString();
+    EXPECT_TRUE(f->fallo(1).isEmpty()) << f->fallo(1).toStdString();
     ASSERT_EQ(f->valor(1).type(), base::VarType::Date) << c.fila;
     EXPECT_EQ(base::Date(f->valor(1).number()).general(), QLatin1String(c.fecha));
     // The same day openpyxl reads.
@@ -393,17 +393,17 @@ TEST(BaseAccess, DatesOfEveryYearAndTimeArriveAsStoredAndAnImpossibleOneFailsIts
     const base::Variant& v = filas->valor(col);
     if (!std::isfinite(dias[i]) || dias[i] > 3e6) {
       EXPECT_TRUE(v.isNull()) << i;
-      EXPECT_TRUE(filas->fallo().contains(QStringLiteral("OrderDate"))) << filas->fallo().toStdString();
+      EXPECT_TRUE(filas->fallo(col).contains(QStringLiteral("OrderDate"))) << filas->fallo(col).toStdString();
       continue;
     }
-    EXPECT_TRUE(filas->fallo().isEmpty()) << i << filas->fallo().toStdString();
+    EXPECT_TRUE(filas->fallo(col).isEmpty()) << i << filas->fallo(col).toStdString();
     ASSERT_EQ(v.type(), base::VarType::Date) << i;
     EXPECT_EQ(v.number(), dias[i]) << i;
   }
   // The rows after them are as the file had them.
   ASSERT_TRUE(filas->siguiente());
   EXPECT_EQ(filas->valor(col).type(), base::VarType::Date);
-  EXPECT_TRUE(filas->fallo().isEmpty());
+  EXPECT_TRUE(filas->fallo(col).isEmpty());
 }
 
 TEST(BaseAccess, AMemoOfAHundredKilobytesArrivesWhole) {
@@ -451,7 +451,7 @@ TEST(BaseAccess, AMemoOfAHundredKilobytesArrivesWhole) {
   const int col = filas->columna(QStringLiteral("Notes"));
   ASSERT_GE(col, 0);
   ASSERT_TRUE(filas->siguiente());
-  EXPECT_TRUE(filas->fallo().isEmpty()) << filas->fallo().toStdString();
+  EXPECT_TRUE(filas->fallo(col).isEmpty()) << filas->fallo(col).toStdString();
   const QString leido = filas->valor(col).text();
   EXPECT_EQ(leido.size(), texto.size());
   EXPECT_TRUE(leido == texto) << leido.left(80).toStdString() << " ... " << leido.right(80).toStdString();
@@ -515,5 +515,41 @@ TEST_F(AsistentePrueba, AFileThatHangsItsLibraryIsRefusedByNameAndTheFirmIsUntou
   EXPECT_TRUE(w.Loaded());
   EXPECT_EQ(filas(QStringLiteral("SELECT Empresa FROM Clientes")), antes);
 }
+
+// A value the file cannot give fails its row only when that column is
+// imported: the closing notice counts the row and names the field.
+struct CasoFallida {
+  const char* nombre;
+  bool conFecha;  // the date column is mapped
+  const char* resumen;
+};
+
+class FallidaPrueba : public AsistentePrueba, public ::testing::WithParamInterface<CasoFallida> {};
+
+TEST_P(FallidaPrueba, ThePhantomDayFailsItsRowOnlyWhereItIsImported) {
+  QDir().mkpath(dir.host("origen"));
+  escribirConOpenpyxl(dir.host("origen/fechas.xlsx"),
+                      QStringLiteral("[('Uno', 1, True), ('Dos', 59, True), ('Fantasma', 60, True), ('Cuatro', 61, True)]"));
+  importacion::frmWizard w;
+  hastaMapeo(w, 0, QStringLiteral("C:\\origen\\fechas.xlsx"), {QStringLiteral("Hoja")});
+  arrastrar(w, QStringLiteral("Empresa"), QStringLiteral("ClientesEmpresa"));
+  if (GetParam().conFecha) arrastrar(w, QStringLiteral("Valor"), QStringLiteral("ClientesFax"));
+  finalizar(w);
+  EXPECT_FALSE(w.Loaded());
+  EXPECT_EQ(w.Confirmacion.LResumen.Caption(), QString::fromUtf8(GetParam().resumen));
+  const QStringList empresas = filas(QStringLiteral("SELECT Empresa FROM Clientes WHERE Empresa IN ('Uno', 'Dos', 'Fantasma', 'Cuatro') ORDER BY Empresa"));
+  EXPECT_EQ(empresas.contains(QStringLiteral("Fantasma")), !GetParam().conFecha);
+  EXPECT_TRUE(empresas.contains(QStringLiteral("Cuatro")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FallidaPrueba,
+    ::testing::Values(CasoFallida{"mapped", true,
+                                  "Filas importadas: 3. Sin empresa (omitidas): 0. Con errores (no importadas): 1.\r"
+                                  "Fila 3: el campo Valor tiene la fecha 29/02/1900, un día que no existe (las hojas de "
+                                  "cálculo lo cuentan por error)."},
+                      CasoFallida{"not_mapped", false,
+                                  "Filas importadas: 4. Sin empresa (omitidas): 0. Con errores (no importadas): 0."}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

@@ -30,12 +30,10 @@ protected:
 };
 
 TEST_F(ClientesPrincipal, TheWindowOpensOnTheFirstClientsCardAndTheBarsSearch) {
-  // The rows hold only their keys: the card's empty fields are told once,
-  // for the whole run.
-  driver.answer(ui::vbOK);
+  // The rows hold only their keys: the card shows the fields without a
+  // value empty, and nothing stops the start for them.
   ASSERT_FALSE(arrancar());
-  ASSERT_EQ(driver.prompts().size(), 1);
-  EXPECT_TRUE(driver.prompts()[0].contains("sin valor")) << driver.prompts()[0].toStdString();
+  EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join('|').toStdString();
   EXPECT_EQ(vp->C().Text(), "Alfa");
   ASSERT_EQ(vp->C2.ListCount(), 2);
   EXPECT_EQ(vp->C2.Text(), "CENTRAL");  // the default branch
@@ -51,7 +49,7 @@ TEST_F(ClientesPrincipal, TheWindowOpensOnTheFirstClientsCardAndTheBarsSearch) {
   EXPECT_EQ(actual("Empresa"), "Zeta");
   EXPECT_EQ(ficha("Empresa"), "Zeta");
   EXPECT_FALSE(vp->C2.Enabled());
-  EXPECT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts().isEmpty());
   vp->C().setText("alf");
   ASSERT_TRUE(comando("CBPB"));
   EXPECT_EQ(ficha("Empresa"), "Alfa");

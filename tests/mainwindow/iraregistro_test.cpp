@@ -39,8 +39,7 @@ protected:
 };
 
 TEST_F(IrARegistroTest, TheTaskShowsInTheMainWindowWithItsRecordSelected) {
-  driver.answer(ui::vbOK);  // the card's empty fields, told once
-  ASSERT_FALSE(arrancar());
+  ASSERT_FALSE(arrancar());  // the card's empty fields are shown empty, without a box
   ASSERT_EQ(vp->C().Text(), "Alfa");
   ASSERT_EQ(foundation::app().RsClientes["Delegacion"].Value().text(), "CENTRAL");
 

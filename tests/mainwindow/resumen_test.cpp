@@ -32,8 +32,7 @@ protected:
 };
 
 TEST_F(ResumenPrincipal, TheTreeTheColourMenuAndTheExportWorkInTheProgram) {
-  driver.answer(ui::vbOK);  // the card's empty fields, told once
-  ASSERT_FALSE(arrancar());
+  ASSERT_FALSE(arrancar());  // the card's empty fields are shown empty, without a box
 
   // The alerts group lists the client's alert and switches the indicator on.
   ASSERT_TRUE(vp->T1.contains("P1"));
@@ -76,7 +75,6 @@ TEST_F(ResumenPrincipal, TheTreeTheColourMenuAndTheExportWorkInTheProgram) {
 // records, opens the record editor on a new entry with the mail caption,
 // and starts the mail only once the editor is closed.
 TEST_F(ResumenPrincipal, AMailIsRecordedInTheNamedTabBeforeItStarts) {
-  driver.answer(ui::vbOK);
   ASSERT_FALSE(arrancar());
   foundation::app().PreferenciasBase.RCorreos = "0,0,0";
   vp->Tree.setVisible(true);

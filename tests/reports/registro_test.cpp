@@ -218,6 +218,24 @@ TEST_F(RegistroTest, LaMarcaDeHechoGuardaSegundos01YNoReparte) {
   }
 }
 
+// A number cell is read as it shows: a text that is no number (points that
+// group no thousands) is refused before anything is written, never stored
+// as the digits it holds.
+TEST_F(RegistroTest, UnNumeroQueNoLoEsNoSeRegistra) {
+  registrar([&](ERegistros& w) {
+    w.Dat.setTextMatrix(kImporte, kColValor, "1.2.3");
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(w.BAceptar));
+    EXPECT_EQ(ultimoMensaje(), "El numero introducido, no es valido.");
+    EXPECT_TRUE(w.Visible());
+    w.Dat.setTextMatrix(kImporte, kColValor, "-1.234,5");
+    driver.answer(ui::vbOK);  // what was written
+    ASSERT_TRUE(driver.click(w.BAceptar));
+  });
+  const QStringList importes = filas("C:\\db\\Clientes.mdb", "SELECT DISTINCT Importe FROM Comunicados");
+  EXPECT_EQ(importes, QStringList{"-1234,5"});
+}
+
 TEST_F(RegistroTest, UnFalloEnLaFila20NoDejaNingunaEntrada) {
   cincuentaClientes(17);  // row 20 of the result: Acme, Beta, Gamma, then Cliente01..
   registrar([&](ERegistros& w) {

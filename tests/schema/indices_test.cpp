@@ -127,4 +127,52 @@ TEST_F(IndicesFichas, TheClientWindowsReadsSearchTheIndex) {
   sqlite3_close(h);
 }
 
+// The agenda's reads of a day and of the months it shows, on the agenda date
+// columns of the standard profile's tabs: each column has its index, made
+// again by the check where it is missing, and every read takes its rows by a
+// range of it and then the client and the access row by their keys; none
+// scans a table (a firm of a million clients waited minutes for a day when
+// each of these read the access rows whole).
+TEST_F(IndicesFichas, TheAgendasReadsOfADayAndOfTheMonthsSearchTheDateIndex) {
+  baseEstandar();
+  struct Columna {
+    const char* tabla;
+    const char* campo;
+    const char* sgd;
+  };
+  const Columna columnas[] = {{"RentingOf", "FechaV", "SGD00"},
+                              {"PuestaMarchaInf", "FechaV", "SGD01"},
+                              {"MantenimientosInf", "FechaV", "SGD01"}};
+  for (const Columna& c : columnas) base().DropIndex(schema::NombreIndiceFecha(c.tabla, c.campo));
+  ASSERT_TRUE(correr(3));
+  sqlite3* h = herramienta();
+  for (const Columna& c : columnas) {
+    const QString indice = schema::NombreIndiceFecha(c.tabla, c.campo);
+    EXPECT_TRUE(base().IndexExists(indice)) << indice.toStdString();
+    const QString t = QStringLiteral("[%1]").arg(c.tabla);
+    const QString f = t + QStringLiteral(".[%1]").arg(c.campo);
+    // The day's entries and the months' marks, as the agenda asks for them.
+    const QString lecturas[] = {
+        QStringLiteral("SELECT DISTINCTROW Clientes.[Empresa] AS [CampoAgenda], %1.rowid AS [ClaveAgenda], %1.* FROM "
+                       "(Clientes INNER JOIN %1 ON (Clientes.Empresa = %1.Empresa) AND (Clientes.Delegacion = "
+                       "%1.Delegacion)) INNER JOIN SecSeg ON (%1.Empresa = SecSeg.Empresa) AND (%1.Delegacion = "
+                       "SecSeg.Delegacion) WHERE %2 >= ? AND %2 < ? AND SecSeg.[%3] = ?")
+            .arg(t, f, QString::fromLatin1(c.sgd)),
+        QStringLiteral("SELECT %2 AS [DiaAgenda], %1.Empresa AS [EmpresaAgenda], %1.Delegacion AS "
+                       "[DelegacionAgenda] FROM %1 INNER JOIN SecSeg ON (SecSeg.Empresa = %1.Empresa) AND "
+                       "(SecSeg.Delegacion = %1.Delegacion) WHERE %2 >= ? AND %2 < ? AND SecSeg.[%3] = ?")
+            .arg(t, f, QString::fromLatin1(c.sgd)),
+    };
+    for (const QString& sql : lecturas) {
+      const QString plan =
+          filasDe(h, QStringLiteral("EXPLAIN QUERY PLAN ") + db::sql::translate(sql).sql).join(QLatin1Char('\n'));
+      EXPECT_FALSE(plan.contains(QLatin1String("SCAN "))) << sql.toStdString() << "\n" << plan.toStdString();
+      EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX ") + indice)) << sql.toStdString() << "\n" << plan.toStdString();
+      EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX VelIdx_SecSeg"))) << sql.toStdString() << "\n" << plan.toStdString();
+    }
+  }
+  sqlite3_close(h);
+  EXPECT_EQ(schema::CrearIndicesPrograma(), QStringList());  // not made twice
+}
+
 }  // namespace

@@ -169,6 +169,35 @@ TEST_F(IntegridadPrueba, ARepairedClientKeyIsRepairedInTheAccessRowsToo) {
   EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Delegacion, SGD00 FROM SecSeg;")), esperado);
 }
 
+// A review cut between the client tables and the access rows (an upgrade's
+// closing job killed, finished at the next start) leaves repaired clients
+// beside access rows still holding the old key: the next review gives no
+// client a second row, and each keeps its manager.
+TEST_F(IntegridadPrueba, AReviewCutBeforeTheAccessRowsGivesNoClientASecondRow) {
+  const struct {
+    const char* cliente;  // Empresa, Delegacion as the cut review left them in Clientes
+    const char* acceso;   // ... and in SecSeg, with its manager
+    const char* queda;    // the one access row left
+  } casos[] = {
+      {"'O`Brien', 'CENTRAL'", "'O''Brien', 'CENTRAL', 'Ana'", "O`Brien|CENTRAL|Ana"},
+      {"'Pe`a', 'Sur`Este'", "'Pe|a', 'Sur|Este', 'Luis'", "Pe`a|Sur`Este|Luis"},
+      {"'1Invalid name', 'X'", "'?', 'X', 'Eva'", "1Invalid name|X|Eva"},
+      {"'D''Angelo', 'CENTRAL'", "'D''Angelo', 'CENTRAL', 'Rosa'", "D`Angelo|CENTRAL|Rosa"},
+  };
+  QStringList esperado;
+  for (const auto& c : casos) {
+    ejecutar(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion) VALUES (%1);").arg(QLatin1String(c.cliente)));
+    ejecutar(QStringLiteral("INSERT INTO SecSeg (Empresa, Delegacion, SGD00) VALUES (%1);").arg(QLatin1String(c.acceso)));
+    esperado << QLatin1String(c.queda);
+  }
+  esperado.sort();
+  for (int vez = 0; vez < 2; ++vez) {
+    ASSERT_TRUE(correr(3));
+    EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Delegacion, SGD00 FROM SecSeg ORDER BY Empresa;")), esperado)
+        << "run " << vez + 1;
+  }
+}
+
 TEST_F(IntegridadPrueba, IntegrityShowsTheCatalogueProgressAndRepaints) {
   ASSERT_TRUE(correr(3));
   const QString tag = QStringLiteral("Revisando Inventario de Tablas");

@@ -180,8 +180,8 @@ TEST_F(ColumnasGridTest, AProductFieldTakesItsDependentsAndAStopHalfwayKeepsTheP
   EXPECT_EQ(columnas(), "Fecha,Nota,Otro");
   EXPECT_EQ(campos("Visitas"), (QStringList{"Empresa", "Delegacion", "Fecha", "Nota", "Otro"}));
 
-  // A group whose first field to drop fails: nothing changes; one failing
-  // halfway leaves the profile naming exactly the fields still there.
+  // A group whose first field to drop fails, or one failing halfway:
+  // nothing changes, in the table or in the profile.
   estado->RsApartado.Close();
   estado->BaseDatos.TableDefs().Delete("Visitas");
   apartado({{0, "Fecha"}, {30, "P0", producto("AB1200")}, {30, "P1", producto("AB1201")}, {30, "P2", producto("AB1202")}});
@@ -190,12 +190,13 @@ TEST_F(ColumnasGridTest, AProductFieldTakesItsDependentsAndAStopHalfwayKeepsTheP
   RGrid.setCol(1);
   driver.answer(ui::vbOK);
   driver.answer(ui::vbOK);
+  const auto antes = guardado();
   sectors::BorrarColumna(RGrid, &T2, info, InfoBar);
   EXPECT_EQ(driver.boxes().last().prompt,
             "No es posible borrar la columna,compruebe que nadie mas tenga iniciado La Velnaris.");
-  EXPECT_EQ(columnas(), "Fecha,P0,Falta");
-  EXPECT_EQ(campos("Visitas"), (QStringList{"Empresa", "Delegacion", "Fecha", "P0", "P1"}));
-  EXPECT_EQ(guardado()->DefApartados(0, 0), estado->Perfil.DefApartados(0, 0));
+  EXPECT_EQ(columnas(), "Fecha,P0,Falta,P2");
+  EXPECT_EQ(campos("Visitas"), (QStringList{"Empresa", "Delegacion", "Fecha", "P0", "P1", "P2"}));
+  EXPECT_EQ(guardado()->DefApartados(0, 0), antes->DefApartados(0, 0));
 }
 
 }  // namespace

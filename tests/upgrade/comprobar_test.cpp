@@ -260,6 +260,34 @@ TEST_F(Actualizacion, AnUpgradeCutShortInTheClosingJobIsFinishedByTheNextStart) 
   EXPECT_EQ(perfilGuardado().VersionPerfil, 10);
 }
 
+// The closing job dies after its review cleaned a client's name but before
+// it cleaned the same key in the access rows: the next start finishes the
+// upgrade and the client keeps one access row, with its manager.
+TEST_F(Actualizacion, AClientWithAnApostropheKeepsOneAccessRowWhenTheUpgradeIsFinishedByTheNextStart) {
+  cliente("O'Brien", {"Irlanda", "Hotel", "ana"});
+  struct Muerte {};
+  arranque.trabajo = [&](const QString& numero) {
+    const bool hecho = ArranqueGrabado::trabajoReal(numero);
+    if (numero != "5") return hecho;
+    // The access row still names the client as it was before the review.
+    ejecutar("UPDATE SecSeg SET Empresa = 'O''Brien' WHERE Empresa = 'O`Brien'");
+    throw Muerte{};
+  };
+  EXPECT_THROW(comprobar(), Muerte);
+  ASSERT_EQ(columna("SELECT Empresa FROM SecSeg WHERE Empresa Like 'O*Brien'", "Empresa"), QStringList{"O'Brien"});
+
+  foundation::ScopedAppState siguiente;
+  nuevoInicio();
+  ArranqueGrabado otro;
+  driver.answer(ui::vbOK);  // message 118
+  EXPECT_FALSE(driver.run([&] { upgrade::ComprobarVersionDatos(otro); }));
+  EXPECT_EQ(otro.trabajos, QStringList({"5"}));
+  EXPECT_EQ(columna("SELECT Empresa FROM Clientes ORDER BY Empresa", "Empresa"),
+            QStringList({"Banco Uno", "Hotel Sol", "O`Brien"}));
+  EXPECT_EQ(columna("SELECT Empresa & '|' & SGD00 AS f FROM SecSeg ORDER BY Empresa", "f"),
+            QStringList({"Banco Uno|?", "Hotel Sol|ana", "O`Brien|ana"}));
+}
+
 // A failed run leaves the personal settings as they were before it.
 TEST_F(Actualizacion, AFailedRunPutsThePersonalSettingsBack) {
   const QByteArray posiciones = dir.read("prog/VelPos.ini");

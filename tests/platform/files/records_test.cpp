@@ -1,6 +1,7 @@
 #include "platform/files/records.h"
 
 #include "platform/files/fileops.h"
+#include "tests/support/escritorio.h"
 #include "tests/support/testdir.h"
 
 #include <QFile>
@@ -137,6 +138,18 @@ TEST(RecordEncoding, GoldenBytesForEveryMemberKind) {
   expected.Fijo = QString("ab   ");  // the reader gives all five characters
   expected.Cortado = QString("abc");
   expectSame(back, expected);
+}
+
+// The profile and settings records are the same bytes on a desktop in any
+// language.
+TEST(RecordEncoding, TheSameBytesOnEveryDesktop) {
+  for (const char* escritorio : testsupport::kEscritorios) {
+    SCOPED_TRACE(escritorio);
+    testsupport::EscritorioEn en(escritorio);
+    ASSERT_TRUE(en.ok()) << en.falta();
+    Sample s = filledSample();
+    EXPECT_EQ(files::encodeRecord(s).toHex(' '), kSampleBytes.toHex(' '));
+  }
 }
 
 struct Variants {

@@ -5,6 +5,7 @@
 
 #include "platform/base/errors.h"
 #include "tests/support/errorof.h"
+#include "tests/support/escritorio.h"
 #include "tests/support/lectores.h"
 #include "tests/support/otropuesto.h"
 
@@ -78,6 +79,33 @@ TEST_F(CalendarioTest, AnAppointmentReadsBackInAnIndependentReader) {
   EXPECT_EQ(*propios[0].Start, *e.Start);
   EXPECT_EQ(propios[0].Duration(), 30);
   EXPECT_EQ(propios[0].ReminderMinutesBeforeStart, 45);
+}
+
+// The file reads the same on a desktop in any language.
+TEST_F(CalendarioTest, TheFileReadsTheSameOnEveryDesktop) {
+  QJsonArray enC;
+  for (const char* escritorio : testsupport::kEscritorios) {
+    SCOPED_TRACE(escritorio);
+    testsupport::EscritorioEn en(escritorio);
+    ASSERT_TRUE(en.ok()) << en.falta();
+    const QString fichero = archivo(QString::fromUtf8(escritorio) + ".ics");
+    pim::Calendario cal(fichero, "Ana");
+    pim::Elemento e = cal.CreateItem(Clase::Cita);
+    e.Subject = "Visita 1,5";
+    e.Start = Date::fromParts(2024, 3, 5, 10, 3);
+    e.End = Date::fromParts(2024, 3, 5, 11, 33);
+    e.ReminderMinutesBeforeStart = 90;
+    cal.Save(e);
+    QJsonArray leidos = testsupport::LeerCalendario(fichero);
+    ASSERT_EQ(leidos.size(), 1);
+    QJsonObject o = leidos[0].toObject();
+    EXPECT_EQ(s(o, "start"), "2024-03-05T10:03:00");
+    EXPECT_EQ(s(o, "alarm"), "rel:-90");
+    o.remove("uid");
+    leidos[0] = o;
+    if (enC.isEmpty()) enC = leidos;
+    EXPECT_EQ(leidos, enC);
+  }
 }
 
 TEST_F(CalendarioTest, ATaskCarriesItsDatesAndAnAbsoluteReminder) {

@@ -1,0 +1,113 @@
+#include "foundation/importacioncortada.h"
+
+#include "foundation/appstate.h"
+#include "platform/base/errors.h"
+#include "platform/files/paths.h"
+#include "platform/ui/dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace foundation {
+
+namespace {
+
+QString carpeta() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/velnaris");
+}
+QString ficheroMarca() { return carpeta() + QStringLiteral("/ImportacionEnCurso.txt"); }
+QString ficheroBloqueo() { return carpeta() + QStringLiteral("/ImportacionEnCurso.lock"); }
+
+// One "name=value" line each; a value never holds a line break (paths and
+// sheet names with one are cut there).
+QByteArray texto(const ImportacionEnCurso& d) {
+  const auto linea = [](const char* clave, const QString& valor) {
+    return QByteArray(clave) + '=' + valor.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('\r'), 0, 0).toUtf8() +
+           '\n';
+  };
+  return linea("base", d.base) + linea("fichero", d.fichero) + linea("tabla", d.tabla) +
+         linea("filas", QString::number(d.filas)) + linea("inicio", d.inicio.toString(Qt::ISODate));
+}
+
+ImportacionEnCurso leer(const QByteArray& bytes) {
+  ImportacionEnCurso d;
+  for (const QByteArray& l : bytes.split('\n')) {
+    const qsizetype igual = l.indexOf('=');
+    if (igual < 0) continue;
+    const QByteArray clave = l.left(igual);
+    const QString valor = QString::fromUtf8(l.mid(igual + 1));
+    if (clave == "base") d.base = valor;
+    else if (clave == "fichero") d.fichero = valor;
+    else if (clave == "tabla") d.tabla = valor;
+    else if (clave == "filas") d.filas = valor.toLong();
+    else if (clave == "inicio") d.inicio = QDateTime::fromString(valor, Qt::ISODate);
+  }
+  return d;
+}
+
+}  // namespace
+
+MarcaImportacion::MarcaImportacion(ImportacionEnCurso datos) : datos_(std::move(datos)) {
+  if (!QDir().mkpath(carpeta())) return;
+  auto bloqueo = std::make_unique<QLockFile>(ficheroBloqueo());
+  // A lock left by a dead process is taken over at once.
+  if (!bloqueo->tryLock(0)) return;
+  bloqueo_ = std::move(bloqueo);
+  escribir();
+}
+
+MarcaImportacion::~MarcaImportacion() {
+  if (!bloqueo_) return;
+  QFile::remove(ficheroMarca());
+  bloqueo_->unlock();
+}
+
+void MarcaImportacion::filas(long n) {
+  if (!bloqueo_ || datos_.filas == n) return;
+  datos_.filas = n;
+  escribir();
+}
+
+void MarcaImportacion::escribir() {
+  QSaveFile f(ficheroMarca());
+  if (!f.open(QIODevice::WriteOnly)) return;
+  f.write(texto(datos_));
+  f.commit();
+}
+
+std::optional<ImportacionEnCurso> TomarImportacionCortada(const QString& base) {
+  if (!QFile::exists(ficheroMarca())) return std::nullopt;
+  QLockFile bloqueo(ficheroBloqueo());
+  if (!bloqueo.tryLock(0)) return std::nullopt;  // its import is still running
+  QFile f(ficheroMarca());
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  const ImportacionEnCurso d = leer(f.read(64 * 1024));
+  f.close();
+  if (d.base != base) return std::nullopt;  // told when its own database is opened
+  QFile::remove(ficheroMarca());
+  return d;
+}
+
+QString AvisoImportacionCortada(const ImportacionEnCurso& i) {
+  const QString cuando = i.inicio.isValid() ? QStringLiteral(" (empezada el %1)").arg(i.inicio.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                                            : QString();
+  return QString::fromUtf8("La última importación de datos no terminó%1.\r"
+                           "Fichero: %2\rHoja o tabla: %3\rBase de datos: %4\r"
+                           "Filas que entraron: %5. Cada cliente importado tiene su fila de accesos.\r"
+                           "Para completarla, importe el mismo fichero otra vez: las filas que ya "
+                           "entraron no se repiten.")
+      .arg(cuando, i.fichero, i.tabla, i.base)
+      .arg(i.filas);
+}
+
+void AvisarImportacionCortada() {
+  base::ErrorTrap trap;
+  const QString ruta = app().RutaBase;
+  const QString base = trap.value([&] { return files::toHost(ruta); }, ruta);
+  if (const auto i = TomarImportacionCortada(base)) ui::MsgBox(AvisoImportacionCortada(*i), ui::vbOKOnly + ui::vbExclamation);
+}
+
+}  // namespace foundation

@@ -1,0 +1,182 @@
+// Two workstations saving one profile, and a change of tables and profile
+// stopped between its halves: another workstation's additions survive a
+// save of an older copy, a save that collides with them is refused and
+// reloads, and whatever moment a workstation stops at, the next start finds
+// the profile and the tables agreeing.
+#include "foundation/cambioperfil.h"
+
+#include "foundation/appstate.h"
+#include "foundation/perfilfichero.h"
+#include "platform/db/db.h"
+#include "platform/files/fileops.h"
+#include "platform/files/records.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/gtest_driver.h"
+#include "tests/foundation/basedatos_prueba.h"
+#include "tests/support/otropuesto.h"
+
+#include <memory>
+
+using namespace foundation;
+
+namespace {
+
+const QString kVivo = "C:\\db\\PerfilReal.pfl";
+
+class CambioPerfilTest : public pruebas::BaseDatosPrueba {
+protected:
+  void SetUp() override {
+    BaseDatosPrueba::SetUp();
+    estado->ConfigInicio.NombrePerfil = "PerfilReal.pfl";
+    Perfil& p = estado->Perfil;
+    clearProfile(p);
+    p.VersionPerfil = 10;
+    p.DefCampos(0) = "?,0,Empresa,Clientes,Empresa,1,,1,1,1,0,0,1,1";
+    p.NumSectores = 1;
+    p.DefSectores(0) = ",0,1,Ventas";
+    p.DefApartados(0, 0) = ",1,1,Visitas0,Visitas";
+    p.NombreColumnas(0, 0, 0) = "Fecha,Date";
+    ASSERT_TRUE(GuardarPerfil());
+  }
+  void TearDown() override { setParadaCambioPerfil({}); }
+
+  std::unique_ptr<Perfil> enDisco() {
+    auto p = std::make_unique<Perfil>();
+    EXPECT_TRUE(files::readRecordFile(kVivo, *p));
+    return p;
+  }
+  // Another workstation: loads the live profile, changes it and saves.
+  int otroPuestoGuarda(const std::function<void(Perfil&)>& cambio) {
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      CargarPerfil(estado->CarpetaBase);
+      cambio(estado->Perfil);
+      return GuardarPerfil() ? 0 : 1;
+    });
+    return otro.terminar();
+  }
+  QStringList avisos() const {
+    QStringList out;
+    for (const auto& b : driver.boxes()) out << b.prompt;
+    return out;
+  }
+};
+
+TEST_F(CambioPerfilTest, AnotherWorkstationsNewColumnSurvivesASaveOfAnOlderCopy) {
+  // B adds a column to the tab while A has the profile loaded.
+  ASSERT_EQ(otroPuestoGuarda([](Perfil& p) {
+              p.DefApartados(0, 0) = ",1,2,Visitas0,Visitas";
+              p.NombreColumnas(0, 0, 1) = "Nota0,Nota";
+              p.TipoColumnas(0, 0, 1) = 1;
+            }),
+            0);
+  // A changes a caption elsewhere and saves.
+  estado->Perfil.DefSectores(0) = ",0,1,Comercial";
+  ASSERT_TRUE(GuardarPerfil());
+  const auto p = enDisco();
+  EXPECT_EQ(p->DefSectores(0), ",0,1,Comercial");
+  EXPECT_EQ(p->DefApartados(0, 0), ",1,2,Visitas0,Visitas");
+  EXPECT_EQ(p->NombreColumnas(0, 0, 1), "Nota0,Nota");
+  EXPECT_EQ(p->TipoColumnas(0, 0, 1), 1);
+  // A's memory holds B's column too.
+  EXPECT_EQ(estado->Perfil.NombreColumnas(0, 0, 1), "Nota0,Nota");
+  EXPECT_TRUE(avisos().isEmpty()) << avisos().join('|').toStdString();
+}
+
+TEST_F(CambioPerfilTest, ASaveCollidingWithAnotherWorkstationsChangeIsRefusedAndReloads) {
+  ASSERT_EQ(otroPuestoGuarda([](Perfil& p) {
+              p.DefApartados(0, 0) = ",1,2,Visitas0,Visitas";
+              p.NombreColumnas(0, 0, 1) = "Nota0,Nota";
+            }),
+            0);
+  // A adds its own column in the same place.
+  estado->Perfil.DefApartados(0, 0) = ",1,2,Visitas0,Visitas";
+  estado->Perfil.NombreColumnas(0, 0, 1) = "Precio0,Precio";
+  driver.answer(ui::vbOK);
+  EXPECT_FALSE(GuardarPerfil());
+  ASSERT_FALSE(avisos().isEmpty());
+  EXPECT_TRUE(avisos().last().startsWith("Otro puesto ha cambiado el perfil")) << avisos().last().toStdString();
+  EXPECT_TRUE(estado->PerfilEnConflicto);
+  EXPECT_EQ(enDisco()->NombreColumnas(0, 0, 1), "Nota0,Nota");
+  EXPECT_EQ(estado->Perfil.NombreColumnas(0, 0, 1), "Nota0,Nota");
+  // Once reloaded, A's next change is laid over B's profile.
+  estado->Perfil.DefSectores(0) = ",0,1,Comercial";
+  EXPECT_TRUE(GuardarPerfil());
+  EXPECT_EQ(enDisco()->DefSectores(0), ",0,1,Comercial");
+  EXPECT_EQ(enDisco()->NombreColumnas(0, 0, 1), "Nota0,Nota");
+}
+
+// A workstation stopped (as by a kill) at each point of a change that adds
+// a field to a table and its column to the profile; the next start (the
+// database opened, the profile loaded) sees both or neither.
+struct CasoParada {
+  const char* nombre;
+  int punto;
+  bool cambioHecho;
+};
+
+void PrintTo(const CasoParada& c, std::ostream* os) { *os << c.nombre; }
+
+class CambioPerfilParada : public CambioPerfilTest, public ::testing::WithParamInterface<CasoParada> {};
+
+TEST_P(CambioPerfilParada, TheNextStartFindsProfileAndTablesAgreeing) {
+  const CasoParada& caso = GetParam();
+  nuevaBase();
+  tabla("Visitas0", {{"Fecha", db::dbDate}, {"Empresa", db::dbText}, {"Delegacion", db::dbText}});
+  estado->BaseDatos.Close();
+
+  testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+    estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
+    setParadaCambioPerfil([&](int punto) {
+      if (punto == caso.punto) ::_exit(42);
+    });
+    CambiarTablasYPerfil([&] {
+      db::TableDef t = estado->BaseDatos.TableDefs()["Visitas0"];
+      t.Fields().Append(t.CreateField("Nota0", db::dbText));
+      estado->Perfil.DefApartados(0, 0) = ",1,2,Visitas0,Visitas";
+      estado->Perfil.NombreColumnas(0, 0, 1) = "Nota0,Nota";
+    });
+    return 0;
+  });
+  ASSERT_EQ(otro.terminar(), caso.punto == 0 ? 0 : 42);
+
+  estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
+  CargarPerfil(estado->CarpetaBase);
+  const bool columna = estado->BaseDatos.TableDefs()["Visitas0"].Fields().contains("Nota0");
+  EXPECT_EQ(columna, caso.cambioHecho);
+  EXPECT_EQ(estado->Perfil.DefApartados(0, 0),
+            caso.cambioHecho ? ",1,2,Visitas0,Visitas" : ",1,1,Visitas0,Visitas");
+  EXPECT_EQ(estado->Perfil.NombreColumnas(0, 0, 1), caso.cambioHecho ? "Nota0,Nota" : "");
+  // Nothing is left beside the live profile to settle again.
+  EXPECT_EQ(files::list("C:\\db\\*.nuevo"), QStringList());
+  EXPECT_TRUE(files::attributes(kVivo) & files::ReadOnly);
+}
+
+INSTANTIATE_TEST_SUITE_P(Puntos, CambioPerfilParada,
+                         ::testing::Values(CasoParada{"ProfileBesideTheOldBeforeTheCommit", 1, false},
+                                           CasoParada{"CommittedBeforeTheProfileTakesItsPlace", 2, true},
+                                           CasoParada{"NoStop", 0, true}),
+                         [](const ::testing::TestParamInfo<CasoParada>& i) { return std::string(i.param.nombre); });
+
+TEST_F(CambioPerfilTest, AFailedChangeRollsTheTablesBackAndPutsTheProfileBack) {
+  nuevaBase();
+  tabla("Visitas0", {{"Fecha", db::dbDate}, {"Empresa", db::dbText}, {"Delegacion", db::dbText}});
+  const auto antes = enDisco();
+  int error = 0;
+  try {
+    CambiarTablasYPerfil([&] {
+      db::TableDef t = estado->BaseDatos.TableDefs()["Visitas0"];
+      t.Fields().Append(t.CreateField("Nota0", db::dbText));
+      estado->Perfil.NombreColumnas(0, 0, 1) = "Nota0,Nota";
+      base::raise(3265, "Falta");
+    });
+  } catch (const base::RuntimeError& e) {
+    error = e.number();
+  }
+  EXPECT_EQ(error, 3265);
+  EXPECT_FALSE(estado->BaseDatos.TableDefs()["Visitas0"].Fields().contains("Nota0"));
+  EXPECT_EQ(estado->Perfil.NombreColumnas(0, 0, 1), "");
+  EXPECT_EQ(files::readAll(kVivo), files::encodeRecord(*antes));
+  EXPECT_EQ(files::list("C:\\db\\*.nuevo"), QStringList());
+}
+
+}  // namespace
