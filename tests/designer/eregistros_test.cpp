@@ -283,6 +283,33 @@ TEST_F(ERegistrosTest, ARefusedNumberStoresNothingAndKeepsTheEditorOpen) {
   EXPECT_TRUE(guardados.isEmpty());
 }
 
+// A column whose field the table no longer has (another workstation took
+// it away) would take what was typed nowhere: the save is refused with a
+// message naming the table, the field and the column, the editor stays
+// open with the user's values, and nothing at all is stored, for an edited
+// entry as for a new one.
+TEST_F(ERegistrosTest, AColumnTheTableLacksRefusesTheSaveAndStoresNothing) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  estado->BaseDatos.TableDefs()["Visitas"].Fields().Delete("Notas");
+  const QString aviso =
+      QString::fromUtf8("No es posible guardar el registro: la tabla Visitas no tiene el campo Notas de la columna \"Notas\".");
+  for (const bool nuevo : {false, true}) {
+    driver.clearShown();
+    abrir(nuevo ? std::nullopt : std::optional<qint64>(clave), [&](designer::ERegistros& w) {
+      escribir(w, driver, kTexto, "Cambiado");
+      driver.answer(ui::vbOK);
+      driver.click(w.BAceptar);
+      EXPECT_TRUE(w.Loaded()) << nuevo;
+      EXPECT_EQ(ultimoAviso(), aviso) << nuevo;
+      EXPECT_EQ(celda(w, kTexto), "Cambiado") << "the user's values stay";
+      w.Unload();
+    });
+  }
+  EXPECT_EQ(columna("SELECT Asunto FROM Visitas", "Asunto"), QStringList{"Llamar"}) << "no entry added or changed";
+  EXPECT_TRUE(avisos.isEmpty()) << "the calendar is untouched";
+  EXPECT_TRUE(guardados.isEmpty());
+}
+
 TEST_F(ERegistrosTest, ReadAccessCannotStore) {
   const qint64 clave = registro("10/12/2026 10:30:07");
   abrir(
