@@ -173,6 +173,33 @@ TEST_F(Edicion, NumbersAreCheckedWholeWithTheirUnitTakenOff) {
   }
 }
 
+// A number field without a value shows empty on the window's card, as on
+// the main window's, not its unit alone; once a number is stored it shows
+// with its unit, and an edit that changes nothing leaves the cell empty.
+TEST_F(Edicion, AnEmptyNumberShowsEmptyAndAStoredOneWithItsUnit) {
+  auto& d = estado->Perfil.DefCampos;
+  d(35) = CambiarDato(d(35), 14, QString::fromUtf8("€"));  // Descuentos habituales, group 7
+  ASSERT_EQ(valor("Descuentos"), "");
+  VCliente& v = abrirEditando();
+  v.GridActivo = &v.G2;
+  ASSERT_TRUE(driver.clickNode(v.T1, "P7"));
+  const int r = fila(v.G2, "Descuentos");
+  ASSERT_GT(r, 0);
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, "");
+
+  // Opened and left with nothing typed: nothing stored, still empty.
+  ASSERT_TRUE(driver.clickCell(v.G2, r, 2));
+  ASSERT_TRUE(v.RT.Visible());
+  EXPECT_EQ(v.RT.Text(), "");
+  ASSERT_TRUE(driver.press(v.RT, ui::vbKeyEscape));
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, "");
+  EXPECT_EQ(valor("Descuentos"), "");
+
+  escribir(v, v.G2, "Descuentos", "12");
+  EXPECT_EQ(valor("Descuentos"), "12");
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, QString::fromUtf8("12 €"));
+}
+
 // The published rules for Spanish tax identifiers, read apart from the
 // window's code: what the check must answer for a value ("" when valid).
 namespace publicado {
