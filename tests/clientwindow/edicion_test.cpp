@@ -663,6 +663,49 @@ TEST_F(Edicion, TheNewClientCommandPausesYieldingAndEndsItsProgressFull) {
   EXPECT_EQ(cuenta("Clientes", "1 = 1", {}), 5);
 }
 
+// The dialog's wait leaves "Creando nuevo registro...." on the info line: a
+// command that makes no client gives back what the line said before.
+TEST_F(Edicion, ANewClientThatIsNotMadeLeavesTheInfoLineAsItWas) {
+  VCliente& v = abrirEditando();
+  const QString antes = v.Info.Text();
+  ASSERT_NE(antes, "Creando nuevo registro....");
+  struct Caso {
+    const char* nombre;
+    const char* boton;
+    QString respuesta;  // "" closes the dialog without a name
+    QString aviso;
+  };
+  const Caso casos[] = {
+      {"no name given", "BMASCLIENTES", "", ""},
+      {"a company that exists", "BMASCLIENTES", "ACME'", "Nombre Duplicado"},
+      {"a branch that exists", "BSEDEMAS", "'CENTRAL", "Ya existe el nombre : CENTRAL"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    driver.clearShown();
+    QString durante;
+    driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+      durante = v.Info.Text();
+      v.setNewReg(c.respuesta);
+      f.Unload();
+    });
+    if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.clickCommand(v.cmdBar, c.boton));
+    EXPECT_EQ(durante, "Creando nuevo registro....");
+    EXPECT_EQ(driver.prompts(), c.aviso.isEmpty() ? QStringList() : QStringList{c.aviso});
+    EXPECT_EQ(v.Info.Text(), antes);
+  }
+  EXPECT_EQ(cuenta("Clientes", "1 = 1", {}), 5);
+  // A client made: the line speaks of the new client's card.
+  driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+    v.setNewReg("Nueva SL'");
+    f.Unload();
+  });
+  ASSERT_TRUE(driver.clickCommand(v.cmdBar, "BMASCLIENTES"));
+  ASSERT_EQ(cuenta("Clientes", "1 = 1", {}), 6);
+  EXPECT_NE(v.Info.Text(), "Creando nuevo registro....");
+}
+
 TEST_F(Edicion, ABranchEntryStoresIntoThatBranchsRow) {
   auto& d = estado->Perfil.DefCampos;
   d(45) = CambiarDato(d(45), 13, "0");  // the branches' street, made editable
