@@ -15,6 +15,7 @@
 
 #include "import/origenes_impl.h"
 #include "platform/base/errors.h"
+#include "platform/com/entregables.h"
 #include "platform/com/factory.h"
 
 #include <QByteArray>
@@ -460,7 +461,7 @@ private:
 
 }  // namespace
 
-QString nombreLector() { return QStringLiteral("velnaris-lector"); }
+QString nombreLector() { return com::deliverableFile(QStringLiteral("Lector.exe")); }
 
 int servirLector(int argc, char** argv) {
   Salida salida;

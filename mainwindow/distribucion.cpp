@@ -19,7 +19,15 @@ namespace {
 
 constexpr int kTextoCompartiendo = 2735;
 
-const char* const kPublicados[] = {"Velnaris.exe", "Reportes.dll", "Import.dll"};
+// The published files and the progress each copy shows. The import's source
+// reader goes with its module (the import reads nothing without it), under
+// the module's step.
+struct Publicado {
+  const char* sistema;
+  int progreso;  // 0: no step of its own
+};
+constexpr Publicado kPublicados[] = {
+    {"Velnaris.exe", 90}, {"Reportes.dll", 91}, {"Import.dll", 92}, {"Lector.exe", 0}};
 
 // Modification times closer than this are the same time: database folders
 // on file systems that keep 2-second times would otherwise make the
@@ -63,10 +71,9 @@ void publicar(const QString& rutaPrograma, const QString& carpetaBase, const Avi
     if (avisos.estado) avisos.estado(foundation::Texto(kTextoCompartiendo, offsetIdioma));
   });
   QStringList nombres;
-  int progreso = 90;
-  for (const char* sistema : kPublicados) {
-    if (avisos.progreso) avisos.progreso(progreso++);
-    const QString nombre = com::deliverableFile(QLatin1String(sistema));
+  for (const Publicado& p : kPublicados) {
+    if (avisos.progreso && p.progreso) avisos.progreso(p.progreso);
+    const QString nombre = com::deliverableFile(QLatin1String(p.sistema));
     nombres << nombre;
     trap.run([&] { files::copyFile(rutaPrograma + QLatin1Char('\\') + nombre, carpetaBase + nombre); });
   }

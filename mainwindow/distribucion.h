@@ -4,9 +4,11 @@
 // Only the main program decides: its modification time in the program
 // folder and in the database folder are compared, as equal when within the
 // 2 seconds that some shared file systems keep.
-//   - either copy missing, or the local one newer: publish (the program and
-//     the two modules copied into the database folder, progress 90, 91 and
-//     92 with string 2735 as the status; each copy that fails is skipped),
+//   - either copy missing, or the local one newer: publish (the program,
+//     the two modules and the import's source reader copied into the
+//     database folder, progress 90, 91 and 92 with string 2735 as the
+//     status, the reader under the import module's step; each copy that
+//     fails is skipped),
 //     but only on a workstation that trusts no publisher yet (it then
 //     pins its own key) or trusts itself: one that trusts another
 //     publisher leaves the shared folder alone;

@@ -20,6 +20,13 @@ namespace {
 constexpr qint64 kPlazoMs = 15000;
 
 QString programa() { return com::deliverableFile(QStringLiteral("Velnaris.exe")); }
+QString lector() { return com::deliverableFile(QStringLiteral("Lector.exe")); }
+
+// The import's source reader is part of a publication whose manifest names
+// it; a publication of an earlier program has none and installs without it.
+bool publicaLector(const QHash<QString, com::ManifestEntry>& manifiesto) {
+  return manifiesto.contains(lector().toLower());
+}
 
 }  // namespace
 
@@ -40,6 +47,7 @@ bool Actualizacion::Preparar(const QString& carpeta) {
   trap.run([&] {
     if (!DirBase.isEmpty() && files::fileExists(DirBase + programa())) ++total;
     total += int(files::list(DirBase + com::modulePattern()).size());
+    if (!DirBase.isEmpty() && publicaLector(com::readManifest(DirBase))) ++total;
   });
   Total = qint16(total);
   mostrar(QStringLiteral("-/%1").arg(Total));
@@ -50,13 +58,18 @@ QString Actualizacion::temporal(const QString& nombre) const {
   return DondeSeEsta + QStringLiteral("\\.actualizando-") + nombre;
 }
 
-bool Actualizacion::preparar(const QStringList& nombres) {
+bool Actualizacion::preparar(QStringList& nombres) {
   // Only a publication signed by the trusted publisher (or, on the first
   // update, validly signed: its key is pinned once everything is in place).
   const com::PublicationCheck firma = com::checkPublication(DirBase, DondeSeEsta);
   using Estado = com::PublicationCheck::Status;
   if (firma.status != Estado::Trusted && firma.status != Estado::FirstSigned) return false;
   clave_ = firma.status == Estado::FirstSigned ? firma.publicKey : QByteArray();
+  // The signed manifest says whether the reader travels with this
+  // publication: then it is checked and installed like the modules, and a
+  // reader missing or altered refuses the whole; a reader lying in the
+  // folder that the manifest does not name is no part of it.
+  if (publicaLector(firma.entries)) nombres << lector();
   base::ErrorTrap trap;
   bool todos = !nombres.isEmpty();
   for (const QString& nombre : nombres) {
@@ -131,9 +144,13 @@ void Actualizacion::AplicarActualizacion() {
     if (hayPrograma)
       trap.run([&] { files::removeFile(DondeSeEsta + QLatin1Char('\\') + com::deliverableFile(QStringLiteral("Velnaris.bak"))); });
     // All or nothing: a file that cannot be replaced puts back every file
-    // already replaced.
+    // already replaced. The program goes last: an update cut short leaves
+    // the old program, which finds the publication newer at its next start
+    // and hands over again, so the folder ends whole either way.
+    QStringList orden = nombres;
+    if (orden.removeOne(programa())) orden << programa();
     QStringList instalados;
-    for (const QString& nombre : nombres) {
+    for (const QString& nombre : orden) {
       if (!instalar(nombre)) {
         Rechazada = true;
         instalados << nombre;  // it may have stepped aside already

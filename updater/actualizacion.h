@@ -5,6 +5,10 @@
 // names the database, whose folder holds the publication: the program, the
 // modules and the manifest the publishing workstation wrote.
 //
+// The publication is the program, every module and, when the manifest
+// names it, the import's source reader (velnaris-lector); a manifest of an
+// earlier program without it installs the rest.
+//
 // Installing, in two passes so that nothing half-copied, altered or
 // published by someone else runs:
 //   1. the manifest must be signed by the publisher this workstation trusts
@@ -17,9 +21,11 @@
 //      the whole publication: the temporary copies go, nothing is installed;
 //   2. when every file matched, each installed file steps aside under a
 //      hidden name and its checked copy takes its place, retried for up to
-//      15 seconds while the installed file is in use. A file still in use
-//      then refuses the update: every file already replaced is put back,
-//      so the folder keeps its old version whole.
+//      15 seconds while the installed file is in use; the program goes
+//      last, so an update cut short leaves the old program, which hands
+//      over again at its next start. A file still in use then refuses the
+//      update: every file already replaced is put back, so the folder keeps
+//      its old version whole.
 // Then the modules of the program folder register themselves, and the
 // program starts again (maximised, parameter "0", the program folder as its
 // working folder); after a refusal it starts with com::kActualizacionFallida
@@ -45,7 +51,7 @@ public:
   QString StringBase;   // the database path of the start-up record
   QString DirBase;      // its folder, with its final "\" ("" without one)
   qint16 Counter = 0;
-  qint16 Total = 0;     // programs and modules published in DirBase
+  qint16 Total = 0;     // the program, modules and reader published in DirBase
   bool Rechazada = false;  // the publication did not match its manifest
 
   // The counter label's text, as it changes.
@@ -58,7 +64,7 @@ public:
 private:
   void mostrar(const QString& texto) const;
   QString temporal(const QString& nombre) const;
-  bool preparar(const QStringList& nombres);
+  bool preparar(QStringList& nombres);
   QString anterior(const QString& nombre) const;
   bool instalar(const QString& nombre);
   void deshacer(const QStringList& instalados);

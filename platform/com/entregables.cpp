@@ -14,6 +14,7 @@ constexpr Entregable kEntregables[] = {
     {"updater.exe", "velnaris-updater"},
     {"Reportes.dll", "velnaris-reportes.so"},
     {"Import.dll", "velnaris-import.so"},
+    {"Lector.exe", "velnaris-lector"},
     {"Velnaris.bak", "velnaris.bak"},
     {"*.dll", "*.so"},
 };

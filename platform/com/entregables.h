@@ -7,6 +7,8 @@
 //   updater.exe    the updater               velnaris-updater
 //   Reportes.dll   the reports module        velnaris-reportes.so
 //   Import.dll     the import module         velnaris-import.so
+//   Lector.exe     the import's source reader velnaris-lector (published
+//                  with the import module, which cannot read without it)
 //   Velnaris.bak   the program's old copy    velnaris.bak
 //   *.dll          every module              *.so
 //

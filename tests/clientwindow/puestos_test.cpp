@@ -4,6 +4,7 @@
 // the grid shows what is stored); of two new clients with one company name,
 // or two clients given one typed client number at once, one is refused.
 #include "tests/clientwindow/cliente_prueba.h"
+#include "tests/support/espera.h"
 
 #include "foundation/descriptores.h"
 #include "foundation/perfilestandar.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/dialogs.h"
 
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <cstdio>
 
@@ -70,7 +70,7 @@ public:
   }
   // Both workstations begin together, once the first says so.
   static void esperarSalida() {
-    while (!files::fileExists(kSalida)) QThread::msleep(1);
+    ASSERT_TRUE(testsupport::esperarHasta([] { return files::fileExists(kSalida); }));
   }
 
   foundation::ScopedAppState estado;
@@ -192,7 +192,7 @@ TEST(PuestoFicha, DISABLED_AnadeEmpresas) {
     f.Unload();
   });
   OtroPuesto::listo();
-  OtroPuesto::esperarSalida();
+  ASSERT_NO_FATAL_FAILURE(OtroPuesto::esperarSalida());
   for (; alta < kAltas; ++alta) puesto.driver.clickCommand(v.cmdBar, "BMASCLIENTES");
   v.Unload();
 }
@@ -218,7 +218,7 @@ TEST(PuestoFicha, DISABLED_EscribeNumeros) {
   if (marca.isEmpty()) GTEST_SKIP() << "started by Puestos only";
   OtroPuesto puesto;
   OtroPuesto::listo();
-  OtroPuesto::esperarSalida();
+  ASSERT_NO_FATAL_FAILURE(OtroPuesto::esperarSalida());
   for (int i = 0; i < kAltas; ++i) {
     puesto.irA(QStringLiteral("%1 %2").arg(marca).arg(i), "CENTRAL");
     VCliente v;

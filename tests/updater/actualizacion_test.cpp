@@ -5,6 +5,8 @@
 #include "updater/status.h"
 
 #include "foundation/registros.h"
+#include "import/origenes.h"
+#include "mainwindow/distribucion.h"
 #include "platform/base/date.h"
 #include "platform/com/clases.h"
 #include "platform/com/entregables.h"
@@ -98,6 +100,8 @@ TEST_F(ActualizacionTest, InstallsThePublicationRegistersTheModulesAndStartsTheP
   EXPECT_EQ(files::modified(kPrograma + "\\velnaris"), files::modified(kBase + "velnaris"));
   EXPECT_FALSE(dir.exists("Programa/velnaris.bak"));
   EXPECT_TRUE(temporales().isEmpty());
+  // A publication of an earlier program carries no reader: none is installed.
+  EXPECT_FALSE(dir.exists("Programa/velnaris-lector"));
   // Each module registered itself in the program folder's registry.
   EXPECT_EQ(com::registeredModule(com::ImportV5::kClassId), "velnaris-import.so");
   EXPECT_NE(com::CreateObject<com::ImportV5>(com::ImportV5::kClassId), nullptr);
@@ -287,6 +291,78 @@ TEST_F(ActualizacionTest, TheBuiltProgramAndModulesArePublishedWithoutDebuggingI
     EXPECT_EQ(dir.read("Programa/" + n), dir.read("Veldb/" + n)) << n.toStdString();
     EXPECT_FALSE(dir.exists("Programa/" + QFileInfo(n).completeBaseName() + ".debug"));
   }
+}
+
+// Two workstations: A, with the program this build made and its reader,
+// publishes into the database folder; B, with an older program and an old
+// reader, updates from it and then reads a source with the reader it got.
+TEST_F(ActualizacionTest, TheReaderTravelsWithThePublicationAndReadsInTheUpdatedFolder) {
+  const QString construidos = QStringLiteral(VELNARIS_CARPETA_PROGRAMA);
+  const QString lector = com::deliverableFile("Lector.exe");
+  ASSERT_EQ(lector, "velnaris-lector");
+  dir.write("ProgramaA/velnaris", "programa nuevo");
+  dir.write("ProgramaA/velnaris-reportes.so", modulo);
+  dir.write("ProgramaA/velnaris-import.so", modulo);
+  ASSERT_TRUE(QFile::copy(construidos + QLatin1Char('/') + lector, dir.host("ProgramaA/" + lector)));
+  dir.write("Programa/" + lector, "lector viejo");
+
+  QList<int> pasos;
+  mainwindow::AvisosDistribucion avisos;
+  avisos.progreso = [&](int v) { pasos << v; };
+  ASSERT_EQ(mainwindow::DistribuirPrograma("C:\\ProgramaA", kBase, avisos, 0),
+            mainwindow::ResultadoDistribucion::Publicada);
+  EXPECT_EQ(pasos, QList<int>({90, 91, 92}));  // the reader goes under the import module's step
+  const QByteArray digestoA = com::fileDigest("C:\\ProgramaA\\" + lector);
+  ASSERT_EQ(com::readManifest(kBase).value(lector).sha256, digestoA);
+
+  ejecutar();
+  ASSERT_FALSE(trabajo.Rechazada);
+  EXPECT_EQ(textos, QStringList({"-/4", "1/4", "2/4", "3/4", "4/4", "Registrando objetos", "Iniciando La Velnaris"}));
+  EXPECT_EQ(com::fileDigest(kPrograma + "\\" + lector), digestoA);
+  EXPECT_TRUE(QFileInfo(dir.host("Programa/" + lector)).isExecutable());
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa nuevo");
+  EXPECT_TRUE(ocultos().isEmpty()) << ocultos().join(",").toStdString();
+
+  // The import in B runs B's reader: a real Access file reads through it.
+  const QByteArray propio = qgetenv("VELNARIS_LECTOR");
+  qputenv("VELNARIS_LECTOR", QFile::encodeName(dir.host("Programa/" + lector)));
+  QStringList tablas;
+  long clientes = 0;
+  base::ErrorTrap trap;
+  const bool leido = trap.run([&] {
+    const auto origen = importacion::AbrirOrigen(QStringLiteral(VELNARIS_NWIND), importacion::TipoOrigen::Access);
+    tablas = origen->tablas();
+    const auto filas = origen->filas(QStringLiteral("Customers"));
+    while (filas->siguiente()) ++clientes;
+  });
+  if (propio.isNull()) qunsetenv("VELNARIS_LECTOR");
+  else qputenv("VELNARIS_LECTOR", propio);
+  ASSERT_TRUE(leido) << trap.description().toStdString();
+  EXPECT_TRUE(tablas.contains("Customers")) << tablas.join(",").toStdString();
+  EXPECT_GT(clientes, 0);
+}
+
+// A reader the signed manifest names must match it like every other file; one
+// lying in the database folder that the manifest leaves out is no part of the
+// publication and stays out.
+TEST_F(ActualizacionTest, TheReaderIsInstalledOnlyAsTheSignedManifestDescribesIt) {
+  publicar();
+  dir.write("Veldb/velnaris-lector", "lector de nadie");
+  ejecutar();
+  EXPECT_FALSE(trabajo.Rechazada);
+  EXPECT_FALSE(dir.exists("Programa/velnaris-lector"));
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa nuevo");
+
+  dir.write("Programa/velnaris", "programa viejo");
+  dir.write("Veldb/velnaris-lector", "lector nuevo");
+  com::writeManifest(kBase, {"velnaris", "velnaris-reportes.so", "velnaris-import.so", "velnaris-lector"},
+                     com::publisherSecretKey(), "PUESTO-1");
+  dir.write("Veldb/velnaris-lector", "lector nueva");  // same size, other bytes
+  ejecutar();
+  EXPECT_TRUE(trabajo.Rechazada);
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa viejo");
+  EXPECT_FALSE(dir.exists("Programa/velnaris-lector"));
+  EXPECT_TRUE(ocultos().isEmpty()) << ocultos().join(",").toStdString();
 }
 #endif
 
