@@ -644,6 +644,47 @@ TEST_F(Edicion, NewClientsAndBranchesWithUniqueKeysAndNumbers) {
   EXPECT_EQ(v.G1.CellText(fila(v.G1, "Delegacion"), 2), "SUR");
 }
 
+// After a new branch (or client) the upper grid shows the new client's
+// general data, and the lower grid shows the group its line names, for the
+// new client: never the general data under another group's name.
+TEST_F(Edicion, AfterANewBranchEachGridShowsWhatItsCaptionNames) {
+  VCliente& v = abrirEditando();
+  const QString grupo = v.T1.Nodes("P4").Text();
+  ASSERT_FALSE(grupo.isEmpty());
+  struct Caso {
+    const char* boton;
+    QString respuesta, empresa, delegacion;
+  };
+  const Caso casos[] = {{"BSEDEMAS", "'SUR", kEmpresa, "SUR"}, {"BMASCLIENTES", "Nueva SL'", "Nueva SL", "CENTRAL"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.boton);
+    ASSERT_TRUE(driver.clickNode(v.T1, "P4"));
+    driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+      v.setNewReg(c.respuesta);
+      f.Unload();
+    });
+    ASSERT_TRUE(driver.clickCommand(v.cmdBar, c.boton));
+    ASSERT_EQ(valor("Empresa", c.empresa, c.delegacion), c.empresa);
+    EXPECT_EQ(v.G1.CellText(fila(v.G1, "Empresa"), 2), c.empresa);
+    EXPECT_EQ(v.G1.CellText(fila(v.G1, "Delegacion"), 2), c.delegacion);
+    ASSERT_EQ(v.T1.SelectedItem().Key(), "P4");
+    EXPECT_EQ(v.Info.Text(), "Contenido del apartado " + grupo);
+    EXPECT_TRUE(v.G2.Visible());
+    // Every row of the lower grid is a field of that group (rows without a
+    // field are the filler rows between positions).
+    int campos = 0;
+    for (int r = 1; r <= v.G2.Rows(); ++r) {
+      const QString d = v.G2.CellText(r, "ColLWite");
+      if (d.isEmpty()) continue;
+      ++campos;
+      EXPECT_EQ(LeerDato(d, 3), "4") << v.G2.CellText(r, "Label").toStdString();
+    }
+    EXPECT_GT(campos, 0);
+    EXPECT_EQ(fila(v.G2, "Empresa"), 0);
+    EXPECT_TRUE(v.Editable());
+  }
+}
+
 TEST_F(Edicion, TheNewClientCommandPausesYieldingAndEndsItsProgressFull) {
   VCliente& v = abrirEditando();
   v.PausaNombresMs = 20;
