@@ -296,7 +296,10 @@ void EditoresCelda::Dat_Click() {
     rt.setMultiLine(varias);
     rt.setLocked(bloqueado);
     rt.setMaxLength(largo);
-    rt.setText(texto);
+    // "?" only marks an empty text: the editor opens empty, so a click that
+    // lands in it (the second of a double click) cannot keep the marker in
+    // front of what is typed.
+    rt.setText(!bloqueado && texto == QLatin1String("?") ? QString() : texto);
     editor = &rt;
   };
   switch (col.tipo()) {
@@ -474,6 +477,7 @@ bool EditoresCelda::escribir() {
     double n;
     if (columna(fila_).tipo() == tipo_columna::Numero && !columna(fila_).esCodigo() && LeerNumero(texto, n))
       texto = TextoNumero(n);
+    if (texto.isEmpty() && valor(fila_) == QLatin1String("?")) texto = valor(fila_);  // left as it was
     setValor(fila_, texto);
   } else if (editor == c_.get() || editor == c2_.get()) {
     setValor(fila_, static_cast<ui::ComboBox*>(editor)->Text());

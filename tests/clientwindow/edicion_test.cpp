@@ -412,6 +412,34 @@ TEST_F(Edicion, ListEditorsStoreWhatIsTypedOrOneOfTheirEntries) {
   EXPECT_EQ(valor("Comunidad"), "Madrid");
 }
 
+// "?" marks an empty field: the text and list editors open empty, so a click
+// that lands in the open editor (the second of a double click) leaves no
+// marker in front of what is typed.
+TEST_F(Edicion, AnEmptyFieldOpensEmptySoAClickInItKeepsNoMarker) {
+  ejecutar("UPDATE Clientes SET Localidad = '?', Calle = '?' WHERE Empresa = ?", {base::Variant(kEmpresa)});
+  VCliente& v = abrirEditando();
+  struct Caso {
+    const char* campo;
+    const char* texto;
+  } casos[] = {{"Localidad", "Madrid"}, {"Calle", "Calle Mayor, 12"}};
+  for (const Caso& c : casos) {
+    const int f = fila(v.G1, c.campo);
+    ASSERT_EQ(v.G1.CellText(f, 2), "?") << c.campo;
+    ASSERT_TRUE(driver.clickCell(v.G1, f, 2));
+    ASSERT_NE(v.EditorActivo, nullptr);
+    // The second click of a double click puts the cursor after the text.
+    if (v.EditorActivo == &v.RT) v.RT.setSelStart(int(v.RT.Text().size()));
+    else if (v.EditorActivo == &v.C) v.C.setSelStart(int(v.C.Text().size()));
+    else FAIL() << c.campo;
+    ASSERT_TRUE(driver.type(*v.EditorActivo, c.texto));
+    ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyReturn));
+    EXPECT_EQ(v.G1.CellText(f, 2), c.texto) << c.campo;
+    if (v.EditorActivo && v.EditorActivo->Visible()) ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyEscape));
+  }
+  EXPECT_EQ(valor("Localidad"), "Madrid");
+  EXPECT_EQ(valor("Calle"), "Calle Mayor, 12");
+}
+
 // A second Enter that arrives while a date is being stored ("Un momento por
 // favor") is dropped: the date is stored and shown, and the edit moves on once.
 TEST_F(Edicion, KeysArrivingWhileAValueIsStoredAreDropped) {

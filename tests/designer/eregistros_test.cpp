@@ -748,6 +748,26 @@ TEST_F(ERegistrosTest, TextCellsKeepTheirLimitsAndEnterEndsAOneLineEdit) {
   EXPECT_EQ(guardado("Asunto", clave), "?") << "an emptied text stores the empty mark";
 }
 
+// "?" marks an empty text: its editor opens empty, so a click that lands in
+// it (the second of a double click) leaves no marker in front of what is
+// typed; left as it opened, the cell keeps its marker.
+TEST_F(ERegistrosTest, AnEmptyTextOpensEmptySoAClickInItKeepsNoMarker) {
+  abrir(std::nullopt, [&](designer::ERegistros& w) {
+    ASSERT_EQ(celda(w, kTexto), "?");
+    ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
+    EXPECT_EQ(w.editores.RT().Text(), "");
+    ASSERT_TRUE(w.editores.escribir());
+    EXPECT_EQ(celda(w, kTexto), "?");
+    ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
+    ASSERT_TRUE(driver.click(w.editores.RT()));
+    ASSERT_TRUE(driver.type(w.editores.RT(), "Visitar\r"));
+    EXPECT_EQ(celda(w, kTexto), "Visitar");
+    driver.click(w.BAceptar);
+    EXPECT_FALSE(w.Loaded());
+  });
+  EXPECT_EQ(columna("SELECT Asunto FROM Visitas", "Asunto"), QStringList{"Visitar"});
+}
+
 // A scroll of the grid moves the cells from under the open editor: the edit
 // ends, with what was typed kept in its cell.
 TEST_F(ERegistrosTest, AScrollOfTheGridEndsTheOpenEdit) {
