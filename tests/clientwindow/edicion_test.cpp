@@ -173,6 +173,33 @@ TEST_F(Edicion, NumbersAreCheckedWholeWithTheirUnitTakenOff) {
   }
 }
 
+// A number field without a value shows empty on the window's card, as on
+// the main window's, not its unit alone; once a number is stored it shows
+// with its unit, and an edit that changes nothing leaves the cell empty.
+TEST_F(Edicion, AnEmptyNumberShowsEmptyAndAStoredOneWithItsUnit) {
+  auto& d = estado->Perfil.DefCampos;
+  d(35) = CambiarDato(d(35), 14, QString::fromUtf8("€"));  // Descuentos habituales, group 7
+  ASSERT_EQ(valor("Descuentos"), "");
+  VCliente& v = abrirEditando();
+  v.GridActivo = &v.G2;
+  ASSERT_TRUE(driver.clickNode(v.T1, "P7"));
+  const int r = fila(v.G2, "Descuentos");
+  ASSERT_GT(r, 0);
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, "");
+
+  // Opened and left with nothing typed: nothing stored, still empty.
+  ASSERT_TRUE(driver.clickCell(v.G2, r, 2));
+  ASSERT_TRUE(v.RT.Visible());
+  EXPECT_EQ(v.RT.Text(), "");
+  ASSERT_TRUE(driver.press(v.RT, ui::vbKeyEscape));
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, "");
+  EXPECT_EQ(valor("Descuentos"), "");
+
+  escribir(v, v.G2, "Descuentos", "12");
+  EXPECT_EQ(valor("Descuentos"), "12");
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, QString::fromUtf8("12 €"));
+}
+
 // The published rules for Spanish tax identifiers, read apart from the
 // window's code: what the check must answer for a value ("" when valid).
 namespace publicado {
@@ -383,6 +410,34 @@ TEST_F(Edicion, ListEditorsStoreWhatIsTypedOrOneOfTheirEntries) {
   ASSERT_TRUE(driver.pick(v.C2, "Madrid"));
   ASSERT_TRUE(driver.press(v.C2, ui::vbKeyReturn));
   EXPECT_EQ(valor("Comunidad"), "Madrid");
+}
+
+// "?" marks an empty field: the text and list editors open empty, so a click
+// that lands in the open editor (the second of a double click) leaves no
+// marker in front of what is typed.
+TEST_F(Edicion, AnEmptyFieldOpensEmptySoAClickInItKeepsNoMarker) {
+  ejecutar("UPDATE Clientes SET Localidad = '?', Calle = '?' WHERE Empresa = ?", {base::Variant(kEmpresa)});
+  VCliente& v = abrirEditando();
+  struct Caso {
+    const char* campo;
+    const char* texto;
+  } casos[] = {{"Localidad", "Madrid"}, {"Calle", "Calle Mayor, 12"}};
+  for (const Caso& c : casos) {
+    const int f = fila(v.G1, c.campo);
+    ASSERT_EQ(v.G1.CellText(f, 2), "?") << c.campo;
+    ASSERT_TRUE(driver.clickCell(v.G1, f, 2));
+    ASSERT_NE(v.EditorActivo, nullptr);
+    // The second click of a double click puts the cursor after the text.
+    if (v.EditorActivo == &v.RT) v.RT.setSelStart(int(v.RT.Text().size()));
+    else if (v.EditorActivo == &v.C) v.C.setSelStart(int(v.C.Text().size()));
+    else FAIL() << c.campo;
+    ASSERT_TRUE(driver.type(*v.EditorActivo, c.texto));
+    ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyReturn));
+    EXPECT_EQ(v.G1.CellText(f, 2), c.texto) << c.campo;
+    if (v.EditorActivo && v.EditorActivo->Visible()) ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyEscape));
+  }
+  EXPECT_EQ(valor("Localidad"), "Madrid");
+  EXPECT_EQ(valor("Calle"), "Calle Mayor, 12");
 }
 
 // A second Enter that arrives while a date is being stored ("Un momento por
