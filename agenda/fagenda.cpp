@@ -537,14 +537,22 @@ void FAgenda::RellenarAgenda() {
 void FAgenda::MarcarDiasMes() {
   foundation::AppState& s = foundation::app();
   base::ErrorTrap trap;
+  // A run that starts and ends inside this one (the year list's own marks
+  // as it follows the month view, or a click handled at the yield below)
+  // has marked the days for what the window shows from then on: going on
+  // would read every agenda column again for the same marks, or mark the
+  // days of a manager or months no longer shown.
+  const quint64 antes = marcasHechas_;
   const int ano = Meses.Year();
   if (Ano.ListIndex() < 0 || Ano.ItemData(Ano.ListIndex()) != ano) {
     if (ano >= 1950 && ano <= 2050) Ano.setListIndex(ano - 1950);
   }
-  const QString gestor = CGestor.Text();
+  if (marcasHechas_ != antes) return;
   const int dias = Meses.VisibleDayCount();
   for (int n = 1; n <= dias; ++n) Meses.setDayBold(Meses.VisibleDays(n), false);
   ui::doEvents();
+  if (marcasHechas_ != antes) return;
+  const QString gestor = CGestor.Text();
   const base::Date primero = Meses.VisibleDays(1);
   const base::Date despues = Meses.VisibleDays(Meses.VisibleDayCount()).addDays(1);
   const auto marcar = [&](const base::Variant& v) {
@@ -588,6 +596,7 @@ void FAgenda::MarcarDiasMes() {
         db::dbOpenSnapshot, {base::Variant(primero), base::Variant(despues), base::Variant(gestor)});
     for (; !rs.EOF(); rs.MoveNext()) marcar(rs[QStringLiteral("FechaV")].Value());
   });
+  ++marcasHechas_;
 }
 
 void FAgenda::MostrarDetalles() {

@@ -140,6 +140,7 @@ private:
   int arrastre_ = -1;
   void colocar();
   int columnasAgenda_ = 0;
+  quint64 marcasHechas_ = 0;  // month-mark runs finished
   int anchoAnterior_ = 0;
   bool conBarra_ = false;
 };

@@ -12,6 +12,8 @@
 #include "platform/ui/recordgrid.h"
 #include "tests/agenda/firma_prueba.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 using base::Date;
@@ -431,6 +433,35 @@ TEST_F(FAgendaTest, TheMonthShowsTheOpenEntriesDaysInBold) {
   ASSERT_TRUE(driver.clickDate(w.Meses, Date::fromParts(2024, 3, 7)));
   EXPECT_EQ(entradas(), QStringList{"Acme"});
   EXPECT_EQ(w.CBP.Caption().isEmpty() || w.CBP.Caption() == "Acme", true);
+}
+
+TEST_F(FAgendaTest, AnotherManagerChosenWhileTheMonthIsMarkedLeavesOnlyHisDaysBold) {
+  visita("Acme", dia, Variant(Date::fromParts(2024, 3, 7, 10)), Variant());
+  visita("Ajena", dia, Variant(Date::fromParts(2024, 3, 9, 10)), Variant());
+  nota("Ana", Date::fromParts(2024, 3, 12, 9), "Mía");
+  nota("Luis", Date::fromParts(2024, 3, 13, 9), "De Luis");
+  abrir(dia);
+  const auto negritas = [&] {
+    QStringList out;
+    for (int n = 1; n <= w.Meses.VisibleDayCount(); ++n)
+      if (w.Meses.DayBold(w.Meses.VisibleDays(n))) out << w.Meses.VisibleDays(n).shortDate();
+    return out;
+  };
+  ASSERT_EQ(negritas(), (QStringList{"07/03/2024", "12/03/2024"}));
+  // Luis is chosen while Ana's marks wait at their yield to the event loop:
+  // his run marks the month, and hers must not add her days afterwards.
+  bool elegido = false;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        elegido = true;
+        w.CGestor.setListIndex(1);
+      },
+      Qt::QueuedConnection);
+  w.MarcarDiasMes();
+  ASSERT_TRUE(elegido);
+  EXPECT_EQ(w.CGestor.Text(), "Luis");
+  EXPECT_EQ(negritas(), (QStringList{"09/03/2024", "13/03/2024"}));
 }
 
 TEST_F(FAgendaTest, DaysOfTabsTheManagerMayNotReadAreNotMarked) {
