@@ -21,6 +21,8 @@ namespace {
 using namespace comun;
 using foundation::readItem;
 
+const QString kMarcaVacia = QStringLiteral("?");  // what an empty text or list field holds
+
 bool nivelSeguridad3() { return st().CabeceraSeguridad.Nombre.value.trimmed() == QLatin1String("3"); }
 
 base::Date comoFechaTexto(const QString& texto) {
@@ -155,7 +157,7 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col, bool porClic) {
         encontrado = 0;
       }
       box.setListIndex(encontrado);
-      if (&box == &C) box.setText(box.List(encontrado));
+      if (&box == &C) box.setText(v == kMarcaVacia ? QString() : box.List(encontrado));
       break;
     }
     case 4: {
@@ -178,6 +180,11 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col, bool porClic) {
         const QString unidad = readItem(lwite, 14);
         if (v.endsWith(unidad)) v.truncate(std::max<qsizetype>(0, v.size() - unidad.size() - 1));
       }
+      // "?" only marks an empty field: the editor opens empty, so a click
+      // that lands in it (the second of a double click) cannot leave the
+      // marker in front of what is typed. Left empty, the commit writes the
+      // marker back and nothing changes.
+      if (tipo != 5 && v == kMarcaVacia) v.clear();
       RT.setText(v);
       RT.setSelStart(0);
       RT.setSelLength(int(v.size()));

@@ -112,6 +112,15 @@ bool existeEnEsquema(const QString& tabla, const QString& campo, bool& existe) {
   });
 }
 
+// The first catalogue row of a table that went.
+void borrarFilaInventario(const QString& nombreTabla) {
+  db::Recordset filas = app().BaseDatos.OpenRecordset(
+      QStringLiteral("SELECT * FROM InventarioTablas WHERE NombreTabla = ?;"), db::dbOpenDynaset,
+      {base::Variant(nombreTabla)});
+  if (!filas.EOF()) filas.Delete();
+  filas.Close();
+}
+
 QString limpiarNombre(const QString& nombre) {
   QString out = nombre;
   out.remove(QRegularExpression(QStringLiteral("[ ().=!]")));
@@ -236,14 +245,15 @@ bool BorrarTabla(const QString& nombreTabla) {
     ui::MsgBox(kTextoErrorBase, ui::vbOKOnly);
     return false;
   }
-  trap.run([&] {
-    db::Recordset filas = s.BaseDatos.OpenRecordset(
-        QStringLiteral("SELECT * FROM InventarioTablas WHERE NombreTabla = ?;"), db::dbOpenDynaset,
-        {base::Variant(nombreTabla)});
-    if (!filas.EOF()) filas.Delete();
-    filas.Close();
-  });
+  trap.run([&] { borrarFilaInventario(nombreTabla); });
   return true;
+}
+
+void QuitarTabla(const QString& nombreTabla) {
+  if (nombreTabla.isEmpty()) base::raise(5, QStringLiteral("falta el nombre de la tabla"));
+  db::TableDefs tablas = app().BaseDatos.TableDefs();
+  if (tablas.contains(nombreTabla)) tablas.Delete(nombreTabla);
+  borrarFilaInventario(nombreTabla);
 }
 
 QString NombreCampoValido(QString& tabla, QString& campo, QString& nombre) {

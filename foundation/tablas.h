@@ -88,6 +88,14 @@ bool CambiarTipoCampo(const QString& tabla, const QString& campo, bool confirmar
 // is false. A table that never existed is gone: true.
 bool BorrarTabla(const QString& nombreTabla);
 
+// Deletes table nombreTabla when the database has it, then its first row in
+// InventarioTablas, on the current connection and inside whatever
+// transaction the caller holds, so that the caller can make the deletion
+// one change with the profile (CambiarTablasYPerfil). Nothing is reopened:
+// the caller closes first every recordset that holds the table (3211
+// otherwise). Failures are raised; an empty name raises 5.
+void QuitarTabla(const QString& nombreTabla);
+
 // A free name for a new table and/or field.
 // Table mode (tabla empty, campo not): campo loses, in place, every blank,
 // "(", ")", ".", "=" and "!", and the first of campo & "0" ... campo & "1000"

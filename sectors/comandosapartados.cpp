@@ -1,5 +1,6 @@
 #include "sectors/comandosapartados.h"
 
+#include "designer/aceptacion.h"
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/desplazarsectores.h"
@@ -15,6 +16,7 @@
 #include "sectors/arbolapartados.h"
 #include "security/programa.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sectors {
@@ -23,6 +25,8 @@ namespace {
 
 constexpr int kSinSector = 11;
 constexpr int kMaxSectores = 10;
+const QString kTextoErrorBase =
+    QStringLiteral("Error en Base de Datos.Compruebe que La Velnaris no este iniciado en otro Ordenador.");
 
 ui::CommandEntry& entrada(const char* clave) { return ui::CommandStore::shared().Item(QLatin1String(clave)); }
 
@@ -34,8 +38,10 @@ bool haySectorActual() {
   return s.SectorActual >= 0 && s.SectorActual < foundation::SectoresEnUso(s.Perfil) && s.SectorActual < kSinSector;
 }
 
-// The steps after a table was dropped: each is done even when an earlier one
-// failed, and the failures are told together at the end.
+// The steps that may fail without undoing the deletion (the access rows
+// and columns, which the schema check makes again from the profile): each
+// is done even when an earlier one failed, and the failures are told
+// together at the end.
 struct Pasos {
   QStringList fallos;
   void paso(const QString& nombre, const std::function<void()>& f) {
@@ -48,21 +54,65 @@ struct Pasos {
   }
 };
 
-// Drops tab t of the current sector: its table (false, with the profile
-// untouched, when the table is still there), its collaborator rows, its
-// access columns and its slot in the profile, then saves the profile.
-bool borrarPestana(int t, Pasos& pasos, ui::ProgressBar& InfoBar, double progresoAntes, double progresoDespues) {
+// The table of tab t of the current sector, with its catalogue row and its
+// collaborator rows.
+void quitarTablaDe(int t, Pasos& pasos) {
   foundation::AppState& s = foundation::app();
-  s.ApartadoActual = quint8(t);
   const QString tabla = foundation::LeerDato(s.Perfil.DefApartados(s.SectorActual, t), 2);
-  if (!foundation::BorrarTabla(tabla)) return false;
+  foundation::QuitarTabla(tabla);
   pasos.paso(QStringLiteral("SegColaboradores"), [&] { foundation::PermisosColaborador(5, QString(), tabla, QString(), 0); });
-  pasos.progreso(InfoBar, progresoAntes);
-  pasos.paso(QStringLiteral("SecSeg"), [] { foundation::AjustarSecSeg(0); });
-  pasos.paso(QStringLiteral("Perfil"), [&] { foundation::DesplazarSectores(quint8(t), false, 1); });
-  pasos.paso(QStringLiteral("PerfilReal.pfl"), [] { foundation::GuardarPerfil(); });
-  pasos.progreso(InfoBar, progresoDespues);
-  return true;
+}
+
+// The tables of the tabs that go (tab `tab`, or every tab of the sector
+// when esSector), the sector's or tab's access columns and its place in the
+// profile, all in one change of tables and profile: after a stop at any
+// moment the next start finds both as they were, or both without it; while
+// another workstation holds the database the user is told and may give up.
+// False, with nothing changed, when a table cannot go (the box says so).
+bool borrarConPerfil(bool esSector, int tab, Pasos& pasos, ui::ProgressBar& InfoBar) {
+  foundation::AppState& s = foundation::app();
+  const int n = esSector ? foundation::ApartadosDelSector(s.Perfil, s.SectorActual) : 1;
+  for (int t = 0; t < n; ++t)
+    if (foundation::LeerDato(s.Perfil.DefApartados(s.SectorActual, esSector ? t : tab), 2).isEmpty()) return false;
+
+  // No cursor of ours may hold a table that goes: the database is opened
+  // afresh, as for every change to an existing table.
+  base::ErrorTrap trap;
+  foundation::ClienteRecordado cliente;
+  if (!trap.run([&] { cliente = foundation::reopenDatabaseKeepingClient(); })) {
+    ui::MsgBox(kTextoErrorBase, ui::vbOKOnly);
+    return false;
+  }
+  const bool hecho = trap.run([&] {
+    designer::enTransaccion([&] {
+      if (!esSector) {
+        s.ApartadoActual = quint8(tab);
+        quitarTablaDe(tab, pasos);
+        pasos.progreso(InfoBar, 20);
+        pasos.paso(QStringLiteral("SecSeg"), [] { foundation::AjustarSecSeg(0); });
+        foundation::DesplazarSectores(quint8(tab), false, 1);
+        pasos.progreso(InfoBar, 50);
+        return;
+      }
+      for (int t = 0; t < n; ++t) {
+        s.ApartadoActual = quint8(t);
+        quitarTablaDe(t, pasos);
+        if (n > 1) pasos.progreso(InfoBar, std::round(70.0 * t / (n - 1)));
+      }
+      pasos.paso(QStringLiteral("SecSeg"), [] { foundation::AjustarSecSeg(1); });
+      foundation::DesplazarSectores(quint8(s.SectorActual), true, 1);
+      pasos.progreso(InfoBar, 80);
+    });
+  });
+  if (hecho && esSector) s.ApartadoActual = quint8(std::max(n - 1, 0));
+  base::ErrorTrap reapertura;
+  reapertura.run([&] { foundation::refindClient(cliente); });
+  if (!hecho) {
+    pasos.fallos.clear();
+    // Another workstation's colliding change of the profile has been told.
+    if (!s.PerfilEnConflicto) ui::MsgBox(kTextoErrorBase, ui::vbOKOnly);
+  }
+  return hecho;
 }
 
 }  // namespace
@@ -136,31 +186,7 @@ bool BorrarSectorApartado(const QString& tag, ui::ProgressBar& InfoBar) {
   if (!haySectorActual()) return false;
 
   Pasos pasos;
-  bool borrado = false;
-  if (tag != QLatin1String("SEC")) {
-    borrado = borrarPestana(s.ApartadoActual, pasos, InfoBar, 20, 50);
-  } else {
-    // Tab 0 again and again: each deletion moves the later tabs down, and
-    // the profile saved after each one names only the tables still there.
-    const int n = foundation::ApartadosDelSector(s.Perfil, s.SectorActual);
-    bool completo = true;
-    for (int t = 0; t < n; ++t) {
-      const double progreso = n > 1 ? std::round(70.0 * t / (n - 1)) : 0;
-      if (!borrarPestana(0, pasos, InfoBar, progreso, progreso)) {
-        completo = false;
-        break;
-      }
-      borrado = true;
-    }
-    if (completo) {
-      s.ApartadoActual = quint8(std::max(n - 1, 0));
-      pasos.paso(QStringLiteral("SecSeg"), [] { foundation::AjustarSecSeg(1); });
-      pasos.paso(QStringLiteral("Perfil"), [&] { foundation::DesplazarSectores(quint8(s.SectorActual), true, 1); });
-      pasos.paso(QStringLiteral("PerfilReal.pfl"), [] { foundation::GuardarPerfil(); });
-      pasos.progreso(InfoBar, 80);
-      borrado = true;
-    }
-  }
+  const bool borrado = borrarConPerfil(tag == QLatin1String("SEC"), s.ApartadoActual, pasos, InfoBar);
   if (borrado) pasos.progreso(InfoBar, 100);
   pasos.progreso(InfoBar, 0);
   if (!pasos.fallos.isEmpty())

@@ -43,11 +43,14 @@ void PropiedadesSectorApartado(const QString& tag, const DialogoNArbol& NArbol);
 // "BORRARSECPEST": after the question (OK and Cancel, "Aviso La Velnaris"),
 // deletes the current tab (tag other than "SEC") or the current sector with
 // all its tabs: each tab's table with its catalogue row and its collaborator
-// rows, its access columns in SecSeg, its place in the profile. The profile
-// is saved after every table dropped, so that a deletion stopped halfway (a
-// table another workstation holds: BorrarTabla says so) leaves a profile
-// that names only tables that are still there. A later step that fails is
-// passed over and named in one message at the end. InfoBar shows the
+// rows, its access columns in SecSeg, its place in the profile. The tables
+// and the profile change together (CambiarTablasYPerfil), so that a stop at
+// any moment leaves both with the tab or sector or both without it; a table
+// that cannot go (another workstation holds the database) or a profile that
+// cannot be written deletes nothing, with "Error en Base de Datos.Compruebe
+// que La Velnaris no este iniciado en otro Ordenador."; a tab without a
+// table name deletes nothing, silently. The access rows and columns are passed
+// over when they fail and named in one message at the end. InfoBar shows the
 // progress and ends at 0. Answers whether anything was deleted (the caller
 // then rebuilds the tree).
 bool BorrarSectorApartado(const QString& tag, ui::ProgressBar& InfoBar);

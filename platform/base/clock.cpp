@@ -1,13 +1,18 @@
 #include "platform/base/clock.h"
 
+#include <atomic>
 #include <ctime>
 
 namespace base {
 
+namespace {
+std::atomic<qint64> advancedMs{0};
+}
+
 qint64 coarseMilliseconds() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000 + advancedMs.load(std::memory_order_relaxed);
 }
 
 qint64 coarseTickMilliseconds() {
@@ -18,5 +23,7 @@ qint64 coarseTickMilliseconds() {
   }();
   return tick;
 }
+
+void testing::advanceCoarseClock(qint64 ms) { advancedMs.fetch_add(ms, std::memory_order_relaxed); }
 
 }  // namespace base

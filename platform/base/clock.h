@@ -13,4 +13,10 @@ qint64 coarseMilliseconds();
 // measures may be that much short of the true one.
 qint64 coarseTickMilliseconds();
 
+namespace testing {
+// Moves this process's coarse clock on by `ms`: a test of something that ages
+// with it (the row cache of a record set) lets the time pass without waiting.
+void advanceCoarseClock(qint64 ms);
+}  // namespace testing
+
 }  // namespace base

@@ -173,6 +173,33 @@ TEST_F(Edicion, NumbersAreCheckedWholeWithTheirUnitTakenOff) {
   }
 }
 
+// A number field without a value shows empty on the window's card, as on
+// the main window's, not its unit alone; once a number is stored it shows
+// with its unit, and an edit that changes nothing leaves the cell empty.
+TEST_F(Edicion, AnEmptyNumberShowsEmptyAndAStoredOneWithItsUnit) {
+  auto& d = estado->Perfil.DefCampos;
+  d(35) = CambiarDato(d(35), 14, QString::fromUtf8("€"));  // Descuentos habituales, group 7
+  ASSERT_EQ(valor("Descuentos"), "");
+  VCliente& v = abrirEditando();
+  v.GridActivo = &v.G2;
+  ASSERT_TRUE(driver.clickNode(v.T1, "P7"));
+  const int r = fila(v.G2, "Descuentos");
+  ASSERT_GT(r, 0);
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, "");
+
+  // Opened and left with nothing typed: nothing stored, still empty.
+  ASSERT_TRUE(driver.clickCell(v.G2, r, 2));
+  ASSERT_TRUE(v.RT.Visible());
+  EXPECT_EQ(v.RT.Text(), "");
+  ASSERT_TRUE(driver.press(v.RT, ui::vbKeyEscape));
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, "");
+  EXPECT_EQ(valor("Descuentos"), "");
+
+  escribir(v, v.G2, "Descuentos", "12");
+  EXPECT_EQ(valor("Descuentos"), "12");
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, QString::fromUtf8("12 €"));
+}
+
 // The published rules for Spanish tax identifiers, read apart from the
 // window's code: what the check must answer for a value ("" when valid).
 namespace publicado {
@@ -385,6 +412,34 @@ TEST_F(Edicion, ListEditorsStoreWhatIsTypedOrOneOfTheirEntries) {
   EXPECT_EQ(valor("Comunidad"), "Madrid");
 }
 
+// "?" marks an empty field: the text and list editors open empty, so a click
+// that lands in the open editor (the second of a double click) leaves no
+// marker in front of what is typed.
+TEST_F(Edicion, AnEmptyFieldOpensEmptySoAClickInItKeepsNoMarker) {
+  ejecutar("UPDATE Clientes SET Localidad = '?', Calle = '?' WHERE Empresa = ?", {base::Variant(kEmpresa)});
+  VCliente& v = abrirEditando();
+  struct Caso {
+    const char* campo;
+    const char* texto;
+  } casos[] = {{"Localidad", "Madrid"}, {"Calle", "Calle Mayor, 12"}};
+  for (const Caso& c : casos) {
+    const int f = fila(v.G1, c.campo);
+    ASSERT_EQ(v.G1.CellText(f, 2), "?") << c.campo;
+    ASSERT_TRUE(driver.clickCell(v.G1, f, 2));
+    ASSERT_NE(v.EditorActivo, nullptr);
+    // The second click of a double click puts the cursor after the text.
+    if (v.EditorActivo == &v.RT) v.RT.setSelStart(int(v.RT.Text().size()));
+    else if (v.EditorActivo == &v.C) v.C.setSelStart(int(v.C.Text().size()));
+    else FAIL() << c.campo;
+    ASSERT_TRUE(driver.type(*v.EditorActivo, c.texto));
+    ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyReturn));
+    EXPECT_EQ(v.G1.CellText(f, 2), c.texto) << c.campo;
+    if (v.EditorActivo && v.EditorActivo->Visible()) ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyEscape));
+  }
+  EXPECT_EQ(valor("Localidad"), "Madrid");
+  EXPECT_EQ(valor("Calle"), "Calle Mayor, 12");
+}
+
 // A second Enter that arrives while a date is being stored ("Un momento por
 // favor") is dropped: the date is stored and shown, and the edit moves on once.
 TEST_F(Edicion, KeysArrivingWhileAValueIsStoredAreDropped) {
@@ -589,6 +644,47 @@ TEST_F(Edicion, NewClientsAndBranchesWithUniqueKeysAndNumbers) {
   EXPECT_EQ(v.G1.CellText(fila(v.G1, "Delegacion"), 2), "SUR");
 }
 
+// After a new branch (or client) the upper grid shows the new client's
+// general data, and the lower grid shows the group its line names, for the
+// new client: never the general data under another group's name.
+TEST_F(Edicion, AfterANewBranchEachGridShowsWhatItsCaptionNames) {
+  VCliente& v = abrirEditando();
+  const QString grupo = v.T1.Nodes("P4").Text();
+  ASSERT_FALSE(grupo.isEmpty());
+  struct Caso {
+    const char* boton;
+    QString respuesta, empresa, delegacion;
+  };
+  const Caso casos[] = {{"BSEDEMAS", "'SUR", kEmpresa, "SUR"}, {"BMASCLIENTES", "Nueva SL'", "Nueva SL", "CENTRAL"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.boton);
+    ASSERT_TRUE(driver.clickNode(v.T1, "P4"));
+    driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+      v.setNewReg(c.respuesta);
+      f.Unload();
+    });
+    ASSERT_TRUE(driver.clickCommand(v.cmdBar, c.boton));
+    ASSERT_EQ(valor("Empresa", c.empresa, c.delegacion), c.empresa);
+    EXPECT_EQ(v.G1.CellText(fila(v.G1, "Empresa"), 2), c.empresa);
+    EXPECT_EQ(v.G1.CellText(fila(v.G1, "Delegacion"), 2), c.delegacion);
+    ASSERT_EQ(v.T1.SelectedItem().Key(), "P4");
+    EXPECT_EQ(v.Info.Text(), "Contenido del apartado " + grupo);
+    EXPECT_TRUE(v.G2.Visible());
+    // Every row of the lower grid is a field of that group (rows without a
+    // field are the filler rows between positions).
+    int campos = 0;
+    for (int r = 1; r <= v.G2.Rows(); ++r) {
+      const QString d = v.G2.CellText(r, "ColLWite");
+      if (d.isEmpty()) continue;
+      ++campos;
+      EXPECT_EQ(LeerDato(d, 3), "4") << v.G2.CellText(r, "Label").toStdString();
+    }
+    EXPECT_GT(campos, 0);
+    EXPECT_EQ(fila(v.G2, "Empresa"), 0);
+    EXPECT_TRUE(v.Editable());
+  }
+}
+
 TEST_F(Edicion, TheNewClientCommandPausesYieldingAndEndsItsProgressFull) {
   VCliente& v = abrirEditando();
   v.PausaNombresMs = 20;
@@ -606,6 +702,49 @@ TEST_F(Edicion, TheNewClientCommandPausesYieldingAndEndsItsProgressFull) {
   EXPECT_EQ(driver.modalCount("FNStatico"), 1);
   EXPECT_EQ(v.Info.Value(), 0);
   EXPECT_EQ(cuenta("Clientes", "1 = 1", {}), 5);
+}
+
+// The dialog's wait leaves "Creando nuevo registro...." on the info line: a
+// command that makes no client gives back what the line said before.
+TEST_F(Edicion, ANewClientThatIsNotMadeLeavesTheInfoLineAsItWas) {
+  VCliente& v = abrirEditando();
+  const QString antes = v.Info.Text();
+  ASSERT_NE(antes, "Creando nuevo registro....");
+  struct Caso {
+    const char* nombre;
+    const char* boton;
+    QString respuesta;  // "" closes the dialog without a name
+    QString aviso;
+  };
+  const Caso casos[] = {
+      {"no name given", "BMASCLIENTES", "", ""},
+      {"a company that exists", "BMASCLIENTES", "ACME'", "Nombre Duplicado"},
+      {"a branch that exists", "BSEDEMAS", "'CENTRAL", "Ya existe el nombre : CENTRAL"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    driver.clearShown();
+    QString durante;
+    driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+      durante = v.Info.Text();
+      v.setNewReg(c.respuesta);
+      f.Unload();
+    });
+    if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.clickCommand(v.cmdBar, c.boton));
+    EXPECT_EQ(durante, "Creando nuevo registro....");
+    EXPECT_EQ(driver.prompts(), c.aviso.isEmpty() ? QStringList() : QStringList{c.aviso});
+    EXPECT_EQ(v.Info.Text(), antes);
+  }
+  EXPECT_EQ(cuenta("Clientes", "1 = 1", {}), 5);
+  // A client made: the line speaks of the new client's card.
+  driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+    v.setNewReg("Nueva SL'");
+    f.Unload();
+  });
+  ASSERT_TRUE(driver.clickCommand(v.cmdBar, "BMASCLIENTES"));
+  ASSERT_EQ(cuenta("Clientes", "1 = 1", {}), 6);
+  EXPECT_NE(v.Info.Text(), "Creando nuevo registro....");
 }
 
 TEST_F(Edicion, ABranchEntryStoresIntoThatBranchsRow) {

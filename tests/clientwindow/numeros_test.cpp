@@ -3,6 +3,7 @@
 // command ("Añadir Nuevo": the number and the row in one transaction), at the
 // same time, many times each; every client must come out with its own number.
 #include "tests/clientwindow/cliente_prueba.h"
+#include "tests/support/espera.h"
 
 #include "foundation/perfilestandar.h"
 #include "lookup/fnstatico.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSet>
-#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -81,7 +81,7 @@ TEST(NumerosOtroPuesto, DISABLED_AnadeClientes) {
     });
     std::printf("listo\n");
     std::fflush(stdout);
-    while (!files::fileExists(kSalida)) QThread::msleep(1);
+    ASSERT_TRUE(testsupport::esperarHasta([] { return files::fileExists(kSalida); }));
     for (; alta < kAltasPorPuesto; ++alta) ASSERT_TRUE(driver.clickCommand(v.cmdBar, "BMASCLIENTES"));
     v.Unload();
   }

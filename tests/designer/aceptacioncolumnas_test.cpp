@@ -21,7 +21,7 @@
 #include "sectors/rellenarrgrid.h"
 #include "tests/designer/parada_disenador.h"
 #include "tests/foundation/basedatos_prueba.h"
-#include "tests/support/otropuesto.h"
+#include "tests/support/lector_prueba.h"
 #include "tests/support/parada_prueba.h"
 
 #include <functional>
@@ -154,15 +154,8 @@ class ColumnaOcupada : public ColumnaPrueba {};
 TEST_F(ColumnaOcupada, TheDesignerSaysItIsWaitingAndGivingUpChangesNothing) {
   const QByteArray perfil = files::readAll("C:\\db\\PerfilReal.pfl");
   // Another program holds a read of the tab's table until told to let go.
-  testsupport::OtroPuesto lector([&](testsupport::OtroPuesto& yo) {
-    db::Database otra = db::OpenDatabase(estado->RutaBase);
-    otra.BeginTrans();
-    db::Recordset rs = otra.OpenRecordset("SELECT * FROM Visitas0", db::dbOpenSnapshot);
-    yo.listo();
-    otra.Rollback();
-    return 0;
-  });
-  ASSERT_TRUE(lector.esperar());
+  const auto lector = testsupport::lectorDe(estado->RutaBase, "Visitas0");
+  ASSERT_TRUE(lector->esperar());
 
   const QString espera = QString::fromUtf8("Otro puesto (u otro programa) está usando la base de datos");
   bool abierto = false;
@@ -182,8 +175,8 @@ TEST_F(ColumnaOcupada, TheDesignerSaysItIsWaitingAndGivingUpChangesNothing) {
     EXPECT_EQ(foundation::ApartadoPerfil(estado->Perfil, 0, 0).columnas(), 2);
 
     // The other program lets go: the same accept goes through.
-    lector.seguir();
-    EXPECT_EQ(lector.terminar(), 0);
+    lector->seguir();
+    EXPECT_EQ(lector->terminar(), 0);
     driver.click(w.BAceptar);
     EXPECT_FALSE(w.Loaded());
   });

@@ -416,24 +416,32 @@ TEST_F(LadoRegistrosTest, DeletingATabDropsItsTableColumnsAndSlot) {
   EXPECT_EQ(foundation::LeerDato(guardado->DefApartados(0, 0), 1), "Pedidos");
 }
 
-TEST_F(LadoRegistrosTest, ASectorDeletionStoppedHalfwayLeavesAProfileOfTheTablesThatRemain) {
+TEST_F(LadoRegistrosTest, ASectorWithATableThatCannotGoIsKeptWhole) {
   lado->VerApartados();
   estado->SectorActual = 0;
   entrada("BORRARSECPEST").setTag("SEC");
-  // Another connection reading Pedidos keeps that table.
+  const QString ruta = estado->CarpetaBase + "PerfilReal.pfl";
+  const QByteArray perfilAntes = files::fileExists(ruta) ? files::readAll(ruta) : QByteArray();
+  const QString sectorAntes = estado->Perfil.DefSectores(0);
+  const QStringList arbolAntes = claves(ventana.T2);
+  // Another connection reading Pedidos keeps that table, and with it the
+  // whole sector: its first tab's table is not dropped either.
   db::Database otra = db::OpenDatabase(estado->RutaBase);
   db::Recordset leyendo = otra.OpenRecordset("SELECT * FROM Pedidos");
   driver.answer(ui::vbOK);
   driver.answer(ui::vbOK);
   EXPECT_TRUE(lado->ComandoRegistros("BORRARSECPEST"));
   leyendo.Close();
-  EXPECT_FALSE(estado->BaseDatos.TableDefs().contains("Visitas"));
+  EXPECT_EQ(driver.pendingAnswers(), 0);
+  EXPECT_TRUE(driver.prompts().contains(
+      "Error en Base de Datos.Compruebe que La Velnaris no este iniciado en otro Ordenador."))
+      << driver.prompts().join('|').toStdString();
+  EXPECT_TRUE(estado->BaseDatos.TableDefs().contains("Visitas"));
   EXPECT_TRUE(estado->BaseDatos.TableDefs().contains("Pedidos"));
-  const auto guardado = perfilGuardado();
-  EXPECT_EQ(guardado->NumSectores, 4);
-  EXPECT_EQ(guardado->DefSectores(0), ",1,1,Ventas");
-  EXPECT_EQ(foundation::LeerDato(guardado->DefApartados(0, 0), 2), "Pedidos");
-  EXPECT_EQ(claves(ventana.T2), (QStringList{"SVentas", "0Pedidos", "SSoporte", "1Llamadas", "HHISTORY"}));
+  EXPECT_EQ(estado->Perfil.NumSectores, 4);
+  EXPECT_EQ(estado->Perfil.DefSectores(0), sectorAntes);
+  EXPECT_EQ(files::fileExists(ruta) ? files::readAll(ruta) : QByteArray(), perfilAntes);
+  EXPECT_EQ(claves(ventana.T2), arbolAntes);
 
   // Once the table is free the sector goes whole, the later ones move down.
   driver.answer(ui::vbOK);

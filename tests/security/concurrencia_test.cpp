@@ -2,6 +2,7 @@
 // of this test program add managers to the same file while the others do,
 // and a process killed while it writes never leaves the mirror missing.
 #include "tests/security/fixture.h"
+#include "tests/support/espera.h"
 
 #include "platform/files/fileops.h"
 
@@ -73,7 +74,7 @@ TEST_F(SecurityFileTest, AWorkstationKilledWhileItWritesLeavesTheMirrorInPlace) 
 TEST(SeguridadOtroPuesto, DISABLED_AnadeGestores) {
   const QString marca = qEnvironmentVariable("VELNARIS_PRUEBA_SEGURIDAD");
   if (marca.isEmpty()) GTEST_SKIP() << "started by SecurityFileTest only";
-  while (!files::fileExists("c:\\Veldb\\salida")) QThread::msleep(1);
+  ASSERT_TRUE(testsupport::esperarHasta([] { return files::fileExists("c:\\Veldb\\salida"); }));
   EstadoSeguridad estado;
   ContextoSeguridad ctx{estado, QStringLiteral("c:\\Veldb\\Clientes.mdb"), {}, {}};
   for (int i = 0; i < kAltasPorPuesto; ++i) {

@@ -4,7 +4,7 @@
 // Field (3420, 3265, 3021, 3167).
 #include "tests/platform/db/dbfixture.h"
 
-#include <QThread>
+#include "platform/base/clock.h"
 
 #include <type_traits>
 
@@ -125,7 +125,7 @@ TEST_F(FieldReads, ReadsOfTheSameRowSeeWritesAndEdits) {
   db::Database other = db::OpenDatabase(path);
   other.setQueryTimeout(0);
   EXPECT_EQ(other.Execute("UPDATE R SET A = 'de otro' WHERE N = 5"), 1);
-  QThread::msleep(150);  // past the row cache
+  base::testing::advanceCoarseClock(150);  // past the row cache
   rs.MoveNext();
   EXPECT_EQ(rs["A"].Value().text(), "a6");
   rs.MovePrevious();
@@ -192,7 +192,7 @@ TEST_F(FieldReads, ASortedSetOfAStatementReadBeforeShowsChangesSinceItsSort) {
   db::Database other = db::OpenDatabase(path);
   other.setQueryTimeout(0);
   EXPECT_EQ(other.Execute("UPDATE R SET C = 'ajeno' WHERE N = " + QString::number(fifth)), 1);
-  QThread::msleep(150);  // past the row cache
+  base::testing::advanceCoarseClock(150);  // past the row cache
   EXPECT_EQ(rs["C"].Value().text(), "ajeno");
   rs.MovePrevious();
   EXPECT_EQ(rs["C"].Value().text(), QString("c%1").arg(fourth));

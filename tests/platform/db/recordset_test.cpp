@@ -2,9 +2,9 @@
 // and clones, adding, editing and deleting rows, joins, read-only sets.
 #include "tests/platform/db/dbfixture.h"
 
+#include "platform/base/clock.h"
 #include "platform/db/engine.h"
 
-#include <QThread>
 #include <sqlite3.h>
 
 using namespace dbtest;
@@ -281,7 +281,7 @@ TEST_F(Rows, ChangesByAnotherConnectionShowAndConflictsAreRefused) {
   EXPECT_EQ(column("SELECT * FROM T WHERE Codigo = 20", "Nombre"), QStringList{"tercero"});
 
   other.Execute("DELETE FROM T WHERE Codigo = 30");
-  QThread::msleep(150);  // past the row cache
+  base::testing::advanceCoarseClock(150);  // past the row cache
   rs.MoveNext();
   EXPECT_EQ(errorOf([&] { rs["Nombre"].Value(); }), 3167);
   EXPECT_EQ(errorOf([&] { rs.Edit(); }), 3167);
@@ -963,7 +963,7 @@ TEST_F(ManyRows, TheTextsASortReadGiveWayToAnyChange) {
       {"another program, 100 ms later",
        [&other](db::Database&, db::Recordset&) {
          other.exec("UPDATE M SET Nombre = Nombre || 'x'");
-         QThread::msleep(150);
+         base::testing::advanceCoarseClock(150);
        },
        [](db::Recordset& rs) { rs.MoveNext(); }},
       {"another program, backwards",

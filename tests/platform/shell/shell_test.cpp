@@ -3,11 +3,10 @@
 #include "platform/shell/shell.h"
 
 #include "platform/base/errors.h"
+#include "tests/support/espera.h"
 #include "tests/support/testdir.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,10 +77,8 @@ TEST(Shell, AProgramStartsDetachedInItsWorkingFolder) {
   QFile::setPermissions(dir.host("Prog/escribe.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   dir.write("Trabajo/.keep", "");
   shell::startDetached("c:\\Prog\\escribe.sh", {"0"}, "c:\\Trabajo");
-  QElapsedTimer t;
-  t.start();
-  while (!dir.exists("Trabajo/donde.txt") || !dir.read("Trabajo/donde.txt").contains('\n' + QByteArray("0")))
-    if (t.elapsed() > 10000) break; else QThread::msleep(20);
+  testsupport::esperarHasta(
+      [&] { return dir.exists("Trabajo/donde.txt") && dir.read("Trabajo/donde.txt").contains('\n' + QByteArray("0")); });
   EXPECT_EQ(dir.read("Trabajo/donde.txt"), dir.host("Trabajo").toUtf8() + "\n0\n");
 
   EXPECT_EQ(numero([] { shell::startDetached("c:\\Prog\\falta", {}, "c:\\Trabajo"); }), 53);
