@@ -48,6 +48,11 @@ QString TextoAcceso(int nivel) {
   }
 }
 
+QString TextoAcceso(const base::Variant& nivel) {
+  const QString n = nivel.isNull() || nivel.isEmpty() ? QString() : nivel.text();
+  return TextoAcceso(n == QLatin1String("1") ? 1 : n == QLatin1String("2") ? 2 : 0);
+}
+
 VCliente::VCliente() : Form(QStringLiteral("VCliente")) {
   diseno();
   conectar();

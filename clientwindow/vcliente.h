@@ -67,6 +67,9 @@ inline constexpr int kColorGris = 0xC0C0C0;
 
 // The texts of the access levels, by level 0, 1, 2.
 QString TextoAcceso(int nivel);
+// The same for a level as an access row stores it (NivelColaborador): a
+// level other than 1 and 2, and none, read "Sin acceso".
+QString TextoAcceso(const base::Variant& nivel);
 // Days from hoy to the next anniversary of fecha (0 on the day itself); 29
 // February falls on 28 February in a year without it.
 int DiasHastaAniversario(base::Date fecha, base::Date hoy);

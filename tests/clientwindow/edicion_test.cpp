@@ -644,6 +644,47 @@ TEST_F(Edicion, NewClientsAndBranchesWithUniqueKeysAndNumbers) {
   EXPECT_EQ(v.G1.CellText(fila(v.G1, "Delegacion"), 2), "SUR");
 }
 
+// After a new branch (or client) the upper grid shows the new client's
+// general data, and the lower grid shows the group its line names, for the
+// new client: never the general data under another group's name.
+TEST_F(Edicion, AfterANewBranchEachGridShowsWhatItsCaptionNames) {
+  VCliente& v = abrirEditando();
+  const QString grupo = v.T1.Nodes("P4").Text();
+  ASSERT_FALSE(grupo.isEmpty());
+  struct Caso {
+    const char* boton;
+    QString respuesta, empresa, delegacion;
+  };
+  const Caso casos[] = {{"BSEDEMAS", "'SUR", kEmpresa, "SUR"}, {"BMASCLIENTES", "Nueva SL'", "Nueva SL", "CENTRAL"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.boton);
+    ASSERT_TRUE(driver.clickNode(v.T1, "P4"));
+    driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+      v.setNewReg(c.respuesta);
+      f.Unload();
+    });
+    ASSERT_TRUE(driver.clickCommand(v.cmdBar, c.boton));
+    ASSERT_EQ(valor("Empresa", c.empresa, c.delegacion), c.empresa);
+    EXPECT_EQ(v.G1.CellText(fila(v.G1, "Empresa"), 2), c.empresa);
+    EXPECT_EQ(v.G1.CellText(fila(v.G1, "Delegacion"), 2), c.delegacion);
+    ASSERT_EQ(v.T1.SelectedItem().Key(), "P4");
+    EXPECT_EQ(v.Info.Text(), "Contenido del apartado " + grupo);
+    EXPECT_TRUE(v.G2.Visible());
+    // Every row of the lower grid is a field of that group (rows without a
+    // field are the filler rows between positions).
+    int campos = 0;
+    for (int r = 1; r <= v.G2.Rows(); ++r) {
+      const QString d = v.G2.CellText(r, "ColLWite");
+      if (d.isEmpty()) continue;
+      ++campos;
+      EXPECT_EQ(LeerDato(d, 3), "4") << v.G2.CellText(r, "Label").toStdString();
+    }
+    EXPECT_GT(campos, 0);
+    EXPECT_EQ(fila(v.G2, "Empresa"), 0);
+    EXPECT_TRUE(v.Editable());
+  }
+}
+
 TEST_F(Edicion, TheNewClientCommandPausesYieldingAndEndsItsProgressFull) {
   VCliente& v = abrirEditando();
   v.PausaNombresMs = 20;
@@ -661,6 +702,49 @@ TEST_F(Edicion, TheNewClientCommandPausesYieldingAndEndsItsProgressFull) {
   EXPECT_EQ(driver.modalCount("FNStatico"), 1);
   EXPECT_EQ(v.Info.Value(), 0);
   EXPECT_EQ(cuenta("Clientes", "1 = 1", {}), 5);
+}
+
+// The dialog's wait leaves "Creando nuevo registro...." on the info line: a
+// command that makes no client gives back what the line said before.
+TEST_F(Edicion, ANewClientThatIsNotMadeLeavesTheInfoLineAsItWas) {
+  VCliente& v = abrirEditando();
+  const QString antes = v.Info.Text();
+  ASSERT_NE(antes, "Creando nuevo registro....");
+  struct Caso {
+    const char* nombre;
+    const char* boton;
+    QString respuesta;  // "" closes the dialog without a name
+    QString aviso;
+  };
+  const Caso casos[] = {
+      {"no name given", "BMASCLIENTES", "", ""},
+      {"a company that exists", "BMASCLIENTES", "ACME'", "Nombre Duplicado"},
+      {"a branch that exists", "BSEDEMAS", "'CENTRAL", "Ya existe el nombre : CENTRAL"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    driver.clearShown();
+    QString durante;
+    driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+      durante = v.Info.Text();
+      v.setNewReg(c.respuesta);
+      f.Unload();
+    });
+    if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.clickCommand(v.cmdBar, c.boton));
+    EXPECT_EQ(durante, "Creando nuevo registro....");
+    EXPECT_EQ(driver.prompts(), c.aviso.isEmpty() ? QStringList() : QStringList{c.aviso});
+    EXPECT_EQ(v.Info.Text(), antes);
+  }
+  EXPECT_EQ(cuenta("Clientes", "1 = 1", {}), 5);
+  // A client made: the line speaks of the new client's card.
+  driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+    v.setNewReg("Nueva SL'");
+    f.Unload();
+  });
+  ASSERT_TRUE(driver.clickCommand(v.cmdBar, "BMASCLIENTES"));
+  ASSERT_EQ(cuenta("Clientes", "1 = 1", {}), 6);
+  EXPECT_NE(v.Info.Text(), "Creando nuevo registro....");
 }
 
 TEST_F(Edicion, ABranchEntryStoresIntoThatBranchsRow) {
