@@ -261,11 +261,14 @@ void VCliente::NuevoCliente(bool sede) {
                trap.description() + QStringLiteral("  En un error grave."));
     ui::endProgram();
   }
-  GridActivo = &G1;
+  // The tree's click fills the lower grid with the reselected node and makes
+  // it the active grid, so the general data is filled into G1 after it: the
+  // upper grid shows the new client, the lower one what its line names.
   CargarArbol(0);
   MarcarRefresco(QStringLiteral("2"));
   if (ui::CommandEntry* e = ui::CommandStore::shared().find(QStringLiteral("BEDITAR"))) e->setChecked(true);
   setEditable(true);
+  GridActivo = &G1;
   LlenarGridSegmento(0, 1, 0, base::Variant(E), D);
 }
 

@@ -189,8 +189,10 @@ void VCliente::FormatoCelda(const QString& lwite, int fila, quint8 tipo, ui::Fon
   const int col = NumColDatos;
   switch (tipo) {
     case 5: {
+      // A number without a value shows empty, not its unit alone.
       const QString texto = valor.isNull() || valor.isEmpty() ? QString() : valor.text();
-      g.CellDetails(fila, col, texto + QLatin1Char(' ') + readItem(lwite, 14), kFlagsValor);
+      g.CellDetails(fila, col, texto.isEmpty() ? QString() : texto + QLatin1Char(' ') + readItem(lwite, 14),
+                    kFlagsValor);
       break;
     }
     case 4: {

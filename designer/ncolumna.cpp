@@ -149,13 +149,14 @@ NColumna::NColumna(bool nueva, int columna, RetornoNColumna retorno)
   ONum1.setCaption(QStringLiteral("Campo numerico"));
   ONum1.Move(120, 690, 6300, 285);
   ONum2.setCaption(QStringLiteral("Campo de Codigo Alfanumerico unico.Para generar numeros unicos de referencia."));
-  ONum2.Move(120, 1020, 6300, 285);
+  // Two lines high: its caption is wider than the page and wraps.
+  ONum2.Move(120, 1020, 6300, 435);
   ONum2.setToolTipText(ONum2.Caption());
-  Label3.Move(120, 1440, 2400, 255);
-  T4.Move(2640, 1410, 1500, 315);
+  Label3.Move(120, 1590, 2400, 255);
+  T4.Move(2640, 1560, 1500, 315);
   T4.setMaxLength(10);
-  Label6.Move(120, 1860, 2400, 255);
-  T5.Move(2640, 1830, 900, 315);
+  Label6.Move(120, 2010, 2400, 255);
+  T5.Move(2640, 1980, 900, 315);
   T5.setMaxLength(5);
   // Page "255": documents.
   Check1.Move(120, 690, 6300, 285);

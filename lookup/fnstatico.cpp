@@ -16,6 +16,8 @@
 #include "platform/base/text.h"
 #include "platform/ui/dialogs.h"
 
+#include <algorithm>
+
 namespace lookup {
 
 namespace {
@@ -88,20 +90,16 @@ FNStatico::FNStatico() : Form("FNStatico") {
   setCaption(QStringLiteral("Nuevo"));
   setBorderStyle(ui::vbFixedDialog);
   setStartUpPosition(ui::vbStartUpScreen);
-  Move(0, 0, 4110, 4710);
+  // Its callers give it captions as long as "Introduzca el Nombre del Cliente
+  // Nuevo": the window widens to show them whole.
+  setFitsCaption(true);
+  Move(0, 0, kAnchoDisenado, 4710);
 
   Nombre.setCaption(QStringLiteral("Entrada"));
-  Nombre.Move(120, 120, 3780, 255);
-  LDatos.Move(120, 390, 3780, 315);
   LDatos.setMaxLength(50);
-  Bar1.Move(120, 735, 3780, 90);
   Label1.setCaption(QStringLiteral("Ya existen:"));
-  Label1.Move(120, 885, 3780, 255);
   List.setSorted(true);
-  List.Move(120, 1155, 3780, 2520);
-  BAceptar.Move(120, 3795, 1200, 375);
-  BBorrar.Move(1410, 3795, 1200, 375);
-  BCancelar.Move(2700, 3795, 1200, 375);
+  colocar();
   Timer1.setInterval(10);
 
   Timer1.TimerEvent = [this] { Timer1_Timer(); };
@@ -112,6 +110,23 @@ FNStatico::FNStatico() : Form("FNStatico") {
   BBorrar.Click = [this] { BBorrar_Click(); };
   BCancelar.Click = [this] { BCancelar_Click(); };
 }
+
+void FNStatico::colocar() {
+  // Wider than designed, the boxes widen with the window and the buttons keep
+  // to its left, middle and right.
+  const int mas = std::max(0, Width() - kAnchoDisenado);
+  const int ancho = 3780 + mas;
+  Nombre.Move(120, 120, ancho, 255);
+  LDatos.Move(120, 390, ancho, 315);
+  Bar1.Move(120, 735, ancho, 90);
+  Label1.Move(120, 885, ancho, 255);
+  List.Move(120, 1155, ancho, 2520);
+  BAceptar.Move(120, 3795, 1200, 375);
+  BBorrar.Move(1410 + mas / 2, 3795, 1200, 375);
+  BCancelar.Move(2700 + mas, 3795, 1200, 375);
+}
+
+void FNStatico::Form_Resize() { colocar(); }
 
 FNStatico::Modo FNStatico::modo() const {
   const QString& tag = Nombre.Tag();

@@ -64,6 +64,7 @@ public:
 
   void Form_Load() override;
   void Form_Activate() override;
+  void Form_Resize() override;
   void Timer1_Timer();
   void LDatos_Change();
   void LDatos_KeyPress(int& KeyAscii);
@@ -76,6 +77,10 @@ public:
   virtual void avanzar(int valor);
 
 private:
+  // The designed inside width; a longer caption widens the window (FitsCaption).
+  static constexpr int kAnchoDisenado = 4110;
+  // Places the controls for the window's width.
+  void colocar();
   void listaCliente(bool borrar);
   void gestorCliente();
   void relacion();

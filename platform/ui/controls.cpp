@@ -15,7 +15,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -305,10 +308,64 @@ void CommandButton::press() {
   if (Click) Click();
 }
 
-// ---- CheckBox
+// ---- CheckBox and OptionButton
 
 namespace {
-class CheckWidget : public QCheckBox {
+// A check box or option button whose caption is wider than its text area
+// breaks between words onto further lines when the control is tall enough
+// for them, as the original toolkit's buttons do; what still does not fit
+// stays cut. The widget's text is the shown form; the caption is kept whole.
+template <class Base, QStyle::SubElement Contents>
+class WrappingButton : public Base {
+public:
+  const QString& caption() const { return caption_; }
+  void setCaption(const QString& caption) {
+    caption_ = caption;
+    rewrap();
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* e) override {
+    Base::resizeEvent(e);
+    rewrap();
+  }
+  void changeEvent(QEvent* e) override {
+    Base::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) rewrap();
+  }
+
+private:
+  void rewrap() {
+    const QString shown = wrapped();
+    if (shown != Base::text()) Base::setText(shown);
+  }
+  QString wrapped() {
+    const QFontMetrics fm(Base::font());
+    const int lines = fm.lineSpacing() > 0 ? Base::height() / fm.lineSpacing() : 1;
+    if (lines < 2) return caption_;
+    QStyleOptionButton option;
+    Base::initStyleOption(&option);
+    const int width = Base::style()->subElementRect(Contents, &option, this).width();
+    const auto fits = [&](const QString& t) { return fm.horizontalAdvance(detail::withoutMnemonic(t)) <= width; };
+    if (width <= 0 || fits(caption_)) return caption_;
+    QStringList out;
+    QString line;
+    for (const QString& word : caption_.split(QLatin1Char(' '))) {
+      const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+      if (line.isEmpty() || fits(longer) || out.size() + 1 >= lines) line = longer;
+      else {
+        out << line;
+        line = word;
+      }
+    }
+    out << line;
+    return out.join(QLatin1Char('\n'));
+  }
+
+  QString caption_;
+};
+
+class CheckWidget : public WrappingButton<QCheckBox, QStyle::SE_CheckBoxContents> {
 protected:
   // The whole control takes the click, caption or not.
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
@@ -324,8 +381,8 @@ CheckBox::CheckBox(Container* container, const QString& name) : Control(containe
   QObject::connect(c, &QCheckBox::clicked, c, [this] { detail::fromEventLoop([this] { userToggled(); }); });
 }
 
-QString CheckBox::Caption() const { return static_cast<QCheckBox*>(widget())->text(); }
-void CheckBox::setCaption(const QString& caption) { static_cast<QCheckBox*>(widget())->setText(caption); }
+QString CheckBox::Caption() const { return static_cast<CheckWidget*>(widget())->caption(); }
+void CheckBox::setCaption(const QString& caption) { static_cast<CheckWidget*>(widget())->setCaption(caption); }
 
 void CheckBox::show() {
   auto* c = static_cast<QCheckBox*>(widget());
@@ -351,7 +408,7 @@ void CheckBox::userToggled() {
 // ---- OptionButton
 
 namespace {
-class OptionWidget : public QRadioButton {
+class OptionWidget : public WrappingButton<QRadioButton, QStyle::SE_RadioButtonContents> {
 protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
@@ -364,8 +421,8 @@ OptionButton::OptionButton(Container* container, const QString& name) : Control(
   QObject::connect(r, &QRadioButton::clicked, r, [this] { detail::fromEventLoop([this] { userClicked(); }); });
 }
 
-QString OptionButton::Caption() const { return static_cast<QRadioButton*>(widget())->text(); }
-void OptionButton::setCaption(const QString& caption) { static_cast<QRadioButton*>(widget())->setText(caption); }
+QString OptionButton::Caption() const { return static_cast<OptionWidget*>(widget())->caption(); }
+void OptionButton::setCaption(const QString& caption) { static_cast<OptionWidget*>(widget())->setCaption(caption); }
 
 void OptionButton::select() {
   if (form())

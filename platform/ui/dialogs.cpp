@@ -71,10 +71,6 @@ QWidget* activeWindow() { return QApplication::activeModalWidget() ? QApplicatio
 
 }  // namespace
 
-// Room a title bar takes besides its text: the window's icon, its buttons
-// and margins (about four buttons of a common desktop theme).
-constexpr int kTitleBarExtra = 140;
-
 int MsgBox(const QString& prompt, int style, const QString& title, const QString& helpFile, int context) {
   detail::checkEnded();
   if (testing::Driver* d = detail::driver()) {
@@ -111,7 +107,7 @@ int MsgBox(const QString& prompt, int style, const QString& title, const QString
   // The desktop cuts a title wider than its box ("Vel…ris"): the box is made
   // wide enough for the title and the title bar's own buttons.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-    const int ancho = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtra;
+    const int ancho = detail::titleBarPixels(box.windowTitle());
     grid->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
   }

@@ -325,6 +325,7 @@ void Form::Show(int modal, Form* owner) {
   detail::checkEnded();
   if (!Load()) return;
   if (modal == vbModal && d_->w->isVisible()) detail::raiseUi(400);
+  if (fitsCaption_ && !d_->w->isVisible() && Width() < TitleBarWidth(Caption())) setWidth(TitleBarWidth(Caption()));
   applyFlags(this);
   const QRect area = place(this, owner);
   keepOnScreen(d_->w);
@@ -384,6 +385,8 @@ void Form::setVisible(bool visible) {
   if (visible) Show();
   else Hide();
 }
+
+int TitleBarWidth(const QString& caption) { return twips(detail::titleBarPixels(caption)); }
 
 int Form::Left() const { return twips(d_->w->pos().x()); }
 int Form::Top() const { return twips(d_->w->pos().y()); }

@@ -135,6 +135,12 @@ public:
   void setShowInTaskbar(bool on);
   int StartUpPosition() const { return startUp_; }
   void setStartUpPosition(int position) { startUp_ = position; }
+  // With FitsCaption on, a window narrower than TitleBarWidth(Caption()) is
+  // widened to it each time it is shown, before it is placed, so the desktop
+  // shows its whole caption; its Form_Resize then lays its controls out for
+  // the new width. Off (the default), the width stays as the code set it.
+  bool FitsCaption() const { return fitsCaption_; }
+  void setFitsCaption(bool on) { fitsCaption_ = on; }
 
   int MousePointer() const { return mousePointer_; }
   void setMousePointer(int pointer);
@@ -203,10 +209,16 @@ private:
   int mousePointer_ = vbDefault;
   int backColor_ = vbButtonFace;
   bool keyPreview_ = false;
+  bool fitsCaption_ = false;
   ui::Font font_;
   QList<Component*> components_;
   std::unique_ptr<Data> d_;
 };
+
+// The inside width, in twips, a window needs for the desktop's title bar to
+// show `caption` whole beside the bar's own icon and buttons: the caption in
+// the desktop's title font, bold as title bars draw it, plus their room.
+int TitleBarWidth(const QString& caption);
 
 // The loaded windows, in the order they were loaded.
 QList<Form*> Forms();

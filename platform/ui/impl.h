@@ -52,6 +52,9 @@ void endNow();
 
 QColor toQColor(int colour);
 QFont toQFont(const Font& font);
+// Pixels a title bar needs to show `caption` whole: its width in the
+// desktop's title font made bold, plus the bar's icon, buttons and margins.
+int titleBarPixels(const QString& caption);
 // What a caption shows: "&x" loses the "&", "&&" is one "&".
 QString withoutMnemonic(const QString& caption);
 // CR LF and CR become LF, for display.

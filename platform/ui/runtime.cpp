@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
@@ -124,6 +126,18 @@ QFont toQFont(const Font& font) {
   f.setUnderline(font.Underline);
   f.setStrikeOut(font.Strikethrough);
   return f;
+}
+
+// Room a title bar takes besides its text: the window's icon, its buttons
+// and margins (about four buttons of a common desktop theme).
+constexpr int kTitleBarExtra = 140;
+
+int titleBarPixels(const QString& caption) {
+  // Title bars draw their text bold in the desktop's title font; Qt knows
+  // that font where the desktop tells it, else the desktop's general font.
+  QFont f = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  f.setBold(true);
+  return QFontMetrics(f).horizontalAdvance(caption) + kTitleBarExtra;
 }
 
 QString withoutMnemonic(const QString& caption) {

@@ -173,6 +173,33 @@ TEST_F(Edicion, NumbersAreCheckedWholeWithTheirUnitTakenOff) {
   }
 }
 
+// A number field without a value shows empty on the window's card, as on
+// the main window's, not its unit alone; once a number is stored it shows
+// with its unit, and an edit that changes nothing leaves the cell empty.
+TEST_F(Edicion, AnEmptyNumberShowsEmptyAndAStoredOneWithItsUnit) {
+  auto& d = estado->Perfil.DefCampos;
+  d(35) = CambiarDato(d(35), 14, QString::fromUtf8("€"));  // Descuentos habituales, group 7
+  ASSERT_EQ(valor("Descuentos"), "");
+  VCliente& v = abrirEditando();
+  v.GridActivo = &v.G2;
+  ASSERT_TRUE(driver.clickNode(v.T1, "P7"));
+  const int r = fila(v.G2, "Descuentos");
+  ASSERT_GT(r, 0);
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, "");
+
+  // Opened and left with nothing typed: nothing stored, still empty.
+  ASSERT_TRUE(driver.clickCell(v.G2, r, 2));
+  ASSERT_TRUE(v.RT.Visible());
+  EXPECT_EQ(v.RT.Text(), "");
+  ASSERT_TRUE(driver.press(v.RT, ui::vbKeyEscape));
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, "");
+  EXPECT_EQ(valor("Descuentos"), "");
+
+  escribir(v, v.G2, "Descuentos", "12");
+  EXPECT_EQ(valor("Descuentos"), "12");
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, QString::fromUtf8("12 €"));
+}
+
 // The published rules for Spanish tax identifiers, read apart from the
 // window's code: what the check must answer for a value ("" when valid).
 namespace publicado {
@@ -385,6 +412,34 @@ TEST_F(Edicion, ListEditorsStoreWhatIsTypedOrOneOfTheirEntries) {
   EXPECT_EQ(valor("Comunidad"), "Madrid");
 }
 
+// "?" marks an empty field: the text and list editors open empty, so a click
+// that lands in the open editor (the second of a double click) leaves no
+// marker in front of what is typed.
+TEST_F(Edicion, AnEmptyFieldOpensEmptySoAClickInItKeepsNoMarker) {
+  ejecutar("UPDATE Clientes SET Localidad = '?', Calle = '?' WHERE Empresa = ?", {base::Variant(kEmpresa)});
+  VCliente& v = abrirEditando();
+  struct Caso {
+    const char* campo;
+    const char* texto;
+  } casos[] = {{"Localidad", "Madrid"}, {"Calle", "Calle Mayor, 12"}};
+  for (const Caso& c : casos) {
+    const int f = fila(v.G1, c.campo);
+    ASSERT_EQ(v.G1.CellText(f, 2), "?") << c.campo;
+    ASSERT_TRUE(driver.clickCell(v.G1, f, 2));
+    ASSERT_NE(v.EditorActivo, nullptr);
+    // The second click of a double click puts the cursor after the text.
+    if (v.EditorActivo == &v.RT) v.RT.setSelStart(int(v.RT.Text().size()));
+    else if (v.EditorActivo == &v.C) v.C.setSelStart(int(v.C.Text().size()));
+    else FAIL() << c.campo;
+    ASSERT_TRUE(driver.type(*v.EditorActivo, c.texto));
+    ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyReturn));
+    EXPECT_EQ(v.G1.CellText(f, 2), c.texto) << c.campo;
+    if (v.EditorActivo && v.EditorActivo->Visible()) ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyEscape));
+  }
+  EXPECT_EQ(valor("Localidad"), "Madrid");
+  EXPECT_EQ(valor("Calle"), "Calle Mayor, 12");
+}
+
 // A second Enter that arrives while a date is being stored ("Un momento por
 // favor") is dropped: the date is stored and shown, and the edit moves on once.
 TEST_F(Edicion, KeysArrivingWhileAValueIsStoredAreDropped) {
@@ -587,6 +642,47 @@ TEST_F(Edicion, NewClientsAndBranchesWithUniqueKeysAndNumbers) {
   EXPECT_EQ(cuenta("SecSeg", "Empresa = 'ACME'", {}), 2);
   // The window still shows the last client it made.
   EXPECT_EQ(v.G1.CellText(fila(v.G1, "Delegacion"), 2), "SUR");
+}
+
+// After a new branch (or client) the upper grid shows the new client's
+// general data, and the lower grid shows the group its line names, for the
+// new client: never the general data under another group's name.
+TEST_F(Edicion, AfterANewBranchEachGridShowsWhatItsCaptionNames) {
+  VCliente& v = abrirEditando();
+  const QString grupo = v.T1.Nodes("P4").Text();
+  ASSERT_FALSE(grupo.isEmpty());
+  struct Caso {
+    const char* boton;
+    QString respuesta, empresa, delegacion;
+  };
+  const Caso casos[] = {{"BSEDEMAS", "'SUR", kEmpresa, "SUR"}, {"BMASCLIENTES", "Nueva SL'", "Nueva SL", "CENTRAL"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.boton);
+    ASSERT_TRUE(driver.clickNode(v.T1, "P4"));
+    driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+      v.setNewReg(c.respuesta);
+      f.Unload();
+    });
+    ASSERT_TRUE(driver.clickCommand(v.cmdBar, c.boton));
+    ASSERT_EQ(valor("Empresa", c.empresa, c.delegacion), c.empresa);
+    EXPECT_EQ(v.G1.CellText(fila(v.G1, "Empresa"), 2), c.empresa);
+    EXPECT_EQ(v.G1.CellText(fila(v.G1, "Delegacion"), 2), c.delegacion);
+    ASSERT_EQ(v.T1.SelectedItem().Key(), "P4");
+    EXPECT_EQ(v.Info.Text(), "Contenido del apartado " + grupo);
+    EXPECT_TRUE(v.G2.Visible());
+    // Every row of the lower grid is a field of that group (rows without a
+    // field are the filler rows between positions).
+    int campos = 0;
+    for (int r = 1; r <= v.G2.Rows(); ++r) {
+      const QString d = v.G2.CellText(r, "ColLWite");
+      if (d.isEmpty()) continue;
+      ++campos;
+      EXPECT_EQ(LeerDato(d, 3), "4") << v.G2.CellText(r, "Label").toStdString();
+    }
+    EXPECT_GT(campos, 0);
+    EXPECT_EQ(fila(v.G2, "Empresa"), 0);
+    EXPECT_TRUE(v.Editable());
+  }
 }
 
 TEST_F(Edicion, TheNewClientCommandPausesYieldingAndEndsItsProgressFull) {
@@ -828,6 +924,56 @@ TEST_F(Menus, ABranchIsNeverDeletedFromTheTree) {
   }
   EXPECT_TRUE(v.Loaded());
   EXPECT_EQ(v.G1.CellText(fila(v.G1, "Empresa"), 2), kEmpresa);
+}
+
+// A date typed on the card is read as typed: one that does not exist is
+// refused with the card's date message and stores nothing (the picker would
+// have made another date of it); a yearly date counts only its day and
+// month, so 29 February is taken (kept in a leap year) and 31 February
+// refused, while a plain date of 29/02/2026 is refused.
+TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) {
+  const QString aviso = "El formato de fecha es incorrecto.";
+  struct Caso {
+    bool anual;           // Nacimiento of the contact Luis; else the client's Fecha
+    const char* tecleado;
+    const char* guardado;  // nullptr: refused, nothing stored
+  };
+  const Caso casos[] = {
+      {true, "31/02/2026", nullptr},      {true, "29/02/2026", "29/02/2024"}, {true, "31/04/2026", nullptr},
+      {true, "15/03/1990", "15/03/1990"}, {true, "29/02/2028", "29/02/2028"}, {true, "00/03/2026", nullptr},
+      {false, "29/02/2026", nullptr},     {false, "29/02/2028", "29/02/2028"}, {false, "31/04/2026", nullptr},
+      {false, "30/04/2026", "30/04/2026"},
+  };
+  VCliente& v = abrirEditando();
+  const auto guardado = [&](bool anual) {
+    return anual ? columna_("SELECT Nacimiento FROM PContactos WHERE PersContacto = 'Luis'", "Nacimiento", {})
+                 : valor("Fecha");
+  };
+  for (const Caso& c : casos) {
+    ui::Grid& g = c.anual ? v.G2 : v.G1;
+    v.GridActivo = &g;
+    if (c.anual) {
+      ASSERT_TRUE(driver.clickNode(v.T1, "2Luis"));
+    }
+    const int r = fila(g, c.anual ? "Nacimiento" : "Fecha");
+    ASSERT_GT(r, 0) << c.tecleado;
+    const QString antes = guardado(c.anual), celdaAntes = g.CellText(r, 2);
+    driver.clearShown();
+    ASSERT_TRUE(driver.clickCell(g, r, 2));
+    ASSERT_EQ(v.EditorActivo, &v.DF);
+    if (!c.guardado) driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.type(v.DF, c.tecleado));
+    ASSERT_TRUE(driver.press(v.DF, ui::vbKeyReturn));
+    EXPECT_EQ(driver.prompts(), c.guardado ? QStringList() : QStringList{aviso}) << c.tecleado;
+    EXPECT_EQ(guardado(c.anual), c.guardado ? QString(c.guardado) : antes) << c.tecleado;
+    if (!c.guardado) {
+      EXPECT_EQ(g.CellText(r, 2), celdaAntes) << c.tecleado;
+    } else {
+      EXPECT_TRUE(g.CellText(r, 2).startsWith(QString(c.guardado).left(c.anual ? 5 : 10)))
+          << c.tecleado << ": " << g.CellText(r, 2).toStdString();
+    }
+    if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,11 @@
 #include "tests/foundation/basedatos_prueba.h"
 #include "tests/support/avisos.h"
 
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QWidget>
+
 #include <functional>
 
 namespace {
@@ -133,6 +138,39 @@ TEST_F(NColumnaTest, ACodeColumnTakesTheFirstPrefixAndNumbersTheRowsThere) {
   QStringList codigos = columna("SELECT Ref0 FROM Visitas0", "Ref0");
   codigos.sort();
   EXPECT_EQ(codigos, (QStringList{"3", "4"}));
+}
+
+// The number page at 96 dpi: each option shows its whole caption within its
+// own box (the long one on two lines), and no control of the page lies over
+// another or past the page.
+TEST_F(NColumnaTest, TheNumberPageShowsEveryCaptionWholeAndNothingOverlaps) {
+  bool visto = false;
+  disenar(true, 0, [&](NColumna& w) {
+    visto = true;
+    driver.pick(w.CTypo, 4);
+    ASSERT_TRUE(w.ONum2.widget()->isVisible());
+    for (ui::OptionButton* o : {&w.ONum1, &w.ONum2}) {
+      SCOPED_TRACE(o->Name().toStdString());
+      auto* b = static_cast<QAbstractButton*>(o->widget());
+      const QFontMetrics fm(b->font());
+      const int texto = b->width() - b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) -
+                        b->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+      const QStringList lineas = b->text().split('\n');
+      EXPECT_EQ(lineas.join(' '), o->Caption());
+      EXPECT_LE(int(lineas.size()) * fm.lineSpacing(), b->height());
+      for (const QString& l : lineas) EXPECT_LE(fm.horizontalAdvance(l), texto) << l.toStdString();
+    }
+    const std::initializer_list<ui::Control*> pagina{&w.ONum1, &w.ONum2, &w.Label3, &w.T4, &w.Label6, &w.T5};
+    const QRect dentro = w.ONum2.widget()->parentWidget()->rect();
+    for (ui::Control* a : pagina) {
+      EXPECT_TRUE(dentro.contains(a->widget()->geometry())) << a->Name().toStdString();
+      for (ui::Control* b : pagina)
+        if (a != b)
+          EXPECT_FALSE(a->widget()->geometry().intersects(b->widget()->geometry()))
+              << a->Name().toStdString() << " / " << b->Name().toStdString();
+    }
+  });
+  EXPECT_TRUE(visto);
 }
 
 TEST_F(NColumnaTest, ANewValueListMakesItsTableAndCatalogueRow) {

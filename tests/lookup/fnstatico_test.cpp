@@ -1,8 +1,12 @@
 // The lookup-list entry editor through the test driver: key filters, prefix
 // search, double-click copy, window Tag flags, and each list mode's add and
 // delete.
+#include "foundation/textos.h"
 #include "foundation/textosventanas.h"
 #include "tests/lookup/fixture.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
 
 namespace pruebas {
 namespace {
@@ -27,6 +31,53 @@ TEST_F(EditorListas, LoadsItsCaptionsAndTakesTheFocus) {
     driver.click(f.BCancelar);
   });
   w.Show(ui::vbModal);
+}
+
+// A caption longer than the designed window (the new client's) widens it so
+// the desktop's title bar shows it whole; the boxes widen with it and the
+// buttons keep clear of one another inside it. A short caption keeps the
+// designed layout.
+TEST_F(EditorListas, TheWindowIsWideEnoughForItsWholeCaption) {
+  QFont titulo = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  titulo.setBold(true);
+  const struct {
+    QString caption;
+    bool disenada;
+  } casos[] = {{foundation::Texto(542, 0), false}, {"Nuevo", true}};
+  ASSERT_EQ(casos[0].caption, "Introduzca el Nombre del Cliente Nuevo");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caption.toStdString());
+    FNStatico w;
+    w.Load();
+    w.setCaption(c.caption);
+    bool visto = false;
+    driver.onModal<FNStatico>("FNStatico", [&](FNStatico& f) {
+      visto = true;
+      // The caption in the bold title font, and at least a title bar's icon
+      // and three buttons of 16 pixels with their margins.
+      const int minimo = (QFontMetrics(titulo).horizontalAdvance(c.caption) + 96) * ui::Screen::TwipsPerPixelX();
+      EXPECT_GE(f.Width(), minimo);
+      EXPECT_GE(f.Width(), ui::TitleBarWidth(c.caption));
+      if (c.disenada) {
+        EXPECT_EQ(f.Width(), 4110);
+      } else {
+        EXPECT_GT(f.Width(), 4110);
+      }
+      for (const ui::Control* k : std::initializer_list<const ui::Control*>{&f.Nombre, &f.LDatos, &f.Bar1,
+                                                                           &f.Label1, &f.List}) {
+        EXPECT_EQ(k->Left(), 120) << k->Name().toStdString();
+        EXPECT_EQ(k->Left() + k->Width(), f.Width() - 210) << k->Name().toStdString();
+      }
+      EXPECT_EQ(f.BAceptar.Left(), 120);
+      EXPECT_LT(f.BAceptar.Left() + f.BAceptar.Width(), f.BBorrar.Left());
+      EXPECT_LT(f.BBorrar.Left() + f.BBorrar.Width(), f.BCancelar.Left());
+      EXPECT_EQ(f.BCancelar.Left() + f.BCancelar.Width(), f.List.Left() + f.List.Width());
+      if (c.disenada) EXPECT_EQ(f.BBorrar.Left(), 1410);
+      f.Unload();
+    });
+    w.Show(ui::vbModal);
+    EXPECT_TRUE(visto);
+  }
 }
 
 TEST_F(EditorListas, KeyFiltersByMode) {

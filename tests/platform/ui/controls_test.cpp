@@ -14,7 +14,9 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QStyle>
 #include <QPixmap>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -214,6 +216,38 @@ TEST_F(Controls, ProgressBarWrapsALongTextWhenItHasTheHeight) {
   };
   EXPECT_GE(bandas(5 * linea), 2);
   EXPECT_EQ(bandas(linea + 4), 1);
+}
+
+// A check box or option button caption wider than the control breaks
+// between words onto the lines the control's height holds, each line within
+// the text area beside the mark; one line high, or wide enough, it stays
+// whole on one line. The caption itself never changes.
+TEST_F(Controls, ButtonCaptionsWrapOntoTheLinesTheirHeightHolds) {
+  ui::OptionButton o{&w, "O"};
+  ui::CheckBox c{&w, "C"};
+  w.Show();
+  const QString caption = "Campo de Codigo Alfanumerico unico.Para generar numeros unicos de referencia.";
+  for (ui::Control* k : std::initializer_list<ui::Control*>{&o, &c}) {
+    SCOPED_TRACE(k->Name().toStdString());
+    auto* b = static_cast<QAbstractButton*>(k->widget());
+    if (k == &o) o.setCaption(caption);
+    else c.setCaption(caption);
+    const QFontMetrics fm(b->font());
+    const int marca = b->style()->pixelMetric(k == &o ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth);
+    const int ancho = fm.horizontalAdvance(caption) * 2 / 3;
+    k->Move(0, 0, ui::twips(ancho), ui::twips(2 * fm.lineSpacing() + 2));
+    const QStringList lineas = b->text().split('\n');
+    ASSERT_EQ(lineas.size(), 2) << b->text().toStdString();
+    for (const QString& l : lineas) EXPECT_LE(fm.horizontalAdvance(l), ancho - marca) << l.toStdString();
+    EXPECT_EQ(lineas.join(' '), caption);
+    EXPECT_EQ(k == &o ? o.Caption() : c.Caption(), caption);
+    // One line high: as before, cut at the edge.
+    k->Move(0, 0, ui::twips(ancho), ui::twips(fm.lineSpacing() + 4));
+    EXPECT_EQ(b->text(), caption);
+    // Wide enough: one line.
+    k->Move(0, 0, ui::twips(ancho * 2), ui::twips(2 * fm.lineSpacing() + 2));
+    EXPECT_EQ(b->text(), caption);
+  }
 }
 
 TEST_F(Controls, LabelsShowPlainTextWithBreaksAndNoAccessKeys) {
