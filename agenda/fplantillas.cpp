@@ -11,6 +11,7 @@
 #include "security/programa.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace agenda {
 
@@ -27,6 +28,37 @@ constexpr Extension kExtensiones[] = {
     {"XLS", 1}, {"XLSX", 1}, {"ODS", 1}, {"OTS", 1}, {"DOC", 2}, {"DOCX", 2}, {"ODT", 2}, {"OTT", 2},
     {"PPT", 3}, {"PPTX", 3}, {"ODP", 3}, {"OTP", 3}, {"VSD", 4}, {"VSDX", 4}, {"MDB", 4}, {"MDBX", 4},
 };
+
+// The name of a chosen file that the drive form could not carry: a host
+// name holding "\" reaches us split at it ("C:\mias\Carta\nueva.doc" for
+// the file "Carta\nueva.doc" of C:\mias). Answers that name when the
+// longest folder of the path that exists holds a file of that name, else "".
+QString nombreConBarraInversa(const QString& ruta) {
+  base::ErrorTrap trap;
+  for (qsizetype p = ruta.lastIndexOf(QLatin1Char('\\')); p >= 2; p = ruta.lastIndexOf(QLatin1Char('\\'), p - 1)) {
+    const QString carpeta = ruta.left(p == 2 ? 3 : p);  // the drive's root keeps its "\"
+    if (!trap.value([&] { return files::folderExists(carpeta); }, false)) continue;
+    const QString nombre = ruta.mid(p + 1);
+    if (!nombre.contains(QLatin1Char('\\'))) return QString();
+    const QString host = trap.value([&] { return files::toHost(carpeta); }, QString());
+    return !host.isEmpty() && QFileInfo(host + QLatin1Char('/') + nombre).isFile() ? nombre : QString();
+  }
+  return QString();
+}
+
+// What is wrong with the chosen file's name for a template, "" when nothing.
+QString motivoNombre(const QString& ruta) {
+  if (ruta.isEmpty()) return QString();
+  if (files::fileNameOf(ruta).contains(QLatin1Char('\n')) || files::fileNameOf(ruta).contains(QLatin1Char('\r')))
+    return QString::fromUtf8(
+        "El nombre de la plantilla no puede llevar saltos de línea. Cambie el nombre del fichero y elíjalo de nuevo.");
+  const QString conBarra = nombreConBarraInversa(ruta);
+  if (!conBarra.isEmpty())
+    return QString::fromUtf8("El nombre de la plantilla no puede llevar la barra inversa (\\): «%1». Cambie el nombre "
+                             "del fichero y elíjalo de nuevo.")
+        .arg(conBarra);
+  return QString();
+}
 
 }  // namespace
 
@@ -138,7 +170,9 @@ void FPlantillas::BAceptar_Click() {
     return;
   }
   const QString nombre = files::safeFolderName(files::fileNameOf(plantilla_));
-  bool fallo = plantilla_.isEmpty() || !files::fileExists(plantilla_);
+  // A name the paths cannot carry is told as such, not as a copy that failed.
+  const QString motivo = motivoNombre(plantilla_);
+  bool fallo = !motivo.isEmpty() || plantilla_.isEmpty() || !files::fileExists(plantilla_);
   for (int i = 0; i < LSectores.ListCount() && !fallo; ++i) {
     Bar1.setValue(100.0 * (i + 1) / LSectores.ListCount());
     if (!LSectores.Selected(i)) continue;
@@ -157,7 +191,10 @@ void FPlantillas::BAceptar_Click() {
       files::copyFile(plantilla_, destino);
     });
   }
-  foundation::Mensaje(fallo ? kMensajeNoCopiada : kMensajeCopiada);
+  if (!motivo.isEmpty())
+    ui::MsgBox(motivo, ui::vbOKOnly + ui::vbExclamation);
+  else
+    foundation::Mensaje(fallo ? kMensajeNoCopiada : kMensajeCopiada);
   BAceptar.setEnabled(true);
   Bar1.setValue(0);
   LNPlantilla.setCaption(LNPlantilla.Caption() + QStringLiteral(" (Imported)"));

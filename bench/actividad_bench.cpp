@@ -29,6 +29,10 @@
 #include "sectors/actividad.h"
 
 #include <QApplication>
+#include <QProgressBar>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -145,6 +149,14 @@ struct Ventana {
   ui::RecordGrid RGrid{&form, "RGrid"};
 };
 
+// The plain side's: plain Qt widgets.
+struct VentanaPlana {
+  QWidget form;
+  QTreeWidget Tree{&form};
+  QTextEdit info{&form};
+  QProgressBar InfoBar{&form};
+};
+
 void BM_ActividadDeUnCliente(benchmark::State& state) {
   foundation::ScopedAppState estado;
   foundation::AppState& s = *estado;
@@ -155,11 +167,12 @@ void BM_ActividadDeUnCliente(benchmark::State& state) {
                                             QString::fromLatin1(benchdatos::kDelegacionElegida)});
   perfil(s.Perfil);
   s.Preferencias.Historicos = kHistoricos;
-  Ventana capa, plana;
+  Ventana capa;
+  VentanaPlana plana;
   // The plain side of bench/plano_cliente.h: the same query per tab, the
-  // same nodes, texts and marks, with the 16 MB page cache the program's
-  // connection keeps for sets in stored order.
-  benchdatos::ConexionPlana conexion(g_host, 16384);
+  // same nodes, texts and marks, with SQLite's default page cache (the
+  // program's connection keeps the same).
+  benchdatos::ConexionPlana conexion(g_host);
   benchdatos::ClientePlano cliente(conexion, s.Perfil, kHistoricos);
   const QString empresa = QString::fromLatin1(benchdatos::kEmpresaElegida);
   const QString delegacion = QString::fromLatin1(benchdatos::kDelegacionElegida);
@@ -172,7 +185,9 @@ void BM_ActividadDeUnCliente(benchmark::State& state) {
   };
   nuestra();
   sqlite();
-  if (capa.Tree.Count() != plana.Tree.Count())
+  int nodosPlanos = 0;
+  for (QTreeWidgetItemIterator it(&plana.Tree); *it; ++it) ++nodosPlanos;
+  if (capa.Tree.Count() != nodosPlanos)
     state.SkipWithError("the two trees differ");
   double ours = 0, plain = 0;
   int rondas = 0;

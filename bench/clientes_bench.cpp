@@ -50,122 +50,6 @@ using benchdatos::segundos;
 
 QString g_host;  // host folder of the firm
 
-// The card's fields as the card shows them: general data marked for the
-// main window, in slot order (positions aside), caption and column.
-struct CampoFicha {
-  QString rotulo, columna;
-};
-QList<CampoFicha> camposFicha() {
-  QList<CampoFicha> out;
-  const foundation::Perfil& p = foundation::app().Perfil;
-  for (int n = 0; n < foundation::kFieldSlots; ++n) {
-    const QString& d = p.DefCampos(n);
-    if (d == QLatin1String("255") || foundation::LeerDato(d, 3) != QLatin1String("0") ||
-        foundation::LeerDato(d, 7) != QLatin1String("1"))
-      continue;
-    out << CampoFicha{foundation::LeerDato(d, 12), foundation::LeerDato(d, 10)};
-  }
-  return out;
-}
-
-// The plain side: one connection with the layer's collation and functions.
-class Plano {
-public:
-  explicit Plano(const QString& fichero) {
-    sqlite3_open_v2(fichero.toUtf8().constData(), &h_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    db::detail::registerFunctions(h_);
-    campos_ = camposFicha();
-    paso("SELECT * FROM Clientes LIMIT 1", {}, [&](sqlite3_stmt* st) {
-      for (int i = 0; i < sqlite3_column_count(st); ++i) {
-        const QString n = QString::fromUtf8(sqlite3_column_name(st, i));
-        if (n == QLatin1String("Empresa")) empresa_ = i;
-        if (n == QLatin1String("Delegacion")) delegacion_ = i;
-      }
-    });
-  }
-  ~Plano() { sqlite3_close(h_); }
-
-  // The prefix search: companies in order, each once, into C and LEmpresa;
-  // then the first company's branches into C2 and its first row's card.
-  void buscar(pruebas::VentanaClientes& v, const QString& prefijo) {
-    QStringList empresas;
-    paso("SELECT * FROM Clientes WHERE Empresa LIKE ?1 ORDER BY Empresa", {prefijo + QLatin1Char('*')},
-         [&](sqlite3_stmt* st) {
-           const QString e = texto(st, empresa_);
-           if (empresas.size() < clients::kMaxEntradasBusqueda && (empresas.isEmpty() || empresas.constLast() != e))
-             empresas << e;
-         });
-    v.C_.Clear();
-    v.LEmpresa_.Clear();
-    v.C_.AddItems(empresas);
-    v.LEmpresa_.AddItems(empresas);
-    if (empresas.isEmpty()) return;
-    // The company's rows (its branches), the first one's values kept.
-    QStringList delegaciones, valores;
-    paso("SELECT * FROM Clientes WHERE Empresa LIKE ?1 ORDER BY Empresa", {empresas.first()}, [&](sqlite3_stmt* st) {
-      delegaciones << texto(st, delegacion_);
-      if (valores.isEmpty()) valores = valoresFicha(st);
-    });
-    v.C2.Clear();
-    v.C2.AddItems(delegaciones);
-    ficha(v, valores);
-  }
-
-  // The rows of a company, by id (what a set of its rows holds), in the
-  // order of their branches (C2 lists them sorted).
-  QList<qint64> filas(const QString& empresa) {
-    QList<qint64> out;
-    paso("SELECT rowid FROM Clientes WHERE Empresa LIKE ?1 ORDER BY Delegacion", {empresa},
-         [&](sqlite3_stmt* st) { out << sqlite3_column_int64(st, 0); });
-    return out;
-  }
-private:
-  QStringList valoresFicha(sqlite3_stmt* st) {
-    if (columnas_.isEmpty()) {
-      for (const CampoFicha& c : campos_)
-        for (int i = 0; i < sqlite3_column_count(st); ++i)
-          if (QString::fromUtf8(sqlite3_column_name(st, i)) == c.columna) columnas_ << i;
-    }
-    QStringList out;
-    for (int i : columnas_) out << texto(st, i);
-    return out;
-  }
-  // The card: a row of the grid per field.
-  void ficha(pruebas::VentanaClientes& v, const QStringList& valores) {
-    ui::Grid& g = v.G1;
-    g.setRedraw(false);
-    g.Clear(true);
-    g.AddColumn(QStringLiteral("Label"), QStringLiteral("Label"));
-    g.AddColumn(QStringLiteral("Datos"), QStringLiteral("Datos"));
-    g.AddColumn(QStringLiteral("ColLWite"), QStringLiteral("ColLWite"));
-    g.setRows(int(campos_.size()));
-    for (int i = 0; i < campos_.size(); ++i) {
-      g.CellDetails(i + 1, 1, campos_[i].rotulo);
-      g.CellDetails(i + 1, 2, valores.value(i));
-    }
-    g.setRedraw(true);
-  }
-
-  static QString texto(sqlite3_stmt* st, int i) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-  }
-  template <class F>
-  void paso(const QString& sql, const QStringList& valores, F&& fila) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h_, sql.toUtf8().constData(), -1, &st, nullptr);
-    for (int i = 0; i < valores.size(); ++i) {
-      const QByteArray b = valores[i].toUtf8();
-      sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) fila(st);
-    sqlite3_finalize(st);
-  }
-  sqlite3* h_ = nullptr;
-  QList<CampoFicha> campos_;
-  QList<int> columnas_;
-  int empresa_ = 0, delegacion_ = 1;
-};
-
 // The firm opened as the program opens it, with the client side's window.
 struct Firma {
   Firma() {
@@ -234,7 +118,6 @@ void BM_SearchLandsOnTwoBranches(benchmark::State& state) {
 // holds them, and fills the card dressed the same way.
 void BM_BranchSwitch(benchmark::State& state) {
   Firma f;
-  Plano plano(g_host + QStringLiteral("/Clientes.mdb"));
   const QString empresa = empresaConDosDelegaciones();
   f.v.C_.setText(empresa);
   f.v.lado.BCliente();
@@ -246,19 +129,22 @@ void BM_BranchSwitch(benchmark::State& state) {
       f.v.C2.setListIndex(actual);
     }
   };
-  const QList<qint64> filas = plano.filas(empresa);
   // The card as the client side dresses it (fonts, colours, fitted
-  // heights), in a grid of the same size.
+  // heights), in a plain table of the same size.
   benchdatos::ConexionPlana conexion(g_host + QStringLiteral("/Clientes.mdb"));
   benchdatos::ClientePlano cliente(conexion, foundation::app().Perfil, foundation::app().Preferencias.Historicos);
-  ui::Form otra{"Plano"};
-  ui::Grid G1{&otra, "G1"};
-  G1.Move(f.v.G1.Left(), f.v.G1.Top(), f.v.G1.Width(), f.v.G1.Height());
-  clients::PrepararGridFicha(G1);
-  otra.Show();
+  QList<qint64> filas;
+  conexion.paso("SELECT rowid FROM Clientes WHERE Empresa = ?1 ORDER BY Delegacion", {empresa},
+                [&](sqlite3_stmt* st) { filas << sqlite3_column_int64(st, 0); });
+  QWidget otra;
+  QTableWidget G1(&otra);
+  otra.resize(f.v.widget()->size());
+  G1.setGeometry(QRect(f.v.G1.widget()->mapTo(f.v.G1.widget()->window(), QPoint(0, 0)), f.v.G1.widget()->size()));
+  benchdatos::PrepararFichaPlana(G1);
+  otra.show();
   const auto ficha = [&](qint64 fila) {
     conexion.paso("SELECT * FROM Clientes WHERE rowid = ?1", {QVariant(fila)},
-                  [&](sqlite3_stmt* st) { cliente.Ficha(G1, nullptr, st); });
+                  [&](sqlite3_stmt* st) { cliente.Ficha(G1, st); });
   };
   auto suyo = [&] {
     for (int i = 0; i < 10; ++i) ficha(filas.value((actual + 1 + i) % 2));
@@ -266,15 +152,11 @@ void BM_BranchSwitch(benchmark::State& state) {
   nuestro();
   suyo();
   // C2 is sorted as the ids are listed here: both sides show the same card.
-  ui::TreeView t1{&otra, "T1"}, t2{&otra, "T2"}, tree{&otra, "Tree"}, s1{&otra, "T1"}, s2{&otra, "T2"},
-      s3{&otra, "Tree"};
-  ui::RichTextBox info{&otra, "info"};
-  ui::ProgressBar barra{&otra, "InfoBar"};
   for (int i = 0; i < 2; ++i) {
     f.v.C2.setListIndex(i);
     ficha(filas.value(i));
-    benchdatos::PanelesCliente nuestros{f.v.G1, t1, t2, tree, info, barra}, planos{G1, s1, s2, s3, info, barra};
-    if (!benchdatos::MismosPaneles(nuestros, planos)) state.SkipWithError("the two cards differ");
+    if (!benchdatos::MismasVistas(benchdatos::VistaFicha(f.v.G1), benchdatos::VistaFicha(G1)))
+      state.SkipWithError("the two cards differ");
   }
   actual = 1;
   benchdatos::medirPar(state, nuestro, suyo, "switch_ms", 10);
@@ -296,9 +178,9 @@ void tecleo(benchmark::State& state, const std::function<QStringList()>& textos)
   benchdatos::ConexionPlana conexion(files::toHost(base));
   benchdatos::ClientePlano cliente(conexion, foundation::app().Perfil, foundation::app().Preferencias.Historicos);
   PanelesPlanos planos(v);
-  QComboBox C(planos.form.widget()), C2(planos.form.widget());
+  QComboBox C(&planos.form);
+  QComboBox& C2 = planos.C2;
   C.setGeometry(v.C().widget()->geometry());
-  C2.setGeometry(v.C2.widget()->geometry());
   const QString defecto = foundation::app().PreferenciasBase.DelegacionDefecto;
   QStringList lEmpresa;
   auto buscarPlano = [&](const QString& p) {
@@ -360,8 +242,7 @@ void tecleo(benchmark::State& state, const std::function<QStringList()>& textos)
     buscarPlano(p);
     QStringList nuestras;
     for (int i = 0; i < v.LEmpresa().ListCount(); ++i) nuestras << v.LEmpresa().List(i);
-    benchdatos::PanelesCliente nuestros{v.G1, v.T1, v.T2, v.Tree, v.info, v.InfoBar, &v.ITree};
-    if (nuestras != lEmpresa || !benchdatos::MismosPaneles(nuestros, planos.paneles)) {
+    if (nuestras != lEmpresa || !benchdatos::MismosPaneles(benchdatos::PanelesDe(v), planos.paneles)) {
       state.SkipWithError(QStringLiteral("%1: ours lists %2, plain %3, or the panes differ")
                               .arg(p)
                               .arg(nuestras.size())
@@ -519,8 +400,7 @@ void BM_ClientSwitchWholeChain(benchmark::State& state) {
     }
   };
 
-  // The company's set is sorted, and a sorted set grows its connection's
-  // page cache to the file's size: the plain side gets the same cache.
+  // SQLite's default page cache, which the program's connection keeps too.
   benchdatos::ConexionPlana conexion(files::toHost(base));
   benchdatos::ClientePlano cliente(conexion, foundation::app().Perfil, foundation::app().Preferencias.Historicos);
   PanelesPlanos planos(v);

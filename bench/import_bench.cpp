@@ -58,9 +58,24 @@
 
 namespace {
 
-constexpr int kFilas = 100000;
+// The rows imported: VELNARIS_BENCH_FILAS_IMPORT when it holds a positive
+// number, else 100,000.
+int filasImportar() {
+  bool ok = false;
+  const int n = qEnvironmentVariableIntValue("VELNARIS_BENCH_FILAS_IMPORT", &ok);
+  return ok && n > 0 ? n : 100000;
+}
+const int kFilas = filasImportar();
 
 QString g_carpeta;  // the benchmark's folder
+
+// A source of kFilas rows: fuente.xlsx / fuente.db at the default count,
+// fuente-N.xlsx / fuente-N.db for another, so one count is never taken for
+// another.
+QString rutaFuente(const char* extension) {
+  const QString n = kFilas == 100000 ? QString() : QStringLiteral("-%1").arg(kFilas);
+  return g_carpeta + QStringLiteral("/fuente") + n + QLatin1Char('.') + QLatin1String(extension);
+}
 
 struct Fila {
   QString empresa, contacto, telefono, fax;
@@ -127,11 +142,10 @@ void construir() {
   benchdatos::FirmaGrande();
   g_carpeta = benchdatos::CarpetaBench(QStringLiteral("import"));
   QDir().mkpath(g_carpeta);
-  if (QFile::exists(g_carpeta + QStringLiteral("/fuente.db")) && QFile::exists(g_carpeta + QStringLiteral("/fuente.xlsx")))
-    return;
+  if (QFile::exists(rutaFuente("db")) && QFile::exists(rutaFuente("xlsx"))) return;
   const std::vector<Fila> f = filas();
-  escribirXlsx(g_carpeta + QStringLiteral("/fuente.xlsx"), f);
-  escribirSqlite(g_carpeta + QStringLiteral("/fuente.db"), f);
+  escribirXlsx(rutaFuente("xlsx"), f);
+  escribirSqlite(rutaFuente("db"), f);
 }
 
 // The resident memory now and its peak since the last reset, in megabytes.
@@ -148,9 +162,11 @@ void reiniciarPico() {
 }
 
 // One side's figures: its processor and wall seconds, the growth of the
-// resident memory's peak over what it started with, the rows it wrote.
+// resident memory's peak over what it started with (and the peak itself:
+// the child starts as a copy of the parent, so that is the whole process's),
+// the rows it wrote.
 struct Medida {
-  double cpu = 0, pared = 0, picoMb = 0;
+  double cpu = 0, pared = 0, picoMb = 0, picoTotalMb = 0;
   long filas = 0;
 };
 
@@ -169,7 +185,8 @@ Medida enHijo(const std::function<long()>& trabajo) {
     reloj.start();
     m.cpu = benchdatos::segundos([&] { m.filas = trabajo(); });
     m.pared = double(reloj.nsecsElapsed()) * 1e-9;
-    m.picoMb = memoriaMb("VmHWM:") - inicio;
+    m.picoTotalMb = memoriaMb("VmHWM:");
+    m.picoMb = m.picoTotalMb - inicio;
     const ssize_t escrito = write(tubo[1], &m, sizeof m);
     _exit(escrito == ssize_t(sizeof m) ? 0 : 1);
   }
@@ -579,13 +596,15 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
   state.counters["layer_peak_mb"] = ours.picoMb;
   state.counters["sqlite_peak_mb"] = plain.picoMb;
   state.counters["mem_ratio"] = plain.picoMb > 0 ? ours.picoMb / plain.picoMb : 0;
+  state.counters["layer_hwm_mb"] = ours.picoTotalMb;
+  state.counters["sqlite_hwm_mb"] = plain.picoTotalMb;
 }
 
 void BM_ImportarXlsx(benchmark::State& state) {
-  importacionPar(state, g_carpeta + QStringLiteral("/fuente.xlsx"), importacion::TipoOrigen::Excel);
+  importacionPar(state, rutaFuente("xlsx"), importacion::TipoOrigen::Excel);
 }
 void BM_ImportarSqlite(benchmark::State& state) {
-  importacionPar(state, g_carpeta + QStringLiteral("/fuente.db"), importacion::TipoOrigen::Access);
+  importacionPar(state, rutaFuente("db"), importacion::TipoOrigen::Access);
 }
 
 }  // namespace

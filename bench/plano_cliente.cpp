@@ -13,20 +13,20 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
-#include "platform/db/db.h"
 #include "platform/db/engine.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/impl.h"
-#include "platform/ui/lists.h"
-#include "platform/ui/richtext.h"
+#include "platform/ui/picture.h"
 #include "platform/ui/tree.h"
 #include "sectors/arbolapartados.h"
 
-#include <QFileInfo>
+#include <QApplication>
 #include <QFontMetrics>
-#include <QHash>
+#include <QHeaderView>
+#include <QPalette>
+#include <QTextCharFormat>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <cmath>
@@ -42,19 +42,48 @@ using foundation::readItem;
 
 constexpr int kAzul = 16711680;
 constexpr int kColorDelegacion = 0xC000;
-constexpr int kFormatoRotulo = ui::DT_RIGHT | ui::DT_WORDBREAK | ui::DT_END_ELLIPSIS | ui::DT_MODIFYSTRING;
-constexpr int kFormatoValor = ui::DT_LEFT | ui::DT_WORDBREAK | ui::DT_END_ELLIPSIS | ui::DT_MODIFYSTRING;
 constexpr int kFilasPorGrupo = 30;
+constexpr int kBlanco = 0xFFFFFF;
+
+// Where a plain node keeps its key and its picture's index, and a card
+// cell its picture's index.
+constexpr int kRolClave = Qt::UserRole;
+constexpr int kRolImagen = Qt::UserRole + 1;
+constexpr int kRolTag = Qt::UserRole + 2;
 
 int numero(const QString& item) { return int(base::Val(item)); }
 
-ui::Font verdana(double size, bool bold = false, bool subrayada = false) {
-  ui::Font f;
-  f.Name = QStringLiteral("Verdana");
-  f.Size = size;
-  f.Bold = bold;
-  f.Underline = subrayada;
+// The fonts as this desktop has them: the card's Verdana is DejaVu Sans,
+// the trees' Tahoma Liberation Sans, sized in pixels at 96 dpi.
+QFont fuente(const QString& familia, double puntos, bool negrita = false, bool subrayada = false) {
+  QFont f;
+  f.setFamilies({familia, QStringLiteral("DejaVu Sans")});
+  f.setPixelSize(std::max(1, int(std::lround(puntos * 96.0 / 72.0))));
+  f.setBold(negrita);
+  f.setUnderline(subrayada);
   return f;
+}
+QFont verdana(double puntos, bool negrita = false, bool subrayada = false) {
+  return fuente(QStringLiteral("DejaVu Sans"), puntos, negrita, subrayada);
+}
+QFont tahoma(double puntos, bool negrita = false, bool subrayada = false) {
+  return fuente(QStringLiteral("Liberation Sans"), puntos, negrita, subrayada);
+}
+
+// A colour stored as the firm stores it (blue, green, red from the high
+// byte down) and back.
+QColor color(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+int bgrDe(const QVariant& brocha) {
+  if (!brocha.isValid()) return -1;
+  const QColor c = brocha.value<QBrush>().color();
+  return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+// A node's text on its one line.
+QString unaLinea(QString t) {
+  return t.replace(QLatin1String("\r\n"), QLatin1String(" "))
+      .replace(QLatin1Char('\r'), QLatin1Char(' '))
+      .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 bool esEnlace(int tipo) { return tipo == clients::TipoCorreo || tipo == clients::TipoWeb; }
@@ -83,15 +112,55 @@ int indice(sqlite3_stmt* st, const QString& nombre) {
   return -1;
 }
 
+// A child put after every child whose text sorts before or equal to its own
+// (letter case ignored): the order a sorted node keeps.
+void insertarOrdenado(QTreeWidgetItem* padre, QTreeWidgetItem* hijo) {
+  const QString t = hijo->text(0);
+  int lo = 0, hi = padre->childCount();
+  while (lo < hi) {
+    const int mitad = (lo + hi) / 2;
+    if (t.compare(padre->child(mitad)->text(0), Qt::CaseInsensitive) < 0) hi = mitad;
+    else lo = mitad + 1;
+  }
+  padre->insertChild(lo, hijo);
+}
+
+void ponerFondo(QWidget& w, int bgr) {
+  QPalette p = w.palette();
+  p.setColor(QPalette::Base, color(bgr));
+  w.setPalette(p);
+}
+
+QString celda(const QString& texto, const QFont& f, int frente, int fondo, int imagen) {
+  return QStringLiteral(" | %1 %2 %3 %4 %5 %6 %7 %8")
+      .arg(texto, f.family())
+      .arg(f.pixelSize())
+      .arg(int(f.bold()))
+      .arg(int(f.underline()))
+      .arg(frente)
+      .arg(fondo)
+      .arg(imagen);
+}
+
+QString lineaNodo(const QString& arbol, const QString& clave, const QString& texto, int imagen, bool negrita) {
+  return QStringLiteral("%1 [%2] %3 %4 %5").arg(arbol, clave, texto).arg(imagen).arg(int(negrita));
+}
+
+QRect lugarDe(const ui::Control& c) {
+  const QWidget* w = c.widget();
+  return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
 }  // namespace
 
 ConexionPlana::ConexionPlana(const QString& fichero, qint64 cacheKiB) {
   sqlite3_open_v2(fichero.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   db::detail::registerFunctions(h);
   sqlite3_busy_timeout(h, 60000);
-  const QByteArray cache =
-      "PRAGMA cache_size = -" + QByteArray::number(cacheKiB > 0 ? cacheKiB : QFileInfo(fichero).size() / 1024 + 1024);
-  sqlite3_exec(h, cache.constData(), nullptr, nullptr, nullptr);
+  if (cacheKiB > 0) {
+    const QByteArray cache = "PRAGMA cache_size = -" + QByteArray::number(cacheKiB);
+    sqlite3_exec(h, cache.constData(), nullptr, nullptr, nullptr);
+  }
 }
 
 ConexionPlana::~ConexionPlana() { sqlite3_close(h); }
@@ -120,27 +189,46 @@ QString textoColumna(sqlite3_stmt* st, int i) {
   return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
 }
 
-QStringList VistaPaneles(const PanelesCliente& p) {
+// --- The views the check compares ---------------------------------------------
+
+PanelesNuestros PanelesDe(mainwindow::VPrincipal& v) { return {v.G1, v.T1, v.T2, v.Tree}; }
+
+QStringList VistaFicha(const ui::Grid& G1) {
   QStringList out;
-  ui::Grid& G1 = p.G1;
   for (int r = 1; r <= G1.Rows(); ++r) {
     QString fila = QString::number(G1.RowHeight(r));
-    for (int c = 1; c <= G1.Columns(); ++c) {
-      const ui::Font f = G1.CellFont(r, c);
-      fila += QStringLiteral(" | %1 %2 %3 %4 %5 %6 %7 %8")
-                  .arg(G1.CellText(r, c), f.Name)
-                  .arg(f.Size)
-                  .arg(f.Bold)
-                  .arg(f.Underline)
-                  .arg(G1.CellForeColor(r, c))
-                  .arg(G1.CellBackColor(r, c))
-                  .arg(G1.CellIcon(r, c));
+    for (int c = 1; c <= G1.Columns(); ++c)
+      fila += celda(G1.CellText(r, c), ui::detail::toQFont(G1.CellFont(r, c)), G1.CellForeColor(r, c),
+                    G1.CellBackColor(r, c), G1.CellIcon(r, c));
+    out << fila;
+  }
+  return out;
+}
+
+QStringList VistaFicha(const QTableWidget& G1) {
+  QStringList out;
+  for (int r = 0; r < G1.rowCount(); ++r) {
+    QString fila = QString::number(G1.rowHeight(r));
+    for (int c = 0; c < G1.columnCount(); ++c) {
+      const QTableWidgetItem* i = G1.item(r, c);
+      if (!i) {
+        fila += celda(QString(), G1.font(), -1, -1, -1);
+        continue;
+      }
+      fila += celda(i->text(), i->data(Qt::FontRole).isValid() ? i->font() : G1.font(),
+                    bgrDe(i->data(Qt::ForegroundRole)), bgrDe(i->data(Qt::BackgroundRole)),
+                    i->data(kRolImagen).isValid() ? i->data(kRolImagen).toInt() : -1);
     }
     out << fila;
   }
-  for (ui::TreeView* t : {&p.T1, &p.T2, &p.Tree}) {
+  return out;
+}
+
+QStringList VistaPaneles(const PanelesNuestros& p) {
+  QStringList out = VistaFicha(p.G1);
+  for (const ui::TreeView* t : {&p.T1, &p.T2, &p.Tree}) {
     std::function<void(const ui::Node&)> nodo = [&](const ui::Node& n) {
-      out << QStringLiteral("%1 [%2] %3 %4 %5").arg(t->Name(), n.Key(), n.Text()).arg(n.Image()).arg(n.Bold());
+      out << lineaNodo(t->Name(), n.Key(), n.Text(), n.Image(), n.Bold());
       for (const ui::Node& h : n.childNodes()) nodo(h);
     };
     for (const ui::Node& n : t->topLevelNodes()) nodo(n);
@@ -148,8 +236,21 @@ QStringList VistaPaneles(const PanelesCliente& p) {
   return out;
 }
 
-bool MismosPaneles(const PanelesCliente& nuestros, const PanelesCliente& planos) {
-  const QStringList a = VistaPaneles(nuestros), b = VistaPaneles(planos);
+QStringList VistaPaneles(const PanelesCliente& p) {
+  QStringList out = VistaFicha(p.G1);
+  for (const QTreeWidget* t : {&p.T1, &p.T2, &p.Tree}) {
+    std::function<void(const QTreeWidgetItem*)> nodo = [&](const QTreeWidgetItem* n) {
+      const QVariant imagen = n->data(0, kRolImagen);
+      out << lineaNodo(t->objectName(), n->data(0, kRolClave).toString(), n->text(0),
+                       imagen.isValid() ? imagen.toInt() : -1, n->font(0).bold());
+      for (int i = 0; i < n->childCount(); ++i) nodo(n->child(i));
+    };
+    for (int i = 0; i < t->topLevelItemCount(); ++i) nodo(t->topLevelItem(i));
+  }
+  return out;
+}
+
+bool MismasVistas(const QStringList& a, const QStringList& b) {
   if (a == b && !a.isEmpty()) return true;
   int mostradas = 0;
   for (int k = 0; k < std::max(a.size(), b.size()) && mostradas < 10; ++k)
@@ -158,6 +259,10 @@ bool MismosPaneles(const PanelesCliente& nuestros, const PanelesCliente& planos)
       ++mostradas;
     }
   return false;
+}
+
+bool MismosPaneles(const PanelesNuestros& nuestros, const PanelesCliente& planos) {
+  return MismasVistas(VistaPaneles(nuestros), VistaPaneles(planos));
 }
 
 // --- The plan ------------------------------------------------------------------
@@ -195,8 +300,6 @@ ClientePlano::ClientePlano(ConexionPlana& conexion, const foundation::Perfil& p,
       c.color = clients::kColorEnlace;
     }
     if (c.valor.tipo == clients::TipoMemo) c.alto = 4 * 19;
-    c.medidaRotulo = ui::detail::toQFont(c.fuenteRotulo);
-    c.medidaDato = ui::detail::toQFont(c.fuenteDato);
     ficha.emplace_back(numero(LeerDato(d, 2)), c);
   }
   std::stable_sort(ficha.begin(), ficha.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -318,6 +421,22 @@ QString ClientePlano::texto(sqlite3_stmt* st, const QString& nombre, const Valor
   return t;
 }
 
+QTreeWidgetItem* ClientePlano::nodo(QTreeWidget& t, Nodos& n, QTreeWidgetItem* padre, const QString& clave,
+                                    const QString& texto, int imagen, const QList<QIcon>* iconos,
+                                    bool ordenado) const {
+  auto* item = new QTreeWidgetItem;
+  item->setText(0, unaLinea(texto));
+  item->setData(0, kRolClave, clave);
+  item->setData(0, kRolImagen, imagen);
+  if (iconos && imagen >= 0 && imagen < iconos->size()) item->setIcon(0, iconos->at(imagen));
+  if (padre && ordenado) insertarOrdenado(padre, item);
+  else if (padre) padre->addChild(item);
+  else t.addTopLevelItem(item);
+  n.porClave.insert(clave, item);
+  ++n.cuenta;
+  return item;
+}
+
 void ClientePlano::Mostrar(PanelesCliente& p, qint64 fila) {
   c_.paso("SELECT * FROM Clientes WHERE rowid = ?1", {QVariant(fila)}, [&](sqlite3_stmt* st) { Mostrar(p, st); });
 }
@@ -325,56 +444,63 @@ void ClientePlano::Mostrar(PanelesCliente& p, qint64 fila) {
 void ClientePlano::Mostrar(PanelesCliente& p, sqlite3_stmt* st) {
   const QString empresa = texto(st, QStringLiteral("Empresa"), {}, &columnasClientes_);
   const QString delegacion = texto(st, QStringLiteral("Delegacion"), {}, &columnasClientes_);
-  Ficha(p.G1, p.ITree, st);
-  Resumen(p.T1, p.ITree, st);
+  Ficha(p.G1, st);
+  Resumen(p.T1, p.iconos, st);
   Actividad(p.Tree, p.info, p.InfoBar, empresa, delegacion);
-  Apartados(p.T2, p.ITree);
+  Apartados(p.T2, p.iconos);
 }
 
-void ClientePlano::Ficha(ui::Grid& g, ui::ImageList* imagenes, sqlite3_stmt* st) {
+void ClientePlano::Ficha(QTableWidget& g, sqlite3_stmt* st) {
   QStringList valores;
   int filas = 0;
   for (const CampoFicha& c : ficha_) {
     valores << texto(st, c.columna, c.valor, &columnasClientes_);
     if (!valores.constLast().isEmpty()) ++filas;
   }
-  g.setImageList(imagenes);
-  g.Clear(true);
-  const int anchoDatos = std::max(int(std::lround(double(g.Width()) / ui::Screen::TwipsPerPixelX() - 150 - 20)), 1);
-  g.AddColumn(QStringLiteral("Label"), QStringLiteral("Label"), ui::ecgHdrTextALignLeft, -1, 150);
-  g.AddColumn(QStringLiteral("Datos"), QStringLiteral("Datos"), ui::ecgHdrTextALignLeft, -1, anchoDatos);
-  g.AddColumn(QStringLiteral("ColLWite"), QStringLiteral("ColLWite"), ui::ecgHdrTextALignLeft, -1, 1, false, true);
-  g.setRedraw(false);
-  g.setRows(filas);
-  const int anchoRotulo = g.ColumnWidth(1) - 4, anchoValor = g.ColumnWidth(2) - 4;
+  g.setUpdatesEnabled(false);
+  g.clear();
+  g.setColumnCount(3);
+  g.setRowCount(filas);
+  g.setColumnWidth(0, 150);
+  g.setColumnWidth(1, std::max(g.width() - 150 - 20, 1));
+  g.setColumnWidth(2, 1);
+  g.setColumnHidden(2, true);
+  const int anchoRotulo = g.columnWidth(0) - 4, anchoValor = g.columnWidth(1) - 4;
+  const QColor fondo = color(fondo_), blanco = color(kBlanco);
   int fila = 0;
   for (size_t i = 0; i < ficha_.size(); ++i) {
     const QString& valor = valores[int(i)];
     if (valor.isEmpty()) continue;
     const CampoFicha& c = ficha_[i];
-    ++fila;
-    g.CellDetails(fila, 1, c.rotulo, kFormatoRotulo);
-    g.CellDetails(fila, 2, valor, kFormatoValor);
-    g.CellDetails(fila, 3, c.descriptor, 0);
-    g.setCellFont(fila, 1, c.fuenteRotulo);
-    g.setCellFont(fila, 2, c.fuenteDato);
-    if (c.color != -1) g.setCellForeColor(fila, 2, c.color);
-    g.setCellBackColor(fila, 1, fondo_);
-    g.setCellBackColor(fila, 2, ui::vbWhite);
+    auto* rotulo = new QTableWidgetItem(c.rotulo);
+    rotulo->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
+    rotulo->setFont(c.fuenteRotulo);
+    rotulo->setBackground(fondo);
+    auto* dato = new QTableWidgetItem(valor);
+    dato->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+    dato->setFont(c.fuenteDato);
+    if (c.color != -1) dato->setForeground(color(c.color));
+    dato->setBackground(blanco);
+    g.setItem(fila, 0, rotulo);
+    g.setItem(fila, 1, dato);
+    g.setItem(fila, 2, new QTableWidgetItem(c.descriptor));
     // The lines the wrapped text takes, each a line's spacing high.
     const auto alto = [](const QFont& f, int ancho, const QString& t) {
       const QFontMetrics fm(f);
       const int h = fm.boundingRect(QRect(0, 0, ancho, 100000), Qt::TextWordWrap | Qt::TextWrapAnywhere, t).height();
       return qMax(1, qRound(double(h + fm.leading()) / fm.lineSpacing())) * fm.lineSpacing() + 4;
     };
-    g.setRowHeight(fila, std::min(std::max({c.alto, alto(c.medidaRotulo, anchoRotulo, c.rotulo),
-                                            alto(c.medidaDato, anchoValor, valor)}),
+    g.setRowHeight(fila, std::min(std::max({c.alto, alto(c.fuenteRotulo, anchoRotulo, c.rotulo),
+                                            alto(c.fuenteDato, anchoValor, valor)}),
                                   1000));
+    ++fila;
   }
-  g.setRedraw(true);
+  g.setUpdatesEnabled(true);
 }
 
-void ClientePlano::valorResumen(ui::TreeView& T1, const QString& padre, const CampoResumen& c, const QString& valor) {
+void ClientePlano::valorResumen(QTreeWidget& T1, const QString& clavePadre, const CampoResumen& c,
+                                const QString& valor) {
+  QTreeWidgetItem* padre = nodosT1_.porClave.value(clavePadre);
   const bool enlace = c.valor.tipo == clients::TipoWeb || (c.valor.tipo == clients::TipoCorreo && valor.contains(QLatin1Char('@')));
   const int imagen = c.valor.tipo == clients::TipoCorreo ? clients::kImagenCorreo
                      : c.valor.tipo == clients::TipoWeb  ? clients::kImagenWeb
@@ -388,29 +514,27 @@ void ClientePlano::valorResumen(ui::TreeView& T1, const QString& padre, const Ca
         clients::ValorMostrado{});
     if (trap.number() != 0) return;
     const bool hoy = v.clase == clients::ValorMostrado::FechaHoy;
-    ui::Node nodo = T1.Add(padre, ui::tvwChild, QString::number(T1.Count()) + c.grupo + (hoy ? v.diaMes : v.texto),
-                           c.rotulo + QLatin1Char(' ') + v.texto,
-                           v.clase == clients::ValorMostrado::FechaVacia ? -1 : clients::kImagenValor);
+    QTreeWidgetItem* n = nodo(T1, nodosT1_, padre, QString::number(nodosT1_.cuenta) + c.grupo + (hoy ? v.diaMes : v.texto),
+                              c.rotulo + QLatin1Char(' ') + v.texto,
+                              v.clase == clients::ValorMostrado::FechaVacia ? -1 : clients::kImagenValor, iconosT1_);
     if (hoy) {
-      nodo.setBold(true);
-      nodo.setForeColor(clients::kColorHoy);
+      QFont f = T1.font();
+      f.setBold(true);
+      n->setFont(0, f);
+      n->setForeground(0, color(clients::kColorHoy));
     }
     return;
   }
-  ui::Node nodo = T1.Add(padre, ui::tvwChild, QString::number(T1.Count()) + c.grupo + valor,
-                         c.rotulo + QLatin1Char(' ') + valor, imagen);
+  QTreeWidgetItem* n = nodo(T1, nodosT1_, padre, QString::number(nodosT1_.cuenta) + c.grupo + valor,
+                            c.rotulo + QLatin1Char(' ') + valor, imagen, iconosT1_);
   if (enlace) {
-    ui::Font f;
-    f.Name = QStringLiteral("Tahoma");
-    f.Size = 8;
-    f.Underline = true;
-    nodo.setFont(f);
-    nodo.setForeColor(clients::kColorEnlace);
-    nodo.setTag(c.descriptor);
+    n->setFont(0, tahoma(8, false, true));
+    n->setForeground(0, color(clients::kColorEnlace));
+    n->setData(0, kRolTag, c.descriptor);
   }
 }
 
-void ClientePlano::filasResumen(ui::TreeView& T1, const PasoResumen& paso, const QString& E, const QString& D) {
+void ClientePlano::filasResumen(QTreeWidget& T1, const PasoResumen& paso, const QString& E, const QString& D) {
   // The keys' equality (the collation's, case aside), which the program's
   // index on the client key serves, as a plain program asks for a key.
   const QByteArray tabla = "[" + paso.tabla.toUtf8() + "]";
@@ -425,14 +549,17 @@ void ClientePlano::filasResumen(ui::TreeView& T1, const PasoResumen& paso, const
   } else {
     sql = "SELECT * FROM " + tabla + " WHERE Empresa = ?1 AND Delegacion = ?2";
   }
-  const QString grupo = QStringLiteral("P") + paso.campo.grupo;
-  if (!T1.contains(grupo)) return;
+  QTreeWidgetItem* grupo = nodosT1_.porClave.value(QStringLiteral("P") + paso.campo.grupo);
+  if (!grupo) return;
+  QFont negrita = T1.font();
+  negrita.setBold(true);
+  const QColor frente = color(clients::kColorFilaArbol), fondo = color(fondo_);
   int n = 0;
   QHash<QString, int> columnas;
   c_.paso(sql, params, [&](sqlite3_stmt* st) {
     if (n++ >= kFilasPorGrupo) return;
     const QString clave = texto(st, paso.campo.columna, {}, &columnas);
-    if (clave.isEmpty() || T1.contains(paso.campo.grupo + clave)) return;
+    if (clave.isEmpty() || nodosT1_.porClave.contains(paso.campo.grupo + clave)) return;
     QString mostrado = clave, textoNodo, claveNodo;
     if (paso.grupo == 8) {
       if (base::compareText(clave, E) == 0) mostrado = texto(st, QStringLiteral("Empresa"), {}, &columnas);
@@ -445,11 +572,11 @@ void ClientePlano::filasResumen(ui::TreeView& T1, const PasoResumen& paso, const
       textoNodo = mostrado;
       claveNodo = paso.campo.grupo + mostrado;
     }
-    ui::Node fila = T1.Add(grupo, ui::tvwChild, claveNodo, textoNodo, paso.imagenFila);
-    fila.setTag(paso.campo.descriptor);
-    fila.setBold(true);
-    fila.setForeColor(clients::kColorFilaArbol);
-    fila.setBackColor(fondo_);
+    QTreeWidgetItem* fila = nodo(T1, nodosT1_, grupo, claveNodo, textoNodo, paso.imagenFila, iconosT1_);
+    fila->setData(0, kRolTag, paso.campo.descriptor);
+    fila->setFont(0, negrita);
+    fila->setForeground(0, frente);
+    fila->setBackground(0, fondo);
     for (const CampoResumen& c : paso.valores) {
       const QString v = texto(st, c.columna, c.valor, &columnas);
       if (!v.isEmpty()) valorResumen(T1, claveNodo, c, v);
@@ -457,24 +584,25 @@ void ClientePlano::filasResumen(ui::TreeView& T1, const PasoResumen& paso, const
   });
 }
 
-void ClientePlano::Resumen(ui::TreeView& T1, ui::ImageList* imagenes, sqlite3_stmt* st) {
-  T1.setImageList(imagenes);
-  T1.setBackColor(fondo_);
+void ClientePlano::Resumen(QTreeWidget& T1, const QList<QIcon>* iconos, sqlite3_stmt* st) {
+  iconosT1_ = iconos;
+  ponerFondo(T1, fondo_);
   QString clave = QStringLiteral("P2"), clavePadre;
-  const ui::Node sel = T1.SelectedItem();
-  if (T1.Count() > 0 && !sel.isNull()) {
-    clave = sel.Key();
-    const ui::Node padre = sel.Parent();
-    clavePadre = padre.isNull() ? T1.FirstNode().Key() : padre.Key();
+  if (const QTreeWidgetItem* sel = T1.currentItem(); sel && T1.topLevelItemCount() > 0) {
+    clave = sel->data(0, kRolClave).toString();
+    const QTreeWidgetItem* padre = sel->parent() ? sel->parent() : T1.topLevelItem(0);
+    clavePadre = padre->data(0, kRolClave).toString();
   }
-  T1.Clear();
-  const ui::Font tahoma{QStringLiteral("Tahoma"), 8, true};
+  T1.clear();
+  nodosT1_ = {};
+  const QFont grupo = tahoma(8, true);
+  const QColor fondo = color(fondo_), frente = QApplication::palette().color(QPalette::WindowText);
   for (const GrupoResumen& g : grupos_) {
-    ui::Node n = T1.Add(ui::Node(), ui::tvwLast, g.clave, g.texto, g.imagen);
-    n.setFont(tahoma);
-    n.setBackColor(fondo_);
-    n.setForeColor(ui::vbWindowText);
-    n.setTag(g.tag);
+    QTreeWidgetItem* n = nodo(T1, nodosT1_, nullptr, g.clave, g.texto, g.imagen, iconos);
+    n->setFont(0, grupo);
+    n->setBackground(0, fondo);
+    n->setForeground(0, frente);
+    n->setData(0, kRolTag, g.tag);
   }
   const QString E = texto(st, QStringLiteral("Empresa"), {}, &columnasClientes_);
   const QString D = texto(st, QStringLiteral("Delegacion"), {}, &columnasClientes_);
@@ -484,58 +612,61 @@ void ClientePlano::Resumen(ui::TreeView& T1, ui::ImageList* imagenes, sqlite3_st
       continue;
     }
     const QString padre = QStringLiteral("P") + paso.campo.grupo;
-    if (!T1.contains(padre)) continue;
+    if (!nodosT1_.porClave.contains(padre)) continue;
     const QString v = texto(st, paso.campo.columna, paso.campo.valor, &columnasClientes_);
     if (!v.isEmpty()) valorResumen(T1, padre, paso.campo, v);
   }
-  if (gestores_ && T1.contains(QStringLiteral("P6"))) {
+  if (QTreeWidgetItem* gestores = nodosT1_.porClave.value(QStringLiteral("P6")); gestores_ && gestores) {
     bool hecho = false;
     c_.paso("SELECT * FROM SecSeg WHERE Empresa = ?1 AND Delegacion = ?2", {E, D}, [&](sqlite3_stmt* fila) {
-              if (hecho) return;
-              hecho = true;
-              QHash<QString, int> columnas;
-              for (size_t s = 0; s < columnasGestor_.size(); ++s)
-                T1.Add(QStringLiteral("P6"), ui::tvwChild, QStringLiteral("P6") + QString::number(s),
-                       columnasGestor_[s].first + QStringLiteral(" > ") + texto(fila, columnasGestor_[s].second, {}, &columnas),
-                       clients::kImagenGestor);
-            });
+      if (hecho) return;
+      hecho = true;
+      QHash<QString, int> columnas;
+      for (size_t s = 0; s < columnasGestor_.size(); ++s)
+        nodo(T1, nodosT1_, gestores, QStringLiteral("P6") + QString::number(s),
+             columnasGestor_[s].first + QStringLiteral(" > ") + texto(fila, columnasGestor_[s].second, {}, &columnas),
+             clients::kImagenGestor, iconos);
+    });
   }
-  ui::Node elegido = T1.find(clave);
-  if (elegido.isNull() && !clavePadre.isEmpty()) elegido = T1.find(clavePadre);
-  if (!elegido.isNull()) {
-    elegido.setSelected(true);
-    elegido.setExpanded(true);
+  QTreeWidgetItem* elegido = nodosT1_.porClave.value(clave);
+  if (!elegido && !clavePadre.isEmpty()) elegido = nodosT1_.porClave.value(clavePadre);
+  if (elegido) {
+    T1.setCurrentItem(elegido);
+    elegido->setExpanded(true);
   }
-  for (const char* g : {"P2", "P4", "P1"}) {
-    ui::Node n = T1.find(QLatin1String(g));
-    if (!n.isNull()) n.setExpanded(true);
-  }
+  for (const char* g : {"P2", "P4", "P1"})
+    if (QTreeWidgetItem* n = nodosT1_.porClave.value(QLatin1String(g))) n->setExpanded(true);
 }
 
-void ClientePlano::Actividad(ui::TreeView& Tree, ui::RichTextBox& info, ui::ProgressBar& InfoBar,
-                             const QString& empresa, const QString& delegacion) {
+void ClientePlano::Actividad(QTreeWidget& Tree, QTextEdit& info, QProgressBar& InfoBar, const QString& empresa,
+                             const QString& delegacion) {
   const QString cabeza = QStringLiteral("Actividad");
-  info.setText(cabeza + QStringLiteral(" \nTotal registrada en los últimos  ") + QString::number(historicos_) +
-               QStringLiteral(" días."));
-  info.setSelStart(0);
-  info.setSelLength(int(cabeza.size()));
-  info.setSelBold(true);
-  info.setSelStart(0);
+  info.setPlainText(cabeza + QStringLiteral(" \nTotal registrada en los últimos  ") + QString::number(historicos_) +
+                    QStringLiteral(" días."));
+  QTextCursor cursor(info.document());
+  cursor.setPosition(int(cabeza.size()), QTextCursor::KeepAnchor);
+  QTextCharFormat negritaInfo;
+  negritaInfo.setFontWeight(QFont::Bold);
+  cursor.mergeCharFormat(negritaInfo);
 
   const base::Date hoy = base::Date::today();
-  Tree.Clear();
-  Tree.setStyle(ui::tvwTreelinesPlusMinusPictureText);
-  ui::Node raiz = Tree.Add(ui::Node(), ui::tvwLast, textoRaiz_, textoRaiz_);
-  raiz.setBold(true);
-  raiz.setSorted(true);
-  ui::Node ultimo;
+  Tree.clear();
+  nodosTree_ = {};
+  QFont negrita = Tree.font();
+  negrita.setBold(true);
+  QTreeWidgetItem* raiz = nodo(Tree, nodosTree_, nullptr, textoRaiz_, textoRaiz_, -1, nullptr);
+  raiz->setFont(0, negrita);
+  QTreeWidgetItem* ultimo = nullptr;
   double fechaUltimo = 0;
   int contador = 0;
   int sector = -1;
   const QVariantList params{empresa, delegacion, hoy.addDays(-historicos_).serial(), hoy.addDays(1).serial()};
+  // A child of a sorted parent (the days, a day's sector), put in its place.
+  const auto hijoOrdenado = [&](QTreeWidgetItem* padre, const QString& clave, const QString& texto) {
+    return nodo(Tree, nodosTree_, padre, clave, texto, -1, nullptr, true);
+  };
   for (const ApartadoActividad& a : actividad_) {
     if (a.sector != sector) {
-      if (sector >= 0) ui::doEvents();
       sector = a.sector;
       if (sectores_ > 1) InfoBar.setValue(sector * 100 / (sectores_ - 1));
     }
@@ -563,111 +694,166 @@ void ClientePlano::Actividad(ui::TreeView& Tree, ui::RichTextBox& info, ui::Prog
         if (!v.isEmpty()) r += QStringLiteral(" | ") + v;
       }
       const QString claveDia = fecha.shortDate();
-      ui::Node dia = Tree.find(claveDia);
-      if (dia.isNull()) dia = Tree.Add(raiz, ui::tvwChild, claveDia, base::Format(fecha, QStringLiteral("yyyy/mm/dd")));
+      QTreeWidgetItem* dia = nodosTree_.porClave.value(claveDia);
+      if (!dia) dia = hijoOrdenado(raiz, claveDia, base::Format(fecha, QStringLiteral("yyyy/mm/dd")));
       const QString claveSector = claveDia + QLatin1Char('|') + a.nombreSector;
-      ui::Node nodoSector = Tree.find(claveSector);
-      if (nodoSector.isNull()) {
-        nodoSector = Tree.Add(dia, ui::tvwChild, claveSector, a.nombreSector);
-        nodoSector.setBold(true);
-        nodoSector.setExpanded(true);
-        nodoSector.setSorted(true);
+      QTreeWidgetItem* nodoSector = nodosTree_.porClave.value(claveSector);
+      if (!nodoSector) {
+        nodoSector = nodo(Tree, nodosTree_, dia, claveSector, a.nombreSector, -1, nullptr);
+        nodoSector->setFont(0, negrita);
+        nodoSector->setExpanded(true);
       }
-      ui::Node nodo = Tree.Add(nodoSector, ui::tvwChild, QString::number(contador++) + QLatin1Char('|') + a.nombre,
-                               base::Format(fecha, QStringLiteral("hh:nn")) + QLatin1Char(' ') + a.nombre +
-                                   QStringLiteral(" - ") + r);
-      nodo.setTag(QStringLiteral("%1,%2,").arg(a.sector).arg(a.apartado) + fecha.general());
+      QTreeWidgetItem* n = hijoOrdenado(nodoSector, QString::number(contador++) + QLatin1Char('|') + a.nombre,
+                                        base::Format(fecha, QStringLiteral("hh:nn")) + QLatin1Char(' ') + a.nombre +
+                                            QStringLiteral(" - ") + r);
+      n->setData(0, kRolTag, QStringLiteral("%1,%2,").arg(a.sector).arg(a.apartado) + fecha.general());
       if (fecha.serial() > fechaUltimo) {
         fechaUltimo = fecha.serial();
-        ultimo = nodo;
+        ultimo = n;
       }
     });
-    ui::doEvents();
   }
-  ui::doEvents();
-  for (ui::Node dia : raiz.childNodes()) {
+  const QColor azul = color(kAzul);
+  for (int d = 0; d < raiz->childCount(); ++d) {
+    QTreeWidgetItem* dia = raiz->child(d);
     int registros = 0;
-    for (const ui::Node& s : dia.childNodes()) registros += s.Children();
+    for (int k = 0; k < dia->childCount(); ++k) registros += dia->child(k)->childCount();
     base::Date fecha;
-    base::parseDate(dia.Key(), fecha);
-    dia.setText(fecha.shortDate() + QStringLiteral(" (") + QString::number(registros) + QLatin1Char(')'));
-    dia.setForeColor(kAzul);
+    base::parseDate(dia->data(0, kRolClave).toString(), fecha);
+    dia->setText(0, fecha.shortDate() + QStringLiteral(" (") + QString::number(registros) + QLatin1Char(')'));
+    dia->setForeground(0, azul);
   }
-  if (raiz.Children() == 0) {
+  if (raiz->childCount() == 0) {
     const QString mensaje = QStringLiteral("No se registro actividad en los ultimos ") + QString::number(historicos_) +
                             QStringLiteral(" días.");
-    ui::Node nada = Tree.Add(raiz, ui::tvwChild, mensaje, mensaje);
-    nada.setForeColor(kAzul);
-    nada.setExpanded(true);
-    nada.EnsureVisible();
+    QTreeWidgetItem* nada = nodo(Tree, nodosTree_, raiz, mensaje, mensaje, -1, nullptr);
+    nada->setForeground(0, azul);
+    nada->setExpanded(true);
+    raiz->setExpanded(true);
+    Tree.scrollToItem(nada);
   } else {
     Tree.setVisible(true);
-    if (!ultimo.isNull()) {
-      ultimo.EnsureVisible();
-      ultimo.setText(ultimo.Text() + textoUltima_);
-      ultimo.setBold(true);
-      ultimo.setExpanded(true);
+    if (ultimo) {
+      for (QTreeWidgetItem* p = ultimo->parent(); p; p = p->parent()) p->setExpanded(true);
+      Tree.scrollToItem(ultimo);
+      ultimo->setText(0, ultimo->text(0) + textoUltima_);
+      ultimo->setFont(0, negrita);
+      ultimo->setExpanded(true);
     }
   }
   InfoBar.setValue(0);
 }
 
-void ClientePlano::Apartados(ui::TreeView& T2, ui::ImageList* imagenes) {
-  T2.Clear();
-  T2.setImageList(imagenes);
-  T2.setBackColor(fondo_);
+void ClientePlano::Apartados(QTreeWidget& T2, const QList<QIcon>* iconos) {
+  T2.clear();
+  ponerFondo(T2, fondo_);
+  Nodos nodos;
+  QFont negrita = T2.font();
+  negrita.setBold(true);
   for (const SectorApartados& s : apartados_) {
-    ui::Node nodo = T2.Add(ui::Node(), ui::tvwLast, s.clave, s.texto, sectors::kImagenSector);
-    nodo.setTag(s.tag);
-    nodo.setBold(true);
-    nodo.setExpanded(true);
+    QTreeWidgetItem* n = nodo(T2, nodos, nullptr, s.clave, s.texto, sectors::kImagenSector, iconos);
+    n->setData(0, kRolTag, s.tag);
+    n->setFont(0, negrita);
+    n->setExpanded(true);
     for (const SectorApartados::Pestana& t : s.pestanas) {
-      ui::Node hijo = T2.Add(nodo, ui::tvwChild, t.clave, t.texto, sectors::kImagenApartado);
-      hijo.setTag(t.tag);
+      QTreeWidgetItem* hijo = nodo(T2, nodos, n, t.clave, t.texto, sectors::kImagenApartado, iconos);
+      hijo->setData(0, kRolTag, t.tag);
     }
   }
-  ui::Node historial = T2.Add(ui::Node(), ui::tvwLast, QStringLiteral("HHISTORY"), QStringLiteral("Historial"),
-                              sectors::kImagenHistorial);
-  historial.setBold(true);
-  historial.setTag(QStringLiteral("HHISTORY"));
-  historial.setSelected(true);
-  T2.FirstNode().EnsureVisible();
+  QTreeWidgetItem* historial = nodo(T2, nodos, nullptr, QStringLiteral("HHISTORY"), QStringLiteral("Historial"),
+                                    sectors::kImagenHistorial, iconos);
+  historial->setFont(0, negrita);
+  historial->setData(0, kRolTag, QStringLiteral("HHISTORY"));
+  T2.setCurrentItem(historial);
+  if (T2.topLevelItemCount() > 0) T2.scrollToItem(T2.topLevelItem(0));
   T2.setVisible(true);
 }
 
-qint64 ClientePlano::Delegaciones(ui::ComboBox& C2, const QString& empresa) {
+qint64 ClientePlano::Delegaciones(QComboBox& C2, const QString& empresa) {
   QStringList delegaciones;
   qint64 primera = 0;
   // The collation's equality is the case-only match the program's exact
   // query makes, and the program's index on the company serves it: a good
   // engineer does not scan the table with Like for a key.
-  c_.paso("SELECT rowid, * FROM Clientes WHERE Empresa = ?1 ORDER BY Empresa", {empresa},
+  c_.paso("SELECT rowid, Delegacion FROM Clientes WHERE Empresa = ?1 ORDER BY Empresa", {empresa},
           [&](sqlite3_stmt* st) {
             if (delegaciones.isEmpty()) primera = sqlite3_column_int64(st, 0);
-            delegaciones << textoColumna(st, indice(st, QStringLiteral("Delegacion")));
+            delegaciones << textoColumna(st, 1);
           });
-  C2.Clear();
-  C2.AddItems(delegaciones);
+  C2.clear();
+  C2.addItems(delegaciones);
   C2.setEnabled(delegaciones.size() > 1);
   return primera;
 }
 
-PanelesPlanos::PanelesPlanos(mainwindow::VPrincipal& v) {
-  form.Move(v.Left(), v.Top(), v.Width(), v.Height());
-  for (auto [nuestro, suyo] : {std::pair<ui::Control*, ui::Control*>{&v.G1, &G1}, {&v.T1, &T1}, {&v.T2, &T2},
-                               {&v.Tree, &Tree}, {&v.info, &info}, {&v.InfoBar, &InfoBar}})
-    suyo->Move(nuestro->Left(), nuestro->Top(), nuestro->Width(), nuestro->Height());
-  clients::PrepararGridFicha(G1);
-  pictures::fillImageList(ITree, QStringLiteral("VPrincipal.ITree"));
-  form.Show();
+// --- The plain window ------------------------------------------------------------
+
+LugaresPaneles LugaresPaneles::De(mainwindow::VPrincipal& v) {
+  LugaresPaneles l;
+  l.ventana = v.widget()->size();
+  l.G1 = lugarDe(v.G1);
+  l.T1 = lugarDe(v.T1);
+  l.T2 = lugarDe(v.T2);
+  l.Tree = lugarDe(v.Tree);
+  l.info = lugarDe(v.info);
+  l.InfoBar = lugarDe(v.InfoBar);
+  l.C2 = lugarDe(v.C2);
+  return l;
+}
+
+QString LugaresPaneles::aTexto() const {
+  QStringList n{QString::number(ventana.width()), QString::number(ventana.height())};
+  for (const QRect& r : {G1, T1, T2, Tree, info, InfoBar, C2})
+    n << QString::number(r.x()) << QString::number(r.y()) << QString::number(r.width()) << QString::number(r.height());
+  return n.join(QLatin1Char(' '));
+}
+
+LugaresPaneles LugaresPaneles::DeTexto(const QString& texto) {
+  const QStringList n = texto.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  LugaresPaneles l;
+  if (n.size() != 2 + 7 * 4) return l;
+  l.ventana = QSize(n[0].toInt(), n[1].toInt());
+  int k = 2;
+  for (QRect* r : {&l.G1, &l.T1, &l.T2, &l.Tree, &l.info, &l.InfoBar, &l.C2}) {
+    *r = QRect(n[k].toInt(), n[k + 1].toInt(), n[k + 2].toInt(), n[k + 3].toInt());
+    k += 4;
+  }
+  return l;
+}
+
+void PrepararFichaPlana(QTableWidget& G1) {
+  G1.horizontalHeader()->setVisible(false);
+  G1.verticalHeader()->setVisible(false);
+  G1.setShowGrid(false);
+  G1.setFrameStyle(QFrame::NoFrame);
+  G1.setWordWrap(true);
+  G1.setFont(verdana(8.25));
+  ponerFondo(G1, kBlanco);
+}
+
+PanelesPlanos::PanelesPlanos(const LugaresPaneles& l) {
+  form.resize(l.ventana);
+  for (auto [w, r] : {std::pair<QWidget*, QRect>{&G1, l.G1}, {&T1, l.T1}, {&T2, l.T2}, {&Tree, l.Tree},
+                      {&info, l.info}, {&InfoBar, l.InfoBar}, {&C2, l.C2}})
+    w->setGeometry(r);
+  T1.setObjectName(QStringLiteral("T1"));
+  T2.setObjectName(QStringLiteral("T2"));
+  Tree.setObjectName(QStringLiteral("Tree"));
+  for (QTreeWidget* t : {&T1, &T2, &Tree}) {
+    t->setHeaderHidden(true);
+    t->setIconSize(QSize(16, 16));
+  }
+  PrepararFichaPlana(G1);
+  const QString tabla = QStringLiteral("VPrincipal.ITree");
+  for (int i = 1; i <= pictures::count(tabla); ++i) iconos << QIcon(pictures::picture(tabla, i).pixmap());
+  form.show();
 }
 
 bool PanelesPlanos::MismosQueLaVentana(mainwindow::VPrincipal& v, ClientePlano& cliente, const QList<qint64>& filas) {
   for (int i = 0; i < filas.size(); ++i) {
     v.C2.setListIndex(i);
     cliente.Mostrar(paneles, filas[i]);
-    PanelesCliente nuestros{v.G1, v.T1, v.T2, v.Tree, v.info, v.InfoBar, &v.ITree};
-    if (!MismosPaneles(nuestros, paneles)) return false;
+    if (!MismosPaneles(PanelesDe(v), paneles)) return false;
   }
   return true;
 }

@@ -1,41 +1,44 @@
 // The plain side of the benchmarks that show a client: what a program
-// written straight on SQLite's C API and the same widgets does to show one
-// client in the main window's panes, with the same queries as the program.
+// written straight on SQLite's C API and plain Qt widgets (QTableWidget,
+// QTreeWidget, QTextEdit, QProgressBar) does to show one client in panes
+// placed as the main window's, with the same queries as the program.
 //
 // What it knows of the profile (which fields the card shows, which groups
 // the overview tree has, which tabs the activity tree reads) it reads once,
 // when it is made, as a program written for that profile would have it
 // built in; each showing then runs the queries and fills the widgets:
 //   - the card (G1): a row per shown field with a value, the caption and the
-//     value with the same texts, fonts, colours and pictures, each row as
-//     high as its texts need (measured with QFontMetrics, as a plain Qt
-//     program measures wrapped text);
+//     value with the same texts, fonts and colours, each row as high as its
+//     texts need (measured with QFontMetrics, as a plain Qt program
+//     measures wrapped text);
 //   - the overview tree (T1): the group nodes, the client's values under
 //     theirs, the rows of the table-backed groups (one query each) with
 //     their values, the managers' node when the profile shows it;
 //   - the activity tree (Tree): one query on each tab table (the client's
 //     rows of the last days), day, sector and record nodes with the same
-//     keys, texts, tags and marks, yielding to the event loop after each
-//     tab and sector as the program does; its header in the info box;
+//     texts and marks, in one pass (no yield to the event loop between
+//     tabs); its header in the info box;
 //   - the sector tree (T2): a node per shown sector and tab.
+// Nodes are found by their keys through a hash of the plain side's own.
 #pragma once
 
 #include "foundation/perfil.h"
-#include "platform/ui/control.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/form.h"
-#include "platform/ui/grid.h"
-#include "platform/ui/picture.h"
-#include "platform/ui/richtext.h"
-#include "platform/ui/tree.h"
 
 #include <QByteArray>
+#include <QComboBox>
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QList>
+#include <QProgressBar>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QVariant>
+#include <QWidget>
 #include <sqlite3.h>
 
 #include <functional>
@@ -47,11 +50,7 @@ class VPrincipal;
 }
 
 namespace ui {
-class ComboBox;
 class Grid;
-class ImageList;
-class ProgressBar;
-class RichTextBox;
 class TreeView;
 }  // namespace ui
 
@@ -62,9 +61,8 @@ namespace benchdatos {
 // need them; its like takes the dialect's patterns: * and ?).
 class ConexionPlana {
 public:
-  // cacheKiB: the page cache, as the program's connection has it for the
-  // same work; 0 for the file's size (what it has while a sorted set is
-  // open).
+  // cacheKiB: the page cache; 0 for SQLite's default (2,000 KiB, which is
+  // also what the program's connection keeps).
   explicit ConexionPlana(const QString& fichero, qint64 cacheKiB = 0);
   ~ConexionPlana();
   ConexionPlana(const ConexionPlana&) = delete;
@@ -78,29 +76,43 @@ public:
 // The text of a column as QString.
 QString textoColumna(sqlite3_stmt* st, int i);
 
-// The panes a client is shown in.
+// The plain panes a client is shown in.
 struct PanelesCliente {
-  ui::Grid& G1;
-  ui::TreeView& T1;
-  ui::TreeView& T2;
-  ui::TreeView& Tree;
-  ui::RichTextBox& info;
-  ui::ProgressBar& InfoBar;
-  ui::ImageList* ITree = nullptr;
+  QTableWidget& G1;
+  QTreeWidget& T1;
+  QTreeWidget& T2;
+  QTreeWidget& Tree;
+  QTextEdit& info;
+  QProgressBar& InfoBar;
+  const QList<QIcon>* iconos = nullptr;  // the overview and sector trees' pictures, by index
 };
 
-// What a user sees of the panes: the card's cells (texts, fonts, colours)
-// and row heights, every tree's keys, texts, pictures and bold marks.
+// The program's panes the plain ones are checked against.
+struct PanelesNuestros {
+  const ui::Grid& G1;
+  const ui::TreeView& T1;
+  const ui::TreeView& T2;
+  const ui::TreeView& Tree;
+};
+PanelesNuestros PanelesDe(mainwindow::VPrincipal& v);
+
+// What a user sees of the panes, the same lines for both: the card's rows
+// (height, each cell's text, font, colours and picture), every tree's nodes
+// (key, text, picture, bold).
+QStringList VistaFicha(const ui::Grid& G1);
+QStringList VistaFicha(const QTableWidget& G1);
+QStringList VistaPaneles(const PanelesNuestros& p);
 QStringList VistaPaneles(const PanelesCliente& p);
-// Whether both show the same; the first lines that differ go to stderr.
-bool MismosPaneles(const PanelesCliente& nuestros, const PanelesCliente& planos);
+// Whether both show the same (and something); the first lines that differ
+// go to stderr.
+bool MismasVistas(const QStringList& nuestra, const QStringList& plana);
+bool MismosPaneles(const PanelesNuestros& nuestros, const PanelesCliente& planos);
 
 // A value as the card and the overview tree show it: the plain text, a
 // number with its unit, or a link (mail or web).
 struct ValorPlano {
   int tipo = 0;      // the field's type code
   QString unidad;    // item 14, after a number
-  bool fecha = false;
 };
 
 class ClientePlano {
@@ -113,21 +125,20 @@ public:
   // The same from a row already stepped (of SELECT * FROM Clientes).
   void Mostrar(PanelesCliente& p, sqlite3_stmt* fila);
 
-  void Ficha(ui::Grid& G1, ui::ImageList* imagenes, sqlite3_stmt* fila);
-  void Resumen(ui::TreeView& T1, ui::ImageList* imagenes, sqlite3_stmt* fila);
-  void Actividad(ui::TreeView& Tree, ui::RichTextBox& info, ui::ProgressBar& InfoBar, const QString& empresa,
+  void Ficha(QTableWidget& G1, sqlite3_stmt* fila);
+  void Resumen(QTreeWidget& T1, const QList<QIcon>* iconos, sqlite3_stmt* fila);
+  void Actividad(QTreeWidget& Tree, QTextEdit& info, QProgressBar& InfoBar, const QString& empresa,
                  const QString& delegacion);
-  void Apartados(ui::TreeView& T2, ui::ImageList* imagenes);
+  void Apartados(QTreeWidget& T2, const QList<QIcon>* iconos);
 
   // The company's rows (exact key, the branch listing's query), their
   // branches into C2 in order; the first row's id.
-  qint64 Delegaciones(ui::ComboBox& C2, const QString& empresa);
+  qint64 Delegaciones(QComboBox& C2, const QString& empresa);
 
   struct CampoFicha {
     QString rotulo, columna, descriptor;
     ValorPlano valor;
-    ui::Font fuenteRotulo, fuenteDato;
-    QFont medidaRotulo, medidaDato;  // the same fonts, to measure the texts
+    QFont fuenteRotulo, fuenteDato;
     int color = -1, alto = 19;
   };
   struct CampoResumen {
@@ -156,21 +167,28 @@ public:
   };
   struct SectorApartados {
     QString clave, texto, tag;
-    bool oculto = false;
     struct Pestana {
       QString clave, texto, tag;
-      bool oculta = false;
     };
     std::vector<Pestana> pestanas;
   };
 
 private:
+  // A tree's nodes by key, as the plain side keeps them.
+  struct Nodos {
+    QHash<QString, QTreeWidgetItem*> porClave;
+    int cuenta = 0;
+  };
   // The column's value as shown (a date in its general form, a number with
   // its unit); columnas keeps the indices of one statement's columns.
   QString texto(sqlite3_stmt* st, const QString& columna, const ValorPlano& v,
                 QHash<QString, int>* columnas = nullptr) const;
-  void valorResumen(ui::TreeView& T1, const QString& padre, const CampoResumen& c, const QString& valor);
-  void filasResumen(ui::TreeView& T1, const PasoResumen& paso, const QString& E, const QString& D);
+  // A new node under padre (at the top level without one): at the end, or
+  // among a sorted parent's children at its text's place (ordenado).
+  QTreeWidgetItem* nodo(QTreeWidget& t, Nodos& n, QTreeWidgetItem* padre, const QString& clave, const QString& texto,
+                        int imagen, const QList<QIcon>* iconos, bool ordenado = false) const;
+  void valorResumen(QTreeWidget& T1, const QString& padre, const CampoResumen& c, const QString& valor);
+  void filasResumen(QTreeWidget& T1, const PasoResumen& paso, const QString& E, const QString& D);
 
   ConexionPlana& c_;
   int historicos_;
@@ -185,25 +203,45 @@ private:
   int fondo_ = 0;
   QString textoRaiz_, textoUltima_;
   QHash<QString, int> columnasClientes_;  // SELECT * FROM Clientes
+  Nodos nodosT1_, nodosTree_;
+  const QList<QIcon>* iconosT1_ = nullptr;
 };
 
-// The panes of the main window a client is shown in, in a window of their
-// own for the plain side, placed and sized as the main window's.
+// Where the main window's panes are, in pixels inside the window: the plain
+// window lays its panes out the same.
+struct LugaresPaneles {
+  QSize ventana;
+  QRect G1, T1, T2, Tree, info, InfoBar, C2;
+  static LugaresPaneles De(mainwindow::VPrincipal& v);
+  // As one line of numbers, for a process of the plain side.
+  QString aTexto() const;
+  static LugaresPaneles DeTexto(const QString& texto);
+};
+
+// The plain window of the panes, placed and sized as the main window's, with
+// a QComboBox for the branches; the trees' pictures taken once, as a plain
+// program has them among its resources.
 struct PanelesPlanos {
-  explicit PanelesPlanos(mainwindow::VPrincipal& v);
+  explicit PanelesPlanos(const LugaresPaneles& lugares);
+  explicit PanelesPlanos(mainwindow::VPrincipal& v) : PanelesPlanos(LugaresPaneles::De(v)) {}
   // Whether, for each branch in v's C2 (filas: their rows' ids in C2's
   // order), the main window and these panes show the same (C2 is left on
   // the last one).
   bool MismosQueLaVentana(mainwindow::VPrincipal& v, ClientePlano& cliente, const QList<qint64>& filas);
-  ui::Form form{"Plano"};
-  ui::ImageList ITree{&form, "ITree"};
-  ui::Grid G1{&form, "G1"};
-  ui::TreeView T1{&form, "T1"};
-  ui::TreeView T2{&form, "T2"};
-  ui::TreeView Tree{&form, "Tree"};
-  ui::RichTextBox info{&form, "info"};
-  ui::ProgressBar InfoBar{&form, "InfoBar"};
-  PanelesCliente paneles{G1, T1, T2, Tree, info, InfoBar, &ITree};
+  QWidget form;
+  QTableWidget G1{&form};
+  QTreeWidget T1{&form};
+  QTreeWidget T2{&form};
+  QTreeWidget Tree{&form};
+  QTextEdit info{&form};
+  QProgressBar InfoBar{&form};
+  QComboBox C2{&form};
+  QList<QIcon> iconos;
+  PanelesCliente paneles{G1, T1, T2, Tree, info, InfoBar, &iconos};
 };
+
+// A plain card table set up as the program's card grid (no headers, the
+// card's font); the check of its view needs the same font.
+void PrepararFichaPlana(QTableWidget& G1);
 
 }  // namespace benchdatos

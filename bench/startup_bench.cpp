@@ -15,6 +15,7 @@
 // company names in random order relative to the row id) are built once in
 // $VELNARIS_BENCH_DIR/arranque (default /tmp/velnaris-bench/arranque) and kept.
 #include "bench/tiempo.h"
+#include "platform/ui/lists.h"
 #include "clients/ladoclientes.h"
 #include "foundation/abrirbase.h"
 #include "foundation/appstate.h"
@@ -25,16 +26,23 @@
 #include "platform/ui/driver.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QProcess>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -105,36 +113,15 @@ void buildFile(int clients) {
   buildFile(clients);  // the index
 }
 
-// The program's side and the plain side of one firm, on the real main window.
-struct Arranque {
-  explicit Arranque(int clients) : clients(clients) {
-    buildFile(clients);
-    foundation::AppState& s = foundation::app();
-    s.RutaBase = drivePath(clients);
-    s.Perfil.VersionPerfil = 10;
-    s.Preferencias.Mostrar(0) = 1;
-    // A search field descriptor whose database field is Empresa.
-    ventana.C().setTag(QStringLiteral("Empresa,1,0,x,x,x,x,0,1,Titulo"));
-    s.BaseDatos = db::OpenDatabase(s.RutaBase);
-    h = plainOpen(clients);
-  }
-  ~Arranque() {
+// The plain list: the same statement stepped into two QListWidgets, the
+// first entries (kPrimerasEntradas), then (whole) the steps the program's
+// list asks for on the statement kept open.
+struct ListaPlana {
+  ListaPlana(sqlite3* h, QListWidget& verMucho, QListWidget& lEmpresa) : h(h), verMucho(verMucho), lEmpresa(lEmpresa) {}
+  ~ListaPlana() {
     if (st) sqlite3_finalize(st);
-    sqlite3_close(h);
-    foundation::app().BaseDatos.Close();
   }
-
-  // The program: the start-up's list, then (whole) every step it asks for.
-  void ours(bool whole) {
-    foundation::AbrirBase(true);
-    while (whole && ventana.VerMucho().MoreEntries) {
-      const std::function<void()> more = ventana.VerMucho().MoreEntries;
-      more();
-    }
-  }
-  // The plain side: the first entries, then (whole) the same steps on the
-  // statement kept open.
-  void plain(bool whole) {
+  void leer(bool whole) {
     verMucho.clear();
     lEmpresa.clear();
     last.clear();
@@ -170,6 +157,50 @@ struct Arranque {
     verMucho.addItems(entries);
     lEmpresa.addItems(entries);
   }
+
+  sqlite3* h;
+  QListWidget& verMucho;
+  QListWidget& lEmpresa;
+  sqlite3_stmt* st = nullptr;
+  QString last, pending;
+  bool done = false;
+};
+
+// The program's settings for the extended list on the sample file, on the
+// shared state: the window's company box searches Empresa.
+void prepararPrograma(int clients, mainwindow::VPrincipal& ventana) {
+  foundation::AppState& s = foundation::app();
+  s.RutaBase = drivePath(clients);
+  s.Perfil.VersionPerfil = 10;
+  s.Preferencias.Mostrar(0) = 1;
+  // A search field descriptor whose database field is Empresa.
+  ventana.C().setTag(QStringLiteral("Empresa,1,0,x,x,x,x,0,1,Titulo"));
+}
+
+// The program's side and the plain side of one firm, on the real main window.
+struct Arranque {
+  explicit Arranque(int clients) : clients(clients) {
+    buildFile(clients);
+    prepararPrograma(clients, ventana);
+    foundation::app().BaseDatos = db::OpenDatabase(foundation::app().RutaBase);
+    h = plainOpen(clients);
+    lista = std::make_unique<ListaPlana>(h, verMucho, lEmpresa);
+  }
+  ~Arranque() {
+    lista.reset();
+    sqlite3_close(h);
+    foundation::app().BaseDatos.Close();
+  }
+
+  // The program: the start-up's list, then (whole) every step it asks for.
+  void ours(bool whole) {
+    foundation::AbrirBase(true);
+    while (whole && ventana.VerMucho().MoreEntries) {
+      const std::function<void()> more = ventana.VerMucho().MoreEntries;
+      more();
+    }
+  }
+  void plain(bool whole) { lista->leer(whole); }
   // Both sides list the same entries.
   bool same() {
     const int n = ventana.VerMucho().ListCount();
@@ -180,10 +211,8 @@ struct Arranque {
   const int clients;
   mainwindow::VPrincipal ventana;
   sqlite3* h = nullptr;
-  sqlite3_stmt* st = nullptr;
   QListWidget verMucho, lEmpresa;
-  QString last, pending;
-  bool done = false;
+  std::unique_ptr<ListaPlana> lista;
 };
 
 void medir(benchmark::State& state, bool whole) {
@@ -221,6 +250,160 @@ void BM_StartUpExtendedCompanyList(benchmark::State& state) { medir(state, false
 
 void BM_ExtendedListScrolledToItsEnd(benchmark::State& state) { medir(state, true); }
 
+// --- The start-up as a user waits for it: each side a process of its own ----------------
+
+// The line a side's process writes on its standard output once its window
+// has painted the list with its entries: the entries, the last one, the
+// window's and the list's places (the plain side is given the program's),
+// the process's peak resident memory; then the process ends.
+constexpr char kMostrada[] = "MOSTRADA";
+
+QString lugar(const QRect& r) { return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+QRect lugarDe(const QString& t) {
+  const QStringList n = t.split(QLatin1Char(','));
+  return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
+}
+
+// Watches every paint of the process: the first one of the list (or of a
+// widget inside it, its viewport) while it holds entries is the moment the
+// user sees it; the line goes out once that paint is done.
+class AvisoDeLista : public QObject {
+public:
+  AvisoDeLista(QWidget* ventana, QWidget* lista, std::function<QStringList()> entradas)
+      : ventana_(ventana), lista_(lista), entradas_(std::move(entradas)) {
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (hecho_ || e->type() != QEvent::Paint || !o->isWidgetType()) return false;
+    QWidget* w = static_cast<QWidget*>(o);
+    if (w != lista_ && !lista_->isAncestorOf(w)) return false;
+    const QStringList entradas = entradas_();
+    if (entradas.isEmpty()) return false;
+    hecho_ = true;
+    QTimer::singleShot(0, [this, entradas] {
+      rusage uso{};
+      getrusage(RUSAGE_SELF, &uso);
+      std::printf("%s\t%lld\t%s\t%s\t%s\t%.1f\n", kMostrada, static_cast<long long>(entradas.size()),
+                  qPrintable(entradas.constLast()), qPrintable(lugar(ventana_->geometry())),
+                  qPrintable(lugar(lista_->geometry())), double(uso.ru_maxrss) / 1024);
+      std::fflush(stdout);
+      // Nothing of the process is wanted after the list is shown.
+      _exit(0);
+    });
+    return false;
+  }
+
+private:
+  QWidget* ventana_;
+  QWidget* lista_;
+  std::function<QStringList()> entradas_;
+  bool hecho_ = false;
+};
+
+// The program's process: the shared state, the main window made, the
+// start-up's opening of the database with its extended list, the window
+// shown with that list open (as the company box's focus opens it).
+int procesoPrograma(int clients) {
+  foundation::ScopedAppState estado;
+  ui::testing::Driver sinUsuario;
+  mainwindow::VPrincipal ventana;
+  prepararPrograma(clients, ventana);
+  foundation::AbrirBase(true);
+  ui::ListBox& lista = ventana.VerMucho();
+  AvisoDeLista aviso(ventana.widget(), lista.widget(), [&] {
+    QStringList out;
+    for (int i = 0; i < lista.ListCount(); ++i) out << lista.List(i);
+    return out;
+  });
+  // The window itself, not the program's start-up sequence that its load
+  // runs (the profile, the preferences, the first client: ventana_bench
+  // measures that): the plain side does none of it either.
+  ventana.widget()->show();
+  // The company box taking the focus opens the list below it, as a click
+  // into the box does.
+  if (ventana.C().GotFocus) ventana.C().GotFocus();
+  return QApplication::exec();
+}
+
+// The plain process: a window of the same size with the list where the
+// program's is and the hidden second list, the file opened with SQLite's C
+// API, the same statement stepped into both lists, the window shown.
+int procesoPlano(int clients, const QRect& marco, const QRect& sitio) {
+  sqlite3* h = plainOpen(clients);
+  QWidget ventana;
+  ventana.setGeometry(marco);
+  QListWidget verMucho(&ventana), lEmpresa(&ventana);
+  verMucho.setGeometry(sitio);
+  lEmpresa.hide();
+  ListaPlana lista(h, verMucho, lEmpresa);
+  lista.leer(false);
+  AvisoDeLista aviso(&ventana, &verMucho, [&] {
+    QStringList out;
+    for (int i = 0; i < verMucho.count(); ++i) out << verMucho.item(i)->text();
+    return out;
+  });
+  ventana.show();
+  return QApplication::exec();
+}
+
+// One side's process started and read until its line (what is timed); the
+// wait for its end comes after, untimed.
+struct Proceso {
+  // Starts this program as the side given; answers the line's fields.
+  QStringList correr(const QStringList& argumentos) {
+    p.setProgram(QCoreApplication::applicationFilePath());
+    p.setArguments(argumentos);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start();
+    QByteArray salida;
+    QDeadlineTimer limite(120000);
+    while (!salida.contains('\n') && !limite.hasExpired() && p.state() != QProcess::NotRunning) {
+      p.waitForReadyRead(int(std::min<qint64>(limite.remainingTime(), 1000)));
+      salida += p.readAllStandardOutput();
+    }
+    const QString linea = QString::fromUtf8(salida.left(salida.indexOf('\n')));
+    return linea.startsWith(QLatin1String(kMostrada)) ? linea.split(QLatin1Char('\t')) : QStringList();
+  }
+  void esperar() {
+    if (p.state() != QProcess::NotRunning && !p.waitForFinished(60000)) p.kill();
+    p.waitForFinished();
+  }
+  QProcess p;
+};
+
+void BM_StartUpProcessToListShown(benchmark::State& state) {
+  const int n = int(state.range(0));
+  buildFile(n);
+  const QString tamano = QString::number(n);
+  Proceso proceso;
+  // The same warm-up on both sides; the program's first, to learn its places.
+  const QStringList nuestra = proceso.correr({QStringLiteral("--lado"), QStringLiteral("programa"), tamano});
+  proceso.esperar();
+  if (nuestra.size() != 6) {
+    state.SkipWithError("the program's process showed no list");
+    return;
+  }
+  const QStringList plano{QStringLiteral("--lado"), QStringLiteral("plano"), tamano, nuestra[3], nuestra[4]};
+  const QStringList suya = proceso.correr(plano);
+  proceso.esperar();
+  if (suya.size() != 6 || suya.mid(0, 5) != nuestra.mid(0, 5)) {
+    state.SkipWithError(QStringLiteral("ours showed [%1], plain [%2]")
+                            .arg(nuestra.mid(0, 5).join(QLatin1Char(' ')), suya.mid(0, 5).join(QLatin1Char(' ')))
+                            .toStdString()
+                            .c_str());
+    return;
+  }
+  QStringList ultimaNuestra, ultimaSuya;
+  benchdatos::medirParDePared(
+      state, [&] { ultimaNuestra = proceso.correr({QStringLiteral("--lado"), QStringLiteral("programa"), tamano}); },
+      [&] { ultimaSuya = proceso.correr(plano); }, "startup_ms", 1, [&] { proceso.esperar(); });
+  if (ultimaNuestra.mid(0, 3) != nuestra.mid(0, 3) || ultimaSuya.mid(0, 3) != nuestra.mid(0, 3))
+    state.SkipWithError("a timed round showed another list");
+  state.counters["entries"] = nuestra[1].toDouble();
+  state.counters["maxrss_mb"] = ultimaNuestra.value(5).toDouble();
+  state.counters["sqlite_maxrss_mb"] = ultimaSuya.value(5).toDouble();
+}
+
 }  // namespace
 
 BENCHMARK(BM_StartUpExtendedCompanyList)
@@ -230,6 +413,13 @@ BENCHMARK(BM_StartUpExtendedCompanyList)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
+BENCHMARK(BM_StartUpProcessToListShown)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_ExtendedListScrolledToItsEnd)
     ->Arg(10000)
     ->Arg(100000)
@@ -244,6 +434,14 @@ int main(int argc, char** argv) {
   qputenv("VELNARIS_DRIVES", ("C=" + g_folder + ";Z=/").toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // A side's process of BM_StartUpProcessToListShown: --lado programa N, or
+  // --lado plano N <window> <list>.
+  if (argc >= 4 && std::strcmp(argv[1], "--lado") == 0) {
+    const int n = std::atoi(argv[3]);
+    if (std::strcmp(argv[2], "programa") == 0) return procesoPrograma(n);
+    if (argc >= 6) return procesoPlano(n, lugarDe(QString::fromUtf8(argv[4])), lugarDe(QString::fromUtf8(argv[5])));
+    return 2;
+  }
   foundation::ScopedAppState estado;
   ui::testing::Driver sinUsuario;
   benchmark::Initialize(&argc, argv);

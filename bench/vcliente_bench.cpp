@@ -885,32 +885,60 @@ int colorRotulo() {
 
 // --- The window pair -------------------------------------------------------------------------
 
-void BM_OpenClientWindowAndClickEachGroup(benchmark::State& state) {
-  benchdatos::InicioPrograma inicio(kNombre);
-  inicio.Arrancar();
-  foundation::AppState& s = foundation::app();
-  // The chosen client current, as the main window has it once chosen.
-  abrirCliente(kEmpresa, QStringLiteral("Central"));
-  const QString E = clientwindow::EmpresaActual(), D = clientwindow::DelegacionActual();
-  if (E != kEmpresa) state.SkipWithError("the chosen client is missing");
+// The start both window pairs share: the program started on the copy, the
+// chosen client current (as the main window has it once chosen), one of our
+// windows opened and closed to learn what the plain window takes from it
+// (its places, its mode, the tree's groups), and the plain window on a
+// connection of its own.
+struct ParDeVentanas {
+  explicit ParDeVentanas(benchmark::State& state) {
+    inicio.Arrancar();
+    abrirCliente(kEmpresa, QStringLiteral("Central"));
+    E = clientwindow::EmpresaActual();
+    D = clientwindow::DelegacionActual();
+    if (E != kEmpresa) state.SkipWithError("the chosen client is missing");
+    {
+      clientwindow::VCliente v;
+      v.Show();
+      QApplication::processEvents();
+      for (const ui::Node& n : v.T1.topLevelNodes()) grupos << n.Key();
+      marco = marcoDe(v, sitios);
+      editable = v.Editable();
+      v.Unload();
+      QApplication::processEvents();
+    }
+    h = abrirPlano(files::toHost(g_base));
+    plano = std::make_unique<VClientePlano>(h, foundation::app().Perfil, editable, colorRotulo());
+  }
+  ~ParDeVentanas() {
+    plano.reset();
+    sqlite3_close(h);
+  }
+  ParDeVentanas(const ParDeVentanas&) = delete;
+  ParDeVentanas& operator=(const ParDeVentanas&) = delete;
 
+  // The plain window opened on the chosen client where ours opened.
+  void abrirPlana() { plano->abrir(E, D, marco, sitios); }
+
+  benchdatos::InicioPrograma inicio{kNombre};
+  QString E, D;
   QStringList grupos;
   QRect marco;
   QHash<QString, QRect> sitios;
   bool editable = false;
+  sqlite3* h = nullptr;
+  std::unique_ptr<VClientePlano> plano;
+};
+
+void BM_OpenClientWindowAndClickEachGroup(benchmark::State& state) {
+  ParDeVentanas par(state);
   QStringList vistasNuestras;
   const auto nuestro = [&](bool mirar) {
     clientwindow::VCliente v;
     v.Show();
     QApplication::processEvents();
-    if (mirar) {
-      vistasNuestras = {vistaNuestra(v).join('\n')};
-      grupos.clear();
-      for (const ui::Node& n : v.T1.topLevelNodes()) grupos << n.Key();
-      marco = marcoDe(v, sitios);
-      editable = v.Editable();
-    }
-    for (const QString& g : grupos) {
+    if (mirar) vistasNuestras = {vistaNuestra(v).join('\n')};
+    for (const QString& g : par.grupos) {
       v.T1.Nodes(g).setSelected(true);
       v.T1_NodeClick();
       QApplication::processEvents();
@@ -919,33 +947,27 @@ void BM_OpenClientWindowAndClickEachGroup(benchmark::State& state) {
     v.Unload();
     QApplication::processEvents();
   };
-  // Ours first, to learn the groups and the window's places.
-  nuestro(true);
-  nuestro(true);
-
-  sqlite3* h = abrirPlano(files::toHost(g_base));
-  VClientePlano plano(h, s.Perfil, editable, colorRotulo());
   QStringList vistasPlanas;
   const auto suyo = [&](bool mirar) {
-    plano.abrir(E, D, marco, sitios);
-    if (mirar) vistasPlanas = {plano.vista().join('\n')};
-    for (const QString& g : grupos) {
-      plano.clic(g);
-      if (mirar) vistasPlanas << plano.vista().join('\n');
+    par.abrirPlana();
+    if (mirar) vistasPlanas = {par.plano->vista().join('\n')};
+    for (const QString& g : par.grupos) {
+      par.plano->clic(g);
+      if (mirar) vistasPlanas << par.plano->vista().join('\n');
     }
-    plano.cerrar();
+    par.plano->cerrar();
   };
+  // One untimed round each, which the two windows must show alike.
+  nuestro(true);
   suyo(true);
   for (int k = 0; k < vistasNuestras.size(); ++k)
     if (!iguales(vistasNuestras[k].split('\n'), vistasPlanas.value(k).split('\n'),
-                 k == 0 ? QStringLiteral("open") : QStringLiteral("click ") + grupos.value(k - 1))) {
+                 k == 0 ? QStringLiteral("open") : QStringLiteral("click ") + par.grupos.value(k - 1))) {
       state.SkipWithError("the two windows show different things");
-      sqlite3_close(h);
       return;
     }
-  state.counters["groups"] = grupos.size();
+  state.counters["groups"] = par.grupos.size();
   benchdatos::medirParDePared(state, [&] { nuestro(false); }, [&] { suyo(false); }, "window_ms");
-  sqlite3_close(h);
 }
 
 // The open alone, as a user waits for it from the command to the window
@@ -953,50 +975,33 @@ void BM_OpenClientWindowAndClickEachGroup(benchmark::State& state) {
 // after its round. The two windows show the same things (checked by the
 // pair above, which opens the same client with the same driver).
 void BM_OpenClientWindow(benchmark::State& state) {
-  benchdatos::InicioPrograma inicio(kNombre);
-  inicio.Arrancar();
-  foundation::AppState& s = foundation::app();
-  abrirCliente(kEmpresa, QStringLiteral("Central"));
-  const QString E = clientwindow::EmpresaActual(), D = clientwindow::DelegacionActual();
-  if (E != kEmpresa) state.SkipWithError("the chosen client is missing");
+  ParDeVentanas par(state);
   std::unique_ptr<clientwindow::VCliente> ventana;
-  QHash<QString, QRect> sitios;
-  QRect marco;
-  bool editable = false;
   const auto nuestro = [&] {
     ventana = std::make_unique<clientwindow::VCliente>();
     ventana->Show();
     QApplication::processEvents();
   };
-  const auto cerrarNuestro = [&] {
-    if (!ventana) return;
-    ventana->Unload();
-    ventana.reset();
-    QApplication::processEvents();
-  };
-  // Ours first, to learn the window's places; a warm-up round each.
-  nuestro();
-  marco = marcoDe(*ventana, sitios);
-  editable = ventana->Editable();
-  cerrarNuestro();
-  sqlite3* h = abrirPlano(files::toHost(g_base));
-  VClientePlano plano(h, s.Perfil, editable, colorRotulo());
   bool planoAbierto = false;
   const auto suyo = [&] {
-    plano.abrir(E, D, marco, sitios);
+    par.abrirPlana();
     planoAbierto = true;
   };
   const auto cerrar = [&] {
-    cerrarNuestro();
-    if (planoAbierto) plano.cerrar();
+    if (ventana) {
+      ventana->Unload();
+      ventana.reset();
+      QApplication::processEvents();
+    }
+    if (planoAbierto) par.plano->cerrar();
     planoAbierto = false;
   };
+  // One untimed round each.
   nuestro();
   cerrar();
   suyo();
   cerrar();
   benchdatos::medirParDePared(state, nuestro, suyo, "open_ms", 1, cerrar);
-  sqlite3_close(h);
 }
 
 // A click on each entry of the tree (contacts, alerts, mails, relations,

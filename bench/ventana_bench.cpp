@@ -3,11 +3,13 @@
 //   - the first: opening the same database with plain SQLite, reading its
 //     first client and creating and showing the same empty windows (the
 //     main window and the splash);
-//   - the second, the same work as the start-up does for its first client:
-//     on top of the first, the company's exact re-query (its branches into
-//     C2) and the client shown in the same panes (card, overview tree,
+//   - the second, the same work as the start-up does for its first client,
+//     in a plain window (plain Qt widgets, the splash shown as above): the
+//     first stored row, the company's exact re-query (its branches into a
+//     QComboBox) and the client shown in the panes (card, overview tree,
 //     activity tree over every tab table, sector tree) by the plain side of
-//     bench/plano_cliente.h, the panes placed as the start-up places them.
+//     bench/plano_cliente.h, placed as the start-up places the main
+//     window's.
 //
 // The start-up works on its own copy of the firm (bench/inicio_programa.h)
 // in $VELNARIS_BENCH_DIR/ventana: the everyday start, the low-security road.
@@ -29,6 +31,7 @@
 #include "platform/ui/tree.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QRect>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -42,34 +45,12 @@ namespace {
 
 const QString kNombre = QStringLiteral("ventana");
 
-benchdatos::PanelesCliente paneles(mainwindow::VPrincipal& v) {
-  return {v.G1, v.T1, v.T2, v.Tree, v.info, v.InfoBar, &v.ITree};
-}
-
-// Where the start-up placed the window and its panes (twips), so the plain
-// side lays its panes out the same.
-struct Medidas {
-  std::array<QRect, 7> r;
-  static std::array<ui::Control*, 6> controles(mainwindow::VPrincipal& v) {
-    return {&v.G1, &v.T1, &v.T2, &v.Tree, &v.info, &v.InfoBar};
-  }
-  void tomar(mainwindow::VPrincipal& v) {
-    r[0] = QRect(v.Left(), v.Top(), v.Width(), v.Height());
-    const auto c = controles(v);
-    for (size_t i = 0; i < c.size(); ++i) r[i + 1] = QRect(c[i]->Left(), c[i]->Top(), c[i]->Width(), c[i]->Height());
-  }
-  void poner(mainwindow::VPrincipal& v) const {
-    v.Move(r[0].x(), r[0].y(), r[0].width(), r[0].height());
-    const auto c = controles(v);
-    for (size_t i = 0; i < c.size(); ++i) c[i]->Move(r[i + 1].x(), r[i + 1].y(), r[i + 1].width(), r[i + 1].height());
-  }
-};
-
 // The plain side's same work as the start-up's: the first stored row's
-// client shown in the new main window's panes, on a connection with that
-// page cache (0: the file's size); answers its company.
-QString primerCliente(const QString& fichero, qint64 cacheKiB, mainwindow::VPrincipal& vacia) {
-  benchdatos::ConexionPlana conexion(fichero, cacheKiB);
+// client shown in plain panes placed as the start-up placed the main
+// window's, on a connection with SQLite's default page cache (the
+// program's connection keeps the same); answers its company.
+QString primerCliente(const QString& fichero, benchdatos::PanelesPlanos& planos) {
+  benchdatos::ConexionPlana conexion(fichero);
   const foundation::AppState& s = foundation::app();
   benchdatos::ClientePlano cliente(conexion, s.Perfil, s.Preferencias.Historicos);
   qint64 fila = 0;
@@ -78,11 +59,14 @@ QString primerCliente(const QString& fichero, qint64 cacheKiB, mainwindow::VPrin
     fila = sqlite3_column_int64(st, 0);
     primera = benchdatos::textoColumna(st, 1);
   });
-  cliente.Delegaciones(vacia.C2, primera);
-  benchdatos::PanelesCliente p = paneles(vacia);
-  cliente.Mostrar(p, fila);
+  cliente.Delegaciones(planos.C2, primera);
+  cliente.Mostrar(planos.paneles, fila);
   return primera;
 }
+
+// Where the program's side of BM_FirstStartUpInAFreshProcess found the
+// panes, for the plain side's process.
+QString ficheroLugares() { return benchdatos::CarpetaBench(kNombre) + QStringLiteral("/lugares"); }
 
 void BM_StartUpToTheFirstClient(benchmark::State& state) {
   const QString base = benchdatos::PrepararPrograma(kNombre);
@@ -96,15 +80,17 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
       state.SkipWithError(("start-up: shown " + v.C().Text()).toStdString().c_str());
   };
 
-  // The plain sides. completo: the same reads and panes as the start-up's.
+  // The plain sides. completo: the same reads and panes as the start-up's,
+  // in a plain window; else the same empty windows.
   std::unique_ptr<mainwindow::VPrincipal> vacia;
-  Medidas medidas;
+  std::unique_ptr<benchdatos::PanelesPlanos> planos;
+  benchdatos::LugaresPaneles lugares;
   QString primera;
   auto plano = [&](bool completo) {
     ui::Form* splash = mainwindow::enlaces().Intro();
     splash->widget()->show();
-    vacia = std::make_unique<mainwindow::VPrincipal>();
     if (!completo) {
+      vacia = std::make_unique<mainwindow::VPrincipal>();
       // The start-up's first client: the first row the manager may see, at
       // low security the first stored row.
       sqlite3* h = nullptr;
@@ -118,13 +104,17 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
       sqlite3_finalize(st);
       sqlite3_close(h);
       primera = campos.value(0);
+      vacia->widget()->show();
     } else {
-      medidas.poner(*vacia);
-      primera = primerCliente(fichero, 0, *vacia);
+      planos = std::make_unique<benchdatos::PanelesPlanos>(lugares);
+      primera = primerCliente(fichero, *planos);
     }
-    vacia->widget()->show();
     QApplication::processEvents();
     splash->widget()->hide();
+  };
+  const auto cerrarPlanos = [&] {
+    vacia.reset();
+    planos.reset();
   };
 
   // The same warm-up on all sides: one untimed round each; the full plain
@@ -132,7 +122,7 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
   inicio = std::make_unique<benchdatos::InicioPrograma>(kNombre);
   nuestro();
   comprobar();
-  medidas.tomar(*inicio->ventana);
+  lugares = benchdatos::LugaresPaneles::De(*inicio->ventana);
   {
     // The profile and preferences the plain side knows (built in, as a
     // program written for this firm has them), as the start-up read them.
@@ -142,11 +132,11 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
     foundation::app().Perfil = perfil;
     foundation::app().Preferencias = preferencias;
     plano(true);
-    benchdatos::PanelesCliente nuestros = paneles(*inicio->ventana), planos = paneles(*vacia);
-    if (!benchdatos::MismosPaneles(nuestros, planos)) state.SkipWithError("the plain start-up shows other panes");
-    vacia.reset();
+    if (!benchdatos::MismosPaneles(benchdatos::PanelesDe(*inicio->ventana), planos->paneles))
+      state.SkipWithError("the plain start-up shows other panes");
+    cerrarPlanos();
     plano(false);
-    vacia.reset();
+    cerrarPlanos();
   }
   inicio.reset();
   if (primera != QLatin1String(benchdatos::kEmpresaElegida))
@@ -166,14 +156,14 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
     {
       benchdatos::InicioPrograma otro(kNombre);
       vacias += benchdatos::segundos([&] { plano(false); });
-      vacia.reset();
+      cerrarPlanos();
     }
     {
       benchdatos::InicioPrograma otro(kNombre);
       foundation::app().Perfil = perfil;
       foundation::app().Preferencias = preferencias;
       completas += benchdatos::segundos([&] { plano(true); });
-      vacia.reset();
+      cerrarPlanos();
     }
     ++rounds;
   }
@@ -190,8 +180,9 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
 // Wall time of the one start; no warm-up (the file's pages may be in the
 // system's cache from an earlier process, alike for both sides). The plain
 // side reads the profile and the preferences first, untimed, as the
-// start-up read them (a program written for the firm has them built in), on
-// a connection with SQLite's default page cache.
+// start-up read them (a program written for the firm has them built in),
+// and the places of the panes the program's side found (it writes them, so
+// run it first), on a connection with SQLite's default page cache.
 void BM_FirstStartUpInAFreshProcess(benchmark::State& state) {
   const bool plana = qEnvironmentVariable("VELNARIS_BENCH_LADO") == QLatin1String("plano");
   const QString base = benchdatos::PrepararPrograma(kNombre);
@@ -203,20 +194,27 @@ void BM_FirstStartUpInAFreshProcess(benchmark::State& state) {
       benchdatos::InicioPrograma inicio(kNombre);
       t = benchdatos::segundosDePared([&] { inicio.Arrancar(); });
       primera = inicio.ventana->C().Text();
+      QFile f(ficheroLugares());
+      if (f.open(QIODevice::WriteOnly)) f.write(benchdatos::LugaresPaneles::De(*inicio.ventana).aTexto().toUtf8());
     } else {
+      QFile f(ficheroLugares());
+      if (!f.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no places of the panes: run the program's side first");
+        return;
+      }
+      const benchdatos::LugaresPaneles lugares = benchdatos::LugaresPaneles::DeTexto(QString::fromUtf8(f.readAll()));
       benchdatos::InicioPrograma otro(kNombre);
       foundation::AppState& s = foundation::app();
       s.RutaBase = base;
       s.CarpetaBase = base.left(base.lastIndexOf(QLatin1Char('\\')) + 1);
       foundation::CargarPerfil(s.CarpetaBase);
       foundation::CargarPreferencias(0, 0);
-      std::unique_ptr<mainwindow::VPrincipal> vacia;
+      std::unique_ptr<benchdatos::PanelesPlanos> planos;
       t = benchdatos::segundosDePared([&] {
         ui::Form* splash = mainwindow::enlaces().Intro();
         splash->widget()->show();
-        vacia = std::make_unique<mainwindow::VPrincipal>();
-        primera = primerCliente(fichero, 2000, *vacia);  // SQLite's default cache
-        vacia->widget()->show();
+        planos = std::make_unique<benchdatos::PanelesPlanos>(lugares);
+        primera = primerCliente(fichero, *planos);
         QApplication::processEvents();
         splash->widget()->hide();
       });

@@ -85,6 +85,11 @@ void VCliente::NuevoCliente(bool sede) {
   base::ErrorTrap trap;
   const int campoEmpresa = primerCampo(5);
   const QString dEmpresa = campoEmpresa >= 0 ? s.Perfil.DefCampos(campoEmpresa) : QString();
+  // The dialog's wait says "Creando nuevo registro....": a command that ends
+  // without a new client (no name given, a name refused, a failed store)
+  // gives the info line back what it said of the window before.
+  const QString infoAntes = Info.Text();
+  const auto sinCliente = [&] { Info.setText(infoAntes); };
 
   if (!sede && readItem(dEmpresa, 13) == QLatin1String("1")) {
     NewReg = foundation::NombreEmpresaLibre(readItem(dEmpresa, 14)) + QLatin1Char('\'');
@@ -132,7 +137,10 @@ void VCliente::NuevoCliente(bool sede) {
     dialogo.Show(ui::vbModal, this);
     Info.setValue(0);
   }
-  if (NewReg.isEmpty()) return;
+  if (NewReg.isEmpty()) {
+    sinCliente();
+    return;
+  }
   ui::doEvents();
   QString E = EmpresaActual(), D = DelegacionActual();
   const qsizetype comilla = NewReg.indexOf(QLatin1Char('\''));
@@ -226,10 +234,12 @@ void VCliente::NuevoCliente(bool sede) {
     }
   });
   if (!rechazo.isEmpty()) {
+    sinCliente();
     ui::MsgBox(rechazo);
     return;
   }
   if (!guardado) {
+    sinCliente();
     ui::MsgBox(QString::number(trap.number()) + QLatin1Char(' ') + trap.description());
     return;
   }

@@ -1,6 +1,7 @@
 #include "clientwindow/datos.h"
 
 #include "foundation/appstate.h"
+#include "foundation/secseg.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 
@@ -106,6 +107,14 @@ db::Recordset FilasCliente(const QString& tabla, const QString& empresa, const Q
   if (!orden.isEmpty()) sql += QStringLiteral(" ORDER BY ") + ColumnaSql(tabla, orden);
   return foundation::app().BaseDatos.OpenRecordset(sql, db::dbOpenDynaset,
                                                    {base::Variant(empresa), base::Variant(delegacion)});
+}
+
+base::Variant NivelColaborador(db::Recordset& filas, int sector, int tab, const QString& persona) {
+  const QString spg = foundation::ColumnaSPG(sector, tab), spp = foundation::ColumnaSPP(sector, tab);
+  if (!filas.EOF() || !filas.BOF()) filas.MoveFirst();
+  for (; !filas.EOF(); filas.MoveNext())
+    if (TextoColumna(filas, spg) == persona) return base::Variant(TextoColumna(filas, spp));
+  return base::Variant::null();
 }
 
 base::Variant ValorColumna(const db::Recordset& rs, const QString& columna, bool* leido) {

@@ -47,6 +47,12 @@ QString TextoColumna(const db::Recordset& rs, const QString& columna);
 // whether it could.
 base::Variant ValorColumna(const db::Recordset& rs, const QString& columna, bool* leido = nullptr);
 
+// A collaborator's level on tab (sector, tab) in a client's access rows
+// (FilasCliente of SecSeg): the SPPsstt text of the first row, in the
+// rows' order, whose SPGsstt names persona; Null when no row names him.
+// Walks filas from its first row.
+base::Variant NivelColaborador(db::Recordset& filas, int sector, int tab, const QString& persona);
+
 // The current client's key (Empresa, Delegacion of RsClientes' current row);
 // both "" when there is none.
 QString EmpresaActual();

@@ -263,10 +263,43 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
       return false;
     }
     const QString columna = QStringLiteral("SPG%1%2").arg(sector, 2, 10, QLatin1Char('0')).arg(tab, 2, 10, QLatin1Char('0'));
-    if (!trap.run([&] { GuardarenSecSeg(columna + QLatin1Char(',') + lwite, n.Text(), quint8(nivel)); })) {
+    // The collaborator's level is read again inside the write: when it is no
+    // longer the one the grid showed, nothing is written.
+    const auto vistoIt = Vistos(grid).find(fila);
+    Visto* visto = vistoIt != Vistos(grid).end() && vistoIt->leido ? &*vistoIt : nullptr;
+    const QString persona = n.Text();
+    const auto guardado = [&] {
+      db::Recordset filas = FilasCliente(QStringLiteral("SecSeg"), EmpresaActual(), DelegacionActual());
+      return NivelColaborador(filas, sector, tab, persona);
+    };
+    base::Variant ahora;
+    const bool escrito = trap.run([&] {
+      db::Database& base = st().BaseDatos;
+      base.BeginTrans();
+      try {
+        ahora = guardado();
+        if (visto && !mismoValor(ahora, visto->valor)) {
+          rechazo_ = Rechazo::OtroPuesto;
+          base.Rollback();
+          return;
+        }
+        GuardarenSecSeg(columna + QLatin1Char(',') + lwite, persona, quint8(nivel));
+        ahora = guardado();
+        base.CommitTrans();
+      } catch (const base::RuntimeError&) {
+        base.Rollback();
+        throw;
+      }
+    });
+    if (rechazo_ == Rechazo::OtroPuesto) {
+      avisoOtroPuesto(false, base::Variant(TextoAcceso(ahora)));
+      return false;
+    }
+    if (!escrito) {
       ui::MsgBox(QStringLiteral("No se guardo el dato: ") + trap.description());
       return false;
     }
+    if (visto) visto->valor = ahora;
     return true;
   }
 

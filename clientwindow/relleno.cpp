@@ -189,8 +189,10 @@ void VCliente::FormatoCelda(const QString& lwite, int fila, quint8 tipo, ui::Fon
   const int col = NumColDatos;
   switch (tipo) {
     case 5: {
+      // A number without a value shows empty, not its unit alone.
       const QString texto = valor.isNull() || valor.isEmpty() ? QString() : valor.text();
-      g.CellDetails(fila, col, texto + QLatin1Char(' ') + readItem(lwite, 14), kFlagsValor);
+      g.CellDetails(fila, col, texto.isEmpty() ? QString() : texto + QLatin1Char(' ') + readItem(lwite, 14),
+                    kFlagsValor);
       break;
     }
     case 4: {
@@ -280,13 +282,13 @@ void VCliente::llenarManagers() {
     g.setCellFont(fila, NumColDatos, estilo);
     estiloFila(fila, lwite, 32);
   }
-  for (; !rs.EOF(); rs.MoveNext())
-    for (int t = 0; t < pestanas; ++t) {
-      if (TextoColumna(rs, foundation::ColumnaSPG(sector, t)) != persona) continue;
-      const QString nivel = TextoColumna(rs, foundation::ColumnaSPP(sector, t));
-      if (nivel == QLatin1String("0") || nivel == QLatin1String("1") || nivel == QLatin1String("2"))
-        g.setCellText(t + 1, NumColDatos, TextoAcceso(numero(nivel)));
-    }
+  // Each tab's level as stored when the grid was filled: a level chosen
+  // later is stored only over that (another workstation may have changed it).
+  for (int t = 0; t < pestanas; ++t) {
+    const base::Variant nivel = NivelColaborador(rs, sector, t, persona);
+    g.setCellText(t + 1, NumColDatos, TextoAcceso(nivel));
+    recordarVisto(t + 1, nivel, true);
+  }
 }
 
 // --- Entry groups -------------------------------------------------------------------

@@ -11,8 +11,8 @@ function(velnaris_library target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
 endfunction()
 
-set(VELNARIS_TESTS_FILE_BY_FILE test_clients test_clientwindow test_designer test_foundation test_import
-  test_platform_files test_platform_pim test_platform_ui test_sectors)
+# Test programs whose files cannot share a translation unit (none today).
+set(VELNARIS_TESTS_FILE_BY_FILE)
 
 # velnaris_test(<target> <sources...> DEPS <targets...>)
 # One test program per test folder; every case runs in its own process under
@@ -22,6 +22,13 @@ function(velnaris_test target)
   add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${target} PRIVATE velnaris_testsupport ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  # A test program's own files are its cases and fixtures: they compile with
+  # the optimisations that keep them debuggable (-Og), in well under half the
+  # time of -O2. The libraries they test keep the build type's level, so
+  # what runs under test is what ships.
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
   # The files of a test program compile in batches of eight, one
   # translation unit each, so the Qt, GoogleTest and window-layer headers
   # every test file includes are parsed once a batch, not once a file. The

@@ -2,6 +2,7 @@
 #include "designer/editorescelda.h"
 
 #include "foundation/appstate.h"
+#include "foundation/fechatecleada.h"
 #include "foundation/mensaje.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
@@ -61,46 +62,6 @@ bool numeroAMedias(const QString& texto) {
   return patron.match(texto).hasMatch();
 }
 
-// The date a user typed into the date editor ("dd/MM/yyyy HH:mm"), part by
-// part from part `inicio` (0 the day) as the editor takes the keys (a part
-// ends when it is full, when no further digit could follow, or at a
-// separator), the parts not typed kept from `antes`. The editor itself
-// refuses a key that would make a date that does not exist (29, then 02,
-// with the year still 2026) and carries on with another date; this reading
-// is what the user meant. Answers false when no part was typed; `existe`
-// false when the parts name no date or time.
-bool fechaTecleada(const QString& tecleo, int inicio, const base::Date& antes, base::Date& fecha, bool& existe) {
-  constexpr int kPartes = 5;
-  static const int anchos[kPartes] = {2, 2, 4, 2, 2};
-  static const int primeraMayor[kPartes] = {3, 1, 9, 2, 5};  // a larger first digit fills the part
-  int partes[kPartes] = {antes.day(), antes.month(), antes.year(), antes.hour(), antes.minute()};
-  int i = qBound(0, inicio, kPartes);
-  QString actual;
-  bool alguna = false;
-  auto cerrar = [&] {
-    if (!actual.isEmpty() && i < kPartes) {
-      partes[i++] = actual.toInt();
-      alguna = true;
-    }
-    actual.clear();
-  };
-  for (const QChar ch : tecleo) {
-    if (i >= kPartes) break;
-    if (!ch.isDigit()) {
-      cerrar();
-      continue;
-    }
-    actual += ch;
-    if (actual.size() == anchos[i] || (actual.size() == 1 && ch.digitValue() > primeraMayor[i])) cerrar();
-  }
-  cerrar();
-  if (!alguna) return false;
-  existe = QDate(partes[2], partes[1], partes[0]).isValid() && partes[2] >= 1601 && partes[3] < 24 &&
-           partes[4] < 60;
-  if (existe) fecha = base::Date::fromParts(partes[2], partes[1], partes[0], partes[3], partes[4], antes.second());
-  return true;
-}
-
 // Selects the first part of a date editor, so typing replaces the date.
 void seleccionarFecha(ui::DatePicker& picker) {
   QDateTimeEdit* e = picker.editor();
@@ -108,14 +69,27 @@ void seleccionarFecha(ui::DatePicker& picker) {
   e->setSelectedSection(e->sectionAt(0));
 }
 
-// A yearly date's cell "dd/mm" in the current year (the empty date for "00/00"
-// or a text that is no day and month).
+// The yearly date's editor holds its day and month in a leap year, so that
+// 29 February can be typed and shown; the year is never shown nor stored.
+constexpr int kAnoBisiesto = 2000;
+
+// The day and month of a yearly date's cell "dd/mm" in kAnoBisiesto; false
+// for "00/00" or a text that is no day and month of any year.
+bool diaYMes(const QString& texto, base::Date& fecha) {
+  static const QRegularExpression patron(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})$"));
+  const QRegularExpressionMatch m = patron.match(texto.trimmed());
+  if (!m.hasMatch()) return false;
+  const int dia = m.captured(1).toInt(), mes = m.captured(2).toInt();
+  if (!QDate(kAnoBisiesto, mes, dia).isValid()) return false;
+  fecha = base::Date::fromParts(kAnoBisiesto, mes, dia);
+  return true;
+}
+
+// What the yearly date's editor opens on: the cell's day and month, or the
+// empty date for "00/00" or a text that is no day and month.
 base::Date fechaAnual(const QString& texto) {
   base::Date d;
-  if (texto == QLatin1String("00/00") ||
-      !base::parseDate(texto + QLatin1Char('/') + QString::number(base::Date::today().year()), d))
-    return FechaVacia();
-  return d;
+  return diaYMes(texto, d) ? d : FechaVacia();
 }
 
 }  // namespace
@@ -130,6 +104,19 @@ bool esImagen(const ui::Picture& picture, int numero) {
 }
 
 base::Date FechaVacia() { return base::Date::fromParts(2200, 1, 1); }
+
+bool FechaAnualGuardada(const QString& texto, base::Date& fecha) {
+  if (texto == QLatin1String("00/00")) {
+    fecha = FechaVacia();
+    return true;
+  }
+  base::Date d;
+  if (!diaYMes(texto, d)) return false;
+  int ano = base::Date::today().year();
+  while (!QDate(ano, d.month(), d.day()).isValid()) --ano;  // 29/02: the last leap year
+  fecha = base::Date::fromParts(ano, d.month(), d.day());
+  return true;
+}
 
 bool LeerNumero(const QString& texto, double& valor) {
   QString t = texto.trimmed();
@@ -201,23 +188,7 @@ ui::TextBox& EditoresCelda::RT() {
 ui::DatePicker& EditoresCelda::D() {
   if (!d_) {
     hacer(d_, "D").setCustomFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
-    // What is typed is read as typed (fechaTecleada). A key or a click that
-    // moves to another part, and the calendar, end one run of typing; a key
-    // that edits inside a part leaves the editor's own reading to count.
-    d_->KeyPress = [this](int& k) {
-      if ((k >= '0' && k <= '9') || k == '/' || k == ':' || k == ' ') {
-        if (tecleo_.isEmpty()) inicioTecleo_ = d_->editor()->currentSectionIndex();
-        tecleo_ += QChar(k);
-      } else {
-        cerrarTecleo(false);
-      }
-    };
-    d_->KeyDown = [this](int& code, int) {
-      if (code == ui::vbKeyBack || code == ui::vbKeyDelete) cerrarTecleo(false);
-      else if (code == ui::vbKeyTab || (code >= ui::vbKeyPageUp && code <= ui::vbKeyDown)) cerrarTecleo(true);
-    };
-    d_->MouseDown = [this](int, int, float, float) { cerrarTecleo(true); };
-    d_->CloseUp = [this] { cerrarTecleo(true); };
+    leerTecleo(*d_);
     d_->Change = [this] {
       if (EditorActual == d_.get() && d_->Visible()) RecalcularFechas();
     };
@@ -228,9 +199,26 @@ ui::DatePicker& EditoresCelda::D() {
 ui::DatePicker& EditoresCelda::DEvent() {
   if (!dEvent_) {
     hacer(dEvent_, "DEvent").setCustomFormat(QStringLiteral("dd/MM"));
+    leerTecleo(*dEvent_);
     dEvent_->Change = [this] { aceptarSiPuede(true); };
   }
   return *dEvent_;
+}
+
+void EditoresCelda::leerTecleo(ui::DatePicker& picker) {
+  // A key or a click that moves to another part, and the calendar, end one
+  // run of typing; a key that edits inside a part leaves the editor's own
+  // reading to count.
+  ui::DatePicker* p = &picker;
+  picker.KeyPress = [this, p](int& k) {
+    if (!tecleo_.tecla(k, p->editor()->currentSectionIndex())) cerrarTecleo(*p, false);
+  };
+  picker.KeyDown = [this, p](int& code, int) {
+    if (code == ui::vbKeyBack || code == ui::vbKeyDelete) cerrarTecleo(*p, false);
+    else if (code == ui::vbKeyTab || (code >= ui::vbKeyPageUp && code <= ui::vbKeyDown)) cerrarTecleo(*p, true);
+  };
+  picker.MouseDown = [this, p](int, int, float, float) { cerrarTecleo(*p, true); };
+  picker.CloseUp = [this, p] { cerrarTecleo(*p, true); };
 }
 
 ui::CheckBox& EditoresCelda::Check() {
@@ -308,7 +296,10 @@ void EditoresCelda::Dat_Click() {
     rt.setMultiLine(varias);
     rt.setLocked(bloqueado);
     rt.setMaxLength(largo);
-    rt.setText(texto);
+    // "?" only marks an empty text: the editor opens empty, so a click that
+    // lands in it (the second of a double click) cannot keep the marker in
+    // front of what is typed.
+    rt.setText(!bloqueado && texto == QLatin1String("?") ? QString() : texto);
     editor = &rt;
   };
   switch (col.tipo()) {
@@ -322,8 +313,7 @@ void EditoresCelda::Dat_Click() {
       segundos_ = d.second();
       antesDeFecha_.clear();
       for (int i = 0; i < Dat.Rows(); ++i) antesDeFecha_ << valor(i);
-      tecleo_.clear();
-      tecleoValido_ = true;
+      tecleo_.empezar();
       fechaImposible_ = false;
       D().setValue(d);
       editor = &D();
@@ -341,6 +331,8 @@ void EditoresCelda::Dat_Click() {
       editor = &Check();
       break;
     case tipo_columna::Anual:
+      tecleo_.empezar();
+      fechaImposible_ = false;
       DEvent().setValue(fechaAnual(texto));
       editor = &DEvent();
       break;
@@ -485,11 +477,12 @@ bool EditoresCelda::escribir() {
     double n;
     if (columna(fila_).tipo() == tipo_columna::Numero && !columna(fila_).esCodigo() && LeerNumero(texto, n))
       texto = TextoNumero(n);
+    if (texto.isEmpty() && valor(fila_) == QLatin1String("?")) texto = valor(fila_);  // left as it was
     setValor(fila_, texto);
   } else if (editor == c_.get() || editor == c2_.get()) {
     setValor(fila_, static_cast<ui::ComboBox*>(editor)->Text());
   } else if (editor == d_.get()) {
-    cerrarTecleo(true);
+    cerrarTecleo(*d_, true);
     if (fechaImposible_) {
       aceptado = false;
       // The date and the dates counted from it go back to what they were.
@@ -498,8 +491,13 @@ bool EditoresCelda::escribir() {
       setValor(fila_, textoFecha(conSegundos(d_->Value(), segundos_)));
     }
   } else if (editor == dEvent_.get()) {
+    cerrarTecleo(*dEvent_, true);
+    // A day and month that do not exist leave the cell as it was.
     const base::Date v = dEvent_->Value();
-    setValor(fila_, v.datePart() == FechaVacia() ? QStringLiteral("00/00") : base::Format(base::Variant(v), "dd/mm"));
+    if (fechaImposible_)
+      aceptado = false;
+    else
+      setValor(fila_, v.datePart() == FechaVacia() ? QStringLiteral("00/00") : base::Format(base::Variant(v), "dd/mm"));
   } else if (editor == check_.get()) {
     const int fila = Dat.Row(), col = Dat.Col();
     Dat.setRow(fila_);
@@ -513,23 +511,23 @@ bool EditoresCelda::escribir() {
   return aceptado;
 }
 
-void EditoresCelda::cerrarTecleo(bool seguir) {
-  if (d_ && tecleoValido_ && !tecleo_.isEmpty()) {
-    base::Date d;
-    bool existe = true;
-    if (fechaTecleada(tecleo_, inicioTecleo_, d_->Value(), d, existe)) {
-      if (!existe) {
-        fechaImposible_ = true;
-      } else if (d != d_->Value()) {
-        // What the user typed, where the editor had carried on with another
-        // date; the dates counted from it follow.
-        d_->setValue(d);
-        if (d_->Visible() && EditorActual == d_.get()) RecalcularFechas();
-      }
-    }
+void EditoresCelda::cerrarTecleo(ui::DatePicker& picker, bool seguir) {
+  const bool anual = &picker == dEvent_.get();
+  // A yearly date is read against a leap year: its empty date's year
+  // (2200) has no 29 February.
+  foundation::PartesFecha p = foundation::PartesDe(picker.Value());
+  if (anual) p.ano = kAnoBisiesto;
+  if (!tecleo_.cerrar(seguir, anual ? 2 : 5, p)) return;
+  if (!foundation::PartesExisten(p)) {
+    fechaImposible_ = true;
+    return;
   }
-  tecleo_.clear();
-  tecleoValido_ = seguir;
+  const base::Date d = base::Date::fromParts(p.ano, p.mes, p.dia, p.hora, p.minuto, picker.Value().second());
+  if (d == picker.Value()) return;
+  // What the user typed, where the editor had carried on with another
+  // date; the dates counted from it follow.
+  picker.setValue(d);
+  if (!anual && picker.Visible() && EditorActual == &picker) RecalcularFechas();
 }
 
 void EditoresCelda::LimpiarNivelesInferiores() {

@@ -34,6 +34,7 @@
 // editor shows the cell's value all the same, so nothing is lost.
 #pragma once
 
+#include "foundation/fechatecleada.h"
 #include "foundation/modelodescriptores.h"
 #include "platform/base/date.h"
 #include "platform/ui/controls.h"
@@ -73,6 +74,12 @@ bool esImagen(const ui::Picture& picture, int numero);
 
 // The empty date ("01/01/2200"): the stored form of no yearly date.
 base::Date FechaVacia();
+
+// A yearly date's cell as it is stored: "00/00" the empty date; "dd/mm" a
+// day and month that exist in some year (29/02 does, 31/02 does not), in
+// the current year, or 29 February in the last leap year up to it. False
+// for any other text.
+bool FechaAnualGuardada(const QString& texto, base::Date& fecha);
 
 // A number cell's text as a Spanish user writes it: blanks around, an
 // optional leading minus, digits with thousands points in groups of three
@@ -158,10 +165,13 @@ private:
   void RT_KeyPress(int& KeyAscii);
   void aceptarSiPuede(bool on);
   void recalcularDesde(int desde);
-  // Ends a run of typing in the date editor: the date it names is taken, or
-  // marked as one that does not exist. `seguir`: typing afterwards starts a
-  // new run; otherwise the editor's own reading counts until it closes.
-  void cerrarTecleo(bool seguir);
+  // Ends a run of typing in a date editor (the date or the yearly date's):
+  // the date it names is taken, or marked as one that does not exist.
+  // `seguir`: typing afterwards starts a new run; otherwise the editor's own
+  // reading counts until it closes.
+  void cerrarTecleo(ui::DatePicker& picker, bool seguir);
+  // Reads the keys typed into a date editor as typed (fechaTecleada).
+  void leerTecleo(ui::DatePicker& picker);
   void vigilarDesplazamiento();
 
   ui::Form& ventana_;
@@ -177,9 +187,7 @@ private:
   int segundos_ = 0;  // the seconds of the date cell the picker opened on
   QString etiqueta_;  // the list's text when it opened
   QStringList antesDeFecha_;  // the value cells when the date editor opened
-  QString tecleo_;             // what was typed into the date editor in one run
-  int inicioTecleo_ = 0;       // the part that run began in
-  bool tecleoValido_ = true;   // no key edited inside a part meanwhile
+  foundation::TecleoFecha tecleo_;  // what was typed into a date editor in one run
   bool fechaImposible_ = false;  // a run named a date that does not exist
 };
 

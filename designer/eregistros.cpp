@@ -488,10 +488,8 @@ bool ERegistros::guardar() {
         break;
       }
       case tipo_columna::Anual: {
-        base::Date d = FechaVacia();
-        if (texto != QLatin1String("00/00") &&
-            !base::parseDate(texto + QLatin1Char('/') + QString::number(base::Date::today().year()), d))
-          break;
+        base::Date d;
+        if (!FechaAnualGuardada(texto, d)) break;
         valores.push_back({campo, base::Variant(d)});
         break;
       }

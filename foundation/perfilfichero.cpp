@@ -84,8 +84,12 @@ void CargarPerfil(const QString& carpeta) {
     // can hold is damaged, not an older profile: loaded, it would make the
     // firm's tables look unused to the schema job. Profiles are always
     // written whole, so nothing may follow the record.
+    // A file longer than any profile is refused below without being read
+    // into memory first.
     base::ErrorTrap lectura;
-    const QByteArray leido = lectura.value([&] { return files::readAll(ruta); }, QByteArray());
+    const QByteArray leido = lectura.value(
+        [&] { return files::fileLength(ruta) > files::maxRecordSize(s.Perfil) ? QByteArray() : files::readAll(ruta); },
+        QByteArray());
     files::RecordFit encaje = files::RecordFit::Whole;
     lectura.run([&] { encaje = files::readRecordFileChecked(ruta, s.Perfil, true); });
     // A profile of the fourth version is its leading block: an older

@@ -9,8 +9,11 @@
 #include "platform/shell/shell.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <initializer_list>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -68,6 +71,13 @@ frmConfirm::frmConfirm() : Form("frmConfirm") {
   LResumen.setWordWrap(true);
   LResumen.setAutoSize(true);
   LResumen.setBackStyle(0);
+  TResumen.setMultiLine(true);
+  TResumen.setScrollBars(2);  // vertical
+  TResumen.setLocked(true);
+  TResumen.setBorderStyle(0);
+  TResumen.setBackColor(ui::vbWindowBackground);
+  TResumen.setVisible(false);
+  TResumen.setTabStop(false);  // Enter still takes "Aceptar"
   cmdOK.Move(3840, 2640, 1215, 375);
   cmdOK.setCaption(QStringLiteral("Aceptar"));
   cmdOK.setDefault(true);
@@ -78,10 +88,25 @@ void frmConfirm::cmdOK_Click() { Unload(); }
 
 void frmConfirm::mostrarResumen(const QString& texto) {
   LResumen.setCaption(texto);
-  // The summary grows downwards; the button and the window follow it.
-  const int alto = qMax(795, LResumen.Height());
+  // The summary grows downwards; the button and the window follow it, as
+  // far as the screen's usable height less room for the window's frame.
+  constexpr int kMarco = 900;
+  constexpr int kBajo = 180;
+  int maximo = std::numeric_limits<int>::max();
+  if (const QScreen* pantalla = QGuiApplication::primaryScreen())
+    maximo = ui::twips(pantalla->availableGeometry().height()) - kMarco - (Height() - ScaleHeight());
+  const int cabe = maximo - LResumen.Top() - 105 - cmdOK.Height() - kBajo;
+  const bool desplazar = LResumen.Height() > cabe;
+  int alto = qMax(795, LResumen.Height());
+  if (desplazar) {
+    alto = qMax(795, cabe);
+    TResumen.Move(LResumen.Left(), LResumen.Top(), ScaleWidth() - LResumen.Left() - 120, alto);
+    TResumen.setText(texto);
+  }
+  TResumen.setVisible(desplazar);
+  LResumen.setVisible(!desplazar);
   cmdOK.setTop(LResumen.Top() + alto + 105);
-  setHeight(Height() - ScaleHeight() + cmdOK.Top() + cmdOK.Height() + 180);
+  setHeight(Height() - ScaleHeight() + cmdOK.Top() + cmdOK.Height() + kBajo);
 }
 
 // --- frmWizard: the frame --------------------------------------------------------

@@ -43,9 +43,14 @@ public:
   ui::Label Label1{this, "Label1"};
   // What the import did: rows imported, skipped and failed.
   ui::Label LResumen{this, "LResumen"};
+  // The same text when it is taller than the screen leaves room for: read
+  // only, with a scroll bar, in the label's place.
+  ui::TextBox TResumen{this, "TResumen"};
   ui::CommandButton cmdOK{this, "cmdOK"};
   void cmdOK_Click();
-  // Shows what the import did, the window as tall as it needs.
+  // Shows what the import did, the window as tall as it needs up to the
+  // screen's usable height; a longer summary scrolls, so every line of it
+  // can be read.
   void mostrarResumen(const QString& texto);
 };
 

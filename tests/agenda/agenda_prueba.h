@@ -9,6 +9,7 @@
 #include "platform/pim/almacen.h"
 #include "platform/pim/calendario.h"
 #include "platform/ui/gtest_driver.h"
+#include "tests/support/imprimir.h"
 #include "tests/support/lectores.h"
 
 #include <QFile>
@@ -18,8 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace pruebas {
 

@@ -352,4 +352,42 @@ TEST_F(PlantillasTest, NoTickedSectorOrNoRightCopiesNothing) {
   EXPECT_EQ(driver.modalCount("FPlantillas"), 0);
 }
 
+// A file whose name the program's paths cannot carry (a "\", which the
+// drive form takes for a separator, or a line break) is refused with what
+// is wrong with its name, never as a template in use or damaged, and
+// nothing is copied.
+TEST_F(PlantillasTest, ANameThePathsCannotCarryIsRefusedWithItsReason) {
+  const struct {
+    const char* nombre;
+    const char* aviso;  // how the last message starts
+  } casos[] = {
+      {"Carta\\nueva.doc", "El nombre de la plantilla no puede llevar la barra inversa (\\)"},
+      {"Carta\nnueva.doc", "El nombre de la plantilla no puede llevar saltos de línea"},
+      {"Carta\r\nnueva.doc", "El nombre de la plantilla no puede llevar saltos de línea"},
+      {"Carta nueva.doc", "La plantilla ha sido copiada"},
+  };
+  for (const auto& c : casos) {
+    const QString nombre = QString::fromUtf8(c.nombre);
+    const QString host = dir.host("mias") + "/" + nombre;
+    QFile f(host);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.nombre;
+    f.write("plantilla");
+    f.close();
+    agenda::FPlantillas w;
+    w.Show();
+    // What the desktop's file chooser gives for that file.
+    driver.chooseFile(files::toDrivePath(host));
+    ASSERT_TRUE(driver.click(w.BBuscar));
+    driver.tick(w.LSectores, 0);
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+    ASSERT_FALSE(driver.prompts().isEmpty()) << c.nombre;
+    EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8(c.aviso)))
+        << c.nombre << ": " << driver.prompts().last().toStdString();
+    const QStringList copiadas = files::list("C:\\db\\Clientes Plantillas\\Compras\\Carta*");
+    EXPECT_EQ(copiadas.size(), QString(c.aviso).startsWith("La plantilla") ? 1 : 0) << c.nombre;
+    w.Unload();
+  }
+}
+
 }  // namespace

@@ -30,9 +30,9 @@ using pruebas::Def;
 using pruebas::descriptor;
 using pruebas::grupo;
 
-class Ventana : public ui::Form {
+class VentanaArbol : public ui::Form {
 public:
-  Ventana() : Form("VPrincipal") {
+  VentanaArbol() : Form("VPrincipal") {
     Move(0, 0, 7000, 9000);
     T1.Move(120, 120, 6600, 8500);
     T1.NodeClick = [this](ui::Node n) { arbol.T1_NodeClick(n); };
@@ -164,7 +164,7 @@ protected:
     return driver.clickNode(v.T1, n.Key());
   }
 
-  Ventana v;
+  VentanaArbol v;
   const base::Date hoy = base::Date::fromParts(2026, 3, 3);
 };
 

@@ -21,9 +21,9 @@ namespace {
 using foundation::app;
 using pruebas::descriptor;
 
-class Ventana : public ui::Form {
+class VentanaEnlaces : public ui::Form {
 public:
-  Ventana() : Form("VPrincipal") {
+  VentanaEnlaces() : Form("VPrincipal") {
     Move(0, 0, 7000, 6000);
     CmdBar.Move(0, 0, 7000, 400);
     G1.Move(120, 500, 6495, 5000);
@@ -72,7 +72,7 @@ protected:
   }
 
   shell::testing::Recorder escritorio;
-  Ventana v;
+  VentanaEnlaces v;
 };
 
 TEST_F(EnlacesFicha, AClickOnAValueOpensWhatItSafelyCan) {

@@ -19,9 +19,9 @@ using foundation::app;
 using pruebas::Def;
 using pruebas::descriptor;
 
-class Ventana : public ui::Form {
+class VentanaFicha : public ui::Form {
 public:
-  Ventana() : Form("VPrincipal") {
+  VentanaFicha() : Form("VPrincipal") {
     Move(0, 0, 7000, 6000);
     G1.Move(120, 120, 6495, 5500);
     clients::PrepararGridFicha(G1);
@@ -54,7 +54,7 @@ protected:
     return out;
   }
 
-  Ventana v;
+  VentanaFicha v;
   const base::Date hoy = base::Date::fromParts(2026, 3, 3);
 };
 

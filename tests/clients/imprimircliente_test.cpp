@@ -29,9 +29,9 @@ using foundation::app;
 using pruebas::descriptor;
 using pruebas::grupo;
 
-class Ventana : public ui::Form {
+class VentanaImpresion : public ui::Form {
 public:
-  Ventana() : Form("VPrincipal") {}
+  VentanaImpresion() : Form("VPrincipal") {}
   ui::ProgressBar InfoBar{this, "InfoBar"};
 };
 
@@ -135,7 +135,7 @@ protected:
   }
 
   static constexpr const char* kEmpresa = "O'Hara *#";
-  Ventana v;
+  VentanaImpresion v;
 };
 
 TEST_F(ImprimirCliente, TheSheetHoldsOneBlockPerGroupAndRow) {

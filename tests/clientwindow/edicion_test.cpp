@@ -173,6 +173,33 @@ TEST_F(Edicion, NumbersAreCheckedWholeWithTheirUnitTakenOff) {
   }
 }
 
+// A number field without a value shows empty on the window's card, as on
+// the main window's, not its unit alone; once a number is stored it shows
+// with its unit, and an edit that changes nothing leaves the cell empty.
+TEST_F(Edicion, AnEmptyNumberShowsEmptyAndAStoredOneWithItsUnit) {
+  auto& d = estado->Perfil.DefCampos;
+  d(35) = CambiarDato(d(35), 14, QString::fromUtf8("€"));  // Descuentos habituales, group 7
+  ASSERT_EQ(valor("Descuentos"), "");
+  VCliente& v = abrirEditando();
+  v.GridActivo = &v.G2;
+  ASSERT_TRUE(driver.clickNode(v.T1, "P7"));
+  const int r = fila(v.G2, "Descuentos");
+  ASSERT_GT(r, 0);
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, "");
+
+  // Opened and left with nothing typed: nothing stored, still empty.
+  ASSERT_TRUE(driver.clickCell(v.G2, r, 2));
+  ASSERT_TRUE(v.RT.Visible());
+  EXPECT_EQ(v.RT.Text(), "");
+  ASSERT_TRUE(driver.press(v.RT, ui::vbKeyEscape));
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, "");
+  EXPECT_EQ(valor("Descuentos"), "");
+
+  escribir(v, v.G2, "Descuentos", "12");
+  EXPECT_EQ(valor("Descuentos"), "12");
+  EXPECT_EQ(driver.cell(v.G2, r, 2).text, QString::fromUtf8("12 €"));
+}
+
 // The published rules for Spanish tax identifiers, read apart from the
 // window's code: what the check must answer for a value ("" when valid).
 namespace publicado {
@@ -383,6 +410,34 @@ TEST_F(Edicion, ListEditorsStoreWhatIsTypedOrOneOfTheirEntries) {
   ASSERT_TRUE(driver.pick(v.C2, "Madrid"));
   ASSERT_TRUE(driver.press(v.C2, ui::vbKeyReturn));
   EXPECT_EQ(valor("Comunidad"), "Madrid");
+}
+
+// "?" marks an empty field: the text and list editors open empty, so a click
+// that lands in the open editor (the second of a double click) leaves no
+// marker in front of what is typed.
+TEST_F(Edicion, AnEmptyFieldOpensEmptySoAClickInItKeepsNoMarker) {
+  ejecutar("UPDATE Clientes SET Localidad = '?', Calle = '?' WHERE Empresa = ?", {base::Variant(kEmpresa)});
+  VCliente& v = abrirEditando();
+  struct Caso {
+    const char* campo;
+    const char* texto;
+  } casos[] = {{"Localidad", "Madrid"}, {"Calle", "Calle Mayor, 12"}};
+  for (const Caso& c : casos) {
+    const int f = fila(v.G1, c.campo);
+    ASSERT_EQ(v.G1.CellText(f, 2), "?") << c.campo;
+    ASSERT_TRUE(driver.clickCell(v.G1, f, 2));
+    ASSERT_NE(v.EditorActivo, nullptr);
+    // The second click of a double click puts the cursor after the text.
+    if (v.EditorActivo == &v.RT) v.RT.setSelStart(int(v.RT.Text().size()));
+    else if (v.EditorActivo == &v.C) v.C.setSelStart(int(v.C.Text().size()));
+    else FAIL() << c.campo;
+    ASSERT_TRUE(driver.type(*v.EditorActivo, c.texto));
+    ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyReturn));
+    EXPECT_EQ(v.G1.CellText(f, 2), c.texto) << c.campo;
+    if (v.EditorActivo && v.EditorActivo->Visible()) ASSERT_TRUE(driver.press(*v.EditorActivo, ui::vbKeyEscape));
+  }
+  EXPECT_EQ(valor("Localidad"), "Madrid");
+  EXPECT_EQ(valor("Calle"), "Calle Mayor, 12");
 }
 
 // A second Enter that arrives while a date is being stored ("Un momento por
@@ -649,6 +704,49 @@ TEST_F(Edicion, TheNewClientCommandPausesYieldingAndEndsItsProgressFull) {
   EXPECT_EQ(cuenta("Clientes", "1 = 1", {}), 5);
 }
 
+// The dialog's wait leaves "Creando nuevo registro...." on the info line: a
+// command that makes no client gives back what the line said before.
+TEST_F(Edicion, ANewClientThatIsNotMadeLeavesTheInfoLineAsItWas) {
+  VCliente& v = abrirEditando();
+  const QString antes = v.Info.Text();
+  ASSERT_NE(antes, "Creando nuevo registro....");
+  struct Caso {
+    const char* nombre;
+    const char* boton;
+    QString respuesta;  // "" closes the dialog without a name
+    QString aviso;
+  };
+  const Caso casos[] = {
+      {"no name given", "BMASCLIENTES", "", ""},
+      {"a company that exists", "BMASCLIENTES", "ACME'", "Nombre Duplicado"},
+      {"a branch that exists", "BSEDEMAS", "'CENTRAL", "Ya existe el nombre : CENTRAL"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    driver.clearShown();
+    QString durante;
+    driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+      durante = v.Info.Text();
+      v.setNewReg(c.respuesta);
+      f.Unload();
+    });
+    if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.clickCommand(v.cmdBar, c.boton));
+    EXPECT_EQ(durante, "Creando nuevo registro....");
+    EXPECT_EQ(driver.prompts(), c.aviso.isEmpty() ? QStringList() : QStringList{c.aviso});
+    EXPECT_EQ(v.Info.Text(), antes);
+  }
+  EXPECT_EQ(cuenta("Clientes", "1 = 1", {}), 5);
+  // A client made: the line speaks of the new client's card.
+  driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+    v.setNewReg("Nueva SL'");
+    f.Unload();
+  });
+  ASSERT_TRUE(driver.clickCommand(v.cmdBar, "BMASCLIENTES"));
+  ASSERT_EQ(cuenta("Clientes", "1 = 1", {}), 6);
+  EXPECT_NE(v.Info.Text(), "Creando nuevo registro....");
+}
+
 TEST_F(Edicion, ABranchEntryStoresIntoThatBranchsRow) {
   auto& d = estado->Perfil.DefCampos;
   d(45) = CambiarDato(d(45), 13, "0");  // the branches' street, made editable
@@ -826,6 +924,56 @@ TEST_F(Menus, ABranchIsNeverDeletedFromTheTree) {
   }
   EXPECT_TRUE(v.Loaded());
   EXPECT_EQ(v.G1.CellText(fila(v.G1, "Empresa"), 2), kEmpresa);
+}
+
+// A date typed on the card is read as typed: one that does not exist is
+// refused with the card's date message and stores nothing (the picker would
+// have made another date of it); a yearly date counts only its day and
+// month, so 29 February is taken (kept in a leap year) and 31 February
+// refused, while a plain date of 29/02/2026 is refused.
+TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) {
+  const QString aviso = "El formato de fecha es incorrecto.";
+  struct Caso {
+    bool anual;           // Nacimiento of the contact Luis; else the client's Fecha
+    const char* tecleado;
+    const char* guardado;  // nullptr: refused, nothing stored
+  };
+  const Caso casos[] = {
+      {true, "31/02/2026", nullptr},      {true, "29/02/2026", "29/02/2024"}, {true, "31/04/2026", nullptr},
+      {true, "15/03/1990", "15/03/1990"}, {true, "29/02/2028", "29/02/2028"}, {true, "00/03/2026", nullptr},
+      {false, "29/02/2026", nullptr},     {false, "29/02/2028", "29/02/2028"}, {false, "31/04/2026", nullptr},
+      {false, "30/04/2026", "30/04/2026"},
+  };
+  VCliente& v = abrirEditando();
+  const auto guardado = [&](bool anual) {
+    return anual ? columna_("SELECT Nacimiento FROM PContactos WHERE PersContacto = 'Luis'", "Nacimiento", {})
+                 : valor("Fecha");
+  };
+  for (const Caso& c : casos) {
+    ui::Grid& g = c.anual ? v.G2 : v.G1;
+    v.GridActivo = &g;
+    if (c.anual) {
+      ASSERT_TRUE(driver.clickNode(v.T1, "2Luis"));
+    }
+    const int r = fila(g, c.anual ? "Nacimiento" : "Fecha");
+    ASSERT_GT(r, 0) << c.tecleado;
+    const QString antes = guardado(c.anual), celdaAntes = g.CellText(r, 2);
+    driver.clearShown();
+    ASSERT_TRUE(driver.clickCell(g, r, 2));
+    ASSERT_EQ(v.EditorActivo, &v.DF);
+    if (!c.guardado) driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.type(v.DF, c.tecleado));
+    ASSERT_TRUE(driver.press(v.DF, ui::vbKeyReturn));
+    EXPECT_EQ(driver.prompts(), c.guardado ? QStringList() : QStringList{aviso}) << c.tecleado;
+    EXPECT_EQ(guardado(c.anual), c.guardado ? QString(c.guardado) : antes) << c.tecleado;
+    if (!c.guardado) {
+      EXPECT_EQ(g.CellText(r, 2), celdaAntes) << c.tecleado;
+    } else {
+      EXPECT_TRUE(g.CellText(r, 2).startsWith(QString(c.guardado).left(c.anual ? 5 : 10)))
+          << c.tecleado << ": " << g.CellText(r, 2).toStdString();
+    }
+    if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+  }
 }
 
 }  // namespace

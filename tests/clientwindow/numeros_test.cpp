@@ -22,7 +22,7 @@ using clientwindow::VCliente;
 using pruebas::ClientePrueba;
 
 constexpr int kAltasPorPuesto = 20;
-const QString kSalida = QStringLiteral("C:\\db\\salida");
+const QString kSalidaNumeros = QStringLiteral("C:\\db\\salida");
 
 // Another workstation: this program again, running only the case below.
 std::unique_ptr<QProcess> otroPuesto(const QString& marca) {
@@ -81,7 +81,7 @@ TEST(NumerosOtroPuesto, DISABLED_AnadeClientes) {
     });
     std::printf("listo\n");
     std::fflush(stdout);
-    ASSERT_TRUE(testsupport::esperarHasta([] { return files::fileExists(kSalida); }));
+    ASSERT_TRUE(testsupport::esperarHasta([] { return files::fileExists(kSalidaNumeros); }));
     for (; alta < kAltasPorPuesto; ++alta) ASSERT_TRUE(driver.clickCommand(v.cmdBar, "BMASCLIENTES"));
     v.Unload();
   }

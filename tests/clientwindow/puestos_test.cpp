@@ -64,6 +64,14 @@ public:
     v.RT.setText(texto);
     driver.press(v.RT, ui::vbKeyReturn);
   }
+  // Chooses level `nivel` for the fixture's collaborator Luis on tab `tab`
+  // of sector 1, in the managers group, and presses Enter.
+  void nivelDeLuis(VCliente& v, int tab, int nivel) {
+    v.T1.Nodes("P6").setExpanded(true);
+    v.T1.Nodes("P61").setExpanded(true);
+    if (!driver.clickNode(v.T1, "P601Luis") || !driver.clickCell(v.G2, tab + 1, 2) || v.EditorActivo != &v.C2) return;
+    if (driver.pick(v.C2, nivel)) driver.press(v.C2, ui::vbKeyReturn);
+  }
   static void listo() {
     std::printf("listo\n");
     std::fflush(stdout);
@@ -146,15 +154,96 @@ TEST_F(Puestos, AValueAnotherWorkstationChangedIsNeverOverwritten) {
 
 // The other workstation of the case above: one value of the fixture's
 // client, "column=value", stored through its own client window.
-TEST(PuestoFicha, DISABLED_CambiaUnDato) {
+// The fixture's card open on this workstation, and the first workstation's
+// "what=value" in its two halves.
+void enLaFicha(const std::function<void(OtroPuesto&, VCliente&, const QString&, const QString&)>& accion) {
   const QString que = qEnvironmentVariable("VELNARIS_PRUEBA_PUESTO");
-  if (que.isEmpty()) GTEST_SKIP() << "started by Puestos only";
   OtroPuesto puesto;
   puesto.irA(kEmpresa, "CENTRAL");
   VCliente v;
+  v.EsperaMs = 0;
   v.Show();
-  puesto.escribir(v, que.section('=', 0, 0), que.section('=', 1));
+  accion(puesto, v, que.section('=', 0, 0), que.section('=', 1));
   v.Unload();
+}
+
+TEST(PuestoFicha, DISABLED_CambiaUnDato) {
+  if (qEnvironmentVariable("VELNARIS_PRUEBA_PUESTO").isEmpty()) GTEST_SKIP() << "started by Puestos only";
+  enLaFicha([](OtroPuesto& p, VCliente& v, const QString& columna, const QString& texto) {
+    p.escribir(v, columna, texto);
+  });
+}
+
+// A collaborator's levels on one card open on two workstations: a level the
+// other workstation changed (or gave where he had none) since this grid was
+// filled is not overwritten, the user is told and the grid shows what is
+// stored; levels of other tabs changed on each side both stay.
+TEST_F(Puestos, ACollaboratorsLevelAnotherWorkstationChangedIsNeverOverwritten) {
+  VCliente& v = abrir();
+  v.EsperaMs = 0;
+  ASSERT_TRUE(v.Editable());
+  v.T1.Nodes("P6").setExpanded(true);
+  v.T1.Nodes("P61").setExpanded(true);
+  ASSERT_TRUE(driver.clickNode(v.T1, "P601Luis"));
+  // Luis writes tab 0 and reads tab 2 of sector 1; tab 1 is not his.
+  ASSERT_EQ(v.G2.CellText(1, 2), clientwindow::TextoAcceso(2));
+  ASSERT_EQ(v.G2.CellText(2, 2), clientwindow::TextoAcceso(0));
+  ASSERT_EQ(v.G2.CellText(3, 2), clientwindow::TextoAcceso(1));
+  const auto nivelGuardado = [&](int tab) {
+    const QString spg = QStringLiteral("SPG01%1").arg(tab, 2, 10, QLatin1Char('0'));
+    const QStringList n = columna(QStringLiteral("SELECT SPP01%1 AS n FROM SecSeg WHERE Empresa = ? AND %2 = 'Luis'")
+                                      .arg(tab, 2, 10, QLatin1Char('0'))
+                                      .arg(spg),
+                                  "n", {base::Variant(kEmpresa)});
+    return n.isEmpty() ? QStringLiteral("-") : n.join(',');
+  };
+  struct Caso {
+    const char* nombre;
+    int tabOtro, nivelOtro;  // what the other workstation stores first
+    int tab, nivel;          // then this one
+    bool choca;
+  };
+  const Caso casos[] = {
+      {"a level the other changed", 2, 0, 2, 2, true},
+      {"a level the other gave where he had none", 1, 1, 1, 2, true},
+      {"levels of two other tabs", 0, 1, 2, 2, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    driver.clearShown();
+    otro("PuestoFicha.DISABLED_CambiaUnNivel", QStringLiteral("%1=%2").arg(c.tabOtro).arg(c.nivelOtro));
+    ASSERT_EQ(nivelGuardado(c.tabOtro), QString::number(c.nivelOtro));
+    const QString visto = v.G2.CellText(c.tab + 1, 2);
+    ASSERT_TRUE(driver.clickCell(v.G2, c.tab + 1, 2));
+    ASSERT_EQ(v.EditorActivo, &v.C2);
+    if (c.choca) driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.pick(v.C2, c.nivel));
+    ASSERT_TRUE(driver.press(v.C2, ui::vbKeyReturn));
+    if (c.choca) {
+      const QString ahora = clientwindow::TextoAcceso(c.nivelOtro);
+      ASSERT_NE(visto, ahora);
+      EXPECT_EQ(driver.prompts(),
+                QStringList{QString::fromUtf8("Otro puesto ha cambiado este dato mientras usted lo editaba; ahora "
+                                              "es: ") +
+                            ahora + QString::fromUtf8(". No se guardó su cambio.")});
+      EXPECT_EQ(nivelGuardado(c.tab), QString::number(c.nivelOtro));
+      // The grid was filled again: it shows what is stored.
+      EXPECT_EQ(v.G2.CellText(c.tab + 1, 2), ahora);
+    } else {
+      EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join('|').toStdString();
+      EXPECT_EQ(nivelGuardado(c.tab), QString::number(c.nivel));
+      EXPECT_EQ(nivelGuardado(c.tabOtro), QString::number(c.nivelOtro));
+    }
+  }
+}
+
+// The other workstation of the case above: "tab=level" for Luis, stored
+// through its own client window.
+TEST(PuestoFicha, DISABLED_CambiaUnNivel) {
+  if (qEnvironmentVariable("VELNARIS_PRUEBA_PUESTO").isEmpty()) GTEST_SKIP() << "started by Puestos only";
+  enLaFicha([](OtroPuesto& p, VCliente& v, const QString& tab, const QString& nivel) {
+    p.nivelDeLuis(v, tab.toInt(), nivel.toInt());
+  });
 }
 
 TEST_F(Puestos, TwoWorkstationsAddingOneCompanyAtOnceAddItOnce) {

@@ -120,7 +120,10 @@ TEST_F(ClientePrueba, CellsAreShownByTypeOfField) {
   const base::Date hoy = base::Date::fromParts(2026, 3, 3);
   const Caso casos[] = {
       {"5", "€", base::Variant(12.0), QString::fromUtf8("12 €"), -1, -1, false},
-      {"5", "€", base::Variant(), QString::fromUtf8(" €"), -1, -1, false},
+      // No value: empty, as on the main window's card, not the unit alone.
+      {"5", "€", base::Variant(), "", -1, -1, false},
+      {"5", "€", base::Variant(""), "", -1, -1, false},
+      {"5", "", base::Variant(), "", -1, -1, false},
       {"4", "", base::Variant("1"), " ", 0, -1, false},
       {"4", "", base::Variant(qint32(0)), " ", 1, -1, false},
       {"6", "", base::Variant(base::Date::fromParts(1980, 3, 3)), "03/03", 2, clientwindow::kColorHoy, true},

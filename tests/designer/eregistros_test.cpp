@@ -283,6 +283,33 @@ TEST_F(ERegistrosTest, ARefusedNumberStoresNothingAndKeepsTheEditorOpen) {
   EXPECT_TRUE(guardados.isEmpty());
 }
 
+// A column whose field the table no longer has (another workstation took
+// it away) would take what was typed nowhere: the save is refused with a
+// message naming the table, the field and the column, the editor stays
+// open with the user's values, and nothing at all is stored, for an edited
+// entry as for a new one.
+TEST_F(ERegistrosTest, AColumnTheTableLacksRefusesTheSaveAndStoresNothing) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  estado->BaseDatos.TableDefs()["Visitas"].Fields().Delete("Notas");
+  const QString aviso =
+      QString::fromUtf8("No es posible guardar el registro: la tabla Visitas no tiene el campo Notas de la columna \"Notas\".");
+  for (const bool nuevo : {false, true}) {
+    driver.clearShown();
+    abrir(nuevo ? std::nullopt : std::optional<qint64>(clave), [&](designer::ERegistros& w) {
+      escribir(w, driver, kTexto, "Cambiado");
+      driver.answer(ui::vbOK);
+      driver.click(w.BAceptar);
+      EXPECT_TRUE(w.Loaded()) << nuevo;
+      EXPECT_EQ(ultimoAviso(), aviso) << nuevo;
+      EXPECT_EQ(celda(w, kTexto), "Cambiado") << "the user's values stay";
+      w.Unload();
+    });
+  }
+  EXPECT_EQ(columna("SELECT Asunto FROM Visitas", "Asunto"), QStringList{"Llamar"}) << "no entry added or changed";
+  EXPECT_TRUE(avisos.isEmpty()) << "the calendar is untouched";
+  EXPECT_TRUE(guardados.isEmpty());
+}
+
 TEST_F(ERegistrosTest, ReadAccessCannotStore) {
   const qint64 clave = registro("10/12/2026 10:30:07");
   abrir(
@@ -600,6 +627,55 @@ TEST_F(ERegistrosTest, ATypedDateThatDoesNotExistIsRefusedAndTheCellsKeepTheirVa
 
 // The date editor writes back the seconds the cell had: 01 on a finished
 // entry stays 01, so the entry stays finished.
+// A yearly date is typed as day and month: one that exists in no year is
+// refused with the date message and the cell keeps its value; 29 February
+// is taken, also on an empty cell (whose stored year, 2200, has none), and
+// stored in a year that has it.
+TEST_F(ERegistrosTest, ATypedYearlyDateThatDoesNotExistIsRefusedAnd29FebruaryIsTaken) {
+  int bisiesto = QDate::currentDate().year();
+  while (!QDate::isLeapYear(bisiesto)) --bisiesto;
+  const QString ano = QString::number(QDate::currentDate().year());
+  const struct {
+    bool nuevo;
+    const char* tecleado;
+    const char* celda;    // the cell once the edit ended; nullptr: refused, as before
+    QString guardado;     // what the entry stores
+  } casos[] = {
+      {false, "29/02", "29/02", QStringLiteral("29/02/%1").arg(bisiesto)},
+      {false, "31/02", nullptr, "25/12/" + ano},
+      {false, "31/04", nullptr, "25/12/" + ano},
+      {false, "00/05", nullptr, "25/12/" + ano},
+      {false, "15/13", nullptr, "25/12/" + ano},
+      {false, "30/04", "30/04", "30/04/" + ano},
+      {true, "29/02", "29/02", QStringLiteral("29/02/%1").arg(bisiesto)},
+      {true, "30/02", nullptr, "01/01/2200"},
+  };
+  for (const auto& c : casos) {
+    ejecutar("DELETE FROM Visitas");
+    const qint64 clave = registro("10/12/2026 10:30:07");
+    const QString antes = c.nuevo ? "00/00" : "25/12";
+    driver.clearShown();
+    guardados.clear();
+    abrir(c.nuevo ? std::nullopt : std::optional<qint64>(clave), [&](designer::ERegistros& w) {
+      ASSERT_EQ(celda(w, kAnual), antes);
+      ASSERT_TRUE(driver.clickCell(w.Dat, kAnual, designer::kColValor));
+      ASSERT_TRUE(w.editores.DEvent().Visible());
+      ASSERT_TRUE(driver.type(w.editores.DEvent(), c.tecleado));
+      if (!c.celda) driver.answer(ui::vbOK);
+      const bool aceptada = w.editores.escribir();
+      EXPECT_EQ(aceptada, c.celda != nullptr) << c.tecleado;
+      if (!c.celda) {
+        EXPECT_EQ(ultimoAviso(), "Fecha Incorrecta ,no valida use  P.ej. 15/12/1999") << c.tecleado;
+      }
+      EXPECT_EQ(celda(w, kAnual), c.celda ? QString(c.celda) : antes) << c.tecleado;
+      driver.click(w.BAceptar);
+      EXPECT_FALSE(w.Loaded()) << c.tecleado;
+    });
+    ASSERT_EQ(guardados.size(), 1) << c.tecleado;
+    EXPECT_EQ(guardado("Aniversario", guardados.first()), c.guardado) << c.tecleado << (c.nuevo ? " new" : "");
+  }
+}
+
 TEST_F(ERegistrosTest, TheDateEditorKeepsTheSecondsOfTheDoneMark) {
   const qint64 clave = registro("10/12/2026 10:30:01", "20/12/2026 09:00:01");
   abrir(clave, [&](designer::ERegistros& w) {
@@ -670,6 +746,26 @@ TEST_F(ERegistrosTest, TextCellsKeepTheirLimitsAndEnterEndsAOneLineEdit) {
     driver.click(w.BAceptar);
   });
   EXPECT_EQ(guardado("Asunto", clave), "?") << "an emptied text stores the empty mark";
+}
+
+// "?" marks an empty text: its editor opens empty, so a click that lands in
+// it (the second of a double click) leaves no marker in front of what is
+// typed; left as it opened, the cell keeps its marker.
+TEST_F(ERegistrosTest, AnEmptyTextOpensEmptySoAClickInItKeepsNoMarker) {
+  abrir(std::nullopt, [&](designer::ERegistros& w) {
+    ASSERT_EQ(celda(w, kTexto), "?");
+    ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
+    EXPECT_EQ(w.editores.RT().Text(), "");
+    ASSERT_TRUE(w.editores.escribir());
+    EXPECT_EQ(celda(w, kTexto), "?");
+    ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
+    ASSERT_TRUE(driver.click(w.editores.RT()));
+    ASSERT_TRUE(driver.type(w.editores.RT(), "Visitar\r"));
+    EXPECT_EQ(celda(w, kTexto), "Visitar");
+    driver.click(w.BAceptar);
+    EXPECT_FALSE(w.Loaded());
+  });
+  EXPECT_EQ(columna("SELECT Asunto FROM Visitas", "Asunto"), QStringList{"Visitar"});
 }
 
 // A scroll of the grid moves the cells from under the open editor: the edit

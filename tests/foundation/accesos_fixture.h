@@ -6,6 +6,7 @@
 #include "foundation/appstate.h"
 #include "platform/base/errors.h"
 #include "platform/db/db.h"
+#include "tests/support/imprimir.h"
 #include "tests/support/testdir.h"
 
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <functional>
 #include <initializer_list>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace accesos {
 

@@ -7,6 +7,7 @@
 #include "platform/base/errors.h"
 #include "platform/db/db.h"
 #include "platform/ui/gtest_driver.h"
+#include "tests/support/imprimir.h"
 #include "tests/support/testdir.h"
 
 #include <QDir>
@@ -16,8 +17,6 @@
 #include <functional>
 #include <initializer_list>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace pruebas {
 

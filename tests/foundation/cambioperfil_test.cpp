@@ -21,7 +21,7 @@ using namespace foundation;
 
 namespace {
 
-const QString kVivo = "C:\\db\\PerfilReal.pfl";
+const QString kPerfilVivo = "C:\\db\\PerfilReal.pfl";
 
 class CambioPerfilTest : public pruebas::BaseDatosPrueba {
 protected:
@@ -42,7 +42,7 @@ protected:
 
   std::unique_ptr<Perfil> enDisco() {
     auto p = std::make_unique<Perfil>();
-    EXPECT_TRUE(files::readRecordFile(kVivo, *p));
+    EXPECT_TRUE(files::readRecordFile(kPerfilVivo, *p));
     return p;
   }
   // Another workstation: loads the live profile, changes it and saves.
@@ -148,7 +148,7 @@ TEST_P(CambioPerfilParada, TheNextStartFindsProfileAndTablesAgreeing) {
   EXPECT_EQ(estado->Perfil.NombreColumnas(0, 0, 1), caso.cambioHecho ? "Nota0,Nota" : "");
   // Nothing is left beside the live profile to settle again.
   EXPECT_EQ(files::list("C:\\db\\*.nuevo"), QStringList());
-  EXPECT_TRUE(files::attributes(kVivo) & files::ReadOnly);
+  EXPECT_TRUE(files::attributes(kPerfilVivo) & files::ReadOnly);
 }
 
 INSTANTIATE_TEST_SUITE_P(Puntos, CambioPerfilParada,
@@ -175,7 +175,7 @@ TEST_F(CambioPerfilTest, AFailedChangeRollsTheTablesBackAndPutsTheProfileBack) {
   EXPECT_EQ(error, 3265);
   EXPECT_FALSE(estado->BaseDatos.TableDefs()["Visitas0"].Fields().contains("Nota0"));
   EXPECT_EQ(estado->Perfil.NombreColumnas(0, 0, 1), "");
-  EXPECT_EQ(files::readAll(kVivo), files::encodeRecord(*antes));
+  EXPECT_EQ(files::readAll(kPerfilVivo), files::encodeRecord(*antes));
   EXPECT_EQ(files::list("C:\\db\\*.nuevo"), QStringList());
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/descriptores.h"
 
 #include "platform/base/errors.h"
+#include "tests/support/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,7 @@ using foundation::LeerDato;
 
 namespace {
 
-int errorOf(const std::function<void()>& step) {
-  base::ErrorTrap trap;
-  trap.run(step);
-  return trap.number();
-}
+using testsupport::errorOf;
 
 struct ReadCase {
   const char* descriptor;

@@ -22,20 +22,17 @@
 #include "platform/ui/gtest_driver.h"
 #include "platform/ui/screenshot.h"
 #include "tests/foundation/vprincipal_prueba.h"
+#include "tests/support/errorof.h"
 #include "tests/support/testdir.h"
 
 using namespace foundation;
 
 namespace {
 
-const QString kTitulo = "Aviso del programa La Velnaris";
-const QChar kCR(13);
+const QString kTituloAviso = "Aviso del programa La Velnaris";
+const QChar kRetorno(13);
 
-int errorOf(const std::function<void()>& step) {
-  base::ErrorTrap trap;
-  trap.run(step);
-  return trap.number();
-}
+using testsupport::errorOf;
 
 // A main window that counts how often its closing handler ran.
 class VPrincipalContada : public pruebas::VPrincipalPrueba {
@@ -98,7 +95,7 @@ TEST_F(MensajeTest, EachNumberShowsItsTextWithTheProgramsValues) {
        "Empresa: Se ha detectado un fallo en el nombre.Compruebe que no existan espacios en blanco antes ni despues "
        "del nombre. Modifique el nombre si es necesario."},
       {2, "", 0, "Fallo, guardando fichero."},
-      {3, "", 0, QString("No encontrado.") + kCR + "Tambien puede probar la busqueda avanzada o por otros campos."},
+      {3, "", 0, QString("No encontrado.") + kRetorno + "Tambien puede probar la busqueda avanzada o por otros campos."},
       {9, "", 0, "Grupo ya existe, tenga en cuenta que se asociará."},
       {13, "", 0, "Se elimina Cliente duplicado : Empresa...Talleres Sol Nr...17"},
       {18, "", 0,
@@ -131,7 +128,7 @@ TEST_F(MensajeTest, EachNumberShowsItsTextWithTheProgramsValues) {
     ASSERT_EQ(driver.boxes().size(), 1);
     const ui::testing::Shown& box = driver.boxes()[0];
     EXPECT_EQ(box.prompt, c.texto);
-    EXPECT_EQ(box.title, kTitulo);
+    EXPECT_EQ(box.title, kTituloAviso);
     EXPECT_EQ(box.style, 336);
     EXPECT_EQ(ui::msgBoxAnswers(box.style), QList<int>{ui::vbOK});
     EXPECT_EQ(box.helpFile, "DEMO.HLP");

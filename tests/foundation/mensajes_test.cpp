@@ -6,6 +6,7 @@
 #include "foundation/textos.h"
 #include "platform/base/errors.h"
 #include "resources/stringtable.h"
+#include "tests/support/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -50,11 +51,7 @@ MessageContext fullContext() {
   return c;
 }
 
-int errorOf(const std::function<void()>& step) {
-  base::ErrorTrap trap;
-  trap.run(step);
-  return trap.number();
-}
+using testsupport::errorOf;
 
 TEST(Mensaje, EachNumberShowsItsComposedText) {
   const struct {

@@ -11,10 +11,10 @@ using namespace foundation;
 
 namespace {
 
-std::unique_ptr<Perfil> perfil() { return std::make_unique<Perfil>(); }
+std::unique_ptr<Perfil> perfilNuevo() { return std::make_unique<Perfil>(); }
 
 TEST(ModeloDescriptores, CountsReadAsNumbersAndStayWithinTheSlots) {
-  auto p = perfil();
+  auto p = perfilNuevo();
   struct Caso {
     const char* tab;
     int columnas;
@@ -31,7 +31,7 @@ TEST(ModeloDescriptores, CountsReadAsNumbersAndStayWithinTheSlots) {
 }
 
 TEST(ModeloDescriptores, AFreeSectorSlotHasItsMarkerAsNameAndNoTabs) {
-  auto p = perfil();
+  auto p = perfilNuevo();
   p->DefSectores(4) = kSlotLibre;
   const SectorPerfil s{*p, 4};
   EXPECT_TRUE(s.libre());
@@ -44,7 +44,7 @@ TEST(ModeloDescriptores, AFreeSectorSlotHasItsMarkerAsNameAndNoTabs) {
 }
 
 TEST(ModeloDescriptores, MissingItemsAreEmptyAndCountAsOff) {
-  auto p = perfil();
+  auto p = perfilNuevo();
   p->ParamColumnas(0, 0, 1) = QStringLiteral("3,0,2,?");
   p->TipoColumnas(0, 0, 1) = tipo_columna::Lista;
   const ColumnaPerfil c{*p, 0, 0, 1};
@@ -60,7 +60,7 @@ TEST(ModeloDescriptores, MissingItemsAreEmptyAndCountAsOff) {
 }
 
 TEST(ModeloDescriptores, ProductLevelsComeFromTheLastTwoCharacters) {
-  auto p = perfil();
+  auto p = perfilNuevo();
   p->TipoColumnas(0, 0, 3) = tipo_columna::Lista;
   const ColumnaPerfil c{*p, 0, 0, 3};
   const struct {
@@ -75,7 +75,7 @@ TEST(ModeloDescriptores, ProductLevelsComeFromTheLastTwoCharacters) {
 }
 
 TEST(DefectoPorTipo, WritesEachTypesLayoutAndParameters) {
-  auto p = perfil();
+  auto p = perfilNuevo();
   p->DefApartados(1, 2) = QStringLiteral(",1,2,Llamadas,Llamadas");
   p->NombreColumnas(1, 2, 1) = QStringLiteral("Estado0,Estado");
   const struct {

@@ -23,27 +23,27 @@ constexpr int kNumberBytes = 3575;
 constexpr int kStrings = 11092;
 constexpr int kEmptyProfileSize = kNumberBytes + 2 * kStrings;
 
-struct Bytes {
+struct PerfilBytes {
   QByteArray data;
-  Bytes& u8(int v) {
+  PerfilBytes& u8(int v) {
     data.append(char(quint8(v)));
     return *this;
   }
-  Bytes& i16(int v) {
+  PerfilBytes& i16(int v) {
     const quint16 u = quint16(qint16(v));
     data.append(char(u & 0xFF)).append(char(u >> 8));
     return *this;
   }
-  Bytes& zeros(int n) {
+  PerfilBytes& zeros(int n) {
     data.append(QByteArray(n, '\0'));
     return *this;
   }
-  Bytes& str(const QByteArray& cp1252) {
+  PerfilBytes& str(const QByteArray& cp1252) {
     i16(int(cp1252.size()));
     data.append(cp1252);
     return *this;
   }
-  Bytes& empties(int n) { return zeros(2 * n); }
+  PerfilBytes& empties(int n) { return zeros(2 * n); }
 };
 
 std::unique_ptr<Perfil> newPerfil() { return std::make_unique<Perfil>(); }
@@ -123,7 +123,7 @@ TEST(PerfilLayout, GoldenBytesFollowTheMemberOrderAndIndexFormula) {
   p->Reservado3 = {1, 2, 3, 4, 5, 6, 7, 8};
   p->Distribuidor = QString::fromUtf8("{\\rtf1 España}");
 
-  Bytes b;
+  PerfilBytes b;
   // Leading block: 3 strings, 3 integers, 18 strings, 18 integers, 108 strings.
   b.str("Ofim\xE1" "tica").empties(2).i16(0).i16(0).i16(-1);
   b.empties(17).str("Competencia");

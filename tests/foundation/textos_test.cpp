@@ -4,6 +4,7 @@
 
 #include "platform/base/errors.h"
 #include "resources/stringtable.h"
+#include "tests/support/errorof.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,7 @@
 
 namespace {
 
-int errorOf(const std::function<void()>& step) {
-  base::ErrorTrap trap;
-  trap.run(step);
-  return trap.number();
-}
+using testsupport::errorOf;
 
 TEST(StringTable, HoldsTheTextsExactlyWithAccentsTyposAndBlanks) {
   const struct {

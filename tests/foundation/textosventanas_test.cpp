@@ -18,6 +18,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/lists.h"
+#include "tests/support/errorof.h"
 
 using namespace foundation;
 
@@ -29,11 +30,7 @@ const QString kWeb = QString::fromUtf8(kDireccionWeb);
 const QString kCualquiera = QStringLiteral("<any>");
 const QString kDiseno = QStringLiteral("diseño");  // every stand-in's design-time caption
 
-int errorOf(const std::function<void()>& step) {
-  base::ErrorTrap trap;
-  trap.run(step);
-  return trap.number();
-}
+using testsupport::errorOf;
 
 // A tab strip stand-in: remembers each tab's caption.
 class Pestanas : public ui::Label, public TabCaptions {

@@ -7,6 +7,11 @@
 #include "platform/shell/shell.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
 
 namespace {
 
@@ -236,6 +241,79 @@ TEST_F(NavegacionPrueba, ConfirmScreenSetSuppressesTheNotice) {
   EXPECT_FALSE(w.Loaded());
   EXPECT_EQ(driver.modalCount(QStringLiteral("frmConfirm")), 0);
   EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")), QStringList({"2"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The closing notice holds every line of what the import did: sized to its
+// text while the screen has room for it, a scrolled text beyond that, whose
+// last line comes into view at the end.
+TEST(AvisoFinal, EveryLineOfTheSummaryCanBeRead) {
+  ui::testing::TestDriver driver;
+  const int pantalla = QGuiApplication::primaryScreen()->availableGeometry().height();
+  struct Caso {
+    const char* nombre;
+    int sinValor;   // columns that stored nothing
+    bool desplaza;  // the summary is taller than the screen leaves room for
+  };
+  const Caso casos[] = {{"a few lines", 2, false}, {"more lines than the screen holds", 60, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    importacion::ResultadoImportacion r;
+    r.importadas = 120;
+    r.fallidas = 5;
+    for (int i = 0; i < 5; ++i) r.fallos << QStringLiteral("Fila %1: el campo Alta tiene la fecha 29/02/1900").arg(i + 2);
+    r.sustituidos = 5;
+    for (int i = 0; i < 5; ++i)
+      r.sustituciones << QStringLiteral("Fila %1, Calle y Nr: tiene 300 caracteres y el campo admite 255").arg(i + 2);
+    for (int i = 0; i < c.sinValor; ++i)
+      r.sinValor << QString::fromUtf8("Correo%1: solo se guarda con una dirección de correo").arg(i);
+    const QString texto = importacion::ResumenImportacion(r);
+    const QString ultima = texto.mid(texto.lastIndexOf(QLatin1Char('\r')) + 1);
+    ASSERT_EQ(ultima, QString::fromUtf8("Correo%1: solo se guarda con una dirección de correo").arg(c.sinValor - 1));
+
+    importacion::frmConfirm aviso;
+    aviso.mostrarResumen(texto);
+    bool mostrado = false;
+    driver.onModal<importacion::frmConfirm>("frmConfirm", [&](importacion::frmConfirm& f) {
+      mostrado = true;
+      const QWidget* ventana = f.widget();
+      EXPECT_LE(ventana->frameGeometry().height(), pantalla);
+      const QRect boton = f.cmdOK.widget()->geometry();
+      EXPECT_LE(boton.bottom(), ventana->height());
+      EXPECT_EQ(f.TResumen.Visible(), c.desplaza);
+      EXPECT_EQ(f.LResumen.Visible(), !c.desplaza);
+      EXPECT_EQ(f.LResumen.Caption(), texto);
+      if (!c.desplaza) {
+        // The label is as tall as its wrapped text and ends above the button.
+        const auto* l = static_cast<const QLabel*>(f.LResumen.widget());
+        const QRect necesita = l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 100000),
+                                                             Qt::TextWordWrap, l->text());
+        EXPECT_GE(l->height(), necesita.height());
+        EXPECT_LT(l->geometry().bottom(), boton.top());
+      } else {
+        EXPECT_EQ(f.TResumen.Text(), QString(texto).replace(QLatin1Char('\r'), QStringLiteral("\r\n")));
+        EXPECT_LT(f.TResumen.widget()->geometry().bottom(), boton.top());
+        const auto* caja = f.TResumen.widget()->findChild<QPlainTextEdit*>();
+        if (!caja) caja = qobject_cast<const QPlainTextEdit*>(f.TResumen.widget());
+        ASSERT_NE(caja, nullptr);
+        // The line at the foot of the view: not the last one at first;
+        // End brings the last one there.
+        const auto alPie = [&] {
+          return caja->cursorForPosition(QPoint(4, caja->viewport()->height() - 4)).block().text();
+        };
+        EXPECT_NE(alPie(), ultima);
+        EXPECT_TRUE(driver.click(f.TResumen));
+        EXPECT_TRUE(driver.press(f.TResumen, ui::vbKeyEnd));
+        EXPECT_EQ(alPie(), ultima);
+      }
+      f.Unload();
+    });
+    aviso.Show(ui::vbModal);
+    EXPECT_TRUE(mostrado);
+  }
 }
 
 }  // namespace

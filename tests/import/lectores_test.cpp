@@ -59,7 +59,7 @@ void leerTodo(const QString& ruta, TipoOrigen tipo) {
   }
 }
 
-struct CasoDanado {
+struct CasoLectorDanado {
   const char* nombre;
   const char* fichero;  // in data/damaged, or made by damaged_nwind.py
   TipoOrigen tipo;
@@ -67,7 +67,7 @@ struct CasoDanado {
   bool rechazado = true;
 };
 
-class DanadoPrueba : public ::testing::TestWithParam<CasoDanado> {};
+class DanadoPrueba : public ::testing::TestWithParam<CasoLectorDanado> {};
 
 TEST_P(DanadoPrueba, RefusedWithinTheBoundByNameAndTheProgramGoesOn) {
   testsupport::TestDir dir;
@@ -96,13 +96,13 @@ TEST_P(DanadoPrueba, RefusedWithinTheBoundByNameAndTheProgramGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ficheros, DanadoPrueba,
-    ::testing::Values(CasoDanado{"xls_segv", "xls-segv.xls", TipoOrigen::Excel},
-                      CasoDanado{"xls_underflow_1", "xls-underflow-1.xls", TipoOrigen::Excel},
-                      CasoDanado{"xls_underflow_2", "xls-underflow-2.xls", TipoOrigen::Excel},
-                      CasoDanado{"xls_underflow_3", "xls-underflow-3.xls", TipoOrigen::Excel},
-                      CasoDanado{"accdb_endless", "accdb-endless.accdb", TipoOrigen::Access},
-                      CasoDanado{"nwind_damaged_1", "nwind-damaged-1.mdb", TipoOrigen::Access},
-                      CasoDanado{"nwind_damaged_2", "nwind-damaged-2.mdb", TipoOrigen::Access, false}),
+    ::testing::Values(CasoLectorDanado{"xls_segv", "xls-segv.xls", TipoOrigen::Excel},
+                      CasoLectorDanado{"xls_underflow_1", "xls-underflow-1.xls", TipoOrigen::Excel},
+                      CasoLectorDanado{"xls_underflow_2", "xls-underflow-2.xls", TipoOrigen::Excel},
+                      CasoLectorDanado{"xls_underflow_3", "xls-underflow-3.xls", TipoOrigen::Excel},
+                      CasoLectorDanado{"accdb_endless", "accdb-endless.accdb", TipoOrigen::Access},
+                      CasoLectorDanado{"nwind_damaged_1", "nwind-damaged-1.mdb", TipoOrigen::Access},
+                      CasoLectorDanado{"nwind_damaged_2", "nwind-damaged-2.mdb", TipoOrigen::Access, false}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(LecturaDetenida, TheWaitsAnswerStopsAHangingReadAtOnce) {

@@ -14,6 +14,7 @@
 #include "reports/estado.h"
 #include "reports/vedit.h"
 #include "reports/vinformes.h"
+#include "tests/support/imprimir.h"
 #include "tests/support/testdir.h"
 
 #include <QStringList>
@@ -21,8 +22,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace pruebas {
 

@@ -13,6 +13,7 @@
 #include "schema/checkdb.h"
 #include "schema/pasos.h"
 #include "schema/vista.h"
+#include "tests/support/imprimir.h"
 #include "tests/support/testdir.h"
 
 #include <QDir>
@@ -21,8 +22,6 @@
 
 #include <initializer_list>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace pruebas {
 

@@ -70,11 +70,11 @@ protected:
   QStringList abiertas;
 };
 
-base::Date dia(int d) { return base::Date::fromParts(2024, 3, d, 9); }
+base::Date diaDeMarzo(int d) { return base::Date::fromParts(2024, 3, d, 9); }
 
 TEST_F(RatonGridTest, AReleaseSelectsTheRowAndTheRightButtonOpensTheMenuOfTheModeAndLevel) {
   apartado({{0, "Fecha"}, {1, "Nota"}, {1, "Otra"}});
-  registro({"Fecha", "Nota", "Otra"}, {dia(1), "a", "b"});
+  registro({"Fecha", "Nota", "Otra"}, {diaDeMarzo(1), "a", "b"});
   struct Caso {
     bool modo;
     const char* nivel;
@@ -118,8 +118,8 @@ TEST_F(RatonGridTest, AReleaseSelectsTheRowAndTheRightButtonOpensTheMenuOfTheMod
 
 TEST_F(RatonGridTest, ADoubleClickOpensByTheKindOfColumnAndTheLevel) {
   apartado({{0, "Fecha"}, {1, "Nota"}, {255, "Doc"}});
-  registro({"Fecha", "Nota", "Doc"}, {dia(2), "a", "?"});
-  registro({"Fecha", "Nota", "Doc"}, {dia(1), "b", "C:\\db\\Clientes Documentos\\A\\Acme\\V\\V\\x.doc"});
+  registro({"Fecha", "Nota", "Doc"}, {diaDeMarzo(2), "a", "?"});
+  registro({"Fecha", "Nota", "Doc"}, {diaDeMarzo(1), "b", "C:\\db\\Clientes Documentos\\A\\Acme\\V\\V\\x.doc"});
   struct Caso {
     bool modo;
     const char* nivel;
@@ -165,8 +165,8 @@ TEST_F(RatonGridTest, ProductLinksShowTheHandAndOpenTheirCatalogueBranch) {
             {30, "P1", producto("AB01", "Products1")},
             {30, "Q0", producto("CD00", "Products2")},
             {1, "Nota"}});
-  registro({"Fecha", "P0", "P1", "Q0", "Nota"}, {dia(2), "Sillas", "Oficina", "Mesas", "x"});
-  registro({"Fecha", "P0", "P1", "Q0", "Nota"}, {dia(1), "?", "?", "?", "y"});
+  registro({"Fecha", "P0", "P1", "Q0", "Nota"}, {diaDeMarzo(2), "Sillas", "Oficina", "Mesas", "x"});
+  registro({"Fecha", "P0", "P1", "Q0", "Nota"}, {diaDeMarzo(1), "?", "?", "?", "y"});
   rellenar();
 
   driver.hoverCell(RGrid, 1, 1);
@@ -191,7 +191,7 @@ TEST_F(RatonGridTest, DraggingAColumnMovesItInTheProfile) {
     return std::map<int, QString>{{3, codigo}, {5, "Products1"}, {7, "0"}};
   };
   apartado({{0, "Fecha"}, {1, "A"}, {1, "B"}, {30, "P0", producto("AB00")}, {30, "P1", producto("AB01")}, {1, "C"}});
-  registro({"Fecha", "A", "B", "P0", "P1", "C"}, {dia(1), "a", "b", "p", "q", "c"});
+  registro({"Fecha", "A", "B", "P0", "P1", "C"}, {diaDeMarzo(1), "a", "b", "p", "q", "c"});
   estado->ModoPersonalizar = true;
   rellenar();
   const auto orden = [this] {

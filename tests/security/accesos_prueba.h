@@ -10,6 +10,7 @@
 #include "platform/base/errors.h"
 #include "platform/db/db.h"
 #include "platform/ui/gtest_driver.h"
+#include "tests/support/imprimir.h"
 #include "tests/support/testdir.h"
 
 #include <QDir>
@@ -19,8 +20,6 @@
 
 #include <initializer_list>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace accesostest {
 

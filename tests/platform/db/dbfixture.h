@@ -4,6 +4,7 @@
 
 #include "platform/base/errors.h"
 #include "platform/db/db.h"
+#include "tests/support/imprimir.h"
 #include "tests/support/testdir.h"
 
 #include <QDir>
@@ -13,9 +14,6 @@
 #include <functional>
 #include <ostream>
 #include <initializer_list>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace dbtest {
 

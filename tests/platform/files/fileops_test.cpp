@@ -2,6 +2,7 @@
 
 #include "platform/base/errors.h"
 #include "platform/files/paths.h"
+#include "tests/support/errorof.h"
 #include "tests/support/testdir.h"
 
 #include <QCoreApplication>
@@ -18,14 +19,7 @@
 
 namespace {
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testsupport::errorOf;
 
 class FileOps : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "platform/files/paths.h"
 
 #include "platform/base/errors.h"
+#include "tests/support/errorof.h"
 #include "tests/support/testdir.h"
 
 #include <QDir>
@@ -32,14 +33,7 @@ QString table(const QList<files::Drive>& ds) {
   return out.join(";");
 }
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testsupport::errorOf;
 
 TEST(Drives, DefaultsAreHomeAndRoot) {
   DrivesEnv env(nullptr);

@@ -1,6 +1,7 @@
 #include "platform/files/records.h"
 
 #include "platform/files/fileops.h"
+#include "tests/support/errorof.h"
 #include "tests/support/escritorio.h"
 #include "tests/support/testdir.h"
 
@@ -12,14 +13,7 @@
 
 namespace {
 
-int errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testsupport::errorOf;
 
 QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 

@@ -6,6 +6,7 @@
 #include "platform/base/errors.h"
 #include "tests/support/errorof.h"
 #include "tests/support/escritorio.h"
+#include "tests/support/imprimir.h"
 #include "tests/support/lectores.h"
 #include "tests/support/otropuesto.h"
 
@@ -20,8 +21,6 @@
 
 #include <climits>
 #include <ctime>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "platform/pim/contactos.h"
 
 #include "tests/support/errorof.h"
+#include "tests/support/imprimir.h"
 #include "tests/support/lectores.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

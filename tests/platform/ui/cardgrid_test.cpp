@@ -17,9 +17,9 @@ namespace {
 
 using ui::testing::TestDriver;
 
-class Window : public ui::Form {
+class CardWindow : public ui::Form {
 public:
-  Window() : Form("Window") {
+  CardWindow() : Form("Window") {
     Move(0, 0, 7000, 5000);
     G1.Move(120, 120, 6495, 4500);
   }
@@ -29,7 +29,7 @@ public:
 class CardGrid : public ::testing::Test {
 protected:
   TestDriver driver;
-  Window w;
+  CardWindow w;
   ui::Grid& g = w.G1;
 
   void cardColumns() {

@@ -34,15 +34,15 @@ int errorOf(const std::function<void()>& f) {
   return 0;
 }
 
-class Window : public ui::Form {
+class ControlsWindow : public ui::Form {
 public:
-  Window() : Form("Window") { Move(0, 0, 9390, 5160); }
+  ControlsWindow() : Form("Window") { Move(0, 0, 9390, 5160); }
 };
 
 class Controls : public ::testing::Test {
 protected:
   TestDriver driver;
-  Window w;
+  ControlsWindow w;
 };
 
 TEST_F(Controls, ListEntriesIndexesAndErrors) {

@@ -17,9 +17,9 @@ namespace {
 using testsupport::errorOf;
 using ui::testing::TestDriver;
 
-class Window : public ui::Form {
+class GridWindow : public ui::Form {
 public:
-  Window() : Form("Window") {
+  GridWindow() : Form("Window") {
     Move(0, 0, 9000, 5000);
     RGrid.Move(300, 300, 8000, 4000);
   }
@@ -29,7 +29,7 @@ public:
 class RecordGridTest : public ::testing::Test {
 protected:
   TestDriver driver;
-  Window w;
+  GridWindow w;
   ui::RecordGrid& g = w.RGrid;
 
   // Rows of the record grid as the main window lays them out: header row 0,

@@ -25,7 +25,7 @@ namespace {
 
 // ---- The windows (plain window-layer code)
 
-struct Place {
+struct FormPlace {
   const char* name;
   int left, top, width, height;
 };
@@ -76,14 +76,14 @@ public:
     setStartUpPosition(ui::vbStartUpScreen);
     setBackColor(ui::vbWhite);
     Move(0, 0, 7200, 4200);
-    static const Place layout[] = {
+    static const FormPlace layout[] = {
         {"Opciones", 120, 120, 2400, 1335}, {"OVer", 120, 300, 2100, 300},
         {"ONueva", 120, 720, 2100, 300},    {"Check1", 120, 1560, 2400, 300},
         {"Titulo", 2760, 120, 4200, 315},   {"RT", 2760, 480, 4200, 1455},
         {"RT2", 2760, 2280, 4200, 315},     {"Cambiar", 2760, 2700, 855, 255},
         {"BAceptar", 4320, 3480, 1215, 375}, {"BCancelar", 5760, 3480, 1215, 375},
     };
-    for (const Place& p : layout) static_cast<ui::Control*>(component(p.name))->Move(p.left, p.top, p.width, p.height);
+    for (const FormPlace& p : layout) static_cast<ui::Control*>(component(p.name))->Move(p.left, p.top, p.width, p.height);
     Opciones.setCaption("Opciónes");
     OVer.setCaption("Ver solo la ubicación actual");
     ONueva.setCaption("Crear una nueva base de datos.");
