@@ -24,7 +24,9 @@
 #include <QThread>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <set>
 
 namespace agenda {
 
@@ -224,11 +226,17 @@ void escribirNota(Escritura& w, const db::Recordset& rs, const QString& gestor) 
   });
 }
 
+// The columns of the client a pending entry's marker names it by (the tab's
+// own columns come whole): what the check of the calendar's items reads
+// instead of the whole client card.
+const QString kColumnasMarca = QStringLiteral("Clientes.Empresa, Clientes.Delegacion");
+
 // The query of one tab's pending actions of the manager, with its bound
 // values: those dated in [hoy, limite) in one of the columns, or, without a
-// window, every row dated in one of them.
+// window, every row dated in one of them; deClientes, the client's columns.
 QString consultaPestana(const Pestana& tab, const QList<int>& columnas, const QString& gestor,
-                        std::optional<std::pair<base::Date, base::Date>> ventana, db::Params& params) {
+                        std::optional<std::pair<base::Date, base::Date>> ventana, db::Params& params,
+                        const QString& deClientes = QStringLiteral("Clientes.*")) {
   const QString t = foundation::bracketed(tab.tabla());
   QStringList condiciones;
   params = {base::Variant(gestor)};
@@ -241,11 +249,11 @@ QString consultaPestana(const Pestana& tab, const QList<int>& columnas, const QS
     condiciones << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(col);
     params << base::Variant(ventana->first) << base::Variant(ventana->second);
   }
-  return QStringLiteral("SELECT Clientes.*, %1.* FROM (Clientes INNER JOIN %1 ON (Clientes.Delegacion = "
+  return QStringLiteral("SELECT %4, %1.* FROM (Clientes INNER JOIN %1 ON (Clientes.Delegacion = "
                         "%1.Delegacion) AND (Clientes.Empresa = %1.Empresa)) INNER JOIN SecSeg ON (%1.Empresa = "
                         "SecSeg.Empresa) AND (%1.Delegacion = SecSeg.Delegacion) WHERE SecSeg.%2 = ? AND (%3)")
       .arg(t, foundation::bracketed(QStringLiteral("SGD%1").arg(tab.s, 2, 10, QLatin1Char('0'))),
-           condiciones.join(QStringLiteral(" OR ")));
+           condiciones.join(QStringLiteral(" OR ")), deClientes);
 }
 
 QList<int> columnasAgenda(const Pestana& tab) {
@@ -262,57 +270,80 @@ QList<int> columnasAgenda(const Pestana& tab) {
 // date: the open dates of the agenda date columns of every tab for the
 // clients he manages, and his open personal notes. A tab (or the notes) that
 // cannot be read keeps every marker of its own: nothing is removed on a
-// guess.
+// guess. A tab is read when the first marker that names it is asked about
+// (the notes likewise), so a calendar whose items come from a few tabs
+// costs the reads of those tabs alone; every read still happens while the
+// calendar's lock is held.
 class Vigentes {
 public:
-  explicit Vigentes(const QString& gestor) {
+  explicit Vigentes(const QString& gestor) : gestor_(gestor) {}
+
+  bool acepta(const QString& marca) {
+    const QString sector = marca.section(QLatin1Char('|'), 1, 1);
+    const QString pestana = marca.section(QLatin1Char('|'), 2, 2);
+    // Only the tab the marker names makes it, and only that tab's failure
+    // keeps it; a note's marker names sector 255. The marker comes from the
+    // calendar's file: its numbers may be anything.
+    const qint64 clave = clavePestana(sector.toInt(), pestana.toInt());
+    leerPestana(sector.toInt(), pestana.toInt());
+    if (clave >= 0 && clave / 1000 <= std::numeric_limits<int>::max()) leerPestana(int(clave / 1000), int(clave % 1000));
+    if (sector == QLatin1String("255")) leerNotas();
+    if (marcas_.contains(marca)) return true;
+    if (sector == QLatin1String("255")) return !notasLeidas_;
+    return sinLeer_.contains(clave);
+  }
+
+private:
+  static qint64 clavePestana(int sector, int pestana) { return qint64(sector) * 1000 + pestana; }
+
+  // The tab's pending markers, once; a tab the profile does not hold (or
+  // without agenda date columns) has none.
+  void leerPestana(int sec, int t) {
+    foundation::AppState& s = foundation::app();
+    if (sec < 0 || sec >= s.Perfil.NumSectores || t < 0) return;
+    if (!leidas_.insert(clavePestana(sec, t)).second) return;
+    base::ErrorTrap trap;
+    const int pestanas = trap.value([&] { return numero(item(s.Perfil.DefSectores(sec), 3)); }, 0);
+    if (t >= pestanas) return;
+    const Pestana tab{s.Perfil, sec, t};
+    const QList<int> columnas = columnasAgenda(tab);
+    if (columnas.isEmpty()) return;
+    const bool leida = trap.run([&] {
+      db::Params params;
+      db::Recordset rs = s.BaseDatos.OpenRecordset(
+          consultaPestana(tab, columnas, gestor_, std::nullopt, params, kColumnasMarca), db::dbOpenSnapshot, params);
+      for (; !rs.EOF(); rs.MoveNext()) {
+        for (int c : columnas) {
+          const base::Variant v = valor(rs, tab.tabla(), tab.campo(c));
+          if (v.type() == base::VarType::Date && !hecha(v.toDate())) marcas_.insert(marcaPendiente(rs, tab, c, v.toDate()));
+        }
+      }
+    });
+    if (!leida) sinLeer_.insert(clavePestana(sec, t));
+  }
+
+  void leerNotas() {
+    if (notasPedidas_) return;
+    notasPedidas_ = true;
     foundation::AppState& s = foundation::app();
     base::ErrorTrap trap;
-    for (int sec = 0; sec < s.Perfil.NumSectores; ++sec) {
-      const int pestanas = trap.value([&] { return numero(item(s.Perfil.DefSectores(sec), 3)); }, 0);
-      for (int t = 0; t < pestanas; ++t) {
-        const Pestana tab{s.Perfil, sec, t};
-        const QList<int> columnas = columnasAgenda(tab);
-        if (columnas.isEmpty()) continue;
-        const bool leida = trap.run([&] {
-          db::Params params;
-          db::Recordset rs = s.BaseDatos.OpenRecordset(consultaPestana(tab, columnas, gestor, std::nullopt, params),
-                                                       db::dbOpenSnapshot, params);
-          for (; !rs.EOF(); rs.MoveNext()) {
-            for (int c : columnas) {
-              const base::Variant v = valor(rs, tab.tabla(), tab.campo(c));
-              if (v.type() == base::VarType::Date && !hecha(v.toDate()))
-                marcas_.insert(marcaPendiente(rs, tab, c, v.toDate()));
-            }
-          }
-        });
-        if (!leida) sinLeer_.insert(clavePestana(sec, t));
-      }
-    }
     notasLeidas_ = trap.run([&] {
       db::Recordset rs = s.BaseDatos.OpenRecordset(
           QStringLiteral("SELECT FechaV, Fecha FROM NotaAgenda WHERE Gestor = ?"), db::dbOpenSnapshot,
-          {base::Variant(gestor)});
+          {base::Variant(gestor_)});
       for (; !rs.EOF(); rs.MoveNext()) {
         const base::Variant v = rs[QStringLiteral("FechaV")].Value();
         if (v.type() == base::VarType::Date && !hecha(v.toDate()))
-          marcas_.insert(MarcaNota(v, gestor, rs[QStringLiteral("Fecha")].Value()));
+          marcas_.insert(MarcaNota(v, gestor_, rs[QStringLiteral("Fecha")].Value()));
       }
     });
   }
 
-  bool acepta(const QString& marca) const {
-    if (marcas_.contains(marca)) return true;
-    const QString sector = marca.section(QLatin1Char('|'), 1, 1);
-    const QString pestana = marca.section(QLatin1Char('|'), 2, 2);
-    if (sector == QLatin1String("255")) return !notasLeidas_;
-    return sinLeer_.contains(clavePestana(sector.toInt(), pestana.toInt()));
-  }
-
-private:
-  static int clavePestana(int sector, int pestana) { return sector * 1000 + pestana; }
+  QString gestor_;
+  std::set<qint64> leidas_;
   QSet<QString> marcas_;
-  QSet<int> sinLeer_;
+  QSet<qint64> sinLeer_;
+  bool notasPedidas_ = false;
   bool notasLeidas_ = false;
 };
 

@@ -1,10 +1,11 @@
 // A report over the large firm to a new database file and to a spreadsheet:
-// the library's run (the statement built from a definition, opened on the
-// database layer, the rows written by the library's writers) against the
-// same statement in plain SQLite and the same rows written with plain
-// prepared inserts and with libxlsxwriter directly: each side alone (for its
-// peak memory, one benchmark a process) and the pairs, alternated round by
-// round, wall time.
+// the library's run as the report window makes it (the statement built from
+// a definition; for the file, opened on the database layer as a set; for the
+// sheet, its rows read straight from the database; the rows written by the
+// library's writers) against the same statement in plain SQLite and the
+// same rows written with plain prepared inserts and with libxlsxwriter
+// directly: each side alone (for its peak memory, one benchmark a process)
+// and the pairs, alternated round by round, wall time.
 //
 // The definition: the company, branch and town of every client with the
 // date and concept of its rows in the firm's first tab (PresupuestosOf),
@@ -105,12 +106,25 @@ void planoABase(const QString& destino) {
   g_filas = filas;
 }
 
+// As the report window writes a sheet: the result's first row looked for
+// (an empty result is said, no file written), then the rows read straight
+// from the database as the sheet is written, none of them kept.
 bool nuestroAHoja(const QString& destino, QString* error) {
   reports::EstadoInformes& e = reports::estado();
   const reports::Consulta c = reports::ConstruirConsulta(e, {}, reports::Esquema::de(e.BaseInformes));
-  db::Recordset rs = e.BaseInformes.OpenRecordset(c.sql, db::dbOpenDynaset, c.params);
-  return reports::EscribirLibroInforme(rs, {e.InformeActual.Nombre, QStringLiteral("Todos"), c.campos}, *e.Perfil,
-                                       destino, error);
+  bool vacio = true;
+  e.BaseInformes.ReadRows(c.sql, c.params, [&](const std::vector<base::Variant>&) {
+    vacio = false;
+    return false;
+  });
+  if (vacio) {
+    *error = QStringLiteral("empty result");
+    return false;
+  }
+  reports::TextosCortados cortados;
+  return reports::EscribirLibroInforme(reports::FilasDe(e.BaseInformes, c.sql, c.params),
+                                       {e.InformeActual.Nombre, QStringLiteral("Todos"), c.campos}, *e.Perfil, destino,
+                                       error, reports::Avance(), &cortados);
 }
 
 void planoAHoja(const QByteArray& destino) {

@@ -596,16 +596,16 @@ void ClientePlano::Resumen(QTreeWidget& T1, const QList<QIcon>* iconos, sqlite3_
   T1.clear();
   nodosT1_ = {};
   const QFont grupo = tahoma(8, true);
-  const QColor fondo = color(fondo_), texto = QApplication::palette().color(QPalette::WindowText);
+  const QColor fondo = color(fondo_), frente = QApplication::palette().color(QPalette::WindowText);
   for (const GrupoResumen& g : grupos_) {
     QTreeWidgetItem* n = nodo(T1, nodosT1_, nullptr, g.clave, g.texto, g.imagen, iconos);
     n->setFont(0, grupo);
     n->setBackground(0, fondo);
-    n->setForeground(0, texto);
+    n->setForeground(0, frente);
     n->setData(0, kRolTag, g.tag);
   }
-  const QString E = this->texto(st, QStringLiteral("Empresa"), {}, &columnasClientes_);
-  const QString D = this->texto(st, QStringLiteral("Delegacion"), {}, &columnasClientes_);
+  const QString E = texto(st, QStringLiteral("Empresa"), {}, &columnasClientes_);
+  const QString D = texto(st, QStringLiteral("Delegacion"), {}, &columnasClientes_);
   for (const PasoResumen& paso : pasos_) {
     if (paso.filas) {
       filasResumen(T1, paso, E, D);
@@ -613,7 +613,7 @@ void ClientePlano::Resumen(QTreeWidget& T1, const QList<QIcon>* iconos, sqlite3_
     }
     const QString padre = QStringLiteral("P") + paso.campo.grupo;
     if (!nodosT1_.porClave.contains(padre)) continue;
-    const QString v = this->texto(st, paso.campo.columna, paso.campo.valor, &columnasClientes_);
+    const QString v = texto(st, paso.campo.columna, paso.campo.valor, &columnasClientes_);
     if (!v.isEmpty()) valorResumen(T1, padre, paso.campo, v);
   }
   if (QTreeWidgetItem* gestores = nodosT1_.porClave.value(QStringLiteral("P6")); gestores_ && gestores) {
@@ -624,7 +624,7 @@ void ClientePlano::Resumen(QTreeWidget& T1, const QList<QIcon>* iconos, sqlite3_
       QHash<QString, int> columnas;
       for (size_t s = 0; s < columnasGestor_.size(); ++s)
         nodo(T1, nodosT1_, gestores, QStringLiteral("P6") + QString::number(s),
-             columnasGestor_[s].first + QStringLiteral(" > ") + this->texto(fila, columnasGestor_[s].second, {}, &columnas),
+             columnasGestor_[s].first + QStringLiteral(" > ") + texto(fila, columnasGestor_[s].second, {}, &columnas),
              clients::kImagenGestor, iconos);
     });
   }

@@ -11,6 +11,7 @@
 #include "foundation/mensaje.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/ui/dialogs.h"
 
 #include <QElapsedTimer>
 
@@ -105,9 +106,16 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col, bool porClic) {
       if (v == QLatin1String("00/00/0000")) v = QStringLiteral("01/01/2200");
       base::Date d = comoFechaTexto(v);
       if (tipo == 6 && v != QLatin1String("01/01/2200")) {
-        const base::Date diaMes = comoFechaTexto(v.left(5) + QStringLiteral("/") + QString::number(Hoy.year()));
-        d = diaMes;
+        // 29 February opens in the last leap year, not as no date at all.
+        int ano = Hoy.year();
+        base::Date diaMes;
+        while (ano > Hoy.year() - 4 &&
+               !base::parseDate(v.left(5) + QStringLiteral("/") + QString::number(ano), diaMes))
+          --ano;
+        d = ano > Hoy.year() - 4 ? diaMes : comoFechaTexto(QString());
       }
+      tecleoDF_.empezar();
+      fechaImposible_ = false;
       trap.run([&] { DF.setValue(d); });
       DF.setEnabled(true);
       break;
@@ -217,6 +225,34 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col, bool porClic) {
       C.setSelStart(0);
       C.setSelLength(int(C.Text().size()));
     });
+}
+
+void VCliente::cerrarTecleoDF(bool seguir) {
+  const int tipo = editGrid_ && editRow_ >= 1 ? numero(readItem(editGrid_->CellText(editRow_, NumColLWite), 9)) : 0;
+  foundation::PartesFecha p = foundation::PartesDe(DF.Value());
+  if (!tecleoDF_.cerrar(seguir, 3, p)) return;
+  if (tipo == 6) {
+    // Only the day and month of a yearly date count: 29 February is one,
+    // kept in the last leap year up to this one when the year shown has none.
+    foundation::PartesFecha bisiesto = p;
+    bisiesto.ano = 2000;
+    if (!foundation::PartesExisten(bisiesto)) {
+      fechaImposible_ = true;
+      return;
+    }
+    if (!foundation::PartesExisten(p))
+      for (p.ano = Hoy.year(); !foundation::PartesExisten(p); --p.ano) {
+      }
+  }
+  if (!foundation::PartesExisten(p)) {
+    fechaImposible_ = true;
+    return;
+  }
+  const base::Date d = base::Date::fromParts(p.ano, p.mes, p.dia);
+  if (d == DF.Value()) return;
+  base::ErrorTrap trap;
+  trap.run([&] { DF.setValue(d); });
+  FechaEditada = DF.Text();  // what the commit stores and shows
 }
 
 int VCliente::TeclaEdicion(int tecla) {
@@ -345,6 +381,17 @@ void VCliente::Confirmar() {
     grid.setCellText(fila, col, textoAntes_);
     if (tipo == 4) grid.setCellIcon(fila, col, iconoAntes_);
   };
+  if (EditorActivo == &DF) {
+    cerrarTecleoDF(true);
+    // A date that does not exist is stored as nothing, and not as the
+    // other date the picker made of it.
+    if (fechaImposible_) {
+      fechaImposible_ = false;
+      ui::MsgBox(QStringLiteral("El formato de fecha es incorrecto."));
+      restaurar();
+      return;
+    }
+  }
   if (!cambioPrevio_ && TextoEditor() == inicial_) {
     restaurar();
     return;

@@ -15,6 +15,7 @@
 #include "platform/base/text.h"
 #include "resources/imagelists.h"
 
+#include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QWidget>
 
@@ -133,6 +134,22 @@ void VCliente::conectar() {
     editor->KeyDown = [this](int& KeyCode, int) { KeyCode = TeclaEdicion(KeyCode); };
     editor->KeyUp = [this](int&, int) { ReactivarAtajos(); };
   }
+  // What is typed into DF is read as typed: the picker itself turns a key
+  // that would make a date that does not exist into another date. A key or
+  // a click that moves to another part, and the calendar, end a run; a key
+  // that edits inside a part leaves the picker's own reading to count.
+  DF.KeyDown = [this](int& KeyCode, int) {
+    if (KeyCode == ui::vbKeyBack || KeyCode == ui::vbKeyDelete)
+      cerrarTecleoDF(false);
+    else if (KeyCode >= ui::vbKeyPageUp && KeyCode <= ui::vbKeyDown && KeyCode != ui::vbKeyUp && KeyCode != ui::vbKeyDown)
+      cerrarTecleoDF(true);
+    KeyCode = TeclaEdicion(KeyCode);
+  };
+  DF.KeyPress = [this](int& KeyAscii) {
+    if (!tecleoDF_.tecla(KeyAscii, DF.editor()->currentSectionIndex())) cerrarTecleoDF(false);
+  };
+  DF.MouseDown = [this](int, int, float, float) { cerrarTecleoDF(true); };
+  DF.CloseUp = [this] { cerrarTecleoDF(true); };
   for (ui::Control* editor : std::initializer_list<ui::Control*>{&C, &C2, &RT})
     editor->KeyPress = [this, editor](int& KeyAscii) { FiltroTeclas(*editor, KeyAscii); };
   DF.Change = [this] { FechaEditada = DF.Text(); };

@@ -24,6 +24,7 @@
 //   the fill goes on, drawing always resumes.
 #pragma once
 
+#include "foundation/fechatecleada.h"
 #include "foundation/ventanacliente.h"
 #include "foundation/ventanasposteriores.h"
 #include "platform/base/date.h"
@@ -265,9 +266,14 @@ private:
   void ReactivarAtajos();
   void Espera(int colorTexto);
   void Confirmar();
+  // Ends a run of typing into DF: the date typed is taken, or marked as one
+  // that does not exist (a yearly date: a day and month of no year).
+  void cerrarTecleoDF(bool seguir);
   void ContactoPorDefecto(const QString& lwite);
   QString textoAntes_;
   int iconoAntes_ = -1;
+  foundation::TecleoFecha tecleoDF_;  // what was typed into DF, read as typed
+  bool fechaImposible_ = false;       // and it named a date that does not exist
   // The editor's value when the edit opened, and whether a command changed
   // the cell since the grid was filled (a new client number).
   QString inicial_;

@@ -2,6 +2,7 @@
 #include "designer/editorescelda.h"
 
 #include "foundation/appstate.h"
+#include "foundation/fechatecleada.h"
 #include "foundation/mensaje.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
@@ -59,50 +60,6 @@ base::Date conSegundos(const base::Date& d, int segundos) {
 bool numeroAMedias(const QString& texto) {
   static const QRegularExpression patron(QStringLiteral("^-?[0-9.]*(,[0-9]*)?$"));
   return patron.match(texto).hasMatch();
-}
-
-// The date a user typed into the date editor ("dd/MM/yyyy HH:mm"), part by
-// part from part `inicio` (0 the day) as the editor takes the keys (a part
-// ends when it is full, when no further digit could follow, or at a
-// separator), the parts not typed kept from `antes`. The editor itself
-// refuses a key that would make a date that does not exist (29, then 02,
-// with the year still 2026) and carries on with another date; this reading
-// is what the user meant. Answers false when no part was typed; `existe`
-// false when the parts name no date or time.
-// `partes` is how many parts the editor shows: 5, or 2 for a yearly date's
-// day and month (whose year, in `antes`, is then a leap year).
-bool fechaTecleada(const QString& tecleo, int inicio, const base::Date& antes, base::Date& fecha, bool& existe,
-                   int partes = 5) {
-  const int kPartes = partes;
-  static const int anchos[] = {2, 2, 4, 2, 2};
-  static const int primeraMayor[] = {3, 1, 9, 2, 5};  // a larger first digit fills the part
-  int valores[] = {antes.day(), antes.month(), antes.year(), antes.hour(), antes.minute()};
-  int i = qBound(0, inicio, kPartes);
-  QString actual;
-  bool alguna = false;
-  auto cerrar = [&] {
-    if (!actual.isEmpty() && i < kPartes) {
-      valores[i++] = actual.toInt();
-      alguna = true;
-    }
-    actual.clear();
-  };
-  for (const QChar ch : tecleo) {
-    if (i >= kPartes) break;
-    if (!ch.isDigit()) {
-      cerrar();
-      continue;
-    }
-    actual += ch;
-    if (actual.size() == anchos[i] || (actual.size() == 1 && ch.digitValue() > primeraMayor[i])) cerrar();
-  }
-  cerrar();
-  if (!alguna) return false;
-  existe = QDate(valores[2], valores[1], valores[0]).isValid() && valores[2] >= 1601 && valores[3] < 24 &&
-           valores[4] < 60;
-  if (existe)
-    fecha = base::Date::fromParts(valores[2], valores[1], valores[0], valores[3], valores[4], antes.second());
-  return true;
 }
 
 // Selects the first part of a date editor, so typing replaces the date.
@@ -254,12 +211,7 @@ void EditoresCelda::leerTecleo(ui::DatePicker& picker) {
   // reading to count.
   ui::DatePicker* p = &picker;
   picker.KeyPress = [this, p](int& k) {
-    if ((k >= '0' && k <= '9') || k == '/' || k == ':' || k == ' ') {
-      if (tecleo_.isEmpty()) inicioTecleo_ = p->editor()->currentSectionIndex();
-      tecleo_ += QChar(k);
-    } else {
-      cerrarTecleo(*p, false);
-    }
+    if (!tecleo_.tecla(k, p->editor()->currentSectionIndex())) cerrarTecleo(*p, false);
   };
   picker.KeyDown = [this, p](int& code, int) {
     if (code == ui::vbKeyBack || code == ui::vbKeyDelete) cerrarTecleo(*p, false);
@@ -361,8 +313,7 @@ void EditoresCelda::Dat_Click() {
       segundos_ = d.second();
       antesDeFecha_.clear();
       for (int i = 0; i < Dat.Rows(); ++i) antesDeFecha_ << valor(i);
-      tecleo_.clear();
-      tecleoValido_ = true;
+      tecleo_.empezar();
       fechaImposible_ = false;
       D().setValue(d);
       editor = &D();
@@ -380,8 +331,7 @@ void EditoresCelda::Dat_Click() {
       editor = &Check();
       break;
     case tipo_columna::Anual:
-      tecleo_.clear();
-      tecleoValido_ = true;
+      tecleo_.empezar();
       fechaImposible_ = false;
       DEvent().setValue(fechaAnual(texto));
       editor = &DEvent();
@@ -562,27 +512,22 @@ bool EditoresCelda::escribir() {
 }
 
 void EditoresCelda::cerrarTecleo(ui::DatePicker& picker, bool seguir) {
-  if (tecleoValido_ && !tecleo_.isEmpty()) {
-    const bool anual = &picker == dEvent_.get();
-    // A yearly date is read against a leap year: its empty date's year
-    // (2200) has no 29 February.
-    base::Date antes = picker.Value();
-    if (anual) antes = base::Date::fromParts(kAnoBisiesto, antes.month(), antes.day());
-    base::Date d;
-    bool existe = true;
-    if (fechaTecleada(tecleo_, inicioTecleo_, antes, d, existe, anual ? 2 : 5)) {
-      if (!existe) {
-        fechaImposible_ = true;
-      } else if (d != picker.Value()) {
-        // What the user typed, where the editor had carried on with another
-        // date; the dates counted from it follow.
-        picker.setValue(d);
-        if (!anual && picker.Visible() && EditorActual == &picker) RecalcularFechas();
-      }
-    }
+  const bool anual = &picker == dEvent_.get();
+  // A yearly date is read against a leap year: its empty date's year
+  // (2200) has no 29 February.
+  foundation::PartesFecha p = foundation::PartesDe(picker.Value());
+  if (anual) p.ano = kAnoBisiesto;
+  if (!tecleo_.cerrar(seguir, anual ? 2 : 5, p)) return;
+  if (!foundation::PartesExisten(p)) {
+    fechaImposible_ = true;
+    return;
   }
-  tecleo_.clear();
-  tecleoValido_ = seguir;
+  const base::Date d = base::Date::fromParts(p.ano, p.mes, p.dia, p.hora, p.minuto, picker.Value().second());
+  if (d == picker.Value()) return;
+  // What the user typed, where the editor had carried on with another
+  // date; the dates counted from it follow.
+  picker.setValue(d);
+  if (!anual && picker.Visible() && EditorActual == &picker) RecalcularFechas();
 }
 
 void EditoresCelda::LimpiarNivelesInferiores() {

@@ -34,6 +34,7 @@
 // editor shows the cell's value all the same, so nothing is lost.
 #pragma once
 
+#include "foundation/fechatecleada.h"
 #include "foundation/modelodescriptores.h"
 #include "platform/base/date.h"
 #include "platform/ui/controls.h"
@@ -186,9 +187,7 @@ private:
   int segundos_ = 0;  // the seconds of the date cell the picker opened on
   QString etiqueta_;  // the list's text when it opened
   QStringList antesDeFecha_;  // the value cells when the date editor opened
-  QString tecleo_;             // what was typed into a date editor in one run
-  int inicioTecleo_ = 0;       // the part that run began in
-  bool tecleoValido_ = true;   // no key edited inside a part meanwhile
+  foundation::TecleoFecha tecleo_;  // what was typed into a date editor in one run
   bool fechaImposible_ = false;  // a run named a date that does not exist
 };
 

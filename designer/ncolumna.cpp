@@ -360,7 +360,7 @@ void NColumna::L2_MouseUp() {
     if (L2.ListCount() <= ocultar) return;
     const bool oculta = L2.Selected(ocultar);
     T1.setEnabled(!oculta);
-    T1.setText(oculta ? QStringLiteral("0") : QStringLiteral("1000"));
+    T1.setText(oculta ? QStringLiteral("0") : QString::number(kAnchoVisibleDisenador));
     return;
   }
   if (tipo == 3 && CTipoDesplegable.ListIndex() == 0 && !col.param(item_lista::Origen).endsWith(QLatin1String("00")) &&

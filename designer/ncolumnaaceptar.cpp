@@ -258,7 +258,7 @@ bool NColumna::aceptar(int& destino) {
             if (una == QLatin1String("1") && otra.nivelProducto() > 0) {
               d = ponerDato(d, item_disposicion::Mostrada, QStringLiteral("0"));
             } else {
-              d = ponerDato(d, item_disposicion::Ancho, QStringLiteral("1000"));
+              d = ponerDato(d, item_disposicion::Ancho, QString::number(kAnchoVisibleDisenador));
               d = ponerDato(d, item_disposicion::Ampliar, QStringLiteral("1"));
               d = ponerDato(d, item_disposicion::Mostrada, QStringLiteral("1"));
             }
@@ -273,7 +273,7 @@ bool NColumna::aceptar(int& destino) {
               anchoFinal = QStringLiteral("0");
             } else {
               param = ponerDato(param, item_lista::UnaColumna, QStringLiteral("0"));
-              if (anchoFinal == QLatin1String("0")) anchoFinal = QStringLiteral("1000");
+              if (anchoFinal == QLatin1String("0")) anchoFinal = QString::number(kAnchoVisibleDisenador);
             }
           }
         }

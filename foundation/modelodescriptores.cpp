@@ -31,26 +31,44 @@ int SectorPerfil::apartados() const {
   return std::clamp(numeroDato(descriptor(), item_sector::Apartados), 0, kTabSlots);
 }
 
+int AnchoPorTipo(quint8 tipo) {
+  switch (tipo) {
+    case tipo_columna::Fecha:
+    case tipo_columna::Anual: return 1000;
+    case tipo_columna::Texto:
+    case tipo_columna::Memo:
+    case tipo_columna::Lista: return 2000;
+    case tipo_columna::Casilla: return 405;
+    case tipo_columna::Numero: return 800;
+    case tipo_columna::Documentos: return 500;
+    default: return 0;
+  }
+}
+
+bool AnchoDelDisenador(quint8 tipo, double ancho) {
+  return ancho == kAnchoVisibleDisenador || (ancho > 0 && ancho == AnchoPorTipo(tipo));
+}
+
 void DefectoPorTipo(Perfil& p, int s, int t, int c, quint8 tipo) {
   p.TipoColumnas(s, t, c) = tipo;
-  const char* disposicion = nullptr;
+  // Shown; text and memo columns grow their rows to their text.
+  const char* marcas = "1,0,";
   QString parametros;
   switch (tipo) {
-    case tipo_columna::Fecha: disposicion = "1,0,1000"; parametros = QStringLiteral("0,1,1,,1,0"); break;
+    case tipo_columna::Fecha: parametros = QStringLiteral("0,1,1,,1,0"); break;
     case tipo_columna::Texto:
-    case tipo_columna::Memo: disposicion = "1,1,2000"; parametros = QStringLiteral("3,?,?"); break;
-    case tipo_columna::Casilla: disposicion = "1,0,405"; parametros = QStringLiteral("0,0"); break;
-    case tipo_columna::Numero: disposicion = "1,0,800"; parametros = QStringLiteral(",0,1,3,,0,0"); break;
-    case tipo_columna::Anual: disposicion = "1,0,1000"; parametros = QStringLiteral("3,0"); break;
-    case tipo_columna::Documentos: disposicion = "1,0,500"; parametros = QStringLiteral("0,1,1,1"); break;
+    case tipo_columna::Memo: marcas = "1,1,"; parametros = QStringLiteral("3,?,?"); break;
+    case tipo_columna::Casilla: parametros = QStringLiteral("0,0"); break;
+    case tipo_columna::Numero: parametros = QStringLiteral(",0,1,3,,0,0"); break;
+    case tipo_columna::Anual: parametros = QStringLiteral("3,0"); break;
+    case tipo_columna::Documentos: parametros = QStringLiteral("0,1,1,1"); break;
     case tipo_columna::Lista:
-      disposicion = "1,0,2000";
       parametros = QStringLiteral("3,0,2,?,") + ApartadoPerfil{p, s, t}.tabla() + QLatin1Char(',') +
                    ColumnaPerfil{p, s, t, c}.campo() + QStringLiteral(",pcontactos-PersContacto,1,0");
       break;
     default: return;
   }
-  p.DefColumnas(s, t, c) = QLatin1String(disposicion);
+  p.DefColumnas(s, t, c) = QLatin1String(marcas) + QString::number(AnchoPorTipo(tipo));
   p.ParamColumnas(s, t, c) = parametros;
 }
 

@@ -152,4 +152,17 @@ struct SectorPerfil {
 // own field). A code outside the column types sets only the type byte.
 void DefectoPorTipo(Perfil& p, int s, int t, int c, quint8 tipo);
 
+// The record-grid width, in twips, a column of type `tipo` is made with (the
+// one DefectoPorTipo writes); 0 for a code outside the column types.
+int AnchoPorTipo(quint8 tipo);
+// The width the column designer puts back when a column stops being hidden,
+// whatever its type.
+inline constexpr int kAnchoVisibleDisenador = 1000;
+// Whether `ancho` (item 1 of a column's layout) is one of the widths the
+// designer writes by itself for a column of type `tipo`, rather than one the
+// user gave it: the type's own, or the one put back on showing a column.
+// Widths the user drags are whole pixels, or divided by the grid's factor
+// for columns that follow the window, and so practically never these.
+bool AnchoDelDisenador(quint8 tipo, double ancho);
+
 }  // namespace foundation

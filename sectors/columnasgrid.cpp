@@ -4,6 +4,7 @@
 #include "foundation/appstate.h"
 #include "foundation/cambioperfil.h"
 #include "foundation/descriptores.h"
+#include "foundation/modelodescriptores.h"
 #include "foundation/perfilfichero.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -17,6 +18,7 @@
 #include "security/programa.h"
 
 #include <QList>
+#include <algorithm>
 #include <cmath>
 
 namespace sectors {
@@ -92,11 +94,15 @@ void GridPaint(ui::RecordGrid& RGrid, const ui::Control* T2) {
           RGrid.setCol(c);
           RGrid.setCellForeColor(kOliva);
         }
-      } else if (foundation::LeerDato(def, 2) != QLatin1String("1")) {
-        RGrid.setColWidth(c, int(std::lround(ancho)));
-      } else {
-        RGrid.setColWidth(c, int(std::lround(factor * ancho)));
+        return;
       }
+      int puesto = int(std::lround(foundation::LeerDato(def, 2) == QLatin1String("1") ? factor * ancho : ancho));
+      // A shown column whose width no user gave (the one the designer writes
+      // for its type) is at least as wide as its header; a width the user
+      // dragged and saved is kept as it is.
+      if (foundation::AnchoDelDisenador(tab.p.TipoColumnas(tab.s, tab.t, c), ancho))
+        puesto = std::max(puesto, RGrid.cellTextWidth(0, c));
+      RGrid.setColWidth(c, puesto);
     });
   }
 }

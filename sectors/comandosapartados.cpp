@@ -83,8 +83,12 @@ bool borrarConPerfil(bool esSector, int tab, Pasos& pasos, ui::ProgressBar& Info
     ui::MsgBox(kTextoErrorBase, ui::vbOKOnly);
     return false;
   }
+  const quint8 apartadoAntes = s.ApartadoActual;
   const bool hecho = trap.run([&] {
     designer::enTransaccion([&] {
+      // A try given up on while another workstation held the database is
+      // rolled back whole and runs again from the start.
+      pasos.fallos.clear();
       if (!esSector) {
         s.ApartadoActual = quint8(tab);
         quitarTablaDe(tab, pasos);
@@ -109,6 +113,7 @@ bool borrarConPerfil(bool esSector, int tab, Pasos& pasos, ui::ProgressBar& Info
   reapertura.run([&] { foundation::refindClient(cliente); });
   if (!hecho) {
     pasos.fallos.clear();
+    s.ApartadoActual = apartadoAntes;
     // Another workstation's colliding change of the profile has been told.
     if (!s.PerfilEnConflicto) ui::MsgBox(kTextoErrorBase, ui::vbOKOnly);
   }

@@ -101,12 +101,15 @@ bool Actualizacion::instalar(const QString& nombre) {
   const QString destino = DondeSeEsta + QLatin1Char('\\') + nombre;
   const qint64 plazo = Reloj() + kPlazoMs;
   trap.run([&] { files::removeFile(anterior(nombre)); });
+  const bool habia = files::fileExists(destino);
+  if (!habia) nuevos_ << nombre;
   for (;;) {
-    // The installed file steps aside (refused while it is in use), then the
-    // checked copy takes its name.
+    // The installed file is copied aside and stays in place; the checked
+    // copy then replaces it in one rename (refused while it is in use), so
+    // a kill at any moment leaves the old file or the new one, never none.
     const bool hecho = trap.run([&] {
-      if (files::fileExists(destino)) files::renameFile(destino, anterior(nombre));
-      files::renameFile(temporal(nombre), destino);
+      if (habia && !files::fileExists(anterior(nombre))) files::copyFile(destino, anterior(nombre));
+      files::copyFile(temporal(nombre), destino);
     });
     if (Esperar) Esperar();
     if (hecho) return true;
@@ -116,12 +119,16 @@ bool Actualizacion::instalar(const QString& nombre) {
 
 void Actualizacion::deshacer(const QStringList& instalados) {
   base::ErrorTrap trap;
-  // Only a file that stepped aside is put back: one never moved stays.
+  // A replaced file gets its old copy back; a file the update added where
+  // there was none goes.
   for (const QString& nombre : instalados) {
-    if (!files::fileExists(anterior(nombre))) continue;
     const QString destino = DondeSeEsta + QLatin1Char('\\') + nombre;
-    trap.run([&] { files::removeFile(destino); });
-    trap.run([&] { files::renameFile(anterior(nombre), destino); });
+    if (files::fileExists(anterior(nombre))) {
+      if (trap.run([&] { files::copyFile(anterior(nombre), destino); }))
+        trap.run([&] { files::removeFile(anterior(nombre)); });
+    } else if (nuevos_.contains(nombre)) {
+      trap.run([&] { files::removeFile(destino); });
+    }
   }
 }
 
@@ -130,6 +137,7 @@ void Actualizacion::AplicarActualizacion() {
   reloj.start();
   if (!Reloj) Reloj = [reloj] { return reloj.elapsed(); };
   Counter = 1;
+  nuevos_.clear();
   mostrar(QStringLiteral("%1/%2").arg(Counter).arg(Total));
 
   base::ErrorTrap trap;
@@ -152,8 +160,8 @@ void Actualizacion::AplicarActualizacion() {
     QStringList instalados;
     for (const QString& nombre : orden) {
       if (!instalar(nombre)) {
-        Rechazada = true;
-        instalados << nombre;  // it may have stepped aside already
+        Rechazada = true;  // that file is still the old one
+        trap.run([&] { files::removeFile(anterior(nombre)); });
         break;
       }
       instalados << nombre;

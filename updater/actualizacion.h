@@ -19,13 +19,15 @@
 //      folder and checked against the signed manifest (size and SHA-256). A
 //      file the manifest leaves out or whose size or digest differs refuses
 //      the whole publication: the temporary copies go, nothing is installed;
-//   2. when every file matched, each installed file steps aside under a
-//      hidden name and its checked copy takes its place, retried for up to
-//      15 seconds while the installed file is in use; the program goes
-//      last, so an update cut short leaves the old program, which hands
+//   2. when every file matched, each installed file is copied aside under
+//      a hidden name and its checked copy replaces it in one rename,
+//      retried for up to 15 seconds while the installed file is in use; so
+//      each file is at every moment the old one or the new one. The program
+//      goes last: an update cut short leaves the old program, which hands
 //      over again at its next start. A file still in use then refuses the
-//      update: every file already replaced is put back, so the folder keeps
-//      its old version whole.
+//      update: every file already replaced gets its old copy back and a
+//      file the update added goes, so the folder keeps its old version
+//      whole.
 // Then the modules of the program folder register themselves, and the
 // program starts again (maximised, parameter "0", the program folder as its
 // working folder); after a refusal it starts with com::kActualizacionFallida
@@ -69,6 +71,7 @@ private:
   bool instalar(const QString& nombre);
   void deshacer(const QStringList& instalados);
   QByteArray clave_;  // the publisher's key to pin after a first update
+  QStringList nuevos_;  // installed where the folder had no such file
 };
 
 }  // namespace updater

@@ -634,6 +634,20 @@ int RecordGrid::cellAlignment(int row, int col) const {
   return c.align >= 0 ? c.align : d_->colAlign[size_t(col)];
 }
 
+int RecordGrid::cellTextWidth(int row, int col) const {
+  const Cell& c = d_->at(row, col);
+  if (c.text.isEmpty()) return 0;
+  const QFontMetrics fm(d_->qfontOf(c));
+  int ancho = 0;
+  for (const QString& linea : detail::displayBreaks(c.text).split(QLatin1Char('\n')))
+    ancho = std::max(ancho, fm.horizontalAdvance(linea));
+  // As the cell is drawn: 2 pixels either side (and one for the last glyph's
+  // overhang), a picture on the left with 2 after it.
+  ancho += 4 + 1;
+  if (!c.picture.isNull() && c.pictureAlign <= 2) ancho += c.picture.pixmap().width() + 2;
+  return twips(ancho);
+}
+
 int RecordGrid::ColAlignment(int col) const {
   if (col < 0 || col >= d_->cols) badIndex();
   return d_->colAlign[size_t(col)];

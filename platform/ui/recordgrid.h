@@ -146,6 +146,10 @@ public:
   int cellBackColor(int row, int col) const;
   // The cell's alignment as drawn (its own, else its column's).
   int cellAlignment(int row, int col) const;
+  // The width, in twips, a column needs to show the cell's text whole on its
+  // lines: the widest line in the cell's font with the cell's margins, and
+  // its picture when one stands left of the text; 0 for a cell without text.
+  int cellTextWidth(int row, int col) const;
 
   int ColAlignment(int col) const;
   void setColAlignment(int col, int alignment);

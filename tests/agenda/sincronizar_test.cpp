@@ -379,4 +379,50 @@ TEST_F(SincronizarTest, ARunLeavesOnlyTheItemsOfTheManagersPendingEntries) {
   EXPECT_TRUE(leidos().contains(otraVez.uid));
 }
 
+TEST_F(SincronizarTest, ItemsOfTabsTheRunDoesNotFeedFollowTheirEntriesToo) {
+  // Tab (0, 1) "Llamadas" does not feed the calendar but its items follow
+  // its entries; tab (0, 2) names a table the database lacks, so its items
+  // stay, as nothing is removed on a guess.
+  foundation::Perfil& p = estado->Perfil;
+  p.DefSectores(0) = ",3,1,Ventas";
+  tabla("Llamadas", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"Fecha", db::dbDate}, {"Cuando", db::dbDate}});
+  for (const auto& [t, nombre] : {std::pair{1, "Llamadas"}, {2, "Perdida"}}) {
+    p.DefApartados(0, t) = QStringLiteral(",1,2,%1,%1").arg(nombre);
+    p.TipoColumnas(0, t, 0) = 0;
+    p.NombreColumnas(0, t, 0) = "Fecha,Fecha";
+    p.TipoColumnas(0, t, 1) = 0;
+    p.NombreColumnas(0, t, 1) = "Cuando,Cuándo";
+    p.ParamColumnas(0, t, 1) = ",,,,,,,1,";
+  }
+  const Date fecha = Date::fromParts(2024, 1, 15);
+  const Date lejos = hoy.addDays(40).addSeconds(9 * 3600);
+  cliente("Acme", "Ana");
+  cliente("Ajena", "Luis");
+  const auto llamada = [&](const QString& empresa, Date cuando) {
+    ejecutar("INSERT INTO Llamadas (Empresa, Delegacion, Fecha, Cuando) VALUES (?, 'Central', ?, ?)",
+             {empresa, Variant(fecha), Variant(cuando)});
+  };
+  llamada("Acme", lejos);
+  llamada("Acme", lejos.addDays(1).addSeconds(1));  // done
+  llamada("Ajena", lejos);                          // Luis's client
+  const auto marca = [&](int t, const QString& empresa, Date vence) {
+    return agenda::MarcaRegistro(1, 0, t, Variant(vence), Variant(fecha), empresa, "Central");
+  };
+  const pim::Elemento pendiente = elemento(marca(1, "Acme", lejos), "Acme(Central)", lejos);
+  const pim::Elemento hecha = elemento(marca(1, "Acme", lejos.addDays(1)), "Acme(Central)", lejos.addDays(1));
+  const pim::Elemento deLuis = elemento(marca(1, "Ajena", lejos), "Ajena(Central)", lejos);
+  const pim::Elemento sinTabla = elemento(marca(2, "Acme", lejos), "Acme(Central)", lejos);
+  const pim::Elemento otraColumna = elemento(agenda::MarcaRegistro(0, 0, 1, Variant(lejos), Variant(fecha), "Acme", "Central"),
+                                             "Acme(Central)", lejos);
+
+  agenda::GenerarTareasOutlook(barra());
+  const auto items = leidos();
+  EXPECT_TRUE(items.contains(pendiente.uid));
+  EXPECT_FALSE(items.contains(hecha.uid));
+  EXPECT_FALSE(items.contains(deLuis.uid));
+  EXPECT_TRUE(items.contains(sinTabla.uid));
+  EXPECT_FALSE(items.contains(otraColumna.uid));
+  EXPECT_EQ(campo(items.value(pendiente.uid), "summary"), "original");
+}
+
 }  // namespace

@@ -926,4 +926,54 @@ TEST_F(Menus, ABranchIsNeverDeletedFromTheTree) {
   EXPECT_EQ(v.G1.CellText(fila(v.G1, "Empresa"), 2), kEmpresa);
 }
 
+// A date typed on the card is read as typed: one that does not exist is
+// refused with the card's date message and stores nothing (the picker would
+// have made another date of it); a yearly date counts only its day and
+// month, so 29 February is taken (kept in a leap year) and 31 February
+// refused, while a plain date of 29/02/2026 is refused.
+TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) {
+  const QString aviso = "El formato de fecha es incorrecto.";
+  struct Caso {
+    bool anual;           // Nacimiento of the contact Luis; else the client's Fecha
+    const char* tecleado;
+    const char* guardado;  // nullptr: refused, nothing stored
+  };
+  const Caso casos[] = {
+      {true, "31/02/2026", nullptr},      {true, "29/02/2026", "29/02/2024"}, {true, "31/04/2026", nullptr},
+      {true, "15/03/1990", "15/03/1990"}, {true, "29/02/2028", "29/02/2028"}, {true, "00/03/2026", nullptr},
+      {false, "29/02/2026", nullptr},     {false, "29/02/2028", "29/02/2028"}, {false, "31/04/2026", nullptr},
+      {false, "30/04/2026", "30/04/2026"},
+  };
+  VCliente& v = abrirEditando();
+  const auto guardado = [&](bool anual) {
+    return anual ? columna_("SELECT Nacimiento FROM PContactos WHERE PersContacto = 'Luis'", "Nacimiento", {})
+                 : valor("Fecha");
+  };
+  for (const Caso& c : casos) {
+    ui::Grid& g = c.anual ? v.G2 : v.G1;
+    v.GridActivo = &g;
+    if (c.anual) {
+      ASSERT_TRUE(driver.clickNode(v.T1, "2Luis"));
+    }
+    const int r = fila(g, c.anual ? "Nacimiento" : "Fecha");
+    ASSERT_GT(r, 0) << c.tecleado;
+    const QString antes = guardado(c.anual), celdaAntes = g.CellText(r, 2);
+    driver.clearShown();
+    ASSERT_TRUE(driver.clickCell(g, r, 2));
+    ASSERT_EQ(v.EditorActivo, &v.DF);
+    if (!c.guardado) driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.type(v.DF, c.tecleado));
+    ASSERT_TRUE(driver.press(v.DF, ui::vbKeyReturn));
+    EXPECT_EQ(driver.prompts(), c.guardado ? QStringList() : QStringList{aviso}) << c.tecleado;
+    EXPECT_EQ(guardado(c.anual), c.guardado ? QString(c.guardado) : antes) << c.tecleado;
+    if (!c.guardado) {
+      EXPECT_EQ(g.CellText(r, 2), celdaAntes) << c.tecleado;
+    } else {
+      EXPECT_TRUE(g.CellText(r, 2).startsWith(QString(c.guardado).left(c.anual ? 5 : 10)))
+          << c.tecleado << ": " << g.CellText(r, 2).toStdString();
+    }
+    if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+  }
+}
+
 }  // namespace

@@ -246,6 +246,42 @@ TEST(PuestoFicha, DISABLED_CambiaUnNivel) {
   });
 }
 
+// Two workstations naming collaborators on one tab of one client at once:
+// each takes a slot of its own, none overwrites the other's.
+TEST_F(Puestos, TwoWorkstationsNamingCollaboratorsAtOnceKeepEveryOne) {
+  const QStringList avisos = juntos("PuestoFicha.DISABLED_NombraColaboradores");
+  EXPECT_TRUE(avisos.isEmpty()) << avisos.join('|').toStdString();
+  for (const char* marca : {"A", "B"})
+    for (int i = 0; i < kAltas; ++i) {
+      const QString nombre = QStringLiteral("%1%2").arg(QLatin1String(marca)).arg(i);
+      EXPECT_EQ(columna("SELECT SPP0101 FROM SecSeg WHERE Empresa = ? AND Delegacion = 'CENTRAL' AND SPG0101 = ?",
+                        "SPP0101", {base::Variant(kEmpresa), base::Variant(nombre)}),
+                QStringList{"1"})
+          << nombre.toStdString();
+    }
+}
+
+// A workstation of the case above: collaborators "A0".."A19" (or B) on tab 1
+// of sector 1, each with reading access, through the window's one writer.
+TEST(PuestoFicha, DISABLED_NombraColaboradores) {
+  const QString marca = qEnvironmentVariable("VELNARIS_PRUEBA_PUESTO");
+  if (marca.isEmpty()) GTEST_SKIP() << "started by Puestos only";
+  OtroPuesto puesto;
+  puesto.irA(kEmpresa, "CENTRAL");
+  VCliente v;
+  v.Show();
+  OtroPuesto::listo();
+  OtroPuesto::esperarSalida();
+  for (int i = 0; i < kAltas; ++i) {
+    base::ErrorTrap trap;
+    if (!trap.run([&] {
+          v.GuardarenSecSeg(QStringLiteral("SPG0101,,2,,SegSec,Gestores,32,,,,,,6,1,2"), marca + QString::number(i), 1);
+        }))
+      std::printf("aviso %s%d: %s\n", marca.toUtf8().constData(), i, trap.description().toUtf8().constData());
+  }
+  v.Unload();
+}
+
 TEST_F(Puestos, TwoWorkstationsAddingOneCompanyAtOnceAddItOnce) {
   const QStringList avisos = juntos("PuestoFicha.DISABLED_AnadeEmpresas");
   int duplicados = 0;

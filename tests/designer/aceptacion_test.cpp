@@ -29,6 +29,7 @@
 #include "sectors/comandosapartados.h"
 #include "sectors/rellenarrgrid.h"
 #include "tests/clientwindow/cliente_prueba.h"
+#include "tests/designer/campo_prueba.h"
 #include "tests/designer/parada_disenador.h"
 #include "tests/support/parada_prueba.h"
 
@@ -45,26 +46,11 @@ using namespace pruebas;
 
 // --- Card fields ---------------------------------------------------------------
 
-class CampoPrueba : public pruebas::ClientePrueba {
+class CampoPrueba : public pruebas::DisenoCampoPrueba {
 protected:
   void SetUp() override {
-    ClientePrueba::SetUp();
-    estado->ModoPersonalizar = true;
-    foundation::ventanasPosteriores().NCampo = [](const foundation::AperturaCampo& a) { designer::MostrarNCampo(a); };
-    QString& calle = estado->Perfil.DefCampos(ranura("Calle"));
-    calle = foundation::CambiarDato(calle, 1, "0");
+    DisenoCampoPrueba::SetUp();
     ASSERT_TRUE(foundation::GuardarPerfil());
-  }
-  void TearDown() override {
-    foundation::ventanasPosteriores().NCampo = nullptr;
-    ClientePrueba::TearDown();
-  }
-  int ranura(const QString& campo) {
-    for (int i = 0; i < foundation::kFieldSlots; ++i) {
-      const QString& d = estado->Perfil.DefCampos(i);
-      if (d != "255" && readItem(d, 10) == campo && readItem(d, 3) == "0") return i;
-    }
-    return -1;
   }
   void sobreCalle(VCliente& v, const QString& clave, const std::function<void(NCampo&)>& paso) {
     for (int r = 1; r <= v.G1.Rows(); ++r)

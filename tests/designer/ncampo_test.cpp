@@ -9,7 +9,7 @@
 #include "foundation/ventanasposteriores.h"
 #include "platform/files/records.h"
 #include "platform/ui/dialogs.h"
-#include "tests/clientwindow/cliente_prueba.h"
+#include "tests/designer/campo_prueba.h"
 #include "tests/support/avisos.h"
 
 namespace {
@@ -19,34 +19,13 @@ using designer::NCampo;
 using foundation::LeerDato;
 using foundation::readItem;
 
-class NCampoTest : public pruebas::ClientePrueba {
+class NCampoTest : public pruebas::DisenoCampoPrueba {
 protected:
-  void SetUp() override {
-    ClientePrueba::SetUp();
-    estado->ModoPersonalizar = true;
-    foundation::ventanasPosteriores().NCampo = [](const foundation::AperturaCampo& a) { designer::MostrarNCampo(a); };
-    // Calle's type is free to change (the standard profile fixes it).
-    QString& calle = estado->Perfil.DefCampos(ranura("Calle"));
-    calle = foundation::CambiarDato(calle, 1, "0");
-  }
-  void TearDown() override {
-    foundation::ventanasPosteriores().NCampo = nullptr;
-    ClientePrueba::TearDown();
-  }
-
   // The G1 row of the field kept in column campo.
   int fila(VCliente& v, const QString& campo) {
     for (int r = 1; r <= v.G1.Rows(); ++r)
       if (readItem(v.G1.CellText(r, "ColLWite"), 10) == campo) return r;
     return 0;
-  }
-  // The profile slot of the field of group 0 kept in column campo (-1: none).
-  int ranura(const QString& campo, const QString& grupo = "0") {
-    for (int i = 0; i < foundation::kFieldSlots; ++i) {
-      const QString& d = estado->Perfil.DefCampos(i);
-      if (d != "255" && readItem(d, 10) == campo && readItem(d, 3) == grupo) return i;
-    }
-    return -1;
   }
   // Runs command clave on the G1 row of campo with the dialog driven by paso;
   // abierto tells whether the dialog was still open after paso.

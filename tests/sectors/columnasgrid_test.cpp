@@ -10,7 +10,13 @@
 #include "platform/ui/tree.h"
 #include "tests/sectors/sectores_prueba.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QWidget>
+
+#include <iterator>
 #include <memory>
+#include <vector>
 
 using pruebas::Columna;
 
@@ -73,6 +79,56 @@ TEST_F(ColumnasGridTest, WidthsFollowTheLayoutAndCustomisationShowsHiddenColumns
   ventana.setWindowState(ui::vbMinimized);
   llenar();
   EXPECT_EQ(RGrid.ColWidth(3), 1005);
+}
+
+// A column at the width the designer gave it when it was made (its type's,
+// or the one it puts back when a column is shown again) shows its whole
+// header; a width the user dragged and saved stays, cut header or not, and a
+// header narrower than its column changes nothing.
+TEST_F(ColumnasGridTest, ColumnsAtTheDesignersWidthShowTheirWholeHeader) {
+  struct Caso {
+    quint8 tipo;
+    const char* disposicion;
+    const char* titulo;
+    bool entero;   // the header shows whole
+    int ancho;     // the width expected, or 0 where it is the header's
+  } casos[] = {
+      {0, "1,0,1000", "Próxima visita", true, 0},
+      {5, "1,0,800", "Referencia", true, 0},
+      {255, "1,0,500", "Documento", true, 0},
+      {5, "1,0,1000", "Unidades vendidas", true, 0},  // shown again in the designer
+      {5, "1,0,795", "Referencia", false, 795},       // dragged by the user
+      {0, "1,0,1000", "Día", true, 1005},             // narrower than the designer's width
+      {1, "1,1,2000", "Nota", true, 2205},            // follows the window: 2000 × 1.1006
+  };
+  const char* const campos[] = {"C0", "C1", "C2", "C3", "C4", "C5", "C6"};
+  static_assert(std::size(campos) == std::size(casos));
+  std::vector<Columna> columnas{{0, "Fecha"}};
+  for (size_t i = 0; i < std::size(casos); ++i) columnas.push_back({casos[i].tipo, campos[i]});
+  apartado(columnas);
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    const int c = int(i) + 1;
+    estado->Perfil.DefColumnas(0, 0, c) = casos[i].disposicion;
+    estado->Perfil.NombreColumnas(0, 0, c) = QStringLiteral("C%1,%2").arg(i).arg(QString::fromUtf8(casos[i].titulo));
+  }
+  ventana.Move(0, 0, 12000, 6000);
+  T2.Move(0, 0, 1995, 4000);
+  RGrid.Move(2000, 0, 9000, 4000);
+  llenar();
+  QFont negrita = RGrid.widget()->font();
+  negrita.setBold(true);
+  const QFontMetrics fm(negrita);
+  for (size_t i = 0; i < std::size(casos); ++i) {
+    const Caso& k = casos[i];
+    const int c = int(i) + 1;
+    SCOPED_TRACE(k.titulo);
+    ASSERT_EQ(celda(0, c).text, QString::fromUtf8(k.titulo));
+    ASSERT_TRUE(celda(0, c).font.Bold);
+    // The text and the cell's two pixels either side.
+    const int necesario = fm.horizontalAdvance(QString::fromUtf8(k.titulo)) + 4;
+    EXPECT_EQ(RGrid.ColWidth(c) / ui::Screen::TwipsPerPixelX() >= necesario, k.entero) << RGrid.ColWidth(c);
+    if (k.ancho) EXPECT_EQ(RGrid.ColWidth(c), k.ancho);
+  }
 }
 
 TEST_F(ColumnasGridTest, MovesAndDeletesKeepTheFourArraysTogetherAndSave) {

@@ -18,6 +18,7 @@
 #include "platform/shell/shell.h"
 #include "platform/ui/gtest_driver.h"
 #include "tests/support/modulo_prueba.h"
+#include "tests/support/otropuesto.h"
 #include "tests/support/testdir.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@ namespace {
 
 const QString kPrograma = QStringLiteral("C:\\Programa");
 const QString kBase = QStringLiteral("C:\\Veldb\\");
+constexpr int kMuerto = 42;  // the exit code of an updater killed at its step
 
 class ActualizacionTest : public ::testing::Test {
 protected:
@@ -66,6 +68,14 @@ protected:
     for (const char* n : {"velnaris", "velnaris-reportes.so", "velnaris-import.so"})
       files::setModified(kBase + n, base::Date::now().addSeconds(-3600));
     firmar();
+  }
+  // The same with the import's source reader, as a newer program publishes.
+  void publicarConLector() {
+    publicar();
+    dir.write("Veldb/velnaris-lector", "lector nuevo");
+    files::setModified(kBase + "velnaris-lector", base::Date::now().addSeconds(-3600));
+    com::writeManifest(kBase, {"velnaris", "velnaris-reportes.so", "velnaris-import.so", "velnaris-lector"},
+                       com::publisherSecretKey(), "PUESTO-1");
   }
   // The manifest of the database folder's three files, signed by this
   // user's publisher key (or by another one).
@@ -125,23 +135,90 @@ TEST_F(ActualizacionTest, AFileInUseIsRetriedUntilItIsFree) {
   EXPECT_GT(intentos, 6);
 }
 
+// A file still in use after fifteen seconds refuses the update: every file
+// already replaced gets its old copy back, a file the update added goes.
 TEST_F(ActualizacionTest, AFileStillInUseAfterFifteenSecondsLeavesEveryFileAsItWas) {
-  publicar();
-  dir.write("Programa/velnaris-reportes.so", "modulo viejo");
-  // The modules come after the program: the first of them is already in
-  // place when the second cannot be replaced.
-  files::HeldFile enUso;
-  enUso.open(kPrograma + "\\velnaris-import.so");
-  qint64 ahora = 0;
-  trabajo.Reloj = [&] { return ahora += 4000; };
-  ejecutar();
-  EXPECT_TRUE(trabajo.Rechazada);
-  EXPECT_EQ(dir.read("Programa/velnaris"), "programa viejo");
-  EXPECT_EQ(dir.read("Programa/velnaris-reportes.so"), "modulo viejo");
-  EXPECT_EQ(dir.read("Programa/velnaris-import.so"), "");
-  EXPECT_TRUE(ocultos().isEmpty()) << ocultos().join(",").toStdString();
-  EXPECT_EQ(textos.last(), "Iniciando La Velnaris");
-  EXPECT_EQ(escritorio.started.size(), 1);
+  struct Caso {
+    const char* nombre;
+    const char* enUso;
+    bool conLector;
+  };
+  const Caso casos[] = {
+      // The modules go first: the first of them is already in place when
+      // the second cannot be replaced.
+      {"a module", "velnaris-import.so", false},
+      // The program goes last: the modules and the reader, which this
+      // folder did not have, are in place by then.
+      {"the program", "velnaris", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    for (const char* f : {"velnaris-import.so", "velnaris-lector"}) QFile::remove(dir.host(QStringLiteral("Programa/") + f));
+    dir.write("Programa/velnaris", "programa viejo");
+    dir.write("Programa/velnaris-reportes.so", "modulo viejo");
+    escritorio.started.clear();
+    if (c.conLector) publicarConLector();
+    else publicar();
+    files::HeldFile enUso;
+    enUso.open(kPrograma + "\\" + c.enUso);
+    qint64 ahora = 0;
+    trabajo.Reloj = [&] { return ahora += 4000; };
+    ejecutar();
+    EXPECT_TRUE(trabajo.Rechazada);
+    EXPECT_EQ(dir.read("Programa/velnaris"), "programa viejo");
+    EXPECT_EQ(dir.read("Programa/velnaris-reportes.so"), "modulo viejo");
+    // The held file was made empty by its holder; the other was never there.
+    EXPECT_EQ(dir.exists("Programa/velnaris-import.so"), QLatin1String(c.enUso) == "velnaris-import.so");
+    if (dir.exists("Programa/velnaris-import.so")) EXPECT_EQ(dir.read("Programa/velnaris-import.so"), "");
+    EXPECT_FALSE(dir.exists("Programa/velnaris-lector"));
+    EXPECT_TRUE(ocultos().isEmpty()) << ocultos().join(",").toStdString();
+    EXPECT_EQ(textos.last(), "Iniciando La Velnaris");
+    EXPECT_EQ(escritorio.started.size(), 1);
+  }
+}
+
+// A workstation killed at any step of its update: the program folder holds
+// every file old or new, never a file missing; with the program still the
+// old one (it goes last), the next start finds the publication newer and
+// the updater, run again, brings every file up to it.
+TEST_F(ActualizacionTest, AnUpdateKilledAtAnyStepEndsWholeAtTheNextRun) {
+  publicarConLector();
+  const QStringList ficheros = {"velnaris", "velnaris-reportes.so", "velnaris-import.so", "velnaris-lector"};
+  for (int paso = 1;; ++paso) {
+    SCOPED_TRACE(paso);
+    ASSERT_LT(paso, 50) << "the update never ran through";
+    // Removed before they are written again: this process has the modules
+    // of the last round loaded, and a loaded file is never cut in place.
+    for (const QString& f : ficheros) QFile::remove(dir.host("Programa/" + f));
+    for (const QString& o : ocultos()) QFile::remove(dir.host("Programa/" + o));
+    dir.write("Programa/velnaris", "programa viejo");
+    files::setModified(kPrograma + "\\velnaris", base::Date::now().addSeconds(-2 * 86400));
+    dir.write("Programa/velnaris-reportes.so", "modulo viejo");
+    testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
+      int vistos = 0;
+      trabajo.Esperar = [&] {
+        if (++vistos == paso) ::_exit(kMuerto);
+      };
+      ejecutar();
+      return 0;
+    });
+    const int rc = hijo.terminar();
+    ASSERT_TRUE(rc == kMuerto || rc == 0) << rc;
+    const bool nuevo = dir.read("Programa/velnaris") == "programa nuevo";
+    if (!nuevo) ASSERT_EQ(dir.read("Programa/velnaris"), "programa viejo");
+    EXPECT_TRUE(dir.exists("Programa/velnaris-reportes.so"));
+    if (nuevo) {
+      // The program is placed last: everything else is in place by then.
+      for (const QString& f : ficheros) EXPECT_EQ(dir.read("Programa/" + f), dir.read("Veldb/" + f)) << f.toStdString();
+    } else {
+      EXPECT_LT(files::modified(kPrograma + "\\velnaris").serial(), files::modified(kBase + "velnaris").serial());
+      ejecutar();
+      EXPECT_FALSE(trabajo.Rechazada);
+      for (const QString& f : ficheros) EXPECT_EQ(dir.read("Programa/" + f), dir.read("Veldb/" + f)) << f.toStdString();
+      EXPECT_TRUE(ocultos().isEmpty()) << ocultos().join(",").toStdString();
+    }
+    if (rc == 0) break;
+  }
 }
 
 TEST_F(ActualizacionTest, APublicationThatDoesNotMatchItsManifestInstallsNothing) {

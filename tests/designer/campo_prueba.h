@@ -1,0 +1,36 @@
+// What the card-field designer's tests share: a firm in customisation mode
+// whose field commands open the designer, with Calle's type free to change
+// (the standard profile fixes it), and the profile slot of a field.
+#pragma once
+
+#include "designer/ncampo.h"
+#include "foundation/descriptores.h"
+#include "foundation/ventanasposteriores.h"
+#include "tests/clientwindow/cliente_prueba.h"
+
+namespace pruebas {
+
+class DisenoCampoPrueba : public ClientePrueba {
+protected:
+  void SetUp() override {
+    ClientePrueba::SetUp();
+    estado->ModoPersonalizar = true;
+    foundation::ventanasPosteriores().NCampo = [](const foundation::AperturaCampo& a) { designer::MostrarNCampo(a); };
+    QString& calle = estado->Perfil.DefCampos(ranura("Calle"));
+    calle = foundation::CambiarDato(calle, 1, "0");
+  }
+  void TearDown() override {
+    foundation::ventanasPosteriores().NCampo = nullptr;
+    ClientePrueba::TearDown();
+  }
+  // The profile slot of the field of group `grupo` kept in column campo (-1: none).
+  int ranura(const QString& campo, const QString& grupo = "0") {
+    for (int i = 0; i < foundation::kFieldSlots; ++i) {
+      const QString& d = estado->Perfil.DefCampos(i);
+      if (d != "255" && foundation::readItem(d, 10) == campo && foundation::readItem(d, 3) == grupo) return i;
+    }
+    return -1;
+  }
+};
+
+}  // namespace pruebas
