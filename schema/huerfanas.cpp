@@ -3,6 +3,7 @@
 #include "schema/huerfanas.h"
 
 #include "foundation/appstate.h"
+#include "foundation/cambioperfil.h"
 #include "foundation/perfilestandar.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
@@ -19,7 +20,9 @@ namespace {
 const char* const kFijas[] = {"InventarioTablas", "SecSeg",          "NotaAgenda",       "Products1", "Products2",
                               "Products3",        "StaticoGestores", "Alfanumericos",    "SegColaboradores", "SID",
                               // the record that high security was switched on
-                              "SeguridadInstalacion"};
+                              "SeguridadInstalacion",
+                              // the mark of the last profile change committed with its tables
+                              foundation::kTablaCambioPerfil};
 
 // Lists the orphan with the names of the first row of InventarioTablas that
 // names it (without regard to case), else with its own name and "?".

@@ -3,6 +3,7 @@
 // which steps work in which mode, the database opened (or made) for them, and
 // a build step that fails ending the run as failed.
 #include "schema/checkdb.h"
+#include "schema/huerfanas.h"
 
 #include "platform/files/fileops.h"
 #include "tests/schema/checkdb_registro.h"
@@ -143,6 +144,19 @@ TEST_F(CheckDBFrame, ABackupShowsOnlyItsOwnLine) {
   EXPECT_FALSE(vista.llamadas.contains("estado:Tabla de Gestores"));
   EXPECT_EQ(vista.estado(), "Copia de seguridad finalizada.");
   EXPECT_TRUE(estado->BaseDatos.isOpen());
+}
+
+// The program's own tables are never offered for deletion: the mark of the
+// last profile change lets a change cut short be settled at the next start.
+TEST_F(CheckDBFrame, TheProfileChangeMarkIsNoOrphan) {
+  crearBase();
+  crearTabla("CambioPerfil", {"Marca"});
+  crearTabla("Olvidada", {"X"});
+  ASSERT_TRUE(correr(3));
+  EXPECT_TRUE(vista.llamadas.contains("huerfana:Olvidada|?"));
+  for (const QString& l : vista.llamadas) EXPECT_FALSE(l.startsWith("huerfana:CambioPerfil")) << l.toStdString();
+  schema::BorrarTablasMarcadas(vista, {"CambioPerfil"});
+  EXPECT_TRUE(estado->BaseDatos.TableDefs().contains("CambioPerfil"));
 }
 
 TEST_F(CheckDBFrame, EachCallReplacesTheOrphanListOfTheCallBefore) {
