@@ -13,6 +13,7 @@
 #include "mainwindow/enlaces.h"
 #include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
+#include "platform/base/heap.h"
 #include "platform/base/numerico.h"
 #include "platform/com/factory.h"
 #include "platform/files/paths.h"
@@ -46,6 +47,7 @@ void conectarVentanaCliente() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  base::keepHeapTop();
   QApplication qapp(argc, argv);
   // Qt took the desktop's locale for the C library: files keep the C one's numbers.
   base::useCNumericLocale();

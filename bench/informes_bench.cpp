@@ -71,13 +71,22 @@ sqlite3* abrirPlano() {
 long g_filas = 0;
 
 // Each side's whole work once, from the statement to the file written.
+// Ours as the report window writes the file: the result's first row looked
+// for, then the rows read straight from the database as they are written.
 void nuestroABase(const QString& destino) {
   reports::EstadoInformes& e = reports::estado();
   QFile::remove(files::toHost(destino));
   const reports::Consulta c = reports::ConstruirConsulta(e, {}, reports::Esquema::de(e.BaseInformes));
-  db::Recordset rs = e.BaseInformes.OpenRecordset(c.sql, db::dbOpenDynaset, c.params);
-  reports::EscribirBaseResultado(rs, reports::NombresResultado(c.campos), destino);
-  g_filas = rs.RecordCount();
+  bool vacio = true;
+  e.BaseInformes.ReadRows(c.sql, c.params, [&](const std::vector<base::Variant>&) {
+    vacio = false;
+    return false;
+  });
+  if (vacio) return;
+  reports::EscribirBaseResultado(e.BaseInformes, c.sql, c.params, reports::NombresResultado(c.campos), destino);
+  db::Database escrita = db::OpenDatabase(destino, true);
+  db::Recordset n = escrita.OpenRecordset(QStringLiteral("SELECT Count(*) FROM ResultadoReport;"), db::dbOpenSnapshot);
+  g_filas = long(n.Fields(0).Value().number());
 }
 
 void planoABase(const QString& destino) {

@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QHash>
 #include <QSet>
 
@@ -278,6 +279,25 @@ qint64 versionDatos(db::Database& base) {
       qint64(-1));
 }
 
+// Whether an index of the table starts with the column: a lookup by that
+// column then reads a few rows, not the whole table.
+bool indiceEmpiezaPor(db::Database& base, const QString& tabla, const QString& columna) {
+  static const QRegularExpression primera(QStringLiteral("\\(\\s*[\"\\[`]?([^\"\\]`,\\s)]+)"));
+  base::ErrorTrap trap;
+  return trap.value(
+      [&] {
+        bool hay = false;
+        base.ReadRows(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"), {Variant(tabla)},
+                      [&](const std::vector<Variant>& f) {
+                        const QRegularExpressionMatch m = primera.match(f.empty() ? QString() : f[0].text());
+                        hay = m.hasMatch() && m.captured(1).compare(columna, Qt::CaseInsensitive) == 0;
+                        return !hay;
+                      });
+        return hay;
+      },
+      false);
+}
+
 QString claveCliente(const QString& empresa, const QString& delegacion) {
   return ClientesConocidos::clave(empresa) + QChar(0x1F) + ClientesConocidos::clave(delegacion);
 }
@@ -331,6 +351,7 @@ private:
   void fallo(long numero, const QString& texto);
   void columnasSinValor();
   std::optional<Registro> filaAccesos(const QString& empresa, const QString& delegacion) const;
+  bool conAccesos(const QString& empresa, const QString& delegacion);
 
   const QList<NodoMapeo>& nodosMapeo_;
   const Origen& origen_;
@@ -370,7 +391,11 @@ private:
   QSet<QString> delegaciones_;  // branch names, one copy of each text
   QSet<QString> conContacto_;
   QSet<QString> contactosConocidos_, mailsConocidos_;  // client key + name or address
-  QSet<QString> conAccesos_;  // client keys SecSeg has a row for
+  // The client keys SecSeg has a row for, read whole only when no index
+  // serves a lookup of one client (accesosPorIndice_): the firm's access
+  // rows are as many as its clients, and only a new client asks.
+  QSet<QString> conAccesos_;
+  bool accesosPorIndice_ = false;
   QHash<QString, QSet<QString>> listas_;
 };
 
@@ -449,6 +474,7 @@ bool Ejecucion::preparar() {
   accesos_ = leerTabla(base_, QStringLiteral("SecSeg"));
   if (accesos_ && (accesos_->indice(QStringLiteral("Empresa")) < 0 || accesos_->indice(QStringLiteral("Delegacion")) < 0))
     accesos_.reset();
+  accesosPorIndice_ = accesos_ && indiceEmpiezaPor(base_, accesos_->nombre, QStringLiteral("Empresa"));
   for (std::optional<Tabla>* t : {&clientes_, &contactos_, &mails_})
     if (*t) leerDefectos(**t, perfil_);
   if (!clientes_) {
@@ -499,7 +525,7 @@ void Ejecucion::leerFirma() {
   contactosConocidos_.clear();
   mailsConocidos_.clear();
   conAccesos_.clear();
-  if (accesos_) {
+  if (accesos_ && !accesosPorIndice_) {
     db::Recordset c =
         base_.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion FROM SecSeg"), db::dbOpenDynaset);
     while (!c.EOF()) {
@@ -559,6 +585,20 @@ void Ejecucion::confirmarLote() {
   enLote_ = false;
   base_.CommitTrans();
   if (marca_) marca_->filas(r_.importadas);
+}
+
+// Whether SecSeg has a row for the client: asked of the table itself inside
+// the batch's transaction (so the run's own rows count) where an index
+// serves it.
+bool Ejecucion::conAccesos(const QString& empresa, const QString& delegacion) {
+  if (!accesosPorIndice_) return conAccesos_.contains(claveCliente(empresa, delegacion));
+  bool hay = false;
+  base_.ReadRows(QStringLiteral("SELECT [Empresa] FROM %1 WHERE [Empresa] = ? AND [Delegacion] = ?").arg(corchetes(accesos_->nombre)),
+                 {Variant(empresa), Variant(delegacion)}, [&](const std::vector<Variant>&) {
+                   hay = true;
+                   return false;
+                 });
+  return hay;
 }
 
 // The access row of a client the run adds: the manager handed over in every
@@ -729,7 +769,7 @@ void Ejecucion::fila(long numero) {
   }
   std::optional<Registro> regAcceso;
   const QString claveNueva = claveCliente(empresa, delegacion);
-  if (nuevo && !conAccesos_.contains(claveNueva)) regAcceso = filaAccesos(empresa, delegacion);
+  if (nuevo && !conAccesos(empresa, delegacion)) regAcceso = filaAccesos(empresa, delegacion);
   vista_.eventos();
 
   // What this row stores and replaces, counted once the row is written.
@@ -842,7 +882,7 @@ void Ejecucion::fila(long numero) {
     if (r_.sustituciones.size() < kFallosNombrados)
       r_.sustituciones << QStringLiteral("Fila %1, %2: %3").arg(numero).arg(nodos_[k].titulo, porQue);
   }
-  if (regAcceso) conAccesos_.insert(claveNueva);
+  if (regAcceso && !accesosPorIndice_) conAccesos_.insert(claveNueva);
   for (const ValorLista& v : listasFila) {
     auto it = listas_.find(v.clave);
     if (it != listas_.end()) it->insert(ClientesConocidos::clave(v.texto));

@@ -211,38 +211,54 @@ void QuitarRestosBaseResultado(const QString& carpeta) {
   }
 }
 
-void EscribirBaseResultado(db::Recordset& rs, const QStringList& nombres, const QString& ruta, const Avance& avance) {
+namespace {
+
+// A result's rows with its field types: the types are set before the first
+// row is handed on, or once the walk ends when there is none.
+using FilasTipadas = std::function<void(const std::function<bool(const Fila&)>&, std::vector<db::DataType>& tipos)>;
+
+// total: the result's rows, or -1 when they are not counted (the result is
+// read once): the bar then goes round as the rows are written.
+void escribirBase(const FilasTipadas& filas, long total, const QStringList& nombres, const QString& ruta,
+                  const Avance& avance) {
   const QString carpeta = files::folderOf(ruta);
   const QString provisional = files::joinPath(carpeta, QStringLiteral(".") + files::fileNameOf(ruta) + QStringLiteral(".nuevo"));
   QuitarRestosBaseResultado(carpeta);
   base::ErrorTrap limpieza;
   db::Database base;
-  try {
-    base = db::CreateDatabase(provisional, QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
-    base.setQueryTimeout(120);
+  db::Recordset destino;
+  int columnas = -1;  // the table is made once the result's types are known
+  const auto crearTabla = [&](const std::vector<db::DataType>& tipos) {
     db::TableDef t = base.CreateTableDef(QStringLiteral("ResultadoReport"));
-    const db::Fields origen = rs.Fields();
-    for (int i = 0; i < origen.Count() && i < nombres.size(); ++i) {
-      db::DataType tipo = origen[i].Type();
+    columnas = qMin(int(tipos.size()), int(nombres.size()));
+    for (int i = 0; i < columnas; ++i) {
+      db::DataType tipo = tipos[size_t(i)];
       if (tipo == db::dbLongBinary || int(tipo) == 0) tipo = db::dbMemo;
       t.Fields().Append(t.CreateField(NombreCampoResultado(nombres[i]), tipo));
     }
     base.TableDefs().Append(t);
-    db::Recordset destino = base.OpenRecordset(QStringLiteral("SELECT * FROM ResultadoReport;"), db::dbOpenDynaset);
+    destino = base.OpenRecordset(QStringLiteral("SELECT * FROM ResultadoReport;"), db::dbOpenDynaset);
     base.BeginTrans();
-    const int columnas = qMin(origen.Count(), int(nombres.size()));
-    const long total = alPrincipio(rs);
+  };
+  try {
+    base = db::CreateDatabase(provisional, QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
+    base.setQueryTimeout(120);
+    std::vector<db::DataType> tipos;
     long hechas = 0;
-    while (!rs.EOF()) {
-      destino.AddNew();
-      for (int i = 0; i < columnas; ++i) {
-        const base::Variant& v = rs.Fields(i).ValueRef();
-        if (!v.isNull()) destino.Fields(i).setValue(v);
-      }
-      destino.Update();
-      rs.MoveNext();
-      if (++hechas % 256 == 0) avanzar(avance, posicion(hechas, total));
-    }
+    filas(
+        [&](const Fila& fila) {
+          if (columnas < 0) crearTabla(tipos);
+          destino.AddNew();
+          for (int i = 0; i < columnas && i < int(fila.size()); ++i) {
+            const base::Variant& v = fila[size_t(i)];
+            if (!v.isNull()) destino.Fields(i).setValue(v);
+          }
+          destino.Update();
+          if (++hechas % 256 == 0) avanzar(avance, total >= 0 ? posicion(hechas, total) : int((hechas / 256) % 101));
+          return true;
+        },
+        tipos);
+    if (columnas < 0) crearTabla(tipos);
     base.CommitTrans();
     destino.Close();
     base.Close();
@@ -252,6 +268,29 @@ void EscribirBaseResultado(db::Recordset& rs, const QStringList& nombres, const 
     limpieza.run([&] { files::removeSharedFile(provisional); });
     throw;
   }
+}
+
+}  // namespace
+
+void EscribirBaseResultado(db::Recordset& rs, const QStringList& nombres, const QString& ruta, const Avance& avance) {
+  const long total = alPrincipio(rs);
+  const FilasResultado filas = FilasDe(rs);
+  escribirBase(
+      [&](const std::function<bool(const Fila&)>& visita, std::vector<db::DataType>& tipos) {
+        const db::Fields origen = rs.Fields();
+        for (int i = 0; i < origen.Count(); ++i) tipos.push_back(origen[i].Type());
+        filas(visita);
+      },
+      total, nombres, ruta, avance);
+}
+
+void EscribirBaseResultado(db::Database& origen, const QString& sql, const db::Params& params, const QStringList& nombres,
+                           const QString& ruta, const Avance& avance) {
+  escribirBase(
+      [&](const std::function<bool(const Fila&)>& visita, std::vector<db::DataType>& tipos) {
+        origen.ReadRows(sql, params, visita, &tipos);
+      },
+      -1, nombres, ruta, avance);
 }
 
 QStringList DireccionesCorreo(db::Recordset& rs, const QList<int>& columnas, const Avance& avance) {
@@ -388,7 +427,8 @@ bool VInformes::ExportarAccess() {
   base::ErrorTrap trap;
   const bool hecho = trap.run([&] {
     Status.setCaption(QString::fromUtf8("Estado : Añadiendo registros"));
-    EscribirBaseResultado(e.RsInforme, NombresResultado(CamposResultado), ruta, [this](int v) { InfoBar.setValue(v); });
+    EscribirBaseResultado(e.BaseInformes, ConsultaResultado.sql, ConsultaResultado.params, NombresResultado(CamposResultado),
+                          ruta, [this](int v) { InfoBar.setValue(v); });
   });
   InfoBar.setValue(0);
   if (hecho)

@@ -71,6 +71,11 @@ bool EscribirLibroInforme(db::Recordset& rs, const LibroInforme& libro, const fo
 // nothing stays behind then.
 void EscribirBaseResultado(db::Recordset& rs, const QStringList& nombres, const QString& ruta,
                            const Avance& avance = Avance());
+// The same from a statement's rows read straight from the database, none of
+// them kept (db::Database::ReadRows), so memory does not grow with the
+// result; the progress then goes round, the rows not being counted first.
+void EscribirBaseResultado(db::Database& origen, const QString& sql, const db::Params& params, const QStringList& nombres,
+                           const QString& ruta, const Avance& avance = Avance());
 
 // Removes what runs cut short left in carpeta (drive form): the hidden files
 // "." + name + ".nuevo" that EscribirBaseResultado builds, with their

@@ -354,9 +354,11 @@ void VInformes::BAceptar_Click() {
   base::ErrorTrap trap;
   e.RsInforme = db::Recordset();
   bool vacio = true;
-  if (OExcel.Value()) {
-    // The sheet is written as the rows are read (ExportarExcel): no copy of
-    // the result is kept, here only its first row is looked for.
+  if (OExcel.Value() || (!OMail.Value() && OAccess.Value())) {
+    // The sheet and the database file are written as the rows are read
+    // (ExportarExcel, ExportarAccess): no copy of the result is kept, here
+    // only its first row is looked for. A register after the file opens the
+    // result then (RegistrarComunicado).
     trap.run([&] {
       e.BaseInformes.ReadRows(consulta.sql, consulta.params, [&](const std::vector<base::Variant>&) {
         vacio = false;
@@ -388,6 +390,13 @@ void VInformes::BAceptar_Click() {
 void VInformes::RegistrarComunicado(const QString& registro) {
   EstadoInformes& e = estado();
   if (!registra(registro)) return;
+  // The register walks the result as a recordset, which the file's writer
+  // did not keep.
+  if (!e.RsInforme.isOpen()) {
+    base::ErrorTrap trap;
+    if (!trap.run([&] { e.RsInforme = e.BaseInformes.OpenRecordset(ConsultaResultado.sql, db::dbOpenDynaset, ConsultaResultado.params); }))
+      return;
+  }
   const QString pregunta = item(registro, 3);
   const int sector = int(base::Val(item(registro, 2)));
   const int tab = int(base::Val(item(registro, 1)));

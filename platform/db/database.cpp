@@ -17,7 +17,7 @@ TableDef newTableDef(const std::shared_ptr<DatabaseImpl>& db, const QString& nam
 Recordset openRecordset(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
                         const Params& params);
 void readRows(const std::shared_ptr<DatabaseImpl>& db, const QString& source, const Params& params,
-              const std::function<bool(const std::vector<base::Variant>&)>& visit);
+              const std::function<bool(const std::vector<base::Variant>&)>& visit, std::vector<DataType>* types);
 }  // namespace detail
 
 using detail::Context;
@@ -176,9 +176,10 @@ Recordset Database::OpenRecordset(const QString& source, RecordsetType type, con
 }
 
 void Database::ReadRows(const QString& source, const Params& params,
-                        const std::function<bool(const std::vector<base::Variant>&)>& visit) {
+                        const std::function<bool(const std::vector<base::Variant>&)>& visit,
+                        std::vector<DataType>* types) {
   impl();
-  detail::readRows(impl_, source, params, visit);
+  detail::readRows(impl_, source, params, visit, types);
 }
 
 db::TableDefs Database::TableDefs() const {

@@ -83,8 +83,12 @@ public:
   // recordset of a DISTINCT or grouped statement would hold a copy of it.
   // visit answers false to stop. The file stays under one read lock until
   // the walk ends. Raises as OpenRecordset does, and what visit raises.
+  // types, when given, holds the result's field types (as a recordset's
+  // Fields would give them) from the first visit on, or once the walk ends
+  // when there is no row.
   void ReadRows(const QString& source, const Params& params,
-                const std::function<bool(const std::vector<base::Variant>&)>& visit);
+                const std::function<bool(const std::vector<base::Variant>&)>& visit,
+                std::vector<DataType>* types = nullptr);
 
   db::TableDefs TableDefs() const;
   TableDef CreateTableDef(const QString& name = QString()) const;

@@ -563,6 +563,12 @@ public:
   // into data; visited counts them.
   const std::function<bool(const std::vector<base::Variant>&)>* visit = nullptr;
   size_t visited = 0;
+  std::vector<DataType>* visitTypes = nullptr;  // set before the first visit
+  void giveTypes() {
+    if (!visitTypes) return;
+    visitTypes->clear();
+    for (const ColumnInfo& c : columns) visitTypes->push_back(c.type);
+  }
 
   // Entries.
   std::vector<qint64> keys;  // keyTables.size() per entry
@@ -1290,12 +1296,13 @@ void RowSet::load() {
     for (int i = 0; i < n; ++i) r[size_t(i)] = readColumn(all.get(), i, columns[size_t(i)].type, columns[size_t(i)].untyped);
     if (data.size() == 0 && visited == 0) inferTypes(r);
     if (visit) {
-      ++visited;
+      if (visited++ == 0) giveTypes();
       if (!(*visit)(r)) break;
       continue;
     }
     data.append(r);
   }
+  if (visit && visited == 0) giveTypes();
   count = data.size();
   original = count;
   deleted.assign(count, 0);
@@ -3503,7 +3510,7 @@ std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, cons
 }
 
 void readRows(const std::shared_ptr<DatabaseImpl>& db, const QString& source, const Params& params,
-              const std::function<bool(const std::vector<base::Variant>&)>& visit) {
+              const std::function<bool(const std::vector<base::Variant>&)>& visit, std::vector<DataType>* types) {
   db->checkOpen();
   RowSet set;
   set.db = db;
@@ -3516,6 +3523,7 @@ void readRows(const std::shared_ptr<DatabaseImpl>& db, const QString& source, co
   if (params.size() < tr.parameters) raiseDb(3061, QString::number(tr.parameters - params.size()));
   if (params.size() > tr.parameters) raiseDb(3001);
   set.visit = &visit;
+  set.visitTypes = types;
   ReadTransaction transaction(*db, true);
   db->checkSchema();
   try {

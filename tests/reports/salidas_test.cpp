@@ -103,21 +103,62 @@ print(json.dumps(["|".join(str(x) for x in r) for r in c.execute(
       // Null stays Null: never an empty text or a zero.
       "null|null|null|null|integer|null|None|None|None|None|61",
       "text|integer|real|integer|real|text|Zoe|2|2.0|0|45992.4375"};
+  // The same file whether it is written from a recordset or from the
+  // statement's rows read straight from the database.
+  const QString sql = "SELECT Texto, Numero, Real, Si, Fecha, Memo FROM Valores ORDER BY Fecha";
   QByteArray enC;
-  for (const char* escritorio : testsupport::kEscritorios) {
-    SCOPED_TRACE(escritorio);
-    testsupport::EscritorioEn en(escritorio);
-    ASSERT_TRUE(en.ok()) << en.falta();
-    const QString ruta = QStringLiteral("C:\\salida\\%1.mdb").arg(escritorio);
-    db::Recordset rs = valores();
-    reports::EscribirBaseResultado(rs, reports::NombresResultado(campos()), ruta);
+  for (const char* escritorio : testsupport::kEscritorios)
+    for (const bool directo : {false, true}) {
+      SCOPED_TRACE(escritorio);
+      SCOPED_TRACE(directo ? "from the statement" : "from a recordset");
+      testsupport::EscritorioEn en(escritorio);
+      ASSERT_TRUE(en.ok()) << en.falta();
+      const QString nombre = QStringLiteral("salida/%1-%2.mdb").arg(escritorio).arg(int(directo));
+      const QString ruta = QStringLiteral("C:\\") + QString(nombre).replace('/', '\\');
+      if (directo) {
+        reports::EscribirBaseResultado(base, sql, {}, reports::NombresResultado(campos()), ruta);
+      } else {
+        db::Recordset rs = valores();
+        reports::EscribirBaseResultado(rs, reports::NombresResultado(campos()), ruta);
+      }
+      QStringList leidas;
+      for (const QJsonValue& v : testsupport::python(leer, {files::toHost(ruta)}).array()) leidas << v.toString();
+      EXPECT_EQ(leidas, esperadas) << leidas.join(' ').toStdString();
+      const QByteArray estos = QCryptographicHash::hash(dir.read(nombre), QCryptographicHash::Sha1);
+      if (enC.isEmpty()) enC = estos;
+      EXPECT_EQ(estos, enC);
+    }
+}
+
+// From the statement, rows come once each in the statement's order, as a
+// DISTINCT gives them; an empty result still makes the table, with its types.
+TEST_F(Salidas, LaBaseDeDatosDeUnaConsultaDistintaGuardaCadaFilaUnaVezEnSuOrden) {
+  const QString leer = R"py(
+import sys, json, sqlite3
+c = sqlite3.connect(sys.argv[1])
+print(json.dumps([r[1] + ":" + r[2] for r in c.execute("PRAGMA table_info(ResultadoReport)")] +
+                 ["|".join(str(x) for x in r) for r in c.execute("SELECT * FROM ResultadoReport ORDER BY rowid")]))
+)py";
+  const struct {
+    const char* sql;
+    QStringList esperadas;
+  } casos[] = {// Four rows, two of them alike (Si false, Real over 0); a computed
+               // field typed by its first value.
+               {"SELECT DISTINCT Si, Real > 0 AS Positivo FROM Valores WHERE Numero IS NOT NULL ORDER BY Si DESC, 2",
+                {"Si:BIT", "Positivo:INT", "0|1", "-1|0", "-1|1"}},
+               {"SELECT DISTINCT Texto, Fecha FROM Valores WHERE Numero > 100000", {"Texto:VARCHAR(255)", "Fecha:DATETIME"}}};
+  int n = 0;
+  for (const auto& [sql, esperadas] : casos) {
+    SCOPED_TRACE(sql);
+    const QString ruta = QStringLiteral("C:\\salida\\Distinta%1.mdb").arg(++n);
+    db::Recordset rs = base.OpenRecordset(sql, db::dbOpenSnapshot);
+    QStringList nombres;
+    for (int i = 0; i < rs.Fields().Count(); ++i) nombres << rs.Fields(i).Name();
+    rs.Close();
+    reports::EscribirBaseResultado(base, sql, {}, nombres, ruta);
     QStringList leidas;
     for (const QJsonValue& v : testsupport::python(leer, {files::toHost(ruta)}).array()) leidas << v.toString();
     EXPECT_EQ(leidas, esperadas) << leidas.join(' ').toStdString();
-    const QByteArray estos = QCryptographicHash::hash(dir.read(QStringLiteral("salida/%1.mdb").arg(escritorio)),
-                                                      QCryptographicHash::Sha1);
-    if (enC.isEmpty()) enC = estos;
-    EXPECT_EQ(estos, enC);
   }
 }
 

@@ -1,11 +1,13 @@
 // Test entry point: one QApplication on the offscreen platform, so that window
 // tests run without a display and non-window tests have Qt's event loop.
+#include "platform/base/heap.h"
 #include "platform/base/numerico.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+  base::keepHeapTop();  // as the program does
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

@@ -1046,3 +1046,29 @@ TEST_F(DbTest, ReadRowsHandsOverWhatASnapshotHoldsOnce) {
   }
   EXPECT_EQ(errorOf([&] { d.ReadRows(sql, {}, nada); }), 3061);
 }
+
+// The field types a walk gives are a recordset's: from the first row on (a
+// computed column's from its first value), and with no row the declared ones.
+TEST_F(DbTest, ReadRowsGivesTheFieldTypesARecordsetGives) {
+  makeTable("T", {{"Name", db::dbText}, {"N", db::dbLong}, {"D", db::dbDate}, {"R", db::dbDouble}});
+  d.Execute("INSERT INTO T VALUES (?, ?, ?, ?)", {QString("a"), 7, base::Date::fromParts(2025, 1, 1), 0.5});
+  const struct {
+    const char* sql;
+    bool conFilas;
+  } casos[] = {{"SELECT DISTINCT Name, N, D, R, N * 2 AS Doble, Name & 'x' AS Mas FROM T", true},
+               {"SELECT DISTINCT Name, N, D, R FROM T WHERE N > 100", false}};
+  for (const auto& [sql, conFilas] : casos) {
+    SCOPED_TRACE(sql);
+    std::vector<db::DataType> esperados;
+    db::Recordset rs = d.OpenRecordset(sql, db::dbOpenSnapshot);
+    for (int i = 0; i < rs.Fields().Count(); ++i) esperados.push_back(rs.Fields(i).Type());
+    rs.Close();
+    std::vector<db::DataType> tipos, enLaPrimera;
+    d.ReadRows(sql, {}, [&](const std::vector<base::Variant>&) {
+      enLaPrimera = tipos;
+      return true;
+    }, &tipos);
+    EXPECT_EQ(tipos, esperados);
+    EXPECT_EQ(enLaPrimera, conFilas ? esperados : std::vector<db::DataType>{});
+  }
+}
