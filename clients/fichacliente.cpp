@@ -10,7 +10,12 @@
 #include "platform/ui/grid.h"
 
 #include <QSet>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace clients {
 
@@ -71,17 +76,103 @@ int codigoTipo(const QString& item) {
   return ok && t >= 0 && t <= 255 ? t : -1;
 }
 
-// Where the field of position p goes; inserts its row as the card's
-// placement asks (rows for every position up to the highest one met, plus
-// one blank row at the end).
-int colocar(ui::Grid& grid, int p, int& siguiente) {
-  if (p < siguiente - 1) return p + 1;
-  if (p >= grid.Rows()) {
-    grid.setRows(p + 1);
-    siguiente = p + 1;
+// The card's fields as the profile describes them, read once per profile:
+// a switch between clients refills the card from the same descriptors, and
+// reading their items is a third of a refill. Kept while every slot's
+// descriptor is the one read.
+struct PasoFicha {
+  int slot = 0;
+  QString error;  // the descriptor's refusal; empty when it was read
+  CampoFicha campo;
+  int tipo = -1;
+};
+
+struct PlanFicha {
+  std::vector<QString> descriptores;
+  std::vector<PasoFicha> pasos;  // the slots on the card or unreadable, in slot order
+};
+
+const PlanFicha& planFicha(const foundation::Perfil& perfil) {
+  static PlanFicha plan;
+  bool igual = plan.descriptores.size() == size_t(foundation::kFieldSlots);
+  for (int n = 0; igual && n < foundation::kFieldSlots; ++n) igual = plan.descriptores[size_t(n)] == perfil.DefCampos(n);
+  if (igual) return plan;
+  plan = PlanFicha();
+  for (int n = 0; n < foundation::kFieldSlots; ++n) {
+    const QString& descriptor = perfil.DefCampos(n);
+    plan.descriptores.push_back(descriptor);
+    PasoFicha paso;
+    paso.slot = n;
+    base::ErrorTrap trap;
+    bool enFicha = false;
+    if (!trap.run([&] { enFicha = leerCampo(descriptor, paso.campo); }))
+      paso.error = trap.description();
+    else if (!enFicha)
+      continue;
+    else
+      paso.tipo = codigoTipo(paso.campo.tipo);
+    plan.pasos.push_back(std::move(paso));
   }
-  grid.AddRow(siguiente);
-  return siguiente;
+  return plan;
+}
+
+// Where each field goes, as the card's placement asks: rows for every
+// position up to the highest one met, plus one blank row at the end; a
+// field whose position falls on a row already made writes into that row.
+// Worked out before the grid is touched, so that the grid gets its rows in
+// one go; the answer is, per field, its row among the rows some field
+// writes into (the blank ones are never shown), and their count.
+std::vector<int> colocacion(const std::vector<const CampoFicha*>& campos, int& filas) {
+  std::vector<int> orden;  // per row, the field that made it, or -1
+  std::vector<int> dueno(campos.size(), -1);
+  int siguiente = 1;
+  for (size_t k = 0; k < campos.size(); ++k) {
+    const int p = campos[k]->posicion;
+    // A position before the first row has no row: the fill stops at it (row 0
+    // is refused by the grid) with the fields before it shown.
+    if (p < 0) break;
+    size_t fila;
+    if (p < siguiente - 1) {
+      fila = size_t(p);
+    } else {
+      if (p >= int(orden.size())) {
+        orden.resize(size_t(p) + 1, -1);
+        siguiente = p + 1;
+      }
+      fila = size_t(siguiente - 1);
+      orden.insert(orden.begin() + std::ptrdiff_t(fila), -1);
+    }
+    if (orden[fila] < 0) orden[fila] = int(k);
+    dueno[k] = orden[fila];
+    siguiente = int(orden.size());
+  }
+  std::vector<int> lugar(campos.size(), 0);
+  filas = 0;
+  for (const int k : orden)
+    if (k >= 0) lugar[size_t(k)] = ++filas;
+  for (int& d : dueno) d = d >= 0 ? lugar[size_t(d)] : 0;
+  return dueno;
+}
+
+// The card's three columns, made again only when the grid lacks them or the
+// values column must take another width: refilling rows is enough for a
+// switch between clients, and the columns' making is a fifth of a refill.
+void columnasFicha(ui::Grid& grid, int anchoDatos) {
+  QWidget* w = grid.widget();
+  const char* const marca = "velnarisAnchosFicha";
+  const QVariantList hechas = w->property(marca).toList();
+  const bool valen = grid.Columns() == 3 && hechas.size() == 4 && hechas[0].toInt() == anchoDatos &&
+                     grid.ColumnKey(1) == QLatin1String("Label") && grid.ColumnKey(2) == QLatin1String("Datos") &&
+                     grid.ColumnKey(3) == QLatin1String("ColLWite") && grid.ColumnVisible(1) && grid.ColumnVisible(2) &&
+                     !grid.ColumnVisible(3) && grid.ColumnWidth(1) == hechas[1].toInt() &&
+                     grid.ColumnWidth(2) == hechas[2].toInt() && grid.ColumnWidth(3) == hechas[3].toInt();
+  grid.Clear(!valen);
+  if (valen) return;
+  grid.AddColumn(QStringLiteral("Label"), QStringLiteral("Label"), ui::ecgHdrTextALignLeft, -1, 150);
+  grid.AddColumn(QStringLiteral("Datos"), QStringLiteral("Datos"), ui::ecgHdrTextALignLeft, -1, anchoDatos);
+  grid.AddColumn(QStringLiteral("ColLWite"), QStringLiteral("ColLWite"), ui::ecgHdrTextALignLeft, -1, 1, false,
+                 true);
+  w->setProperty(marca, QVariantList{anchoDatos, grid.ColumnWidth(1), grid.ColumnWidth(2), grid.ColumnWidth(3)});
 }
 
 }  // namespace
@@ -106,15 +197,12 @@ QStringList RellenarFichaCliente(ui::Grid& grid, ui::ImageList* imagenes, base::
   const ui::Font fuenteValor = verdana(8);
   const int fondoRotulo = colorRotulo();
 
-  grid.setImageList(imagenes);
   const int anchoDatos =
       static_cast<int>(std::lround(double(grid.Width()) / ui::Screen::TwipsPerPixelX() - 150 - 20));
-  grid.Clear(true);
-  grid.AddColumn(QStringLiteral("Label"), QStringLiteral("Label"), ui::ecgHdrTextALignLeft, -1, 150);
-  grid.AddColumn(QStringLiteral("Datos"), QStringLiteral("Datos"), ui::ecgHdrTextALignLeft, -1,
-                 std::max(anchoDatos, 1));
-  grid.AddColumn(QStringLiteral("ColLWite"), QStringLiteral("ColLWite"), ui::ecgHdrTextALignLeft, -1, 1, false,
-                 true);
+  // The rows go first, so that the pictures are not set again on the old
+  // client's cells.
+  columnasFicha(grid, std::max(anchoDatos, 1));
+  grid.setImageList(imagenes);
   const int colRotulo = grid.ColumnIndex(QStringLiteral("Label"));
   const int colDatos = grid.ColumnIndex(QStringLiteral("Datos"));
   const int colDescriptor = grid.ColumnIndex(QStringLiteral("ColLWite"));
@@ -124,27 +212,31 @@ QStringList RellenarFichaCliente(ui::Grid& grid, ui::ImageList* imagenes, base::
   const bool hayCliente = rs.isOpen() && !rs.EOF() && !rs.BOF();
   if (!hayCliente) problemas << QStringLiteral("No hay cliente actual: la ficha se muestra sin valores.");
 
+  const PlanFicha& plan = planFicha(st.Perfil);
+  std::vector<const CampoFicha*> campos;
+  for (const PasoFicha& paso : plan.pasos)
+    if (paso.error.isEmpty()) campos.push_back(&paso.campo);
+  int filas = 0;
+  const std::vector<int> lugares = colocacion(campos, filas);
+  grid.setRows(filas);
+
   // The fields whose value is Null: their rows stay, empty.
   QSet<QString> vacios;
-  int siguiente = 1;
-  for (int n = 0; n < foundation::kFieldSlots; ++n) {
-    CampoFicha c;
-    base::ErrorTrap trap;
-    bool enFicha = false;
-    if (!trap.run([&] { enFicha = leerCampo(st.Perfil.DefCampos(n), c); })) {
-      problemas << QStringLiteral("Campo %1: descriptor ilegible (%2).").arg(n).arg(trap.description());
+  size_t k = 0;
+  for (const PasoFicha& paso : plan.pasos) {
+    if (!paso.error.isEmpty()) {
+      problemas << QStringLiteral("Campo %1: descriptor ilegible (%2).").arg(paso.slot).arg(paso.error);
       continue;
     }
-    if (!enFicha) continue;
-
-    const int fila = colocar(grid, c.posicion, siguiente);
+    const CampoFicha& c = paso.campo;
+    const int fila = lugares[k++];
     grid.setRowHeight(fila, kAltoFila);
     grid.CellDetails(fila, colRotulo, c.rotulo, kFormatoRotulo);
 
     // The value as text; empty (and the problem noted) when it has none.
     QString valor;
     bool leido = false;
-    const int tipo = codigoTipo(c.tipo);
+    const int tipo = paso.tipo;
     if (tipo < 0) {
       problemas << QStringLiteral("Campo \"%1\": tipo \"%2\" desconocido.").arg(c.rotulo, c.tipo);
     } else if (hayCliente) {
@@ -187,12 +279,11 @@ QStringList RellenarFichaCliente(ui::Grid& grid, ui::ImageList* imagenes, base::
     grid.CellDetails(fila, colDescriptor, c.descriptor, 0);
     grid.setCellBackColor(fila, colDatos, ui::vbWhite);
     grid.setCellBackColor(fila, colRotulo, fondoRotulo);
-    siguiente = grid.Rows();
   }
 
-  // Positions without a shown field, and fields that could not be shown,
-  // leave blank rows; the card keeps none of them (nor the one after the
-  // last). A field without a value keeps its row, empty.
+  // Fields that could not be shown leave blank rows (positions without a
+  // field never got one); the card keeps none of them. A field without a
+  // value keeps its row, empty.
   for (int fila = grid.Rows(); fila >= 1; --fila)
     if (grid.CellText(fila, colDatos).isEmpty() && !vacios.contains(grid.CellText(fila, colDescriptor)))
       grid.RemoveRow(fila);

@@ -302,10 +302,17 @@ QString claveCliente(const QString& empresa, const QString& delegacion) {
   return ClientesConocidos::clave(empresa) + QChar(0x1F) + ClientesConocidos::clave(delegacion);
 }
 
+// A client the run knows by its row identity; its key and number are read
+// from the database when a source row names it (the firm's clients are
+// many: their texts kept, they cost more than the rest of the run). A
+// client whose row identity is not known keeps its texts.
 struct ClienteConocido {
-  QString empresa, delegacion, numero;
+  struct Textos {
+    QString empresa, delegacion, numero;
+  };
   qint64 fila = 0;  // its row identity; 0 when not known
   int siguiente = -1;  // the next client of the same relation value
+  std::unique_ptr<Textos> textos;  // only without a row identity
 };
 
 // A field node as the run uses it.
@@ -338,7 +345,9 @@ private:
   bool preparar();
   void empezarLote();
   void leerFirma();
-  void conocer(ClienteConocido c, const QString& valorRelacion);
+  void conocer(qint64 fila, const QString& empresa, const QString& delegacion, const QString& numero,
+               const QString& valorRelacion);
+  std::optional<ClienteConocido::Textos> textosCliente(int c);
   const QString& compartida(const QString& delegacion);
   qint64 insertar(const Registro& r);
   void confirmarLote();
@@ -519,7 +528,9 @@ void Ejecucion::leerFirma() {
     // The keys share the texts the client keeps: no copy of each name.
     const QString nombre = empresa.ValueRef().text(), nr = numero.ValueRef().text();
     conocidos_.agregado(nr, nombre);
-    conocer({nombre, delegacion.ValueRef().text(), nr, rs.RowId()}, relacionEmpresa ? nombre : relacion.ValueRef().text());
+    const qint64 fila = rs.RowId();
+    conocer(fila, nombre, fila > 0 ? QString() : delegacion.ValueRef().text(), nr,
+            relacionEmpresa ? nombre : relacion.ValueRef().text());
     rs.MoveNext();
   }
   contactosConocidos_.clear();
@@ -566,8 +577,11 @@ const QString& Ejecucion::compartida(const QString& delegacion) {
   return *it;
 }
 
-void Ejecucion::conocer(ClienteConocido c, const QString& valorRelacion) {
-  c.delegacion = compartida(c.delegacion);
+void Ejecucion::conocer(qint64 fila, const QString& empresa, const QString& delegacion, const QString& numero,
+                        const QString& valorRelacion) {
+  ClienteConocido c;
+  c.fila = fila;
+  if (fila <= 0) c.textos.reset(new ClienteConocido::Textos{empresa, compartida(delegacion), numero});
   const int i = int(clientesLista_.size());
   clientesLista_.push_back(std::move(c));
   const SinCaso clave(valorRelacion);
@@ -599,6 +613,21 @@ bool Ejecucion::conAccesos(const QString& empresa, const QString& delegacion) {
                    return false;
                  });
   return hay;
+}
+
+// A known client's key and number as the database holds them now (inside
+// the batch's transaction, so with the run's own writes); none when its row
+// is gone.
+std::optional<ClienteConocido::Textos> Ejecucion::textosCliente(int c) {
+  const ClienteConocido& k = clientesLista_[size_t(c)];
+  if (k.textos) return *k.textos;
+  std::optional<ClienteConocido::Textos> t;
+  base_.ReadRows(QStringLiteral("SELECT Empresa, Delegacion, NrCliente FROM %1 WHERE rowid = ?").arg(corchetes(clientes_->nombre)),
+                 {Variant(double(k.fila))}, [&](const std::vector<Variant>& f) {
+                   t = ClienteConocido::Textos{f[0].text(), f[1].text(), f[2].text()};
+                   return false;
+                 });
+  return t;
 }
 
 // The access row of a client the run adds: the manager handed over in every
@@ -712,20 +741,23 @@ void Ejecucion::fila(long numero) {
       delegacionMapeada = true;
     }
   int encontrado = -1;
+  std::optional<ClienteConocido::Textos> deEncontrado;
   if (!vacio(relacion)) {
     const auto candidatos = porRelacion_.constFind(SinCaso(relacion.text()));
-    for (int c = candidatos == porRelacion_.constEnd() ? -1 : candidatos->first; c >= 0; c = clientesLista_[c].siguiente)
-      if (!delegacionMapeada ||
-          ClientesConocidos::clave(clientesLista_[c].delegacion) == ClientesConocidos::clave(delegacionFila)) {
+    for (int c = candidatos == porRelacion_.constEnd() ? -1 : candidatos->first; c >= 0; c = clientesLista_[c].siguiente) {
+      deEncontrado = textosCliente(c);
+      if (deEncontrado &&
+          (!delegacionMapeada || ClientesConocidos::clave(deEncontrado->delegacion) == ClientesConocidos::clave(delegacionFila))) {
         encontrado = c;
         break;
       }
+    }
   }
   const bool nuevo = encontrado < 0;
   QString empresa, delegacion;
   if (!nuevo) {
-    empresa = clientesLista_[encontrado].empresa;
-    delegacion = clientesLista_[encontrado].delegacion;
+    empresa = deEncontrado->empresa;
+    delegacion = deEncontrado->delegacion;
   } else if (empresasAuto_) {
     empresa = SiguienteEmpresa(conocidos_, empresaDefecto_);
     delegacion = delegacionFila;
@@ -776,7 +808,7 @@ void Ejecucion::fila(long numero) {
   QList<int> guardadosFila;
   QList<QPair<int, QString>> sustituidosFila;
   QList<ValorLista> listasFila;
-  const QString numeroAntes = nuevo ? QString() : clientesLista_[encontrado].numero;
+  const QString numeroAntes = nuevo ? QString() : deEncontrado->numero;
   QString numeroDespues = nuevo ? cliente.valor(QStringLiteral("NrCliente")).text() : numeroAntes;
   for (int indiceNodo = 0; indiceNodo < nodos_.size(); ++indiceNodo) {
     Nodo& n = nodos_[indiceNodo];
@@ -889,10 +921,10 @@ void Ejecucion::fila(long numero) {
   }
   if (nuevo) {
     conocidos_.agregado(numeroDespues, empresa);
-    conocer({empresa, delegacion, numeroDespues, filaNueva}, relacion_ ? cliente.valor(relacion_->campo).text() : empresa);
+    conocer(filaNueva, empresa, delegacion, numeroDespues, relacion_ ? cliente.valor(relacion_->campo).text() : empresa);
   } else if (numeroDespues != numeroAntes) {
     conocidos_.numeroCambiado(numeroAntes, numeroDespues);
-    clientesLista_[encontrado].numero = numeroDespues;
+    if (clientesLista_[encontrado].textos) clientesLista_[encontrado].textos->numero = numeroDespues;
   }
   if (regContacto) {
     conContacto_.insert(claveCliente(empresa, delegacion));

@@ -228,6 +228,9 @@ void escribirBase(const FilasTipadas& filas, long total, const QStringList& nomb
   db::Database base;
   db::Recordset destino;
   int columnas = -1;  // the table is made once the result's types are known
+  const auto abrirDestino = [&] {
+    destino = base.OpenRecordset(QStringLiteral("SELECT * FROM ResultadoReport;"), db::dbOpenDynaset);
+  };
   const auto crearTabla = [&](const std::vector<db::DataType>& tipos) {
     db::TableDef t = base.CreateTableDef(QStringLiteral("ResultadoReport"));
     columnas = qMin(int(tipos.size()), int(nombres.size()));
@@ -237,9 +240,12 @@ void escribirBase(const FilasTipadas& filas, long total, const QStringList& nomb
       t.Fields().Append(t.CreateField(NombreCampoResultado(nombres[i]), tipo));
     }
     base.TableDefs().Append(t);
-    destino = base.OpenRecordset(QStringLiteral("SELECT * FROM ResultadoReport;"), db::dbOpenDynaset);
+    abrirDestino();
     base.BeginTrans();
   };
+  // A set keeps the identity of every row it adds: opened again now and
+  // then, it does not hold one for each row of a large result.
+  constexpr long kFilasPorApertura = 65536;
   try {
     base = db::CreateDatabase(provisional, QStringLiteral(";LANGID=0x0409;CP=1252;COUNTRY=0"));
     base.setQueryTimeout(120);
@@ -254,6 +260,10 @@ void escribirBase(const FilasTipadas& filas, long total, const QStringList& nomb
             if (!v.isNull()) destino.Fields(i).setValue(v);
           }
           destino.Update();
+          if ((hechas + 1) % kFilasPorApertura == 0) {
+            destino.Close();
+            abrirDestino();
+          }
           if (++hechas % 256 == 0) avanzar(avance, total >= 0 ? posicion(hechas, total) : int((hechas / 256) % 101));
           return true;
         },

@@ -31,6 +31,13 @@ struct Counter {
   ~Counter() { --n; }
 };
 
+// A cell with no text and no picture.
+QTableWidgetItem* emptyCell() {
+  auto* item = new QTableWidgetItem;
+  item->setData(IconRole, -1);
+  return item;
+}
+
 int flagsOf(const QModelIndex& i) {
   const int f = i.data(FlagsRole).toInt();
   return f ? f - 1 : DefaultFlags;
@@ -250,11 +257,7 @@ void Grid::AddColumn(const QString& key, const QString& header, int alignment, i
   table_->setColumnHidden(c, !visible);
   keys_.append(key);
   headerIcons_.append(iconIndex);
-  for (int r = 0; r < table_->rowCount(); ++r) {
-    auto* item = new QTableWidgetItem;
-    item->setData(IconRole, -1);
-    table_->setItem(r, c, item);
-  }
+  for (int r = 0; r < table_->rowCount(); ++r) table_->setItem(r, c, emptyCell());
   refreshIcons();
   // Never narrower than its header's picture and text: a narrow column
   // would show the picture and a letter of the text.
@@ -305,7 +308,13 @@ void Grid::setRows(int rows) {
   Counter busy(programmatic_);
   if (rows < 0) base::raise(380);
   while (table_->rowCount() > rows) table_->removeRow(table_->rowCount() - 1);
-  while (table_->rowCount() < rows) AddRow();
+  // The new rows in one insertion: a row at a time costs the view a pass
+  // per row.
+  const int from = table_->rowCount();
+  if (from >= rows) return;
+  table_->setRowCount(rows);
+  for (int r = from; r < rows; ++r)
+    for (int c = 0; c < table_->columnCount(); ++c) table_->setItem(r, c, emptyCell());
 }
 
 int Grid::AddRow(int before) {
@@ -313,11 +322,7 @@ int Grid::AddRow(int before) {
   const int r = before >= 1 && before <= table_->rowCount() ? before - 1 : table_->rowCount();
   if (before > table_->rowCount() + 1) base::raise(9);
   table_->insertRow(r);
-  for (int c = 0; c < table_->columnCount(); ++c) {
-    auto* item = new QTableWidgetItem;
-    item->setData(IconRole, -1);
-    table_->setItem(r, c, item);
-  }
+  for (int c = 0; c < table_->columnCount(); ++c) table_->setItem(r, c, emptyCell());
   return r + 1;
 }
 

@@ -206,4 +206,43 @@ TEST_F(FichaCliente, WithoutACurrentClientOrShownFieldsTheCardIsEmpty) {
   EXPECT_EQ(v.G1.Rows(), 0);
 }
 
+// The card is refilled on the same grid at every switch: nothing of the
+// client, the profile or the width it was filled for before stays.
+TEST_F(FichaCliente, ARefillShowsTheNewClientTheNewProfileAndTheNewWidth) {
+  cliente({"Nombre", "Fax", "Alta"}, {"ACME", "915550000", base::Date::fromParts(1975, 3, 3)});
+  ejecutar("INSERT INTO Clientes (Nombre, Fax, Alta) VALUES (?, ?, ?)",
+           {"Beta", "", base::Date::fromParts(1990, 3, 4)});
+  estado->RsClientes = estado->BaseDatos.OpenRecordset("Clientes", db::dbOpenDynaset);
+  auto& d = app().Perfil.DefCampos;
+  d(0) = descriptor({.posicion = 0, .columna = "Nombre", .rotulo = "Nombre"});
+  d(1) = descriptor({.posicion = 1, .columna = "Fax", .rotulo = "Fax"});
+  d(2) = descriptor({.posicion = 2, .tipo = "6", .columna = "Alta", .rotulo = "Alta"});
+
+  ASSERT_TRUE(clients::RellenarFichaCliente(v.G1, nullptr, hoy).isEmpty());
+  ASSERT_EQ(columnaFicha("Datos"), (QStringList{"ACME", "915550000", "03/03"}));
+  EXPECT_EQ(driver.cell(v.G1, 3, 2).font, (ui::Font{"Verdana", 8, true}));
+  EXPECT_EQ(driver.cell(v.G1, 3, 2).foreColor, clients::kColorHoy);
+
+  estado->RsClientes.MoveNext();
+  ASSERT_TRUE(clients::RellenarFichaCliente(v.G1, nullptr, hoy).isEmpty());
+  EXPECT_EQ(columnaFicha("Label"), (QStringList{"Nombre", "Alta"}));
+  EXPECT_EQ(columnaFicha("Datos"), (QStringList{"Beta", "04/03   ->  1 D"}));
+  EXPECT_EQ(columnaFicha("ColLWite"), (QStringList{d(0), d(2)}));
+  const auto alta = driver.cell(v.G1, 2, 2);
+  EXPECT_EQ(alta.font, (ui::Font{"Verdana", 8}));
+  EXPECT_EQ(alta.foreColor, -1);
+  EXPECT_EQ(alta.icon, clients::kImagenFechaAnual);
+  EXPECT_EQ(driver.cell(v.G1, 2, 1).font, (ui::Font{"Verdana", 8}));
+
+  // Another caption and place in the profile, and a wider grid.
+  d(0) = descriptor({.posicion = 3, .columna = "Nombre", .rotulo = "Razón social"});
+  v.G1.Move(120, 120, 7995, 5500);
+  ASSERT_TRUE(clients::RellenarFichaCliente(v.G1, nullptr, hoy).isEmpty());
+  EXPECT_EQ(columnaFicha("Label"), (QStringList{"Alta", "Razón social"}));
+  EXPECT_EQ(columnaFicha("ColLWite"), (QStringList{d(2), d(0)}));
+  EXPECT_EQ(v.G1.ColumnWidth(1), 150);
+  EXPECT_EQ(v.G1.ColumnWidth(2), 363);  // 7995 twips at 15 a pixel, less 170
+  EXPECT_FALSE(v.G1.ColumnVisible(3));
+}
+
 }  // namespace

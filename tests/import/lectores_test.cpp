@@ -71,7 +71,10 @@ class DanadoPrueba : public ::testing::TestWithParam<CasoLectorDanado> {};
 
 TEST_P(DanadoPrueba, RefusedWithinTheBoundByNameAndTheProgramGoesOn) {
   testsupport::TestDir dir;
-  qputenv("VELNARIS_PLAZO_LECTOR", "3000");
+  // A file that hangs its reader is refused at the reader's deadline, short
+  // here; one read whole gets a generous deadline, which the reader's pauses
+  // on a loaded machine never reach.
+  qputenv("VELNARIS_PLAZO_LECTOR", GetParam().rechazado ? "3000" : "60000");
   QString ruta = pruebas::datosPrueba(QStringLiteral("damaged/") + QLatin1String(GetParam().fichero));
   if (!QFileInfo::exists(ruta)) {
     danarNwind(dir.host());
