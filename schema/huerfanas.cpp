@@ -4,11 +4,14 @@
 
 #include "foundation/appstate.h"
 #include "foundation/cambioperfil.h"
+#include "foundation/perfil.h"
 #include "foundation/perfilestandar.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
+#include "platform/files/fileops.h"
+#include "platform/files/records.h"
 #include "schema/campos.h"
 
 #include <memory>
@@ -52,8 +55,34 @@ void listarHuerfana(VistaTrabajo& vista, const QString& tabla) {
   vista.setTagAplicar(QStringLiteral("1"));
 }
 
+// What the step judges by: the profile in memory and, when another
+// workstation saved the live profile since this one read it, that file's
+// profile too. A table or field either names is in use, so a workstation
+// whose profile is behind never drops what another has just added.
+struct Usados {
+  std::unique_ptr<foundation::Perfil> otro;
+  bool usado(const QString& tabla, const QString& campo) const {
+    return DBExistInLwite(tabla, campo) || (otro && DBExistInLwite(*otro, tabla, campo));
+  }
+};
+
+// False when the live profile differs from what this workstation read and
+// cannot be read: nothing may then be judged unused.
+bool leerPerfilDeOtroPuesto(Usados& usados) {
+  const QString ruta = foundation::RutaPerfilVivo();
+  base::ErrorTrap trap;
+  const QByteArray enDisco =
+      files::fileExists(ruta) ? trap.value([&] { return files::readAll(ruta); }, QByteArray()) : QByteArray();
+  const QByteArray& leido = foundation::app().PerfilEnDisco;
+  if (enDisco.isEmpty() || enDisco == leido) return true;
+  auto otro = std::make_unique<foundation::Perfil>();
+  if (!files::decodeRecord(enDisco, *otro) || !foundation::PerfilPosible(*otro)) return false;
+  usados.otro = std::move(otro);
+  return true;
+}
+
 // Drops the fields of a table in use that the profile no longer names.
-void limpiarCampos(db::TableDef& td, const QString& tabla) {
+void limpiarCampos(db::TableDef& td, const QString& tabla, const Usados& usados) {
   base::ErrorTrap trap;
   // The names first: deleting from the collection while walking it would
   // pass over the field after each deleted one.
@@ -66,7 +95,7 @@ void limpiarCampos(db::TableDef& td, const QString& tabla) {
   for (const QString& campo : campos) {
     if (!esClientes && (MismoNombre(campo, QStringLiteral("Empresa")) || MismoNombre(campo, QStringLiteral("Delegacion"))))
       continue;
-    if (DBExistInLwite(tabla, campo)) continue;
+    if (usados.usado(tabla, campo)) continue;
     // Refused when the table is open on another workstation: it stays
     // until a later job.
     trap.run([&] { td.Fields().Delete(campo); });
@@ -102,6 +131,12 @@ void PasoTablasHuerfanas(Trabajo& trabajo) {
   // unused.
   if (s.PerfilDanado) return;
   base::ErrorTrap trap;
+  // Under the profile lock no other workstation's change of tables and
+  // profile can land while the step judges; without it nothing is judged.
+  std::unique_ptr<foundation::TurnoPerfil> turno;
+  if (!trap.run([&] { turno = std::make_unique<foundation::TurnoPerfil>(); })) return;
+  Usados usados;
+  if (!leerPerfilDeOtroPuesto(usados)) return;
   db::TableDefs tablas;
   if (!trap.run([&] { tablas = s.BaseDatos.TableDefs(); })) return;
   const int total = tablas.Count();
@@ -119,10 +154,10 @@ void PasoTablasHuerfanas(Trabajo& trabajo) {
     vista.setEstado(vista.etiquetaEstado() + QStringLiteral(" (") + QString::number(i) + QStringLiteral(")"));
     // The standard model's tables are the firm's core: never offered,
     // whatever a profile says.
-    if (!DBExistInLwite(nombre, QString())) {
+    if (!usados.usado(nombre, QString())) {
       if (!DBExistInLwite(perfilEstandar(), nombre, QString())) listarHuerfana(vista, nombre);
     }
-    else limpiarCampos(td, nombre);
+    else limpiarCampos(td, nombre, usados);
   }
 }
 

@@ -5,7 +5,9 @@
 #include "schema/checkdb.h"
 #include "schema/huerfanas.h"
 
+#include "foundation/cambioperfil.h"
 #include "platform/files/fileops.h"
+#include "platform/files/records.h"
 #include "tests/schema/checkdb_registro.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +159,29 @@ TEST_F(CheckDBFrame, TheProfileChangeMarkIsNoOrphan) {
   for (const QString& l : vista.llamadas) EXPECT_FALSE(l.startsWith("huerfana:CambioPerfil")) << l.toStdString();
   schema::BorrarTablasMarcadas(vista, {"CambioPerfil"});
   EXPECT_TRUE(estado->BaseDatos.TableDefs().contains("CambioPerfil"));
+}
+
+// A workstation whose profile is behind judges by the live file too: a
+// table and a field another workstation has just added are neither offered
+// nor dropped, while what neither profile names still is.
+TEST_F(CheckDBFrame, WhatAnotherWorkstationJustAddedIsNotJudgedUnused) {
+  crearBase();
+  crearTabla("DeOtroPuesto", {"Empresa", "Delegacion", "X"});
+  crearTabla("Olvidada", {"X"});
+  db::TableDef clientes = estado->BaseDatos.TableDefs()["Clientes"];
+  for (const char* c : {"Nuevo", "Viejo"}) clientes.Fields().Append(clientes.CreateField(c, db::dbText));
+  estado->PerfilEnDisco = files::encodeRecord(estado->Perfil);  // what this workstation read
+  auto otro = std::make_unique<foundation::Perfil>(estado->Perfil);
+  otro->DefCampos(2) = descriptorCampo("Clientes", "Nuevo");
+  otro->DefCampos(3) = descriptorCampo("DeOtroPuesto", "X");
+  files::writeRecordFile(foundation::RutaPerfilVivo(), *otro);
+
+  ASSERT_TRUE(correr(3));
+  EXPECT_TRUE(vista.llamadas.contains("huerfana:Olvidada|?"));
+  for (const QString& l : vista.llamadas) EXPECT_FALSE(l.startsWith("huerfana:DeOtroPuesto")) << l.toStdString();
+  const db::Fields campos = estado->BaseDatos.TableDefs()["Clientes"].Fields();
+  EXPECT_TRUE(campos.contains("Nuevo"));
+  EXPECT_FALSE(campos.contains("Viejo")) << "a field neither profile names still goes";
 }
 
 TEST_F(CheckDBFrame, EachCallReplacesTheOrphanListOfTheCallBefore) {
