@@ -405,6 +405,12 @@ private:
   // rows are as many as its clients, and only a new client asks.
   QSet<QString> conAccesos_;
   bool accesosPorIndice_ = false;
+  // A source of few rows beside the firm's clients: each row asks the
+  // database for what it needs (a lookup costs about what reading some
+  // twenty clients does), instead of the run keeping every client's texts
+  // and every access row.
+  bool porConsulta_ = false;
+  void elegirLecturas(long filasOrigen);
   QHash<QString, QSet<QString>> listas_;
 };
 
@@ -483,7 +489,6 @@ bool Ejecucion::preparar() {
   accesos_ = leerTabla(base_, QStringLiteral("SecSeg"));
   if (accesos_ && (accesos_->indice(QStringLiteral("Empresa")) < 0 || accesos_->indice(QStringLiteral("Delegacion")) < 0))
     accesos_.reset();
-  accesosPorIndice_ = accesos_ && indiceEmpiezaPor(base_, accesos_->nombre, QStringLiteral("Empresa"));
   for (std::optional<Tabla>* t : {&clientes_, &contactos_, &mails_})
     if (*t) leerDefectos(**t, perfil_);
   if (!clientes_) {
@@ -529,7 +534,7 @@ void Ejecucion::leerFirma() {
     const QString nombre = empresa.ValueRef().text(), nr = numero.ValueRef().text();
     conocidos_.agregado(nr, nombre);
     const qint64 fila = rs.RowId();
-    conocer(fila, nombre, fila > 0 ? QString() : delegacion.ValueRef().text(), nr,
+    conocer(fila, nombre, fila > 0 && porConsulta_ ? QString() : delegacion.ValueRef().text(), nr,
             relacionEmpresa ? nombre : relacion.ValueRef().text());
     rs.MoveNext();
   }
@@ -581,7 +586,7 @@ void Ejecucion::conocer(qint64 fila, const QString& empresa, const QString& dele
                         const QString& valorRelacion) {
   ClienteConocido c;
   c.fila = fila;
-  if (fila <= 0) c.textos.reset(new ClienteConocido::Textos{empresa, compartida(delegacion), numero});
+  if (fila <= 0 || !porConsulta_) c.textos.reset(new ClienteConocido::Textos{empresa, compartida(delegacion), numero});
   const int i = int(clientesLista_.size());
   clientesLista_.push_back(std::move(c));
   const SinCaso clave(valorRelacion);
@@ -599,6 +604,24 @@ void Ejecucion::confirmarLote() {
   enLote_ = false;
   base_.CommitTrans();
   if (marca_) marca_->filas(r_.importadas);
+}
+
+void Ejecucion::elegirLecturas(long filasOrigen) {
+  constexpr long kClientesPorConsulta = 16;
+  long clientes = 0;
+  base::ErrorTrap trap;
+  trap.run([&] {
+    base_.ReadRows(QStringLiteral("SELECT Count(*) FROM %1").arg(corchetes(clientes_->nombre)), {},
+                   [&](const std::vector<Variant>& f) {
+                     clientes = f.empty() ? 0 : long(f[0].number());
+                     return false;
+                   });
+  });
+  // VELNARIS_PRUEBA_POR_CONSULTA (set by a test only) asks the database on a
+  // small firm too, so that a test sees both ways give the same rows.
+  porConsulta_ = (filasOrigen >= 0 && filasOrigen * kClientesPorConsulta <= clientes) ||
+                 qEnvironmentVariableIsSet("VELNARIS_PRUEBA_POR_CONSULTA");
+  accesosPorIndice_ = porConsulta_ && accesos_ && indiceEmpiezaPor(base_, accesos_->nombre, QStringLiteral("Empresa"));
 }
 
 // Whether SecSeg has a row for the client: asked of the table itself inside
@@ -955,6 +978,7 @@ ResultadoImportacion Ejecucion::correr() {
   }
   const long total = filas_->total();
   long numero = 0;
+  elegirLecturas(total);
   try {
     empezarLote();
     bool hayFila = true;

@@ -417,3 +417,45 @@ TEST_F(RunPrueba, TheMarkOfAnImportStillRunningIsNotTakenForOneCutShort) {
 }
 
 }  // namespace
+
+// Asked of the database row by row (a source of few rows beside a large
+// firm) or known from the firm read whole first, an import writes the same
+// rows: a client found by its relation value in any case (DELTA) and its
+// number moved, one the run added found again (Beta), a number held by
+// another client replaced by the next free one, an access row only for a
+// new client that has none (Huerfana keeps Luis's).
+class LecturasPrueba : public RunPrueba, public ::testing::WithParamInterface<bool> {
+protected:
+  void TearDown() override {
+    qunsetenv("VELNARIS_PRUEBA_POR_CONSULTA");
+    RunPrueba::TearDown();
+  }
+};
+
+TEST_P(LecturasPrueba, BothWaysOfKnowingTheFirmWriteTheSameRows) {
+  if (GetParam()) qputenv("VELNARIS_PRUEBA_POR_CONSULTA", "1");
+  {
+    db::Database b = db::OpenDatabase(estado->RutaBase);
+    b.Execute(QStringLiteral("INSERT INTO SecSeg (Empresa, Delegacion, SGD00) VALUES ('Huerfana', 'CENTRAL', 'Luis')"));
+    b.Execute(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion, NrCliente) VALUES ('Delta', 'NORTE', '9')"));
+    b.Close();
+  }
+  const Hoja h = hoja({{QStringLiteral("acme"), QStringLiteral("4"), QStringLiteral("Ana")},
+                       {QStringLiteral("Huerfana"), base::Variant::null(), QStringLiteral("Eva")},
+                       {QStringLiteral("Beta"), QStringLiteral("9"), base::Variant::null()},
+                       {QStringLiteral("DELTA"), QStringLiteral("8"), QStringLiteral("Ana")},
+                       {QStringLiteral("Beta"), base::Variant::null(), QStringLiteral("Eva")}});
+  const auto n = nodos({{"ClientesEmpresa", "Empresa"}, {"ClientesNrCliente", "Numero"},
+                        {"PContactosPersContacto", "Contacto"}});
+  const auto r = importar(h, n, 1, QStringLiteral("Ana"));
+  EXPECT_TRUE(r.completo);
+  EXPECT_EQ(r.importadas, 5);
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Delegacion, NrCliente FROM Clientes ORDER BY Empresa, Delegacion")),
+            QStringList({"acme|CENTRAL|4", "Beta|CENTRAL|5", "Delta|NORTE|8", "Huerfana|CENTRAL|?"}));
+  EXPECT_EQ(accesos(), QStringList({"acme|Ana", "Beta|Ana", "Huerfana|Luis"}));
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Delegacion, PersContacto FROM PContactos ORDER BY Empresa, PersContacto")),
+            QStringList({"acme|CENTRAL|Ana", "Beta|CENTRAL|Eva", "Delta|NORTE|Ana", "Huerfana|CENTRAL|Eva"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Import, LecturasPrueba, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "asked" : "read_whole"; });
