@@ -19,6 +19,8 @@
 #include "preferences/almacencalendario.h"
 #include "upgrade/perfilv4.h"
 
+#include <algorithm>
+
 #include <QStringList>
 #include <cmath>
 
@@ -643,10 +645,13 @@ void FPropiedades::TCountDown_Timer() {
   const bool guardado = s.Preferencias.AcOutlook != 0;
   const bool activo = guardado || AcOutlook.Value() == ui::vbChecked;
   const int cada = int(base::Val(guardado ? s.Preferencias.AcCada : AcCada.Text()));
-  if (!activo || cada <= 0 || s.MinutosOutlook > cada) return;
+  if (!activo || cada <= 0) return;
+  // A count longer than the period (the start-up's, never started yet) is
+  // cut to the period at the main window's next tick: that is what shows.
+  const int minutos = std::min<int>(s.MinutosOutlook, cada);
   BAManual.setEnabled(s.VPrincipal && s.VPrincipal->OutlookCheck().Tag() == QLatin1String("0"));
-  Bar1.setValue(std::round(100.0 - 100.0 * s.MinutosOutlook / cada));
-  Bar1.setText(QString::fromUtf8("Siguente actualización en ") + QString::number(s.MinutosOutlook) +
+  Bar1.setValue(std::round(100.0 - 100.0 * minutos / cada));
+  Bar1.setText(QString::fromUtf8("Siguente actualización en ") + QString::number(minutos) +
                QStringLiteral(" Minutos"));
 }
 

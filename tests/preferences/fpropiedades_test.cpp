@@ -350,6 +350,23 @@ TEST_F(Preferencias, TheCalendarUpdateNeedsTheCalendarStore) {
   EXPECT_TRUE(principal.OutlookCheck().Enabled());
 }
 
+// Opened with the update already on, right after a start (the count not
+// begun yet): the countdown shows the period and "Ac.¡Ya!" works at once.
+TEST_F(Preferencias, TheCountdownShowsAtOnceRightAfterAStart) {
+  app().Preferencias.AcOutlook = 1;
+  app().Preferencias.AcCada = "30";
+  app().MinutosOutlook = 30000;  // as the start-up leaves it
+  preferences::almacenCalendario().Disponible = [] { return true; };
+  FPropiedades w;
+  w.Show();
+  ASSERT_TRUE(driver.fire(w.TCountDown));
+  EXPECT_TRUE(w.BAManual.Enabled());
+  EXPECT_EQ(w.Bar1.Text(), QString::fromUtf8("Siguente actualización en 30 Minutos"));
+  ASSERT_TRUE(driver.pickTab(w.PrefTab, 1));
+  ASSERT_TRUE(driver.click(w.BAManual));
+  EXPECT_EQ(app().MinutosOutlook, 1);
+}
+
 TEST_F(Preferencias, TickingTheCalendarUpdateStartsTheCountdownAtOnce) {
   app().Preferencias.AcOutlook = 0;
   app().Preferencias.AcCada = "30";
