@@ -142,6 +142,12 @@ void AvisoErrorPerfil(int numero, const QString& descripcion) {
 
 QString RutaPerfilVivo() { return carpetaPerfil() + nombrePerfil(); }
 
+QByteArray LeerPerfilVivo() {
+  const QString ruta = RutaPerfilVivo();
+  base::ErrorTrap lectura;
+  return files::fileExists(ruta) ? lectura.value([&] { return files::readAll(ruta); }, QByteArray()) : QByteArray();
+}
+
 TurnoPerfil::TurnoPerfil() {
   if (g_profundidadTurno == 0) {
     const QString ruta = carpetaPerfil() + QStringLiteral(".Perfil.lck");
@@ -180,10 +186,7 @@ void ResolverCambiosPendientes() {
 bool PerfilParaGuardar(QByteArray& contenido) {
   AppState& s = app();
   s.PerfilEnConflicto = false;
-  const QString ruta = RutaPerfilVivo();
-  base::ErrorTrap lectura;
-  const QByteArray enDisco =
-      files::fileExists(ruta) ? lectura.value([&] { return files::readAll(ruta); }, QByteArray()) : QByteArray();
+  const QByteArray enDisco = LeerPerfilVivo();
   if (!s.PerfilEnDisco.isEmpty() && !enDisco.isEmpty() && enDisco != s.PerfilEnDisco) {
     auto base = std::make_unique<Perfil>();
     auto disco = std::make_unique<Perfil>();

@@ -43,6 +43,9 @@ void AvisoErrorPerfil(int numero, const QString& descripcion);
 // NombrePerfil, "PerfilReal.pfl" while that is empty.
 QString RutaPerfilVivo();
 
+// The live profile's bytes: empty without the file or when it cannot be read.
+QByteArray LeerPerfilVivo();
+
 class TurnoPerfil {
 public:
   TurnoPerfil();

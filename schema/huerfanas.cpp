@@ -10,11 +10,11 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
-#include "platform/files/fileops.h"
 #include "platform/files/records.h"
 #include "schema/campos.h"
 
 #include <memory>
+#include <optional>
 
 namespace schema {
 
@@ -69,10 +69,7 @@ struct Usados {
 // False when the live profile differs from what this workstation read and
 // cannot be read: nothing may then be judged unused.
 bool leerPerfilDeOtroPuesto(Usados& usados) {
-  const QString ruta = foundation::RutaPerfilVivo();
-  base::ErrorTrap trap;
-  const QByteArray enDisco =
-      files::fileExists(ruta) ? trap.value([&] { return files::readAll(ruta); }, QByteArray()) : QByteArray();
+  const QByteArray enDisco = foundation::LeerPerfilVivo();
   const QByteArray& leido = foundation::app().PerfilEnDisco;
   if (enDisco.isEmpty() || enDisco == leido) return true;
   auto otro = std::make_unique<foundation::Perfil>();
@@ -133,8 +130,11 @@ void PasoTablasHuerfanas(Trabajo& trabajo) {
   base::ErrorTrap trap;
   // Under the profile lock no other workstation's change of tables and
   // profile can land while the step judges; without it nothing is judged.
-  std::unique_ptr<foundation::TurnoPerfil> turno;
-  if (!trap.run([&] { turno = std::make_unique<foundation::TurnoPerfil>(); })) return;
+  // A change another workstation committed but did not put in place is
+  // settled first, as every holder of the lock does.
+  std::optional<foundation::TurnoPerfil> turno;
+  if (!trap.run([&] { turno.emplace(); })) return;
+  foundation::ResolverCambiosPendientes();
   Usados usados;
   if (!leerPerfilDeOtroPuesto(usados)) return;
   db::TableDefs tablas;
