@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace benchdatos {
 
 namespace {
@@ -26,6 +29,14 @@ QString rutaPrograma(const QString& nombre) {
 QString PrepararPrograma(const QString& nombre) {
   const QString carpeta = CarpetaBench(nombre);
   const QString base = CopiarFirmaGrande(carpeta + QStringLiteral("/Veldb"));
+  // The copy's pages go to the disk now: left for the system to write back
+  // (1.6 GB at 1,000,000 clients), they would be written during the timed
+  // part, one run more than another.
+  const QByteArray copia = QFile::encodeName(carpeta + QStringLiteral("/Veldb/Clientes.mdb"));
+  if (const int fd = ::open(copia.constData(), O_RDONLY); fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
   QDir().mkpath(carpeta + QStringLiteral("/Programa"));
   QFile::remove(carpeta + QStringLiteral("/Programa/Personal.ini"));
   foundation::ConfigInicio c;
