@@ -281,7 +281,7 @@ double mediana(std::vector<double> v) {
 }
 
 // The reading of the pair: N starts of each side (VELNARIS_BENCH_ARRANQUES,
-// 9 unless set), each in a process of its own, since one start a process is
+// 15 unless set), each in a process of its own, since one start a process is
 // the noisiest figure there is; the sides alternated and which goes first
 // swapped every pair, the program's side first of all (the plain side takes
 // the places of the panes from it). Reports the medians, each side's range
@@ -330,7 +330,7 @@ void BM_FirstStartUpInAFreshProcess(benchmark::State& state) {
     return;
   }
   const int arranques = qEnvironmentVariableIntValue("VELNARIS_BENCH_ARRANQUES");
-  variosArranques(state, arranques > 0 ? arranques : 9);
+  variosArranques(state, arranques > 0 ? arranques : 15);
 }
 
 }  // namespace
