@@ -73,7 +73,6 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   C_.Move(0, 0, 4200, 315);
   VigilarAviso();
   C2.Move(0, 0, 2100, 315);
-  C3.setStyle(ui::vbComboDropdownList);
   C3.Move(0, 0, 2250, 315);
   C4.Move(0, 0, 1650, 315);
   Im1.Move(0, 0, 480, 480);

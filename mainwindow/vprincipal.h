@@ -87,7 +87,7 @@ public:
   ui::ImageList ITree{this, "ITree"};
 
   ui::ComboBox C2{this, "C2"};
-  ui::ComboBox C3{this, "C3"};
+  ui::ComboBox C3{this, "C3", ui::vbComboDropdownList};
   ui::ComboBox C4{this, "C4"};
   ui::Image Im1{this, "Im1"};
 

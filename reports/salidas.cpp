@@ -228,8 +228,14 @@ void escribirBase(const FilasTipadas& filas, long total, const QStringList& nomb
   db::Database base;
   db::Recordset destino;
   int columnas = -1;  // the table is made once the result's types are known
-  const auto abrirDestino = [&] {
+  // A set that has not read its last rows reads the id of every row of the
+  // table before it adds one (the new row goes after them all); one that
+  // stands on its last row adds after it at once. The set opened again on
+  // the rows written so far goes to its last row first, so that it reads
+  // one row, not the ids of them all.
+  const auto abrirDestino = [&](bool conFilas) {
     destino = base.OpenRecordset(QStringLiteral("SELECT * FROM ResultadoReport;"), db::dbOpenDynaset);
+    if (conFilas) destino.MoveLast();
   };
   const auto crearTabla = [&](const std::vector<db::DataType>& tipos) {
     db::TableDef t = base.CreateTableDef(QStringLiteral("ResultadoReport"));
@@ -240,7 +246,7 @@ void escribirBase(const FilasTipadas& filas, long total, const QStringList& nomb
       t.Fields().Append(t.CreateField(NombreCampoResultado(nombres[i]), tipo));
     }
     base.TableDefs().Append(t);
-    abrirDestino();
+    abrirDestino(false);
     base.BeginTrans();
   };
   // A set keeps the identity of every row it adds: opened again now and
@@ -262,7 +268,7 @@ void escribirBase(const FilasTipadas& filas, long total, const QStringList& nomb
           destino.Update();
           if ((hechas + 1) % kFilasPorApertura == 0) {
             destino.Close();
-            abrirDestino();
+            abrirDestino(true);
           }
           if (++hechas % 256 == 0) avanzar(avance, total >= 0 ? posicion(hechas, total) : int((hechas / 256) % 101));
           return true;

@@ -419,7 +419,7 @@ void BarMenu::fill() {
 
 CommandBar::CommandBar(Container* container, const QString& name)
     : Control(container, name), d_(std::make_unique<Data>()) {
-  d_->w = new QWidget;
+  d_->w = new QWidget(parentArea());
   d_->layout = new QHBoxLayout(d_->w);
   d_->layout->setContentsMargins(2, 1, 2, 1);
   d_->layout->setSpacing(1);

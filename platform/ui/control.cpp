@@ -55,9 +55,11 @@ Control::Control(Container* container, const QString& name) : Component(containe
 
 Control::~Control() { delete widget_; }
 
+QWidget* Control::parentArea() const { return container() ? container()->childArea() : nullptr; }
+
 void Control::attach(QWidget* w) {
   widget_ = w;
-  if (container()) w->setParent(container()->childArea());
+  if (QWidget* area = parentArea(); area && w->parentWidget() != area) w->setParent(area);
   w->setObjectName(Name());
   w->show();  // shown with its window (the control's own Visible is true)
   detail::watchInput(this, w);

@@ -285,8 +285,15 @@ public:
 
 protected:
   Control(Container* container, const QString& name);
-  // Makes w the control's widget: parents it in the container, applies the
-  // control's settings and routes its input to the callbacks.
+  // The widget the control's widget belongs in: its container's child area
+  // (none for a control without a container). Widgets are made there rather
+  // than made loose and moved in: a move hands the widget and every widget
+  // inside it the container's font and palette again (a combo box makes its
+  // drop-down list for that), which is most of what a control costs to make.
+  QWidget* parentArea() const;
+  // Makes w the control's widget: parents it in the container (when it was
+  // not made there), applies the control's settings and routes its input to
+  // the callbacks.
   void attach(QWidget* w);
   // Routes input of an inner widget (the editor of a combo box) too.
   void watch(QWidget* inner);

@@ -33,7 +33,8 @@ void markMouseControl(QWidget* w) { w->setProperty("velnarisMouseControl", true)
 template <class C>
 class Painted : public QWidget {
 public:
-  Painted(C* control, void (*paint)(C*, QWidget*, QPainter&)) : control_(control), paint_(paint) {}
+  Painted(C* control, void (*paint)(C*, QWidget*, QPainter&), QWidget* parent)
+      : QWidget(parent), control_(control), paint_(paint) {}
 
 protected:
   void paintEvent(QPaintEvent*) override {
@@ -51,7 +52,7 @@ private:
 // ---- Label
 
 Label::Label(Container* container, const QString& name) : Control(container, name) {
-  auto* l = new QLabel;
+  auto* l = new QLabel(parentArea());
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);  // a label breaks its text at its width, as the original did
   l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -120,7 +121,7 @@ void TextBox::create(bool multi) {
   const bool visible = old ? Visible() : true;
   const bool enabled = old ? Enabled() : true;
   if (multi) {
-    auto* e = new QPlainTextEdit;
+    auto* e = new QPlainTextEdit(parentArea());
     e->setTabChangesFocus(true);
     e->setPlainText(detail::toLf(text));
     e->setReadOnly(locked_);
@@ -133,7 +134,7 @@ void TextBox::create(bool multi) {
       if (programmatic_ == 0) detail::fromEventLoop([this] { fireChange(); });
     });
   } else {
-    auto* e = new QLineEdit;
+    auto* e = new QLineEdit(parentArea());
     e->setText(text);
     e->setReadOnly(locked_);
     e->setFrame(border_ != 0);
@@ -271,7 +272,7 @@ void TextBox::mouseClicked() {
 // ---- CommandButton
 
 CommandButton::CommandButton(Container* container, const QString& name) : Control(container, name) {
-  auto* b = new QPushButton;
+  auto* b = new QPushButton(parentArea());
   b->setAutoDefault(false);
   attach(b);
   QObject::connect(b, &QPushButton::clicked, b, [this] { detail::fromEventLoop([this] { press(); }); });
@@ -318,6 +319,7 @@ namespace {
 template <class Base, QStyle::SubElement Contents>
 class WrappingButton : public Base {
 public:
+  explicit WrappingButton(QWidget* parent) : Base(parent) {}
   const QString& caption() const { return caption_; }
   void setCaption(const QString& caption) {
     caption_ = caption;
@@ -366,6 +368,9 @@ private:
 };
 
 class CheckWidget : public WrappingButton<QCheckBox, QStyle::SE_CheckBoxContents> {
+public:
+  using WrappingButton::WrappingButton;
+
 protected:
   // The whole control takes the click, caption or not.
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
@@ -375,7 +380,7 @@ protected:
 }  // namespace
 
 CheckBox::CheckBox(Container* container, const QString& name) : Control(container, name) {
-  auto* c = new CheckWidget;
+  auto* c = new CheckWidget(parentArea());
   c->setTristate(true);
   attach(c);
   QObject::connect(c, &QCheckBox::clicked, c, [this] { detail::fromEventLoop([this] { userToggled(); }); });
@@ -409,13 +414,16 @@ void CheckBox::userToggled() {
 
 namespace {
 class OptionWidget : public WrappingButton<QRadioButton, QStyle::SE_RadioButtonContents> {
+public:
+  using WrappingButton::WrappingButton;
+
 protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 }  // namespace
 
 OptionButton::OptionButton(Container* container, const QString& name) : Control(container, name) {
-  auto* r = new OptionWidget;
+  auto* r = new OptionWidget(parentArea());
   r->setAutoExclusive(false);  // the group is kept here, per container
   attach(r);
   QObject::connect(r, &QRadioButton::clicked, r, [this] { detail::fromEventLoop([this] { userClicked(); }); });
@@ -479,7 +487,7 @@ void paintFrame(Frame* f, QWidget* w, QPainter& p) {
 }  // namespace
 
 Frame::Frame(Container* container, const QString& name) : Control(container, name) {
-  auto* w = new Painted<Frame>(this, paintFrame);
+  auto* w = new Painted<Frame>(this, paintFrame, parentArea());
   markMouseControl(w);
   attach(w);
 }
@@ -511,7 +519,7 @@ void paintImage(Image* i, QWidget* w, QPainter& p) {
 
 Image::Image(Container* container, const QString& name)
     : Control(container, name), picture_(std::make_unique<Picture>()) {
-  auto* w = new Painted<Image>(this, paintImage);
+  auto* w = new Painted<Image>(this, paintImage, parentArea());
   markMouseControl(w);
   attach(w);
 }
@@ -543,7 +551,7 @@ void Image::mouseClicked() {
 namespace {
 class PictureWidget : public QFrame {
 public:
-  explicit PictureWidget(PictureBox* box) : box_(box) {}
+  PictureWidget(PictureBox* box, QWidget* parent) : QFrame(parent), box_(box) {}
 
 protected:
   void paintEvent(QPaintEvent* e) override {
@@ -562,7 +570,7 @@ private:
 
 PictureBox::PictureBox(Container* container, const QString& name)
     : Control(container, name), picture_(std::make_unique<Picture>()) {
-  auto* w = new PictureWidget(this);
+  auto* w = new PictureWidget(this, parentArea());
   w->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   markMouseControl(w);
   attach(w);
@@ -625,7 +633,7 @@ void paintShape(Shape* s, QWidget* w, QPainter& p) {
 }  // namespace
 
 Shape::Shape(Container* container, const QString& name) : Control(container, name) {
-  auto* w = new Painted<Shape>(this, paintShape);
+  auto* w = new Painted<Shape>(this, paintShape, parentArea());
   w->setAttribute(Qt::WA_TransparentForMouseEvents);
   attach(w);
 }
@@ -666,7 +674,7 @@ void paintLine(Line* l, QWidget* w, QPainter& p) {
 }  // namespace
 
 Line::Line(Container* container, const QString& name) : Control(container, name) {
-  auto* w = new Painted<Line>(this, paintLine);
+  auto* w = new Painted<Line>(this, paintLine, parentArea());
   w->setAttribute(Qt::WA_TransparentForMouseEvents);
   attach(w);
 }
@@ -718,7 +726,7 @@ void paintBar(ProgressBar* b, QWidget* w, QPainter& p) {
 }  // namespace
 
 ProgressBar::ProgressBar(Container* container, const QString& name) : Control(container, name) {
-  attach(new Painted<ProgressBar>(this, paintBar));
+  attach(new Painted<ProgressBar>(this, paintBar, parentArea()));
 }
 
 double ProgressBar::fraction() const {

@@ -25,7 +25,7 @@ const QDateTime& latest() {
 
 DatePicker::DatePicker(Container* container, const QString& name) : Control(container, name) {
   setDefaultColours(vbWindowBackground, vbWindowText);
-  edit_ = new QDateTimeEdit;
+  edit_ = new QDateTimeEdit(parentArea());
   edit_->setCalendarPopup(true);
   edit_->setDateTimeRange(earliest(), latest());
   edit_->setTimeSpec(Qt::LocalTime);

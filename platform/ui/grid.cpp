@@ -206,7 +206,7 @@ private:
 
 Grid::Grid(Container* container, const QString& name) : Control(container, name) {
   setDefaultColours(vbWindowBackground, vbWindowText);
-  table_ = new QTableWidget;
+  table_ = new QTableWidget(parentArea());
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);

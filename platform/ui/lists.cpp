@@ -20,7 +20,7 @@ namespace {
 
 class ComboWidget : public QComboBox {
 public:
-  explicit ComboWidget(ComboBox* box) : box_(box) {}
+  ComboWidget(ComboBox* box, QWidget* parent) : QComboBox(parent), box_(box) {}
 
 protected:
   void showPopup() override {
@@ -86,9 +86,9 @@ private:
 
 // ---- ComboBox
 
-ComboBox::ComboBox(Container* container, const QString& name) : Control(container, name) {
+ComboBox::ComboBox(Container* container, const QString& name, int style) : Control(container, name), style_(style) {
   setDefaultColours(vbWindowBackground, vbWindowText);
-  combo_ = new ComboWidget(this);
+  combo_ = new ComboWidget(this, parentArea());
   combo_->setInsertPolicy(QComboBox::NoInsert);
   combo_->setDuplicatesEnabled(true);  // Enter on a typed text selects no entry behind the code's back
   combo_->setMaxVisibleItems(8);
@@ -293,7 +293,7 @@ void ComboBox::userEdited() {
 
 ListBox::ListBox(Container* container, const QString& name) : Control(container, name) {
   setDefaultColours(vbWindowBackground, vbWindowText);
-  list_ = new QListWidget;
+  list_ = new QListWidget(parentArea());
   attach(list_);
   watch(list_->viewport());
   QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this](int row) {
@@ -426,7 +426,7 @@ void ListBox::userPicked(int index) {
 // ---- DriveListBox
 
 DriveListBox::DriveListBox(Container* container, const QString& name) : Control(container, name) {
-  combo_ = new QComboBox;
+  combo_ = new QComboBox(parentArea());
   attach(combo_);
   QObject::connect(combo_, qOverload<int>(&QComboBox::activated), combo_, [this](int i) {
     if (programmatic_ == 0) detail::fromEventLoop([this, i] { userPicked(i); });

@@ -47,7 +47,9 @@ constexpr int vbComboDropdownList = 2;  // list only: Text is the selected entry
 
 class ComboBox : public Control {
 public:
-  ComboBox(Container* container, const QString& name = QString());
+  // The style may be given here: a list-style box made as such never makes
+  // the text editor an editable one has (setStyle makes or drops it later).
+  ComboBox(Container* container, const QString& name = QString(), int style = vbComboDropdown);
   // Design time.
   int Style() const { return style_; }
   void setStyle(int style);

@@ -15,7 +15,7 @@ namespace {
 
 class MonthWidget : public QWidget {
 public:
-  explicit MonthWidget(MonthView* view) : view_(view) { setMouseTracking(false); }
+  MonthWidget(MonthView* view, QWidget* parent) : QWidget(parent), view_(view) { setMouseTracking(false); }
 
 protected:
   void paintEvent(QPaintEvent*) override;
@@ -81,7 +81,7 @@ void MonthWidget::paintEvent(QPaintEvent*) {
 
 MonthView::MonthView(Container* container, const QString& name) : Control(container, name) {
   setDefaultColours(vbWindowBackground, vbWindowText);
-  widget_ = new MonthWidget(this);
+  widget_ = new MonthWidget(this, parentArea());
   attach(widget_);
   value_ = QDate::currentDate();
   first_ = QDate(value_.year(), value_.month(), 1);

@@ -7,7 +7,9 @@
 #include "platform/ui/impl.h"
 
 #include <QFile>
+#include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QPixmap>
 
 namespace ui {
@@ -40,8 +42,22 @@ Picture LoadPicture(const QString& path) {
 }
 
 Picture resourcePicture(const QString& resourcePath) {
-  QImage image(resourcePath);
-  if (image.isNull()) detail::raiseUi(481);
+  // A compiled-in picture never changes while the program runs, and the same
+  // ones fill every window's picture lists: each is decoded once. Files
+  // (LoadPicture) are read every time, as they may change.
+  static QMutex lock;
+  static QHash<QString, QImage> decoded;
+  QImage image;
+  {
+    QMutexLocker hold(&lock);
+    image = decoded.value(resourcePath);
+  }
+  if (image.isNull()) {
+    image = QImage(resourcePath);
+    if (image.isNull()) detail::raiseUi(481);
+    QMutexLocker hold(&lock);
+    decoded.insert(resourcePath, image);
+  }
   return Picture(image);
 }
 

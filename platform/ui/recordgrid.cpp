@@ -146,7 +146,7 @@ struct RecordGrid::Data {
 
 class RecordGridArea : public QAbstractScrollArea {
 public:
-  explicit RecordGridArea(RecordGrid::Data* d) : d_(d) {
+  RecordGridArea(RecordGrid::Data* d, QWidget* parent) : QAbstractScrollArea(parent), d_(d) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     horizontalScrollBar()->setSingleStep(16);
@@ -468,7 +468,7 @@ RecordGrid::RecordGrid(Container* container, const QString& name) : Control(cont
   d_->heights.assign(2, -1);
   d_->widths.assign(2, -1);
   d_->colAlign.assign(2, qint8(flexAlignGeneral));
-  d_->area = new RecordGridArea(d_.get());
+  d_->area = new RecordGridArea(d_.get(), parentArea());
   d_->area->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   attach(d_->area);
   watch(d_->area->viewport());

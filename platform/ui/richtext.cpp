@@ -36,7 +36,7 @@ bool everyChar(QTextEdit* e, Test test) {
 
 RichTextBox::RichTextBox(Container* container, const QString& name) : Control(container, name) {
   setDefaultColours(vbWindowBackground, vbWindowText);
-  edit_ = new QTextEdit;
+  edit_ = new QTextEdit(parentArea());
   edit_->setAcceptRichText(false);
   edit_->setTabChangesFocus(true);
   attach(edit_);

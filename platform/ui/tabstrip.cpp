@@ -17,7 +17,7 @@ using Counter = detail::ScopedCount;
 // The strip's widget: the frame of the pages, the pages over it, the tab row on top.
 class StripWidget : public QWidget {
 public:
-  StripWidget() {
+  explicit StripWidget(QWidget* parent) : QWidget(parent) {
     panel = new QFrame(this);
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     bar = new QTabBar(this);
@@ -57,7 +57,7 @@ struct TabStrip::Page : Container {
 };
 
 TabStrip::TabStrip(Container* container, const QString& name) : Control(container, name) {
-  auto* w = new StripWidget;
+  auto* w = new StripWidget(parentArea());
   attach(w);
   QObject::connect(w->bar, &QTabBar::tabBarClicked, w->bar, [this](int barIndex) {
     if (programmatic_ != 0 || barIndex < 0) return;

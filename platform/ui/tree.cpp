@@ -81,7 +81,7 @@ bool hasPlusMinus(int style) { return style == tvwPlusMinusText || style == tvwP
 // The widget: mouse and keys as the tree's users expect them (see tree.h).
 class TreeWidget : public QTreeWidget {
 public:
-  explicit TreeWidget(TreeView* tree) : tree_(tree) {}
+  TreeWidget(TreeView* tree, QWidget* parent) : QTreeWidget(parent), tree_(tree) {}
 
   void mousePressEvent(QMouseEvent* e) override {
     pressed_ = nullptr;
@@ -365,7 +365,7 @@ bool Node::EnsureVisible() {
 
 TreeView::TreeView(Container* container, const QString& name) : Control(container, name), d_(std::make_unique<Data>()) {
   setDefaultColours(vbWindowBackground, vbWindowText);
-  auto* w = new TreeWidget(this);
+  auto* w = new TreeWidget(this, parentArea());
   d_->w = w;
   w->setColumnCount(1);
   w->header()->setVisible(false);

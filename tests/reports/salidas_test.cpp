@@ -162,6 +162,41 @@ print(json.dumps([r[1] + ":" + r[2] for r in c.execute("PRAGMA table_info(Result
   }
 }
 
+// A result longer than what the writer's set takes before it is opened
+// again (65,536 rows): every row once, in the statement's order, numbered
+// as written, and the same file on a desktop in any language.
+TEST_F(Salidas, LaBaseDeDatosDeUnResultadoLargoGuardaCadaFilaUnaVezEnSuOrden) {
+  tabla("Cifras", {{"N", db::dbLong}});
+  base.BeginTrans();
+  for (int i = 0; i < 257; ++i) base.Execute("INSERT INTO Cifras VALUES (?)", {base::Variant(i)});
+  base.CommitTrans();
+  // 257 x 256 = 65,792 rows.
+  const QString sql = "SELECT a.N AS Alta, b.N AS Baja FROM Cifras a, Cifras b WHERE b.N < 256 ORDER BY a.N, b.N";
+  const QString leer = R"py(
+import sys, json, sqlite3
+c = sqlite3.connect(sys.argv[1])
+filas = list(c.execute("SELECT rowid, Alta, Baja FROM ResultadoReport ORDER BY rowid"))
+fuera = [i for i, r in enumerate(filas) if r[0] != i + 1 or r[1] * 256 + r[2] != i]
+print(json.dumps([len(filas), len(fuera), fuera[0] if fuera else -1]))
+)py";
+  QByteArray enC;
+  for (const char* escritorio : testsupport::kEscritorios) {
+    SCOPED_TRACE(escritorio);
+    testsupport::EscritorioEn en(escritorio);
+    ASSERT_TRUE(en.ok()) << en.falta();
+    const QString nombre = QStringLiteral("salida/Largo-%1.mdb").arg(escritorio);
+    const QString ruta = QStringLiteral("C:\\") + QString(nombre).replace('/', '\\');
+    reports::EscribirBaseResultado(base, sql, {}, {"Alta", "Baja"}, ruta);
+    const QJsonArray leidas = testsupport::python(leer, {files::toHost(ruta)}).array();
+    ASSERT_EQ(leidas.size(), 3);
+    EXPECT_EQ(leidas[0].toInt(), 65792);
+    EXPECT_EQ(leidas[1].toInt(), 0) << "first row out of place: " << leidas[2].toInt();
+    const QByteArray estos = QCryptographicHash::hash(dir.read(nombre), QCryptographicHash::Sha1);
+    if (enC.isEmpty()) enC = estos;
+    EXPECT_EQ(estos, enC);
+  }
+}
+
 TEST_F(Salidas, LoQueDejaUnaSalidaCortadaSeQuitaEnLaSiguiente) {
   base.BeginTrans();
   for (int i = 0; i < 600; ++i) fila({base::Variant(QString("fila %1").arg(i)), base::Variant(i), base::Variant(0.5),

@@ -10,11 +10,15 @@
 #include "platform/ui/picture.h"
 #include "platform/ui/richtext.h"
 #include "platform/ui/screenshot.h"
+#include "resources/imagelists.h"
 #include "tests/support/testdir.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLineEdit>
 #include <QLabel>
 #include <QStyle>
 #include <QPixmap>
@@ -301,6 +305,88 @@ TEST_F(Controls, PicturesAndImageLists) {
   EXPECT_EQ(il.IndexOf("rojo"), 1);
   EXPECT_EQ(errorOf([&] { il.ListImages(2); }), 35600);
   EXPECT_EQ(errorOf([&] { il.IndexOf("verde"); }), 35601);
+}
+
+// Compiled-in pictures are decoded once and shared; a picture file is read
+// again each time, so a file changed on disk shows its new picture.
+TEST_F(Controls, FilePicturesAreReadAgainCompiledOnesShared) {
+  testsupport::TestDir dir;
+  QImage img(20, 10, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  ASSERT_TRUE(img.save(dir.host("cambia.png")));
+  EXPECT_EQ(ui::LoadPicture("c:\\cambia.png").widthPixels(), 20);
+  QImage other(7, 5, QImage::Format_RGB32);
+  other.fill(Qt::blue);
+  ASSERT_TRUE(other.save(dir.host("cambia.png")));
+  const ui::Picture again = ui::LoadPicture("c:\\cambia.png");
+  EXPECT_EQ(again.widthPixels(), 7);
+  EXPECT_EQ(again.pixmap().toImage().pixelColor(3, 2), QColor(Qt::blue));
+
+  ASSERT_FALSE(pictures::tables().isEmpty());  // the compiled-in pictures are there
+  QDirIterator it(":/pictures/16", {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
+  ASSERT_TRUE(it.hasNext());
+  const QString path = it.next();
+  const QImage direct(path);
+  ASSERT_FALSE(direct.isNull());
+  for (int round = 0; round < 2; ++round) {
+    const ui::Picture p = ui::resourcePicture(path);
+    EXPECT_EQ(p.pixmap().toImage(), ui::Picture(direct).pixmap().toImage()) << round;
+  }
+  // A missing one is no empty picture kept for later: it raises every time.
+  for (int round = 0; round < 2; ++round)
+    EXPECT_EQ(errorOf([] { ui::resourcePicture(":/pictures/16/no-existe.png"); }), 481) << round;
+}
+
+// A combo box given its style when made behaves as one whose style is set
+// after, for each style.
+TEST_F(Controls, ComboStyleGivenWhenMadeIsTheStyleSetAfter) {
+  for (const int style : {ui::vbComboDropdown, ui::vbComboDropdownList}) {
+    ui::ComboBox made{&w, "Made", style};
+    ui::ComboBox set{&w, "Set"};
+    set.setStyle(style);
+    for (ui::ComboBox* c : {&made, &set}) {
+      SCOPED_TRACE(::testing::Message() << "style " << style << ", " << c->Name().toStdString());
+      int changes = 0;
+      c->Change = [&] { ++changes; };
+      EXPECT_EQ(c->Style(), style);
+      EXPECT_EQ(c->combo()->isEditable(), style != ui::vbComboDropdownList);
+      EXPECT_EQ(c->combo()->lineEdit() != nullptr, style != ui::vbComboDropdownList);
+      c->AddItems({"Uno", "Dos"});
+      c->setText("dos");
+      EXPECT_EQ(c->ListIndex(), 1);
+      EXPECT_EQ(c->Text(), style == ui::vbComboDropdownList ? "Dos" : "dos");
+      EXPECT_EQ(changes, style == ui::vbComboDropdownList ? 0 : 1);
+    }
+  }
+}
+
+// Controls made in a frame are the frame's: its font, its place and its
+// visibility, whatever kind they are.
+TEST_F(Controls, ControlsMadeInAFrameShowItsFontAndFollowIt) {
+  ui::Frame marco{&w, "Marco"};
+  marco.Move(600, 600, 6000, 3000);
+  marco.setFont(ui::Font{"Courier New", 12});
+  ui::ComboBox combo{&marco, "Combo"};
+  ui::ListBox lista{&marco, "Lista"};
+  ui::TextBox texto{&marco, "Texto"};
+  ui::Label etiqueta{&marco, "Etiqueta"};
+  ui::Grid rejilla{&marco, "Rejilla"};
+  ui::CheckBox marca{&marco, "Marca"};
+  w.Show();
+  const QFont frameFont = marco.widget()->font();
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&combo, &lista, &texto, &etiqueta, &rejilla, &marca}) {
+    SCOPED_TRACE(c->Name().toStdString());
+    c->Move(150, 300, 1500, 315);
+    EXPECT_EQ(c->widget()->font(), frameFont);
+    EXPECT_EQ(c->widget()->mapTo(w.widget(), QPoint(0, 0)), marco.widget()->mapTo(w.widget(), QPoint(10, 20)));
+    EXPECT_TRUE(c->reachable());
+  }
+  EXPECT_EQ(combo.combo()->lineEdit()->font(), frameFont);
+  marco.setVisible(false);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&combo, &lista, &texto, &etiqueta, &rejilla, &marca}) {
+    EXPECT_TRUE(c->Visible()) << c->Name().toStdString();  // its own setting
+    EXPECT_FALSE(c->reachable()) << c->Name().toStdString();
+  }
 }
 
 TEST_F(Controls, ControlArraysByIndex) {
