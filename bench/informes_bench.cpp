@@ -84,6 +84,11 @@ void nuestroABase(const QString& destino) {
   });
   if (vacio) return;
   reports::EscribirBaseResultado(e.BaseInformes, c.sql, c.params, reports::NombresResultado(c.campos), destino);
+}
+
+// The rows of the file ours wrote, counted outside the time: the plain side
+// counts them as it steps, the window does not count them at all.
+void contarNuestras(const QString& destino) {
   db::Database escrita = db::OpenDatabase(destino, true);
   db::Recordset n = escrita.OpenRecordset(QStringLiteral("SELECT Count(*) FROM ResultadoReport;"), db::dbOpenSnapshot);
   g_filas = long(n.Fields(0).Value().number());
@@ -182,6 +187,7 @@ void BM_InformeABaseDeDatos(benchmark::State& state) {
   prepararInforme();
   const QString destino = benchdatos::RutaUnidad(g_carpeta + QStringLiteral("/Resultado.mdb"));
   for (auto _ : state) state.SetIterationTime(benchdatos::segundosDePared([&] { nuestroABase(destino); }));
+  contarNuestras(destino);
   state.counters["filas"] = double(g_filas);
   state.counters["peak_rss_mb"] = picoMb();
 }
@@ -218,6 +224,7 @@ void BM_ParABaseDeDatos(benchmark::State& state) {
   const QString nuestro = benchdatos::RutaUnidad(g_carpeta + QStringLiteral("/Resultado.mdb"));
   const QString plano = g_carpeta + QStringLiteral("/Plano.sqlite");
   nuestroABase(nuestro);
+  contarNuestras(nuestro);
   const long filas = g_filas;
   planoABase(plano);
   if (filas != g_filas)

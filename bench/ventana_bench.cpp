@@ -31,15 +31,24 @@
 #include "platform/ui/tree.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
 #include <QRect>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -175,16 +184,16 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
 }
 
 // The first start-up of a fresh process, one side only, as a user starts the
-// program: run each side in its own process (VELNARIS_BENCH_LADO=programa,
-// the default, or plano) so that its peak memory (maxrss_mb) is its own.
-// Wall time of the one start; no warm-up (the file's pages may be in the
-// system's cache from an earlier process, alike for both sides). The plain
+// program (VELNARIS_BENCH_LADO=programa or plano): each side in its own
+// process, so that its peak memory (maxrss_mb) is its own.
+// Wall time of the one start; no warm-up (the copy made just before leaves
+// the file's pages in the system's cache, already written to the disk,
+// alike for both sides). The plain
 // side reads the profile and the preferences first, untimed, as the
 // start-up read them (a program written for the firm has them built in),
 // and the places of the panes the program's side found (it writes them, so
 // run it first), on a connection with SQLite's default page cache.
-void BM_FirstStartUpInAFreshProcess(benchmark::State& state) {
-  const bool plana = qEnvironmentVariable("VELNARIS_BENCH_LADO") == QLatin1String("plano");
+void unArranque(benchmark::State& state, bool plana) {
   const QString base = benchdatos::PrepararPrograma(kNombre);
   const QString fichero = files::toHost(base);
   double t = 0;
@@ -228,6 +237,100 @@ void BM_FirstStartUpInAFreshProcess(benchmark::State& state) {
   state.counters["startup_ms"] = t * 1000;
   state.counters["maxrss_mb"] = double(uso.ru_maxrss) / 1024;
   state.counters["plain"] = plana ? 1 : 0;
+}
+
+// One start of one side in a child process of this program, read from the
+// child's report: its wall milliseconds and peak memory, or an error.
+struct Arranque {
+  double ms = 0;
+  double rss = 0;
+  QString error;
+};
+
+Arranque arrancarHijo(bool plana) {
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.remove(QStringLiteral("VELNARIS_BENCH_ARRANQUES"));
+  entorno.insert(QStringLiteral("VELNARIS_BENCH_LADO"), plana ? QStringLiteral("plano") : QStringLiteral("programa"));
+  QProcess hijo;
+  hijo.setProcessEnvironment(entorno);
+  hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  hijo.start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--benchmark_filter=^BM_FirstStartUpInAFreshProcess/"),
+              QStringLiteral("--benchmark_format=json")});
+  Arranque a;
+  if (!hijo.waitForFinished(10 * 60 * 1000) || hijo.exitStatus() != QProcess::NormalExit || hijo.exitCode() != 0) {
+    a.error = QStringLiteral("a start's process failed");
+    return a;
+  }
+  const QJsonArray informes = QJsonDocument::fromJson(hijo.readAllStandardOutput())[QLatin1String("benchmarks")].toArray();
+  const QJsonObject informe = informes.isEmpty() ? QJsonObject() : informes.first().toObject();
+  if (informe.isEmpty() || informe[QLatin1String("error_occurred")].toBool()) {
+    a.error = informe.isEmpty() ? QStringLiteral("a start reported nothing")
+                                : informe[QLatin1String("error_message")].toString();
+    return a;
+  }
+  a.ms = informe[QLatin1String("startup_ms")].toDouble();
+  a.rss = informe[QLatin1String("maxrss_mb")].toDouble();
+  return a;
+}
+
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+// The reading of the pair: N starts of each side (VELNARIS_BENCH_ARRANQUES,
+// 15 unless set), each in a process of its own, since one start a process is
+// the noisiest figure there is; the sides alternated and which goes first
+// swapped every pair, the program's side first of all (the plain side takes
+// the places of the panes from it). Reports the medians, each side's range
+// and the ratio of the medians; the single starts go to the error output.
+void variosArranques(benchmark::State& state, int n) {
+  std::vector<double> nuestros, planos, rssNuestra, rssPlana;
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) {
+      for (const bool plana : {i % 2 == 1, i % 2 == 0}) {
+        const Arranque a = arrancarHijo(plana);
+        if (!a.error.isEmpty()) {
+          state.SkipWithError(a.error.toStdString().c_str());
+          return;
+        }
+        (plana ? planos : nuestros).push_back(a.ms);
+        (plana ? rssPlana : rssNuestra).push_back(a.rss);
+      }
+    }
+    state.SetIterationTime(mediana(nuestros) / 1000);
+  }
+  auto lista = [](const std::vector<double>& v) {
+    QStringList l;
+    for (const double x : v) l << QString::number(x, 'f', 1);
+    return l.join(QLatin1String(" / "));
+  };
+  fprintf(stderr, "starts (ms), ours: %s\nstarts (ms), plain: %s\n", qPrintable(lista(nuestros)),
+          qPrintable(lista(planos)));
+  const auto [minN, maxN] = std::minmax_element(nuestros.begin(), nuestros.end());
+  const auto [minP, maxP] = std::minmax_element(planos.begin(), planos.end());
+  state.counters["starts"] = n;
+  state.counters["startup_ms"] = mediana(nuestros);
+  state.counters["startup_min_ms"] = *minN;
+  state.counters["startup_max_ms"] = *maxN;
+  state.counters["plain_ms"] = mediana(planos);
+  state.counters["plain_min_ms"] = *minP;
+  state.counters["plain_max_ms"] = *maxP;
+  state.counters["ratio"] = mediana(planos) > 0 ? mediana(nuestros) / mediana(planos) : 0;
+  state.counters["maxrss_mb"] = mediana(rssNuestra);
+  state.counters["plain_maxrss_mb"] = mediana(rssPlana);
+}
+
+void BM_FirstStartUpInAFreshProcess(benchmark::State& state) {
+  const QString lado = qEnvironmentVariable("VELNARIS_BENCH_LADO");
+  if (!lado.isEmpty()) {
+    unArranque(state, lado == QLatin1String("plano"));
+    return;
+  }
+  const int arranques = qEnvironmentVariableIntValue("VELNARIS_BENCH_ARRANQUES");
+  variosArranques(state, arranques > 0 ? arranques : 15);
 }
 
 }  // namespace

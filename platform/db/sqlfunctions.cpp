@@ -28,6 +28,7 @@ SQLITE_EXTENSION_INIT3
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace db::detail {
@@ -154,6 +155,11 @@ int compareAccents(const void* a, int na, const void* b, int nb) {
 }
 
 int compareUtf8(const void* a, int na, const void* b, int nb) {
+  // The same bytes are the same text. An index's range of equal keys asks
+  // this for every entry it steps over (the company and branch of each of a
+  // client's rows), and the two folding walks below would find it only at
+  // the end of both texts.
+  if (na == nb && (na <= 0 || std::memcmp(a, b, size_t(na)) == 0)) return 0;
   FoldCursor x(a, na), y(b, nb);
   for (;;) {
     const qint64 cx = x.next();
