@@ -16,9 +16,12 @@
 // contacts into hash sets; for each row an UPDATE by rowid of the found
 // client or an INSERT of the new one (every column, the firm's defaults where
 // the row gives nothing, the next free number), and an INSERT of the contact
-// unless the client has it (the first one a client gets is its default), with
-// prepared statements, 5,000 rows per transaction. Both sides leave the same
-// rows in the firm.
+// unless the client has it (the first one a client gets is its default), and
+// for a new client its access row in SecSeg unless it has one (the firm's
+// access rows read once into a hash set), with prepared statements, 5,000
+// rows per transaction, SQLite maintaining the firm's indexes (the program's
+// own, on Clientes, PContactos and SecSeg) on each insert as it does for the
+// program. Both sides leave the same rows in the firm.
 //
 // Each side imports into its own fresh copy of the firm (copied untimed), in
 // a child process of its own, so that its memory peak is its own. Times are
@@ -32,6 +35,7 @@
 #include "import/ejecutar.h"
 #include "import/origenes.h"
 #include "platform/db/db.h"
+#include "platform/base/heap.h"
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
 #include "platform/db/engine.h"
@@ -53,6 +57,7 @@
 #include <memory>
 #include <random>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,17 +172,35 @@ void reiniciarPico() {
 // the rows it wrote.
 struct Medida {
   double cpu = 0, pared = 0, picoMb = 0, picoTotalMb = 0;
+  double hijosCpu = 0;  // the processor time of the side's own child processes (our source reader)
   long filas = 0;
 };
 
+// The processor seconds of the calling process's children that have ended.
+double cpuDeHijos() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 // Runs one side in a child process, so that its memory peak is its own (not
 // what the other side left in the allocator) and both start alike.
+//
+// Both children keep the top of their heap as the program's processes do
+// (base::keepHeapTop): SQLite builds and drops a temporary b-tree for each
+// three-value IN of a CHECK constraint on every row it writes (the firm's
+// typed columns have one each: 17 on an access row), and a child whose heap
+// ends in those blocks gave them back and faulted them in again each time
+// (the plain side took 107 to 139 s of processor time for its 10 s of
+// work). The same for both sides; the peak is what each side holds at once
+// either way.
 Medida enHijo(const std::function<long()>& trabajo) {
   int tubo[2];
   if (pipe(tubo) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     close(tubo[0]);
+    base::keepHeapTop();
     reiniciarPico();
     const double inicio = memoriaMb("VmRSS:");
     Medida m;
@@ -187,6 +210,7 @@ Medida enHijo(const std::function<long()>& trabajo) {
     m.pared = double(reloj.nsecsElapsed()) * 1e-9;
     m.picoTotalMb = memoriaMb("VmHWM:");
     m.picoMb = m.picoTotalMb - inicio;
+    m.hijosCpu = cpuDeHijos();
     const ssize_t escrito = write(tubo[1], &m, sizeof m);
     _exit(escrito == ssize_t(sizeof m) ? 0 : 1);
   }
@@ -261,16 +285,24 @@ std::vector<Defecto> defectosPlanos(const QString& base, const foundation::Perfi
     Defecto d;
     d.columna = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     const QByteArray tipo = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-    QString texto = QStringLiteral("0");
+    QString texto = QStringLiteral("0"), codigo;
     for (int c = 0; c < foundation::kFieldSlots; ++c) {
       const QString& desc = p.DefCampos(c);
       if (desc != QLatin1String("255") && foundation::readItem(desc, 11).compare(QLatin1String(tabla), Qt::CaseInsensitive) == 0 &&
           foundation::readItem(desc, 10).compare(QString::fromUtf8(d.columna), Qt::CaseInsensitive) == 0) {
         texto = foundation::readItem(desc, 14);
+        codigo = foundation::readItem(desc, 9);
         break;
       }
     }
-    if (tipo == "DATETIME") {
+    base::Date fecha;
+    if (tipo == "DATETIME" && qstrcmp(tabla, "Clientes") == 0 && codigo == QLatin1String("0") &&
+        (texto == QLatin1String("01/01/2200") || !base::parseDate(texto, fecha))) {
+      // A client's date field without a real default takes the day it is
+      // added, as every client the program adds does.
+      d.texto = false;
+      d.numero = base::Date::today().serial();
+    } else if (tipo == "DATETIME") {
       d.texto = false;
       d.numero = base::Variant(texto).toDate().serial();
     } else if (tipo == "CURRENCY" || tipo == "TINYINT") {
@@ -453,6 +485,55 @@ private:
   sqlite3_stmt* st_ = nullptr;
 };
 
+// The access row a new client gets, as the program writes it: the manager in
+// every sector (SGD..), nobody in every tab (SPG.. = "?"), no level (SPP.. =
+// 0), so that both sides leave the firm with every client's access row. The
+// columns come from the table itself (the sectors and tabs are the profile's).
+class AccesoPlano {
+public:
+  AccesoPlano(sqlite3* h, const QByteArray& gestor) : gestor_(gestor) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT name FROM pragma_table_info('SecSeg')", -1, &st, nullptr);
+    QByteArray columnas, marcas;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const QByteArray c = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      const QByteArray prefijo = c.left(3).toUpper();
+      int clase = -1;
+      if (c.compare("Empresa", Qt::CaseInsensitive) == 0) clase = 0;
+      else if (c.compare("Delegacion", Qt::CaseInsensitive) == 0) clase = 1;
+      else if (prefijo == "SGD") clase = 2;
+      else if (prefijo == "SPG") clase = 3;
+      else if (prefijo == "SPP") clase = 4;
+      if (clase < 0) continue;
+      clases_.push_back(clase);
+      columnas += (columnas.isEmpty() ? "\"" : ", \"") + c + '"';
+      marcas += marcas.isEmpty() ? "?" : ", ?";
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(h, "INSERT INTO SecSeg (" + columnas + ") VALUES (" + marcas + ")", -1, &st_, nullptr);
+  }
+  ~AccesoPlano() { sqlite3_finalize(st_); }
+  void agregar(const QByteArray& empresa, const QByteArray& delegacion) {
+    for (size_t i = 0; i < clases_.size(); ++i) {
+      const int n = int(i) + 1;
+      switch (clases_[i]) {
+        case 0: sqlite3_bind_text(st_, n, empresa.constData(), int(empresa.size()), SQLITE_STATIC); break;
+        case 1: sqlite3_bind_text(st_, n, delegacion.constData(), int(delegacion.size()), SQLITE_STATIC); break;
+        case 2: sqlite3_bind_text(st_, n, gestor_.constData(), int(gestor_.size()), SQLITE_STATIC); break;
+        case 3: sqlite3_bind_text(st_, n, "?", 1, SQLITE_STATIC); break;
+        default: sqlite3_bind_int(st_, n, 0); break;
+      }
+    }
+    sqlite3_step(st_);
+    sqlite3_reset(st_);
+  }
+
+private:
+  QByteArray gestor_;
+  std::vector<int> clases_;
+  sqlite3_stmt* st_ = nullptr;
+};
+
 // The plain side: its own reader of the source (above); plain SQLite writing
 // the same rows (every column of a new client and contact, the firm's
 // defaults where the source gives nothing), the firm's companies, numbers and
@@ -473,7 +554,7 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
     QString delegacion;
   };
   QHash<QString, Cliente> empresas;  // company name -> its first branch
-  QSet<QString> numeros, conContacto, contactos;
+  QSet<QString> numeros, conContacto, contactos, conAcceso;
   long clientes = 0;
   {
     sqlite3_stmt* st = nullptr;
@@ -487,6 +568,9 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
       ++clientes;
     }
     sqlite3_finalize(st);
+    sqlite3_prepare_v2(h, "SELECT Empresa, Delegacion FROM SecSeg", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) conAcceso.insert(texto(st, 0) + QChar(0x1F) + texto(st, 1));
+    sqlite3_finalize(st);
     sqlite3_prepare_v2(h, "SELECT Empresa, Delegacion, PersContacto FROM PContactos", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
       const QString k = texto(st, 0) + QChar(0x1F) + texto(st, 1);
@@ -496,6 +580,7 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
     sqlite3_finalize(st);
   }
   InsercionPlana nuevo(h, "Clientes", defClientes), contacto(h, "PContactos", defContactos);
+  AccesoPlano acceso(h, QByteArrayLiteral("?"));
   const int nEmpresa = nuevo.indice("Empresa"), nNumero = nuevo.indice("NrCliente"), nTelefono = nuevo.indice("Telefono1"),
             nFax = nuevo.indice("Fax"), nEmpleados = nuevo.indice("Empleados"), nDelegacion = nuevo.indice("Delegacion");
   const int cEmpresa = contacto.indice("Empresa"), cDelegacion = contacto.indice("Delegacion"),
@@ -536,7 +621,13 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
       sqlite3_bind_text(nuevo.get(), nFax, x.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_text(nuevo.get(), nEmpleados, n.constData(), -1, SQLITE_STATIC);
       nuevo.ejecutar();
-      empresas.insert(clave, {sqlite3_last_insert_rowid(h), QString::fromUtf8(delegacion)});
+      const sqlite3_int64 fila = sqlite3_last_insert_rowid(h);
+      const QString claveAcceso = clave + QChar(0x1F) + QString::fromUtf8(delegacion).toLower();
+      if (!conAcceso.contains(claveAcceso)) {
+        acceso.agregar(e, delegacion);
+        conAcceso.insert(claveAcceso);
+      }
+      empresas.insert(clave, {fila, QString::fromUtf8(delegacion)});
       numeros.insert(QString::fromLatin1(nr));
       ++clientes;
     }
@@ -598,6 +689,50 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
   state.counters["mem_ratio"] = plain.picoMb > 0 ? ours.picoMb / plain.picoMb : 0;
   state.counters["layer_hwm_mb"] = ours.picoTotalMb;
   state.counters["sqlite_hwm_mb"] = plain.picoTotalMb;
+  state.counters["layer_reader_ms"] = ours.hijosCpu * 1000;
+}
+
+// The reading alone: every row and value of the SQLite source, through our
+// reader (the helper process and its pipe) against the plain side's one
+// statement, each in a child of its own. Wall time (the helper's processor
+// time is another process's: layer_reader_ms).
+void BM_LeerSqlite(benchmark::State& state) {
+  const QString fuente = rutaFuente("db");
+  Medida ours, plain;
+  for (auto _ : state) {
+    ours = enHijo([&] {
+      auto origen = importacion::AbrirOrigen(fuente, importacion::TipoOrigen::Access);
+      auto filas = origen->filas(QStringLiteral("Clientes"));
+      const int n = int(filas->columnas().size());
+      long leidas = 0;
+      qsizetype caracteres = 0;
+      while (filas->siguiente()) {
+        for (int i = 0; i < n; ++i) caracteres += filas->valor(i).text().size();
+        ++leidas;
+      }
+      benchmark::DoNotOptimize(caracteres);
+      return leidas;
+    });
+    plain = enHijo([&] {
+      TablaPlana t(fuente, "Clientes");
+      long leidas = 0;
+      qsizetype caracteres = 0;
+      while (t.siguiente()) {
+        for (int i = 0; i < 5; ++i) caracteres += QString::fromUtf8(t.texto(i)).size();
+        ++leidas;
+      }
+      benchmark::DoNotOptimize(caracteres);
+      return leidas;
+    });
+    if (ours.filas != kFilas || plain.filas != kFilas) state.SkipWithError("not every row was read");
+    state.SetIterationTime(ours.pared);
+  }
+  state.counters["layer_wall_ms"] = ours.pared * 1000;
+  state.counters["sqlite_wall_ms"] = plain.pared * 1000;
+  state.counters["layer_ms"] = ours.cpu * 1000;
+  state.counters["sqlite_ms"] = plain.cpu * 1000;
+  state.counters["layer_reader_ms"] = ours.hijosCpu * 1000;
+  state.counters["ratio"] = plain.pared > 0 ? ours.pared / plain.pared : 0;
 }
 
 void BM_ImportarXlsx(benchmark::State& state) {
@@ -611,5 +746,6 @@ void BM_ImportarSqlite(benchmark::State& state) {
 
 BENCHMARK(BM_ImportarXlsx)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportarSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LeerSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) { return benchdatos::EjecutarSobreFirma(argc, argv, construir); }

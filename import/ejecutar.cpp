@@ -359,7 +359,7 @@ private:
   bool listaConValor(const Nodo& n, const Variant& valor, QList<ValorLista>& nuevos);
   void fallo(long numero, const QString& texto);
   void columnasSinValor();
-  std::optional<Registro> filaAccesos(const QString& empresa, const QString& delegacion) const;
+  std::optional<Registro> filaAccesos(const QString& empresa, const QString& delegacion);
   bool conAccesos(const QString& empresa, const QString& delegacion);
 
   const QList<NodoMapeo>& nodosMapeo_;
@@ -380,6 +380,7 @@ private:
   QString empresaDefecto_, delegacionDefecto_;
   bool empresasAuto_ = false;
   std::optional<Tabla> clientes_, contactos_, mails_, accesos_;
+  std::optional<Registro> plantillaAccesos_;  // a new client's access row without its key (filaAccesos)
   std::map<const Tabla*, std::unique_ptr<Agregador>> agregadores_;
 
   // What the run knows of the database: exact inside a batch's transaction,
@@ -654,16 +655,22 @@ std::optional<ClienteConocido::Textos> Ejecucion::textosCliente(int c) {
 }
 
 // The access row of a client the run adds: the manager handed over in every
-// sector, nobody in every tab, no level.
-std::optional<Registro> Ejecucion::filaAccesos(const QString& empresa, const QString& delegacion) const {
+// sector, nobody in every tab, no level. The sectors' and tabs' values are
+// the same for every client of the run: worked out once, each row copies them
+// and sets its key.
+std::optional<Registro> Ejecucion::filaAccesos(const QString& empresa, const QString& delegacion) {
   if (!accesos_) return std::nullopt;
-  Registro r(*accesos_);
-  for (const QString& c : accesos_->campos) {
-    const QString prefijo = c.left(3).toUpper();
-    if (prefijo == QLatin1String("SGD")) r.poner(c, Variant(gestor_));
-    else if (prefijo == QLatin1String("SPG")) r.poner(c, Variant(QStringLiteral("?")));
-    else if (prefijo == QLatin1String("SPP")) r.poner(c, Variant(quint8(0)));
+  if (!plantillaAccesos_) {
+    Registro r(*accesos_);
+    for (const QString& c : accesos_->campos) {
+      const QString prefijo = c.left(3).toUpper();
+      if (prefijo == QLatin1String("SGD")) r.poner(c, Variant(gestor_));
+      else if (prefijo == QLatin1String("SPG")) r.poner(c, Variant(QStringLiteral("?")));
+      else if (prefijo == QLatin1String("SPP")) r.poner(c, Variant(quint8(0)));
+    }
+    plantillaAccesos_.emplace(std::move(r));
   }
+  Registro r = *plantillaAccesos_;
   r.poner(QStringLiteral("Empresa"), Variant(empresa));
   r.poner(QStringLiteral("Delegacion"), Variant(delegacion));
   return r;

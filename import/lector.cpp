@@ -4,8 +4,9 @@
 // window's events run, and stops the helper when it is done, stopped, or
 // silent for too long).
 //
-// Each message is a 32-bit length and a QDataStream payload whose first
-// byte says what it is: the tables of the file, the columns of a table and
+// Each message is a 32-bit length and a QDataStream payload (little-endian,
+// so the texts' UTF-16 goes as it is in memory) whose first byte says what
+// it is: the tables of the file, the columns of a table and
 // its row count, one row, the end of the rows, or a refusal (a number and a
 // description). A row is its failure text ("" when it reads whole) and its
 // values, each as its kind's code and its value, then the values that could
@@ -18,6 +19,7 @@
 #include "platform/com/entregables.h"
 #include "platform/com/factory.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDataStream>
@@ -43,7 +45,7 @@ namespace importacion {
 namespace {
 
 // Both sides must speak the same: a helper of another version refuses.
-constexpr char kVersion[] = "1";
+constexpr char kVersion[] = "2";
 
 enum Mensaje : qint8 { kTablas = 'T', kColumnas = 'C', kFila = 'R', kFin = 'F', kError = 'E', kLatido = 'L' };
 
@@ -55,6 +57,15 @@ constexpr rlim_t kProcesador = 1800;
 constexpr int kPlazoMs = 10000;
 // How often the program lets the window's events run while it waits.
 constexpr int kPasoMs = 50;
+// The messages the helper gathers before it writes them, and how long it
+// holds them at most, so that rows flow while a slow read goes on.
+constexpr qsizetype kLoteBytes = 65536;
+constexpr qint64 kLoteMs = 50;
+
+// Every stream of the protocol, on both sides: little-endian, the byte order
+// of the machines the program runs on, so numbers and texts are copied, not
+// turned around byte by byte.
+void enOrden(QDataStream& s) { s.setByteOrder(QDataStream::LittleEndian); }
 
 void escribirValor(QDataStream& s, const base::Variant& v) {
   s << qint16(v.type());
@@ -100,19 +111,32 @@ base::Variant leerValor(QDataStream& s) {
 // ---- the helper's side ----
 
 // Messages written to standard output, a batch at a time: sent when the
-// batch is large or has waited a little, so that rows flow while a slow
-// read goes on.
+// batch is large or has waited a little. Each message is written straight
+// into the batch (one stream over it for the whole read, its length set once
+// its payload is in), so a row costs no allocation and no system call.
 class Salida {
 public:
-  void enviar(const QByteArray& cuerpo) {
-    const quint32 largo = quint32(cuerpo.size());
-    char cabecera[4];
-    for (int i = 0; i < 4; ++i) cabecera[i] = char((largo >> (8 * i)) & 0xff);
-    lote_.append(cabecera, 4);
-    lote_.append(cuerpo);
-    if (!reloj_.isValid()) reloj_.start();
-    if (lote_.size() >= 65536 || reloj_.elapsed() >= 50) vaciar();
+  Salida() : buffer_(&lote_) {
+    lote_.reserve(kLoteBytes + 4096);
+    buffer_.open(QIODevice::WriteOnly);
+    flujo_.setDevice(&buffer_);
+    enOrden(flujo_);
   }
+  template <class F>
+  void enviar(Mensaje tipo, F&& escribir) {
+    const qsizetype inicio = lote_.size();
+    buffer_.seek(inicio);
+    escribiendo_ = true;
+    flujo_ << quint32(0) << qint8(tipo);
+    escribir(flujo_);
+    escribiendo_ = false;
+    const quint32 largo = quint32(lote_.size() - inicio - 4);
+    for (int i = 0; i < 4; ++i) lote_[inicio + i] = char((largo >> (8 * i)) & 0xff);
+    if (!reloj_.isValid()) reloj_.start();
+    if (lote_.size() >= kLoteBytes || reloj_.elapsed() >= kLoteMs) vaciar();
+  }
+  // A message is being written: another may not start inside it.
+  bool escribiendo() const { return escribiendo_; }
   void vaciar() {
     qsizetype hecho = 0;
     while (hecho < lote_.size()) {
@@ -122,23 +146,18 @@ public:
       if (n <= 0) ::_exit(0);
       hecho += n;
     }
-    lote_.clear();
+    lote_.resize(0);  // keeps its block for the next batch
+    buffer_.seek(0);
     reloj_.restart();
   }
 
 private:
   QByteArray lote_;
+  QBuffer buffer_;
+  QDataStream flujo_;
   QElapsedTimer reloj_;
+  bool escribiendo_ = false;
 };
-
-template <class F>
-QByteArray cuerpo(Mensaje tipo, F&& escribir) {
-  QByteArray b;
-  QDataStream s(&b, QIODevice::WriteOnly);
-  s << qint8(tipo);
-  escribir(s);
-  return b;
-}
 
 void servir(Salida& salida, const QStringList& args) {
   const QString orden = args.value(0);
@@ -146,25 +165,26 @@ void servir(Salida& salida, const QStringList& args) {
   const QString fichero = args.value(2);
   const std::unique_ptr<Origen> origen = detail::abrirAqui(fichero, tipo);
   if (orden == QLatin1String("tablas")) {
-    salida.enviar(cuerpo(kTablas, [&](QDataStream& s) { s << origen->tablas(); }));
+    salida.enviar(kTablas, [&](QDataStream& s) { s << origen->tablas(); });
     return;
   }
   const std::unique_ptr<FilasOrigen> filas = origen->filas(args.value(3));
-  salida.enviar(cuerpo(kColumnas, [&](QDataStream& s) { s << filas->columnas() << qint64(filas->total()); }));
+  salida.enviar(kColumnas, [&](QDataStream& s) { s << filas->columnas() << qint64(filas->total()); });
   salida.vaciar();
   const int n = int(filas->columnas().size());
+  QList<qint32> fallidas;
   while (filas->siguiente()) {
-    salida.enviar(cuerpo(kFila, [&](QDataStream& s) {
+    salida.enviar(kFila, [&](QDataStream& s) {
       s << qint32(n);
       for (int i = 0; i < n; ++i) escribirValor(s, filas->valor(i));
-      QList<qint32> fallidas;
+      fallidas.resize(0);
       for (int i = 0; i < n; ++i)
         if (!filas->fallo(i).isEmpty()) fallidas << qint32(i);
       s << qint32(fallidas.size());
       for (qint32 i : fallidas) s << i << filas->fallo(i);
-    }));
+    });
   }
-  salida.enviar(cuerpo(kFin, [](QDataStream&) {}));
+  salida.enviar(kFin, [](QDataStream&) {});
 }
 
 Salida* salidaDelLector = nullptr;
@@ -258,24 +278,29 @@ public:
   Canal& operator=(const Canal&) = delete;
 
   // The next message's payload, its kind read off; a refusal of the helper
-  // is raised as it was raised there.
+  // is raised as it was raised there. The payload is a view into what was
+  // read, valid until the next call.
   QByteArray siguiente(Mensaje& tipo) {
-    if (!llenar(4)) perdido();
-    quint32 largo = 0;
-    for (int i = 0; i < 4; ++i) largo |= quint32(quint8(buf_[pos_ + i])) << (8 * i);
-    pos_ += 4;
-    if (largo < 1 || largo > (quint32(1) << 30)) perdido();
-    if (!llenar(qsizetype(largo))) perdido();
-    QByteArray c = buf_.mid(pos_, qsizetype(largo));
-    pos_ += qsizetype(largo);
-    if (pos_ > (1 << 20)) {
-      buf_.remove(0, pos_);
-      pos_ = 0;
-    }
-    tipo = Mensaje(c.at(0));
-    if (tipo == kLatido) return siguiente(tipo);
+    QByteArray c;
+    do {
+      // What was handed out before is done with: dropped now and then.
+      if (pos_ > (1 << 20)) {
+        buf_.remove(0, pos_);
+        pos_ = 0;
+      }
+      if (!llenar(4)) perdido();
+      quint32 largo = 0;
+      for (int i = 0; i < 4; ++i) largo |= quint32(quint8(buf_[pos_ + i])) << (8 * i);
+      pos_ += 4;
+      if (largo < 1 || largo > (quint32(1) << 30)) perdido();
+      if (!llenar(qsizetype(largo))) perdido();
+      c = QByteArray::fromRawData(buf_.constData() + pos_, qsizetype(largo));
+      pos_ += qsizetype(largo);
+      tipo = Mensaje(c.at(0));
+    } while (tipo == kLatido);
     if (tipo == kError) {
       QDataStream s(c);
+      enOrden(s);
       qint8 t;
       qint32 numero = 0;
       QString descripcion;
@@ -377,10 +402,12 @@ private:
 class FilasHijo : public FilasOrigen {
 public:
   explicit FilasHijo(std::unique_ptr<Canal> canal) : canal_(std::move(canal)) {
+    enOrden(flujo_);
     Mensaje tipo;
     const QByteArray c = canal_->siguiente(tipo);
     if (tipo != kColumnas) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
     QDataStream s(c);
+    enOrden(s);
     qint8 t;
     qint64 total = -1;
     s >> t >> columnas_ >> total;
@@ -397,7 +424,12 @@ public:
       return false;
     }
     if (tipo != kFila) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
-    QDataStream s(c);
+    // One stream for every row, over each row's bytes in turn.
+    fila_.close();
+    fila_.setData(c);
+    fila_.open(QIODevice::ReadOnly);
+    QDataStream& s = flujo_;
+    s.resetStatus();
     qint8 t;
     qint32 n = 0, fallidas = 0;
     s >> t >> n;
@@ -425,6 +457,8 @@ public:
 
 private:
   std::unique_ptr<Canal> canal_;
+  QBuffer fila_;
+  QDataStream flujo_{&fila_};
   QList<base::Variant> actual_;
   QStringList fallos_;
   long total_ = -1;
@@ -442,6 +476,7 @@ public:
     const QByteArray c = canal.siguiente(t);
     if (t != kTablas) canal.danado(QStringLiteral("está dañado: no se puede leer su lista de tablas."));
     QDataStream s(c);
+    enOrden(s);
     qint8 k;
     s >> k >> tablas_;
   }
@@ -467,7 +502,7 @@ int servirLector(int argc, char** argv) {
   Salida salida;
   salidaDelLector = &salida;
   const auto refusar = [&](int numero, const QString& descripcion) {
-    salida.enviar(cuerpo(kError, [&](QDataStream& s) { s << qint32(numero) << descripcion; }));
+    salida.enviar(kError, [&](QDataStream& s) { s << qint32(numero) << descripcion; });
     salida.vaciar();
   };
   if (argc < 2 || QByteArray(argv[1]) != kVersion) {
@@ -496,9 +531,9 @@ namespace detail {
 
 void latido() {
   static QElapsedTimer reloj;
-  if (!salidaDelLector || (reloj.isValid() && reloj.elapsed() < 500)) return;
+  if (!salidaDelLector || salidaDelLector->escribiendo() || (reloj.isValid() && reloj.elapsed() < 500)) return;
   reloj.start();
-  salidaDelLector->enviar(cuerpo(kLatido, [](QDataStream&) {}));
+  salidaDelLector->enviar(kLatido, [](QDataStream&) {});
   salidaDelLector->vaciar();
 }
 

@@ -18,6 +18,8 @@
 #include "sectors/arbolapartados.h"
 #include "sectors/textoinfo.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace sectors {
@@ -152,6 +154,8 @@ void AcTree(ui::TreeView& Tree, ui::RichTextBox& info, ui::ProgressBar& InfoBar,
     });
 
   ui::Node ultimo;
+  // The days' keys made here: each is its date's short form already.
+  QSet<QString> dias;
   base::Date fechaUltimo = base::Date::fromParts(1700, 1, 1, 0, 0, 1);
   int contador = 0;
   const int sectores = foundation::SectoresEnUso(p);
@@ -189,7 +193,10 @@ void AcTree(ui::TreeView& Tree, ui::RichTextBox& info, ui::ProgressBar& InfoBar,
               const base::Date fecha = rs[QStringLiteral("Fecha")].Value().toDate();
               const QString claveDia = fecha.shortDate();
               ui::Node dia = Tree.find(claveDia);
-              if (dia.isNull()) dia = Tree.Add(raiz, ui::tvwChild, claveDia, base::Format(fecha, QStringLiteral("yyyy/mm/dd")));
+              if (dia.isNull()) {
+                dia = Tree.Add(raiz, ui::tvwChild, claveDia, base::Format(fecha, QStringLiteral("yyyy/mm/dd")));
+                dias.insert(claveDia);
+              }
               const QString claveSector = claveDia + QLatin1Char('|') + nombreSector;
               ui::Node nodoSector = Tree.find(claveSector);
               if (nodoSector.isNull()) {
@@ -222,9 +229,13 @@ void AcTree(ui::TreeView& Tree, ui::RichTextBox& info, ui::ProgressBar& InfoBar,
       int registros = 0;
       for (const ui::Node& sector : dia.childNodes()) registros += sector.Children();
       // A day's key is its short date, so the day reads back from it.
-      base::Date fecha;
-      if (!base::parseDate(dia.Key(), fecha)) return;
-      dia.setText(fecha.shortDate() + QStringLiteral(" (") + QString::number(registros) + QLatin1Char(')'));
+      QString corto = dia.Key();
+      if (!dias.contains(corto)) {
+        base::Date fecha;
+        if (!base::parseDate(corto, fecha)) return;
+        corto = fecha.shortDate();
+      }
+      dia.setText(corto + QStringLiteral(" (") + QString::number(registros) + QLatin1Char(')'));
       dia.setForeColor(kAzul);
     });
   }

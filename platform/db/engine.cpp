@@ -615,6 +615,8 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
   setTimeout(timeout);
   registerFunctions(db_);
   registerIdCollector(db_);
+  // Allows everything; it counts the functions each compile names.
+  sqlite3_set_authorizer(db_, &DatabaseImpl::authorize, this);
   try {
     // Reading the schema proves the file is a database; nothing is written.
     Statement check(db_, QStringLiteral("SELECT count(*) FROM sqlite_schema"), Context::Open);
@@ -678,6 +680,9 @@ void DatabaseImpl::close() {
 // open and the ones it opens again and again.
 constexpr size_t kKeptPerText = 4;
 constexpr size_t kMostKept = 128;
+// Texts whose calls are known: those of the statements kept and of the sets
+// a window opens.
+constexpr size_t kMostCallers = 512;
 
 Statement DatabaseImpl::statement(const QString& sql, Context context) { return statement(sql.toUtf8(), context); }
 
@@ -693,11 +698,14 @@ Statement DatabaseImpl::statement(const QByteArray& text, Context context) {
     return st;
   }
   sqlite3_stmt* s = nullptr;
+  functionsNamed_ = 0;
   const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &s, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(s);
     raiseSqlite(db_, rc, context, QString::fromUtf8(text));
   }
+  if (callers_.size() >= kMostCallers) callers_.clear();
+  callers_.try_emplace(text, Calls{functionsNamed_ > 0, false});
   Statement st(db_, s, context);
   st.setGeneration(generation_);
   return st;
@@ -737,6 +745,7 @@ void DatabaseImpl::forgetSchema() {
   setTexts.clear();
   servedOrders.clear();
   callers_.clear();
+  computedColumns_ = -1;
 }
 
 void DatabaseImpl::checkSchema() {
@@ -759,12 +768,14 @@ void DatabaseImpl::checkSchema() {
   ++generation_;
   keptVersion_ = version;
   keptEpoch_ = schemaEpoch();
+  if (version >= 0) computedColumns();
 }
 
-bool DatabaseImpl::callsFunctions(const QString& sql) {
-  const QByteArray text = sql.toUtf8();
+bool DatabaseImpl::callsFunctions(const QString& sql) { return callsFunctions(sql.toUtf8()); }
+
+bool DatabaseImpl::callsFunctions(const QByteArray& text) {
   const auto known = callers_.find(text);
-  if (known != callers_.end()) return known->second;
+  if (known != callers_.end() && (known->second.listed || computedColumns_ == 0)) return known->second.calls;
   // The program as EXPLAIN lists it, without running it (no lock is taken).
   bool calls = true;  // a program that cannot be listed counts as calling
   sqlite3_stmt* plan = nullptr;
@@ -779,9 +790,66 @@ bool DatabaseImpl::callsFunctions(const QString& sql) {
     if (rc != SQLITE_DONE) calls = true;
   }
   sqlite3_finalize(plan);
-  if (callers_.size() >= 256) callers_.clear();
-  callers_.emplace(text, calls);
+  if (callers_.size() >= kMostCallers) callers_.clear();
+  callers_.insert_or_assign(text, Calls{calls, true});
   return calls;
+}
+
+namespace {
+
+// The functions SQLite writes into the program itself, without a call (as
+// EXPLAIN shows them): naming one calls nothing that may fail.
+bool inlined(const char* name) {
+  for (const char* own : {"coalesce", "ifnull", "iif", "likely", "unlikely", "likelihood"})
+    if (sqlite3_stricmp(name, own) == 0) return true;
+  return false;
+}
+
+bool identifierChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || (c & 0x80) != 0;
+}
+
+// Whether a table's definition may compute a column: "AS (" (with or
+// without GENERATED ALWAYS before it), found from each opening parenthesis
+// back over blanks. A comment there counts as such a column, and so does
+// any line comment; names and texts are not told apart: one that holds
+// those words only costs the exact answer.
+bool mayComputeColumn(const char* sql, int size) {
+  if (size <= 0) return false;
+  const char* end = sql + size;
+  for (const char* p = sql; (p = static_cast<const char*>(std::memchr(p, '-', size_t(end - p)))) && p + 1 < end; ++p)
+    if (p[1] == '-') return true;
+  for (const char* p = sql; (p = static_cast<const char*>(std::memchr(p, '(', size_t(end - p)))); ++p) {
+    const char* k = p;
+    while (k > sql && (k[-1] == ' ' || k[-1] == '\t' || k[-1] == '\n' || k[-1] == '\r' || k[-1] == '\f')) --k;
+    if (k > sql && k[-1] == '/') return true;
+    if (k - sql >= 2 && (k[-1] | 0x20) == 's' && (k[-2] | 0x20) == 'a' && (k - sql == 2 || !identifierChar(k[-3])))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int DatabaseImpl::authorize(void* self, int action, const char*, const char* name, const char*, const char*) {
+  if (action == SQLITE_FUNCTION && (!name || !inlined(name))) ++static_cast<DatabaseImpl*>(self)->functionsNamed_;
+  return SQLITE_OK;
+}
+
+bool DatabaseImpl::computedColumns() {
+  if (computedColumns_ >= 0) return computedColumns_ != 0;
+  int found = 1;  // a schema that cannot be read may
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT sql FROM sqlite_schema WHERE type = 'table'", -1, &st, nullptr) == SQLITE_OK) {
+    found = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+      if (mayComputeColumn(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0))) found = 1;
+    if (rc != SQLITE_DONE) found = 1;
+  }
+  sqlite3_finalize(st);
+  computedColumns_ = found;
+  return found != 0;
 }
 
 bool DatabaseImpl::beginRead() {

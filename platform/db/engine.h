@@ -149,10 +149,15 @@ public:
   // Whether this process changed a schema since the last check: an open then
   // checks before it prepares, as it reads anyway.
   bool schemaMovedHere() const { return keptEpoch_ != schemaEpoch(); }
-  // Whether the statement calls any function (from its program, kept by its
-  // text while the schema holds): a function may fail on the first row, and
-  // such a failure belongs to the open that reads it.
+  // Whether the statement calls any function (kept by its text while the
+  // schema holds): a function may fail on the first row, and such a failure
+  // belongs to the open that reads it. A text this connection prepared
+  // through statement() is answered from what its compile named (no second
+  // compile), unless a table of the schema may compute a column (its
+  // expression's calls are compiled with the table, unseen): then, as any
+  // other text, from its program as EXPLAIN lists it.
   bool callsFunctions(const QString& sql);
+  bool callsFunctions(const QByteArray& utf8);
   std::map<QByteArray, std::shared_ptr<const Description>> descriptions;
   // By the translated statement: the texts of its sets' statements, built
   // once while the schema holds (building a text costs about what reading a
@@ -179,7 +184,20 @@ private:
   files::SharedHold hold_;
   std::vector<std::weak_ptr<Closable>> items_;
   std::map<QByteArray, std::vector<sqlite3_stmt*>> kept_;
-  std::map<QByteArray, bool> callers_;  // callsFunctions by text
+  // callsFunctions by text: listed, the answer of its program; else what
+  // its compile named.
+  struct Calls {
+    bool calls = true;
+    bool listed = false;
+  };
+  std::map<QByteArray, Calls> callers_;
+  // Functions the compiles name (counted by the connection's authorizer).
+  int functionsNamed_ = 0;
+  // Whether a table of the schema may compute a column: -1 not asked yet
+  // in this schema.
+  int computedColumns_ = -1;
+  bool computedColumns();
+  static int authorize(void* self, int action, const char*, const char* name, const char*, const char*);
   size_t keptCount_ = 0;
   quint64 keptEpoch_ = 0;      // this process's schema epoch they were made for
   qint64 keptVersion_ = -1;    // the file's schema version

@@ -45,6 +45,8 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <string>
+#include <string_view>
 
 namespace db::detail {
 
@@ -95,6 +97,8 @@ enum PageFlags {
   kPageUpToFront = 32,   // count(*) of the rows up to the front's last, inclusive
   kPageFromTail = 64,    // count(*) of the rows from the tail's first, inclusive
 };
+// A page of values in stored order reads the row id after the select list.
+constexpr int kPageExtraColumns = 1;
 
 
 void bindParams(sqlite3_stmt* stmt, const Params& params) {
@@ -878,6 +882,16 @@ public:
   bool nullsUnchecked = false;  // the order an index serves: its column's Nulls not looked for yet
   quint64 preparedFor = 0;      // the connection's schema generation the statements were prepared in
   void prepareKeyQuery();
+  // The markers' test of the row ids (after the statement's own markers).
+  QString keyTests() const;
+  // The fetch of a row by its ids and the ids after the last read (stored
+  // order), prepared at their first need.
+  Statement& fetchStatement();
+  Statement& restKeysStatement();
+  // A set read in pages from here: nothing read yet.
+  void startPages(quint64 generation);
+  // Whether the set's statement calls a function (see readsAtOpen).
+  bool callsFunctions();
   // Whether the order's column holds Null among the set's rows (a read).
   bool orderHoldsNull();
   const QByteArray& nullsText();
@@ -890,7 +904,8 @@ public:
   void ensureAll();
   void describeColumns(sqlite3_stmt* stmt, int count);
   // The columns of stmt, as described before for its text or now.
-  void describe(sqlite3_stmt* stmt);
+  // The columns of stmt, less the last `extra` (ones the layer adds).
+  void describe(sqlite3_stmt* stmt, int extra = 0);
   void inferTypes(const Row& row);
   const Row* row(size_t e);
   bool fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only = nullptr, const struct ColumnPlan* plan = nullptr);
@@ -960,20 +975,56 @@ public:
 
 // ------------------------------------------------------------- columns
 
+namespace {
+
+// Two names alike but for case; the same spelling is the common answer.
+bool sameName(const QString& a, const QString& b) { return a == b || a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// A column's field type from its declared type, as typeFromDeclared reads
+// it, remembered by the declaration (a schema has a handful of them).
+struct Declared {
+  DataType type = dbText;
+  int size = 0;
+  bool untyped = false;
+};
+const Declared& declared(const char* decl) {
+  thread_local std::map<std::string, Declared, std::less<>> known;
+  const std::string_view text(decl ? decl : "");
+  auto it = known.find(text);
+  if (it == known.end()) {
+    if (known.size() >= 256) known.clear();
+    Declared d;
+    d.type = typeFromDeclared(QString::fromUtf8(text.data(), qsizetype(text.size())), &d.size, &d.untyped);
+    it = known.emplace(std::string(text), d).first;
+  }
+  return it->second;
+}
+
+}  // namespace
+
 void RowSet::describeColumns(sqlite3_stmt* stmt, int n) {
   columns.clear();
+  columns.reserve(size_t(std::max(n, 0)));
   sqlite3* h = db->handle();
+  const char* lastTable = nullptr;  // the table of the column before, as SQLite named it
   for (int i = 0; i < n; ++i) {
     ColumnInfo c;
+    const char* before = lastTable;
+    lastTable = nullptr;
     const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
     const char* table = sqlite3_column_table_name(stmt, i);
     const char* origin = sqlite3_column_origin_name(stmt, i);
     const char* decl = sqlite3_column_decltype(stmt, i);
     if (origin) {
-      c.table = QString::fromUtf8(table);
+      // The columns of one table come one after another: its name once.
+      c.table = before && table && std::strcmp(before, table) == 0 ? columns.back().table : QString::fromUtf8(table);
+      lastTable = table;
       c.column = QString::fromUtf8(origin);
-      c.name = name.compare(c.column, Qt::CaseInsensitive) == 0 ? c.column : name;
-      c.type = typeFromDeclared(QString::fromUtf8(decl ? decl : ""), &c.size, &c.untyped);
+      c.name = sameName(name, c.column) ? c.column : name;
+      const Declared& d = declared(decl);
+      c.type = d.type;
+      c.size = d.size;
+      c.untyped = d.untyped;
     } else {
       c.name = name;
       c.typeKnown = false;
@@ -1015,7 +1066,7 @@ void RowSet::describeColumns(sqlite3_stmt* stmt, int n) {
     if (c.table.isEmpty() || !keyed) continue;
     int found = -1, hits = 0;
     for (size_t k = 0; k < keyTables.size(); ++k) {
-      if (keyTables[k].name.compare(c.table, Qt::CaseInsensitive) == 0) {
+      if (sameName(keyTables[k].name, c.table)) {
         found = int(k);
         ++hits;
       }
@@ -1023,38 +1074,54 @@ void RowSet::describeColumns(sqlite3_stmt* stmt, int n) {
     if (hits == 1) c.keyTable = found;
   }
   // Two columns of one name are named "Table.Field", as the original engine does.
+  std::vector<QString> lower;
+  lower.reserve(columns.size());
+  for (const ColumnInfo& c : columns) lower.push_back(c.name.toLower());
   QHash<QString, int> seen;
-  for (const ColumnInfo& c : columns) seen[c.name.toLower()] += 1;
-  for (ColumnInfo& c : columns) {
-    if (seen.value(c.name.toLower()) < 2 || c.table.isEmpty()) continue;
-    QString ref = c.table;
-    for (const auto& t : tr.tables)
-      if (t.name.compare(c.table, Qt::CaseInsensitive) == 0) ref = t.ref;
-    c.name = ref + QLatin1Char('.') + c.column;
+  seen.reserve(qsizetype(columns.size()));
+  for (const QString& l : lower) seen[l] += 1;
+  if (seen.size() < qsizetype(columns.size())) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+      ColumnInfo& c = columns[i];
+      if (seen.value(lower[i]) < 2 || c.table.isEmpty()) continue;
+      QString ref = c.table;
+      for (const auto& t : tr.tables)
+        if (sameName(t.name, c.table)) ref = t.ref;
+      c.name = ref + QLatin1Char('.') + c.column;
+      lower[i] = c.name.toLower();
+    }
   }
   byName.clear();
   exactNames.clear();
+  byName.reserve(qsizetype(columns.size() * 2));
+  exactNames.reserve(qsizetype(columns.size()));
   read.assign(columns.size(), 0);
   for (int i = 0; i < int(columns.size()); ++i) {
     if (!exactNames.contains(columns[size_t(i)].name)) exactNames.insert(columns[size_t(i)].name, i);
-    const QString key = columns[size_t(i)].name.toLower();
-    if (!byName.contains(key)) byName.insert(key, i);
+    if (!byName.contains(lower[size_t(i)])) byName.insert(lower[size_t(i)], i);
   }
-  // Also "Table.Field" for every column of a table.
+  // Also "Table.Field" for every column of a table (the names it is known
+  // by in the statement, in lower case: worked out once per table).
+  QString refsOf;
+  QStringList refs;
   for (int i = 0; i < int(columns.size()); ++i) {
     const ColumnInfo& c = columns[size_t(i)];
     if (c.table.isEmpty()) continue;
-    QStringList refs{c.table};
-    for (const auto& t : tr.tables)
-      if (t.name.compare(c.table, Qt::CaseInsensitive) == 0) refs << t.ref;
+    if (refs.isEmpty() || c.table != refsOf) {
+      refsOf = c.table;
+      refs = QStringList{c.table.toLower()};
+      for (const auto& t : tr.tables)
+        if (sameName(t.name, c.table)) refs << t.ref.toLower();
+    }
+    const QString column = c.column.toLower();
     for (const QString& r : refs) {
-      const QString key = (r + QLatin1Char('.') + c.column).toLower();
+      const QString key = r + QLatin1Char('.') + column;
       if (!byName.contains(key)) byName.insert(key, i);
     }
   }
 }
 
-void RowSet::describe(sqlite3_stmt* stmt) {
+void RowSet::describe(sqlite3_stmt* stmt, int extra) {
   QByteArray key(sqlite3_sql(stmt));
   key.prepend(keyed ? 'k' : 'c');
   const auto it = db->descriptions.find(key);
@@ -1066,7 +1133,7 @@ void RowSet::describe(sqlite3_stmt* stmt) {
     description = it->second;
     return;
   }
-  describeColumns(stmt, sqlite3_column_count(stmt));
+  describeColumns(stmt, sqlite3_column_count(stmt) - extra);
   auto made = std::make_shared<Description>();
   made->columns = columns;
   made->byName = byName;
@@ -1196,24 +1263,33 @@ void RowSet::load() {
     texts = known;
   }
   if (keyed) {
-    const int p = tr.parameters;
-    const auto keyTests = [&] {
-      QStringList tests;
-      for (size_t k = 0; k < keyTables.size(); ++k)
-        tests << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid IS ?") + QString::number(p + 1 + int(k));
-      return tests.join(QStringLiteral(" AND "));
-    };
-    fetch = db->statement(kept(texts->fetch, [&] {
-                            return QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
-                                   QStringLiteral(" WHERE ") + keyTests() + QStringLiteral(" LIMIT 1");
-                          }),
-                          Context::Query);
-    bindParams(fetch.get(), params);
+    // Statements of the schema before (a set read again) are not reused.
+    fetch = Statement();
+    restKeys = Statement();
+    rowFrom = tr.from;
+    const bool oneTable = keyTables.size() == 1 && tr.tables.size() == 1 && tr.groupBy.isEmpty() &&
+                          tr.limit.isEmpty() && tr.having.isEmpty();
+    pages.clear();
+    clearTail();
+    pageKey.clear();
+    pageDesc = false;
+    if (oneTable && tr.orderBy.isEmpty()) {
+      // In stored order: the first page's statement holds the select list
+      // over the same FROM and WHERE, so it says what the columns are (and
+      // fails as the statement would); the fetch by ids and the remaining
+      // ids wait for their first need.
+      lazy = true;
+      keysRising = true;
+      Statement& first = pageStatement(kPageForward | kPageValues | kPageAfterFront | kPageBeforeTail);
+      if (columns.empty()) describe(first.get(), kPageExtraColumns);
+      startPages(generation);
+      return;
+    }
+    fetchStatement();
     if (columns.empty()) describe(fetch.get());
     // A join that shows the columns of its one keyed table alone (the
     // access-filtered client query) reads each row from that table by its id:
     // through the whole join every fetch would scan the other table again.
-    rowFrom = tr.from;
     if (keyTables.size() == 1 && tr.tables.size() > 1 && onlyColumnsOf(columns, keyTables[0].name)) {
       const QString narrow = sql::quoteName(keyTables[0].name) +
                              (keyTables[0].ref.compare(keyTables[0].name, Qt::CaseInsensitive) == 0
@@ -1234,36 +1310,10 @@ void RowSet::load() {
       }
     }
 
-    const bool oneTable = keyTables.size() == 1 && tr.tables.size() == 1 && tr.groupBy.isEmpty() &&
-                          tr.limit.isEmpty() && tr.having.isEmpty();
-    pages.clear();
-    clearTail();
-    pageKey.clear();
-    pageDesc = false;
-    lazy = oneTable && (tr.orderBy.isEmpty() || choosePageKey());
+    lazy = oneTable && choosePageKey();
     keysRising = pageKey.isEmpty();
     if (lazy) {
-      if (pageKey.isEmpty()) {
-        const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
-        restKeys = db->statement(kept(texts->restKeys, [&] {
-                                   return QStringLiteral("SELECT vel_ids(") + ref + QStringLiteral(", ?%1) FROM ").arg(p + 2) +
-                                          tr.from + QStringLiteral(" WHERE ") + ref + QStringLiteral(" > ?%1").arg(p + 1) +
-                                          (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')'));
-                                 }),
-                                 Context::Query);
-        bindParams(restKeys.get(), params);
-        pageStatement(kPageForward | kPageValues | kPageAfterFront | kPageBeforeTail);
-      }
-      complete = false;
-      lastKey = kNullKey;
-      // The first page is read when the cursor first needs it (MoveLast and
-      // the finds read none): of a wide set 8 rows in stored order, 2 through
-      // an index.
-      chunkSize = rowsFor(kFirstPageCells, columns.size(), pageKey.isEmpty() ? 8 : 2, maxChunk());
-      count = 0;
-      original = 0;
-      unread = true;
-      preparedFor = generation;
+      startPages(generation);
       return;
     }
     prepareKeyQuery();
@@ -1307,6 +1357,63 @@ void RowSet::load() {
   original = count;
   deleted.assign(count, 0);
   preparedFor = generation;
+}
+
+QString RowSet::keyTests() const {
+  QStringList tests;
+  for (size_t k = 0; k < keyTables.size(); ++k)
+    tests << sql::quoteName(keyTables[k].ref) + QStringLiteral(".rowid IS ?") + QString::number(tr.parameters + 1 + int(k));
+  return tests.join(QStringLiteral(" AND "));
+}
+
+Statement& RowSet::fetchStatement() {
+  if (!fetch) {
+    fetch = db->statement(kept(texts->fetch, [&] {
+                            return QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
+                                   QStringLiteral(" WHERE ") + keyTests() + QStringLiteral(" LIMIT 1");
+                          }),
+                          Context::Query);
+    bindParams(fetch.get(), params);
+  }
+  return fetch;
+}
+
+Statement& RowSet::restKeysStatement() {
+  if (!restKeys) {
+    const int p = tr.parameters;
+    const QString ref = sql::quoteName(keyTables[0].ref) + QStringLiteral(".rowid");
+    restKeys = db->statement(kept(texts->restKeys, [&] {
+                               return QStringLiteral("SELECT vel_ids(") + ref + QStringLiteral(", ?%1) FROM ").arg(p + 2) +
+                                      tr.from + QStringLiteral(" WHERE ") + ref + QStringLiteral(" > ?%1").arg(p + 1) +
+                                      (tr.where.isEmpty() ? QString() : QStringLiteral(" AND (") + tr.where + QLatin1Char(')'));
+                             }),
+                             Context::Query);
+    bindParams(restKeys.get(), params);
+  }
+  return restKeys;
+}
+
+void RowSet::startPages(quint64 generation) {
+  complete = false;
+  lastKey = kNullKey;
+  // The first page is read when the cursor first needs it (MoveLast and
+  // the finds read none): of a wide set 8 rows in stored order, 2 through
+  // an index.
+  chunkSize = rowsFor(kFirstPageCells, columns.size(), pageKey.isEmpty() ? 8 : 2, maxChunk());
+  count = 0;
+  original = 0;
+  unread = true;
+  preparedFor = generation;
+}
+
+bool RowSet::callsFunctions() {
+  // A set in stored order asks its first page's statement, which holds all
+  // of its own (the set's) and was compiled at the open.
+  if (lazy && pageKey.isEmpty()) {
+    const auto first = pages.find(kPageForward | kPageValues | kPageAfterFront | kPageBeforeTail);
+    if (first != pages.end()) return db->callsFunctions(QByteArray(sqlite3_sql(first->second->get())));
+  }
+  return db->callsFunctions(tr.sql);
 }
 
 void RowSet::prepareKeyQuery() {
@@ -1779,19 +1886,20 @@ void RowSet::ensureAll() {
     readPage(true, -1, false);
     return;
   }
-  sqlite3_stmt* st = restKeys.get();
+  Statement& keysAfter = restKeysStatement();
+  sqlite3_stmt* st = keysAfter.get();
   std::vector<qint64> rest;
   sqlite3_bind_int64(st, tr.parameters + 1, lastKey);
   sqlite3_bind_pointer(st, tr.parameters + 2, &rest, "vel_ids", nullptr);
   try {
-    while (restKeys.step()) {
+    while (keysAfter.step()) {
     }
   } catch (...) {
-    restKeys.reset();
+    keysAfter.reset();
     sqlite3_bind_null(st, tr.parameters + 2);
     throw;
   }
-  restKeys.reset();
+  keysAfter.reset();
   sqlite3_bind_null(st, tr.parameters + 2);
   // An index chosen for the condition may give the rows in its own order.
   if (!std::is_sorted(rest.begin(), rest.end())) std::sort(rest.begin(), rest.end());
@@ -1948,7 +2056,8 @@ void RowSet::readColumns(sqlite3_stmt* st, Row& out, const ColumnPlan& plan) {
 }
 
 bool RowSet::fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only, const ColumnPlan* plan) {
-  sqlite3_stmt* st = fetch.get();
+  Statement& byId = fetchStatement();
+  sqlite3_stmt* st = byId.get();
   const int p = tr.parameters;
   const size_t w = width();
   for (size_t k = 0; k < w; ++k) {
@@ -1956,9 +2065,9 @@ bool RowSet::fetchOne(size_t e, Row& out, const std::vector<uint8_t>* only, cons
     if (key == kNullKey) sqlite3_bind_null(st, p + 1 + int(k));
     else sqlite3_bind_int64(st, p + 1 + int(k), key);
   }
-  const bool found = fetch.step();
+  const bool found = byId.step();
   if (found) readColumns(st, out, plan ? *plan : planColumns(only));
-  fetch.reset();
+  byId.reset();
   return found;
 }
 
@@ -3497,7 +3606,7 @@ std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, cons
       set->columns.clear();
       set->load();
     }
-    set->readsAtOpen = set->keyed && (!set->lazy || db->callsFunctions(tr.sql));
+    set->readsAtOpen = set->keyed && (!set->lazy || set->callsFunctions());
   }
   set->updatable = set->keyed && !db->host.isEmpty();
   for (const auto& t : tr.tables) {

@@ -310,6 +310,25 @@ TEST_F(RunPrueba, MappedColumnsThatStoreNothingAreNamedAndNewClientsGetAManagerA
                          QString::fromUtf8("«Fax» → Fax: la columna no está en la hoja o tabla que se importa («Hoja»)")}));
   EXPECT_TRUE(importacion::ResumenImportacion(r).contains(r.sinValor.first()));
   EXPECT_EQ(accesos(), QStringList({"E1|Ana", "E2|Ana", "E3|Ana"}));
+  // Each added client's access row whole, every sector, tab and level of it
+  // (the run works them out once for all of its clients): the manager, nobody, no level.
+  const db::Fields campos = base().TableDefs()[QStringLiteral("SecSeg")].Fields();
+  QStringList esperado, leido;
+  for (int i = 0; i < campos.Count(); ++i) {
+    const QString c = campos[i].Name(), prefijo = c.left(3).toUpper();
+    const QString valor = prefijo == QLatin1String("SGD")   ? QStringLiteral("Ana")
+                          : prefijo == QLatin1String("SPG") ? QStringLiteral("?")
+                          : prefijo == QLatin1String("SPP") ? QStringLiteral("0")
+                                                            : QString();
+    if (valor.isEmpty()) continue;
+    for (const QString& e : {"E1", "E2", "E3"}) {
+      esperado << e + QLatin1Char(' ') + c + QLatin1Char('=') + valor;
+      for (const QString& v : columna(QStringLiteral("SELECT [%1] FROM SecSeg WHERE Empresa = ?").arg(c), c, {base::Variant(e)}))
+        leido << e + QLatin1Char(' ') + c + QLatin1Char('=') + v;
+    }
+  }
+  EXPECT_GT(esperado.size(), 30);
+  EXPECT_EQ(leido, esperado);
   EXPECT_EQ(columna(QStringLiteral("SELECT DISTINCT Fecha FROM Clientes"), QStringLiteral("Fecha")),
             QStringList{base::Date::today().shortDate()});
 

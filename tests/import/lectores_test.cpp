@@ -308,6 +308,57 @@ TEST(BaseSqlite, IntegersStayExactWhateverTheirSize) {
                                  "2147483648"}));
 }
 
+// Many rows of every kind cross the helper's pipe in many batches (several
+// megabytes, some rows far longer than the rest): each arrives whole, of its
+// kind, in order, and the count is exact.
+TEST(BaseSqlite, ManyRowsOfEveryKindArriveWholeAndInOrder) {
+  constexpr int kFilas = 40000;
+  const auto texto = [](int i) {
+    QString t = QString::fromUtf8("Compañía «%1» ñÑ€").arg(i);
+    if (i % 997 == 0) t += QString(20000, QChar(u'á'));
+    return t;
+  };
+  testsupport::TestDir dir;
+  const QString ruta = dir.host("muchas.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(ruta).constData(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Clientes (Empresa TEXT, Numero INTEGER, Importe REAL, Alta DATE); BEGIN",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO Clientes VALUES (?, ?, ?, ?)", -1, &st, nullptr), SQLITE_OK);
+  for (int i = 0; i < kFilas; ++i) {
+    const QByteArray t = texto(i).toUtf8();
+    sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    if (i % 5 == 0) sqlite3_bind_null(st, 2);
+    else sqlite3_bind_int64(st, 2, qint64(i) * 7919 - 1000000);
+    sqlite3_bind_double(st, 3, i / 8.0);
+    sqlite3_bind_double(st, 4, 40000.0 + i + 0.25);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  const auto f = AbrirOrigen(ruta, TipoOrigen::Access)->filas(QStringLiteral("Clientes"));
+  EXPECT_EQ(f->total(), kFilas);
+  int i = 0;
+  QStringList distintas;
+  while (f->siguiente()) {
+    const bool sinNumero = i % 5 == 0;
+    const bool igual = f->valor(0).type() == base::VarType::String && f->valor(0).stringRef() == texto(i) &&
+                       (sinNumero ? f->valor(1).isNull() : f->valor(1).number() == double(qint64(i) * 7919 - 1000000)) &&
+                       f->valor(2).type() == base::VarType::Double && f->valor(2).number() == i / 8.0 &&
+                       f->valor(3).type() == base::VarType::Date && f->valor(3).number() == 40000.0 + i + 0.25 &&
+                       f->fallo(0).isEmpty() && f->fallo(3).isEmpty();
+    if (!igual && distintas.size() < 5) distintas << QString::number(i);
+    ++i;
+  }
+  EXPECT_EQ(i, kFilas);
+  EXPECT_EQ(distintas, QStringList());
+}
+
 // ---- Access values, written into a copy of a real file ----
 
 // Where a column's stored value of a table's n-th row lies in the file.

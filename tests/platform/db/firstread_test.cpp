@@ -224,6 +224,7 @@ TEST_F(FirstRead, ErrorsOfTheStatementComeFromTheOpen) {
   EXPECT_EQ(errorOf([&] { d.OpenRecordset("SELECT * FROM Nada"); }), 3078);
   EXPECT_EQ(errorOf([&] { d.OpenRecordset("SELECT * FROM P WHERE Ninguno = 1"); }), 3061);
   EXPECT_EQ(errorOf([&] { d.OpenRecordset("SELECT * FROM P WHERE DateValue('ayer') = Codigo"); }), 3464);
+  EXPECT_EQ(errorOf([&] { d.OpenRecordset("SELECT Codigo, DateValue(Nombre) AS Dia FROM P"); }), 3464);
 
   other("CREATE TABLE Nueva (A INTEGER)");
   other("INSERT INTO Nueva VALUES (3)");
