@@ -759,16 +759,26 @@ void DatabaseImpl::checkSchema() {
   qint64 version = -1;
   if (schemaVersion_ && sqlite3_step(schemaVersion_) == SQLITE_ROW) version = sqlite3_column_int64(schemaVersion_, 0);
   if (schemaVersion_) sqlite3_reset(schemaVersion_);
-  if (version >= 0 && version == keptVersion_ && keptEpoch_ == schemaEpoch()) return;
-  // The connection learns of another program's change only when a statement
-  // that uses the schema runs (the version's own pragma does not): before
-  // that, a statement prepared now would still see the old tables.
-  if (version != keptVersion_) sqlite3_exec(db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+  if (version >= 0 && version == keptVersion_ && keptEpoch_ == schemaEpoch()) {
+    // Whether a table may compute a column is asked once per schema, in a
+    // read that holds the file already.
+    if (computedColumns_ < 0 && !autocommit()) computedColumns();
+    return;
+  }
+  const bool moved = version != keptVersion_;
   forgetSchema();
   ++generation_;
   keptVersion_ = version;
   keptEpoch_ = schemaEpoch();
-  if (version >= 0) computedColumns();
+  // The connection learns of another program's change only when a statement
+  // that uses the schema runs (the version's own pragma does not): before
+  // that, a statement prepared now would still see the old tables. Reading
+  // the tables' texts is such a statement.
+  if (version >= 0 && (moved || !autocommit())) {
+    computedColumns();
+  } else if (moved) {
+    sqlite3_exec(db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+  }
 }
 
 bool DatabaseImpl::callsFunctions(const QString& sql) { return callsFunctions(sql.toUtf8()); }
