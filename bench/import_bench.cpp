@@ -35,6 +35,7 @@
 #include "import/ejecutar.h"
 #include "import/origenes.h"
 #include "platform/db/db.h"
+#include "platform/base/heap.h"
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
 #include "platform/db/engine.h"
@@ -56,7 +57,6 @@
 #include <memory>
 #include <random>
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,21 +186,21 @@ double cpuDeHijos() {
 // Runs one side in a child process, so that its memory peak is its own (not
 // what the other side left in the allocator) and both start alike.
 //
-// In both children the allocator keeps the free memory at the top of its
-// heap instead of handing it back to the system at once: SQLite builds and
-// drops a temporary b-tree for each three-value IN of a CHECK constraint on
-// every row it writes (the firm's typed columns have one each: 17 on an
-// access row), and a child whose heap ends in those blocks gave them back and
-// faulted them in again each time (the plain side took 107 to 139 s of
-// processor time for its 14 s of work). The same for both sides; the peak is
-// what each side holds at once either way.
+// Both children keep the top of their heap as the program's processes do
+// (base::keepHeapTop): SQLite builds and drops a temporary b-tree for each
+// three-value IN of a CHECK constraint on every row it writes (the firm's
+// typed columns have one each: 17 on an access row), and a child whose heap
+// ends in those blocks gave them back and faulted them in again each time
+// (the plain side took 107 to 139 s of processor time for its 10 s of
+// work). The same for both sides; the peak is what each side holds at once
+// either way.
 Medida enHijo(const std::function<long()>& trabajo) {
   int tubo[2];
   if (pipe(tubo) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     close(tubo[0]);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    base::keepHeapTop();
     reiniciarPico();
     const double inicio = memoriaMb("VmRSS:");
     Medida m;
