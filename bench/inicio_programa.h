@@ -20,7 +20,10 @@
 namespace benchdatos {
 
 // Makes the copy and the program folder under CarpetaBench(nombre); answers
-// the drive path of the copy's Clientes.mdb. Personal preferences of an
+// the drive path of the copy's Clientes.mdb. A copy an earlier run made is
+// kept while none of its files and none of the firm's has changed since
+// (each file's size and time of change as they were once copied); a new one
+// is written to the disk before this returns. Personal preferences of an
 // earlier run are removed, so every run starts alike.
 QString PrepararPrograma(const QString& nombre);
 

@@ -285,7 +285,8 @@ double mediana(std::vector<double> v) {
 // the noisiest figure there is; the sides alternated and which goes first
 // swapped every pair, the program's side first of all (the plain side takes
 // the places of the panes from it). Reports the medians, each side's range
-// and the ratio of the medians; the single starts go to the error output.
+// and the ratio of the medians (and the median of each pair's ratio); the
+// single starts go to the error output.
 void variosArranques(benchmark::State& state, int n) {
   std::vector<double> nuestros, planos, rssNuestra, rssPlana;
   for (auto _ : state) {
@@ -319,6 +320,13 @@ void variosArranques(benchmark::State& state, int n) {
   state.counters["plain_min_ms"] = *minP;
   state.counters["plain_max_ms"] = *maxP;
   state.counters["ratio"] = mediana(planos) > 0 ? mediana(nuestros) / mediana(planos) : 0;
+  // The two starts of a pair ran side by side, under the same load of the
+  // machine: the median of their ratios moves less with the load than the
+  // ratio of the medians.
+  std::vector<double> razones;
+  for (size_t i = 0; i < nuestros.size() && i < planos.size(); ++i)
+    if (planos[i] > 0) razones.push_back(nuestros[i] / planos[i]);
+  state.counters["pair_ratio"] = mediana(razones);
   state.counters["maxrss_mb"] = mediana(rssNuestra);
   state.counters["plain_maxrss_mb"] = mediana(rssPlana);
 }

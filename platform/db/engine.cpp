@@ -759,16 +759,26 @@ void DatabaseImpl::checkSchema() {
   qint64 version = -1;
   if (schemaVersion_ && sqlite3_step(schemaVersion_) == SQLITE_ROW) version = sqlite3_column_int64(schemaVersion_, 0);
   if (schemaVersion_) sqlite3_reset(schemaVersion_);
-  if (version >= 0 && version == keptVersion_ && keptEpoch_ == schemaEpoch()) return;
-  // The connection learns of another program's change only when a statement
-  // that uses the schema runs (the version's own pragma does not): before
-  // that, a statement prepared now would still see the old tables.
-  if (version != keptVersion_) sqlite3_exec(db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+  if (version >= 0 && version == keptVersion_ && keptEpoch_ == schemaEpoch()) {
+    // Whether a table may compute a column is asked once per schema, in a
+    // read that holds the file already.
+    if (computedColumns_ < 0 && !autocommit()) computedColumns();
+    return;
+  }
+  const bool moved = version != keptVersion_;
   forgetSchema();
   ++generation_;
   keptVersion_ = version;
   keptEpoch_ = schemaEpoch();
-  if (version >= 0) computedColumns();
+  // The connection learns of another program's change only when a statement
+  // that uses the schema runs (the version's own pragma does not): before
+  // that, a statement prepared now would still see the old tables. Reading
+  // the tables' texts is such a statement.
+  if (version >= 0 && (moved || !autocommit())) {
+    computedColumns();
+  } else if (moved) {
+    sqlite3_exec(db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+  }
 }
 
 bool DatabaseImpl::callsFunctions(const QString& sql) { return callsFunctions(sql.toUtf8()); }
@@ -809,20 +819,22 @@ bool identifierChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || (c & 0x80) != 0;
 }
 
-// Whether a table's definition may compute a column ("AS (...)", with or
-// without GENERATED ALWAYS): the word AS before an opening parenthesis or a
-// comment, or the word GENERATED. Names and texts are not told apart: one
-// that holds such words only costs the exact answer.
+// Whether a table's definition may compute a column: "AS (" (with or
+// without GENERATED ALWAYS before it), found from each opening parenthesis
+// back over blanks. A comment there counts as such a column, and so does
+// any line comment; names and texts are not told apart: one that holds
+// those words only costs the exact answer.
 bool mayComputeColumn(const char* sql, int size) {
-  for (int i = 0; i + 1 < size; ++i) {
-    if (i > 0 && identifierChar(sql[i - 1])) continue;
-    if ((sql[i] | 0x20) == 'g' && size - i >= 9 && sqlite3_strnicmp(sql + i, "generated", 9) == 0 &&
-        (i + 9 == size || !identifierChar(sql[i + 9])))
+  if (size <= 0) return false;
+  const char* end = sql + size;
+  for (const char* p = sql; (p = static_cast<const char*>(std::memchr(p, '-', size_t(end - p)))) && p + 1 < end; ++p)
+    if (p[1] == '-') return true;
+  for (const char* p = sql; (p = static_cast<const char*>(std::memchr(p, '(', size_t(end - p)))); ++p) {
+    const char* k = p;
+    while (k > sql && (k[-1] == ' ' || k[-1] == '\t' || k[-1] == '\n' || k[-1] == '\r' || k[-1] == '\f')) --k;
+    if (k > sql && k[-1] == '/') return true;
+    if (k - sql >= 2 && (k[-1] | 0x20) == 's' && (k[-2] | 0x20) == 'a' && (k - sql == 2 || !identifierChar(k[-3])))
       return true;
-    if ((sql[i] | 0x20) != 'a' || (sql[i + 1] | 0x20) != 's' || (i + 2 < size && identifierChar(sql[i + 2]))) continue;
-    int j = i + 2;
-    while (j < size && (sql[j] == ' ' || sql[j] == '\t' || sql[j] == '\n' || sql[j] == '\r' || sql[j] == '\f')) ++j;
-    if (j < size && (sql[j] == '(' || sql[j] == '/' || sql[j] == '-')) return true;
   }
   return false;
 }

@@ -18,20 +18,6 @@ namespace ui {
 
 namespace {
 
-class ComboWidget : public QComboBox {
-public:
-  ComboWidget(ComboBox* box, QWidget* parent) : QComboBox(parent), box_(box) {}
-
-protected:
-  void showPopup() override {
-    if (box_->DropDown) detail::fromEventLoop(box_->DropDown);
-    if (!detail::runtime().ended) QComboBox::showPopup();
-  }
-
-private:
-  ComboBox* box_;
-};
-
 using Counter = detail::ScopedCount;
 
 int sortedIndex(int count, const std::function<QString(int)>& entry, const QString& text) {
@@ -48,15 +34,22 @@ int sortedIndex(int count, const std::function<QString(int)>& entry, const QStri
 // Made once per list; its connections go with the list's widget.
 class MoreOnDemand {
 public:
-  MoreOnDemand(QAbstractItemView* view, std::function<void()>* handler, const int* programmatic)
-      : view_(view), handler_(handler), programmatic_(programmatic) {}
+  MoreOnDemand(std::function<void()>* handler, const int* programmatic) : handler_(handler), programmatic_(programmatic) {}
   static std::shared_ptr<MoreOnDemand> make(QWidget* owner, QAbstractItemView* view, std::function<void()>* handler,
                                             const int* programmatic) {
-    auto more = std::make_shared<MoreOnDemand>(view, handler, programmatic);
+    auto more = std::make_shared<MoreOnDemand>(handler, programmatic);
+    if (view) watch(more, owner, view);
+    return more;
+  }
+  // Watches the view's scroll bar from now on (once). A combo box's list is
+  // watched when it first drops down: the end of a list never shown is never
+  // in sight, and a list-style box makes its drop-down list only then.
+  static void watch(const std::shared_ptr<MoreOnDemand>& more, QWidget* owner, QAbstractItemView* view) {
+    if (more->view_) return;
+    more->view_ = view;
     QScrollBar* bar = view->verticalScrollBar();
     QObject::connect(bar, &QScrollBar::valueChanged, owner, [more] { more->endInSight(); });
     QObject::connect(bar, &QScrollBar::rangeChanged, owner, [more] { more->endInSight(); });
-    return more;
   }
   // The user moved onto entry index of count.
   void moved(int index, int count) {
@@ -65,7 +58,7 @@ public:
 
 private:
   void endInSight() {
-    if (!view_->isVisible() || !*handler_) return;
+    if (!view_ || !view_->isVisible() || !*handler_) return;
     const QScrollBar* bar = view_->verticalScrollBar();
     if (bar->value() >= bar->maximum() - bar->pageStep()) ask();
   }
@@ -76,10 +69,27 @@ private:
     detail::fromEventLoop(handler);
     asking_ = false;
   }
-  QAbstractItemView* view_;
+  QAbstractItemView* view_ = nullptr;
   std::function<void()>* handler_;
   const int* programmatic_;
   bool asking_ = false;
+};
+
+class ComboWidget : public QComboBox {
+public:
+  ComboWidget(ComboBox* box, QWidget* parent, std::shared_ptr<MoreOnDemand> more)
+      : QComboBox(parent), box_(box), more_(std::move(more)) {}
+
+protected:
+  void showPopup() override {
+    MoreOnDemand::watch(more_, this, view());
+    if (box_->DropDown) detail::fromEventLoop(box_->DropDown);
+    if (!detail::runtime().ended) QComboBox::showPopup();
+  }
+
+private:
+  ComboBox* box_;
+  std::shared_ptr<MoreOnDemand> more_;
 };
 
 }  // namespace
@@ -88,7 +98,8 @@ private:
 
 ComboBox::ComboBox(Container* container, const QString& name, int style) : Control(container, name), style_(style) {
   setDefaultColours(vbWindowBackground, vbWindowText);
-  combo_ = new ComboWidget(this, parentArea());
+  auto more = std::make_shared<MoreOnDemand>(&MoreEntries, &programmatic_);
+  combo_ = new ComboWidget(this, parentArea(), more);
   combo_->setInsertPolicy(QComboBox::NoInsert);
   combo_->setDuplicatesEnabled(true);  // Enter on a typed text selects no entry behind the code's back
   combo_->setMaxVisibleItems(8);
@@ -97,7 +108,6 @@ ComboBox::ComboBox(Container* container, const QString& name, int style) : Contr
   QObject::connect(combo_, qOverload<int>(&QComboBox::activated), combo_, [this](int i) {
     if (programmatic_ == 0) detail::fromEventLoop([this, i] { userPicked(i); });
   });
-  auto more = MoreOnDemand::make(combo_, combo_->view(), &MoreEntries, &programmatic_);
   QObject::connect(combo_, &QComboBox::highlighted, combo_, [this, more](int i) { more->moved(i, combo_->count()); });
   QObject::connect(combo_, &QComboBox::currentIndexChanged, combo_,
                    [this, more](int i) { more->moved(i, combo_->count()); });

@@ -360,6 +360,44 @@ TEST_F(Controls, ComboStyleGivenWhenMadeIsTheStyleSetAfter) {
   }
 }
 
+// A combo box filled as far as the user reaches: scrolling its drop-down
+// list to the end asks for more however often the list dropped down before,
+// and so does moving onto the last entry, whatever the style; nothing is
+// asked while the list stays closed.
+TEST_F(Controls, ComboFilledOnDemandAsksWhenTheUserReachesItsEnd) {
+  for (const int style : {ui::vbComboDropdown, ui::vbComboDropdownList}) {
+    SCOPED_TRACE(::testing::Message() << "style " << style);
+    ui::ComboBox c{&w, "Lista", style};
+    c.Move(120, 120, 2400, 315);
+    int asked = 0;
+    const auto lote = [&] {
+      QStringList entries;
+      for (int i = 0; i < 20; ++i) entries << QString("Entrada %1").arg(c.ListCount() + i);
+      return entries;
+    };
+    c.AddItems(lote());
+    c.MoreEntries = [&] {
+      ++asked;
+      c.AddItems(lote());
+      if (c.ListCount() >= 60) c.MoreEntries = nullptr;
+    };
+    w.Show();
+    c.AddItem("sin abrir la lista");  // a closed list asks nothing
+    EXPECT_EQ(asked, 0);
+    if (style == ui::vbComboDropdown) {
+      // (A list-style box drops down whole, without a scroll bar to follow.)
+      ASSERT_TRUE(driver.scrollToEnd(c));
+      EXPECT_EQ(asked, 1);
+    }
+    ASSERT_TRUE(driver.pick(c, c.ListCount() - 1));
+    EXPECT_EQ(asked, style == ui::vbComboDropdown ? 2 : 1);
+    ASSERT_TRUE(driver.pick(c, c.ListCount() - 1));
+    EXPECT_EQ(asked, 2);  // the handler cleared itself at 60 entries
+    EXPECT_EQ(c.ListCount(), 61);
+    w.Hide();
+  }
+}
+
 // Controls made in a frame are the frame's: its font, its place and its
 // visibility, whatever kind they are.
 TEST_F(Controls, ControlsMadeInAFrameShowItsFontAndFollowIt) {
