@@ -615,7 +615,7 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
   setTimeout(timeout);
   registerFunctions(db_);
   registerIdCollector(db_);
-  // Allows everything; it counts the functions each compile names.
+  // Allows everything; it notes that a compile names a function.
   sqlite3_set_authorizer(db_, &DatabaseImpl::authorize, this);
   try {
     // Reading the schema proves the file is a database; nothing is written.
@@ -698,14 +698,14 @@ Statement DatabaseImpl::statement(const QByteArray& text, Context context) {
     return st;
   }
   sqlite3_stmt* s = nullptr;
-  functionsNamed_ = 0;
+  namedFunction_ = false;
   const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &s, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(s);
     raiseSqlite(db_, rc, context, QString::fromUtf8(text));
   }
   if (callers_.size() >= kMostCallers) callers_.clear();
-  callers_.try_emplace(text, Calls{functionsNamed_ > 0, false});
+  callers_.try_emplace(text, Calls{namedFunction_, false});
   Statement st(db_, s, context);
   st.setGeneration(generation_);
   return st;
@@ -842,7 +842,7 @@ bool mayComputeColumn(const char* sql, int size) {
 }  // namespace
 
 int DatabaseImpl::authorize(void* self, int action, const char*, const char* name, const char*, const char*) {
-  if (action == SQLITE_FUNCTION && (!name || !inlined(name))) ++static_cast<DatabaseImpl*>(self)->functionsNamed_;
+  if (action == SQLITE_FUNCTION && (!name || !inlined(name))) static_cast<DatabaseImpl*>(self)->namedFunction_ = true;
   return SQLITE_OK;
 }
 

@@ -191,8 +191,9 @@ private:
     bool listed = false;
   };
   std::map<QByteArray, Calls> callers_;
-  // Functions the compiles name (counted by the connection's authorizer).
-  int functionsNamed_ = 0;
+  // Whether a compile since the flag was cleared named a function (the
+  // connection's authorizer sets it).
+  bool namedFunction_ = false;
   // Whether a table of the schema may compute a column: -1 not asked yet
   // in this schema.
   int computedColumns_ = -1;
