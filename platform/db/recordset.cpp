@@ -1073,14 +1073,26 @@ void RowSet::describeColumns(sqlite3_stmt* stmt, int n) {
     }
     if (hits == 1) c.keyTable = found;
   }
-  // Two columns of one name are named "Table.Field", as the original engine does.
+  // Two columns of one name are named "Table.Field", as the original engine
+  // does (found as the names are indexed: a name already there).
   std::vector<QString> lower;
   lower.reserve(columns.size());
   for (const ColumnInfo& c : columns) lower.push_back(c.name.toLower());
-  QHash<QString, int> seen;
-  seen.reserve(qsizetype(columns.size()));
-  for (const QString& l : lower) seen[l] += 1;
-  if (seen.size() < qsizetype(columns.size())) {
+  byName.clear();
+  exactNames.clear();
+  byName.reserve(qsizetype(columns.size() * 2));
+  exactNames.reserve(qsizetype(columns.size()));
+  const auto indexNames = [&] {
+    bool twice = false;
+    for (int i = 0; i < int(columns.size()); ++i) {
+      if (byName.contains(lower[size_t(i)])) twice = true;
+      else byName.insert(lower[size_t(i)], i);
+    }
+    return twice;
+  };
+  if (indexNames()) {
+    QHash<QString, int> seen;
+    for (const QString& l : lower) seen[l] += 1;
     for (size_t i = 0; i < columns.size(); ++i) {
       ColumnInfo& c = columns[i];
       if (seen.value(lower[i]) < 2 || c.table.isEmpty()) continue;
@@ -1090,16 +1102,12 @@ void RowSet::describeColumns(sqlite3_stmt* stmt, int n) {
       c.name = ref + QLatin1Char('.') + c.column;
       lower[i] = c.name.toLower();
     }
+    byName.clear();
+    indexNames();
   }
-  byName.clear();
-  exactNames.clear();
-  byName.reserve(qsizetype(columns.size() * 2));
-  exactNames.reserve(qsizetype(columns.size()));
   read.assign(columns.size(), 0);
-  for (int i = 0; i < int(columns.size()); ++i) {
+  for (int i = 0; i < int(columns.size()); ++i)
     if (!exactNames.contains(columns[size_t(i)].name)) exactNames.insert(columns[size_t(i)].name, i);
-    if (!byName.contains(lower[size_t(i)])) byName.insert(lower[size_t(i)], i);
-  }
   // Also "Table.Field" for every column of a table (the names it is known
   // by in the statement, in lower case: worked out once per table).
   QString refsOf;
@@ -1111,7 +1119,7 @@ void RowSet::describeColumns(sqlite3_stmt* stmt, int n) {
       refsOf = c.table;
       refs = QStringList{c.table.toLower()};
       for (const auto& t : tr.tables)
-        if (sameName(t.name, c.table)) refs << t.ref.toLower();
+        if (sameName(t.name, c.table) && !refs.contains(t.ref.toLower())) refs << t.ref.toLower();
     }
     const QString column = c.column.toLower();
     for (const QString& r : refs) {

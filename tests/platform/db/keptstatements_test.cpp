@@ -141,3 +141,24 @@ TEST_F(KeptStatements, AComputedColumnsFailureComesFromTheOpen) {
   EXPECT_EQ(column(kTodo, "B"), QStringList({"4"}));
   EXPECT_EQ(column("SELECT B FROM T", "B"), QStringList({"4"}));
 }
+
+// Columns of one name in a join are known by "Table.Field" (their table's
+// name or alias), the others by their own name too; every name in any case.
+TEST_F(KeptStatements, ColumnsOfOneNameInAJoinAreNamedByTheirTable) {
+  makeTable("U", {{"A", db::dbLong}, {"C", db::dbText}});
+  d.Execute("INSERT INTO U VALUES (2, 'de dos')");
+  for (const char* sql : {"SELECT * FROM T INNER JOIN U ON T.A = U.A", "SELECT * FROM T INNER JOIN U AS X ON T.A = X.A"}) {
+    SCOPED_TRACE(sql);
+    const QString otra = QString::fromLatin1(sql).contains(QLatin1String(" X ")) ? QStringLiteral("X") : QStringLiteral("U");
+    db::Recordset rs = d.OpenRecordset(sql);
+    QStringList names;
+    for (int i = 0; i < rs.Fields().Count(); ++i) names << rs.Fields()[i].Name();
+    EXPECT_EQ(names, QStringList({"T.A", "B", otra + ".A", "C"}));
+    EXPECT_EQ(rs["t.a"].Value().toLong(), 2);
+    EXPECT_EQ(rs[otra.toLower() + ".A"].Value().toLong(), 2);
+    EXPECT_EQ(rs["b"].Value().text(), "dos");
+    EXPECT_EQ(rs["T.B"].Value().text(), "dos");
+    EXPECT_EQ(rs["U.C"].Value().text(), "de dos");
+    EXPECT_EQ(errorOf([&] { rs["A"].Value(); }), 3265);
+  }
+}
