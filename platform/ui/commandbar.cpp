@@ -29,6 +29,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -229,6 +231,12 @@ bool CommandBarDef::Contains(const QString& entryKey) const {
 
 // ---- CommandStore
 
+namespace {
+bool plainAscii(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+}  // namespace
+
 CommandStore::CommandStore() = default;
 
 CommandStore::~CommandStore() {
@@ -246,6 +254,8 @@ CommandEntry& CommandStore::Add(const QString& key, const QString& caption, int 
   if (find(key)) notUnique();
   auto* e = new CommandEntry(key);
   entries_.append(e);
+  if (plainAscii(key)) asciiKeys_.insert(key.toLower(), e);
+  else ++otherKeys_;
   e->caption_ = caption;
   e->icon_ = iconIndex;
   e->style_ = style;
@@ -261,6 +271,12 @@ CommandEntry& CommandStore::Item(const QString& key) const {
 }
 
 CommandEntry* CommandStore::find(const QString& key) const {
+  // Without regard to case. For plain-ASCII keys that is equality of their
+  // lower-case forms, looked up in a hash: a window's start adds and looks up
+  // dozens of entries. Other letters fold by Unicode's rules (some onto ASCII
+  // ones), so with any such key in the store, or asked for, every key is
+  // compared as before.
+  if (otherKeys_ == 0 && plainAscii(key)) return asciiKeys_.value(key.toLower());
   for (CommandEntry* e : entries_)
     if (e->Key().compare(key, Qt::CaseInsensitive) == 0) return e;
   return nullptr;
@@ -291,6 +307,8 @@ void CommandStore::Clear() {
   const QList<CommandEntry*> entries = entries_;
   bars_.clear();
   entries_.clear();
+  asciiKeys_.clear();
+  otherKeys_ = 0;
   for (CommandBar* c : controls_) c->storeCleared();
   for (CommandBarDef* b : bars) delete b;
   for (CommandEntry* e : entries) delete e;

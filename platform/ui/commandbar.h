@@ -61,6 +61,7 @@
 
 #include "platform/ui/control.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -217,6 +218,10 @@ public:
 private:
   CommandStore();
   QList<CommandEntry*> entries_;
+  // The entries of plain-ASCII keys by their lower-case key, and how many
+  // keys are not plain ASCII (find then compares one by one).
+  QHash<QString, CommandEntry*> asciiKeys_;
+  int otherKeys_ = 0;
   QList<CommandBarDef*> bars_;
   QList<CommandBar*> controls_;
 };

@@ -372,6 +372,34 @@ TEST(CommandBars, MisuseRaisesTheNumberedErrors) {
   EXPECT_EQ(s.Item("MCEDITAR").ShortcutKey(), ui::vbKeyF1 + 7);
 }
 
+// Entry keys are found without regard to case, before and after a key of
+// other letters joins the store, and a cleared store forgets them all.
+TEST(CommandBars, EntryKeysAreFoundInAnyCase) {
+  auto& s = ui::CommandStore::shared();
+  s.Clear();
+  ui::CommandEntry& editar = s.Add("mcEditar", "Editar");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "plain keys only" : "with a key of other letters");
+    for (const char* asked : {"mcEditar", "MCEDITAR", "mceditar"}) EXPECT_EQ(s.find(asked), &editar) << asked;
+    EXPECT_EQ(s.find("mcEditarX"), nullptr);
+    EXPECT_EQ(s.find(""), nullptr);
+    if (round == 0) s.Add(QString::fromUtf8("Menú"), "Menu");
+  }
+  ui::CommandEntry* menu = s.find(QString::fromUtf8("MENÚ"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->Key(), QString::fromUtf8("Menú"));
+  EXPECT_EQ(s.find("MENU"), nullptr);  // another letter
+  base::ErrorTrap trap;
+  EXPECT_FALSE(trap.run([&] { s.Add("MCEDITAR"); }));
+  EXPECT_EQ(trap.number(), 35602);
+  s.Clear();
+  EXPECT_EQ(s.find("mcEditar"), nullptr);
+  EXPECT_EQ(s.find(QString::fromUtf8("Menú")), nullptr);
+  ui::CommandEntry& again = s.Add("MCEDITAR");  // the key is free again
+  EXPECT_EQ(s.find("mceditar"), &again);
+  s.Clear();
+}
+
 TEST(CommandBars, CaptionsAndTooltipsArePlainTextAndTheWindowLooksRight) {
   ui::testing::TestDriver driver;
   Barras w;
