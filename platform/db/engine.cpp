@@ -282,7 +282,12 @@ QString columnDefinition(const QString& name, DataType type, int size) {
     case dbLongBinary:
       break;
     default:
-      def += QStringLiteral(" CONSTRAINT vel_type CHECK (typeof(%1) IN ('integer', 'real', 'null'))").arg(q);
+      // Only integer, real and Null are a number's values: said as the two
+      // types it refuses, since SQLite checks a list of three constants
+      // through a temporary b-tree it builds anew for every row written, and
+      // two by plain comparisons. Tables made before keep the longer form,
+      // which refuses the same values.
+      def += QStringLiteral(" CONSTRAINT vel_type CHECK (typeof(%1) NOT IN ('text', 'blob'))").arg(q);
       break;
   }
   return def;

@@ -78,6 +78,40 @@ TEST_F(DbTest, ValuesComeBackAsTheFieldTypeAndWrongValuesAreRefused) {
   EXPECT_EQ(column("SELECT * FROM V", "T"), QStringList{""});
 }
 
+// A number column refuses texts and binary values and takes integers, reals
+// and Null, whether its table was made now or by a program that wrote the
+// check in its older form (a firm made before keeps that text).
+TEST_F(DbTest, NumberColumnsOfNewAndOlderTablesRefuseTheSameValues) {
+  makeTable("Nueva", {{"N", db::dbDouble}});
+  d.Close();
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.host("Veldb/Clientes.mdb").toUtf8().constData(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "CREATE TABLE Antigua (N DOUBLE CONSTRAINT vel_type "
+                           "CHECK (typeof(N) IN ('integer', 'real', 'null')))",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // A binary value (the program's statements have no literal for one).
+    for (const char* insert : {"INSERT INTO Nueva (N) VALUES (X'00')", "INSERT INTO Antigua (N) VALUES (X'00')"})
+      EXPECT_EQ(sqlite3_exec(h, insert, nullptr, nullptr, nullptr), SQLITE_CONSTRAINT) << insert;
+    sqlite3_close(h);
+  }
+  d = db::OpenDatabase(path);
+  const struct {
+    const char* value;
+    int error;
+  } cases[] = {{"'abc'", 3421}, {"''", 3421}, {"7", 0}, {"-2.5", 0}, {"NULL", 0}};
+  for (const char* table : {"Nueva", "Antigua"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(table) + " " + c.value);
+      EXPECT_EQ(errorOf([&] { d.Execute(QStringLiteral("INSERT INTO %1 (N) VALUES (%2)").arg(table, c.value)); }), c.error);
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT N FROM %1 WHERE N IS NOT NULL ORDER BY N").arg(table), "N"),
+              (QStringList{"-2,5", "7"}));
+  }
+}
+
 TEST_F(DbTest, TheTablesCollection) {
   makeTable("Zeta", {{"A", db::dbText}});
   makeTable("alfa", {{"A", db::dbText}});
