@@ -148,6 +148,21 @@ protected:
     designer::MostrarERegistros(a);
   }
   QString ultimoAviso() { return testsupport::ultimoAviso(driver); }
+  // Opens the row's date editor (`editor`, made at its first use), types
+  // `texto` and ends the edit: a date that does not exist is refused with the
+  // date message.
+  void teclearFecha(designer::ERegistros& w, int fila, ui::DatePicker& (designer::EditoresCelda::*editor)(),
+                    const char* texto, bool rechazada) {
+    ASSERT_TRUE(driver.clickCell(w.Dat, fila, designer::kColValor));
+    ui::DatePicker& d = (w.editores.*editor)();
+    ASSERT_TRUE(d.Visible());
+    ASSERT_TRUE(driver.type(d, QString::fromUtf8(texto)));
+    if (rechazada) driver.answer(ui::vbOK);
+    EXPECT_EQ(w.editores.escribir(), !rechazada) << texto;
+    if (rechazada) {
+      EXPECT_EQ(ultimoAviso(), "Fecha Incorrecta ,no valida use  P.ej. 15/12/1999") << texto;
+    }
+  }
   static QString celda(designer::ERegistros& w, int fila) { return w.Dat.TextMatrix(fila, designer::kColValor); }
   static void escribir(designer::ERegistros& w, Driver& d, int fila, const QString& texto) {
     d.clickCell(w.Dat, fila, designer::kColValor);
@@ -607,15 +622,7 @@ TEST_F(ERegistrosTest, ATypedDateThatDoesNotExistIsRefusedAndTheCellsKeepTheirVa
     const qint64 clave = registro("10/12/2026 10:30:07");
     driver.clearShown();
     abrir(clave, [&](designer::ERegistros& w) {
-      ASSERT_TRUE(driver.clickCell(w.Dat, kFecha, designer::kColValor));
-      ASSERT_TRUE(w.editores.D().Visible());
-      ASSERT_TRUE(driver.type(w.editores.D(), c.tecleado));
-      if (!c.fecha) driver.answer(ui::vbOK);
-      const bool aceptada = w.editores.escribir();
-      EXPECT_EQ(aceptada, c.fecha != nullptr) << c.tecleado;
-      if (!c.fecha) {
-        EXPECT_EQ(ultimoAviso(), "Fecha Incorrecta ,no valida use  P.ej. 15/12/1999") << c.tecleado;
-      }
+      ASSERT_NO_FATAL_FAILURE(teclearFecha(w, kFecha, &designer::EditoresCelda::D, c.tecleado, !c.fecha));
       EXPECT_EQ(celda(w, kFecha), c.fecha ? c.fecha : "10/12/2026 10:30:07") << c.tecleado;
       EXPECT_EQ(celda(w, kAviso), c.aviso ? c.aviso : "20/12/2026 09:00:05") << c.tecleado;
       driver.click(w.BAceptar);
@@ -625,8 +632,6 @@ TEST_F(ERegistrosTest, ATypedDateThatDoesNotExistIsRefusedAndTheCellsKeepTheirVa
   }
 }
 
-// The date editor writes back the seconds the cell had: 01 on a finished
-// entry stays 01, so the entry stays finished.
 // A yearly date is typed as day and month: one that exists in no year is
 // refused with the date message and the cell keeps its value; 29 February
 // is taken, also on an empty cell (whose stored year, 2200, has none), and
@@ -658,15 +663,7 @@ TEST_F(ERegistrosTest, ATypedYearlyDateThatDoesNotExistIsRefusedAnd29FebruaryIsT
     guardados.clear();
     abrir(c.nuevo ? std::nullopt : std::optional<qint64>(clave), [&](designer::ERegistros& w) {
       ASSERT_EQ(celda(w, kAnual), antes);
-      ASSERT_TRUE(driver.clickCell(w.Dat, kAnual, designer::kColValor));
-      ASSERT_TRUE(w.editores.DEvent().Visible());
-      ASSERT_TRUE(driver.type(w.editores.DEvent(), c.tecleado));
-      if (!c.celda) driver.answer(ui::vbOK);
-      const bool aceptada = w.editores.escribir();
-      EXPECT_EQ(aceptada, c.celda != nullptr) << c.tecleado;
-      if (!c.celda) {
-        EXPECT_EQ(ultimoAviso(), "Fecha Incorrecta ,no valida use  P.ej. 15/12/1999") << c.tecleado;
-      }
+      ASSERT_NO_FATAL_FAILURE(teclearFecha(w, kAnual, &designer::EditoresCelda::DEvent, c.tecleado, !c.celda));
       EXPECT_EQ(celda(w, kAnual), c.celda ? QString(c.celda) : antes) << c.tecleado;
       driver.click(w.BAceptar);
       EXPECT_FALSE(w.Loaded()) << c.tecleado;
@@ -676,6 +673,8 @@ TEST_F(ERegistrosTest, ATypedYearlyDateThatDoesNotExistIsRefusedAnd29FebruaryIsT
   }
 }
 
+// The date editor writes back the seconds the cell had: 01 on a finished
+// entry stays 01, so the entry stays finished.
 TEST_F(ERegistrosTest, TheDateEditorKeepsTheSecondsOfTheDoneMark) {
   const qint64 clave = registro("10/12/2026 10:30:01", "20/12/2026 09:00:01");
   abrir(clave, [&](designer::ERegistros& w) {
