@@ -15,6 +15,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
@@ -243,6 +244,12 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
   hoja.avanzar(60);
   lxw_worksheet* ws = workbook_add_worksheet(libro, "Hoja1");
   hoja.avanzar(70);
+  if (!ws) {
+    workbook_close(libro);
+    QFile::remove(rutaHost);
+    if (error) *error = QString::fromUtf8("no se puede crear el libro");
+    return false;
+  }
 
   const auto formato = [libro](double size, bool bold, lxw_color_t color, const char* numeros) {
     lxw_format* f = workbook_add_format(libro);
@@ -261,15 +268,34 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
 
   hoja.componer();
 
+  // A card that does not fit one sheet is refused before it is written: a
+  // sheet cut short would look whole.
+  int ultimaFila = 0;
+  for (const Celda& c : hoja.celdas) ultimaFila = std::max(ultimaFila, c.fila);
+  if (qint64(ultimaFila) > qint64(LXW_ROW_MAX)) {
+    workbook_close(libro);
+    QFile::remove(rutaHost);
+    if (error)
+      *error = QString::fromUtf8("la ficha del cliente ocupa %1 filas, más de las %2 que caben en una hoja de cálculo")
+                   .arg(ultimaFila)
+                   .arg(qint64(LXW_ROW_MAX));
+    return false;
+  }
+  // The first failure of the writer: nothing more is written after it.
+  lxw_error fallo = LXW_NO_ERROR;
+  const auto comprobar = [&](lxw_error e) {
+    if (fallo == LXW_NO_ERROR) fallo = e;
+  };
+
   foundation::TextosCortados cortes;
-  for (qsizetype i = 0; i < hoja.celdas.size(); ++i) {
+  for (qsizetype i = 0; i < hoja.celdas.size() && fallo == LXW_NO_ERROR; ++i) {
     const Celda& c = hoja.celdas[i];
     const lxw_row_t fila = lxw_row_t(c.fila - 1);
     const lxw_col_t col = lxw_col_t(c.columna - 1);
     lxw_format* f = c.estilo == Estilo::Cabecera ? cabecera : c.estilo == Estilo::Rotulo ? rotulo : normal;
     const auto texto = [&](const QString& valor) {
       bool cortado = false;
-      worksheet_write_string(ws, fila, col, foundation::TextoCelda(valor, &cortado).constData(), f);
+      comprobar(worksheet_write_string(ws, fila, col, foundation::TextoCelda(valor, &cortado).constData(), f));
       // A value's caption is the cell before it ("Nombre : ").
       if (!cortado) return;
       QString rotulo = i > 0 ? hoja.celdas[i - 1].valor.text().trimmed() : QString();
@@ -282,15 +308,15 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
     if (tipo == base::VarType::Date) {
       const base::Date d = c.valor.toDate();
       if (foundation::SerieHoja(d, serie))
-        worksheet_write_number(ws, fila, col, serie, d.timePart() != 0 ? fechaHora : fecha);
+        comprobar(worksheet_write_number(ws, fila, col, serie, d.timePart() != 0 ? fechaHora : fecha));
       else
-        texto(d.general());
+        texto(foundation::TextoFecha(d));
     } else if (tipo == base::VarType::Boolean) {
-      worksheet_write_boolean(ws, fila, col, c.valor.toBool(), f);
+      comprobar(worksheet_write_boolean(ws, fila, col, c.valor.toBool(), f));
     } else if (c.valor.isNumber()) {
-      worksheet_write_number(ws, fila, col, c.valor.toDouble(), f);
+      comprobar(worksheet_write_number(ws, fila, col, c.valor.toDouble(), f));
     } else if (c.valor.text().isEmpty()) {
-      worksheet_write_blank(ws, fila, col, f);
+      comprobar(worksheet_write_blank(ws, fila, col, f));
     } else {
       texto(c.valor.text());
     }
@@ -301,17 +327,18 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
   // range reach the last column, and a sheet fitted to one page would print
   // that wide.
   for (int col = 0; col < kColumnas; ++col)
-    worksheet_set_column(ws, lxw_col_t(col), lxw_col_t(col), anchoColumna(hoja.celdas, col + 1), normal);
+    comprobar(worksheet_set_column(ws, lxw_col_t(col), lxw_col_t(col), anchoColumna(hoja.celdas, col + 1), normal));
 
   worksheet_set_landscape(ws);
   worksheet_fit_to_pages(ws, 1, 1);
   worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
   hoja.avanzar(90);
 
-  const lxw_error e = workbook_close(libro);
+  comprobar(workbook_close(libro));
   hoja.avanzar(100);
-  if (e != LXW_NO_ERROR) {
-    if (error) *error = textoError(e);
+  if (fallo != LXW_NO_ERROR) {
+    if (error) *error = textoError(fallo);
+    QFile::remove(rutaHost);
     return false;
   }
   return true;

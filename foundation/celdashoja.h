@@ -29,6 +29,12 @@ inline constexpr int kMaxTextoCelda = 32767;
 // system cannot hold it (before 1 January 1900).
 bool SerieHoja(const base::Date& fecha, double& serie);
 
+// The text a date the system cannot hold is written as: the date as the
+// regional settings show it, with its time when it has one; a time with no
+// day as the time alone. Day 0 itself (30/12/1899, midnight) is that date,
+// never an empty time.
+QString TextoFecha(const base::Date& fecha);
+
 // The UTF-8 text a cell is written with: escaped, and cut to what a cell
 // holds (cortado tells whether it was cut).
 QByteArray TextoCelda(const QString& texto, bool* cortado = nullptr);

@@ -12,6 +12,11 @@
 //   row in the same transaction (every sector's manager the one handed over,
 //   as a client made in the client window gets it), so a run killed between
 //   two batches leaves no client hidden from the managers.
+// - A source that fails in the middle stops the run with the rows before the
+//   failing one kept; a failure of the database itself (a full disk, a
+//   failing disk) undoes the batch in progress and stops the run. The
+//   notice names the row it stopped at and the first failure's reason, and
+//   counts only what the database holds.
 // - While it runs, a mark in the user's settings folder names the database,
 //   the file and the rows committed (foundation/importacioncortada.h): a run
 //   that never ends is told at the next start.

@@ -2,16 +2,32 @@
 // with the file's library and writes messages) and the program's side (it
 // starts the helper with limits, reads the messages while it lets the
 // window's events run, and stops the helper when it is done, stopped, or
-// silent for too long).
+// no longer advancing).
 //
 // Each message is a 32-bit length and a QDataStream payload (little-endian,
 // so the texts' UTF-16 goes as it is in memory) whose first byte says what
-// it is: the tables of the file, the columns of a table and
-// its row count, one row, the end of the rows, or a refusal (a number and a
-// description). A row is its failure text ("" when it reads whole) and its
-// values, each as its kind's code and its value, then the values that could
-// not be read: their column and why. A beat (a message of nothing) says
-// that a long step of the library goes on.
+// it is: the tables of the file, the columns of a table and its row count,
+// one row, the end of the rows, or a refusal (a number and a description).
+// A list is a 32-bit count and its items. A row is its values, each as its
+// kind's code and its value, then the values that could not be read: their
+// column and why. A beat, sent about twice a second by a thread of the
+// helper whatever its reading library does, says how far the helper has
+// gone: the messages it has sent, the bytes of the file it has read and the
+// processor time it has used.
+//
+// The program takes what the helper sends as outside input: the helper
+// parses hostile files with libraries that may be made to misbehave inside
+// it. Every count is checked against the bytes its message still holds
+// before anything is allocated, every value against its kind, a row must
+// hold exactly its table's columns and a message nothing more than its
+// parts; anything else is a damaged read.
+//
+// A hang is told from slowness by what the helper does, not by how long it
+// takes: it is ended when it has read the file's bytes over and over since
+// its last message, used a good deal of processor time without reading a
+// byte or sending a message, beaten its heart a long time without moving at
+// all, or sent more rows than the file can hold. A helper that sends nothing
+// at all, not even its beats, is ended only after a generous wait.
 #include "import/lector.h"
 
 #include "import/origenes_impl.h"
@@ -28,15 +44,23 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -45,16 +69,29 @@ namespace importacion {
 namespace {
 
 // Both sides must speak the same: a helper of another version refuses.
-constexpr char kVersion[] = "2";
+constexpr char kVersion[] = "3";
 
 enum Mensaje : qint8 { kTablas = 'T', kColumnas = 'C', kFila = 'R', kFin = 'F', kError = 'E', kLatido = 'L' };
 
 // The helper's limits: its memory (the heap and private mappings), and its
-// processor time as a last guard; a hang is found sooner by the silence.
+// processor time as a last guard; a hang is found sooner by what it does.
 constexpr rlim_t kMemoria = rlim_t(3) << 30;
 constexpr rlim_t kProcesador = 1800;
-// How long the program waits for a helper that says nothing.
-constexpr int kPlazoMs = 10000;
+// How long the program waits for a helper that sends nothing at all, not
+// even the beats its own thread sends twice a second: only a helper that
+// the system no longer runs gets there.
+constexpr int kPlazoMs = 300000;
+// A helper no longer advances when, since its last message or its last
+// byte read of the file, it has used this much processor time...
+constexpr qint64 kProcesadorSinAvanceMs = 30000;
+// ...or sent this many beats (some five minutes of them) without moving...
+constexpr qint64 kLatidosQuietos = 600;
+// ...or read, since its last message, the file this many times over (plus
+// a margin for small files): the library goes round the same pages.
+constexpr qint64 kLecturasDelFichero = 8;
+constexpr qint64 kMargenLectura = qint64(32) << 20;
+// How often the helper's thread beats.
+constexpr int kLatidoMs = 500;
 // How often the program lets the window's events run while it waits.
 constexpr int kPasoMs = 50;
 // The messages the helper gathers before it writes them, and how long it
@@ -84,36 +121,66 @@ void escribirValor(QDataStream& s, const base::Variant& v) {
   }
 }
 
-base::Variant leerValor(QDataStream& s) {
-  qint16 tipo = 0;
-  s >> tipo;
-  qint64 n = 0;
-  double d = 0;
-  bool b = false;
-  QString t;
-  switch (base::VarType(tipo)) {
-    case base::VarType::Empty: return base::Variant();
-    case base::VarType::Null: return base::Variant::null();
-    case base::VarType::Integer: s >> n; return base::Variant(qint16(n));
-    case base::VarType::Long: s >> n; return base::Variant(qint32(n));
-    case base::VarType::Byte: s >> n; return base::Variant(quint8(n));
-    case base::VarType::Boolean: s >> b; return base::Variant(b);
-    case base::VarType::Currency: s >> n; return base::Variant(base::Currency{n});
-    case base::VarType::Single: s >> d; return base::Variant(float(d));
-    case base::VarType::Double: s >> d; return base::Variant(d);
-    case base::VarType::Date: s >> d; return base::Variant(base::Date(d));
-    case base::VarType::String: s >> t; return base::Variant(t);
-  }
-  s.setStatus(QDataStream::ReadCorruptData);
-  return base::Variant::null();
+// ---- the helper's side ----
+
+// How far the helper has gone, for its beats.
+std::atomic<quint64> mensajesEnviados{0};
+
+// The bytes the helper has read, from the system's count of them, less what
+// reading that count itself took; 0 where the system does not say.
+quint64 bytesLeidos() {
+  static quint64 propios = 0;
+  const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char texto[512];
+  const ssize_t n = ::read(fd, texto, sizeof texto - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  texto[n] = '\0';
+  // The count shown does not hold the read that shows it yet.
+  const quint64 antes = propios;
+  propios += quint64(n);
+  const char* r = std::strstr(texto, "rchar:");
+  if (!r) return 0;
+  const quint64 rchar = std::strtoull(r + 6, nullptr, 10);
+  return rchar > antes ? rchar - antes : 0;
 }
 
-// ---- the helper's side ----
+quint64 procesadorMs() {
+  timespec t{};
+  if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
+  return quint64(t.tv_sec) * 1000 + quint64(t.tv_nsec) / 1000000;
+}
+
+// A beat: the messages sent, the bytes read, the processor time used.
+QByteArray latidoEntero() {
+  QByteArray b;
+  QDataStream s(&b, QIODevice::WriteOnly);
+  enOrden(s);
+  s << quint32(0) << qint8(kLatido) << quint64(mensajesEnviados.load()) << quint64(bytesLeidos())
+    << quint64(procesadorMs());
+  const quint32 largo = quint32(b.size() - 4);
+  for (int i = 0; i < 4; ++i) b[i] = char((largo >> (8 * i)) & 0xff);
+  return b;
+}
+
+// Writes the bytes whole to standard output; ends the helper when the
+// program no longer listens.
+void escribirTodo(const char* datos, qsizetype largo) {
+  qsizetype hecho = 0;
+  while (hecho < largo) {
+    const ssize_t n = ::write(STDOUT_FILENO, datos + hecho, size_t(largo - hecho));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ::_exit(0);
+    hecho += n;
+  }
+}
 
 // Messages written to standard output, a batch at a time: sent when the
 // batch is large or has waited a little. Each message is written straight
 // into the batch (one stream over it for the whole read, its length set once
-// its payload is in), so a row costs no allocation and no system call.
+// its payload is in), so a row costs no allocation and no system call. The
+// beats of the helper's thread go between two batches, never inside one.
 class Salida {
 public:
   Salida() : buffer_(&lote_) {
@@ -132,23 +199,26 @@ public:
     escribiendo_ = false;
     const quint32 largo = quint32(lote_.size() - inicio - 4);
     for (int i = 0; i < 4; ++i) lote_[inicio + i] = char((largo >> (8 * i)) & 0xff);
+    if (tipo != kLatido) ++mensajesEnviados;
     if (!reloj_.isValid()) reloj_.start();
     if (lote_.size() >= kLoteBytes || reloj_.elapsed() >= kLoteMs) vaciar();
   }
   // A message is being written: another may not start inside it.
   bool escribiendo() const { return escribiendo_; }
   void vaciar() {
-    qsizetype hecho = 0;
-    while (hecho < lote_.size()) {
-      const ssize_t n = ::write(STDOUT_FILENO, lote_.constData() + hecho, size_t(lote_.size() - hecho));
-      if (n < 0 && errno == EINTR) continue;
-      // The program stopped listening: nothing more to do.
-      if (n <= 0) ::_exit(0);
-      hecho += n;
+    {
+      const std::lock_guard<std::mutex> l(escritura_);
+      escribirTodo(lote_.constData(), lote_.size());
     }
     lote_.resize(0);  // keeps its block for the next batch
     buffer_.seek(0);
     reloj_.restart();
+  }
+  // A beat, from any thread.
+  void latir() {
+    const QByteArray b = latidoEntero();
+    const std::lock_guard<std::mutex> l(escritura_);
+    escribirTodo(b.constData(), b.size());
   }
 
 private:
@@ -156,8 +226,41 @@ private:
   QBuffer buffer_;
   QDataStream flujo_;
   QElapsedTimer reloj_;
+  std::mutex escritura_;
   bool escribiendo_ = false;
 };
+
+// The thread that beats while the helper works, whatever its library does.
+class Corazon {
+public:
+  explicit Corazon(Salida& salida) : hilo_([this, &salida] {
+      std::unique_lock<std::mutex> l(m_);
+      while (!fin_.wait_for(l, std::chrono::milliseconds(kLatidoMs), [this] { return parar_; })) {
+        l.unlock();
+        salida.latir();
+        l.lock();
+      }
+    }) {}
+  ~Corazon() {
+    {
+      const std::lock_guard<std::mutex> l(m_);
+      parar_ = true;
+    }
+    fin_.notify_all();
+    hilo_.join();
+  }
+
+private:
+  std::mutex m_;
+  std::condition_variable fin_;
+  bool parar_ = false;
+  std::thread hilo_;
+};
+
+void escribirTextos(QDataStream& s, const QStringList& textos) {
+  s << qint32(textos.size());
+  for (const QString& t : textos) s << t;
+}
 
 void servir(Salida& salida, const QStringList& args) {
   const QString orden = args.value(0);
@@ -165,11 +268,14 @@ void servir(Salida& salida, const QStringList& args) {
   const QString fichero = args.value(2);
   const std::unique_ptr<Origen> origen = detail::abrirAqui(fichero, tipo);
   if (orden == QLatin1String("tablas")) {
-    salida.enviar(kTablas, [&](QDataStream& s) { s << origen->tablas(); });
+    salida.enviar(kTablas, [&](QDataStream& s) { escribirTextos(s, origen->tablas()); });
     return;
   }
   const std::unique_ptr<FilasOrigen> filas = origen->filas(args.value(3));
-  salida.enviar(kColumnas, [&](QDataStream& s) { s << filas->columnas() << qint64(filas->total()); });
+  salida.enviar(kColumnas, [&](QDataStream& s) {
+    escribirTextos(s, filas->columnas());
+    s << qint64(filas->total());
+  });
   salida.vaciar();
   const int n = int(filas->columnas().size());
   QList<qint32> fallidas;
@@ -191,10 +297,10 @@ Salida* salidaDelLector = nullptr;
 
 // ---- the program's side ----
 
-int plazoMs() {
+qint64 ajuste(const char* variable, qint64 porDefecto) {
   bool ok = false;
-  const int ms = qEnvironmentVariableIntValue("VELNARIS_PLAZO_LECTOR", &ok);
-  return ok && ms > 0 ? ms : kPlazoMs;
+  const qint64 n = qEnvironmentVariable(variable).toLongLong(&ok);
+  return ok && n > 0 ? n : porDefecto;
 }
 
 bool ejecutable(const QString& ruta) {
@@ -220,11 +326,92 @@ QString programaLector() {
   return QString();
 }
 
+// A message of the helper as it is read: every count and value checked
+// against what the message still holds and what it may be.
+class Lectura {
+public:
+  explicit Lectura(const QByteArray& c) : c_(c) {
+    b_.setData(c_);
+    b_.open(QIODevice::ReadOnly);
+    s_.setDevice(&b_);
+    enOrden(s_);
+    qint8 tipo;
+    s_ >> tipo;
+  }
+  QDataStream& flujo() { return s_; }
+  bool bien() const { return s_.status() == QDataStream::Ok; }
+  qint64 quedan() const { return b_.size() - b_.pos(); }
+  // A count of items of at least `minimo` bytes each: false when it is
+  // negative or more than the message can hold.
+  bool cuenta(qint32& n, qint64 minimo) {
+    n = -1;
+    s_ >> n;
+    return bien() && n >= 0 && qint64(n) * minimo <= quedan();
+  }
+  bool textos(QStringList& out) {
+    qint32 n = 0;
+    out.clear();
+    if (!cuenta(n, 4)) return false;
+    out.reserve(n);
+    for (qint32 i = 0; i < n && bien(); ++i) {
+      QString t;
+      s_ >> t;
+      out << t;
+    }
+    return bien();
+  }
+  // The message held its parts and nothing more.
+  bool entera() const { return bien() && quedan() == 0; }
+
+private:
+  QByteArray c_;
+  QBuffer b_;
+  QDataStream s_;
+};
+
+// A value as the helper sent it; false when it is no value of its kind.
+bool leerValor(QDataStream& s, base::Variant& v) {
+  qint16 tipo = -1;
+  s >> tipo;
+  qint64 n = 0;
+  double d = 0;
+  bool b = false;
+  QString t;
+  switch (base::VarType(tipo)) {
+    case base::VarType::Empty: v = base::Variant(); return true;
+    case base::VarType::Null: v = base::Variant::null(); return true;
+    case base::VarType::Integer:
+      s >> n;
+      v = base::Variant(qint16(n));
+      return n >= INT16_MIN && n <= INT16_MAX;
+    case base::VarType::Long:
+      s >> n;
+      v = base::Variant(qint32(n));
+      return n >= INT32_MIN && n <= INT32_MAX;
+    case base::VarType::Byte:
+      s >> n;
+      v = base::Variant(quint8(n));
+      return n >= 0 && n <= 255;
+    case base::VarType::Boolean: s >> b; v = base::Variant(b); return true;
+    case base::VarType::Currency: s >> n; v = base::Variant(base::Currency{n}); return true;
+    case base::VarType::Single: s >> d; v = base::Variant(float(d)); return true;
+    case base::VarType::Double: s >> d; v = base::Variant(d); return true;
+    case base::VarType::Date:
+      s >> d;
+      v = base::Variant(base::Date(detail::fechaPosible(d) ? d : 0.0));
+      return detail::fechaPosible(d);
+    case base::VarType::String: s >> t; v = base::Variant(t); return true;
+  }
+  return false;
+}
+
 // One helper process at work and the pipe it writes to.
 class Canal {
 public:
   Canal(const QStringList& args, const QString& fichero, const Espera& espera)
-      : fichero_(fichero), espera_(espera), plazo_(plazoMs()) {
+      : fichero_(fichero), espera_(espera), plazo_(ajuste("VELNARIS_PLAZO_LECTOR", kPlazoMs)),
+        procesadorSinAvance_(ajuste("VELNARIS_PROCESADOR_LECTOR", kProcesadorSinAvanceMs)),
+        tamano_(QFileInfo(fichero).size()) {
     const QString programa = programaLector();
     if (programa.isEmpty())
       base::raise(3274, QStringLiteral("No se puede leer el fichero %1: falta el programa %2 en la carpeta del "
@@ -282,7 +469,7 @@ public:
   // read, valid until the next call.
   QByteArray siguiente(Mensaje& tipo) {
     QByteArray c;
-    do {
+    for (;;) {
       // What was handed out before is done with: dropped now and then.
       if (pos_ > (1 << 20)) {
         buf_.remove(0, pos_);
@@ -292,20 +479,29 @@ public:
       quint32 largo = 0;
       for (int i = 0; i < 4; ++i) largo |= quint32(quint8(buf_[pos_ + i])) << (8 * i);
       pos_ += 4;
-      if (largo < 1 || largo > (quint32(1) << 30)) perdido();
+      if (largo < 1 || largo > (quint32(1) << 30)) danado(QStringLiteral("está dañado: no se puede leer."));
       if (!llenar(qsizetype(largo))) perdido();
       c = QByteArray::fromRawData(buf_.constData() + pos_, qsizetype(largo));
       pos_ += qsizetype(largo);
       tipo = Mensaje(c.at(0));
-    } while (tipo == kLatido);
+      if (tipo != kLatido) break;
+      latido(c);
+    }
+    // A message is the helper's progress: what it does next is measured from here.
+    ++mensajes_;
+    bytesAlMensaje_ = bytesAvance_;
+    procesadorAvance_ = procesador_;
+    quietos_ = 0;
     if (tipo == kError) {
-      QDataStream s(c);
-      enOrden(s);
-      qint8 t;
+      Lectura l(c);
       qint32 numero = 0;
       QString descripcion;
-      s >> t >> numero >> descripcion;
+      l.flujo() >> numero >> descripcion;
+      if (!l.entera()) danado(QStringLiteral("está dañado: no se puede leer."));
       terminar();
+      // A number of the program's own meaning (a stop the user asked for)
+      // or none at all is not the helper's to give.
+      if (numero <= 0 || numero == kLecturaDetenida) detail::rechazar(3049, descripcion, fichero_);
       base::raise(numero, descripcion);
     }
     return c;
@@ -329,7 +525,38 @@ public:
     detail::rechazar(3049, motivo, fichero_);
   }
 
+  // The file's size: what bounds how much of it can come out.
+  qint64 tamano() const { return tamano_; }
+
 private:
+  // A beat: the helper's counts since it started. A helper that no longer
+  // advances is ended, by what it did since its last message.
+  void latido(const QByteArray& c) {
+    Lectura l(c);
+    quint64 enviados = 0, bytes = 0, procesador = 0;
+    l.flujo() >> enviados >> bytes >> procesador;
+    // Counts only grow; they can not tell of more messages than were read.
+    if (!l.entera() || qint64(enviados) < 0 || qint64(bytes) < 0 || qint64(procesador) < 0 ||
+        qint64(bytes) < bytesAvance_ || qint64(procesador) < procesador_ || enviados < mensajesLatido_)
+      danado(QStringLiteral("está dañado: no se puede leer."));
+    const bool avanza = qint64(enviados) != qint64(mensajesLatido_) || qint64(bytes) != bytesAvance_;
+    mensajesLatido_ = enviados;
+    procesador_ = qint64(procesador);
+    if (avanza) {
+      bytesAvance_ = qint64(bytes);
+      procesadorAvance_ = procesador_;
+      quietos_ = 0;
+    } else {
+      ++quietos_;
+    }
+    const QString noAvanza = QStringLiteral("está dañado: su lectura no avanza (%1).");
+    if (bytesAvance_ - bytesAlMensaje_ > kLecturasDelFichero * qMax<qint64>(tamano_, 0) + kMargenLectura)
+      danado(noAvanza.arg(QStringLiteral("el lector lee una y otra vez las mismas partes del fichero")));
+    if (procesador_ - procesadorAvance_ > procesadorSinAvance_)
+      danado(noAvanza.arg(QStringLiteral("el lector trabaja sin leer nada más del fichero")));
+    if (quietos_ > kLatidosQuietos) danado(noAvanza.arg(QStringLiteral("el lector está parado")));
+  }
+
   // Waits until n bytes past pos_ are in; false when the helper ended first.
   bool llenar(qsizetype n) {
     // The silence is counted from when the program starts waiting: rows the
@@ -392,58 +619,70 @@ private:
   QString fichero_;
   Espera espera_;
   qint64 plazo_;
+  qint64 procesadorSinAvance_;
+  qint64 tamano_;
   pid_t pid_ = -1;
   int fd_ = -1;
   QByteArray buf_;
   qsizetype pos_ = 0;
   QElapsedTimer reloj_;
+  // What the beats told: messages, bytes read and processor time (ms) when
+  // the helper last advanced, and the beats since then that did not move.
+  quint64 mensajes_ = 0, mensajesLatido_ = 0;
+  qint64 bytesAvance_ = 0, bytesAlMensaje_ = 0, procesador_ = 0, procesadorAvance_ = 0, quietos_ = 0;
 };
 
 class FilasHijo : public FilasOrigen {
 public:
   explicit FilasHijo(std::unique_ptr<Canal> canal) : canal_(std::move(canal)) {
-    enOrden(flujo_);
     Mensaje tipo;
     const QByteArray c = canal_->siguiente(tipo);
     if (tipo != kColumnas) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
-    QDataStream s(c);
-    enOrden(s);
-    qint8 t;
+    Lectura l(c);
     qint64 total = -1;
-    s >> t >> columnas_ >> total;
+    const bool bien = l.textos(columnas_);
+    l.flujo() >> total;
+    if (!bien || !l.entera() || total < -1) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
     total_ = long(total);
+    // Each row of any file kind takes a byte of the file at the least.
+    maxFilas_ = 2 * qMax<qint64>(canal_->tamano(), 0) + (qint64(1) << 20);
   }
   bool siguiente() override {
     if (fin_) return false;
     Mensaje tipo;
     const QByteArray c = canal_->siguiente(tipo);
     if (tipo == kFin) {
+      if (c.size() != 1) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
       fin_ = true;
+      enFila_ = false;
       actual_.clear();
       canal_->terminar();
       return false;
     }
-    if (tipo != kFila) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
-    // One stream for every row, over each row's bytes in turn.
-    fila_.close();
-    fila_.setData(c);
-    fila_.open(QIODevice::ReadOnly);
-    QDataStream& s = flujo_;
-    s.resetStatus();
-    qint8 t;
+    const QString danada = QStringLiteral("está dañado: no se puede leer.");
+    if (tipo != kFila) canal_->danado(danada);
+    if (++leidas_ > maxFilas_)
+      canal_->danado(QStringLiteral("está dañado: su tabla da más filas de las que caben en el fichero."));
+    Lectura l(c);
+    QDataStream& s = l.flujo();
+    const qint32 ancho = qint32(columnas_.size());
     qint32 n = 0, fallidas = 0;
-    s >> t >> n;
-    actual_.clear();
-    for (qint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) actual_ << leerValor(s);
+    // A row holds its table's columns, each value at least its kind's code.
+    if (!l.cuenta(n, 2) || n != ancho) canal_->danado(danada);
+    actual_.resize(n);
+    for (qint32 i = 0; i < n; ++i)
+      if (!leerValor(s, actual_[i]) || !l.bien()) canal_->danado(danada);
     fallos_.fill(QString(), n);
-    s >> fallidas;
-    for (qint32 k = 0; k < fallidas && s.status() == QDataStream::Ok; ++k) {
+    // Each failure is a column and a text: 8 bytes at the least.
+    if (!l.cuenta(fallidas, 8) || fallidas > n) canal_->danado(danada);
+    for (qint32 k = 0; k < fallidas; ++k) {
       qint32 i = -1;
       QString motivo;
       s >> i >> motivo;
-      if (i >= 0 && i < n) fallos_[i] = motivo;
+      if (!l.bien() || i < 0 || i >= n || motivo.isEmpty() || !fallos_[i].isEmpty()) canal_->danado(danada);
+      fallos_[i] = motivo;
     }
-    if (s.status() != QDataStream::Ok) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
+    if (!l.entera()) canal_->danado(danada);
     enFila_ = true;
     return true;
   }
@@ -457,11 +696,10 @@ public:
 
 private:
   std::unique_ptr<Canal> canal_;
-  QBuffer fila_;
-  QDataStream flujo_{&fila_};
   QList<base::Variant> actual_;
   QStringList fallos_;
   long total_ = -1;
+  qint64 leidas_ = 0, maxFilas_ = 0;
   bool fin_ = false, enFila_ = false;
 };
 
@@ -475,10 +713,8 @@ public:
     Mensaje t;
     const QByteArray c = canal.siguiente(t);
     if (t != kTablas) canal.danado(QStringLiteral("está dañado: no se puede leer su lista de tablas."));
-    QDataStream s(c);
-    enOrden(s);
-    qint8 k;
-    s >> k >> tablas_;
+    Lectura l(c);
+    if (!l.textos(tablas_) || !l.entera()) canal.danado(QStringLiteral("está dañado: no se puede leer su lista de tablas."));
   }
   QStringList tablas() const override { return tablas_; }
   std::unique_ptr<FilasOrigen> filas(const QString& tabla) const override {
@@ -501,6 +737,7 @@ QString nombreLector() { return com::deliverableFile(QStringLiteral("Lector.exe"
 int servirLector(int argc, char** argv) {
   Salida salida;
   salidaDelLector = &salida;
+  const Corazon corazon(salida);
   const auto refusar = [&](int numero, const QString& descripcion) {
     salida.enviar(kError, [&](QDataStream& s) { s << qint32(numero) << descripcion; });
     salida.vaciar();
@@ -530,10 +767,11 @@ int servirLector(int argc, char** argv) {
 namespace detail {
 
 void latido() {
+  // The beats go from their own thread: here the rows gathered so far are
+  // sent, so that they flow while a long step goes on.
   static QElapsedTimer reloj;
-  if (!salidaDelLector || salidaDelLector->escribiendo() || (reloj.isValid() && reloj.elapsed() < 500)) return;
+  if (!salidaDelLector || salidaDelLector->escribiendo() || (reloj.isValid() && reloj.elapsed() < kLatidoMs)) return;
   reloj.start();
-  salidaDelLector->enviar(kLatido, [](QDataStream&) {});
   salidaDelLector->vaciar();
 }
 

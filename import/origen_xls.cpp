@@ -1,4 +1,15 @@
 // Spreadsheets of the .xls kind (BIFF in an OLE2 file), read with libfreexl.
+//
+// The library gives a date or a time only as its text, worked out by a
+// calendar of its own: every fourth year a leap year (so from 1 March 2100
+// on its dates are early), day 0 and 1 the same day, a time alone without
+// its day number, the seconds rounded. The stored day numbers of those cells
+// are read here from the file's own number records (NUMBER, RK, MULRK of the
+// sheet's part of the workbook stream, found through the OLE2 file's tables)
+// and turned into dates by the same rule as the .xlsx reader's. Each is
+// checked against the library's text by the library's own calendar: a cell
+// whose stored number is not the one the library read is a value that
+// cannot be read, never another date.
 #include "import/origenes_impl.h"
 
 #include "platform/base/errors.h"
@@ -7,37 +18,239 @@
 
 #include <freexl.h>
 
+#include <algorithm>
+#include <memory>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
 namespace importacion::detail {
 
 namespace {
 
-base::Variant valorCelda(const FreeXL_CellValue& c) {
-  switch (c.type) {
-    case FREEXL_CELL_INT: return entero(c.value.int_value);
-    case FREEXL_CELL_DOUBLE: return numeroDe(c.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT: {
-      const QString t = QString::fromUtf8(c.value.text_value ? c.value.text_value : "");
-      return t.isEmpty() ? base::Variant::null() : base::Variant(t);
+quint16 u16(const QByteArray& b, qint64 i) {
+  return quint16(quint8(b[qsizetype(i)])) | quint16(quint16(quint8(b[qsizetype(i + 1)])) << 8);
+}
+quint32 u32(const QByteArray& b, qint64 i) { return quint32(u16(b, i)) | (quint32(u16(b, i + 2)) << 16); }
+
+// One stream of an OLE2 compound file, read whole; empty when the file's
+// tables do not lead to it. Every sector number and chain is checked against
+// the file's size: a chain that loops or leaves the file is no stream.
+class Ole2 {
+public:
+  explicit Ole2(const QString& fichero) {
+    QFile f(fichero);
+    if (f.open(QIODevice::ReadOnly)) d_ = f.readAll();
+    if (d_.size() < 512) return;
+    const quint16 desplaza = u16(d_, 0x1E), desplazaMini = u16(d_, 0x20);
+    if ((desplaza != 9 && desplaza != 12) || desplazaMini != 6) return;
+    sector_ = qint64(1) << desplaza;
+    sectores_ = (d_.size() - sector_ + sector_ - 1) / sector_;
+    if (sectores_ <= 0) return;
+    // The sectors of the allocation table: 109 in the header, the rest in
+    // a chain of their own.
+    std::vector<quint32> tabla;
+    const quint32 nTabla = u32(d_, 0x2C);
+    if (qint64(nTabla) > sectores_) return;
+    for (int i = 0; i < 109 && tabla.size() < nTabla; ++i) tabla.push_back(u32(d_, 0x4C + 4 * i));
+    quint32 dif = u32(d_, 0x44);
+    for (qint64 pasos = 0; tabla.size() < nTabla && dif < kFin; ++pasos) {
+      if (!dentro(dif) || pasos > sectores_) return;
+      const qint64 base = desde(dif);
+      for (qint64 k = 0; k + 1 < sector_ / 4 && tabla.size() < nTabla; ++k) tabla.push_back(u32(d_, base + 4 * k));
+      dif = u32(d_, base + sector_ - 4);
     }
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME: {
-      const QString t = QString::fromUtf8(c.value.text_value ? c.value.text_value : "");
-      base::Date d;
-      if (fechaIso(t, d)) return base::Variant(d);
-      return t.isEmpty() ? base::Variant::null() : base::Variant(t);
+    if (tabla.size() < nTabla) return;
+    for (quint32 t : tabla) {
+      if (!dentro(t)) return;
+      const qint64 base = desde(t);
+      for (qint64 k = 0; k < sector_ / 4; ++k) fat_.push_back(u32(d_, base + 4 * k));
     }
-    default: return base::Variant::null();
+    const QByteArray dir = cadena(u32(d_, 0x30), fat_, -1);
+    if (dir.isEmpty()) return;
+    for (qint64 e = 0; e + 128 <= dir.size(); e += 128) {
+      const int largo = qMin<int>(u16(dir, e + 0x40), 64);
+      const QString nombre = QString::fromUtf16(reinterpret_cast<const char16_t*>(dir.constData() + e),
+                                                qMax(0, largo / 2 - 1));
+      entradas_.push_back({nombre, quint8(dir[qsizetype(e + 0x42)]), u32(dir, e + 0x74), u32(dir, e + 0x78)});
+    }
+    if (entradas_.empty() || entradas_[0].tipo != 5) return;
+    corte_ = u32(d_, 0x38);
+    mini_ = cadena(entradas_[0].inicio, fat_, -1);
+    const QByteArray tablaMini = cadena(u32(d_, 0x3C), fat_, -1);
+    for (qint64 k = 0; k + 4 <= tablaMini.size(); k += 4) minifat_.push_back(u32(tablaMini, k));
+    bien_ = true;
   }
+
+  // The stream of the name (compared without regard to case).
+  QByteArray flujo(const QString& nombre) const {
+    if (!bien_) return QByteArray();
+    for (const Entrada& e : entradas_) {
+      if (e.tipo != 2 || e.nombre.compare(nombre, Qt::CaseInsensitive) != 0) continue;
+      if (qint64(e.tamano) > d_.size()) return QByteArray();
+      const QByteArray b = e.tamano < corte_ ? cadenaMini(e.inicio) : cadena(e.inicio, fat_, -1);
+      if (b.size() < qsizetype(e.tamano)) return QByteArray();
+      return b.left(qsizetype(e.tamano));
+    }
+    return QByteArray();
+  }
+
+private:
+  static constexpr quint32 kFin = 0xFFFFFFFA;  // this and above: no sector
+  struct Entrada {
+    QString nombre;
+    quint8 tipo;
+    quint32 inicio, tamano;
+  };
+  bool dentro(quint32 s) const { return qint64(s) < sectores_ && desde(s) + sector_ <= d_.size(); }
+  qint64 desde(quint32 s) const { return (qint64(s) + 1) * sector_; }
+
+  QByteArray cadena(quint32 s, const std::vector<quint32>& tabla, qint64) const {
+    QByteArray out;
+    for (qint64 pasos = 0; s < kFin; ++pasos) {
+      if (!dentro(s) || pasos > sectores_ || s >= tabla.size()) return QByteArray();
+      out.append(d_.constData() + desde(s), qsizetype(sector_));
+      s = tabla[s];
+    }
+    return out;
+  }
+  QByteArray cadenaMini(quint32 s) const {
+    QByteArray out;
+    const qint64 paso = 64;
+    for (qint64 pasos = 0; s < kFin; ++pasos) {
+      if (s >= minifat_.size() || pasos > qint64(minifat_.size()) || (qint64(s) + 1) * paso > mini_.size())
+        return QByteArray();
+      out.append(mini_.constData() + qint64(s) * paso, qsizetype(paso));
+      s = minifat_[s];
+    }
+    return out;
+  }
+
+  QByteArray d_, mini_;
+  qint64 sector_ = 512, sectores_ = 0;
+  quint32 corte_ = 4096;
+  std::vector<quint32> fat_, minifat_;
+  std::vector<Entrada> entradas_;
+  bool bien_ = false;
+};
+
+// The numbers a sheet stores, by row and column, as the file holds them.
+class NumerosHoja {
+public:
+  // The sheet's part of the workbook stream starts at `inicio`.
+  NumerosHoja(const QByteArray& libro, qint64 inicio) {
+    if (inicio < 0 || inicio + 4 > libro.size() || u16(libro, inicio) != 0x0809) return;
+    qint64 i = inicio;
+    while (i + 4 <= libro.size()) {
+      const quint16 tipo = u16(libro, i), largo = u16(libro, i + 2);
+      const qint64 d = i + 4;
+      if (d + largo > libro.size()) break;
+      if (tipo == 0x000A) break;  // the sheet's end
+      if (tipo == 0x0203 && largo >= 14) {
+        double n;
+        std::memcpy(&n, libro.constData() + d + 6, 8);
+        poner(u16(libro, d), u16(libro, d + 2), n);
+      } else if (tipo == 0x027E && largo >= 10) {
+        poner(u16(libro, d), u16(libro, d + 2), rk(u32(libro, d + 6)));
+      } else if (tipo == 0x00BD && largo >= 12) {
+        const quint16 fila = u16(libro, d), primera = u16(libro, d + 2);
+        for (qint64 k = 0; 4 + 6 * (k + 1) + 2 <= largo; ++k)
+          poner(fila, quint16(primera + k), rk(u32(libro, d + 4 + 6 * k + 2)));
+      }
+      i = d + largo;
+    }
+    std::stable_sort(celdas_.begin(), celdas_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  // The stored number of the cell; false when it holds none.
+  bool numero(unsigned int fila, unsigned short columna, double& n) const {
+    const quint64 clave = (quint64(fila) << 16) | columna;
+    auto it = std::lower_bound(celdas_.begin(), celdas_.end(), clave,
+                               [](const auto& c, quint64 k) { return c.first < k; });
+    // A cell written twice keeps its last number, as the library's does.
+    auto fin = it;
+    while (fin != celdas_.end() && fin->first == clave) ++fin;
+    if (fin == it) return false;
+    n = (fin - 1)->second;
+    return true;
+  }
+
+private:
+  static double rk(quint32 v) {
+    double n;
+    if (v & 2) {
+      n = double(qint32(v) >> 2);
+    } else {
+      const quint64 bits = quint64(v & 0xFFFFFFFCu) << 32;
+      std::memcpy(&n, &bits, 8);
+    }
+    return (v & 1) ? n / 100 : n;
+  }
+  void poner(quint16 fila, quint16 columna, double n) { celdas_.push_back({(quint64(fila) << 16) | columna, n}); }
+  std::vector<std::pair<quint64, double>> celdas_;
+};
+
+// The offsets of the sheets' parts in the workbook stream, in the order of
+// their records (the library's order of sheets).
+std::vector<qint64> inicioHojas(const QByteArray& libro) {
+  std::vector<qint64> out;
+  qint64 i = 0;
+  while (i + 4 <= libro.size()) {
+    const quint16 tipo = u16(libro, i), largo = u16(libro, i + 2);
+    const qint64 d = i + 4;
+    if (d + largo > libro.size()) break;
+    if (tipo == 0x0085 && largo >= 4) out.push_back(qint64(u32(libro, d)));
+    if (tipo == 0x000A) break;  // the end of the book's globals
+    i = d + largo;
+  }
+  return out;
+}
+
+// The text the library gives a date or time cell of the stored number: its
+// calendar, in which every year divisible by 4 is a leap year, counting
+// `dias` - 1 days on from 1 January 1900 (2 January 1904 in a 1904 book).
+QString textoDeLaBiblioteca(int tipo, double n, bool libro1904) {
+  const auto hora = [](double fraccion) {
+    long s = std::lround(fraccion * 86400.0);
+    const long h = s / 3600;
+    s -= h * 3600;
+    const long m = s / 60;
+    s -= m * 60;
+    return QString::asprintf("%02ld:%02ld:%02ld", h, m, s);
+  };
+  const double dia = std::floor(n);
+  if (tipo == FREEXL_CELL_TIME) return hora(n - dia);
+  int y = libro1904 ? 1904 : 1900, m = 1, d = libro1904 ? 2 : 1;
+  static const int largos[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  // Whole years and months at a time: the same walk, day by day, as the library's.
+  long quedan = dia >= 1 && dia < 4e6 ? long(dia) - 1 : 0;
+  const auto largoMes = [&](int yy, int mm) { return mm == 2 && yy % 4 == 0 ? 29 : largos[mm - 1]; };
+  while (quedan > 0) {
+    const int resto = largoMes(y, m) - d;
+    if (quedan <= resto) {
+      d += int(quedan);
+      quedan = 0;
+    } else {
+      quedan -= resto + 1;
+      d = 1;
+      if (++m > 12) {
+        m = 1;
+        ++y;
+      }
+    }
+  }
+  const QString fecha = QString::asprintf("%04d-%02d-%02d", y, m, d);
+  return tipo == FREEXL_CELL_DATE ? fecha : fecha + QLatin1Char(' ') + hora(n - dia);
 }
 
 // The rows of the active sheet, read from the library's cells one row at a
 // time; the first row is the heading.
 class FilasXls : public FilasOrigen {
 public:
-  FilasXls(const void* handle, unsigned int filas, unsigned short columnas)
-      : handle_(handle), filas_(filas), ancho_(columnas) {
+  FilasXls(const void* handle, unsigned int filas, unsigned short columnas, std::shared_ptr<const NumerosHoja> numeros,
+           bool libro1904)
+      : handle_(handle), filas_(filas), ancho_(columnas), numeros_(std::move(numeros)), libro1904_(libro1904) {
     QList<base::Variant> cabecera;
     if (filas_ > 0) leer(0, cabecera);
     columnas_ = nombresColumnas(cabecera, ancho_);
@@ -54,22 +267,56 @@ public:
     return i >= 0 && i < actual_.size() ? actual_[i] : nulo;
   }
   long total() const override { return filas_ > 0 ? long(filas_) - 1 : 0; }
+  QString fallo(int i) const override {
+    return fila_ > 0 && fila_ < filas_ && i >= 0 && i < fallos_.size() ? fallos_[i] : QString();
+  }
 
 private:
-  void leer(unsigned int r, QList<base::Variant>& out) const {
+  void leer(unsigned int r, QList<base::Variant>& out) {
     out.clear();
     out.reserve(ancho_);
+    fallos_.fill(QString(), ancho_);
     for (unsigned short c = 0; c < ancho_; ++c) {
       FreeXL_CellValue celda;
-      out << (freexl_get_cell_value(handle_, r, c, &celda) == FREEXL_OK ? valorCelda(celda) : base::Variant::null());
+      QString motivo;
+      out << (freexl_get_cell_value(handle_, r, c, &celda) == FREEXL_OK ? valorCelda(celda, r, c, motivo)
+                                                                          : base::Variant::null());
+      if (!motivo.isEmpty() && r > 0) fallos_[c] = QStringLiteral("el campo %1 %2").arg(columnas_.value(c), motivo);
+    }
+  }
+
+  base::Variant valorCelda(const FreeXL_CellValue& c, unsigned int r, unsigned short col, QString& motivo) const {
+    switch (c.type) {
+      case FREEXL_CELL_INT: return entero(c.value.int_value);
+      case FREEXL_CELL_DOUBLE: return numeroDe(c.value.double_value);
+      case FREEXL_CELL_TEXT:
+      case FREEXL_CELL_SST_TEXT: {
+        const QString t = QString::fromUtf8(c.value.text_value ? c.value.text_value : "");
+        return t.isEmpty() ? base::Variant::null() : base::Variant(t);
+      }
+      case FREEXL_CELL_DATE:
+      case FREEXL_CELL_DATETIME:
+      case FREEXL_CELL_TIME: {
+        const QString texto = QString::fromUtf8(c.value.text_value ? c.value.text_value : "");
+        double n = 0;
+        if (!numeros_ || !numeros_->numero(r, col, n) || textoDeLaBiblioteca(c.type, n, libro1904_) != texto) {
+          motivo = QStringLiteral("tiene una fecha que no se puede leer (la hoja no guarda su número de día).");
+          return base::Variant::null();
+        }
+        return fechaDeSerie(n, libro1904_, c.type == FREEXL_CELL_TIME, motivo);
+      }
+      default: return base::Variant::null();
     }
   }
 
   const void* handle_;
   unsigned int filas_;
   unsigned short ancho_;
+  std::shared_ptr<const NumerosHoja> numeros_;
+  bool libro1904_;
   unsigned int fila_ = 0;  // 0: before the first data row
   QList<base::Variant> actual_;
+  QStringList fallos_;
 };
 
 class OrigenXls : public Origen {
@@ -98,7 +345,18 @@ public:
     if (freexl_select_active_worksheet(handle_, static_cast<unsigned short>(hoja)) != FREEXL_OK ||
         freexl_worksheet_dimensions(handle_, &filas, &columnas) != FREEXL_OK)
       rechazar(3049, QStringLiteral("está dañado: no se puede leer la hoja %1.").arg(tabla), fichero_);
-    return std::make_unique<FilasXls>(handle_, filas, columnas);
+    unsigned int modo = 0;
+    const bool libro1904 =
+        freexl_get_info(handle_, FREEXL_BIFF_DATEMODE, &modo) == FREEXL_OK && modo == FREEXL_BIFF_DATEMODE_1904;
+    // The stored numbers of the sheet, for its dates: from the workbook
+    // stream of the file (BIFF8's "Workbook", BIFF5's "Book").
+    std::shared_ptr<const NumerosHoja> numeros;
+    const Ole2 ole(fichero_);
+    QByteArray libro = ole.flujo(QStringLiteral("Workbook"));
+    if (libro.isEmpty()) libro = ole.flujo(QStringLiteral("Book"));
+    const std::vector<qint64> inicios = inicioHojas(libro);
+    if (size_t(hoja) < inicios.size()) numeros = std::make_shared<NumerosHoja>(libro, inicios[size_t(hoja)]);
+    return std::make_unique<FilasXls>(handle_, filas, columnas, std::move(numeros), libro1904);
   }
 
 private:

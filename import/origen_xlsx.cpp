@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -54,17 +55,42 @@ long filaDe(const QStringView ref) {
   return ok ? n : 0;
 }
 
-// Whether a number format code shows a date or a time (d, m, y, h or s
-// outside quotes and brackets).
-bool formatoFecha(const QString& codigo) {
-  bool comillas = false, corchete = false;
+// The letters of a number format code outside quotes and brackets: d, m,
+// y, h or s show a date or a time; without d and y but with h or s, only a
+// time. A bracket of elapsed time ("[h]:mm", "[ss]") counts its letters; any
+// other bracket (a colour, a locale) none.
+QString letrasFormato(const QString& codigo) {
+  static const QRegularExpression transcurrido(QStringLiteral("^[hHmMsS]+$"));
+  QString letras, corchete;
+  bool comillas = false, enCorchete = false;
   for (QChar ch : codigo) {
-    if (ch == QLatin1Char('"')) comillas = !comillas;
-    else if (!comillas && ch == QLatin1Char('[')) corchete = true;
-    else if (corchete && ch == QLatin1Char(']')) corchete = false;
-    else if (!comillas && !corchete && QStringLiteral("dmyhsDMYHS").contains(ch)) return true;
+    if (enCorchete) {
+      if (ch != QLatin1Char(']')) {
+        corchete += ch;
+        continue;
+      }
+      enCorchete = false;
+      if (transcurrido.match(corchete).hasMatch()) letras += corchete.toLower();
+    } else if (ch == QLatin1Char('"')) {
+      comillas = !comillas;
+    } else if (!comillas && ch == QLatin1Char('[')) {
+      enCorchete = true;
+      corchete.clear();
+    } else if (!comillas && QStringLiteral("dmyhsDMYHS").contains(ch)) {
+      letras += ch.toLower();
+    }
   }
-  return false;
+  return letras;
+}
+bool formatoFecha(const QString& codigo) {
+  const QString l = letrasFormato(codigo);
+  return l.contains(QLatin1Char('d')) || l.contains(QLatin1Char('m')) || l.contains(QLatin1Char('y')) ||
+         l.contains(QLatin1Char('h')) || l.contains(QLatin1Char('s'));
+}
+bool formatoHora(const QString& codigo) {
+  const QString l = letrasFormato(codigo);
+  return !l.contains(QLatin1Char('d')) && !l.contains(QLatin1Char('y')) &&
+         (l.contains(QLatin1Char('h')) || l.contains(QLatin1Char('s')));
 }
 
 QString megas(zip_uint64_t bytes) { return QString::number(double(bytes) / (1 << 20), 'f', 0); }
@@ -178,9 +204,38 @@ private:
 struct Libro {
   QStringList textos;      // shared strings
   QSet<int> estilosFecha;  // cell style numbers that show dates
+  QSet<int> estilosHora;   // those of them that show only a time
   bool fecha1904 = false;  // the workbook counts days from 1904
   QString fichero;         // named in messages
 };
+
+// A text as the format writes it, its escapes undone: "_xHHHH_" (four hex
+// digits) is the character of that code, which is how a character XML
+// cannot carry (a control character) is written, and how a text that holds
+// such a sequence itself keeps it ("_x005F_" is the underscore).
+QString desescapar(const QString& t) {
+  if (!t.contains(QLatin1String("_x"))) return t;
+  QString out;
+  out.reserve(t.size());
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    if (t[i] == QLatin1Char('_') && i + 6 < t.size() && t[i + 1] == QLatin1Char('x') && t[i + 6] == QLatin1Char('_')) {
+      ushort c = 0;
+      bool hex = true;
+      for (qsizetype k = i + 2; k < i + 6 && hex; ++k) {
+        const int v = QStringLiteral("0123456789abcdef").indexOf(t[k].toLower());
+        hex = v >= 0;
+        c = ushort(c * 16 + v);
+      }
+      if (hex) {
+        out += QChar(c);
+        i += 6;
+        continue;
+      }
+    }
+    out += t[i];
+  }
+  return out;
+}
 
 // The text of a rich or plain text element (<si>, <is>) the reader is on:
 // its runs' texts, without the phonetic guides.
@@ -196,7 +251,7 @@ QString textoRico(QXmlStreamReader& xml) {
       break;
     }
   }
-  return t;
+  return desescapar(t);
 }
 
 class FilasXlsx : public FilasOrigen {
@@ -326,7 +381,7 @@ private:
     }
     if (tipo == QLatin1String("b")) return base::Variant(texto.trimmed() == QLatin1String("1"));
     if (tipo == QLatin1String("str") || tipo == QLatin1String("e"))
-      return texto.isEmpty() ? base::Variant::null() : base::Variant(texto);
+      return texto.isEmpty() ? base::Variant::null() : base::Variant(desescapar(texto));
     if (tipo == QLatin1String("d")) {
       base::Date d;
       if (fechaIso(texto.left(19), d)) return base::Variant(d);
@@ -334,34 +389,11 @@ private:
     }
     if (libro_->estilosFecha.contains(estilo)) {
       double n = 0;
-      if (numeroDeTexto(texto, n)) return fechaDeSerie(n, motivo);
+      if (numeroDeTexto(texto, n)) return fechaDeSerie(n, libro_->fecha1904, libro_->estilosHora.contains(estilo), motivo);
     }
     base::Variant v;
     if (!numeroExacto(texto, v)) return texto.isEmpty() ? base::Variant::null() : base::Variant(texto);
     return v;
-  }
-
-  // A spreadsheet's day number as a date. Its calendar counts a 29 February
-  // 1900 that never was, so its numbers before 1 March 1900 are one more
-  // than the date's: 1 is 1 January 1900, 60 the day that never was, 61 is
-  // 1 March 1900. A number below 1 is a time of day alone.
-  base::Variant fechaDeSerie(double n, QString& motivo) const {
-    double serial = n;
-    if (libro_->fecha1904) {
-      serial = n + 1462;
-    } else if (n >= 1 && n < 60) {
-      serial = n + 1;
-    } else if (n >= 60 && n < 61) {
-      motivo = QStringLiteral("tiene la fecha 29/02/1900, un día que no existe (las hojas de cálculo lo cuentan "
-                              "por error).");
-      return base::Variant::null();
-    }
-    if (!fechaPosible(serial) || n < 0) {
-      motivo = QStringLiteral("tiene el número %1 con formato de fecha, que no es ninguna fecha.")
-                   .arg(base::formatNumber(n));
-      return base::Variant::null();
-    }
-    return base::Variant(base::Date(serial));
   }
 
   std::unique_ptr<ParteZip> parte_;
@@ -426,12 +458,21 @@ public:
         parsear(bytes, estilos)) {
       const pugi::xml_node hoja = estilos.child("styleSheet");
       QSet<int> formatosFecha = {14, 15, 16, 17, 18, 19, 20, 21, 22, 45, 46, 47};
-      for (pugi::xml_node f : hoja.child("numFmts").children("numFmt"))
-        if (formatoFecha(QString::fromUtf8(f.attribute("formatCode").value())))
-          formatosFecha.insert(f.attribute("numFmtId").as_int());
+      QSet<int> formatosHora = {18, 19, 20, 21, 45, 46, 47};
+      for (pugi::xml_node f : hoja.child("numFmts").children("numFmt")) {
+        const QString codigo = QString::fromUtf8(f.attribute("formatCode").value());
+        const int id = f.attribute("numFmtId").as_int();
+        // A book's own code replaces the built-in one of its number.
+        formatosFecha.remove(id);
+        formatosHora.remove(id);
+        if (formatoFecha(codigo)) formatosFecha.insert(id);
+        if (formatoHora(codigo)) formatosHora.insert(id);
+      }
       int i = 0;
       for (pugi::xml_node xf : hoja.child("cellXfs").children("xf")) {
-        if (formatosFecha.contains(xf.attribute("numFmtId").as_int())) libro->estilosFecha.insert(i);
+        const int id = xf.attribute("numFmtId").as_int();
+        if (formatosFecha.contains(id)) libro->estilosFecha.insert(i);
+        if (formatosHora.contains(id)) libro->estilosHora.insert(i);
         ++i;
       }
     }

@@ -115,6 +115,25 @@ base::Variant numeroDe(double n) {
   return base::Variant(n);
 }
 
+base::Variant fechaDeSerie(double n, bool libro1904, bool soloHora, QString& motivo) {
+  double serial = n;
+  if (libro1904) {
+    if (!(soloHora && n >= 0 && n < 1)) serial = n + 1462;
+  } else if (n >= 1 && n < 60) {
+    serial = n + 1;
+  } else if (n >= 60 && n < 61) {
+    motivo = QStringLiteral("tiene la fecha 29/02/1900, un día que no existe (las hojas de cálculo lo cuentan "
+                            "por error).");
+    return base::Variant::null();
+  }
+  if (!fechaPosible(serial) || !(n >= 0)) {
+    motivo = QStringLiteral("tiene el número %1 con formato de fecha, que no es ninguna fecha.")
+                 .arg(std::isfinite(n) ? base::formatNumber(n) : QStringLiteral("(ninguno)"));
+    return base::Variant::null();
+  }
+  return base::Variant(base::Date(serial));
+}
+
 bool fechaPosible(double serial) { return std::isfinite(serial) && serial >= kPrimeraFecha && serial < kTrasUltimaFecha; }
 
 int buscarTabla(const QStringList& tablas, const QString& nombre) {

@@ -41,6 +41,16 @@ constexpr double kPrimeraFecha = -657434.0;
 constexpr double kTrasUltimaFecha = 2958466.0;
 bool fechaPosible(double serial);
 
+// A spreadsheet's day number as a date, the same for .xls and .xlsx. In a
+// book of the 1900 system the calendar counts a 29 February 1900 that never
+// was, so its numbers before 1 March 1900 are one more than the date's: 1 is
+// 1 January 1900, 60 the day that never was (refused: it is no date), 61 is
+// 1 March 1900, and a number below 1 is a time of day alone (0 is day 0,
+// 30/12/1899, midnight). A book of the 1904 system counts from 1 January
+// 1904 (day 0), except a time alone (`soloHora`: the cell shows only a time)
+// below 1. Null, with `motivo` set, where the sheet holds no date.
+base::Variant fechaDeSerie(double n, bool libro1904, bool soloHora, QString& motivo);
+
 // The heading row's texts as column names: an empty heading becomes "F" and
 // the column number (from 1).
 QStringList nombresColumnas(const QList<base::Variant>& cabecera, int columnas);

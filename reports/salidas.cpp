@@ -74,12 +74,14 @@ FilasResultado FilasDe(db::Database& base, const QString& sql, const db::Params&
 }
 
 bool EscribirLibroInforme(db::Recordset& rs, const LibroInforme& libro, const foundation::Perfil& perfil,
-                          const QString& rutaHost, QString* error, const Avance& avance, TextosCortados* cortados) {
-  return EscribirLibroInforme(FilasDe(rs), libro, perfil, rutaHost, error, avance, cortados);
+                          const QString& rutaHost, QString* error, const Avance& avance, TextosCortados* cortados,
+                          QStringList* hojas) {
+  return EscribirLibroInforme(FilasDe(rs), libro, perfil, rutaHost, error, avance, cortados, hojas);
 }
 
 bool EscribirLibroInforme(const FilasResultado& filasResultado, const LibroInforme& libro, const foundation::Perfil& perfil,
-                          const QString& rutaHost, QString* error, const Avance& avance, TextosCortados* cortados) {
+                          const QString& rutaHost, QString* error, const Avance& avance, TextosCortados* cortados,
+                          QStringList* hojas) {
   lxw_workbook_options opciones{};
   opciones.constant_memory = LXW_TRUE;
   const QByteArray ruta = QFile::encodeName(rutaHost);
@@ -88,9 +90,12 @@ bool EscribirLibroInforme(const FilasResultado& filasResultado, const LibroInfor
     if (error) *error = QStringLiteral("no se puede crear el libro");
     return false;
   }
-  const QByteArray nombreHoja = utf8(libro.nombre);
-  const bool nombreValido = !libro.nombre.isEmpty() && workbook_validate_sheet_name(wb, nombreHoja.constData()) == LXW_NO_ERROR;
-  lxw_worksheet* ws = workbook_add_worksheet(wb, nombreValido ? nombreHoja.constData() : "Hoja1");
+  // The first failure of the writer: nothing more is written after it.
+  lxw_error fallo = LXW_NO_ERROR;
+  const auto comprobar = [&](lxw_error e) {
+    if (fallo == LXW_NO_ERROR) fallo = e;
+    return fallo == LXW_NO_ERROR;
+  };
 
   lxw_format* normal = workbook_add_format(wb);
   format_set_font_name(normal, "Verdana");
@@ -111,35 +116,75 @@ bool EscribirLibroInforme(const FilasResultado& filasResultado, const LibroInfor
   format_set_font_color(cabecera, 0x0000FF);
 
   const int columnas = int(libro.campos.size());
-  if (columnas > 0) worksheet_set_column(ws, 0, lxw_col_t(columnas - 1), 12, normal);
-  const int paso = columnas > 0 ? int(std::nearbyint(100.0 / columnas)) : 0;
-  int progreso = 0;
-  QStringList cabeceras;
-  TextosCortados cortes;
-  const auto texto = [&](lxw_row_t fila, lxw_col_t col, const QString& valor, lxw_format* formato) {
-    bool cortado = false;
-    worksheet_write_string(ws, fila, col, foundation::TextoCelda(valor, &cortado).constData(), formato);
-    if (cortado) cortes.anotar(long(fila) + 1, cabeceras.value(int(col)));
-  };
+  QStringList cabeceras, comentarios;
   for (int i = 0; i < columnas; ++i) {
     const Descriptor d = Descriptor::de(libro.campos[i]);
     QString titulo, comentario;
     CabeceraCampo(perfil, LocalizarCampo(perfil, d.tabla, d.campo), titulo, comentario);
     cabeceras << titulo;
-    worksheet_write_string(ws, 0, lxw_col_t(i), foundation::TextoCelda(titulo).constData(), cabecera);
-    lxw_comment_options caja{};
-    caja.width = 200;   // 150 points
-    caja.height = 133;  // 100 points
-    worksheet_write_comment_opt(ws, 0, lxw_col_t(i), utf8(comentario).constData(), &caja);
+    comentarios << comentario;
+  }
+  // The rows a sheet takes below its heading row.
+  const long porHoja = libro.filasPorHoja > 0 ? qMin<long>(libro.filasPorHoja, long(LXW_ROW_MAX) - 1)
+                                              : long(LXW_ROW_MAX) - 1;
+  struct Hoja {
+    lxw_worksheet* ws;
+    long primera, ultima;  // the result's rows it holds, from 1
+  };
+  std::vector<Hoja> escritas;
+  // A further sheet: named after the report with its number ("Clientes
+  // (2)"), or "Hoja" and its number when the name is none a sheet may have;
+  // each with the heading row.
+  const auto nuevaHoja = [&]() -> lxw_worksheet* {
+    const int numero = int(escritas.size()) + 1;
+    const QString sufijo = numero > 1 ? QStringLiteral(" (%1)").arg(numero) : QString();
+    QString nombre = libro.nombre.left(31 - int(sufijo.size())) + sufijo;
+    if (libro.nombre.isEmpty() ||
+        workbook_validate_sheet_name(wb, utf8(nombre).constData()) != LXW_NO_ERROR)
+      nombre = QStringLiteral("Hoja%1").arg(numero);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, utf8(nombre).constData());
+    if (!ws) {
+      comprobar(LXW_ERROR_MEMORY_MALLOC_FAILED);
+      return nullptr;
+    }
+    if (hojas) *hojas << nombre;
+    if (columnas > 0) comprobar(worksheet_set_column(ws, 0, lxw_col_t(columnas - 1), 12, normal));
+    for (int i = 0; i < columnas; ++i) {
+      comprobar(worksheet_write_string(ws, 0, lxw_col_t(i), foundation::TextoCelda(cabeceras[i]).constData(), cabecera));
+      lxw_comment_options caja{};
+      caja.width = 200;   // 150 points
+      caja.height = 133;  // 100 points
+      comprobar(worksheet_write_comment_opt(ws, 0, lxw_col_t(i), utf8(comentarios[i]).constData(), &caja));
+    }
+    escritas.push_back({ws, 0, 0});
+    return ws;
+  };
+  if (hojas) hojas->clear();
+  lxw_worksheet* ws = nuevaHoja();
+  const int paso = columnas > 0 ? int(std::nearbyint(100.0 / columnas)) : 0;
+  int progreso = 0;
+  for (int i = 0; i < columnas; ++i) {
     progreso += paso;
     avanzar(avance, progreso);
   }
 
-  long filas = 0;
+  TextosCortados cortes;
+  long filas = 0, enHoja = 0;
+  const auto texto = [&](lxw_row_t fila, lxw_col_t col, const QString& valor, lxw_format* formato) {
+    bool cortado = false;
+    comprobar(worksheet_write_string(ws, fila, col, foundation::TextoCelda(valor, &cortado).constData(), formato));
+    if (cortado) cortes.anotar(long(fila) + 1, cabeceras.value(int(col)));
+  };
   base::ErrorTrap trap;
   const bool leido = trap.run([&] {
     filasResultado([&](const Fila& valores) {
-      const lxw_row_t fila = lxw_row_t(filas + 1);
+      if (fallo != LXW_NO_ERROR || !ws) return false;
+      if (enHoja == porHoja) {
+        ws = nuevaHoja();
+        enHoja = 0;
+        if (!ws) return false;
+      }
+      const lxw_row_t fila = lxw_row_t(enHoja + 1);
       for (int i = 0; i < columnas && i < int(valores.size()); ++i) {
         const base::Variant& v = valores[size_t(i)];
         const lxw_col_t col = lxw_col_t(i);
@@ -148,37 +193,49 @@ bool EscribirLibroInforme(const FilasResultado& filasResultado, const LibroInfor
         if (v.type() == base::VarType::Date) {
           const base::Date f = v.toDate();
           if (foundation::SerieHoja(f, serie))
-            worksheet_write_number(ws, fila, col, serie, f.timePart() != 0 ? fechaHora : fecha);
+            comprobar(worksheet_write_number(ws, fila, col, serie, f.timePart() != 0 ? fechaHora : fecha));
           else
-            texto(fila, col, f.general(), normal);
+            texto(fila, col, foundation::TextoFecha(f), normal);
         } else if (v.type() == base::VarType::Boolean) {
-          worksheet_write_boolean(ws, fila, col, v.toBool(), normal);
+          comprobar(worksheet_write_boolean(ws, fila, col, v.toBool(), normal));
         } else if (v.isNumber()) {
-          worksheet_write_number(ws, fila, col, v.toDouble(), normal);
+          comprobar(worksheet_write_number(ws, fila, col, v.toDouble(), normal));
         } else {
           texto(fila, col, v.text(), normal);
         }
       }
       ++filas;
-      return true;
+      ++enHoja;
+      Hoja& h = escritas.back();
+      if (h.primera == 0) h.primera = filas;
+      h.ultima = filas;
+      return fallo == LXW_NO_ERROR;
     });
   });
 
   const QString cabeceraPagina = QStringLiteral("&L") + seccion(libro.nombre) + QLatin1Char('\n') +
                                  QStringLiteral("Resultados de : ") + seccion(libro.gestor);
-  const QString pie = QStringLiteral("&LTotal Registros : ") + QString::number(filas) +
-                      QStringLiteral("&CPagina : &P de &N&R") + seccion(base::Date::now().general());
-  worksheet_set_header(ws, utf8(cabeceraPagina).constData());
-  worksheet_set_footer(ws, utf8(pie).constData());
-  worksheet_set_start_page(ws, 1);
-  worksheet_repeat_rows(ws, 0, 0);
-  worksheet_fit_to_pages(ws, 1, 1);
-  worksheet_set_landscape(ws);
+  for (const Hoja& h : escritas) {
+    QString total = QString::number(filas);
+    if (escritas.size() > 1)
+      total += h.primera > 0 ? QStringLiteral(" (en esta hoja, de la %1 a la %2)").arg(h.primera).arg(h.ultima)
+                             : QStringLiteral(" (ninguno en esta hoja)");
+    const QString pie = QStringLiteral("&LTotal Registros : ") + total + QStringLiteral("&CPagina : &P de &N&R") +
+                        seccion(base::Date::now().general());
+    comprobar(worksheet_set_header(h.ws, utf8(cabeceraPagina).constData()));
+    comprobar(worksheet_set_footer(h.ws, utf8(pie).constData()));
+    worksheet_set_start_page(h.ws, 1);
+    comprobar(worksheet_repeat_rows(h.ws, 0, 0));
+    worksheet_fit_to_pages(h.ws, 1, 1);
+    worksheet_set_landscape(h.ws);
+  }
   const lxw_error e = workbook_close(wb);
+  comprobar(e);
   if (cortados) *cortados = cortes;
-  if (!leido || e != LXW_NO_ERROR) {
-    if (error) *error = !leido ? trap.description() : QString::fromUtf8(lxw_strerror(e));
+  if (!leido || fallo != LXW_NO_ERROR) {
+    if (error) *error = !leido ? trap.description() : QString::fromUtf8(lxw_strerror(fallo));
     QFile::remove(rutaHost);
+    if (hojas) hojas->clear();
     return false;
   }
   return true;
@@ -278,7 +335,8 @@ void escribirBase(const FilasTipadas& filas, long total, const QStringList& nomb
     base.CommitTrans();
     destino.Close();
     base.Close();
-    files::renameFile(provisional, ruta);
+    // An existing file is replaced only now, whole by whole.
+    files::replaceSharedFile(provisional, ruta);
   } catch (const base::RuntimeError&) {
     if (base.isOpen()) limpieza.run([&] { base.Close(); });
     limpieza.run([&] { files::removeSharedFile(provisional); });
@@ -346,6 +404,7 @@ void VInformes::ExportarExcel() {
   bool escrito = false;
   QString ruta;
   TextosCortados cortados;
+  QStringList hojas;
   if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir() && reserva.open()) {
     ruta = reserva.fileName();
     reserva.close();
@@ -353,7 +412,7 @@ void VInformes::ExportarExcel() {
     Status.setCaption(QStringLiteral("Estado : Dando formato a datos"));
     escrito = EscribirLibroInforme(FilasDe(e.BaseInformes, ConsultaResultado.sql, ConsultaResultado.params),
                                    LibroInforme{e.InformeActual.Nombre, CGestor.Text(), CamposResultado},
-                                   *e.Perfil, ruta, &error, [this](int v) { InfoBar.setValue(v); }, &cortados);
+                                   *e.Perfil, ruta, &error, [this](int v) { InfoBar.setValue(v); }, &cortados, &hojas);
   } else {
     error = reserva.errorString();
   }
@@ -373,6 +432,13 @@ void VInformes::ExportarExcel() {
                      QLatin1Char('\r') +
                      QString::fromUtf8("La hoja queda guardada en \"%1\".").arg(QDir::toNativeSeparators(ruta)),
                  ui::vbOKOnly | ui::vbExclamation);
+    if (hojas.size() > 1)
+      ui::MsgBox(QString::fromUtf8("El informe tiene más filas de las que caben en una hoja de cálculo (%1 bajo los "
+                                   "títulos): se ha repartido en %2 hojas, %3. El pie de cada hoja dice qué filas tiene.")
+                     .arg(long(LXW_ROW_MAX) - 1)
+                     .arg(hojas.size())
+                     .arg(hojas.join(QStringLiteral(", "))),
+                 ui::vbOKOnly | ui::vbInformation);
     if (cortados.cuantos > 0)
       ui::MsgBox(foundation::AvisoTextosCortados(cortados), ui::vbOKOnly | ui::vbExclamation);
   }
@@ -435,7 +501,11 @@ bool VInformes::ExportarAccess() {
     if (!files::fileExists(ruta)) break;
     if (ui::MsgBox(QString::fromUtf8("Ya existe un fichero con este nombre, ¿Quiere sobreescribirlo?"), ui::vbYesNo) != ui::vbYes)
       continue;
-    if (trap.run([&] { files::removeSharedFile(ruta); })) break;
+    // The old file stays until the new one is whole (EscribirBaseResultado
+    // replaces it then): here only whether it could be replaced.
+    bool reemplazable = false;
+    trap.run([&] { reemplazable = !(files::attributes(ruta) & 1) && !files::isHeld(ruta); });
+    if (reemplazable) break;
     ui::MsgBox(QStringLiteral("No es posible sobreescribir el fichero.Debe indicar otro nombre"));
   }
   BAceptar.setEnabled(false);

@@ -220,7 +220,9 @@ void Database::Rollback() {
   if (d.transLevel == 0) raiseDb(3034);
   if (d.transLevel == 1) {
     if (!d.autocommit()) detail::exec(d.handle(), QStringLiteral("ROLLBACK"), Context::Write);
-  } else {
+  } else if (!d.autocommit()) {
+    // Without a transaction the engine has undone every level itself, as it
+    // does on some failures such as a full disk: nothing is left to undo.
     const QString name = QStringLiteral("vel_level%1").arg(d.transLevel - 1);
     detail::exec(d.handle(), QStringLiteral("ROLLBACK TO ") + name, Context::Write);
     detail::exec(d.handle(), QStringLiteral("RELEASE ") + name, Context::Write);

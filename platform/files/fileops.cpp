@@ -741,12 +741,13 @@ void SharedHold::close() {
   opens.erase(it);
 }
 
-void removeSharedFile(const QString& path) {
-  const QString host = toHost(path);
-  const QByteArray h = enc(host);
-  std::lock_guard<std::mutex> lock(sharedMutex());
-  const struct stat st = statFile(host);
-  if (isReadOnly(st)) base::raise(75);
+namespace {
+
+// Runs `act` (the deletion or the replacement of the file at host, stat st)
+// while this process has the file exclusively: nobody else holds it or has
+// any lock on any byte of it (70 otherwise; 53 when it went meanwhile).
+template <class Act>
+void exclusively(const QByteArray& h, const struct stat& st, Act act) {
   // Held here: refused without opening it, since closing a descriptor of the
   // file would drop the engine's locks of this process.
   if (sharedOpens().count(idOf(st))) base::raise(70);
@@ -763,10 +764,42 @@ void removeSharedFile(const QString& path) {
   if (::fstat(fd, &now) != 0 || idOf(now) != idOf(st)) base::raise(70);
   // Ours exclusively, then no other lock of anybody on any byte.
   if (heldTheOtherWay(lockHoldByte(fd, F_WRLCK)) || heldOn(fd)) base::raise(70);
-  if (::unlink(h.constData()) != 0) {
-    if (errno == ENOENT) base::raise(53);
-    raiseErrno(errno);
-  }
+  act();
+}
+
+}  // namespace
+
+void removeSharedFile(const QString& path) {
+  const QString host = toHost(path);
+  const QByteArray h = enc(host);
+  std::lock_guard<std::mutex> lock(sharedMutex());
+  const struct stat st = statFile(host);
+  if (isReadOnly(st)) base::raise(75);
+  exclusively(h, st, [&] {
+    if (::unlink(h.constData()) != 0) {
+      if (errno == ENOENT) base::raise(53);
+      raiseErrno(errno);
+    }
+  });
+}
+
+void replaceSharedFile(const QString& from, const QString& to) {
+  const QString src = toHost(from);
+  struct stat ss;
+  if (::lstat(enc(src).constData(), &ss) != 0 || !S_ISREG(ss.st_mode)) base::raise(53);
+  if (heldAt(src)) base::raise(70);
+  const QString host = toHost(to);
+  if (!parentIsFolder(host)) base::raise(76);
+  const QByteArray h = enc(host);
+  const auto put = [&] {
+    if (::rename(enc(src).constData(), h.constData()) != 0) raiseErrno(errno);
+  };
+  std::lock_guard<std::mutex> lock(sharedMutex());
+  struct stat st;
+  if (!statHost(host, st)) return put();
+  if (!S_ISREG(st.st_mode) || isReadOnly(st)) base::raise(75);
+  // Nobody is inside the old file while it is replaced.
+  exclusively(h, st, put);
 }
 
 }  // namespace files

@@ -194,4 +194,12 @@ private:
 // removeFile: 53 missing, 75 read-only. No pattern in the name.
 void removeSharedFile(const QString& path);
 
+// Name over a file that others open with SharedHold: puts the finished file
+// `from` in the place of `to` in one step (rename), so `to` is at every
+// moment either the old file whole or the new one whole. `to` is refused as
+// removeSharedFile refuses it (70 held or engine-locked, 75 read-only), and
+// then stays as it was; a missing `to` is simply named. `from` as for
+// renameFile (53 missing); both in one folder of one file system.
+void replaceSharedFile(const QString& from, const QString& to);
+
 }  // namespace files

@@ -12,7 +12,10 @@
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
+
 #include <csignal>
+#include <sys/resource.h>
 #include <functional>
 #include <map>
 
@@ -478,3 +481,113 @@ TEST_P(LecturasPrueba, BothWaysOfKnowingTheFirmWriteTheSameRows) {
 
 INSTANTIATE_TEST_SUITE_P(Import, LecturasPrueba, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "asked" : "read_whole"; });
+
+namespace {
+
+// A source whose rows are given, and whose read fails on one of them (from 1)
+// as a damaged file's does.
+class OrigenQueFalla : public importacion::Origen {
+public:
+  OrigenQueFalla(std::vector<std::vector<base::Variant>> filas, int fallaEn) : filas_(std::move(filas)), fallaEn_(fallaEn) {
+    fichero_ = QStringLiteral("/tmp/origen.xlsx");
+  }
+  QStringList tablas() const override { return {QStringLiteral("Hoja")}; }
+  std::unique_ptr<importacion::FilasOrigen> filas(const QString&) const override {
+    return std::make_unique<Filas>(filas_, fallaEn_);
+  }
+
+private:
+  class Filas : public importacion::FilasOrigen {
+  public:
+    Filas(const std::vector<std::vector<base::Variant>>& filas, int fallaEn) : filas_(filas), fallaEn_(fallaEn) {
+      columnas_ = QStringList({"Empresa", "Numero", "Contacto"});
+    }
+    bool siguiente() override {
+      if (++actual_ == fallaEn_)
+        base::raise(3049, QStringLiteral("El fichero origen.xlsx está dañado: no se puede leer la hoja Hoja."));
+      return actual_ <= int(filas_.size());
+    }
+    const base::Variant& valor(int i) const override { return filas_[size_t(actual_ - 1)][size_t(i)]; }
+    long total() const override { return long(filas_.size()); }
+
+  private:
+    const std::vector<std::vector<base::Variant>>& filas_;
+    int fallaEn_, actual_ = 0;
+  };
+  std::vector<std::vector<base::Variant>> filas_;
+  int fallaEn_;
+};
+
+std::vector<std::vector<base::Variant>> clientes(int n) {
+  std::vector<std::vector<base::Variant>> f;
+  for (int i = 1; i <= n; ++i)
+    f.push_back({QStringLiteral("Cliente %1").arg(i, 3, 10, QLatin1Char('0')), base::Variant::null(), QStringLiteral("P%1").arg(i)});
+  return f;
+}
+
+}  // namespace
+
+// A source that fails in the middle of a batch: the rows before the failing
+// one are the firm's, the notice counts them and names the row that failed.
+TEST_F(RunPrueba, ASourceFailingMidBatchCountsExactlyTheRowsInTheFirm) {
+  const QString antes = columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")).value(0);
+  const OrigenQueFalla origen(clientes(10), 4);
+  db::Database destino = db::OpenDatabase(estado->RutaBase);
+  const auto r = importacion::EjecutarImportacion(
+      nodos({{"ClientesEmpresa", "Empresa"}, {"PContactosPersContacto", "Contacto"}}), origen, destino,
+      *importacion::estado().Perfil, 1, vista);
+  EXPECT_FALSE(r.completo);
+  const long enLaFirma = columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")).value(0).toLong() -
+                         antes.toLong();
+  EXPECT_EQ(r.importadas, enLaFirma);
+  EXPECT_EQ(r.importadas, 3);
+  ASSERT_EQ(vista.mensajes.size(), 1);
+  EXPECT_TRUE(vista.mensajes.first().startsWith(QStringLiteral("La importación se ha detenido en la fila 4: El fichero "
+                                                               "origen.xlsx está dañado")))
+      << vista.mensajes.first().toStdString();
+  EXPECT_TRUE(vista.mensajes.first().contains(QStringLiteral("Filas importadas: 3."))) << vista.mensajes.first().toStdString();
+}
+
+// On a full disk the batch in progress is gone: the notice counts what was
+// committed before it, names the row and gives the disk's reason, not the
+// engine's loss of its savepoints. (The disk "fills" in a child process
+// whose files may not grow past a size.)
+TEST_F(RunPrueba, AFullDiskCountsOnlyWhatWasCommittedAndSaysWhy) {
+  const long antes = columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")).value(0).toLong();
+  const auto n = nodos({{"ClientesEmpresa", "Empresa"}, {"PContactosPersContacto", "Contacto"}});
+  const QString informe = dir.host("informe.txt");
+  const qint64 tamano = QFileInfo(files::toHost(estado->RutaBase)).size();
+  testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
+    qputenv("VELNARIS_PRUEBA_FILAS_LOTE", "20");
+    const OrigenQueFalla origen(clientes(2000), -1);
+    db::Database destino = db::OpenDatabase(estado->RutaBase);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limite = {rlim_t(tamano + 30000), rlim_t(tamano + 30000)};
+    ::setrlimit(RLIMIT_FSIZE, &limite);
+    const auto r = importacion::EjecutarImportacion(n, origen, destino, *importacion::estado().Perfil, 1, vista);
+    destino.Close();
+    const struct rlimit sin = {RLIM_INFINITY, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &sin);
+    QFile f(informe);
+    if (!f.open(QIODevice::WriteOnly)) return 2;
+    f.write(QStringLiteral("%1\n%2\n%3").arg(r.completo).arg(r.importadas).arg(vista.mensajes.join(QLatin1Char('#'))).toUtf8());
+    return 0;
+  });
+  ASSERT_EQ(hijo.terminar(), 0);
+  QFile f(informe);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList partes = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+  ASSERT_EQ(partes.size(), 3);
+  EXPECT_EQ(partes[0], QStringLiteral("0"));
+  const long enLaFirma = columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")).value(0).toLong() - antes;
+  EXPECT_EQ(partes[1].toLong(), enLaFirma);
+  EXPECT_LT(enLaFirma, 2000);
+  const QString m = partes[2];
+  EXPECT_TRUE(m.startsWith(QStringLiteral("La importación se ha detenido en la fila "))) << m.toStdString();
+  EXPECT_TRUE(m.contains(QStringLiteral("No hay suficiente espacio en el disco.")) ||
+              m.contains(QStringLiteral("Error de disco o de red.")))
+      << m.toStdString();
+  EXPECT_FALSE(m.contains(QStringLiteral("savepoint"))) << m.toStdString();
+  EXPECT_TRUE(m.contains(QStringLiteral("Filas importadas: %1.").arg(enLaFirma))) << m.toStdString();
+  EXPECT_FALSE(m.contains(QLatin1Char('#'))) << "one notice: " << m.toStdString();
+}

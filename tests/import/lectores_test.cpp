@@ -71,10 +71,10 @@ class DanadoPrueba : public ::testing::TestWithParam<CasoLectorDanado> {};
 
 TEST_P(DanadoPrueba, RefusedWithinTheBoundByNameAndTheProgramGoesOn) {
   testsupport::TestDir dir;
-  // A file that hangs its reader is refused at the reader's deadline, short
-  // here; one read whole gets a generous deadline, which the reader's pauses
-  // on a loaded machine never reach.
-  qputenv("VELNARIS_PLAZO_LECTOR", GetParam().rechazado ? "3000" : "60000");
+  // A file that hangs its reader is refused by what the reader does (here
+  // after two seconds of its processor time without reading anything), not
+  // by how long it takes, however loaded the machine is.
+  qputenv("VELNARIS_PROCESADOR_LECTOR", "2000");
   QString ruta = pruebas::datosPrueba(QStringLiteral("damaged/") + QLatin1String(GetParam().fichero));
   if (!QFileInfo::exists(ruta)) {
     danarNwind(dir.host());
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LecturaDetenida, TheWaitsAnswerStopsAHangingReadAtOnce) {
   testsupport::TestDir dir;
   // Long enough that only the wait's answer can end the read here.
-  qputenv("VELNARIS_PLAZO_LECTOR", "60000");
+  qputenv("VELNARIS_PROCESADOR_LECTOR", "600000");
   danarNwind(dir.host());
   QElapsedTimer reloj;
   reloj.start();
@@ -168,7 +168,8 @@ TEST(BombaZip, RefusedBeforeItIsReadWithItsSizeSaid) {
 // An .xlsx written by openpyxl: numbers as given, the first four with a date
 // format.
 // openpyxl writes whole numbers through a double; the numbers past 2^53 are
-// then written back with their digits, as writers that keep them do.
+// then written back with their digits, as writers that keep them do (and
+// 424242424242 stands for a number of 27 digits).
 void escribirConOpenpyxl(const QString& ruta, const QString& filas) {
   correrPython(QStringLiteral("import sys, openpyxl, zipfile\n"
                               "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Hoja'\n"
@@ -183,6 +184,8 @@ void escribirConOpenpyxl(const QString& ruta, const QString& filas) {
                               "    if i.filename == 'xl/worksheets/sheet1.xml':\n"
                               "        b = b.replace(b'>9007199254740992<', b'>9007199254740993<')\n"
                               "        b = b.replace(b'>-9007199254740992<', b'>-9007199254740993<')\n"
+                              "        b = b.replace(b'>424242424242<', b'>123456789012345678901234567<')\n"
+                              "        b = b.replace(b'>-424242424242<', b'>-123456789012345678901234567<')\n"
                               "    dst.writestr(i, b)\n"
                               "dst.close()\n")
                    .arg(filas),
@@ -237,7 +240,8 @@ TEST(HojaXlsx, WholeNumbersBeyond32And53BitsAndLongTextsArriveWhole) {
   const QString ruta = dir.host("numeros.xlsx");
   escribirConOpenpyxl(ruta, QStringLiteral("[('telefono', 3000000000, False), ('grande', 9007199254740993, False), "
                                            "('negativo', -9007199254740993, False), ('decimal', 2.5, False), "
-                                           "('largo', 'x' * 30000 + 'fin', False), ('pequeno', 42, False)]"));
+                                           "('largo', 'x' * 30000 + 'fin', False), ('pequeno', 42, False), "
+                                           "('enorme', 424242424242, False), ('enorme negativo', -424242424242, False)]"));
   const auto f = AbrirOrigen(ruta, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
   ASSERT_TRUE(f->siguiente());
   EXPECT_EQ(f->valor(1).text(), QStringLiteral("3000000000"));
@@ -255,6 +259,12 @@ TEST(HojaXlsx, WholeNumbersBeyond32And53BitsAndLongTextsArriveWhole) {
   ASSERT_TRUE(f->siguiente());
   EXPECT_EQ(f->valor(1).type(), base::VarType::Long);
   EXPECT_EQ(f->valor(1).number(), 42);
+  // Past 64 bits: every digit, as a text, never a number that lost them.
+  for (const char* digitos : {"123456789012345678901234567", "-123456789012345678901234567"}) {
+    ASSERT_TRUE(f->siguiente());
+    EXPECT_EQ(f->valor(1).type(), base::VarType::String);
+    EXPECT_EQ(f->valor(1).text(), QLatin1String(digitos));
+  }
   EXPECT_FALSE(f->siguiente());
 }
 
@@ -528,7 +538,7 @@ protected:
 };
 
 TEST_F(AsistentePrueba, CancelarDuringAHangingReadClosesTheWizardAtOnceAndSaysNothing) {
-  qputenv("VELNARIS_PLAZO_LECTOR", "60000");
+  qputenv("VELNARIS_PROCESADOR_LECTOR", "600000");
   QDir().mkpath(dir.host("origen"));
   danarNwind(dir.host("origen"));
   const QStringList antes = filas(QStringLiteral("SELECT Empresa FROM Clientes"));
@@ -552,7 +562,7 @@ TEST_F(AsistentePrueba, CancelarDuringAHangingReadClosesTheWizardAtOnceAndSaysNo
 }
 
 TEST_F(AsistentePrueba, AFileThatHangsItsLibraryIsRefusedByNameAndTheFirmIsUntouched) {
-  qputenv("VELNARIS_PLAZO_LECTOR", "3000");
+  qputenv("VELNARIS_PROCESADOR_LECTOR", "2000");
   QDir().mkpath(dir.host("origen"));
   danarNwind(dir.host("origen"));
   const QStringList antes = filas(QStringLiteral("SELECT Empresa FROM Clientes"));

@@ -250,4 +250,71 @@ TEST_F(Salidas, LoQueDejaUnaSalidaCortadaSeQuitaEnLaSiguiente) {
   EXPECT_EQ(filas("C:\\salida\\Otro.mdb", "SELECT count(*) FROM ResultadoReport"), QStringList{"605"});
 }
 
+// A result of more rows than a sheet takes (the limit lowered here) goes on
+// in further sheets, each with its headings; every row is there once, in
+// order, and each footer gives the whole count and the sheet's rows.
+TEST_F(Salidas, UnResultadoDeMasFilasQueUnaHojaSigueEnOtrasHojasSinPerderNinguna) {
+  const QString ruta = dir.host("salida/partida.xlsx");
+  db::Recordset rs = valores();
+  QString error;
+  QStringList hojas;
+  reports::LibroInforme libro{"Valores", "Todos", campos()};
+  libro.filasPorHoja = 2;
+  ASSERT_TRUE(reports::EscribirLibroInforme(rs, libro, *perfil, ruta, &error, {}, nullptr, &hojas)) << error.toStdString();
+  EXPECT_EQ(hojas, QStringList({"Valores", "Valores (2)", "Valores (3)"}));
+  const QString leer = R"(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(json.dumps([[ws.title, ws.oddFooter.left.text] + [str(r[0].value) for r in ws.iter_rows()] for ws in wb.worksheets]))
+)";
+  QStringList leidas;
+  for (const QJsonValue& h : testsupport::python(leer, {ruta}).array()) {
+    QStringList partes;
+    for (const QJsonValue& v : h.toArray()) partes << v.toString();
+    leidas << partes.join('|');
+  }
+  // (The headings of fields the profile does not know are empty.)
+  EXPECT_EQ(leidas, QStringList({"Valores|Total Registros : 5 (en esta hoja, de la 1 a la 2)|None|Luis|00123",
+                                 "Valores (2)|Total Registros : 5 (en esta hoja, de la 3 a la 4)|None|Ana|None",
+                                 "Valores (3)|Total Registros : 5 (en esta hoja, de la 5 a la 5)|None|Zoe"}))
+      << leidas.join(' ').toStdString();
+}
+
+// Day 0 is a date, written as one; a time with no day, that time.
+TEST_F(Salidas, ElDiaCeroSaleComoFecha) {
+  tabla("Raros", {{"Texto", db::dbText}, {"Fecha", db::dbDate}});
+  base.Execute("INSERT INTO Raros VALUES (?, ?)", {base::Variant(QString("dia cero")), base::Variant(base::Date(0.0))});
+  base.Execute("INSERT INTO Raros VALUES (?, ?)", {base::Variant(QString("hora")), base::Variant(base::Date(0.25))});
+  db::Recordset rs = base.OpenRecordset("SELECT Texto, Fecha FROM Raros ORDER BY Texto", db::dbOpenDynaset);
+  const QString ruta = dir.host("salida/raros.xlsx");
+  QString error;
+  ASSERT_TRUE(reports::EscribirLibroInforme(rs, {"Raros", "Todos", {"1,Raros,Texto,", "0,Raros,Fecha,"}}, *perfil, ruta,
+                                            &error))
+      << error.toStdString();
+  const QStringList leidas = testsupport::LeerHoja(ruta, 2);
+  EXPECT_TRUE(leidas.contains("B2=s:30/12/1899")) << leidas.join(' ').toStdString();
+  EXPECT_TRUE(leidas.contains("B3=s:06:00:00")) << leidas.join(' ').toStdString();
+}
+
+// A file written over an existing one replaces it only once it is whole:
+// a run that fails leaves the old file as it was.
+TEST_F(Salidas, UnaBaseEscritaSobreOtraLaSustituyeSoloEntera) {
+  const QString ruta = "C:\\salida\\Reporte.mdb";
+  {
+    db::Recordset rs = valores();
+    reports::EscribirBaseResultado(rs, reports::NombresResultado(campos()), ruta);
+  }
+  const QByteArray antes = dir.read("salida/Reporte.mdb");
+  ASSERT_FALSE(antes.isEmpty());
+  // A statement that fails at its third row (an integer overflow).
+  const QString falla = "SELECT Texto, abs(CASE WHEN Numero = -7 THEN -9223372036854775807 - 1 ELSE 1 END) AS Numero "
+                        "FROM Valores ORDER BY Fecha";
+  EXPECT_THROW(reports::EscribirBaseResultado(base, falla, {}, {"Texto", "Numero"}, ruta), base::RuntimeError);
+  EXPECT_EQ(dir.read("salida/Reporte.mdb"), antes);
+  EXPECT_FALSE(dir.exists("salida/.Reporte.mdb.nuevo"));
+  // A whole one replaces it.
+  reports::EscribirBaseResultado(base, "SELECT Texto FROM Valores WHERE Numero = 2", {}, {"Texto"}, ruta);
+  EXPECT_EQ(filas(ruta, "SELECT Texto FROM ResultadoReport"), QStringList({"Zoe"}));
+}
+
 }  // namespace

@@ -1,0 +1,392 @@
+// Values as the source holds them: a table of dates written into .xls and
+// .xlsx by xlwt and by LibreOffice, in books of both date systems, arrives
+// exactly in both formats or fails naming the field; the .xlsx escapes are
+// undone. And the helper's answers taken as outside input: hand-made
+// messages fed to the program's side of the pipe (counts that lie, rows that
+// do not fit their columns, frames cut short, a helper that ends without its
+// last word or that no longer advances) are damaged reads, never a crash, a
+// huge allocation or a silently short table.
+#include "import/origenes.h"
+
+#include "platform/base/date.h"
+#include "platform/base/errors.h"
+#include "tests/import/ficheros_prueba.h"
+#include "tests/support/testdir.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QProcess>
+
+#include <functional>
+
+namespace {
+
+using importacion::AbrirOrigen;
+using importacion::TipoOrigen;
+
+// ---- dates of both systems, by both writers, in both formats ----
+
+// The date a row of the table must arrive as, by its name (column A); false
+// for the rows that must fail.
+bool esperada(const QString& nombre, bool libro1904, base::Date& fecha) {
+  const QDate cero(1899, 12, 30);
+  const auto dia = [&](const QDate& d) { return base::Date(double(cero.daysTo(d))); };
+  if (nombre == QLatin1String("Dia0")) {
+    fecha = libro1904 ? dia(QDate(1904, 1, 1)) : base::Date(0.0);
+    return true;
+  }
+  if (nombre == QLatin1String("Hora")) {
+    fecha = base::Date(0.25);  // 06:00, a time alone
+    return true;
+  }
+  if (nombre == QLatin1String("DiaHora")) {
+    fecha = base::Date::fromParts(2023, 3, 15, 18, 0, 0);
+    return true;
+  }
+  if (nombre == QLatin1String("Fuera")) return false;
+  if (nombre.startsWith(QLatin1Char('S'))) {
+    const int n = nombre.mid(1).toInt();
+    if (libro1904) {
+      fecha = dia(QDate(1904, 1, 1).addDays(n));
+      return true;
+    }
+    // Day n of the 1900 system: 1 is 1 January; 60 the day that never was.
+    if (n == 60) return false;
+    fecha = dia(QDate(1900, 1, 1).addDays(n < 60 ? n - 1 : n - 2));
+    return true;
+  }
+  fecha = dia(QDate::fromString(nombre.mid(1), QStringLiteral("yyyyMMdd")));
+  return true;
+}
+
+struct CasoFechas {
+  const char* nombre;
+  const char* fichero;  // in data/fechas, or written by its xlwt mode
+  bool libro1904;
+};
+
+class FechasPrueba : public ::testing::TestWithParam<CasoFechas> {};
+
+TEST_P(FechasPrueba, EveryDateArrivesAsWrittenOrFailsNamingTheField) {
+  testsupport::TestDir dir;
+  QString ruta = pruebas::datosPrueba(QStringLiteral("fechas/") + QLatin1String(GetParam().fichero));
+  if (!QFileInfo::exists(ruta)) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {pruebas::datosPrueba(QStringLiteral("fechas/fechas.py")), QStringLiteral("xlwt"), dir.host()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ruta = dir.host(QLatin1String(GetParam().fichero));
+  }
+  const auto f = AbrirOrigen(ruta, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
+  const int valor = f->columna(QStringLiteral("Valor"));
+  ASSERT_EQ(valor, 1);
+  int filas = 0, fallidas = 0;
+  while (f->siguiente()) {
+    ++filas;
+    const QString nombre = f->valor(0).text();
+    base::Date fecha;
+    if (!esperada(nombre, GetParam().libro1904, fecha)) {
+      ++fallidas;
+      EXPECT_TRUE(f->valor(valor).isNull()) << nombre.toStdString();
+      EXPECT_TRUE(f->fallo(valor).startsWith(QStringLiteral("el campo Valor "))) << nombre.toStdString() << ": "
+                                                                                 << f->fallo(valor).toStdString();
+      continue;
+    }
+    EXPECT_TRUE(f->fallo(valor).isEmpty()) << nombre.toStdString() << ": " << f->fallo(valor).toStdString();
+    ASSERT_EQ(f->valor(valor).type(), base::VarType::Date) << nombre.toStdString();
+    EXPECT_EQ(f->valor(valor).number(), fecha.serial())
+        << nombre.toStdString() << ": " << base::Date(f->valor(valor).number()).general().toStdString() << " for "
+        << fecha.general().toStdString();
+  }
+  EXPECT_EQ(filas, GetParam().libro1904 ? 10 : 70);
+  EXPECT_EQ(fallidas, GetParam().libro1904 ? 1 : 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Escritores, FechasPrueba,
+    ::testing::Values(CasoFechas{"xlwt_xls_1900", "xlwt-1900.xls", false},
+                      CasoFechas{"xlwt_xls_1904", "xlwt-1904.xls", true},
+                      CasoFechas{"libreoffice_xls_1900", "libreoffice-1900.xls", false},
+                      CasoFechas{"libreoffice_xls_1904", "libreoffice-1904.xls", true},
+                      CasoFechas{"libreoffice_xlsx_1900", "libreoffice-1900.xlsx", false},
+                      CasoFechas{"libreoffice_xlsx_1904", "libreoffice-1904.xlsx", true}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST(HojaXlsx, TheFormatsEscapesAreUndone) {
+  // LibreOffice writes the text "_x0041_ literal" as "_x005F_x0041_ literal".
+  const auto f = AbrirOrigen(pruebas::datosPrueba("fechas/libreoffice-1900.xlsx"), TipoOrigen::Excel)
+                     ->filas(QStringLiteral("Hoja"));
+  const int texto = f->columna(QStringLiteral("Texto"));
+  ASSERT_TRUE(f->siguiente());
+  EXPECT_EQ(f->valor(texto).text(), QStringLiteral("_x0041_ literal"));
+  ASSERT_TRUE(f->siguiente());
+  EXPECT_EQ(f->valor(texto).text(), QStringLiteral("a_x_b"));
+
+  // A control character and a letter written escaped, as the format writes
+  // what XML cannot carry, in shared and inline texts.
+  testsupport::TestDir dir;
+  const QString ruta = dir.host("escapes.xlsx");
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/python3"),
+          {QStringLiteral("-c"),
+           QStringLiteral("import sys, openpyxl, zipfile\n"
+                          "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Hoja'\n"
+                          "ws.append(['Texto']); ws.append(['MARCA1'])\n"
+                          "wb.save(sys.argv[1] + '.tmp')\n"
+                          "src = zipfile.ZipFile(sys.argv[1] + '.tmp'); dst = zipfile.ZipFile(sys.argv[1], 'w')\n"
+                          "for i in src.infolist():\n"
+                          "    b = src.read(i.filename)\n"
+                          "    b = b.replace(b'MARCA1', b'tab_x0009_y_x0041__x005f_x0042_')\n"
+                          "    dst.writestr(i, b)\n"
+                          "dst.close()\n"),
+           ruta});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const auto g = AbrirOrigen(ruta, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
+  ASSERT_TRUE(g->siguiente());
+  EXPECT_EQ(g->valor(0).text(), QStringLiteral("tab\ty") + QStringLiteral("A_x0042_"));
+}
+
+// ---- the helper's answers, hand-made ----
+
+// A message as the helper frames it: its length, its kind, its payload.
+QByteArray mensaje(char tipo, const std::function<void(QDataStream&)>& cuerpo = {}) {
+  QByteArray datos;
+  QDataStream s(&datos, QIODevice::WriteOnly);
+  s.setByteOrder(QDataStream::LittleEndian);
+  s << qint8(tipo);
+  if (cuerpo) cuerpo(s);
+  QByteArray out;
+  QDataStream m(&out, QIODevice::WriteOnly);
+  m.setByteOrder(QDataStream::LittleEndian);
+  m << quint32(datos.size());
+  out += datos;
+  return out;
+}
+QByteArray tablas(const QStringList& t) {
+  return mensaje('T', [&](QDataStream& s) {
+    s << qint32(t.size());
+    for (const QString& x : t) s << x;
+  });
+}
+QByteArray columnas(const QStringList& c, qint64 total = 2) {
+  return mensaje('C', [&](QDataStream& s) {
+    s << qint32(c.size());
+    for (const QString& x : c) s << x;
+    s << total;
+  });
+}
+// A row of texts, with no failures.
+QByteArray fila(const QStringList& valores) {
+  return mensaje('R', [&](QDataStream& s) {
+    s << qint32(valores.size());
+    for (const QString& v : valores) s << qint16(base::VarType::String) << v;
+    s << qint32(0);
+  });
+}
+QByteArray latido(quint64 mensajes, quint64 bytes, quint64 procesadorMs) {
+  return mensaje('L', [&](QDataStream& s) { s << mensajes << bytes << procesadorMs; });
+}
+const QByteArray kFin = mensaje('F');
+
+// A helper that answers the table list and the rows with the bytes given,
+// then ends; the file is a small .xlsx only by its first bytes.
+class CanalPrueba : public ::testing::Test {
+protected:
+  void SetUp() override {
+    antes_ = qgetenv("VELNARIS_LECTOR");
+    fichero = dir.host("hoja.xlsx");
+    QFile f(fichero);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("PK\x03\x04", 4) + QByteArray(1020, '\0'));
+  }
+  void TearDown() override {
+    if (antes_.isNull()) qunsetenv("VELNARIS_LECTOR");
+    else qputenv("VELNARIS_LECTOR", antes_);
+  }
+  void lector(const QByteArray& deTablas, const QByteArray& deFilas) {
+    for (const auto& [nombre, bytes] : {std::pair{"tablas.bin", deTablas}, std::pair{"filas.bin", deFilas}}) {
+      QFile f(dir.host(nombre));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(bytes);
+    }
+    const QString guion = dir.host("lector.sh");
+    QFile g(guion);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    // $1 is the protocol's version, $2 what to read.
+    g.write(QStringLiteral("#!/bin/sh\nexec cat \"%1/$2.bin\"\n").arg(dir.host()).toUtf8());
+    g.close();
+    g.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("VELNARIS_LECTOR", QFile::encodeName(guion));
+  }
+  // Every row of the sheet "Hoja", as "a|b" texts; raises as the read does.
+  QStringList leer() {
+    const auto f = AbrirOrigen(fichero, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
+    QStringList out;
+    while (f->siguiente()) {
+      QStringList v;
+      for (int i = 0; i < f->columnas().size(); ++i) v << f->valor(i).text();
+      out << v.join(QLatin1Char('|'));
+    }
+    return out;
+  }
+  testsupport::TestDir dir;
+  QString fichero;
+  QByteArray antes_;
+};
+
+TEST_F(CanalPrueba, ASoundAnswerIsReadWhole) {
+  // Beats between the messages, slow but advancing: a long read, not a hang.
+  QByteArray filas = columnas({"A", "B"});
+  for (quint64 k = 1; k <= 100; ++k) filas += latido(1, 4096 * k, 1000 * k);
+  filas += fila({"x", "1"}) + latido(2, 500000, 200000) + fila({"y", "2"}) + kFin;
+  lector(tablas({"Hoja"}), filas);
+  EXPECT_EQ(leer(), QStringList({"x|1", "y|2"}));
+}
+
+struct CasoMensaje {
+  const char* nombre;
+  std::function<QByteArray()> tablas, filas;
+  const char* motivo;  // part of the refusal's description
+};
+
+class MensajesPrueba : public CanalPrueba, public ::testing::WithParamInterface<CasoMensaje> {};
+
+TEST_P(MensajesPrueba, AMessageThatDoesNotHoldWhatItSaysIsADamagedRead) {
+  lector(GetParam().tablas(), GetParam().filas());
+  try {
+    const QStringList leidas = leer();
+    ADD_FAILURE() << "read " << leidas.join(QLatin1Char(',')).toStdString();
+  } catch (const base::RuntimeError& e) {
+    EXPECT_EQ(e.number(), 3049) << e.description().toStdString();
+    EXPECT_TRUE(e.description().startsWith(QStringLiteral("El fichero hoja.xlsx está dañado")))
+        << e.description().toStdString();
+    EXPECT_TRUE(e.description().contains(QString::fromUtf8(GetParam().motivo))) << e.description().toStdString();
+  }
+}
+
+const auto bien = [] { return tablas({"Hoja"}); };
+const auto dosColumnas = [] { return columnas({"A", "B"}); };
+QByteArray filaDe(qint32 n, const std::function<void(QDataStream&)>& resto) {
+  return mensaje('R', [&](QDataStream& s) {
+    s << n;
+    resto(s);
+  });
+}
+QByteArray cuenta(char tipo, qint32 n) { return mensaje(tipo, [&](QDataStream& s) { s << n; }); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Mensajes, MensajesPrueba,
+    ::testing::Values(
+        CasoMensaje{"negative_table_count", [] { return cuenta('T', -1); }, [] { return QByteArray(); },
+                    "no se puede leer su lista de tablas"},
+        CasoMensaje{"huge_table_count", [] { return cuenta('T', 0x7fffffff); }, [] { return QByteArray(); },
+                    "no se puede leer su lista de tablas"},
+        CasoMensaje{"huge_column_count", bien, [] { return cuenta('C', 100000000); }, "no se puede leer"},
+        CasoMensaje{"negative_row_count", bien,
+                    [] { return dosColumnas() + filaDe(-5, [](QDataStream& s) { s << qint32(0); }); },
+                    "no se puede leer"},
+        CasoMensaje{"huge_row_count", bien,
+                    [] { return dosColumnas() + filaDe(0x7fffffff, [](QDataStream& s) { s << qint32(0); }); },
+                    "no se puede leer"},
+        CasoMensaje{"fewer_values_than_columns", bien, [] { return dosColumnas() + fila({"x"}) + kFin; },
+                    "no se puede leer"},
+        CasoMensaje{"more_values_than_columns", bien, [] { return dosColumnas() + fila({"x", "y", "z"}) + kFin; },
+                    "no se puede leer"},
+        CasoMensaje{"long_beyond_32_bits", bien,
+                    [] {
+                      return dosColumnas() + filaDe(2, [](QDataStream& s) {
+                               s << qint16(base::VarType::String) << QStringLiteral("x");
+                               s << qint16(base::VarType::Long) << (qint64(1) << 40);
+                               s << qint32(0);
+                             }) +
+                             kFin;
+                    },
+                    "no se puede leer"},
+        CasoMensaje{"failure_of_a_column_not_there", bien,
+                    [] {
+                      return dosColumnas() + filaDe(2, [](QDataStream& s) {
+                               s << qint16(base::VarType::Null) << qint16(base::VarType::Null);
+                               s << qint32(1) << qint32(7) << QStringLiteral("el campo G no se lee");
+                             }) +
+                             kFin;
+                    },
+                    "no se puede leer"},
+        CasoMensaje{"bytes_left_over", bien, [] { return dosColumnas() + fila({"x", "y"}).append('!') + kFin; },
+                    "no se puede leer"},
+        CasoMensaje{"truncated_frame", bien, [] { return dosColumnas() + fila({"x", "y"}).left(12); },
+                    "se detuvo con un fallo"},
+        // The rows so far, then the helper ends without its last word: never
+        // a table read whole that is short.
+        CasoMensaje{"no_end_of_rows", bien, [] { return dosColumnas() + fila({"x", "y"}) + fila({"z", "w"}); },
+                    "se detuvo con un fallo"},
+        // A stop is the user's to ask, not the helper's to say.
+        CasoMensaje{"a_stop_it_did_not_ask", bien,
+                    [] {
+                      return dosColumnas() + mensaje('E', [](QDataStream& s) {
+                               s << qint32(importacion::kLecturaDetenida) << QStringLiteral("está dañado: parado");
+                             });
+                    },
+                    "parado"},
+        // Processor time spent with no byte read and no message sent.
+        CasoMensaje{"working_without_reading", bien,
+                    [] {
+                      QByteArray b = dosColumnas();
+                      for (quint64 k = 1; k <= 400; ++k) b += latido(1, 1000, 1000 * k);
+                      return b + kFin;
+                    },
+                    "trabaja sin leer nada"},
+        // The file read over and over since the last message.
+        CasoMensaje{"reading_the_same_pages_again", bien,
+                    [] {
+                      QByteArray b = dosColumnas();
+                      for (quint64 k = 1; k <= 400; ++k) b += latido(1, k << 20, k);
+                      return b + kFin;
+                    },
+                    "lee una y otra vez"},
+        // Beats and nothing else.
+        CasoMensaje{"only_beating", bien,
+                    [] {
+                      QByteArray b = dosColumnas();
+                      for (int k = 1; k <= 700; ++k) b += latido(1, 1000, 10);
+                      return b + kFin;
+                    },
+                    "el lector está parado"},
+        CasoMensaje{"counts_that_go_back", bien,
+                    [] { return dosColumnas() + latido(1, 5000, 100) + latido(1, 4000, 100) + kFin; },
+                    "no se puede leer"},
+        // More rows than a file of 1 KB can hold.
+        CasoMensaje{"more_rows_than_the_file_holds", bien,
+                    [] {
+                      QByteArray b = dosColumnas();
+                      const QByteArray f = fila({"", ""});
+                      b.reserve(f.size() * 1051000);
+                      for (int k = 0; k < 1051000; ++k) b += f;
+                      return b + kFin;
+                    },
+                    "más filas de las que caben"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// The limits the program sets on the helper, as the helper itself finds them.
+TEST_F(CanalPrueba, TheHelperRunsWithItsMemoryLimit) {
+  const QString guion = dir.host("limites.py");
+  QFile g(guion);
+  ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+  g.write("#!/usr/bin/python3\n"
+          "import resource, struct, sys\n"
+          "t = str(resource.getrlimit(resource.RLIMIT_DATA)[0]).encode('utf-16-le')\n"
+          "p = b'T' + struct.pack('<iI', 1, len(t)) + t\n"
+          "sys.stdout.buffer.write(struct.pack('<I', len(p)) + p)\n");
+  g.close();
+  g.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("VELNARIS_LECTOR", QFile::encodeName(guion));
+  const auto origen = AbrirOrigen(fichero, TipoOrigen::Excel);
+  EXPECT_EQ(origen->tablas(), QStringList({QString::number(qint64(3) << 30)}));
+}
+
+}  // namespace
