@@ -6,6 +6,7 @@
 #include "foundation/mensaje.h"
 #include "platform/base/errors.h"
 #include "platform/pim/almacen.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 
 #include <QRandomGenerator>
@@ -40,7 +41,7 @@ using Criterio = std::function<bool(const pim::Elemento&)>;
 
 Criterio criterio(const foundation::AvisoOutlook& a) {
   if (a.modo == 1 || a.modo == 2) {
-    const QString marca = MarcaCliente(a.empresa, a.delegacion);
+    const QString marca = pim::TextoGuardado(MarcaCliente(a.empresa, a.delegacion));
     return [marca](const pim::Elemento& e) { return e.BillingInformation == marca; };
   }
   if (a.modo != 0 && a.modo != 3) return {};
@@ -48,11 +49,13 @@ Criterio criterio(const foundation::AvisoOutlook& a) {
     // The note's own manager: at a shared workstation a manager may change
     // another's notes in that manager's agenda.
     const QString gestor = a.gestor.isEmpty() ? GestorSincronizado() : a.gestor;
-    const QString marca = MarcaNota(a.vencimiento, gestor, a.fechaRegistro);
+    const QString marca = pim::TextoGuardado(MarcaNota(a.vencimiento, gestor, a.fechaRegistro));
     return [marca](const pim::Elemento& e) { return e.Mileage == marca; };
   }
-  const QString marca =
-      MarcaRegistro(a.columna, a.sector, a.apartado, a.vencimiento, a.fechaRegistro, a.empresa, a.delegacion);
+  // Compared as the calendar keeps markers (a name with a line break keeps
+  // it as a line feed).
+  const QString marca = pim::TextoGuardado(
+      MarcaRegistro(a.columna, a.sector, a.apartado, a.vencimiento, a.fechaRegistro, a.empresa, a.delegacion));
   if (a.columna >= 0) return [marca](const pim::Elemento& e) { return e.Mileage == marca; };
   // Any column: the marker without its first field.
   const QString resto = marca.mid(marca.indexOf(QLatin1Char('|')));
@@ -112,14 +115,13 @@ void cambiarCliente(pim::Elemento& e, const foundation::AvisoOutlook& a) {
               QStringLiteral("-> <") + a.nuevaEmpresa + QLatin1Char('>');
 }
 
-// The item of that uid as the file holds it now.
-std::optional<pim::Elemento> actual(pim::Calendario& cal, pim::Clase clase, const QString& uid) {
-  for (const pim::Elemento& e : cal.Items(clase))
-    if (e.uid == uid) return e;
-  return std::nullopt;
-}
+int g_esperaCalendarioMs = 10000;
 
 }  // namespace
+
+void setEsperaCalendario(int ms) { g_esperaCalendarioMs = ms; }
+
+void EsperarConVentana(pim::Calendario& cal) { cal.setEspera(g_esperaCalendarioMs, [] { ui::doEvents(); }); }
 
 QString GestorSincronizado() {
   const foundation::AppState& s = foundation::app();
@@ -142,8 +144,10 @@ void ModificarAvisoOutlook(const foundation::AvisoOutlook& aviso) {
   const pim::Clase clase = ClaseElementos();
   const Antelacion antelacion(s.Preferencias.Tiempo);
   bool avisado = false;
+  bool noEscrito = false;
   for (const QString& archivo : pim::ArchivosCalendario()) {
     pim::Calendario cal(archivo);
+    EsperarConVentana(cal);
     base::ErrorTrap trap;
     QList<pim::Elemento> hallados;
     if (!trap.run([&] {
@@ -158,24 +162,31 @@ void ModificarAvisoOutlook(const foundation::AvisoOutlook& aviso) {
     const int desfase = DesfaseInicio();
     ui::doEvents();
     for (const pim::Elemento& hallado : hallados) {
-      trap.run([&] {
-        std::optional<pim::Elemento> e = actual(cal, clase, hallado.uid);
-        if (!e || !busca(*e)) return;
-        switch (aviso.modo) {
-          case 0:
-            mover(*e, aviso, nota, antelacion, desfase);
-            cal.Save(*e);
-            break;
-          case 1:
-            cambiarCliente(*e, aviso);
-            cal.Save(*e);
-            break;
-          default:
-            cal.Delete(*e);
-            break;
-        }
+      const bool hecho = trap.run([&] {
+        cal.Cambiar(clase, hallado.uid, [&](pim::Elemento& e) {
+          if (!busca(e)) return pim::Calendario::Accion::Nada;
+          switch (aviso.modo) {
+            case 0:
+              mover(e, aviso, nota, antelacion, desfase);
+              return pim::Calendario::Accion::Guardar;
+            case 1:
+              cambiarCliente(e, aviso);
+              return pim::Calendario::Accion::Guardar;
+            default:
+              return pim::Calendario::Accion::Borrar;
+          }
+        });
       });
       ui::doEvents();
+      if (hecho) continue;
+      // The calendar stays as it was: the other items of this file would
+      // meet the same refusal.
+      if (!noEscrito)
+        ui::MsgBox(trap.description() + QString::fromUtf8(" El cambio no ha llegado al calendario; llegará en la "
+                                                          "próxima actualización periódica."),
+                   ui::vbOKOnly + ui::vbExclamation);
+      noEscrito = true;
+      break;
     }
   }
 }

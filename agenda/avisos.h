@@ -25,6 +25,13 @@ pim::Clase ClaseElementos();
 // moved.
 int DesfaseInicio();
 
+// How long a change of the calendar waits for the store's lock when another
+// workstation holds it (10 seconds unless set; tests set less), the event
+// loop running meanwhile so the window stays alive.
+void setEsperaCalendario(int ms);
+// Makes the calendar wait so.
+void EsperarConVentana(pim::Calendario& cal);
+
 // Makes the items of every calendar of the store follow aviso:
 //  - modo 0: the items of one record (of aviso.columna's date column; every
 //    date column of the record when columna is -1) or one note, found by
@@ -35,11 +42,17 @@ int DesfaseInicio();
 //    tab, read from its marker);
 //  - modo 2: every item of the client is deleted; modo 3: the items of one
 //    record or note are deleted; any other mode changes nothing.
-// Nothing happens while AcOutlook is clear. Each item is read again just
-// before it is changed, so a periodic run that wrote it meanwhile loses
-// nothing; the event loop runs between items. A store that cannot be opened
-// or read shows message 112 (once per call) and is left as it was; nothing
-// else is reported and nothing raises.
+// Nothing happens while AcOutlook is clear. Each item is changed in one
+// step of the calendar on the item as the file holds it then, so what a
+// periodic run or a calendar program wrote meanwhile is kept; the event loop
+// runs between items and while the store's lock is waited for. A store that
+// cannot be opened or read shows message 112 (once per call) and is left as
+// it was. A change that cannot be written (a full disk, a read-only store,
+// the store held by another workstation for the whole wait) leaves that
+// calendar as it was and is told in a message (once per call) saying that
+// the next periodic run brings the calendar up to date, which it does: the
+// run writes the entries as the database holds them and clears away the
+// items of entries that moved or went. Nothing raises.
 void ModificarAvisoOutlook(const foundation::AvisoOutlook& aviso);
 
 }  // namespace agenda

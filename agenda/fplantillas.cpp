@@ -160,6 +160,19 @@ void FPlantillas::BBuscar_Click() {
   LNPlantilla.setCaption(RutaMostrada(plantilla_));
 }
 
+namespace {
+
+// A template in use in an office program, which keeps its lock file beside
+// it while it is open (LibreOffice's ".~lock.<name>#"): copying it, or over
+// it, would take or leave a copy the program may still change.
+bool abierta(const QString& ruta) {
+  if (ruta.isEmpty()) return false;
+  return files::fileExists(files::folderOf(ruta) + QStringLiteral(".~lock.") + files::fileNameOf(ruta) +
+                           QLatin1Char('#'));
+}
+
+}  // namespace
+
 void FPlantillas::BAceptar_Click() {
   foundation::AppState& s = foundation::app();
   if (!security::ComprobarDerecho(PuedeAnadirPlantillas())) return;
@@ -172,12 +185,16 @@ void FPlantillas::BAceptar_Click() {
   const QString nombre = files::safeFolderName(files::fileNameOf(plantilla_));
   // A name the paths cannot carry is told as such, not as a copy that failed.
   const QString motivo = motivoNombre(plantilla_);
-  bool fallo = !motivo.isEmpty() || plantilla_.isEmpty() || !files::fileExists(plantilla_);
+  bool fallo = !motivo.isEmpty() || plantilla_.isEmpty() || !files::fileExists(plantilla_) || abierta(plantilla_);
   for (int i = 0; i < LSectores.ListCount() && !fallo; ++i) {
     Bar1.setValue(100.0 * (i + 1) / LSectores.ListCount());
     if (!LSectores.Selected(i)) continue;
     const QString carpeta = files::joinPath(s.CarpetaPlantillas, foundation::NombreCarpetaSegura(LSectores.List(i)));
     const QString destino = files::joinPath(carpeta, nombre);
+    if (abierta(destino)) {
+      fallo = true;
+      break;
+    }
     base::ErrorTrap trap;
     if (files::fileExists(destino)) {
       const int r = ui::MsgBox(QStringLiteral("Ya existe la plantilla %1 en el sector %2. ¿Desea reemplazarla?")

@@ -125,18 +125,29 @@ struct Escritura {
   std::optional<int> desfase;  // the last one drawn
 };
 
+// An attachment a record asks for: the host path of its document and the
+// name it shows.
+struct Documento {
+  QString ruta, nombre;
+};
+
 // Writes the item of that marker as one step under the calendar's lock: the
-// one found (its properties of an earlier writing cleared, its attachments
-// kept) or a new one, filled by rellenar. Two workstations writing the same
-// entry at once leave one item.
-void escribirElemento(Escritura& w, const QString& marca, const std::function<void(pim::Elemento&)>& rellenar) {
+// one found (its properties of an earlier writing replaced by datos, its
+// attachments kept) or a new one. datos was read from the database before:
+// the store is never held while the database is read. Two workstations
+// writing the same entry at once leave one item. A store that cannot take
+// the item raises (the run ends and says why).
+void escribirElemento(Escritura& w, const QString& marca, const pim::Elemento& datos,
+                      const QList<Documento>& documentos = {}) {
   w.cal.Escribir(w.clase, pim::Marca::Registro, marca, [&](pim::Elemento& e) {
-    pim::Elemento limpio = w.cal.CreateItem(w.clase);
-    limpio.uid = e.uid;
-    limpio.Attachments = e.Attachments;
-    limpio.Mileage = marca;
-    e = limpio;
-    rellenar(e);
+    pim::Elemento nuevo = datos;
+    nuevo.clase = w.clase;
+    nuevo.uid = e.uid;
+    nuevo.Attachments = e.Attachments;
+    nuevo.Mileage = marca;
+    base::ErrorTrap trap;
+    for (const Documento& d : documentos) trap.run([&] { w.cal.AddAttachment(nuevo, d.ruta, d.nombre); });
+    e = nuevo;
   });
 }
 
@@ -169,61 +180,64 @@ void escribirPendiente(Escritura& w, const db::Recordset& rs, const Pestana& tab
   const QString delegacion = valor(rs, QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text();
   const QString marca = marcaPendiente(rs, tab, c, vence);
   ui::doEvents();
-  // From the look-up to the save nothing yields: a change made meanwhile by
-  // another window is never written over with what was read before it.
+  // Everything the item shows is read from the row first; a step that fails
+  // leaves its property out and the item is still written.
+  pim::Elemento e;
+  e.clase = w.clase;
+  QList<Documento> documentos;
   trap.run([&] {
-    escribirElemento(w, marca, [&](pim::Elemento& e) {
-      const QString principalValor = texto(valor(rs, principal.tabla, principal.campo));
-      e.Subject = item(tab.p.DefSectores(tab.s), 1) + QStringLiteral("->") + tab.nombre() + QStringLiteral("->") +
-                  tab.titulo(c) + QStringLiteral(" <") + principalValor + QLatin1Char('>');
-      e.BillingInformation = MarcaCliente(empresa, delegacion);
-      if (w.clase == pim::Clase::Cita && (rs.Fields().contains(QStringLiteral("Clientes.Calle")) ||
-                                          rs.Fields().contains(QStringLiteral("Calle"))))
-        e.Location = texto(valor(rs, QStringLiteral("Clientes"), QStringLiteral("Calle")));
-      w.desfase = DesfaseInicio();
-      fechas(w, e, vence, *w.desfase, true);
-      e.Companies = w.companias;
+    const QString principalValor = texto(valor(rs, principal.tabla, principal.campo));
+    e.Subject = item(tab.p.DefSectores(tab.s), 1) + QStringLiteral("->") + tab.nombre() + QStringLiteral("->") +
+                tab.titulo(c) + QStringLiteral(" <") + principalValor + QLatin1Char('>');
+    e.BillingInformation = MarcaCliente(empresa, delegacion);
+    if (w.clase == pim::Clase::Cita && (rs.Fields().contains(QStringLiteral("Clientes.Calle")) ||
+                                        rs.Fields().contains(QStringLiteral("Calle"))))
+      e.Location = texto(valor(rs, QStringLiteral("Clientes"), QStringLiteral("Calle")));
+    w.desfase = DesfaseInicio();
+    fechas(w, e, vence, *w.desfase, true);
+    e.Companies = w.companias;
 
-      QString cuerpo = principal.titulo + QLatin1Char(' ') + principalValor;
-      if (!principal.tituloDelegacion.isEmpty())
-        cuerpo += QLatin1Char(' ') + principal.tituloDelegacion + QLatin1Char(' ') + delegacion;
-      cuerpo += QLatin1Char('\r');
-      for (int k = 0; k < tab.columnas(); ++k) {
-        const base::Variant v = valor(rs, tabla, tab.campo(k));
-        if (tab.enCuerpo(k)) {
-          QString mostrado = texto(v);
-          if (tab.tipo(k) == 5)
-            trap.run(
-                [&] { mostrado = foundation::FormatoCodigo(tab.p.ParamColumnas(tab.s, tab.t, k), v.toCurrency()); });
-          cuerpo += tab.titulo(k) + QLatin1Char(' ') + mostrado + QLatin1Char('\r');
-        } else if (tab.tipo(k) == 255 && adjuntar) {
-          const QString ruta = v.text();
-          if (!ruta.isEmpty() && ruta != QLatin1String("?"))
-            trap.run([&] { w.cal.AddAttachment(e, files::toHost(ruta), tab.titulo(k)); });
-        }
+    QString cuerpo = principal.titulo + QLatin1Char(' ') + principalValor;
+    if (!principal.tituloDelegacion.isEmpty())
+      cuerpo += QLatin1Char(' ') + principal.tituloDelegacion + QLatin1Char(' ') + delegacion;
+    cuerpo += QLatin1Char('\r');
+    e.Body = cuerpo;
+    for (int k = 0; k < tab.columnas(); ++k) {
+      const base::Variant v = valor(rs, tabla, tab.campo(k));
+      if (tab.enCuerpo(k)) {
+        QString mostrado = texto(v);
+        if (tab.tipo(k) == 5)
+          trap.run([&] { mostrado = foundation::FormatoCodigo(tab.p.ParamColumnas(tab.s, tab.t, k), v.toCurrency()); });
+        cuerpo += tab.titulo(k) + QLatin1Char(' ') + mostrado + QLatin1Char('\r');
+      } else if (tab.tipo(k) == 255 && adjuntar) {
+        const QString ruta = v.text();
+        if (!ruta.isEmpty() && ruta != QLatin1String("?"))
+          trap.run([&] { documentos << Documento{files::toHost(ruta), tab.titulo(k)}; });
       }
       e.Body = cuerpo;
-    });
+    }
   });
+  escribirElemento(w, marca, e, documentos);
 }
 
 void escribirNota(Escritura& w, const db::Recordset& rs, const QString& gestor) {
   base::ErrorTrap trap;
   const base::Variant fechaV = rs[QStringLiteral("FechaV")].Value();
   const base::Variant fecha = rs[QStringLiteral("Fecha")].Value();
+  pim::Elemento e;
+  e.clase = w.clase;
   trap.run([&] {
-    escribirElemento(w, MarcaNota(fechaV, gestor, fecha), [&](pim::Elemento& e) {
-      const QString producto = rs[QStringLiteral("Producto")].Value().text();
-      e.Subject = QStringLiteral("Aviso personal > ") + producto;
-      e.BillingInformation = MarcaClienteNota();
-      fechas(w, e, fechaV.toDate(), w.desfase.value_or(0), false);
-      e.Body = QStringLiteral("Fecha entrada : ") + TextoFecha(fecha) + QLatin1Char('\r') +
-               QStringLiteral("Aviso : ") + TextoFecha(fechaV) + QLatin1Char('\r') + QStringLiteral("Asunto : ") +
-               producto + QLatin1Char('\r') + QStringLiteral("Contacto : ") +
-               rs[QStringLiteral("P_Contacto")].Value().text() + QLatin1Char('\r') + QStringLiteral("Comentario : ") +
-               rs[QStringLiteral("Info")].Value().text();
-    });
+    const QString producto = rs[QStringLiteral("Producto")].Value().text();
+    e.Subject = QStringLiteral("Aviso personal > ") + producto;
+    e.BillingInformation = MarcaClienteNota();
+    fechas(w, e, fechaV.toDate(), w.desfase.value_or(0), false);
+    e.Body = QStringLiteral("Fecha entrada : ") + TextoFecha(fecha) + QLatin1Char('\r') +
+             QStringLiteral("Aviso : ") + TextoFecha(fechaV) + QLatin1Char('\r') + QStringLiteral("Asunto : ") +
+             producto + QLatin1Char('\r') + QStringLiteral("Contacto : ") +
+             rs[QStringLiteral("P_Contacto")].Value().text() + QLatin1Char('\r') + QStringLiteral("Comentario : ") +
+             rs[QStringLiteral("Info")].Value().text();
   });
+  escribirElemento(w, MarcaNota(fechaV, gestor, fecha), e);
 }
 
 // The columns of the client a pending entry's marker names it by (the tab's
@@ -272,8 +286,8 @@ QList<int> columnasAgenda(const Pestana& tab) {
 // cannot be read keeps every marker of its own: nothing is removed on a
 // guess. A tab is read when the first marker that names it is asked about
 // (the notes likewise), so a calendar whose items come from a few tabs
-// costs the reads of those tabs alone; every read still happens while the
-// calendar's lock is held.
+// costs the reads of those tabs alone. The markers are kept as the calendar
+// keeps them (pim::TextoGuardado), the form the calendar's markers come in.
 class Vigentes {
 public:
   explicit Vigentes(const QString& gestor) : gestor_(gestor) {}
@@ -315,7 +329,8 @@ private:
       for (; !rs.EOF(); rs.MoveNext()) {
         for (int c : columnas) {
           const base::Variant v = valor(rs, tab.tabla(), tab.campo(c));
-          if (v.type() == base::VarType::Date && !hecha(v.toDate())) marcas_.insert(marcaPendiente(rs, tab, c, v.toDate()));
+          if (v.type() == base::VarType::Date && !hecha(v.toDate()))
+            marcas_.insert(pim::TextoGuardado(marcaPendiente(rs, tab, c, v.toDate())));
         }
       }
     });
@@ -334,7 +349,7 @@ private:
       for (; !rs.EOF(); rs.MoveNext()) {
         const base::Variant v = rs[QStringLiteral("FechaV")].Value();
         if (v.type() == base::VarType::Date && !hecha(v.toDate()))
-          marcas_.insert(MarcaNota(v, gestor_, rs[QStringLiteral("Fecha")].Value()));
+          marcas_.insert(pim::TextoGuardado(MarcaNota(v, gestor_, rs[QStringLiteral("Fecha")].Value())));
       }
     });
   }
@@ -350,17 +365,21 @@ private:
 // Leaves in the manager's calendar only the items of his pending entries:
 // an item whose entry moved (its old marker), was finished, deleted or
 // handed to another manager goes, and so does a second item of one entry.
-// The entries are read once the calendar's lock is held, so an entry stored
-// before an item was written for it is always among them.
+// The entries are read with the store free; an item written or changed
+// meanwhile (by another workstation, or a calendar program) is left for the
+// next run to decide on, so an entry stored after the read keeps its item.
 void depurar(pim::Calendario& cal, const QString& gestor) {
   std::optional<Vigentes> vigentes;
-  base::ErrorTrap trap;
-  trap.run([&] {
-    cal.Depurar([&](const QString& marca) {
-      if (!vigentes) vigentes.emplace(gestor);
-      return vigentes->acepta(marca);
-    });
+  cal.Depurar([&](const QString& marca) {
+    if (!vigentes) vigentes.emplace(gestor);
+    return vigentes->acepta(marca);
   });
+}
+
+// What the InfoBar's tooltip says when the calendar could not take a run's
+// items: the reason, and that nothing was lost.
+QString falloCalendario(const QString& motivo) {
+  return motivo + QString::fromUtf8(" El calendario no ha cambiado; se pondrá al día en la próxima actualización.");
 }
 
 }  // namespace
@@ -374,38 +393,23 @@ void Esperar(int ms) {
   }
 }
 
-void GenerarTareasOutlook(Barra barra) {
+namespace {
+
+// Writes the pending actions of the chosen tabs, then the personal notes,
+// then clears away the items of entries no longer pending; false when a
+// stop request ended it. The calendar's refusal of an item raises.
+bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const CampoPrincipal& principal,
+                      base::Date hoy, base::Date limite) {
   foundation::AppState& s = foundation::app();
-  if (parar(barra)) return;
-  barra.InfoBar.setToolTipText(QString::fromUtf8("Actualizando información en Outlook (Acciónes pendientes)"));
-  barra.InfoBar.setValue(0);
   const foundation::Preferencias& pref = s.Preferencias;
-  const CampoPrincipal principal = campoPrincipal(s.Perfil);
-  const base::Date hoy = base::Date::today();
-  const base::Date limite = hoy.addDays(numero(pref.ProxDias) + 1);
-  const QString gestor = GestorSincronizado();
-  if (gestor.isEmpty()) return;  // no row and no note is anyone's
-
   base::ErrorTrap trap;
-  pim::Calendario cal(pim::ArchivoCalendario(gestor), QStringLiteral("Velnaris: ") + gestor);
-  if (!trap.run([&] { cal.Abrir(); })) {
-    trap.run([] { foundation::Mensaje(kMensajeSinCalendario); });
-    return;
-  }
-  ui::doEvents();
-  barra.InfoBar.setValue(10);
-  ui::doEvents();
-  Escritura w{cal, ClaseElementos(), pref.Tiempo,
-              trap.value([&] { return foundation::Texto(kTextoCompanias, s.OffsetIdioma); }, QString()), {}};
-  ui::doEvents();
-
   int elegidas = 0;
   for (int i = 0; i < 177; ++i)
     if (!pref.PActualizar(i).isEmpty() && item(pref.PActualizar(i), 1) == QLatin1String("1")) ++elegidas;
   const int paso = elegidas > 0 ? 90 / elegidas : 0;
 
   for (int i = 0; i < 177; ++i) {
-    if (parar(barra)) return;
+    if (parar(barra)) return false;
     const QString entrada = pref.PActualizar(i);
     if (entrada.isEmpty() || item(entrada, 1) != QLatin1String("1")) continue;
     const Pestana tab{s.Perfil, numero(item(entrada, 3)), numero(item(entrada, 2))};
@@ -417,10 +421,10 @@ void GenerarTareasOutlook(Barra barra) {
                                      params);
     });
     if (abierta && !(rs.BOF() && rs.EOF())) {
-      if (parar(barra)) return;
+      if (parar(barra)) return false;
       for (; !rs.EOF(); rs.MoveNext()) {
         for (int c : columnas) {
-          if (parar(barra)) return;
+          if (parar(barra)) return false;
           const base::Variant v = valor(rs, tab.tabla(), tab.campo(c));
           if (v.type() != base::VarType::Date) continue;
           const base::Date d = v.toDate();
@@ -445,9 +449,59 @@ void GenerarTareasOutlook(Barra barra) {
       escribirNota(w, notas, gestor);
     }
   }
-  depurar(cal, gestor);
+  depurar(w.cal, gestor);
+  return true;
+}
+
+// The pending actions' run; answers what the tooltip must say when the
+// calendar refused its items (empty when it took them, or nothing was
+// written).
+QString tareas(Barra barra) {
+  foundation::AppState& s = foundation::app();
+  if (parar(barra)) return QString();
+  barra.InfoBar.setToolTipText(QString::fromUtf8("Actualizando información en Outlook (Acciónes pendientes)"));
+  barra.InfoBar.setValue(0);
+  const foundation::Preferencias& pref = s.Preferencias;
+  const CampoPrincipal principal = campoPrincipal(s.Perfil);
+  const base::Date hoy = base::Date::today();
+  const base::Date limite = hoy.addDays(numero(pref.ProxDias) + 1);
+  const QString gestor = GestorSincronizado();
+  if (gestor.isEmpty()) return QString();  // no row and no note is anyone's
+
+  base::ErrorTrap trap;
+  pim::Calendario cal(pim::ArchivoCalendario(gestor), QStringLiteral("Velnaris: ") + gestor);
+  EsperarConVentana(cal);
+  if (!trap.run([&] { cal.Abrir(); })) {
+    trap.run([] { foundation::Mensaje(kMensajeSinCalendario); });
+    return QString();
+  }
+  ui::doEvents();
+  barra.InfoBar.setValue(10);
+  ui::doEvents();
+  Escritura w{cal, ClaseElementos(), pref.Tiempo,
+              trap.value([&] { return foundation::Texto(kTextoCompanias, s.OffsetIdioma); }, QString()), {}};
+  ui::doEvents();
+
+  // The calendar's refusal of an item (a full disk, a read-only store, the
+  // store held elsewhere for the whole wait) ends the run: every later item
+  // would meet it too.
+  base::ErrorTrap escritura;
+  bool parado = false;
+  const bool escrito = escritura.run([&] {
+    parado = !pendientesYNotas(barra, w, gestor, principal, hoy, limite);
+  });
+  if (!escrito) return falloCalendario(escritura.description());
+  if (parado) return QString();
   barra.InfoBar.setValue(0);
   barra.InfoBar.setToolTipText(QString());
+  return QString();
+}
+
+}  // namespace
+
+void GenerarTareasOutlook(Barra barra) {
+  const QString fallo = tareas(barra);
+  if (!fallo.isEmpty()) barra.InfoBar.setToolTipText(fallo);
 }
 
 namespace {
@@ -639,6 +693,7 @@ void ActualizarOutlook(Barra barra, const Esperas& esperas) {
   if (s.Preferencias.AcOutlook == 0 || s.ModoPersonalizar) return;
   barra.OutlookCheck.setEnabled(false);
   base::ErrorTrap trap;
+  QString fallo;
   const bool hecho = trap.run([&] {
     if (!GestorSincronizado().isEmpty() && s.Preferencias.AcContactos != 0) {
       barra.InfoBar.setBackColor(kNaranja);
@@ -647,13 +702,13 @@ void ActualizarOutlook(Barra barra, const Esperas& esperas) {
     for (int i = 0; i < 177; ++i) {
       if (s.Preferencias.PActualizar(i).isEmpty()) continue;
       barra.InfoBar.setBarColor(kVerde);
-      GenerarTareasOutlook(barra);
+      fallo = tareas(barra);
       barra.InfoBar.setBarColor(kNaranja);
       break;
     }
   });
   s.MinutosOutlook = trap.value([&] { return base::Variant(base::Val(s.Preferencias.AcCada)).toInt(); }, qint16(0));
-  barra.InfoBar.setToolTipText(hecho ? QString()
+  barra.InfoBar.setToolTipText(hecho ? fallo
                                      : QStringLiteral("Error %1 al actualizar: %2").arg(trap.number()).arg(trap.description()));
   barra.InfoBar.setBarColor(kNaranja);
   barra.OutlookCheck.setEnabled(true);

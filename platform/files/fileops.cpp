@@ -13,6 +13,7 @@
 #include "platform/files/paths.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -59,7 +60,7 @@ bool parentIsFolder(const QString& host) {
 [[noreturn]] void raiseErrno(int err, int fallback = 75) {
   switch (err) {
     case ENOENT: case ENOTDIR: base::raise(76);
-    case ENOSPC: case EDQUOT: base::raise(61);
+    case ENOSPC: case EDQUOT: case EFBIG: base::raise(61);
     case ENAMETOOLONG: base::raise(52);
     case EBUSY: case ETXTBSY: base::raise(70);
     case EMFILE: case ENFILE: base::raise(67);
@@ -151,18 +152,27 @@ public:
   }
   int fd() const { return fd_; }
   // Flushes, closes and renames onto target; the temporary is then gone.
-  void commit(const QString& target) {
+  // check, when given, runs between the flush and the rename.
+  void commit(const QString& target, const std::function<void()>& check = {}) {
     if (::fdatasync(fd_) != 0 && errno != EINVAL) raiseErrno(errno);
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0)
+      stamp_ = FileStamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                         qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
     const int rc = ::close(fd_);
     fd_ = -1;
     if (rc != 0) raiseErrno(errno);
+    if (check) check();
     if (::rename(path_.constData(), enc(target).constData()) != 0) raiseErrno(errno);
     path_.clear();
   }
 
+  const FileStamp& stamp() const { return stamp_; }
+
 private:
   int fd_ = -1;
   QByteArray path_;
+  FileStamp stamp_;
 };
 
 // Splits a path whose last component may be a pattern into the host folder
@@ -533,8 +543,10 @@ void writeAt(const QString& path, const QByteArray& bytes, qint64 offset) {
   writeFully(fd, bytes.constData(), bytes.size(), offset);
 }
 
-void replaceContent(const QString& path, const QByteArray& bytes) {
-  const QString host = toHost(path);
+void replaceContent(const QString& path, const QByteArray& bytes) { replaceHostContent(toHost(path), bytes); }
+
+FileStamp replaceHostContent(const QString& hostPath, const QByteArray& bytes, const std::function<void()>& check) {
+  const QString host = QDir::cleanPath(hostPath);
   if (!parentIsFolder(host)) base::raise(76);
   struct stat st;
   const bool existed = statHost(host, st);
@@ -542,7 +554,8 @@ void replaceContent(const QString& path, const QByteArray& bytes) {
   TempFile tmp(parentOf(host));
   writeFully(tmp.fd(), bytes.constData(), bytes.size(), 0);
   ::fchmod(tmp.fd(), existed ? (st.st_mode & 07777) : newFileMode());
-  tmp.commit(host);
+  tmp.commit(host, check);
+  return tmp.stamp();
 }
 
 void replaceReadOnlyContent(const QString& path, const QByteArray& bytes) {
@@ -581,6 +594,25 @@ FileLock::FileLock(const QString& path, int waitMs) {
     }
     ::usleep(10000);
   }
+}
+
+FileLock::FileLock(const Host& file) {
+  const QByteArray h = enc(QDir::cleanPath(file.path));
+  fd_ = ::open(h.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0 && errno == ENOENT) fd_ = ::open(h.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd_ < 0) raiseErrno(errno);
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    base::raise(75);
+  }
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+  const int err = errno;
+  ::close(fd_);
+  fd_ = -1;
+  if (err == EWOULDBLOCK || err == EINTR) base::raise(70);
+  raiseErrno(err);
 }
 
 FileLock::~FileLock() {

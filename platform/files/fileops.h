@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace files {
 
 enum Attribute : int {
@@ -104,6 +106,24 @@ void replaceContent(const QString& path, const QByteArray& bytes);
 // held file (70), a folder or another kind of file (75), a missing folder (76).
 void replaceReadOnlyContent(const QString& path, const QByteArray& bytes);
 
+// What the host keeps of a file's identity: a write or a replacement by
+// anyone changes it.
+struct FileStamp {
+  quint64 device = 0, inode = 0;
+  qint64 size = 0, modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// replaceContent for a host path, for files kept outside the drive table
+// (the calendar and contacts store in the user's data folder). When given,
+// check runs once the new content is written and flushed, just before it
+// takes the file's place; when check raises (or throws anything), the old
+// file stays as it was. Answers the stamp of the file written, as it was
+// when it took the file's place. Refuses as replaceContent does (61 when
+// the disk is full).
+FileStamp replaceHostContent(const QString& hostPath, const QByteArray& bytes,
+                             const std::function<void()>& check = {});
+
 // An exclusive advisory lock of an existing file among the processes that
 // take one (a BSD lock, apart from HeldFile's: a locked file can still be
 // written through this layer). Waits up to waitMs for another holder, then
@@ -112,6 +132,14 @@ void replaceReadOnlyContent(const QString& path, const QByteArray& bytes);
 class FileLock {
 public:
   explicit FileLock(const QString& path, int waitMs = 10000);
+  // The same lock on a host file, made (empty) when missing: its content is
+  // never the lock, so a file a dead holder left behind is nobody's lock.
+  // Tried once: 70 when another holder has it, 75 when the file can neither
+  // be opened nor made (a read-only folder).
+  struct Host {
+    QString path;
+  };
+  explicit FileLock(const Host& file);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

@@ -1,14 +1,17 @@
 #include "platform/pim/calendario.h"
 
 #include "platform/base/errors.h"
+#include "platform/files/fileops.h"
 #include "platform/files/paths.h"
+#include "platform/pim/pliegue.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
+#include <QHash>
+#include <QThread>
 #include <QTimeZone>
 #include <QUrl>
 #include <QSet>
@@ -29,7 +32,34 @@ constexpr const char* kMarcaRegistro = "X-VELNARIS-REGISTRO";
 constexpr const char* kMarcaCliente = "X-VELNARIS-CLIENTE";
 constexpr const char* kNombreAdjunto = "X-FILENAME";
 constexpr int kNoSeAbre = 429;
-constexpr int kEsperaBloqueoMs = 10000;
+constexpr int kEnUso = 70;
+// How often one change starts again because another program keeps
+// replacing the file under it, before it gives up (as when the lock is held).
+constexpr int kIntentos = 20;
+constexpr int kPausaBloqueoMs = 20;
+
+std::function<void(Paso, Momento)>& puntoPrueba() {
+  static std::function<void(Paso, Momento)> punto;
+  return punto;
+}
+
+void en(Paso paso, Momento momento) {
+  if (puntoPrueba()) puntoPrueba()(paso, momento);
+}
+
+// What a user reads when the calendar could not be changed.
+QString motivo(int numero, const QString& archivo) {
+  switch (numero) {
+    case 61: return QString::fromUtf8("No queda espacio en el disco para el calendario %1.").arg(archivo);
+    case kEnUso: return QString::fromUtf8("El calendario %1 está en uso en otro puesto.").arg(archivo);
+    case 75:
+      return QString::fromUtf8("No se puede escribir el calendario %1: el archivo o su carpeta son de sólo lectura.")
+          .arg(archivo);
+    case 76: return QString::fromUtf8("No se encuentra la carpeta del calendario %1.").arg(archivo);
+    default:
+      return QString::fromUtf8("No se puede escribir el calendario %1: %2.").arg(archivo, base::errorDescription(numero));
+  }
+}
 
 struct Libre {
   void operator()(icalcomponent* c) const { icalcomponent_free(c); }
@@ -47,6 +77,10 @@ struct Firma {
   qint64 tamano = 0, mtimeNs = 0, inodo = 0;
   bool operator==(const Firma&) const = default;
 };
+
+Firma firmaDe(const files::FileStamp& s) {
+  return Firma{true, false, s.size, s.modifiedNs, qint64(s.inode)};
+}
 
 Firma firmaDe(const QString& archivo) {
   struct stat st {};
@@ -144,8 +178,8 @@ icalcomponent* componenteDe(const Elemento& e) {
   const auto utf8 = [](const QString& s) { return s.toUtf8(); };
   icalcomponent_set_uid(c, utf8(e.uid).constData());
   icalcomponent_set_dtstamp(c, icaltime_current_time_with_zone(icaltimezone_get_utc_timezone()));
-  propiedadX(c, kMarcaRegistro, e.Mileage);
-  propiedadX(c, kMarcaCliente, e.BillingInformation);
+  propiedadX(c, kMarcaRegistro, TextoGuardado(e.Mileage));
+  propiedadX(c, kMarcaCliente, TextoGuardado(e.BillingInformation));
   if (!e.Subject.isEmpty()) icalcomponent_set_summary(c, utf8(e.Subject).constData());
   if (!e.Location.isEmpty()) icalcomponent_set_location(c, utf8(e.Location).constData());
   if (!e.Body.isEmpty()) icalcomponent_set_description(c, utf8(lineas(e.Body)).constData());
@@ -276,32 +310,106 @@ Calendario::Leido& Calendario::leer() {
   return *leido_;
 }
 
-void Calendario::escribir(Leido& leido) {
-  char* s = icalcomponent_as_ical_string_r(leido.raiz.get());
+namespace {
+
+QByteArray textoDe(icalcomponent* c) {
+  char* s = icalcomponent_as_ical_string_r(c);
   const QByteArray bytes(s);
   icalmemory_free_buffer(s);
-  QSaveFile file(archivo_);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) base::raise(75);
-  leido.firma = firmaDe(archivo_);
+  return bytes;
+}
+
+// The properties whose value is one text though the library writes their
+// commas and semicolons bare (it takes an unknown property for a list):
+// without the escapes some readers cut the value at its first comma.
+bool textoSuelto(const QByteArray& linea) {
+  for (const char* nombre : {kMarcaRegistro, kMarcaCliente, "X-WR-CALNAME"})
+    if (linea.startsWith(QByteArray(nombre) + ':')) return true;
+  return false;
+}
+
+// The file's text with those values escaped as text values are; every other
+// line stays as the library wrote it.
+QByteArray conTextosEscapados(const QByteArray& ical) {
+  const QList<QByteArray> fisicas = ical.split('\n');
+  const auto sinCr = [](QByteArray l) {
+    if (l.endsWith('\r')) l.chop(1);
+    return l;
+  };
+  QByteArray out;
+  out.reserve(ical.size() + 64);
+  for (qsizetype i = 0; i < fisicas.size();) {
+    // One content line: a physical line and the folded ones after it.
+    qsizetype j = i + 1;
+    while (j < fisicas.size() && (fisicas[j].startsWith(' ') || fisicas[j].startsWith('\t'))) ++j;
+    QByteArray linea = sinCr(fisicas[i]);
+    for (qsizetype k = i + 1; k < j; ++k) linea += sinCr(fisicas[k]).mid(1);
+    if (!textoSuelto(linea)) {
+      for (qsizetype k = i; k < j; ++k) {
+        out += fisicas[k];
+        if (k + 1 < fisicas.size()) out += '\n';
+      }
+    } else {
+      const qsizetype dos = linea.indexOf(':');
+      QByteArray valor;
+      for (qsizetype k = dos + 1; k < linea.size(); ++k) {
+        const char ch = linea[k];
+        if (ch == '\\' && k + 1 < linea.size()) {
+          valor += ch;
+          valor += linea[++k];  // an escape the library wrote
+          continue;
+        }
+        if (ch == ',' || ch == ';') valor += '\\';
+        valor += ch;
+      }
+      AnadirLinea(out, linea.left(dos + 1) + valor);
+      if (j >= fisicas.size()) out.chop(2);  // the text ended without a line end
+    }
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace
+
+QString TextoGuardado(const QString& marca) {
+  QString out;
+  out.reserve(marca.size());
+  for (const QChar c : lineas(marca))
+    if (c.unicode() >= 0x20 || c == QLatin1Char('\n') || c == QLatin1Char('\t')) out += c;
+  return out.trimmed();
+}
+
+void setPuntoPrueba(std::function<void(Paso, Momento)> punto) { puntoPrueba() = std::move(punto); }
+
+void Calendario::setEspera(int maxMs, std::function<void()> mientras) {
+  esperaMaxMs_ = maxMs;
+  mientrasEspera_ = std::move(mientras);
 }
 
 void Calendario::Abrir() { leer(); }
 
-QList<Elemento> Calendario::Items(Clase clase) {
-  Leido& l = leer();
+namespace {
+
+QList<Elemento> itemsDe(icalcomponent* raiz, Clase clase) {
   QList<Elemento> out;
-  for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
-       c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase)))
+  for (icalcomponent* c = icalcomponent_get_first_component(raiz, tipo(clase)); c;
+       c = icalcomponent_get_next_component(raiz, tipo(clase)))
     out << elementoDe(c, clase);
   return out;
 }
 
+}  // namespace
+
+QList<Elemento> Calendario::Items(Clase clase) { return itemsDe(leer().raiz.get(), clase); }
+
 int Calendario::Count(Clase clase) { return int(Items(clase).size()); }
 
 QList<Elemento> Calendario::Find(Clase clase, Marca marca, const QString& valor) {
+  const QString buscado = TextoGuardado(valor);
   QList<Elemento> out;
   for (const Elemento& e : Items(clase))
-    if (e.marca(marca) == valor) out << e;
+    if (e.marca(marca) == buscado) out << e;
   return out;
 }
 
@@ -314,17 +422,31 @@ Elemento Calendario::CreateItem(Clase clase) const {
 
 namespace {
 
-// Holds the calendar's lock file for one change; the folder is made first.
+// Holds the store's lock for one change. The lock is the platform's
+// advisory lock of "<file>.lock": it ends when its holder lets it go or
+// dies, never by age, and the file itself stays (a leftover one, empty or
+// not, is nobody's lock). Another holder is waited for, trying again every
+// few milliseconds with mientras run in between, up to maxMs.
 class Bloqueo {
 public:
-  explicit Bloqueo(const QString& archivo) : lock_(archivo + QStringLiteral(".lock")) {
-    if (!QDir().mkpath(QFileInfo(archivo).absolutePath())) base::raise(kNoSeAbre);
-    lock_.setStaleLockTime(30000);
-    if (!lock_.tryLock(kEsperaBloqueoMs)) base::raise(kNoSeAbre);
+  Bloqueo(const QString& archivo, Paso paso, int maxMs, const std::function<void()>& mientras) {
+    QElapsedTimer reloj;
+    reloj.start();
+    bool esperando = false;
+    for (;;) {
+      base::ErrorTrap trap;
+      if (trap.run([&] { lock_.emplace(files::FileLock::Host{archivo + QStringLiteral(".lock")}); })) return;
+      if (trap.number() != kEnUso) base::raise(trap.number(), motivo(trap.number(), archivo));
+      if (!esperando) en(paso, Momento::Esperando);
+      esperando = true;
+      if (reloj.elapsed() >= maxMs) base::raise(kEnUso, motivo(kEnUso, archivo));
+      if (mientras) mientras();
+      QThread::msleep(kPausaBloqueoMs);
+    }
   }
 
 private:
-  QLockFile lock_;
+  std::optional<files::FileLock> lock_;
 };
 
 icalcomponent* componenteDeUid(icalcomponent* raiz, icalcomponent_kind kind, const QString& uid) {
@@ -334,10 +456,6 @@ icalcomponent* componenteDeUid(icalcomponent* raiz, icalcomponent_kind kind, con
     if (qstrcmp(icalcomponent_get_uid(c), u.constData()) == 0) return c;
   return nullptr;
 }
-
-}  // namespace
-
-namespace {
 
 // Replaces the component of the item's uid where it stands (the file keeps
 // its order, so the item found first stays the first), or adds one.
@@ -367,71 +485,189 @@ void poner(icalcomponent* raiz, const Elemento& elemento) {
   icalcomponent_free(nuevo);
 }
 
+void quitar(icalcomponent* raiz, icalcomponent* c) {
+  icalcomponent_remove_component(raiz, c);
+  icalcomponent_free(c);
+}
+
 }  // namespace
 
+bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
+  if (!QDir().mkpath(QFileInfo(archivo_).absolutePath())) base::raise(75, motivo(75, archivo_));
+  Bloqueo bloqueo(archivo_, paso, esperaMaxMs_, mientrasEspera_);
+  for (int intento = 1;; ++intento) {
+    // A change applied to the parsed copy and never written must not be
+    // taken for the file: the copy goes unless the step ends well.
+    struct Olvido {
+      std::unique_ptr<Leido>& leido;
+      bool guardado = false;
+      ~Olvido() {
+        if (!guardado) leido.reset();
+      }
+    } olvido{leido_};
+    en(paso, Momento::AntesDeLeer);
+    Leido& l = leer();
+    en(paso, Momento::Leido);
+    if (!cambio(l)) {
+      olvido.guardado = true;
+      return false;
+    }
+    en(paso, Momento::AntesDeEscribir);
+    const QByteArray bytes = conTextosEscapados(textoDe(l.raiz.get()));
+    bool movido = false;
+    base::ErrorTrap trap;
+    files::FileStamp escrito;
+    const bool hecho = trap.run([&] {
+      escrito = files::replaceHostContent(archivo_, bytes, [&] {
+        // Another program replaced or wrote the file since it was read: what
+        // it wrote is not in this copy.
+        if (firmaDe(archivo_) == l.firma) return;
+        movido = true;
+        base::raise(kEnUso);
+      });
+    });
+    if (hecho) {
+      l.firma = firmaDe(escrito);
+      olvido.guardado = true;
+      return true;
+    }
+    if (!movido) base::raise(trap.number(), motivo(trap.number(), archivo_));
+    if (intento >= kIntentos) base::raise(kEnUso, motivo(kEnUso, archivo_));
+  }
+}
+
 void Calendario::Save(const Elemento& elemento) {
-  Bloqueo bloqueo(archivo_);
-  Leido& l = leer();
-  poner(l.raiz.get(), elemento);
-  escribir(l);
+  cambiar(Paso::Guardar, [&](Leido& l) {
+    poner(l.raiz.get(), elemento);
+    return true;
+  });
 }
 
 Elemento Calendario::Escribir(Clase clase, Marca marca, const QString& valor,
                               const std::function<void(Elemento&)>& rellenar) {
-  Bloqueo bloqueo(archivo_);
-  const QList<Elemento> hallados = Find(clase, marca, valor);
-  Elemento e = hallados.isEmpty() ? CreateItem(clase) : hallados.front();
-  rellenar(e);
-  Leido& l = leer();
-  poner(l.raiz.get(), e);
-  escribir(l);
+  const QString buscado = TextoGuardado(valor);
+  Elemento e;
+  cambiar(Paso::Escribir, [&](Leido& l) {
+    // Looked up under the lock: two processes writing one marker at once
+    // find each other's item instead of adding one each.
+    e = CreateItem(clase);
+    for (const Elemento& hallado : itemsDe(l.raiz.get(), clase)) {
+      if (hallado.marca(marca) != buscado) continue;
+      e = hallado;
+      break;
+    }
+    rellenar(e);
+    poner(l.raiz.get(), e);
+    return true;
+  });
   return e;
 }
 
+bool Calendario::Cambiar(Clase clase, const QString& uid, const std::function<Accion(Elemento&)>& cambio) {
+  bool hallado = false;
+  bool borrado = false;
+  cambiar(Paso::Cambiar, [&](Leido& l) {
+    icalcomponent* c = componenteDeUid(l.raiz.get(), tipo(clase), uid);
+    hallado = c != nullptr;
+    borrado = false;
+    if (!c) return false;
+    Elemento e = elementoDe(c, clase);
+    switch (cambio(e)) {
+      case Accion::Nada: return false;
+      case Accion::Guardar:
+        e.uid = uid;
+        poner(l.raiz.get(), e);
+        return true;
+      case Accion::Borrar:
+        quitar(l.raiz.get(), c);
+        borrado = true;
+        return true;
+    }
+    return false;
+  });
+  if (borrado) quitarCarpeta(carpetaAdjuntos(archivo_, uid));
+  return hallado;
+}
+
 int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente) {
-  Bloqueo bloqueo(archivo_);
-  Leido& l = leer();
-  QList<icalcomponent*> sobran;
-  QStringList uids;
-  for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
+  // The file as it is now, without the lock: its markers and the text of
+  // each of its items then.
+  en(Paso::Depurar, Momento::AntesDeLeer);
+  QHash<QString, QByteArray> antes;
+  QStringList marcas;
+  {
+    Leido& l = leer();
+    en(Paso::Depurar, Momento::Leido);
     QSet<QString> vistas;
-    for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
-         c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase))) {
-      const QString marca = leerX(c, kMarcaRegistro);
-      if (marca.isEmpty()) continue;  // the user's own item
-      if (!vistas.contains(marca) && vigente(marca)) {
+    for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
+      for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
+           c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase))) {
+        const QString marca = leerX(c, kMarcaRegistro);
+        if (marca.isEmpty()) continue;
+        antes.insert(texto(icalcomponent_get_uid(c)), textoDe(c));
+        if (!vistas.contains(marca)) marcas << marca;
         vistas.insert(marca);
-        continue;
       }
-      sobran << c;
-      uids << texto(icalcomponent_get_uid(c));
     }
   }
-  if (sobran.isEmpty()) return 0;
-  for (icalcomponent* c : sobran) {
-    icalcomponent_remove_component(l.raiz.get(), c);
-    icalcomponent_free(c);
-  }
-  escribir(l);
+  // The database is asked with the store free.
+  QHash<QString, bool> respuestas;
+  for (const QString& m : marcas) respuestas.insert(m, vigente(m));
+
+  QStringList uids;
+  const auto decidir = [&](icalcomponent* raiz, QList<icalcomponent*>& sobran) {
+    sobran.clear();
+    uids.clear();
+    for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
+      QSet<QString> vistas;
+      for (icalcomponent* c = icalcomponent_get_first_component(raiz, tipo(clase)); c;
+           c = icalcomponent_get_next_component(raiz, tipo(clase))) {
+        const QString marca = leerX(c, kMarcaRegistro);
+        if (marca.isEmpty()) continue;  // the user's own item
+        const QString uid = texto(icalcomponent_get_uid(c));
+        // Only an item as it was when the database was asked is decided on.
+        const auto previo = antes.constFind(uid);
+        const bool decidido = previo != antes.cend() && respuestas.contains(marca) && *previo == textoDe(c);
+        if (!vistas.contains(marca) && (!decidido || respuestas.value(marca))) {
+          vistas.insert(marca);
+          continue;
+        }
+        sobran << c;
+        uids << uid;
+      }
+    }
+  };
+  QList<icalcomponent*> sobran;
+  decidir(leer().raiz.get(), sobran);
+  if (sobran.isEmpty()) return 0;  // nothing to take away: the file is not touched
+  cambiar(Paso::Depurar, [&](Leido& l) {
+    decidir(l.raiz.get(), sobran);
+    for (icalcomponent* c : sobran) quitar(l.raiz.get(), c);
+    return !sobran.isEmpty();
+  });
   for (const QString& uid : uids) quitarCarpeta(carpetaAdjuntos(archivo_, uid));
   return int(sobran.size());
 }
 
 void Calendario::Delete(const Elemento& elemento) {
-  Bloqueo bloqueo(archivo_);
-  Leido& l = leer();
-  if (icalcomponent* viejo = componenteDeUid(l.raiz.get(), tipo(elemento.clase), elemento.uid)) {
-    icalcomponent_remove_component(l.raiz.get(), viejo);
-    icalcomponent_free(viejo);
-    escribir(l);
-  }
+  cambiar(Paso::Borrar, [&](Leido& l) {
+    icalcomponent* viejo = componenteDeUid(l.raiz.get(), tipo(elemento.clase), elemento.uid);
+    if (!viejo) return false;
+    quitar(l.raiz.get(), viejo);
+    return true;
+  });
   quitarCarpeta(carpetaAdjuntos(archivo_, elemento.uid));
 }
 
 bool Calendario::Propio(const QString& ruta) const {
-  const QString raiz = QFileInfo(raizAdjuntos(archivo_)).canonicalFilePath();
+  // The real folder beside the file, its own last level not followed: a
+  // link there leads outside the store.
+  const QString adjuntos = raizAdjuntos(archivo_);
+  const QString carpeta = QFileInfo(QFileInfo(archivo_).absolutePath()).canonicalFilePath();
+  if (carpeta.isEmpty() || QFileInfo(adjuntos).isSymLink()) return false;
+  const QString raiz = carpeta + QLatin1Char('/') + QFileInfo(adjuntos).fileName();
   const QString real = QFileInfo(ruta).canonicalFilePath();
-  return !raiz.isEmpty() && !real.isEmpty() && real.startsWith(raiz + QLatin1Char('/'));
+  return !real.isEmpty() && real.startsWith(raiz + QLatin1Char('/'));
 }
 
 void Calendario::quitarArchivo(const QString& ruta) const {

@@ -8,20 +8,36 @@
 // another program, time zones) is kept as it is.
 //
 // Guarantees:
-//  - Every change (Save, Delete) is made under a lock file beside the
-//    calendar, on the file as it is at that moment (read again when another
-//    process changed it), and written whole under a temporary name renamed
-//    into place: two processes writing at once lose no item, and a failed
-//    write leaves the old file.
+//  - Every change (Save, Delete, Escribir, Cambiar, Depurar) is one short
+//    step under the store's lock (an advisory lock of "<file>.lock", which
+//    ends with its holder, never by age): the file is read as it is then,
+//    changed and written whole under a temporary name renamed into place.
+//    Just before the rename the file's identity is compared with the one
+//    read; when another program replaced or wrote it meanwhile (a calendar
+//    program does not take the lock), the step starts again on the new
+//    file. So what another program or workstation wrote is never lost, and
+//    a failed write (a full disk, a read-only folder or file) leaves the
+//    old file as it was.
+//  - A change waits for another holder of the lock at most the wait set by
+//    setEspera, running its callback between tries (a window stays alive),
+//    then raises 70. Nothing outside this class is run while the lock is
+//    held except a change's own callback (Escribir, Cambiar), which must not
+//    read the database or yield.
 //  - A file that is not a calendar, or that the reader finds faults in, is
 //    never written: every call raises 429 (the calendar cannot be started)
 //    and the file stays as it was. A missing file is an empty calendar,
 //    created by the first Save.
+//  - The two markers are written as text values (commas, semicolons and
+//    backslashes escaped), so every reader gets the same text. The file
+//    cannot carry every text: a marker is kept as TextoGuardado gives it,
+//    and markers are found and compared in that form.
 //  - Times are written in UTC and read back in local time, to the second.
 //
 // Errors: 429 the calendar cannot be opened or read (damaged file, folder
-// that cannot be made or read, lock not obtained); 53 an attachment's source
-// file is missing; 75 the calendar or an attachment cannot be written.
+// that cannot be made or read); 53 an attachment's source file is missing;
+// 61 the disk is full; 70 the lock stayed with another holder for the whole
+// wait; 75 the calendar or an attachment cannot be written (a read-only
+// file or folder). Each comes with a Spanish description naming the file.
 #pragma once
 
 #include "platform/base/date.h"
@@ -44,6 +60,18 @@ enum class Marca {
   Registro,  // the record marker (Mileage)
   Cliente,   // the client marker (BillingInformation)
 };
+
+// A marker as the file keeps it: line breaks as line feeds, without blanks
+// at either end, without control characters a text value cannot carry.
+QString TextoGuardado(const QString& marca);
+
+// The moments of a change, for tests that do something there (another
+// program writing the file, another process taking the lock): before the
+// file is read for the change, once it is read, before it is written; and
+// while the change waits for the lock.
+enum class Momento { AntesDeLeer, Leido, AntesDeEscribir, Esperando };
+enum class Paso { Guardar, Borrar, Escribir, Cambiar, Depurar };
+void setPuntoPrueba(std::function<void(Paso, Momento)> punto);
 
 struct Adjunto {
   QString nombre;  // the name shown
@@ -86,6 +114,11 @@ public:
 
   const QString& archivo() const { return archivo_; }
 
+  // How long a change waits for another holder of the lock (10 seconds
+  // unless set), and what runs between its tries (nothing: the thread
+  // sleeps); a window passes one that runs its event loop.
+  void setEspera(int maxMs, std::function<void()> mientras);
+
   // Reads the file (a missing one is empty); 429 as above. Every call below
   // does this first, so it is the probe of a calendar.
   void Abrir();
@@ -114,10 +147,20 @@ public:
   // Answers the item as saved.
   Elemento Escribir(Clase clase, Marca marca, const QString& valor, const std::function<void(Elemento&)>& rellenar);
 
-  // Under the file's lock: removes every item (of either class) whose record
-  // marker vigente refuses (first asked once the lock is held, so it may read
-  // what it decides by then), and every later item of a marker already kept,
-  // with their attachments' copies. Items without a record marker (made by
+  // What Cambiar does with the item.
+  enum class Accion { Nada, Guardar, Borrar };
+  // One step under the lock, on the file as it is then: the item of that
+  // uid (when it is still there) is given to cambio, and saved or deleted as
+  // cambio answers. Answers whether the item was there.
+  bool Cambiar(Clase clase, const QString& uid, const std::function<Accion(Elemento&)>& cambio);
+
+  // Removes every item (of either class) whose record marker vigente
+  // refuses, and every later item of a marker already kept, with their
+  // attachments' copies. vigente is asked first, without the lock (it may
+  // read a database for a long time), about the markers of the file as it
+  // was then; the removal is then one step under the lock on the file as it
+  // is, and an item added or changed since vigente was asked is kept (the
+  // next clearing decides on it). Items without a record marker (made by
   // the user in another program) are never touched. Answers how many were
   // removed.
   int Depurar(const std::function<bool(const QString& marca)>& vigente);
@@ -133,7 +176,9 @@ public:
   void AddAttachment(Elemento& elemento, const QString& origen, const QString& nombre);
 
   // Whether that host path lies, resolved, inside the calendar's folder of
-  // attachments (the only files the calendar removes).
+  // attachments (the only files the calendar removes). The folder is the
+  // real "<manager>.adjuntos" beside the file: when it is itself a link to
+  // another folder, nothing there is the calendar's own.
   bool Propio(const QString& ruta) const;
 
 private:
@@ -142,9 +187,14 @@ private:
   void quitarCarpeta(const QString& ruta) const;
   // The file as it is now, parsed (kept while the file does not change).
   Leido& leer();
-  void escribir(Leido& leido);
+  // One change under the lock: cambio changes the tree read and answers
+  // whether there is anything to write; started again on the new file when
+  // the file moved before the write. Answers whether it wrote.
+  bool cambiar(Paso paso, const std::function<bool(Leido& leido)>& cambio);
   QString archivo_;
   QString nombre_;
+  int esperaMaxMs_ = 10000;
+  std::function<void()> mientrasEspera_;
   std::unique_ptr<Leido> leido_;
 };
 

@@ -1,32 +1,42 @@
 #include "platform/pim/contactos.h"
 
 #include "platform/base/errors.h"
+#include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/pim/almacen.h"
+#include "platform/pim/pliegue.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QSaveFile>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QUuid>
+
+#include <optional>
 
 namespace pim {
 
 namespace {
 
 constexpr int kNoSeAbre = 429;
-constexpr int kLineaMaxima = 75;  // octets of a card line, before folding
 const char* const kCarpetasCorreo[] = {"cur", "new", "tmp"};
 
 QString descripcionDe(const QString& ruta) { return ruta + QStringLiteral("/.descripcion"); }
 
-// A text value of a card: backslash, comma, semicolon and line breaks
-// escaped (the semicolon too, so that a value is always one component).
-QByteArray escapar(QString texto) {
+// Texts as a card carries them: a carriage return, alone or before a line
+// feed, is one line feed.
+QString comoEnTarjeta(QString texto) {
   texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return texto;
+}
+
+// A text value of a card: backslash, comma, semicolon and line breaks
+// escaped (the semicolon too, so that a value is always one component).
+QByteArray escapar(const QString& valor) {
+  const QString texto = comoEnTarjeta(valor);
   QString out;
   out.reserve(texto.size());
   for (const QChar c : texto) {
@@ -71,22 +81,6 @@ QStringList componentes(const QString& valor) {
   return out;
 }
 
-// One content line, folded at 75 octets without splitting a character.
-void linea(QByteArray& out, const QByteArray& contenido) {
-  qsizetype i = 0;
-  int limite = kLineaMaxima;
-  while (contenido.size() - i > limite) {
-    qsizetype corte = i + limite;
-    while (corte > i && (uchar(contenido[corte]) & 0xC0) == 0x80) --corte;  // not inside a UTF-8 sequence
-    out += contenido.mid(i, corte - i);
-    out += "\r\n ";
-    i = corte;
-    limite = kLineaMaxima - 1;  // the leading blank counts
-  }
-  out += contenido.mid(i);
-  out += "\r\n";
-}
-
 // The card's lines unfolded, as name (upper case, without parameters) and value.
 QList<QPair<QByteArray, QString>> lineasDe(const QByteArray& bytes) {
   QByteArray desplegado = bytes;
@@ -115,44 +109,62 @@ QList<QPair<QByteArray, QString>> lineasDe(const QByteArray& bytes) {
   return out;
 }
 
+// The folder's lock: the platform's advisory lock of its ".lock" file,
+// which ends with its holder (never by age), waited for up to ten seconds.
 class BloqueoCarpeta {
 public:
-  explicit BloqueoCarpeta(const QString& ruta) : lock_(ruta + QStringLiteral("/.lock")) {
-    lock_.setStaleLockTime(30000);
-    if (!lock_.tryLock(10000)) base::raise(kNoSeAbre);
+  explicit BloqueoCarpeta(const QString& ruta) {
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+      base::ErrorTrap trap;
+      if (trap.run([&] { lock_.emplace(files::FileLock::Host{ruta + QStringLiteral("/.lock")}); })) return;
+      if (trap.number() != 70 || reloj.elapsed() >= kEsperaMs) base::raise(kNoSeAbre);
+      QThread::msleep(20);
+    }
   }
 
 private:
-  QLockFile lock_;
+  static constexpr int kEsperaMs = 10000;
+  std::optional<files::FileLock> lock_;
 };
+
+// A card or the description written whole: through a temporary file that
+// is flushed and checked before it takes the old one's place.
+void escribirEntero(const QString& archivo, const QByteArray& bytes) {
+  base::ErrorTrap trap;
+  if (!trap.run([&] { files::replaceHostContent(archivo, bytes); }))
+    base::raise(trap.number() == 61 ? 61 : 75,
+                QString::fromUtf8("No se puede escribir %1: %2").arg(archivo, base::errorDescription(trap.number())));
+}
 
 }  // namespace
 
 QByteArray TarjetaVCard(const Contacto& c) {
   QByteArray out;
   const auto texto = [&](const char* nombre, const QString& valor) {
-    if (!valor.isEmpty()) linea(out, QByteArray(nombre) + ':' + escapar(valor));
+    if (!valor.isEmpty()) AnadirLinea(out, QByteArray(nombre) + ':' + escapar(valor));
   };
-  linea(out, "BEGIN:VCARD");
-  linea(out, "VERSION:4.0");
-  linea(out, "PRODID:-//Velnaris//Agenda//ES");
-  linea(out, "UID:urn:uuid:" + c.uid.toUtf8());
+  AnadirLinea(out, "BEGIN:VCARD");
+  AnadirLinea(out, "VERSION:4.0");
+  AnadirLinea(out, "PRODID:-//Velnaris//Agenda//ES");
+  AnadirLinea(out, "UID:urn:uuid:" + c.uid.toUtf8());
   const QString nombre = !c.FirstName.isEmpty() ? c.FirstName : c.CompanyName;
-  linea(out, "FN:" + escapar(nombre));
-  linea(out, "N:;" + escapar(c.FirstName) + ";;;");
+  AnadirLinea(out, "FN:" + escapar(nombre));
+  AnadirLinea(out, "N:;" + escapar(c.FirstName) + ";;;");
   texto("ORG", c.CompanyName);
   texto("TITLE", c.JobTitle);
   if (!(c.BusinessAddressStreet + c.BusinessAddressCity + c.BusinessAddressState + c.BusinessAddressPostalCode)
            .isEmpty())
-    linea(out, "ADR;TYPE=work:;;" + escapar(c.BusinessAddressStreet) + ';' + escapar(c.BusinessAddressCity) + ';' +
+    AnadirLinea(out, "ADR;TYPE=work:;;" + escapar(c.BusinessAddressStreet) + ';' + escapar(c.BusinessAddressCity) + ';' +
                    escapar(c.BusinessAddressState) + ';' + escapar(c.BusinessAddressPostalCode) + ';');
   texto("TEL;VALUE=text;TYPE=work,voice", c.BusinessTelephoneNumber);
   texto("TEL;VALUE=text;TYPE=work,fax", c.BusinessFaxNumber);
   texto("TEL;VALUE=text;TYPE=cell", c.MobileTelephoneNumber);
   texto("EMAIL;TYPE=work", c.Email1Address);
   texto("NOTE", c.Body);
-  linea(out, "REV:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ")).toUtf8());
-  linea(out, "END:VCARD");
+  AnadirLinea(out, "REV:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ")).toUtf8());
+  AnadirLinea(out, "END:VCARD");
   return out;
 }
 
@@ -177,11 +189,7 @@ QString Carpeta::Description() const {
   return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-void Carpeta::setDescription(const QString& texto) {
-  QSaveFile f(descripcionDe(ruta_));
-  const QByteArray bytes = texto.toUtf8();
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) base::raise(75);
-}
+void Carpeta::setDescription(const QString& texto) { escribirEntero(descripcionDe(ruta_), texto.toUtf8()); }
 
 QStringList Carpeta::Folders() const {
   if (tipo() == Tipo::Correo) return {};
@@ -231,9 +239,13 @@ QList<Contacto> Carpeta::Items() const {
 }
 
 QList<Contacto> Carpeta::Find(const QString& firstName, const QString& companyName) const {
+  // Compared as the cards carry them, so a name with a line break finds
+  // its card again.
+  const QString nombre = comoEnTarjeta(firstName);
+  const QString empresa = comoEnTarjeta(companyName);
   QList<Contacto> out;
   for (const Contacto& c : Items())
-    if (c.FirstName == firstName && c.CompanyName == companyName) out << c;
+    if (c.FirstName == nombre && c.CompanyName == empresa) out << c;
   return out;
 }
 
@@ -248,9 +260,7 @@ void Carpeta::Save(Contacto& contacto) const {
   BloqueoCarpeta bloqueo(ruta_);
   if (contacto.archivo.isEmpty())
     contacto.archivo = ruta_ + QLatin1Char('/') + files::safeFolderName(contacto.uid + QStringLiteral(".vcf"));
-  const QByteArray bytes = TarjetaVCard(contacto);
-  QSaveFile f(contacto.archivo);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) base::raise(75);
+  escribirEntero(contacto.archivo, TarjetaVCard(contacto));
 }
 
 void Carpeta::Delete(const Contacto& contacto) const {

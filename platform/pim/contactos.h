@@ -9,12 +9,18 @@
 // folders of its own. Folder names become one safe folder level each
 // (files::safeFolderName), and a folder is found by the name it was given.
 //
-// Contacts are written whole under a temporary name renamed into place,
-// under the folder's lock file (".lock"), so a reader never meets half a
-// card and two processes never write one folder at once.
+// Contacts (and a folder's description) are written whole through the files
+// layer's checked writer: a temporary file flushed and checked before it is
+// renamed into place, so a reader never meets half a card and a full disk
+// leaves the old card. Writes hold the folder's lock (the platform's
+// advisory lock of its ".lock" file, which ends with its holder, never by
+// age), so two processes never write one folder at once. A contact is found
+// by its names as its card carries them (line breaks as line feeds), so a
+// name with a line break finds its own card again.
 //
-// Errors: 58 a folder of that name exists already (AddFolder); 75 a folder
-// or card cannot be written; 429 the folder cannot be read or made.
+// Errors: 58 a folder of that name exists already (AddFolder); 61 the disk
+// is full; 75 a folder or card cannot be written; 429 the folder cannot be
+// read or made, or its lock stayed with another holder.
 #pragma once
 
 #include <QList>
@@ -73,7 +79,8 @@ public:
   // company read back from each card (the other members stay empty).
   QList<Contacto> Items() const;
   int Count() const { return int(Items().size()); }
-  // The contacts whose first name and company are exactly those.
+  // The contacts whose first name and company are those, line breaks
+  // compared as the cards carry them.
   QList<Contacto> Find(const QString& firstName, const QString& companyName) const;
 
   // A new contact with a fresh uid; not written until saved.

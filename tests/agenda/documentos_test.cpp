@@ -390,4 +390,37 @@ TEST_F(PlantillasTest, ANameThePathsCannotCarryIsRefusedWithItsReason) {
   }
 }
 
+// A template open in an office program (LibreOffice keeps ".~lock.<name>#"
+// beside it): the chosen file, or the sector's copy it would replace, is in
+// use, so the copy is refused with message 88 and nothing is overwritten.
+TEST_F(PlantillasTest, ATemplateInUseIsNotCopied) {
+  const struct {
+    const char* cerrojo;
+    const char* aviso;
+  } casos[] = {
+      {"C:\\mias\\.~lock.Oferta.doc#", "Imposible copiar la plantilla"},
+      {"C:\\db\\Clientes Plantillas\\Compras\\.~lock.Oferta.doc#", "Imposible copiar la plantilla"},
+      {"C:\\mias\\.~lock.Otra.doc#", "La plantilla ha sido copiada"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.cerrojo);
+    fichero(copia("Compras"), "vieja");
+    fichero(c.cerrojo, ",Ana,puesto1,16.12.2026 20:00,file:///home/ana/.config/libreoffice/4;");
+    agenda::FPlantillas w;
+    w.Show();
+    elegir(w);
+    driver.tick(w.LSectores, 0);
+    const bool copiada = QString(c.aviso).startsWith("La plantilla");
+    if (copiada) driver.answer(ui::vbYes);  // the existing copy is replaced
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+    ASSERT_FALSE(driver.prompts().isEmpty());
+    EXPECT_TRUE(driver.prompts().last().startsWith(c.aviso)) << driver.prompts().last().toStdString();
+    EXPECT_EQ(files::readAll(copia("Compras")), copiada ? "nueva" : "vieja");
+    files::removeFile(c.cerrojo);
+    w.Unload();
+    driver.clearShown();
+  }
+}
+
 }  // namespace

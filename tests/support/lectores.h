@@ -4,6 +4,7 @@
 // answers what the library makes of the file, as JSON.
 #pragma once
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +12,12 @@
 #include <QString>
 
 namespace testsupport {
+
+// The bytes of a host file as they are (empty when it cannot be read).
+inline QByteArray Contenido(const QString& archivo) {
+  QFile f(archivo);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Runs a python program with arguments; its standard output parsed as JSON
 // (an empty array when it fails, with the error printed).

@@ -27,11 +27,6 @@ namespace {
 using base::Date;
 using pim::Clase;
 
-QByteArray contenido(const QString& archivo) {
-  QFile f(archivo);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class CalendarioTest : public ::testing::Test {
 protected:
   QString archivo(const QString& nombre = QStringLiteral("Ana.ics")) const { return dir.filePath(nombre); }
@@ -167,7 +162,7 @@ TEST_F(CalendarioTest, AnotherProgramsEventsAndTimeZonesAreKept) {
   ASSERT_EQ(leidos.size(), 2);
   EXPECT_EQ(s(leidos[0].toObject(), "summary"), "artsprint 2012");
   EXPECT_EQ(s(leidos[1].toObject(), "registro"), "nuevo");
-  EXPECT_TRUE(contenido(copia).contains("TZID:Europe/Vienna"));
+  EXPECT_TRUE(testsupport::Contenido(copia).contains("TZID:Europe/Vienna"));
 }
 
 TEST_F(CalendarioTest, ADamagedFileIsRefusedAndLeftAsItWas) {
@@ -185,7 +180,7 @@ TEST_F(CalendarioTest, ADamagedFileIsRefusedAndLeftAsItWas) {
     pim::Elemento e = cal.CreateItem(Clase::Cita);
     EXPECT_EQ(testsupport::errorOf([&] { cal.Abrir(); }), 429) << bytes.constData();
     EXPECT_EQ(testsupport::errorOf([&] { cal.Save(e); }), 429);
-    EXPECT_EQ(contenido(archivo()), bytes);
+    EXPECT_EQ(testsupport::Contenido(archivo()), bytes);
   }
 }
 
@@ -225,7 +220,7 @@ TEST_F(CalendarioTest, AnAttachmentIsTheCalendarsOwnCopyAddedOnce) {
   ASSERT_EQ(e.Attachments.size(), 1);
   const QString copia = e.Attachments[0].ruta;
   EXPECT_NE(copia, origen);
-  EXPECT_EQ(contenido(copia), "uno");
+  EXPECT_EQ(testsupport::Contenido(copia), "uno");
   const QJsonArray leidos = testsupport::LeerCalendario(archivo());
   ASSERT_EQ(leidos.size(), 1);
   const QJsonArray adj = leidos[0].toObject().value("attach").toArray();
@@ -376,10 +371,10 @@ TEST_F(CalendarioTest, OnlyTheCalendarsOwnCopiesAreEverRemoved) {
     cal.Save(e);
     ASSERT_EQ(e.Attachments.size(), 1);
     EXPECT_TRUE(cal.Propio(e.Attachments[0].ruta)) << e.Attachments[0].ruta.toStdString();
-    EXPECT_EQ(contenido(e.Attachments[0].ruta), "oferta");
+    EXPECT_EQ(testsupport::Contenido(e.Attachments[0].ruta), "oferta");
   }
-  EXPECT_EQ(contenido(importante), "del usuario");
-  EXPECT_EQ(contenido(otro), "del usuario");
+  EXPECT_EQ(testsupport::Contenido(importante), "del usuario");
+  EXPECT_EQ(testsupport::Contenido(otro), "del usuario");
   EXPECT_FALSE(cal.Propio(importante));
   EXPECT_FALSE(cal.Propio(subiendo));
 
@@ -387,8 +382,8 @@ TEST_F(CalendarioTest, OnlyTheCalendarsOwnCopiesAreEverRemoved) {
   pim::Elemento tres = cal.Find(Clase::Cita, pim::Marca::Registro, "tres").value(0);
   cal.Delete(tres);
   EXPECT_EQ(cal.Depurar([](const QString&) { return false; }), 2);
-  EXPECT_EQ(contenido(importante), "del usuario");
-  EXPECT_EQ(contenido(otro), "del usuario");
+  EXPECT_EQ(testsupport::Contenido(importante), "del usuario");
+  EXPECT_EQ(testsupport::Contenido(otro), "del usuario");
   EXPECT_TRUE(QDir(dir.filePath("usuario")).exists());
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("Ana.adjuntos/u1")));
 }
@@ -423,6 +418,231 @@ TEST_F(CalendarioTest, ClearingAwayKeepsTheUsersItemsAndOneItemPerMarker) {
   cal.Escribir(Clase::Tarea, pim::Marca::Registro, "nueva", [](pim::Elemento& e) { e.Mileage = "nueva"; });
   EXPECT_EQ(cal.Count(Clase::Tarea), 2);
   EXPECT_EQ(cal.Find(Clase::Tarea, pim::Marca::Registro, "vigente").value(0).Subject, "otra vez");
+}
+
+}  // namespace
+
+namespace {
+
+// The two markers of every item as vobject reads them ("registro|cliente"
+// pairs, one per item, by uid).
+QJsonObject marcasEnVobject(const QString& archivo) {
+  static const char* programa = R"PY(
+import sys, json, vobject
+cal = vobject.readOne(open(sys.argv[1], encoding='utf-8').read())
+out = {}
+for c in list(cal.contents.get('vevent', [])) + list(cal.contents.get('vtodo', [])):
+    def v(n):
+        l = c.contents.get(n)
+        return l[0].value if l else ''
+    out[c.uid.value] = [v('x-velnaris-registro'), v('x-velnaris-cliente')]
+print(json.dumps(out))
+)PY";
+  return testsupport::python(QString::fromUtf8(programa), {archivo}).object();
+}
+
+TEST_F(CalendarioTest, TheMarkersReadTheSameInEveryReaderAndFindTheirItemAgain) {
+  struct Caso {
+    const char* registro;
+    const char* cliente;
+    const char* guardado;  // the registro as every reader gets it
+  };
+  const Caso casos[] = {
+      {"2|0|1|05/03/2024 10:00:00|01/03/2024|O'Brien, S.L.; Norte\\Sur|Central",
+       "O'Brien, S.L.; Norte\\Sur(Central)", nullptr},
+      // A name that came through the import with a line break, and a
+      // branch with a blank at its end.
+      {"1|0|0|05/03/2024|01/03/2024|Rosa\r\nSegunda|Central ", "Rosa\r\nSegunda(Central )",
+       "1|0|0|05/03/2024|01/03/2024|Rosa\nSegunda|Central"},
+      // Long enough to be folded, with accented letters, commas near the fold.
+      {"1|0|0|05/03/2024|01/03/2024|Compañía de Ñandúes, Pingüinos; Cigüeñas y Búhos, S.A.L.|Central",
+       "Compañía de Ñandúes, Pingüinos; Cigüeñas y Búhos, S.A.L.(Central)", nullptr},
+  };
+  pim::Calendario cal(archivo(), "Ana, la de Ventas");
+  QMap<QString, const Caso*> porUid;
+  for (const Caso& c : casos) {
+    pim::Elemento e = cal.CreateItem(Clase::Cita);
+    e.Mileage = QString::fromUtf8(c.registro);
+    e.BillingInformation = QString::fromUtf8(c.cliente);
+    e.Start = Date::fromParts(2024, 3, 5, 10, 0);
+    cal.Save(e);
+    porUid.insert(e.uid, &c);
+  }
+  const QJsonArray icalendar = testsupport::LeerCalendario(archivo());
+  const QJsonObject vobject = marcasEnVobject(archivo());
+  ASSERT_EQ(icalendar.size(), 3);
+  ASSERT_EQ(vobject.size(), 3);
+  for (const QJsonValue& v : icalendar) {
+    const QJsonObject o = v.toObject();
+    const Caso& c = *porUid.value(s(o, "uid"));
+    const QString registro = c.guardado ? QString::fromUtf8(c.guardado) : QString::fromUtf8(c.registro);
+    const QString cliente = pim::TextoGuardado(QString::fromUtf8(c.cliente));
+    SCOPED_TRACE(registro.toStdString());
+    EXPECT_EQ(pim::TextoGuardado(QString::fromUtf8(c.registro)), registro);
+    EXPECT_EQ(s(o, "registro"), registro);
+    EXPECT_EQ(s(o, "cliente"), cliente);
+    const QJsonArray vo = vobject.value(s(o, "uid")).toArray();
+    EXPECT_EQ(vo[0].toString(), registro);
+    EXPECT_EQ(vo[1].toString(), cliente);
+    // libical, through the store itself; the marker as the run builds it
+    // (line break and blank included) finds its one item.
+    const QList<pim::Elemento> propios = cal.Find(Clase::Cita, pim::Marca::Registro, QString::fromUtf8(c.registro));
+    ASSERT_EQ(propios.size(), 1);
+    EXPECT_EQ(propios[0].uid, s(o, "uid"));
+    EXPECT_EQ(propios[0].Mileage, registro);
+    EXPECT_EQ(cal.Find(Clase::Cita, pim::Marca::Cliente, QString::fromUtf8(c.cliente)).size(), 1);
+  }
+  EXPECT_TRUE(testsupport::Contenido(archivo()).contains("X-WR-CALNAME:Ana\\, la de Ventas"));
+}
+
+// The attachments' folder and what lies around it: the folder itself a
+// link to somewhere else, a sibling whose name begins like it, and links
+// inside it to the user's own files.
+TEST_F(CalendarioTest, OnlyWhatLiesInsideTheRealAttachmentsFolderIsEverRemoved) {
+  const auto escribir = [](const QString& f, const QByteArray& b) {
+    QDir().mkpath(QFileInfo(f).path());
+    QFile q(f);
+    ASSERT_TRUE(q.open(QIODevice::WriteOnly));
+    q.write(b);
+  };
+  const QString fuera = dir.filePath("fuera");
+  escribir(fuera + "/u1/carta.odt", "del usuario");
+  escribir(dir.filePath("Ana.adjuntosX/u3/hermano.odt"), "del usuario");
+  escribir(dir.filePath("usuario/propio.odt"), "del usuario");
+  const QString nuevo = dir.filePath("Oferta.odt");
+  escribir(nuevo, "oferta");
+  const auto url = [](const QString& f) { return QUrl::fromLocalFile(f).toString(QUrl::FullyEncoded); };
+  const auto calendario = [&](const QString& adjunto) {
+    QFile f(archivo());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray t = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//y//ES\r\n";
+    for (const char* uid : {"u1", "u2", "u3", "u4"})
+      t += QByteArray("BEGIN:VEVENT\r\nUID:") + uid + "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:20240305T100000Z\r\n" +
+           "X-VELNARIS-REGISTRO:" + uid + "\r\n" +
+           (qstrcmp(uid, "u3") == 0 ? "ATTACH;X-FILENAME=Documento:" + adjunto.toUtf8() + "\r\n" : QByteArray()) +
+           "END:VEVENT\r\n";
+    f.write(t + "END:VCALENDAR\r\n");
+  };
+
+  // The attachments' folder is a link to another folder: nothing there is
+  // the calendar's, so nothing there goes and nothing is copied there.
+  ASSERT_TRUE(QFile::link(fuera, dir.filePath("Ana.adjuntos")));
+  calendario(url(dir.filePath("Ana.adjuntosX/u3/hermano.odt")));
+  pim::Calendario cal(archivo());
+  EXPECT_FALSE(cal.Propio(fuera + "/u1/carta.odt"));
+  EXPECT_FALSE(cal.Propio(dir.filePath("Ana.adjuntos/u1/carta.odt")));
+  pim::Elemento u1 = cal.Find(Clase::Cita, pim::Marca::Registro, "u1").value(0);
+  EXPECT_EQ(testsupport::errorOf([&] { cal.AddAttachment(u1, nuevo, "Documento"); }), 75);
+  cal.Delete(u1);
+  EXPECT_EQ(testsupport::Contenido(fuera + "/u1/carta.odt"), "del usuario");
+
+  // A real folder: a sibling that only begins like it is not inside, and
+  // links inside it lead to files that are not the calendar's.
+  ASSERT_TRUE(QFile::remove(dir.filePath("Ana.adjuntos")));
+  QDir().mkpath(dir.filePath("Ana.adjuntos/u4"));
+  ASSERT_TRUE(QFile::link(dir.filePath("usuario"), dir.filePath("Ana.adjuntos/u2")));
+  ASSERT_TRUE(QFile::link(dir.filePath("usuario/propio.odt"), dir.filePath("Ana.adjuntos/u4/enlace.odt")));
+  EXPECT_FALSE(cal.Propio(dir.filePath("Ana.adjuntosX/u3/hermano.odt")));
+  EXPECT_FALSE(cal.Propio(dir.filePath("Ana.adjuntos/u2/propio.odt")));
+  EXPECT_FALSE(cal.Propio(dir.filePath("Ana.adjuntos/u4/enlace.odt")));
+  pim::Elemento u3 = cal.Find(Clase::Cita, pim::Marca::Registro, "u3").value(0);
+  ASSERT_EQ(u3.Attachments.size(), 1);
+  cal.AddAttachment(u3, nuevo, "Documento");  // replaces the item's attachment of that name
+  cal.Save(u3);
+  EXPECT_TRUE(cal.Propio(u3.Attachments.value(0).ruta));
+  EXPECT_EQ(cal.Depurar([](const QString&) { return false; }), 3);
+  EXPECT_EQ(testsupport::Contenido(dir.filePath("Ana.adjuntosX/u3/hermano.odt")), "del usuario");
+  EXPECT_EQ(testsupport::Contenido(dir.filePath("usuario/propio.odt")), "del usuario");
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("Ana.adjuntos/u4")));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("Ana.adjuntos/u3")));
+}
+
+// The store's lock is held by a process that takes long (its holder is
+// stopped at the moment before its write, for as long as the test wants,
+// with the lock file made an hour old): another process waits for it
+// however old it looks, and both changes are in the file afterwards.
+TEST_F(CalendarioTest, TheLockEndsWithItsHolderNeverByItsAge) {
+  {
+    pim::Calendario cal(archivo());
+    pim::Elemento e = cal.CreateItem(Clase::Cita);
+    e.Mileage = "antes";
+    cal.Save(e);
+  }
+  testsupport::OtroPuesto lento([&](testsupport::OtroPuesto& yo) {
+    pim::setPuntoPrueba([&](pim::Paso, pim::Momento m) {
+      if (m == pim::Momento::AntesDeEscribir) yo.listo();
+    });
+    pim::Calendario cal(archivo());
+    cal.Escribir(Clase::Cita, pim::Marca::Registro, "del lento", [](pim::Elemento& e) { e.Mileage = "del lento"; });
+    return 0;
+  });
+  ASSERT_TRUE(lento.esperar()) << "the slow process never reached its write";
+  const QString cerrojo = archivo() + ".lock";
+  ASSERT_TRUE(QFile::exists(cerrojo));
+  QFile viejo(cerrojo);
+  ASSERT_TRUE(viejo.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(viejo.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+  viejo.close();
+
+  bool espero = false;
+  pim::setPuntoPrueba([&](pim::Paso, pim::Momento m) {
+    if (m != pim::Momento::Esperando || espero) return;
+    espero = true;
+    lento.seguir();  // the holder goes on only once this process waits for it
+  });
+  pim::Calendario cal(archivo());
+  cal.setEspera(60000, {});
+  pim::Elemento e = cal.CreateItem(Clase::Cita);
+  e.Mileage = "del segundo";
+  cal.Save(e);
+  pim::setPuntoPrueba({});
+  if (!espero) lento.seguir();
+  EXPECT_EQ(lento.terminar(), 0);
+  EXPECT_TRUE(espero) << "the second process took a lock its holder still had";
+  QStringList marcas;
+  for (const QJsonValue& v : testsupport::LeerCalendario(archivo())) marcas << s(v.toObject(), "registro");
+  marcas.sort();
+  EXPECT_EQ(marcas, (QStringList{"antes", "del lento", "del segundo"}));
+}
+
+// Two processes writing one marker's item at the same moment: the second
+// looks the marker up only once the first has written, so there is one
+// item, with no clearing afterwards to hide a second one.
+TEST_F(CalendarioTest, TwoProcessesWritingOneMarkerLeaveOneItem) {
+  testsupport::OtroPuesto primero([&](testsupport::OtroPuesto& yo) {
+    pim::setPuntoPrueba([&](pim::Paso, pim::Momento m) {
+      if (m == pim::Momento::Leido) yo.listo();
+    });
+    pim::Calendario cal(archivo());
+    cal.Escribir(Clase::Cita, pim::Marca::Registro, "1|0|0|x", [](pim::Elemento& e) {
+      e.Mileage = "1|0|0|x";
+      e.Subject = "del primero";
+    });
+    return 0;
+  });
+  ASSERT_TRUE(primero.esperar()) << "the first process never read the file";
+  bool espero = false;
+  pim::setPuntoPrueba([&](pim::Paso, pim::Momento m) {
+    if (m != pim::Momento::Esperando || espero) return;
+    espero = true;
+    primero.seguir();
+  });
+  pim::Calendario cal(archivo());
+  cal.setEspera(60000, {});
+  const pim::Elemento escrito = cal.Escribir(Clase::Cita, pim::Marca::Registro, "1|0|0|x", [](pim::Elemento& e) {
+    e.Mileage = "1|0|0|x";
+    e.Location = "del segundo";
+  });
+  pim::setPuntoPrueba({});
+  if (!espero) primero.seguir();
+  EXPECT_EQ(primero.terminar(), 0);
+  EXPECT_TRUE(espero);
+  const QJsonArray leidos = testsupport::LeerCalendario(archivo());
+  ASSERT_EQ(leidos.size(), 1);
+  EXPECT_EQ(s(leidos[0].toObject(), "uid"), escrito.uid);
+  // The second process rewrote the first one's item, whole.
+  EXPECT_EQ(s(leidos[0].toObject(), "summary"), "del primero");
+  EXPECT_EQ(s(leidos[0].toObject(), "location"), "del segundo");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // first name and company.
 #include "platform/pim/contactos.h"
 
+#include "tests/support/carpetapequena.h"
 #include "tests/support/errorof.h"
+#include "tests/support/otropuesto.h"
 #include "tests/support/imprimir.h"
 #include "tests/support/lectores.h"
 
@@ -72,6 +74,47 @@ TEST_F(ContactosTest, ACardReadsBackWholeInAnIndependentReader) {
   // And the store finds it by what it reads back.
   ASSERT_EQ(raiz.Find(c.FirstName, c.CompanyName).size(), 1);
   EXPECT_TRUE(raiz.Find("José", c.CompanyName).isEmpty());
+
+  // Names with a line break (the import brings them) find their card again.
+  pim::Contacto rosa = raiz.CreateItem();
+  rosa.FirstName = "Rosa\r\nSegunda";
+  rosa.CompanyName = "Hierros\rdel Norte(Central)";
+  raiz.Save(rosa);
+  const QList<pim::Contacto> hallados = raiz.Find(rosa.FirstName, rosa.CompanyName);
+  ASSERT_EQ(hallados.size(), 1);
+  EXPECT_EQ(hallados[0].archivo, rosa.archivo);
+  EXPECT_TRUE(raiz.Find("Rosa Segunda", rosa.CompanyName).isEmpty());
+}
+
+// A card written on a disk with a few kilobytes left: the card there stays
+// whole and the failure is said (61), not a cut card reported as written.
+TEST_F(ContactosTest, ACardThatDoesNotFitLeavesTheOldOneWhole) {
+  pim::Carpeta raiz = pim::Carpeta::Raiz();
+  pim::Contacto c = raiz.CreateItem();
+  c.FirstName = "Ana";
+  c.Body = "corta";
+  raiz.Save(c);
+  const QByteArray antes = [&] {
+    QFile f(c.archivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  ASSERT_FALSE(antes.isEmpty());
+  const QString informe = dir.filePath("informe");
+  testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
+    const QString como = testsupport::Preparar(raiz.ruta(), testsupport::Carpeta::Llena, 4096);
+    if (como.isEmpty()) return 90;
+    c.Body = QString(64 * 1024, QLatin1Char('x'));
+    const int error = testsupport::errorOf([&] { raiz.Save(c); });
+    QFile f(c.archivo);
+    QFile salida(informe);
+    if (!f.open(QIODevice::ReadOnly) || !salida.open(QIODevice::WriteOnly)) return 91;
+    salida.write(f.readAll());
+    return error;
+  });
+  EXPECT_EQ(hijo.terminar(), 61);
+  QFile f(informe);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), antes);
 }
 
 TEST_F(ContactosTest, FoldersAreFoundByTheirNamesAndMailFoldersAreMaildirs) {
