@@ -967,7 +967,7 @@ void BM_OpenClientWindowAndClickEachGroup(benchmark::State& state) {
       return;
     }
   state.counters["groups"] = par.grupos.size();
-  benchdatos::medirParDePared(state, [&] { nuestro(false); }, [&] { suyo(false); }, "window_ms");
+  benchdatos::medirPar(state, [&] { nuestro(false); }, [&] { suyo(false); }, "window_ms");
 }
 
 // The open alone, as a user waits for it from the command to the window
@@ -1001,7 +1001,7 @@ void BM_OpenClientWindow(benchmark::State& state) {
   cerrar();
   suyo();
   cerrar();
-  benchdatos::medirParDePared(state, nuestro, suyo, "open_ms", 1, cerrar);
+  benchdatos::medirPar(state, nuestro, suyo, "open_ms", 1, cerrar);
 }
 
 // A click on each entry of the tree (contacts, alerts, mails, relations,
@@ -1037,7 +1037,7 @@ void BM_ClickEachEntry(benchmark::State& state) {
     }
   }
   state.counters["entries"] = entradas.size();
-  benchdatos::medirParDePared(
+  benchdatos::medirPar(
       state,
       [&] {
         for (const QString& k : entradas) {
@@ -1149,7 +1149,7 @@ void parDeEscritura(benchmark::State& state, const std::function<void()>& nuestr
   qint64 filas = 0;
   for (const QString& c : antes) filas += c.section(QLatin1Char(':'), 1).toLongLong();
   state.counters["rows"] = double(filas);
-  benchdatos::medirParDePared(state, nuestro, suyo, contador, 1, devolver);
+  benchdatos::medirPar(state, nuestro, suyo, contador, 1, devolver);
 }
 
 void BM_RenameCompanyWithThreeBranches(benchmark::State& state) {
@@ -1265,7 +1265,7 @@ void BM_ClientSwitchOnTheMainWindow(benchmark::State& state) {
   }
   actual = suyoActual = n - 1;
   state.counters["tree_nodes"] = v.Tree.Count() + v.T1.Count() + v.T2.Count();
-  benchdatos::medirParDePared(state, nuestro, suyo, "switch_ms", 9);
+  benchdatos::medirPar(state, nuestro, suyo, "switch_ms", 9);
 }
 
 }  // namespace
