@@ -49,7 +49,13 @@ namespace {
 constexpr int kFilasPorCliente = 10;
 
 QString g_carpeta;
-const QString kRuta = QStringLiteral("C:\\db\\Clientes.mdb");
+// The database folder the job works in, one per size, so that runs of two
+// sizes at once do not share a file: C:\db for 100,000 clients, C:\db-N
+// for another size.
+QString carpetaBase(int clientes) {
+  return clientes == 100000 ? QStringLiteral("C:\\db\\") : QStringLiteral("C:\\db-%1\\").arg(clientes);
+}
+QString rutaBase(int clientes) { return carpetaBase(clientes) + QStringLiteral("Clientes.mdb"); }
 const QString kMarca = QStringLiteral("BenchListo");
 
 using Reloj = std::chrono::steady_clock;
@@ -151,11 +157,15 @@ private:
 
 QString host(const QString& ruta) { return files::toHost(ruta); }
 
-void prepararEstado() {
+void prepararEstado() { foundation::PerfilEstandar(); }
+
+// The shared state on the database folder of a size.
+void usar(int clientes) {
   foundation::AppState& s = foundation::app();
-  s.RutaBase = kRuta;
-  s.CarpetaBase = QStringLiteral("C:\\db\\");
-  foundation::PerfilEstandar();
+  if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
+  s.RutaBase = rutaBase(clientes);
+  s.CarpetaBase = carpetaBase(clientes);
+  QDir().mkpath(host(s.CarpetaBase));
 }
 
 bool plantillaLista(int clientes) {
@@ -171,7 +181,7 @@ bool plantillaLista(int clientes) {
 // the layer writes: texts, and the date as its day number.
 void rellenar(const QString& tabla, int clientes) {
   sqlite3* h = nullptr;
-  sqlite3_open_v2(host(kRuta).toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_open_v2(host(rutaBase(clientes)).toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
   db::detail::registerFunctions(h);
   sqlite3_exec(h, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144", nullptr, nullptr,
                nullptr);
@@ -208,11 +218,11 @@ void rellenar(const QString& tabla, int clientes) {
 }
 
 void construirPlantilla(int clientes) {
+  usar(clientes);
   if (plantillaLista(clientes)) return;
   std::fprintf(stderr, "Building %s ...\n", qPrintable(host(plantilla(clientes))));
   foundation::AppState& s = foundation::app();
-  if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
-  QFile::remove(host(kRuta));
+  QFile::remove(host(rutaBase(clientes)));
   QFile::remove(host(plantilla(clientes)));
 
   schema::FDBCheck w;
@@ -236,15 +246,15 @@ void construirPlantilla(int clientes) {
   marca.Fields().Append(marca.CreateField(QStringLiteral("X"), db::dbText));
   s.BaseDatos.TableDefs().Append(marca);
   s.BaseDatos.Close();
-  QFile::copy(host(kRuta), host(plantilla(clientes)));
+  QFile::copy(host(rutaBase(clientes)), host(plantilla(clientes)));
 }
 
 // A fresh copy of the template to check, outside any timing.
 void copiar(int clientes) {
   foundation::AppState& s = foundation::app();
   if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
-  QFile::remove(host(kRuta));
-  QFile::copy(host(plantilla(clientes)), host(kRuta));
+  QFile::remove(host(rutaBase(clientes)));
+  QFile::copy(host(plantilla(clientes)), host(rutaBase(clientes)));
 }
 
 double filasDe(int clientes) { return double(clientes) * (1 + kFilasPorCliente); }
@@ -311,13 +321,13 @@ void BM_IntegrityCheckPlainSqlite(benchmark::State& state) {
   bench::CuentaPlana cuenta;
   const Memoria memoria;
   copiar(clientes);
-  cuenta = bench::RevisarIntegridadPlana(host(kRuta));
+  cuenta = bench::RevisarIntegridadPlana(host(rutaBase(clientes)));
   double total = 0, pared = 0;
   for (auto _ : state) {
     copiar(clientes);
     const auto inicio = Reloj::now();
     const double cpu = segundosDeHilo();
-    cuenta = bench::RevisarIntegridadPlana(host(kRuta));
+    cuenta = bench::RevisarIntegridadPlana(host(rutaBase(clientes)));
     const double seg = segundosDeHilo() - cpu;
     pared += std::chrono::duration<double>(Reloj::now() - inicio).count();
     state.SetIterationTime(seg);
@@ -342,7 +352,7 @@ void BM_IntegrityCheckPair(benchmark::State& state) {
   copiar(clientes);
   job.una();
   copiar(clientes);
-  bench::RevisarIntegridadPlana(host(kRuta));
+  bench::RevisarIntegridadPlana(host(rutaBase(clientes)));
   benchdatos::Pareja par;
   for (auto _ : state)
     par.ronda(
@@ -353,7 +363,7 @@ void BM_IntegrityCheckPair(benchmark::State& state) {
         },
         [&] {
           copiar(clientes);
-          return benchdatos::segundosDePared([&] { bench::RevisarIntegridadPlana(host(kRuta)); });
+          return benchdatos::segundosDePared([&] { bench::RevisarIntegridadPlana(host(rutaBase(clientes))); });
         });
   par.informar(state, "job3_ms");
   state.counters["clients"] = clientes;
@@ -371,7 +381,7 @@ BENCHMARK(BM_IntegrityCheckPlainSqlite)->Apply(tamanos)->UseManualTime()->Unit(b
 int main(int argc, char** argv) {
   g_carpeta = qEnvironmentVariable("VELNARIS_BENCH_DIR", QStringLiteral("/tmp/velnaris-bench")) +
               QStringLiteral("/schema");
-  QDir().mkpath(g_carpeta + QStringLiteral("/db"));
+  QDir().mkpath(g_carpeta);
   qputenv("VELNARIS_DRIVES", ("C=" + g_carpeta + ";Z=/").toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

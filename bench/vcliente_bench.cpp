@@ -73,6 +73,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QSet>
 #include <QTableWidget>
@@ -414,6 +415,11 @@ public:
     for (const Sector& s : sectores_) columnas << s.gestor << s.colaboradores;
     sqlSecSeg_ = "SELECT " + columnas.join(QStringLiteral(", ")).toUtf8() +
                  " FROM SecSeg WHERE Empresa = ?1 AND Delegacion = ?2";
+    // The pictures the tree and the panels show, decoded once as a plain
+    // program keeps its icons.
+    for (int i = 1; i <= pictures::count(QStringLiteral("VCliente.IList2")); ++i)
+      iconos_ << QIcon(pictures::picture(QStringLiteral("VCliente.IList2"), i).pixmap());
+    imagenInfo_ = pictures::picture(QStringLiteral("VCliente.InfoPic"), 1).pixmap();
   }
 
   // The window made and shown with the client, as the load does.
@@ -436,11 +442,7 @@ public:
     panel_->setReadOnly(true);
     panel_->hide();
     imagen_ = new QLabel(ventana_.get());
-    // The pictures the tree and the panels show.
-    iconos_.clear();
-    for (int i = 1; i <= pictures::count(QStringLiteral("VCliente.IList2")); ++i)
-      iconos_ << QIcon(pictures::picture(QStringLiteral("VCliente.IList2"), i).pixmap());
-    imagen_->setPixmap(pictures::picture(QStringLiteral("VCliente.InfoPic"), 1).pixmap());
+    imagen_->setPixmap(imagenInfo_);
     const std::pair<QWidget*, const char*> puestos[] = {{barra_, "cmdBar"}, {G1_, "G1"},   {G2_, "G2"},
                                                         {T1_, "T1"},       {info_, "Info"}, {panel_, "InfoSegmento"},
                                                         {imagen_, "InfoPic"}};
@@ -821,6 +823,7 @@ private:
   QTextEdit* panel_ = nullptr;
   QLabel* imagen_ = nullptr;
   QList<QIcon> iconos_;
+  QPixmap imagenInfo_;
   QHash<QString, QTreeWidgetItem*> nodos_;
   QHash<QString, int> grupoDe_;  // the group of each entry node
   QString textoPanel_;
