@@ -374,7 +374,9 @@ void BM_IntegrityCheckPair(benchmark::State& state) {
 // The firm's size in clients; ten tab rows a client.
 void tamanos(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Arg(1000000); }
 
-BENCHMARK(BM_IntegrityCheckPair)->Apply(tamanos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// A round at 1,000,000 clients takes minutes: three rounds there.
+BENCHMARK(BM_IntegrityCheckPair)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IntegrityCheckPair)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IntegrityCheckJob3)->Apply(tamanos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IntegrityCheckPlainSqlite)->Apply(tamanos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -382,6 +384,8 @@ int main(int argc, char** argv) {
   g_carpeta = qEnvironmentVariable("VELNARIS_BENCH_DIR", QStringLiteral("/tmp/velnaris-bench")) +
               QStringLiteral("/schema");
   QDir().mkpath(g_carpeta);
+  // The job writes beside the program, in the current folder: the bench's.
+  QDir::setCurrent(g_carpeta);
   qputenv("VELNARIS_DRIVES", ("C=" + g_carpeta + ";Z=/").toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
