@@ -32,7 +32,7 @@ public:
   // One round of the two sides, in the order this round's turn gives, our
   // time given to the State as the iteration's.
   void ronda(benchmark::State& state, const std::function<double()>& nuestro, const std::function<double()>& suyo);
-  // The same for two pieces of work, each timed on the wall clock, with
+  // The same for two tasks, each timed on the wall clock, with
   // despues run untimed after each side (to put written data back).
   void rondaDePared(benchmark::State& state, const std::function<void()>& nuestro, const std::function<void()>& suyo,
                     const std::function<void()>& despues = {});
