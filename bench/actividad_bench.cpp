@@ -178,10 +178,11 @@ void BM_ActividadDeUnCliente(benchmark::State& state) {
   const QString delegacion = QString::fromLatin1(benchdatos::kDelegacionElegida);
 
   const auto nuestra = [&] {
-    return benchdatos::segundos([&] { sectors::AcTree(capa.Tree, capa.info, capa.InfoBar, capa.RGrid, 255); });
+    return benchdatos::segundosDePared([&] { sectors::AcTree(capa.Tree, capa.info, capa.InfoBar, capa.RGrid, 255); });
   };
   const auto sqlite = [&] {
-    return benchdatos::segundos([&] { cliente.Actividad(plana.Tree, plana.info, plana.InfoBar, empresa, delegacion); });
+    return benchdatos::segundosDePared(
+        [&] { cliente.Actividad(plana.Tree, plana.info, plana.InfoBar, empresa, delegacion); });
   };
   nuestra();
   sqlite();
@@ -189,18 +190,9 @@ void BM_ActividadDeUnCliente(benchmark::State& state) {
   for (QTreeWidgetItemIterator it(&plana.Tree); *it; ++it) ++nodosPlanos;
   if (capa.Tree.Count() != nodosPlanos)
     state.SkipWithError("the two trees differ");
-  double ours = 0, plain = 0;
-  int rondas = 0;
-  for (auto _ : state) {
-    const double a = nuestra();
-    plain += sqlite();
-    ours += a;
-    ++rondas;
-    state.SetIterationTime(a);
-  }
-  state.counters["layer_ms"] = ours * 1000 / rondas;
-  state.counters["sqlite_ms"] = plain * 1000 / rondas;
-  state.counters["ratio"] = plain > 0 ? ours / plain : 0;
+  benchdatos::Pareja par;
+  for (auto _ : state) par.ronda(state, nuestra, sqlite);
+  par.informar(state, "layer_ms");
   state.counters["nodes"] = capa.Tree.Count();
 }
 

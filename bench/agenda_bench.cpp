@@ -16,6 +16,7 @@
 // tables (as the schema job and the upgrade make them); no statistics.
 #include "agenda/fagenda.h"
 #include "bench/firmagrande.h"
+#include "bench/tiempo.h"
 #include "foundation/appstate.h"
 #include "platform/base/date.h"
 #include "platform/db/db.h"
@@ -51,14 +52,7 @@ QString g_base;
 QString tabla(int s, int t) { return QStringLiteral("Agenda%1_%2").arg(s).arg(t, 2, 10, QLatin1Char('0')); }
 QString sgd(int s) { return QStringLiteral("SGD%1").arg(s, 2, 10, QLatin1Char('0')); }
 
-double ahora() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-double segundos(const std::function<void()>& work) {
-  const double t0 = ahora();
-  work();
-  return ahora() - t0;
-}
+using benchdatos::segundosDePared;
 
 void ejecutar(sqlite3* h, const char* sql) {
   char* error = nullptr;
@@ -337,14 +331,12 @@ struct Ventana {
   }
 };
 
-void informar(benchmark::State& state, double ours, double theirs, int rounds) {
+void informar(benchmark::State& state, const benchdatos::Pareja& par) {
   // The process's peak resident memory so far (both sides and the data).
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
   state.counters["peak_rss_mb"] = double(uso.ru_maxrss) / 1024;
-  state.counters["layer_ms"] = ours * 1000 / rounds;
-  state.counters["sqlite_ms"] = theirs * 1000 / rounds;
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  par.informar(state, "layer_ms");
 }
 
 sqlite3* abrirPlano() {
@@ -369,30 +361,31 @@ void BM_AgendaFirstFillOfABusyDay(benchmark::State& state) {
     if (v.entradas() != plano.entradas || plano.entradas < 100)
       state.SkipWithError(QStringLiteral("entries: ours %1, plain %2").arg(v.entradas()).arg(plano.entradas).toStdString().c_str());
   }
-  double ours = 0, theirs = 0;
-  int rounds = 0, entradas = 0;
-  for (auto _ : state) {
+  benchdatos::Pareja par;
+  int entradas = 0;
+  const auto nuestro = [&] {
     Ventana v;
-    const double t = segundos([&] {
+    const double t = segundosDePared([&] {
       v.w.RellenarAgenda();
       QApplication::processEvents();
     });
-    state.SetIterationTime(t);
-    ours += t;
     entradas = v.entradas();
+    return t;
+  };
+  const auto suyo = [&] {
     QTableWidget g;
     g.resize(520, 300);
     g.show();
     QApplication::processEvents();
-    theirs += segundos([&] {
+    return segundosDePared([&] {
       plano.dia(g, desde, hasta);
       QApplication::processEvents();
     });
-    ++rounds;
-  }
+  };
+  for (auto _ : state) par.ronda(state, nuestro, suyo);
   sqlite3_close(plano.h);
   state.counters["entries"] = entradas;
-  informar(state, ours, theirs, rounds);
+  informar(state, par);
 }
 
 void BM_AgendaMonthMarksThreeMonths(benchmark::State& state) {
@@ -413,31 +406,32 @@ void BM_AgendaMonthMarksThreeMonths(benchmark::State& state) {
     if (v.negritas() != plano.negritas || plano.negritas < 60)
       state.SkipWithError(QStringLiteral("bold days: ours %1, plain %2").arg(v.negritas()).arg(plano.negritas).toStdString().c_str());
   }
-  double ours = 0, theirs = 0;
-  int rounds = 0, dias = 0;
-  for (auto _ : state) {
-    // Every new agenda window pays its first marks; so does a new calendar.
+  benchdatos::Pareja par;
+  int dias = 0;
+  // Every new agenda window pays its first marks; so does a new calendar.
+  const auto nuestro = [&] {
     Ventana v;
-    const double t = segundos([&] {
+    const double t = segundosDePared([&] {
       v.w.MarcarDiasMes();
       QApplication::processEvents();
     });
-    state.SetIterationTime(t);
-    ours += t;
     dias = v.w.Meses.VisibleDayCount();
+    return t;
+  };
+  const auto suyo = [&] {
     QCalendarWidget cal;
     cal.show();
     QApplication::processEvents();
-    theirs += segundos([&] {
+    return segundosDePared([&] {
       plano.meses(cal, desde, hasta);
       QApplication::processEvents();
     });
-    ++rounds;
-  }
+  };
+  for (auto _ : state) par.ronda(state, nuestro, suyo);
   sqlite3_close(plano.h);
   state.counters["days"] = dias;
   state.counters["bold"] = plano.negritas;
-  informar(state, ours, theirs, rounds);
+  informar(state, par);
 }
 
 }  // namespace

@@ -254,19 +254,9 @@ void tecleo(benchmark::State& state, const std::function<QStringList()>& textos)
   }
   state.counters["companies_first"] = v.LEmpresa().ListCount();
   state.counters["branches_last"] = v.C2.ListCount();
-  double ours = 0, theirs = 0;
-  int rounds = 0;
-  for (auto _ : state) {
-    const double t = benchdatos::segundosDePared(nuestro);
-    state.SetIterationTime(t);
-    ours += t;
-    theirs += benchdatos::segundosDePared(suyo);
-    ++rounds;
-  }
-  if (rounds == 0) return;
-  state.counters["keystroke_ms"] = ours * 1000 / rounds / prefijos.size();
-  state.counters["sqlite_ms"] = theirs * 1000 / rounds / prefijos.size();
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  benchdatos::Pareja par;
+  for (auto _ : state) par.rondaDePared(state, nuestro, suyo);
+  par.informar(state, "keystroke_ms", int(prefijos.size()));
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
   state.counters["maxrss_mb"] = double(uso.ru_maxrss) / 1024;
@@ -362,21 +352,13 @@ void BM_ScrollBroadListToItsEnd(benchmark::State& state) {
     return;
   }
   state.counters["entries"] = C.count();
-  double ours = 0, theirs = 0;
-  int rounds = 0;
+  benchdatos::Pareja par;
   for (auto _ : state) {
     preparar();
-    const double t = benchdatos::segundosDePared(nuestro);
-    state.SetIterationTime(t);
-    ours += t;
-    theirs += benchdatos::segundosDePared(suyo);
-    ++rounds;
+    par.rondaDePared(state, nuestro, suyo);
   }
   sqlite3_finalize(st);
-  if (rounds == 0) return;
-  state.counters["scroll_ms"] = ours * 1000 / rounds;
-  state.counters["sqlite_ms"] = theirs * 1000 / rounds;
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  par.informar(state, "scroll_ms");
 }
 
 // The whole switch between the two branches of one company on the real

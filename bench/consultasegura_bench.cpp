@@ -9,6 +9,7 @@
 // companies with two branches each) and their SecSeg rows for a profile of
 // 10 sectors of 15 tabs (312 columns). The manager "Ana" manages a sector of
 // 1% of the clients and holds a tab of another 1%: 2,000 clients.
+#include "bench/tiempo.h"
 #include "foundation/appstate.h"
 #include "foundation/consultasegura.h"
 #include "foundation/secseg.h"
@@ -24,7 +25,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <algorithm>
 #include <functional>
@@ -46,11 +46,7 @@ const QString kManager = QStringLiteral("Ana");
 
 QString hostFile() { return g_folder + QStringLiteral("/Accesos.mdb"); }
 
-double seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+double seconds(const std::function<void()>& work) { return benchdatos::segundosDePared(work); }
 
 QString dosCifras(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 QString companyName(int i) { return QStringLiteral("Empresa %1").arg(i, 6, 10, QLatin1Char('0')); }
@@ -165,12 +161,6 @@ void buildFile() {
   s.BaseDatos.Close();
 }
 
-void report(benchmark::State& state, double ours, double plain, int rounds) {
-  state.counters["layer_ms"] = ours * 1000 / rounds;
-  state.counters["sqlite_ms"] = plain * 1000 / rounds;
-  state.counters["ratio"] = plain > 0 ? ours / plain : 0;
-}
-
 // The manager condition as one would write it for SQLite by hand.
 QString plainCondition() {
   QStringList terms;
@@ -201,36 +191,35 @@ void compare(benchmark::State& state, const std::function<QString()>& ask, const
   foundation::AppState& s = foundation::app();
   s.BaseDatos = db::OpenDatabase(kPath);
   sqlite3* h = plainOpen();
-  double ours = 0, plain = 0;
-  int rounds = 0;
   // The same untimed round on both sides first.
   {
     db::Recordset rs = s.BaseDatos.OpenRecordset(ask(), db::dbOpenDynaset);
     while (!rs.EOF()) rs.MoveNext();
     stepAll(h, plainSql);
   }
+  benchdatos::Pareja par;
   for (auto _ : state) {
-    long n = 0;
-    const double t = seconds([&] {
-      db::Recordset rs = s.BaseDatos.OpenRecordset(ask(), db::dbOpenDynaset);
-      while (!rs.EOF()) {
-        benchmark::DoNotOptimize(rs["Empresa"].Value());
-        benchmark::DoNotOptimize(rs["Delegacion"].Value());
-        rs.MoveNext();
-        ++n;
-      }
-    });
-    state.SetIterationTime(t);
-    ours += t;
-    long m = 0;
-    plain += seconds([&] { m = stepAll(h, plainSql); });
+    long n = 0, m = 0;
+    par.ronda(
+        state,
+        [&] {
+          return seconds([&] {
+            db::Recordset rs = s.BaseDatos.OpenRecordset(ask(), db::dbOpenDynaset);
+            while (!rs.EOF()) {
+              benchmark::DoNotOptimize(rs["Empresa"].Value());
+              benchmark::DoNotOptimize(rs["Delegacion"].Value());
+              rs.MoveNext();
+              ++n;
+            }
+          });
+        },
+        [&] { return seconds([&] { m = stepAll(h, plainSql); }); });
     if (expected >= 0 && (n != expected || m != expected)) {
       state.SkipWithError(qPrintable(QStringLiteral("rows: layer %1, plain %2, expected %3").arg(n).arg(m).arg(expected)));
       break;
     }
-    ++rounds;
   }
-  report(state, ours, plain, rounds ? rounds : 1);
+  par.informar(state, "layer_ms");
   sqlite3_close(h);
   s.BaseDatos.Close();
 }

@@ -13,6 +13,7 @@
 // on them. The file of 10,000 also holds 100,000 dated rows, 10 for each
 // client. The files are built once in $VELNARIS_BENCH_DIR (default
 // /tmp/velnaris-bench) and kept.
+#include "bench/tiempo.h"
 #include "platform/base/date.h"
 #include "platform/db/db.h"
 #include "platform/db/engine.h"
@@ -26,7 +27,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <functional>
@@ -51,11 +51,7 @@ QString drivePath(int clients) { return QStringLiteral("c:\\Clientes%1.mdb").arg
 QString hostFile(int clients) { return g_folder + QStringLiteral("/Clientes%1.mdb").arg(clients); }
 
 // Wall time: what a user waits for, disk waits included.
-double seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+double seconds(const std::function<void()>& work) { return benchdatos::segundosDePared(work); }
 
 // The plain side's connection, with SQLite's default page cache.
 sqlite3* plainOpen(int clients) {
@@ -162,28 +158,15 @@ void buildFile(int clients) {
   sqlite3_close(h);
 }
 
-void report(benchmark::State& state, double ours, double plain, int rounds) {
-  state.counters["layer_ms"] = ours * 1000 / rounds;
-  state.counters["sqlite_ms"] = plain * 1000 / rounds;
-  state.counters["ratio"] = plain > 0 ? ours / plain : 0;
-}
-
-// Runs one untimed round of each side, then both in turn every iteration;
-// each side answers the seconds of its timed part. The layer's time is the
-// reported time.
+// Runs one untimed round of each side, then both every iteration, the
+// first side swapping (bench/tiempo.h); each side answers the seconds of its
+// timed part. The layer's time is the reported time.
 void compareTimed(benchmark::State& state, const std::function<double()>& layer, const std::function<double()>& plain) {
   layer();
   plain();
-  double ours = 0, theirs = 0;
-  int rounds = 0;
-  for (auto _ : state) {
-    const double t = layer();
-    state.SetIterationTime(t);
-    ours += t;
-    theirs += plain();
-    ++rounds;
-  }
-  report(state, ours, theirs, rounds);
+  benchdatos::Pareja par;
+  for (auto _ : state) par.ronda(state, layer, plain);
+  par.informar(state, "layer_ms");
 }
 
 // The same, each side timed whole.

@@ -19,6 +19,7 @@
 // per-slot rule (ReglaHueco), one UPDATE per change, the writes grouped in
 // transactions (about 40 ms here, 25 ms in the layer). The layer side also yields to the event loop
 // between slices; the longest gap between two yields is reported.
+#include "bench/tiempo.h"
 #include "foundation/appstate.h"
 #include "foundation/secseg.h"
 #include "platform/db/db.h"
@@ -39,7 +40,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <numeric>
@@ -61,11 +61,7 @@ const QStringList kOthers = {QStringLiteral("Luis"), QStringLiteral("Eva"), QStr
 QString pristine() { return g_folder + QStringLiteral("/Despliegue.mdb"); }
 QString work() { return g_folder + QStringLiteral("/Trabajo.mdb"); }
 
-double seconds(const std::function<void()>& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+double seconds(const std::function<void()>& f) { return benchdatos::segundosDePared(f); }
 
 QString tableOf(int s, int t) { return QStringLiteral("T%1_%2").arg(s).arg(t); }
 
@@ -309,35 +305,37 @@ long plainDeployment(sqlite3* h) {
 
 void BM_DeployTemplateOver100000Clients(benchmark::State& state) {
   foundation::AppState& s = foundation::app();
-  for (auto _ : state) {
-    long plainChanges = 0;
-    double plain = 0;
-    if (qEnvironmentVariableIsEmpty("VELNARIS_BENCH_SOLO_CAPA")) {
-      freshCopy();
-      sqlite3* h = plainOpen(work());
-      plain = seconds([&] { plainChanges = plainDeployment(h); });
-      sqlite3_close(h);
-    }
-
+  benchdatos::Pareja par;
+  long plainChanges = 0, changes = 0;
+  qint64 maxGapMs = 0;
+  const auto plainSide = [&] {
+    if (!qEnvironmentVariableIsEmpty("VELNARIS_BENCH_SOLO_CAPA")) return 0.0;
+    freshCopy();
+    sqlite3* h = plainOpen(work());
+    const double t = seconds([&] { plainChanges = plainDeployment(h); });
+    sqlite3_close(h);
+    return t;
+  };
+  const auto ourSide = [&] {
     freshCopy();
     s.BaseDatos = db::OpenDatabase(kPath);
     Vista vista;
     security::ResultadoDespliegue r;
-    const double ours = seconds([&] { r = security::DesplegarPermisos(kManager, vista); });
+    const double t = seconds([&] { r = security::DesplegarPermisos(kManager, vista); });
     // The stretch from the last yield to the end counts as a gap too.
-    vista.maxGapMs = std::max(vista.maxGapMs, vista.reloj.elapsed());
+    maxGapMs = std::max(maxGapMs, qint64(std::max(vista.maxGapMs, vista.reloj.elapsed())));
+    changes = r.cambios;
     s.RsAux = db::Recordset();
     s.BaseDatos.Close();
-    state.SetIterationTime(ours);
-    state.counters["layer_ms"] = ours * 1000;
-    state.counters["sqlite_ms"] = plain * 1000;
-    state.counters["ratio"] = plain > 0 ? ours / plain : 0;
-    state.counters["changes"] = double(r.cambios);
-    state.counters["plain_changes"] = double(plainChanges);
-    state.counters["max_gap_ms"] = double(vista.maxGapMs);
-  }
+    return t;
+  };
+  for (auto _ : state) par.ronda(state, ourSide, plainSide);
+  par.informar(state, "layer_ms");
+  state.counters["changes"] = double(changes);
+  state.counters["plain_changes"] = double(plainChanges);
+  state.counters["max_gap_ms"] = double(maxGapMs);
 }
-BENCHMARK(BM_DeployTemplateOver100000Clients)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DeployTemplateOver100000Clients)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

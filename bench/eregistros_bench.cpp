@@ -277,10 +277,6 @@ void editorPar(benchmark::State& state, bool guardando) {
   // included) and the thread's processor time of the same work.
   struct Tiempo {
     double pared = 0, hilo = 0;
-    void operator+=(const Tiempo& o) {
-      pared += o.pared;
-      hilo += o.hilo;
-    }
   };
   auto medir = [](const std::function<void()>& trabajo) {
     const double hilo = benchdatos::segundosDeHilo();
@@ -295,17 +291,31 @@ void editorPar(benchmark::State& state, bool guardando) {
   // does not hold yet (each side's own), so both really write the row; a
   // value equal to the stored one would leave the file untouched and its
   // commit would sync nothing.
-  auto rondaGuardar = [&](Tiempo& t, Tiempo& u) {
+  auto guardarNuestro = [&] {
     ++vuelta;
     auto f = abrirNuestro(pr.clave);
     f->Dat.setTextMatrix(kFilaCambiada, designer::kColValor, QStringLiteral("Nuestro %1").arg(vuelta));
-    t = medir([&] {
+    const Tiempo t = medir([&] {
       f->BAceptar_Click();
       QApplication::processEvents();
     });
     if (f->Visible()) state.SkipWithError("the editor did not save");
+    return t;
+  };
+  auto guardarPlano = [&] {
     plano.abrir();
-    u = medir([&] { plano.guardar(QStringLiteral("Plano %1").arg(vuelta), kFilaCambiada); });
+    return medir([&] { plano.guardar(QStringLiteral("Plano %1").arg(vuelta), kFilaCambiada); });
+  };
+  auto abrirUno = [&] {
+    std::unique_ptr<designer::ERegistros> f;
+    const Tiempo t = medir([&] { f = abrirNuestro(pr.clave); });
+    f->Unload();
+    return t;
+  };
+  auto abrirPlano = [&] {
+    const Tiempo u = medir([&] { plano.abrir(); });
+    plano.guardar(plano.valor(kFilaCambiada), kFilaCambiada);
+    return u;
   };
   // The same warm-up on both sides: one untimed round each.
   {
@@ -317,37 +327,35 @@ void editorPar(benchmark::State& state, bool guardando) {
     f->Unload();
     plano.guardar(plano.valor(kFilaCambiada), kFilaCambiada);
     if (guardando) {
-      Tiempo t, u;
-      rondaGuardar(t, u);
+      guardarNuestro();
+      guardarPlano();
     }
   }
 
-  Tiempo ours, theirs;
-  int rounds = 0;
+  // The sides alternated, the first swapping every round; the wall time's
+  // medians are the pair's, the processor time's beside them.
+  benchdatos::Pareja par;
+  std::vector<double> cpuNuestra, cpuPlana;
   for (auto _ : state) {
-    Tiempo t, u;
-    if (guardando) {
-      rondaGuardar(t, u);
-    } else {
-      std::unique_ptr<designer::ERegistros> f;
-      t = medir([&] { f = abrirNuestro(pr.clave); });
-      f->Unload();
-      u = medir([&] { plano.abrir(); });
-      plano.guardar(plano.valor(kFilaCambiada), kFilaCambiada);
-    }
-    state.SetIterationTime(t.pared);
-    ours += t;
-    theirs += u;
-    ++rounds;
+    par.ronda(
+        state,
+        [&] {
+          const Tiempo t = guardando ? guardarNuestro() : abrirUno();
+          cpuNuestra.push_back(t.hilo);
+          return t.pared;
+        },
+        [&] {
+          const Tiempo u = guardando ? guardarPlano() : abrirPlano();
+          cpuPlana.push_back(u.hilo);
+          return u.pared;
+        });
   }
   sqlite3_close(h);
-  if (rounds == 0) return;
-  state.counters["layer_ms"] = ours.pared * 1000 / rounds;
-  state.counters["sqlite_ms"] = theirs.pared * 1000 / rounds;
-  state.counters["ratio"] = theirs.pared > 0 ? ours.pared / theirs.pared : 0;
-  state.counters["layer_cpu_ms"] = ours.hilo * 1000 / rounds;
-  state.counters["sqlite_cpu_ms"] = theirs.hilo * 1000 / rounds;
-  state.counters["cpu_ratio"] = theirs.hilo > 0 ? ours.hilo / theirs.hilo : 0;
+  par.informar(state, "layer_ms");
+  const double a = benchdatos::Pareja::mediana(cpuNuestra), b = benchdatos::Pareja::mediana(cpuPlana);
+  state.counters["layer_cpu_ms"] = a * 1000;
+  state.counters["sqlite_cpu_ms"] = b * 1000;
+  state.counters["cpu_ratio"] = b > 0 ? a / b : 0;
 }
 
 void BM_OpenEntryOf100000(benchmark::State& state) { editorPar(state, false); }

@@ -1,4 +1,4 @@
-// Importing 100,000 rows into the large firm (bench/firmagrande.h): from an
+// Importing 10,000 rows into the large firm (bench/firmagrande.h): from an
 // .xlsx and from a SQLite file, through the import run, against reading the
 // same rows with a plain reader of the plain side's own (the sheet as a
 // stream through libzip and a plain XML stream reader; the SQLite file with
@@ -17,16 +17,23 @@
 // client or an INSERT of the new one (every column, the firm's defaults where
 // the row gives nothing, the next free number), and an INSERT of the contact
 // unless the client has it (the first one a client gets is its default), and
-// for a new client its access row in SecSeg unless it has one (the firm's
-// access rows read once into a hash set), with prepared statements, 5,000
+// for a new client its access row in SecSeg unless it has one (asked of
+// SecSeg's index where the program asks it, for a source of few rows beside
+// the firm; else the firm's access keys read once into a hash set, as the
+// program reads them), with prepared statements, 5,000
 // rows per transaction, SQLite maintaining the firm's indexes (the program's
 // own, on Clientes, PContactos and SecSeg) on each insert as it does for the
 // program. Both sides leave the same rows in the firm.
 //
 // Each side imports into its own fresh copy of the firm (copied untimed), in
-// a child process of its own, so that its memory peak is its own. Times are
-// the thread's processor time (the wall time is a counter too); the memory is
-// the growth of the resident peak over what the child started with.
+// a child process of its own, so that its memory peak is its own; the sides
+// alternate round by round, the first side swapping. Times are wall time from
+// the user's click (the source opened, our reader helper started) to the
+// last row written and the helper ended, as medians of the rounds; the
+// processor times are counters. The memory is the growth of the resident
+// peak over what the child started with, plus the whole peak of the child's
+// own children (our reader helper velnaris-lector), since the user's machine
+// holds both.
 #include "bench/firmagrande.h"
 #include "bench/tiempo.h"
 #include "foundation/appstate.h"
@@ -64,22 +71,20 @@
 namespace {
 
 // The rows imported: VELNARIS_BENCH_FILAS_IMPORT when it holds a positive
-// number, else 100,000.
+// number, else 10,000.
 int filasImportar() {
   bool ok = false;
   const int n = qEnvironmentVariableIntValue("VELNARIS_BENCH_FILAS_IMPORT", &ok);
-  return ok && n > 0 ? n : 100000;
+  return ok && n > 0 ? n : 10000;
 }
 const int kFilas = filasImportar();
 
 QString g_carpeta;  // the benchmark's folder
 
-// A source of kFilas rows: fuente.xlsx / fuente.db at the default count,
-// fuente-N.xlsx / fuente-N.db for another, so one count is never taken for
-// another.
+// A source of kFilas rows: fuente-N.xlsx / fuente-N.db, so one count is
+// never taken for another.
 QString rutaFuente(const char* extension) {
-  const QString n = kFilas == 100000 ? QString() : QStringLiteral("-%1").arg(kFilas);
-  return g_carpeta + QStringLiteral("/fuente") + n + QLatin1Char('.') + QLatin1String(extension);
+  return g_carpeta + QStringLiteral("/fuente-%1.").arg(kFilas) + QLatin1String(extension);
 }
 
 struct Fila {
@@ -167,20 +172,25 @@ void reiniciarPico() {
 }
 
 // One side's figures: its processor and wall seconds, the growth of the
-// resident memory's peak over what it started with (and the peak itself:
-// the child starts as a copy of the parent, so that is the whole process's),
-// the rows it wrote.
+// resident memory's peak over what it started with plus its children's
+// peak (picoMb), the process's own peak (picoTotalMb: the child starts as a
+// copy of the parent, so that is the whole process's), the rows it wrote.
 struct Medida {
   double cpu = 0, pared = 0, picoMb = 0, picoTotalMb = 0;
   double hijosCpu = 0;  // the processor time of the side's own child processes (our source reader)
+  double hijosPicoMb = 0;  // the largest resident peak among them
   long filas = 0;
 };
 
-// The processor seconds of the calling process's children that have ended.
-double cpuDeHijos() {
+// The processor seconds of the calling process's children that have ended,
+// and the largest resident peak among them (a process ends its reader
+// before it starts another, so that is what one of them held at most).
+void deHijos(Medida& m) {
   rusage u{};
   getrusage(RUSAGE_CHILDREN, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  m.hijosCpu =
+      double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  m.hijosPicoMb = double(u.ru_maxrss) / 1024.0;
 }
 
 // Runs one side in a child process, so that its memory peak is its own (not
@@ -209,8 +219,8 @@ Medida enHijo(const std::function<long()>& trabajo) {
     m.cpu = benchdatos::segundos([&] { m.filas = trabajo(); });
     m.pared = double(reloj.nsecsElapsed()) * 1e-9;
     m.picoTotalMb = memoriaMb("VmHWM:");
-    m.picoMb = m.picoTotalMb - inicio;
-    m.hijosCpu = cpuDeHijos();
+    deHijos(m);
+    m.picoMb = m.picoTotalMb - inicio + m.hijosPicoMb;
     const ssize_t escrito = write(tubo[1], &m, sizeof m);
     _exit(escrito == ssize_t(sizeof m) ? 0 : 1);
   }
@@ -220,6 +230,21 @@ Medida enHijo(const std::function<long()>& trabajo) {
   close(tubo[0]);
   if (pid > 0) waitpid(pid, nullptr, 0);
   return m;
+}
+
+// Both sides of one round, in the order the pair's turn gives: ours, then
+// the plain side's.
+std::pair<Medida, Medida> ronda(const benchdatos::Pareja& par, const std::function<Medida()>& nuestro,
+                                const std::function<Medida()>& suyo) {
+  Medida a, b;
+  if (par.nuestroPrimero()) {
+    a = nuestro();
+    b = suyo();
+  } else {
+    b = suyo();
+    a = nuestro();
+  }
+  return {a, b};
 }
 
 class VistaMuda : public importacion::VistaImportacion {
@@ -534,6 +559,11 @@ private:
   sqlite3_stmt* st_ = nullptr;
 };
 
+// Whether a new client's access row is asked of SecSeg's index rather than
+// of the firm's access keys read beforehand: the program's own choice, for
+// a source of at most a sixteenth of the firm's clients.
+bool porIndice(long clientes) { return long(kFilas) * 16 <= clientes; }
+
 // The plain side: its own reader of the source (above); plain SQLite writing
 // the same rows (every column of a new client and contact, the firm's
 // defaults where the source gives nothing), the firm's companies, numbers and
@@ -554,7 +584,7 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
     QString delegacion;
   };
   QHash<QString, Cliente> empresas;  // company name -> its first branch
-  QSet<QString> numeros, conContacto, contactos, conAcceso;
+  QSet<QString> numeros, conContacto, contactos, accesos;
   long clientes = 0;
   {
     sqlite3_stmt* st = nullptr;
@@ -568,9 +598,11 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
       ++clientes;
     }
     sqlite3_finalize(st);
-    sqlite3_prepare_v2(h, "SELECT Empresa, Delegacion FROM SecSeg", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) conAcceso.insert(texto(st, 0) + QChar(0x1F) + texto(st, 1));
-    sqlite3_finalize(st);
+    if (!porIndice(clientes)) {
+      sqlite3_prepare_v2(h, "SELECT Empresa, Delegacion FROM SecSeg", -1, &st, nullptr);
+      while (sqlite3_step(st) == SQLITE_ROW) accesos.insert(texto(st, 0) + QChar(0x1F) + texto(st, 1));
+      sqlite3_finalize(st);
+    }
     sqlite3_prepare_v2(h, "SELECT Empresa, Delegacion, PersContacto FROM PContactos", -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) {
       const QString k = texto(st, 0) + QChar(0x1F) + texto(st, 1);
@@ -581,6 +613,21 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
   }
   InsercionPlana nuevo(h, "Clientes", defClientes), contacto(h, "PContactos", defContactos);
   AccesoPlano acceso(h, QByteArrayLiteral("?"));
+  // Whether a client has its access row: SecSeg's index on the client's key
+  // answers, in the columns' own collation (the program's, which ignores
+  // case), or the keys read above.
+  const bool preguntar = porIndice(clientes);
+  sqlite3_stmt* tieneAcceso = nullptr;
+  sqlite3_prepare_v2(h, "SELECT 1 FROM SecSeg WHERE Empresa = ? AND Delegacion = ? LIMIT 1", -1, &tieneAcceso,
+                     nullptr);
+  const auto conAcceso = [&](const QByteArray& e, const QByteArray& d) {
+    if (!preguntar) return accesos.contains(QString::fromUtf8(e).toLower() + QChar(0x1F) + QString::fromUtf8(d).toLower());
+    sqlite3_bind_text(tieneAcceso, 1, e.constData(), int(e.size()), SQLITE_STATIC);
+    sqlite3_bind_text(tieneAcceso, 2, d.constData(), int(d.size()), SQLITE_STATIC);
+    const bool hay = sqlite3_step(tieneAcceso) == SQLITE_ROW;
+    sqlite3_reset(tieneAcceso);
+    return hay;
+  };
   const int nEmpresa = nuevo.indice("Empresa"), nNumero = nuevo.indice("NrCliente"), nTelefono = nuevo.indice("Telefono1"),
             nFax = nuevo.indice("Fax"), nEmpleados = nuevo.indice("Empleados"), nDelegacion = nuevo.indice("Delegacion");
   const int cEmpresa = contacto.indice("Empresa"), cDelegacion = contacto.indice("Delegacion"),
@@ -622,10 +669,9 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
       sqlite3_bind_text(nuevo.get(), nEmpleados, n.constData(), -1, SQLITE_STATIC);
       nuevo.ejecutar();
       const sqlite3_int64 fila = sqlite3_last_insert_rowid(h);
-      const QString claveAcceso = clave + QChar(0x1F) + QString::fromUtf8(delegacion).toLower();
-      if (!conAcceso.contains(claveAcceso)) {
+      if (!conAcceso(e, delegacion)) {
         acceso.agregar(e, delegacion);
-        conAcceso.insert(claveAcceso);
+        if (!preguntar) accesos.insert(clave + QChar(0x1F) + QString::fromUtf8(delegacion).toLower());
       }
       empresas.insert(clave, {fila, QString::fromUtf8(delegacion)});
       numeros.insert(QString::fromLatin1(nr));
@@ -647,15 +693,15 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
   }
   sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_finalize(editar);
+  sqlite3_finalize(tieneAcceso);
   sqlite3_close(h);
   return escritas;
 }
 
 void importacionPar(benchmark::State& state, const QString& fuente, importacion::TipoOrigen tipo) {
   const QString nuestra = g_carpeta + QStringLiteral("/nuestra"), plana = g_carpeta + QStringLiteral("/plana");
-  Medida ours, plain;
-  int rondas = 0;
-  double cpuOurs = 0, cpuPlain = 0;
+  benchdatos::Pareja par;
+  std::vector<double> cpuOurs, cpuPlain, picoOurs, picoPlain, lector;
   for (auto _ : state) {
     const QString rutaNuestra = benchdatos::CopiarFirmaGrande(nuestra);
     benchdatos::CopiarFirmaGrande(plana);
@@ -664,43 +710,49 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
     const auto nodos = mapeo(*p);
     const std::vector<Defecto> defClientes = defectosPlanos(basePlana, *p, "Clientes"),
                                defContactos = defectosPlanos(basePlana, *p, "PContactos");
-    ours = enHijo([&] {
-      auto origen = importacion::AbrirOrigen(fuente, tipo);
-      db::Database destino = db::OpenDatabase(rutaNuestra);
-      VistaMuda vista;
-      const long importadas = importacion::EjecutarImportacion(nodos, *origen, destino, *p, 1, vista).importadas;
-      destino.Close();
-      return importadas;
-    });
-    plain = enHijo([&] { return importarPlano(fuente, tipo, basePlana, defClientes, defContactos); });
+    const auto nuestro = [&] {
+      return enHijo([&] {
+        auto origen = importacion::AbrirOrigen(fuente, tipo);
+        db::Database destino = db::OpenDatabase(rutaNuestra);
+        VistaMuda vista;
+        const long importadas = importacion::EjecutarImportacion(nodos, *origen, destino, *p, 1, vista).importadas;
+        destino.Close();
+        return importadas;
+      });
+    };
+    const auto suyo = [&] { return enHijo([&] { return importarPlano(fuente, tipo, basePlana, defClientes, defContactos); }); };
+    const auto [ours, plain] = ronda(par, nuestro, suyo);
     if (ours.filas != kFilas || plain.filas != kFilas) state.SkipWithError("not every row was imported");
-    cpuOurs += ours.cpu;
-    cpuPlain += plain.cpu;
-    ++rondas;
-    state.SetIterationTime(ours.cpu);
+    par.anotar(ours.pared, plain.pared);
+    state.SetIterationTime(ours.pared);
+    cpuOurs.push_back(ours.cpu + ours.hijosCpu);
+    cpuPlain.push_back(plain.cpu);
+    picoOurs.push_back(ours.picoMb);
+    picoPlain.push_back(plain.picoMb);
+    lector.push_back(ours.hijosPicoMb);
   }
-  state.counters["layer_ms"] = cpuOurs * 1000 / rondas;
-  state.counters["sqlite_ms"] = cpuPlain * 1000 / rondas;
-  state.counters["ratio"] = cpuPlain > 0 ? cpuOurs / cpuPlain : 0;
-  state.counters["layer_wall_ms"] = ours.pared * 1000;
-  state.counters["sqlite_wall_ms"] = plain.pared * 1000;
-  state.counters["layer_peak_mb"] = ours.picoMb;
-  state.counters["sqlite_peak_mb"] = plain.picoMb;
-  state.counters["mem_ratio"] = plain.picoMb > 0 ? ours.picoMb / plain.picoMb : 0;
-  state.counters["layer_hwm_mb"] = ours.picoTotalMb;
-  state.counters["sqlite_hwm_mb"] = plain.picoTotalMb;
-  state.counters["layer_reader_ms"] = ours.hijosCpu * 1000;
+  using benchdatos::Pareja;
+  par.informar(state, "layer_ms");
+  state.counters["layer_cpu_ms"] = Pareja::mediana(cpuOurs) * 1000;
+  state.counters["sqlite_cpu_ms"] = Pareja::mediana(cpuPlain) * 1000;
+  state.counters["layer_peak_mb"] = Pareja::mediana(picoOurs);
+  state.counters["sqlite_peak_mb"] = Pareja::mediana(picoPlain);
+  state.counters["mem_ratio"] =
+      Pareja::mediana(picoPlain) > 0 ? Pareja::mediana(picoOurs) / Pareja::mediana(picoPlain) : 0;
+  state.counters["reader_peak_mb"] = Pareja::mediana(lector);
+  state.counters["clients"] = benchdatos::ClientesFirma();
 }
 
 // The reading alone: every row and value of the SQLite source, through our
 // reader (the helper process and its pipe) against the plain side's one
-// statement, each in a child of its own. Wall time (the helper's processor
-// time is another process's: layer_reader_ms).
+// statement, each in a child of its own, alternated. Wall time (the
+// helper's processor time is another process's: layer_reader_cpu_ms).
 void BM_LeerSqlite(benchmark::State& state) {
   const QString fuente = rutaFuente("db");
-  Medida ours, plain;
-  for (auto _ : state) {
-    ours = enHijo([&] {
+  benchdatos::Pareja par;
+  std::vector<double> lector;
+  const auto nuestro = [&] {
+    return enHijo([&] {
       auto origen = importacion::AbrirOrigen(fuente, importacion::TipoOrigen::Access);
       auto filas = origen->filas(QStringLiteral("Clientes"));
       const int n = int(filas->columnas().size());
@@ -713,7 +765,9 @@ void BM_LeerSqlite(benchmark::State& state) {
       benchmark::DoNotOptimize(caracteres);
       return leidas;
     });
-    plain = enHijo([&] {
+  };
+  const auto suyo = [&] {
+    return enHijo([&] {
       TablaPlana t(fuente, "Clientes");
       long leidas = 0;
       qsizetype caracteres = 0;
@@ -724,15 +778,16 @@ void BM_LeerSqlite(benchmark::State& state) {
       benchmark::DoNotOptimize(caracteres);
       return leidas;
     });
+  };
+  for (auto _ : state) {
+    const auto [ours, plain] = ronda(par, nuestro, suyo);
     if (ours.filas != kFilas || plain.filas != kFilas) state.SkipWithError("not every row was read");
+    par.anotar(ours.pared, plain.pared);
     state.SetIterationTime(ours.pared);
+    lector.push_back(ours.hijosCpu);
   }
-  state.counters["layer_wall_ms"] = ours.pared * 1000;
-  state.counters["sqlite_wall_ms"] = plain.pared * 1000;
-  state.counters["layer_ms"] = ours.cpu * 1000;
-  state.counters["sqlite_ms"] = plain.cpu * 1000;
-  state.counters["layer_reader_ms"] = ours.hijosCpu * 1000;
-  state.counters["ratio"] = plain.pared > 0 ? ours.pared / plain.pared : 0;
+  par.informar(state, "layer_ms");
+  state.counters["layer_reader_cpu_ms"] = benchdatos::Pareja::mediana(lector) * 1000;
 }
 
 void BM_ImportarXlsx(benchmark::State& state) {
@@ -744,8 +799,8 @@ void BM_ImportarSqlite(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ImportarXlsx)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ImportarSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LeerSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportarXlsx)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportarSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LeerSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) { return benchdatos::EjecutarSobreFirma(argc, argv, construir); }

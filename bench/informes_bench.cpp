@@ -229,7 +229,7 @@ void BM_ParABaseDeDatos(benchmark::State& state) {
   planoABase(plano);
   if (filas != g_filas)
     state.SkipWithError(QStringLiteral("rows: ours %1, plain %2").arg(filas).arg(g_filas).toStdString().c_str());
-  benchdatos::medirParDePared(state, [&] { nuestroABase(nuestro); }, [&] { planoABase(plano); }, "informe_ms");
+  benchdatos::medirPar(state, [&] { nuestroABase(nuestro); }, [&] { planoABase(plano); }, "informe_ms");
   state.counters["filas"] = double(g_filas);
 }
 
@@ -240,7 +240,7 @@ void BM_ParAHojaDeCalculo(benchmark::State& state) {
   QString error;
   if (!nuestroAHoja(nuestro, &error)) state.SkipWithError(error.toUtf8().constData());
   planoAHoja(plano);
-  benchdatos::medirParDePared(state, [&] { nuestroAHoja(nuestro, &error); }, [&] { planoAHoja(plano); }, "informe_ms");
+  benchdatos::medirPar(state, [&] { nuestroAHoja(nuestro, &error); }, [&] { planoAHoja(plano); }, "informe_ms");
 }
 
 }  // namespace

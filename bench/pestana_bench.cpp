@@ -218,20 +218,11 @@ void BM_TabClickThousandRowsTwentyColumns(benchmark::State& state) {
       RGrid.TextMatrix(1, kColumnas - 1) != tabla.item(0, kColumnas - 1)->text())
     state.SkipWithError("the two grids differ");
 
-  double ours = 0, theirs = 0;
-  int rounds = 0;
-  for (auto _ : state) {
-    const double t = benchdatos::segundosDePared(nuestro);
-    state.SetIterationTime(t);
-    ours += t;
-    theirs += benchdatos::segundosDePared(suyo);
-    ++rounds;
-  }
+  benchdatos::Pareja par;
+  for (auto _ : state) par.rondaDePared(state, nuestro, suyo);
   sqlite3_close(plano.h);
   state.counters["rows"] = nuestras;
-  state.counters["layer_ms"] = ours * 1000 / rounds;
-  state.counters["sqlite_ms"] = theirs * 1000 / rounds;
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  par.informar(state, "layer_ms");
 }
 
 }  // namespace

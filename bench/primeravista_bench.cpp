@@ -11,6 +11,7 @@
 // among the 1,000,000 tab rows of the 100,000-client firm), on its own copy
 // in $VELNARIS_BENCH_DIR/primeravista; low security (no access rows read).
 #include "bench/firmagrande.h"
+#include "bench/tiempo.h"
 #include "foundation/apartados.h"
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
@@ -39,17 +40,7 @@ namespace {
 
 QString g_carpeta;
 
-double ahora() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-template <class F>
-double segundosDePared(F&& work) {
-  const double inicio = ahora();
-  work();
-  return ahora() - inicio;
-}
+using benchdatos::segundosDePared;
 
 void ejecutar(sqlite3* h, const char* sql) {
   char* error = nullptr;
@@ -183,17 +174,18 @@ void BM_FirstViewOfATabWithMovedDocumentPaths(benchmark::State& state) {
   if (nuestras < benchdatos::FilasElegida() || filasPlanas != nuestras || documentos < 0)
     state.SkipWithError(QStringLiteral("rows: ours %1, plain %2").arg(nuestras).arg(filasPlanas).toStdString().c_str());
 
-  double ours = 0, theirs = 0;
-  int rounds = 0;
-  for (auto _ : state) {
-    rutasAntiguas(plano);
-    const double t = segundosDePared(nuestra);
-    state.SetIterationTime(t);
-    ours += t;
-    rutasAntiguas(plano);
-    theirs += segundosDePared(suya);
-    ++rounds;
-  }
+  benchdatos::Pareja par;
+  for (auto _ : state)
+    par.ronda(
+        state,
+        [&] {
+          rutasAntiguas(plano);
+          return segundosDePared(nuestra);
+        },
+        [&] {
+          rutasAntiguas(plano);
+          return segundosDePared(suya);
+        });
   // What the first views left stored: the paths point where no file is, so
   // none may have been rewritten.
   sqlite3_stmt* st = nullptr;
@@ -210,9 +202,7 @@ void BM_FirstViewOfATabWithMovedDocumentPaths(benchmark::State& state) {
   sqlite3_close(plano);
   state.counters["rows"] = nuestras;
   state.counters["paths_kept"] = intactas;
-  state.counters["layer_ms"] = ours * 1000 / rounds;
-  state.counters["sqlite_ms"] = theirs * 1000 / rounds;
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  par.informar(state, "layer_ms");
 }
 
 }  // namespace

@@ -1,24 +1,29 @@
 // The integrity check (job 3: CheckDB in mode 3) over a database of the
-// standard profile holding 100,000 clients and 1,000,000 rows in one tab
-// table, 1% of them needing a repair (an empty field, a quote). It runs on
-// the real job window, shown offscreen, so the status line and the yields
-// cost what they cost on screen.
+// standard profile holding N clients (10,000, 100,000 or 1,000,000: the
+// benchmark's argument) and ten rows a client in one tab table, 1% of them
+// needing a repair (an empty field, a quote). It runs on the real job
+// window, shown offscreen, so the status line and the yields cost what they
+// cost on screen.
 //
-// Reported per run: the time, the time per row, the status texts shown, how
-// often the job offered the window to repaint, and the longest stretch
-// between two such offers (what a user would see as a freeze). Beside it,
-// the same reads and repairs written directly on SQLite (integridad_plana)
-// run on the same copy: both report the thread's processor time and the
-// memory each run adds to the process at its peak.
+// BM_IntegrityCheckPair times the job against the same reads and repairs
+// written directly on SQLite (integridad_plana), each round on a fresh copy
+// of the same file (made outside the timing), the sides alternated, in wall
+// time. The two single sides report what the pair does not: the job's
+// status texts, its yields and the longest stretch between two of them (what
+// a user would see as a freeze), the time of its steps, and each side's
+// memory at its peak (run each in a process of its own, --benchmark_filter,
+// or the heap the first one grew is the second one's start).
 //
-// The template database is built once in $VELNARIS_BENCH_DIR/schema
-// (default /tmp/velnaris-bench/schema) and kept; every run works on a fresh
-// copy of it, made outside the timing.
+// The template database of each size is built once in
+// $VELNARIS_BENCH_DIR/schema (default /tmp/velnaris-bench/schema) and kept.
 #include "bench/integridad_plana.h"
+#include "bench/tiempo.h"
 #include "foundation/appstate.h"
 #include "foundation/perfilestandar.h"
 #include "platform/base/clock.h"
+#include "platform/base/date.h"
 #include "platform/db/db.h"
+#include "platform/db/engine.h"
 #include "platform/files/paths.h"
 #include "platform/ui/driver.h"
 #include "schema/campos.h"
@@ -29,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -40,22 +46,25 @@
 
 namespace {
 
-constexpr int kClientes = 100000;
-constexpr int kFilasApartado = 1000000;
+constexpr int kFilasPorCliente = 10;
 
 QString g_carpeta;
-const QString kRuta = QStringLiteral("C:\\db\\Clientes.mdb");
-const QString kPlantilla = QStringLiteral("C:\\plantilla.mdb");
+// The database folder the job works in, one per size, so that runs of two
+// sizes at once do not share a file: C:\db for 100,000 clients, C:\db-N
+// for another size.
+QString carpetaBase(int clientes) {
+  return clientes == 100000 ? QStringLiteral("C:\\db\\") : QStringLiteral("C:\\db-%1\\").arg(clientes);
+}
+QString rutaBase(int clientes) { return carpetaBase(clientes) + QStringLiteral("Clientes.mdb"); }
 const QString kMarca = QStringLiteral("BenchListo");
 
 using Reloj = std::chrono::steady_clock;
+using benchdatos::segundosDeHilo;
 
-// The processor time of this thread: on a shared machine wall time mostly
-// measures the others.
-double segundosDeHilo() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+// The template of a firm of n clients; the 100,000 one keeps its old name.
+QString plantilla(int clientes) {
+  return clientes == 100000 ? QStringLiteral("C:\\plantilla.mdb")
+                            : QStringLiteral("C:\\plantilla-%1.mdb").arg(clientes);
 }
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM").
@@ -148,58 +157,86 @@ private:
 
 QString host(const QString& ruta) { return files::toHost(ruta); }
 
-void prepararEstado() {
+void prepararEstado() { foundation::PerfilEstandar(); }
+
+// The shared state on the database folder of a size.
+void usar(int clientes) {
   foundation::AppState& s = foundation::app();
-  s.RutaBase = kRuta;
-  s.CarpetaBase = QStringLiteral("C:\\db\\");
-  foundation::PerfilEstandar();
+  if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
+  s.RutaBase = rutaBase(clientes);
+  s.CarpetaBase = carpetaBase(clientes);
+  QDir().mkpath(host(s.CarpetaBase));
 }
 
-bool plantillaLista() {
-  if (!QFile::exists(host(kPlantilla))) return false;
-  db::Database d = db::OpenDatabase(kPlantilla, true);
+bool plantillaLista(int clientes) {
+  if (!QFile::exists(host(plantilla(clientes)))) return false;
+  db::Database d = db::OpenDatabase(plantilla(clientes), true);
   const bool lista = d.TableDefs().contains(kMarca);
   d.Close();
   return lista;
 }
 
-void construirPlantilla() {
-  if (plantillaLista()) return;
-  std::fprintf(stderr, "Building %s ...\n", qPrintable(host(kPlantilla)));
+// The rows go in through SQLite's C API in one transaction (the layer's
+// statements would take an hour at a million clients); the values are what
+// the layer writes: texts, and the date as its day number.
+void rellenar(const QString& tabla, int clientes) {
+  sqlite3* h = nullptr;
+  sqlite3_open_v2(host(rutaBase(clientes)).toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+  db::detail::registerFunctions(h);
+  sqlite3_exec(h, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -262144", nullptr, nullptr,
+               nullptr);
+  sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+  auto empresa = [](int i) { return QStringLiteral("Empresa %1").arg(i, 6, 10, QLatin1Char('0')).toUtf8(); };
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h, "INSERT INTO Clientes (Empresa, Delegacion) VALUES (?, 'Central')", -1, &st, nullptr);
+  for (int i = 0; i < clientes; ++i) {
+    const QByteArray e = empresa(i);
+    sqlite3_bind_text(st, 1, e.constData(), int(e.size()), SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  const QByteArray insertar = QStringLiteral("INSERT INTO [%1] (Fecha, Concepto, Presentado, Fichero, Empresa, "
+                                             "Delegacion) VALUES (?, ?, 'Sin Contacto', '?', ?, 'Central')")
+                                  .arg(tabla)
+                                  .toUtf8();
+  sqlite3_prepare_v2(h, insertar.constData(), -1, &st, nullptr);
+  const double fecha = base::Date::fromParts(2026, 1, 1, 10, 0, 0).serial();
+  for (int i = 0; i < clientes * kFilasPorCliente; ++i) {
+    const QByteArray concepto = "Visita " + QByteArray::number(i);
+    const QByteArray e = empresa(i % clientes);
+    sqlite3_bind_double(st, 1, fecha);
+    sqlite3_bind_text(st, 2, concepto.constData(), int(concepto.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, e.constData(), int(e.size()), SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    std::fprintf(stderr, "schema_bench: %s\n", sqlite3_errmsg(h));
+  sqlite3_close(h);
+}
+
+void construirPlantilla(int clientes) {
+  usar(clientes);
+  if (plantillaLista(clientes)) return;
+  std::fprintf(stderr, "Building %s ...\n", qPrintable(host(plantilla(clientes))));
   foundation::AppState& s = foundation::app();
-  if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
-  QFile::remove(host(kRuta));
-  QFile::remove(host(kPlantilla));
+  QFile::remove(host(rutaBase(clientes)));
+  QFile::remove(host(plantilla(clientes)));
 
   schema::FDBCheck w;
   w.CheckDB(0);  // every table of the standard profile
 
   const foundation::Perfil& p = s.Perfil;
   const QString apartado = schema::Item(p.DefApartados(0, 0), 2);
-  db::Database& d = s.BaseDatos;
-  d.BeginTrans();
-  for (int i = 0; i < kClientes; ++i)
-    d.Execute(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion) VALUES (?, ?);"),
-              {QStringLiteral("Empresa %1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Central")});
-  d.CommitTrans();
-  const QString insertar = QStringLiteral("INSERT INTO [%1] (Fecha, Concepto, Presentado, Fichero, Empresa, Delegacion) "
-                                          "VALUES (?, ?, ?, ?, ?, ?);").arg(apartado);
-  const base::Date fecha = base::Date::fromParts(2026, 1, 1, 10, 0, 0);
-  d.BeginTrans();
-  for (int i = 0; i < kFilasApartado; ++i) {
-    d.Execute(insertar, {fecha, QStringLiteral("Visita %1").arg(i), QStringLiteral("Sin Contacto"), QStringLiteral("?"),
-                         QStringLiteral("Empresa %1").arg(i % kClientes, 6, 10, QLatin1Char('0')),
-                         QStringLiteral("Central")});
-    if (i % 50000 == 49999) {
-      d.CommitTrans();
-      d.BeginTrans();
-    }
-  }
-  d.CommitTrans();
+  s.BaseDatos.Close();
+  rellenar(apartado, clientes);
 
   // One check to give every empty value its default and every client its
   // access row: the state a database is in after it has been checked once.
   w.CheckDB(3);
+  if (!s.BaseDatos.isOpen()) s.BaseDatos = db::OpenDatabase(s.RutaBase);
   // Then 1% of the rows that need a repair in every run.
   s.BaseDatos.Execute(QStringLiteral("UPDATE [%1] SET Concepto = Null WHERE Concepto Like 'Visita *00';").arg(apartado));
   s.BaseDatos.Execute(QStringLiteral("UPDATE [%1] SET Presentado = 'O''Brien' WHERE Concepto Like 'Visita *50';")
@@ -209,46 +246,62 @@ void construirPlantilla() {
   marca.Fields().Append(marca.CreateField(QStringLiteral("X"), db::dbText));
   s.BaseDatos.TableDefs().Append(marca);
   s.BaseDatos.Close();
-  QFile::copy(host(kRuta), host(kPlantilla));
+  QFile::copy(host(rutaBase(clientes)), host(plantilla(clientes)));
 }
 
-void BM_IntegrityCheckJob3(benchmark::State& state) {
+// A fresh copy of the template to check, outside any timing.
+void copiar(int clientes) {
   foundation::AppState& s = foundation::app();
+  if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
+  QFile::remove(host(rutaBase(clientes)));
+  QFile::copy(host(plantilla(clientes)), host(rutaBase(clientes)));
+}
+
+double filasDe(int clientes) { return double(clientes) * (1 + kFilasPorCliente); }
+
+// The job on the window, timed in the thread's processor time and on the
+// wall clock.
+struct Job3 {
   schema::FDBCheck w;
-  w.Show();
-  VistaContada vista(w);
+  VistaContada vista{w};
+  Job3() { w.Show(); }
+  ~Job3() { w.Unload(); }
+  void una() {
+    vista.empezar();
+    schema::Trabajo trabajo{vista, 3};
+    schema::CheckDB(trabajo);
+    vista.terminar();
+  }
+};
+
+void BM_IntegrityCheckJob3(benchmark::State& state) {
+  const int clientes = int(state.range(0));
+  construirPlantilla(clientes);
+  Job3 job;
   double total = 0, pared = 0;
   std::array<double, 3> pasos{};
   long estados = 0, cesiones = 0;
   double mayorHueco = 0;
   const Memoria memoria;
-  auto una = [&] {
-    if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
-    QFile::remove(host(kRuta));
-    QFile::copy(host(kPlantilla), host(kRuta));
-    vista.empezar();
-    schema::Trabajo trabajo{vista, 3};
-    schema::CheckDB(trabajo);
-    vista.terminar();
-  };
-  una();  // the same warm-up round as the plain side's
+  copiar(clientes);
+  job.una();  // the same warm-up round as the plain side's
   for (auto _ : state) {
+    copiar(clientes);
     const auto inicio = Reloj::now();
     const double cpu = segundosDeHilo();
-    una();
+    job.una();
     const double seg = segundosDeHilo() - cpu;
     pared += std::chrono::duration<double>(Reloj::now() - inicio).count();
-    for (size_t k = 0; k < pasos.size(); ++k) pasos[k] += vista.pasos[k];
+    for (size_t k = 0; k < pasos.size(); ++k) pasos[k] += job.vista.pasos[k];
     state.SetIterationTime(seg);
     total += seg;
-    estados += vista.estados;
-    cesiones += vista.cesiones;
-    mayorHueco = std::max(mayorHueco, vista.mayorHueco);
-    state.SetLabel(("longest stretch before: " + vista.pasoDelHueco).toStdString());
+    estados += job.vista.estados;
+    cesiones += job.vista.cesiones;
+    mayorHueco = std::max(mayorHueco, job.vista.mayorHueco);
+    state.SetLabel(("longest stretch before: " + job.vista.pasoDelHueco).toStdString());
   }
-  const double filas = double(kClientes + kFilasApartado);
   const double n = double(state.iterations());
-  state.counters["us_per_row"] = total * 1e6 / (n * filas);
+  state.counters["us_per_row"] = total * 1e6 / (n * filasDe(clientes));
   state.counters["status_texts"] = double(estados) / n;
   state.counters["yields"] = double(cesiones) / n;
   state.counters["max_gap_ms"] = mayorHueco;
@@ -258,36 +311,30 @@ void BM_IntegrityCheckJob3(benchmark::State& state) {
   state.counters["small_steps_ms"] = pasos[2] * 1000 / n;
   state.counters["rss_before_mb"] = memoria.antesMb();
   state.counters["peak_mb"] = memoria.picoMb();
-  w.Unload();
 }
 
 // The same reads and repairs on SQLite's C API, on a fresh copy of the same
 // file, with the same warm-up round.
 void BM_IntegrityCheckPlainSqlite(benchmark::State& state) {
-  foundation::AppState& s = foundation::app();
-  if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
+  const int clientes = int(state.range(0));
+  construirPlantilla(clientes);
   bench::CuentaPlana cuenta;
   const Memoria memoria;
-  auto una = [&] {
-    QFile::remove(host(kRuta));
-    QFile::copy(host(kPlantilla), host(kRuta));
-    cuenta = bench::RevisarIntegridadPlana(host(kRuta));
-  };
-  una();
+  copiar(clientes);
+  cuenta = bench::RevisarIntegridadPlana(host(rutaBase(clientes)));
   double total = 0, pared = 0;
   for (auto _ : state) {
-    QFile::remove(host(kRuta));
-    QFile::copy(host(kPlantilla), host(kRuta));
+    copiar(clientes);
     const auto inicio = Reloj::now();
     const double cpu = segundosDeHilo();
-    cuenta = bench::RevisarIntegridadPlana(host(kRuta));
+    cuenta = bench::RevisarIntegridadPlana(host(rutaBase(clientes)));
     const double seg = segundosDeHilo() - cpu;
     pared += std::chrono::duration<double>(Reloj::now() - inicio).count();
     state.SetIterationTime(seg);
     total += seg;
   }
   const double n = double(state.iterations());
-  state.counters["us_per_row"] = total * 1e6 / (n * double(kClientes + kFilasApartado));
+  state.counters["us_per_row"] = total * 1e6 / (n * filasDe(clientes));
   state.counters["wall_ms"] = pared * 1000 / n;
   state.counters["rows_read"] = double(cuenta.filasLeidas);
   state.counters["rows_written"] = double(cuenta.filasEscritas);
@@ -297,15 +344,48 @@ void BM_IntegrityCheckPlainSqlite(benchmark::State& state) {
   state.counters["peak_mb"] = memoria.picoMb();
 }
 
+// The pair: both sides after a warm-up round each, alternated, wall time.
+void BM_IntegrityCheckPair(benchmark::State& state) {
+  const int clientes = int(state.range(0));
+  construirPlantilla(clientes);
+  Job3 job;
+  copiar(clientes);
+  job.una();
+  copiar(clientes);
+  bench::RevisarIntegridadPlana(host(rutaBase(clientes)));
+  benchdatos::Pareja par;
+  for (auto _ : state)
+    par.ronda(
+        state,
+        [&] {
+          copiar(clientes);
+          return benchdatos::segundosDePared([&] { job.una(); });
+        },
+        [&] {
+          copiar(clientes);
+          return benchdatos::segundosDePared([&] { bench::RevisarIntegridadPlana(host(rutaBase(clientes))); });
+        });
+  par.informar(state, "job3_ms");
+  state.counters["clients"] = clientes;
+}
+
 }  // namespace
 
-BENCHMARK(BM_IntegrityCheckJob3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_IntegrityCheckPlainSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// The firm's size in clients; ten tab rows a client.
+void tamanos(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Arg(1000000); }
+
+// A round at 1,000,000 clients takes minutes: three rounds there.
+BENCHMARK(BM_IntegrityCheckPair)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IntegrityCheckPair)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IntegrityCheckJob3)->Apply(tamanos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IntegrityCheckPlainSqlite)->Apply(tamanos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   g_carpeta = qEnvironmentVariable("VELNARIS_BENCH_DIR", QStringLiteral("/tmp/velnaris-bench")) +
               QStringLiteral("/schema");
-  QDir().mkpath(g_carpeta + QStringLiteral("/db"));
+  QDir().mkpath(g_carpeta);
+  // The job writes beside the program, in the current folder: the bench's.
+  QDir::setCurrent(g_carpeta);
   qputenv("VELNARIS_DRIVES", ("C=" + g_carpeta + ";Z=/").toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -316,7 +396,6 @@ int main(int argc, char** argv) {
   // Esc gives, and is printed.
   ui::testing::Driver sinUsuario;
   prepararEstado();
-  construirPlantilla();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

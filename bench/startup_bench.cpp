@@ -228,19 +228,10 @@ void medir(benchmark::State& state, bool whole) {
                             .c_str());
     return;
   }
-  double ours = 0, theirs = 0;
-  int rounds = 0;
-  for (auto _ : state) {
-    const double t = benchdatos::segundosDePared([&] { a.ours(whole); });
-    state.SetIterationTime(t);
-    ours += t;
-    theirs += benchdatos::segundosDePared([&] { a.plain(whole); });
-    ++rounds;
-  }
+  benchdatos::Pareja par;
+  for (auto _ : state) par.rondaDePared(state, [&] { a.ours(whole); }, [&] { a.plain(whole); });
   state.counters["entries"] = expected;
-  state.counters["layer_ms"] = ours * 1000 / rounds;
-  state.counters["sqlite_ms"] = theirs * 1000 / rounds;
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  par.informar(state, "layer_ms");
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
   state.counters["maxrss_mb"] = double(uso.ru_maxrss) / 1024;
@@ -394,7 +385,7 @@ void BM_StartUpProcessToListShown(benchmark::State& state) {
     return;
   }
   QStringList ultimaNuestra, ultimaSuya;
-  benchdatos::medirParDePared(
+  benchdatos::medirPar(
       state, [&] { ultimaNuestra = proceso.correr({QStringLiteral("--lado"), QStringLiteral("programa"), tamano}); },
       [&] { ultimaSuya = proceso.correr(plano); }, "startup_ms", 1, [&] { proceso.esperar(); });
   if (ultimaNuestra.mid(0, 3) != nuestra.mid(0, 3) || ultimaSuya.mid(0, 3) != nuestra.mid(0, 3))

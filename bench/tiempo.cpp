@@ -2,7 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
+#include <string>
 
 namespace benchdatos {
 
@@ -26,39 +28,64 @@ double segundosDePared(const std::function<void()>& work) {
   return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9;
 }
 
-namespace {
-
-void medir(benchmark::State& state, double (*reloj)(const std::function<void()>&),
-           const std::function<void()>& nuestro, const std::function<void()>& suyo, const char* contador, int pasos,
-           const std::function<void()>& despues) {
-  double ours = 0, theirs = 0;
-  int rounds = 0;
-  for (auto _ : state) {
-    const double t = reloj(nuestro);
-    state.SetIterationTime(t);
-    ours += t;
-    if (despues) despues();
-    theirs += reloj(suyo);
-    if (despues) despues();
-    ++rounds;
+void Pareja::ronda(benchmark::State& state, const std::function<double()>& nuestro,
+                   const std::function<double()>& suyo) {
+  double a = 0, b = 0;
+  if (nuestroPrimero()) {
+    a = nuestro();
+    b = suyo();
+  } else {
+    b = suyo();
+    a = nuestro();
   }
-  if (rounds == 0) return;
-  state.counters[contador] = ours * 1000 / rounds / pasos;
-  state.counters["sqlite_ms"] = theirs * 1000 / rounds / pasos;
-  state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+  state.SetIterationTime(a);
+  anotar(a, b);
 }
 
-}  // namespace
+void Pareja::rondaDePared(benchmark::State& state, const std::function<void()>& nuestro,
+                          const std::function<void()>& suyo, const std::function<void()>& despues) {
+  auto lado = [&](const std::function<void()>& work) {
+    return [&] {
+      const double t = segundosDePared(work);
+      if (despues) despues();
+      return t;
+    };
+  };
+  ronda(state, lado(nuestro), lado(suyo));
+}
+
+void Pareja::anotar(double nuestro, double suyo) {
+  nuestros_.push_back(nuestro);
+  suyos_.push_back(suyo);
+}
+
+double Pareja::mediana(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+void Pareja::informar(benchmark::State& state, const char* contador, int pasos) const {
+  if (nuestros_.empty()) return;
+  const double escala = 1000.0 / double(pasos);
+  const double a = mediana(nuestros_), b = mediana(suyos_);
+  const std::string c = contador;
+  state.counters[c] = a * escala;
+  state.counters[c + "_min"] = *std::min_element(nuestros_.begin(), nuestros_.end()) * escala;
+  state.counters[c + "_max"] = *std::max_element(nuestros_.begin(), nuestros_.end()) * escala;
+  state.counters["sqlite_ms"] = b * escala;
+  state.counters["sqlite_min"] = *std::min_element(suyos_.begin(), suyos_.end()) * escala;
+  state.counters["sqlite_max"] = *std::max_element(suyos_.begin(), suyos_.end()) * escala;
+  state.counters["ratio"] = b > 0 ? a / b : 0;
+  state.counters["rounds"] = double(nuestros_.size());
+}
 
 void medirPar(benchmark::State& state, const std::function<void()>& nuestro, const std::function<void()>& suyo,
-              const char* contador, int pasos) {
-  medir(state, segundos, nuestro, suyo, contador, pasos, {});
-}
-
-void medirParDePared(benchmark::State& state, const std::function<void()>& nuestro,
-                     const std::function<void()>& suyo, const char* contador, int pasos,
-                     const std::function<void()>& despues) {
-  medir(state, segundosDePared, nuestro, suyo, contador, pasos, despues);
+              const char* contador, int pasos, const std::function<void()>& despues) {
+  Pareja par;
+  for (auto _ : state) par.rondaDePared(state, nuestro, suyo, despues);
+  par.informar(state, contador, pasos);
 }
 
 }  // namespace benchdatos

@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
@@ -53,6 +54,12 @@
 namespace {
 
 const QString kNombre = QStringLiteral("ventana");
+
+// The wall seconds this process spent on the benchmark's own preparation
+// (the firm checked, the program's copy checked, what the plain side knows
+// beforehand read): taken off a fresh process's start, which is timed from
+// the moment the process was started.
+double g_preparacion = 0;
 
 // The plain side's same work as the start-up's: the first stored row's
 // client shown in plain panes placed as the start-up placed the main
@@ -151,61 +158,86 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
   if (primera != QLatin1String(benchdatos::kEmpresaElegida))
     state.SkipWithError(("plain: first client " + primera).toStdString().c_str());
 
-  double ours = 0, vacias = 0, completas = 0;
-  int rounds = 0;
-  for (auto _ : state) {
+  // The rounds: the program's start and the same work in a plain window as
+  // the pair (alternated, the first side swapping), the empty windows beside
+  // them, in wall time.
+  benchdatos::Pareja par;
+  std::vector<double> vacias;
+  foundation::Perfil perfil;
+  foundation::Preferencias preferencias;
+  const auto nuestroRonda = [&] {
     inicio = std::make_unique<benchdatos::InicioPrograma>(kNombre);
-    const double t = benchdatos::segundos(nuestro);
+    const double t = benchdatos::segundosDePared(nuestro);
     comprobar();
-    const foundation::Perfil perfil = foundation::app().Perfil;
-    const foundation::Preferencias preferencias = foundation::app().Preferencias;
+    perfil = foundation::app().Perfil;
+    preferencias = foundation::app().Preferencias;
     inicio.reset();
-    state.SetIterationTime(t);
-    ours += t;
-    {
-      benchdatos::InicioPrograma otro(kNombre);
-      vacias += benchdatos::segundos([&] { plano(false); });
-      cerrarPlanos();
-    }
-    {
-      benchdatos::InicioPrograma otro(kNombre);
-      foundation::app().Perfil = perfil;
-      foundation::app().Preferencias = preferencias;
-      completas += benchdatos::segundos([&] { plano(true); });
-      cerrarPlanos();
-    }
-    ++rounds;
+    return t;
+  };
+  const auto completaRonda = [&] {
+    benchdatos::InicioPrograma otro(kNombre);
+    foundation::app().Perfil = perfil;
+    foundation::app().Preferencias = preferencias;
+    const double t = benchdatos::segundosDePared([&] { plano(true); });
+    cerrarPlanos();
+    return t;
+  };
+  const auto vaciaRonda = [&] {
+    benchdatos::InicioPrograma otro(kNombre);
+    vacias.push_back(benchdatos::segundosDePared([&] { plano(false); }));
+    cerrarPlanos();
+  };
+  // The plain side takes the profile and preferences our start read.
+  nuestroRonda();
+  for (auto _ : state) {
+    par.ronda(state, nuestroRonda, [&] {
+      vaciaRonda();
+      return completaRonda();
+    });
   }
-  state.counters["startup_ms"] = ours * 1000 / rounds;
-  state.counters["empty_ms"] = vacias * 1000 / rounds;
-  state.counters["empty_ratio"] = vacias > 0 ? ours / vacias : 0;
-  state.counters["same_work_ms"] = completas * 1000 / rounds;
-  state.counters["same_work_ratio"] = completas > 0 ? ours / completas : 0;
+  par.informar(state, "startup_ms");
+  state.counters["empty_ms"] = benchdatos::Pareja::mediana(vacias) * 1000;
+  state.counters["empty_ratio"] =
+      vacias.empty() ? 0 : state.counters["startup_ms"] / (benchdatos::Pareja::mediana(vacias) * 1000);
 }
 
 // The first start-up of a fresh process, one side only, as a user starts the
 // program (VELNARIS_BENCH_LADO=programa or plano): each side in its own
 // process, so that its peak memory (maxrss_mb) is its own.
-// Wall time of the one start; no warm-up (the copy made just before leaves
-// the file's pages in the system's cache, already written to the disk,
-// alike for both sides). The plain
-// side reads the profile and the preferences first, untimed, as the
-// start-up read them (a program written for the firm has them built in),
-// and the places of the panes the program's side found (it writes them, so
-// run it first), on a connection with SQLite's default page cache.
+// Wall time of the one start, from the moment the process was started
+// (VELNARIS_BENCH_DESDE: the parent's monotonic clock just before it started
+// this process, in nanoseconds) to the window shown, less this process's
+// preparation (g_preparacion); without VELNARIS_BENCH_DESDE, from the start
+// call alone. No warm-up (the copy made just before leaves the file's pages
+// in the system's cache, already written to the disk, alike for both
+// sides). The plain side reads the profile and the preferences first,
+// untimed, as the start-up read them (a program written for the firm has
+// them built in), and the places of the panes the program's side found (it
+// writes them, so run it first), on a connection with SQLite's default page
+// cache.
+// The monotonic clock in seconds (one clock for every process).
+double ahora() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void unArranque(benchmark::State& state, bool plana) {
-  const QString base = benchdatos::PrepararPrograma(kNombre);
+  QString base;
+  g_preparacion += benchdatos::segundosDePared([&] { base = benchdatos::PrepararPrograma(kNombre); });
   const QString fichero = files::toHost(base);
-  double t = 0;
+  double t = 0, fin = 0;
   QString primera;
   for (auto _ : state) {
     if (!plana) {
       benchdatos::InicioPrograma inicio(kNombre);
       t = benchdatos::segundosDePared([&] { inicio.Arrancar(); });
+      fin = ahora();
       primera = inicio.ventana->C().Text();
       QFile f(ficheroLugares());
       if (f.open(QIODevice::WriteOnly)) f.write(benchdatos::LugaresPaneles::De(*inicio.ventana).aTexto().toUtf8());
     } else {
+      const double antes = ahora();
       QFile f(ficheroLugares());
       if (!f.open(QIODevice::ReadOnly)) {
         state.SkipWithError("no places of the panes: run the program's side first");
@@ -218,6 +250,7 @@ void unArranque(benchmark::State& state, bool plana) {
       s.CarpetaBase = base.left(base.lastIndexOf(QLatin1Char('\\')) + 1);
       foundation::CargarPerfil(s.CarpetaBase);
       foundation::CargarPreferencias(0, 0);
+      g_preparacion += ahora() - antes;
       std::unique_ptr<benchdatos::PanelesPlanos> planos;
       t = benchdatos::segundosDePared([&] {
         ui::Form* splash = foundation::windowTable().Intro();
@@ -227,6 +260,7 @@ void unArranque(benchmark::State& state, bool plana) {
         QApplication::processEvents();
         splash->widget()->hide();
       });
+      fin = ahora();
     }
     state.SetIterationTime(t);
   }
@@ -234,13 +268,18 @@ void unArranque(benchmark::State& state, bool plana) {
     state.SkipWithError(("first client shown: " + primera).toStdString().c_str());
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
-  state.counters["startup_ms"] = t * 1000;
+  bool desdeDado = false;
+  const qint64 desde = qEnvironmentVariable("VELNARIS_BENCH_DESDE").toLongLong(&desdeDado);
+  state.counters["startup_ms"] =
+      desdeDado ? ((fin - double(desde) * 1e-9) - g_preparacion) * 1000 : t * 1000;
+  state.counters["in_process_ms"] = t * 1000;
   state.counters["maxrss_mb"] = double(uso.ru_maxrss) / 1024;
   state.counters["plain"] = plana ? 1 : 0;
 }
 
 // One start of one side in a child process of this program, read from the
-// child's report: its wall milliseconds and peak memory, or an error.
+// child's report: its wall milliseconds from the process's start to its
+// window shown, and its peak memory, or an error.
 struct Arranque {
   double ms = 0;
   double rss = 0;
@@ -251,6 +290,10 @@ Arranque arrancarHijo(bool plana) {
   QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
   entorno.remove(QStringLiteral("VELNARIS_BENCH_ARRANQUES"));
   entorno.insert(QStringLiteral("VELNARIS_BENCH_LADO"), plana ? QStringLiteral("plano") : QStringLiteral("programa"));
+  timespec antes{};
+  clock_gettime(CLOCK_MONOTONIC, &antes);
+  entorno.insert(QStringLiteral("VELNARIS_BENCH_DESDE"),
+                 QString::number(qint64(antes.tv_sec) * 1000000000 + qint64(antes.tv_nsec)));
   QProcess hijo;
   hijo.setProcessEnvironment(entorno);
   hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -274,11 +317,8 @@ Arranque arrancarHijo(bool plana) {
   return a;
 }
 
-double mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
+using benchdatos::Pareja;
+double mediana(const std::vector<double>& v) { return Pareja::mediana(v); }
 
 // The reading of the pair: N starts of each side (VELNARIS_BENCH_ARRANQUES,
 // 15 unless set), each in a process of its own, since one start a process is
@@ -346,4 +386,7 @@ void BM_FirstStartUpInAFreshProcess(benchmark::State& state) {
 BENCHMARK(BM_StartUpToTheFirstClient)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstStartUpInAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv) { return benchdatos::EjecutarSobreFirma(argc, argv); }
+int main(int argc, char** argv) {
+  return benchdatos::EjecutarSobreFirma(
+      argc, argv, [] { g_preparacion += benchdatos::segundosDePared([] { benchdatos::FirmaGrande(); }); });
+}

@@ -15,6 +15,7 @@
 // Each side gets one untimed warm-up round before the timed ones, and both
 // widgets are shown (offscreen) and drawn once after each fill, so that the
 // time covers what the user waits for. Prints both times and their ratio.
+#include "bench/tiempo.h"
 #include "platform/ui/form.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/recordgrid.h"
@@ -30,7 +31,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <random>
@@ -42,11 +42,7 @@ constexpr int kCols = 20;
 constexpr int kParents = 100;
 constexpr int kChildren = 99;
 
-double seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+double seconds(const std::function<void()>& work) { return benchdatos::segundosDePared(work); }
 
 // Texts that are not in any order.
 QStringList randomNames(int n, quint32 seed) {
@@ -68,23 +64,14 @@ public:
   Host() : Form("Host") { Move(0, 0, 15000, 9000); }
 };
 
-// One untimed round of each side, then the timed rounds of both, ours first.
+// One untimed round of each side, then the timed rounds of both, the first
+// side swapping (bench/tiempo.h).
 void compare(benchmark::State& state, const std::function<double()>& ours, const std::function<double()>& plain) {
   ours();
   plain();
-  double o = 0, p = 0;
-  int rounds = 0;
-  for (auto _ : state) {
-    const double t = ours();
-    state.SetIterationTime(t);
-    o += t;
-    p += plain();
-    ++rounds;
-  }
-  rounds = qMax(rounds, 1);
-  state.counters["ours_ms"] = 1000 * o / rounds;
-  state.counters["plain_ms"] = 1000 * p / rounds;
-  state.counters["ratio"] = p > 0 ? o / p : 0;
+  benchdatos::Pareja par;
+  for (auto _ : state) par.ronda(state, ours, plain);
+  par.informar(state, "ours_ms");
 }
 
 // Draws a widget once, as the event loop would after the fill.

@@ -117,16 +117,20 @@ void VCliente::NuevoCliente(bool sede) {
       reloj.start();
       do ui::doEvents();
       while (reloj.elapsed() < PausaNombresMs);
-      // The companies' progress in steps of more than ten points.
+      // The companies' progress in steps of more than ten points, in percent
+      // of the companies counted once: the position is the row the walk is
+      // on, so no step asks the recordset to count again.
+      long empresas = 0;
       if (!sede && !rs.EOF()) {
         rs.MoveLast();
+        empresas = rs.RecordCount();
         rs.MoveFirst();
       }
-      for (; !rs.EOF(); rs.MoveNext()) {
+      for (long fila = 0; !rs.EOF(); rs.MoveNext(), ++fila) {
         dialogo.List.AddItem(TextoColumna(rs, sede ? QStringLiteral("Delegacion") : QStringLiteral("Empresa")));
         if (sede) continue;
         Info.setText(QStringLiteral("Buscando Empresas"));
-        const int posicion = int(rs.PercentPosition());
+        const int posicion = empresas > 0 ? int(double(fila) * 100.0 / double(empresas)) : 0;
         if (posicion > Info.Value() + 10) Info.setValue(posicion);
       }
       Info.setValue(100);

@@ -174,17 +174,20 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
     trabajo.vista.procesarEventos();
   }
 
+  long cuenta = 0;
   trap.run([&] {
     if (!clientes.EOF()) {
       clientes.MoveLast();
+      cuenta = clientes.RecordCount();
       clientes.MoveFirst();
     }
   });
+  WalkProgress avance(cuenta);
   LoteEscritura lote(a.BaseDatos);
   double recordado = 0;
   const QString texto = tag + QStringLiteral("..Comprobar gestión de seguridad en clientes");
   while (trap.value([&] { return !clientes.EOF(); }, false)) {
-    const double pos = trap.value([&] { return clientes.PercentPosition(); }, 0.0);
+    const double pos = avance.percent();
     if (pos >= recordado + 2) {
       trabajo.vista.setEstado(pos > 98 ? texto + QStringLiteral(" (un momento por favor...)")
                                        : TextoPorcentaje(texto, pos));
@@ -256,7 +259,7 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
         if (sec.EditMode() != db::dbEditNone) sec.CancelUpdate();
       });
     }
-    trap.run([&] { clientes.MoveNext(); });
+    if (trap.run([&] { clientes.MoveNext(); })) avance.moved();
     trabajo.vista.procesarEventos();
   }
   lote.terminar();
@@ -271,12 +274,15 @@ void rellenarNulos(Trabajo& trabajo, const QString& tag) {
   db::Recordset sec;
   if (!trap.run([&] { sec = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM SecSeg;"), db::dbOpenDynaset); }))
     return;
+  long cuenta = 0;
   trap.run([&] {
     if (!sec.EOF()) {
       sec.MoveLast();
+      cuenta = sec.RecordCount();
       sec.MoveFirst();
     }
   });
+  WalkProgress avance(cuenta);
   QList<bool> nivel;
   std::vector<db::Field> campo;  // taken once, as above
   trap.run([&] {
@@ -289,7 +295,7 @@ void rellenarNulos(Trabajo& trabajo, const QString& tag) {
   LoteEscritura lote(a.BaseDatos);
   double recordado = 0;
   while (trap.value([&] { return !sec.EOF(); }, false)) {
-    const double pos = trap.value([&] { return sec.PercentPosition(); }, 0.0);
+    const double pos = avance.percent();
     if (pos >= recordado + 5) {
       trabajo.vista.setEstado(tag + QStringLiteral("...Comporbar integridad") + QStringLiteral("(") +
                               dos(int(std::lround(pos))) + QStringLiteral("%)"));
@@ -310,6 +316,7 @@ void rellenarNulos(Trabajo& trabajo, const QString& tag) {
     }
     if (editando && !trap.run([&] { sec.Update(); })) trap.run([&] { sec.CancelUpdate(); });
     if (!trap.run([&] { sec.MoveNext(); })) break;
+    avance.moved();
     trabajo.vista.procesarEventos();
   }
   lote.terminar();

@@ -102,6 +102,30 @@ bool MismoNombre(const QString& a, const QString& b);
 // at least two digits, "%)".
 QString TextoPorcentaje(const QString& tag, double porcentaje);
 
+// Where a walk over a recordset stands, in percent of its rows, as the
+// recordset's PercentPosition answers it, without asking the recordset: a
+// set that reads its rows in pages would count the rows it has not reached
+// again at every page, so the whole walk would cost a count per page. The
+// rows are counted once, before the walk (after MoveLast the count is
+// exact); the walk says each move and each row it deletes, which leaves the
+// count and the positions after it, as it leaves the recordset's.
+class WalkProgress {
+public:
+  explicit WalkProgress(long rows) : rows_(rows) {}
+  // 0 for the first row, and for a set without rows.
+  double percent() const {
+    const long n = rows_ - deleted_, p = position_ - deleted_;
+    return n <= 0 || p < 0 ? 0 : double(p) * 100.0 / double(n);
+  }
+  void moved() { ++position_; }
+  void deleted() { ++deleted_; }
+
+private:
+  long rows_;
+  long position_ = 0;
+  long deleted_ = 0;
+};
+
 // Groups the row writes of a long walk into transactions of a few hundred
 // rows, so that a repair of many rows does not wait for the disk once per
 // row, while other workstations still get the file between groups. The first

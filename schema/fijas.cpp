@@ -56,20 +56,23 @@ void repararTabla(const QString& tabla, const std::function<Accion(db::Recordset
         rs = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM %1;").arg(foundation::bracketed(tabla)), db::dbOpenDynaset);
       }))
     return;
+  long cuenta = 0;
   trap.run([&] {
     if (!rs.EOF()) {
       rs.MoveLast();
+      cuenta = rs.RecordCount();
       rs.MoveFirst();
     }
   });
+  WalkProgress avance(cuenta);
   const QString tag = progreso ? progreso->vista.etiquetaEstado() : QString();
   LoteEscritura lote(a.BaseDatos);
   while (trap.value([&] { return !rs.EOF(); }, false)) {
-    if (progreso) progreso->vista.setEstado(TextoPorcentaje(tag, trap.value([&] { return rs.PercentPosition(); }, 0.0)));
+    if (progreso) progreso->vista.setEstado(TextoPorcentaje(tag, avance.percent()));
     const Accion accion = trap.value([&] { return decidir(rs); }, Accion::Nada);
     if (accion == Accion::Borrar) {
       lote.antesDeEscribir();
-      trap.run([&] { rs.Delete(); });
+      if (trap.run([&] { rs.Delete(); })) avance.deleted();
     } else if (accion == Accion::Rellenar) {
       bool editando = false;
       trap.run([&] {
@@ -91,6 +94,7 @@ void repararTabla(const QString& tabla, const std::function<Accion(db::Recordset
       });
     }
     if (!trap.run([&] { rs.MoveNext(); })) break;
+    avance.moved();
   }
   lote.terminar();
   trap.run([&] { rs.Close(); });

@@ -334,4 +334,38 @@ TEST_F(AdaptarPrueba, AnUnchangedProfileKeepsItsIdentifier) {
   EXPECT_EQ(columna(QStringLiteral("SELECT * FROM SID;"), QStringLiteral("SID")), QStringList{sid});
 }
 
+// ------------------------------------------------------------ WalkProgress
+
+class AvancePrueba : public PasosPrueba {
+protected:
+  void SetUp() override {
+    PasosPrueba::SetUp();
+    nuevaBase();
+  }
+};
+
+// The walk's own count and position give the recordset's percentage at
+// every row, on a set that reads its rows in pages from both ends (stored
+// order after MoveLast) and loses rows to the walk's own deletions.
+TEST_F(AvancePrueba, GivesTheRecordsetsPercentageAtEveryRowOfAWalkThatDeletes) {
+  tabla(QStringLiteral("Filas"), {{"N", db::dbLong}});
+  base().BeginTrans();
+  for (int i = 0; i < 400; ++i) ejecutar(QStringLiteral("INSERT INTO Filas (N) VALUES (?);"), {qint32(i)});
+  base().CommitTrans();
+  db::Recordset rs = base().OpenRecordset(QStringLiteral("SELECT * FROM Filas;"), db::dbOpenDynaset);
+  rs.MoveLast();
+  schema::WalkProgress avance(rs.RecordCount());
+  rs.MoveFirst();
+  int filas = 0;
+  for (; !rs.EOF(); rs.MoveNext(), avance.moved(), ++filas) {
+    ASSERT_DOUBLE_EQ(avance.percent(), rs.PercentPosition()) << "row " << filas;
+    if (rs.Fields(0).Value().toInt() % 7 == 3) {
+      rs.Delete();
+      avance.deleted();
+    }
+  }
+  EXPECT_EQ(filas, 400);
+  EXPECT_EQ(schema::WalkProgress(0).percent(), 0);
+}
+
 }  // namespace
