@@ -10,7 +10,9 @@
 // lose, which the user is asked about); then the schema work (the field's
 // column added, converted to the new type or dropped, a new list table with
 // its catalogue row) and the profile's save run in one transaction that
-// commits only once the profile file holds the change. On any failure the
+// commits only once the profile file holds the change (FieldAccept,
+// fieldaccept.h: the dialog checks and asks, the plain class does the work
+// of a field; a group's texts stay here). On any failure the
 // schema is rolled back, the profile in memory is put back as it was when
 // the dialog loaded, the user is told what failed and the dialog stays
 // open and usable. The main search field's hand-over and the captions

@@ -1,6 +1,7 @@
 // The field designer's loading (VerDatos, VerSeg) and its accept: a group's
 // texts, or a field's save with the work its column needs; see ncampo.h.
 #include "designer/aceptacion.h"
+#include "designer/fieldaccept.h"
 #include "designer/ncampo.h"
 #include "designer/ncampocomun.h"
 #include "foundation/appstate.h"
@@ -24,98 +25,6 @@ const char* const kSinColumna = "Error en BD, no es posible crear el nuevo Campo
 const char* const kRestablecer =
     "El cambio de <Tipo de Campo> hace necesario restablecer los datos (borrar el contenido) del campo.¿Esta seguro "
     "que quiere seguir?";
-
-// What a save does to the field's column.
-enum class Obra { Ninguna, Crear, Quitar, Convertir };
-
-// The sets of this program on the card's tables are closed while a column
-// changes (the database refuses to change a table with an open set) and
-// opened again afterwards: RsClientes on the same rows and client, the
-// client window's own sets by its RefreshF5.
-class Conjuntos {
-public:
-  explicit Conjuntos(const AperturaCampo& apertura) {
-    AppState& s = app();
-    base::ErrorTrap trap;
-    if (apertura.CerrarConjuntos) trap.run([&] { apertura.CerrarConjuntos(); });
-    if (s.RsAux.isOpen()) trap.run([&] { s.RsAux.Close(); });
-    if (!s.RsClientes.isOpen()) return;
-    abierto_ = true;
-    trap.run([&] { origen_ = s.RsClientes.Name(); });
-    trap.run([&] {
-      if (s.RsClientes.EOF() || s.RsClientes.BOF()) return;
-      empresa_ = s.RsClientes[QStringLiteral("Empresa")].Value().text();
-      delegacion_ = s.RsClientes[QStringLiteral("Delegacion")].Value().text();
-      conCliente_ = true;
-    });
-    trap.run([&] { s.RsClientes.Close(); });
-  }
-  ~Conjuntos() {
-    if (!abierto_) return;
-    AppState& s = app();
-    const db::Params clave{base::Variant(empresa_), base::Variant(delegacion_)};
-    base::ErrorTrap trap;
-    trap.run([&] {
-      s.RsClientes = !origen_.isEmpty() && !origen_.contains(QLatin1Char('?'))
-                         ? s.BaseDatos.OpenRecordset(origen_, db::dbOpenDynaset)
-                         : s.BaseDatos.OpenRecordset(
-                               QStringLiteral("SELECT * FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"),
-                               db::dbOpenDynaset, clave);
-      if (conCliente_) s.RsClientes.FindFirst(QStringLiteral("[Empresa] = ? AND [Delegacion] = ?"), clave);
-    });
-  }
-  Conjuntos(const Conjuntos&) = delete;
-  Conjuntos& operator=(const Conjuntos&) = delete;
-
-private:
-  bool abierto_ = false, conCliente_ = false;
-  QString origen_, empresa_, delegacion_;
-};
-
-db::DataType tipoActual(const QString& tabla, const QString& campo) {
-  return app().BaseDatos.TableDefs()[tabla].Fields()[campo].Type();
-}
-
-// How many stored values of the column a change to `tipo` would lose (for a
-// removal, tipo 0: every value that means something).
-int valoresPerdidos(const QString& tabla, const QString& campo, int tipo) {
-  db::Recordset rs = app().BaseDatos.OpenRecordset(
-      QStringLiteral("SELECT %1 FROM %2").arg(bracketed(campo), bracketed(tabla)), db::dbOpenSnapshot);
-  int perdidos = 0;
-  for (; !rs.EOF(); rs.MoveNext()) {
-    const base::Variant& v = rs.Fields(0).ValueRef();
-    if (tipo == 0 ? !SinValor(v) : !Convertir(v, db::DataType(tipo), base::Variant::null())) ++perdidos;
-  }
-  return perdidos;
-}
-
-// Replaces column campo of tabla by one of type tipo holding every value
-// converted (a value that cannot be carried over, or means nothing, takes
-// vacio). Inside the caller's transaction.
-void convertirColumna(const QString& tabla, const QString& campo, db::DataType tipo, const base::Variant& vacio) {
-  db::Database& base = app().BaseDatos;
-  QString t = tabla, sinTabla, nombre = campo + QStringLiteral("Tmp");
-  const QString temporal = NombreCampoValido(t, sinTabla, nombre);
-  if (temporal.isEmpty()) base::raise(3191);
-  db::TableDef def = base.TableDefs()[tabla];
-  def.Fields().Append(def.CreateField(temporal, tipo));
-  {
-    db::Recordset rs = base.OpenRecordset(
-        QStringLiteral("SELECT %1, %2 FROM %3").arg(bracketed(campo), bracketed(temporal), bracketed(tabla)),
-        db::dbOpenDynaset);
-    for (; !rs.EOF(); rs.MoveNext()) {
-      const base::Variant nuevo = Convertir(rs.Fields(0).Value(), tipo, vacio).value_or(vacio);
-      if (nuevo.isNull()) continue;
-      rs.Edit();
-      rs.Fields(1).setValue(nuevo);
-      rs.Update();
-    }
-    rs.Close();
-  }
-  def = base.TableDefs()[tabla];
-  def.Fields().Delete(campo);
-  base.TableDefs()[tabla].Fields()[temporal].setName(campo);
-}
 
 }  // namespace
 
@@ -245,30 +154,7 @@ bool NCampo::guardarSegmento() {
   return true;
 }
 
-void NCampo::CambiarNombresCampos(const QString& StrAcLwite) {
-  Perfil& p = app().Perfil;
-  const QString tabla = readItem(StrAcLwite, item_campo::Tabla), campo = readItem(StrAcLwite, item_campo::Campo);
-  const QString titulo = readItem(StrAcLwite, item_campo::Titulo);
-  base::ErrorTrap trap;
-  if (tabla == QLatin1String("Clientes") && (campo == QLatin1String("Empresa") || campo == QLatin1String("Delegacion"))) {
-    const QString relacion = campo == QLatin1String("Empresa") ? QStringLiteral("ConEmpresa") : QStringLiteral("ConDelegacion");
-    for (int i = 0; i < kFieldSlots; ++i) {
-      QString& d = p.DefCampos(i);
-      if (d == kSlotLibre || readItem(d, item_campo::Segmento) != QLatin1String("8") ||
-          readItem(d, item_campo::Campo) != relacion)
-        continue;
-      trap.run([&] { d = CambiarDato(d, item_campo::Titulo, titulo); });
-      break;
-    }
-  }
-  if (readItem(StrAcLwite, item_campo::Tipo) == QLatin1String("31")) return;
-  for (int i = 0; i < kFieldSlots; ++i) {
-    QString& d = p.DefCampos(i);
-    if (d == kSlotLibre || readItem(d, item_campo::Tipo) != QLatin1String("31")) continue;
-    if (readItem(d, item_campo::Campo) == campo && readItem(d, item_campo::Tabla) == tabla)
-      trap.run([&] { d = CambiarDato(d, item_campo::Titulo, titulo); });
-  }
-}
+void NCampo::CambiarNombresCampos(const QString& StrAcLwite) { FieldAccept::renameFollowingCaptions(StrAcLwite); }
 
 bool NCampo::GuardarCampo() {
   BAceptar.setEnabled(false);
@@ -300,34 +186,34 @@ bool NCampo::GuardarCampo() {
   const QString viejo = readItem(lwDatAnterior, item_campo::Tipo), nuevo = item(item_campo::Tipo);
   const QString tabla = item(item_campo::Tabla);
   const QString campoViejo = readItem(lwDatAnterior, item_campo::Campo);
-  Obra obra = Obra::Ninguna;
+  ColumnWork obra = ColumnWork::None;
   if (CampoNuevo || (viejo == QLatin1String("31") && nuevo != QLatin1String("31")))
-    obra = nuevo == QLatin1String("31") ? Obra::Ninguna : Obra::Crear;
+    obra = nuevo == QLatin1String("31") ? ColumnWork::None : ColumnWork::Create;
   else if (nuevo == QLatin1String("31") && viejo != QLatin1String("31"))
-    obra = ColumnaExiste(readItem(lwDatAnterior, item_campo::Tabla), campoViejo) ? Obra::Quitar : Obra::Ninguna;
+    obra = ColumnaExiste(readItem(lwDatAnterior, item_campo::Tabla), campoViejo) ? ColumnWork::Remove : ColumnWork::None;
   else if (TipoCambiado && viejo != nuevo && ColumnaExiste(tabla, campoViejo))
-    obra = Obra::Convertir;
+    obra = ColumnWork::Convert;
 
   db::DataType destino = TipoColumna(nuevo);
   int perdidos = 0;
   try {
-    if (obra == Obra::Crear) {
+    if (obra == ColumnWork::Create) {
       if (!TablaExiste(tabla)) base::raise(3078, QStringLiteral("No existe la tabla ") + tabla);
       QString t = tabla, sinTabla, nombre = titulo;
       const QString campo = NombreCampoValido(t, sinTabla, nombre);
       if (campo.isEmpty()) return fallo(QString::fromLatin1(kSinColumna));
       poner(item_campo::Campo, campo);
-    } else if (obra == Obra::Quitar) {
-      perdidos = valoresPerdidos(readItem(lwDatAnterior, item_campo::Tabla), campoViejo, 0);
-    } else if (obra == Obra::Convertir) {
-      const db::DataType actual = tipoActual(tabla, campoViejo);
+    } else if (obra == ColumnWork::Remove) {
+      perdidos = FieldAccept::lostValues(readItem(lwDatAnterior, item_campo::Tabla), campoViejo, 0);
+    } else if (obra == ColumnWork::Convert) {
+      const db::DataType actual = FieldAccept::currentType(tabla, campoViejo);
       // A memo column already holds any text: a memo that becomes a text
       // field keeps it, and loses nothing.
       if (destino == db::dbText && actual == db::dbMemo) destino = db::dbMemo;
       if (destino == actual)
-        obra = Obra::Ninguna;
+        obra = ColumnWork::None;
       else
-        perdidos = valoresPerdidos(tabla, campoViejo, destino);
+        perdidos = FieldAccept::lostValues(tabla, campoViejo, destino);
     }
   } catch (const base::RuntimeError& e) {
     return fallo(QStringLiteral("No se ha podido guardar el campo: ") + descripcionDe(e));
@@ -357,78 +243,34 @@ bool NCampo::GuardarCampo() {
     return fallo(QString());
 
   Bar1.setValue(10);
-  bool busquedaCambiada = false;
-  try {
-    const Conjuntos conjuntos(apertura);
-    Bar1.setValue(30);
-    enTransaccion([&] {
-      db::Database& base = app().BaseDatos;
-      const QString campo = item(item_campo::Campo);
-      const base::Variant vacio = ValorInicial(destino, item(item_campo::Defecto));
-      switch (obra) {
-        case Obra::Crear: {
-          db::TableDef def = base.TableDefs()[tabla];
-          def.Fields().Append(def.CreateField(campo, destino));
-          if (!vacio.isNull())
-            base.Execute(QStringLiteral("UPDATE %1 SET %2 = ?").arg(bracketed(tabla), bracketed(campo)), {vacio});
-          break;
-        }
-        case Obra::Quitar:
-          base.TableDefs()[readItem(lwDatAnterior, item_campo::Tabla)].Fields().Delete(campoViejo);
-          break;
-        case Obra::Convertir: convertirColumna(tabla, campoViejo, destino, vacio); break;
-        case Obra::Ninguna: break;
-      }
-      Bar1.setValue(50);
-      if (CampoNuevo) {
-        if (apertura.AjustePosiciones) apertura.AjustePosiciones(lwDat, false, false);
-        // The renumbering moves places only: the free slot stays free.
-      }
-      p.DefCampos(ranura) = lwDat;
-      // Steps that follow from this field, made with its store.
-      if (item(item_campo::Busqueda) == QLatin1String("1")) {
-        for (int i = 0; i < kFieldSlots; ++i) {
-          QString& d = p.DefCampos(i);
-          if (i == ranura || d == kSlotLibre || readItem(d, item_campo::Busqueda) != QLatin1String("1")) continue;
-          d = CambiarDato(d, item_campo::Busqueda, QStringLiteral("0"));
-          busquedaCambiada = true;
-          break;
-        }
-      }
-      CambiarNombresCampos(lwDat);
-      Bar1.setValue(70);
-      if (nuevo == QLatin1String("32")) {
-        if (listaNueva) {
-          if (!TablaExiste(tablaLista)) {
-            db::TableDef def = base.CreateTableDef(tablaLista);
-            def.Fields().Append(def.CreateField(campoLista, db::dbText));
-            base.TableDefs().Append(def);
-          } else if (!ColumnaExiste(tablaLista, campoLista)) {
-            db::TableDef def = base.TableDefs()[tablaLista];
-            def.Fields().Append(def.CreateField(campoLista, db::dbText));
-          }
-          base.Execute(QStringLiteral("INSERT INTO InventarioTablas (NombreTabla, Descripcion, NombreDescriptivo, Tipo) "
-                                      "VALUES (?, ?, ?, '2')"),
-                       {base::Variant(tablaLista), base::Variant(DescCampo.Text()), base::Variant(NombCorto.Text())});
-        } else if (LeerCatalogo(tablaLista).encontrada) {
-          base.Execute(
-              QStringLiteral("UPDATE InventarioTablas SET Descripcion = ?, NombreDescriptivo = ? WHERE NombreTabla = ?"),
-              {base::Variant(DescCampo.Text()), base::Variant(NombCorto.Text()), base::Variant(tablaLista)});
-        }
-      }
-      Bar1.setValue(80);
-    });
-  } catch (const base::RuntimeError& e) {
+  FieldAcceptInput cambio;
+  cambio.slot = ranura;
+  cambio.descriptor = lwDat;
+  cambio.previous = lwDatAnterior;
+  cambio.isNew = CampoNuevo;
+  cambio.work = obra;
+  cambio.table = tabla;
+  cambio.oldField = campoViejo;
+  cambio.type = destino;
+  cambio.list = nuevo == QLatin1String("32");
+  cambio.newListTable = listaNueva;
+  cambio.listTable = tablaLista;
+  cambio.listField = campoLista;
+  cambio.listDescription = DescCampo.Text();
+  cambio.listShortName = NombCorto.Text();
+  cambio.opening = &apertura;
+  const FieldAcceptResult hecho = FieldAccept(std::move(cambio)).run([this](int valor) { Bar1.setValue(valor); });
+  if (!hecho.stored) {
     restaurarPerfil();
     recargarTrasChoque();
     // The client window's sets were closed for the column: it shows the
     // card again from the profile as it was.
     base::ErrorTrap trap;
     if (apertura.RefreshF5) trap.run([&] { apertura.RefreshF5(); });
-    return fallo(QStringLiteral("No se ha podido guardar el campo: ") + descripcionDe(e));
+    return fallo(QStringLiteral("No se ha podido guardar el campo: ") + hecho.failure);
   }
   Bar1.setValue(100);
-  if (busquedaCambiada)
+  if (hecho.searchFieldChanged)
     ui::MsgBox(QString::fromUtf8("Ha cambiado el campo de ´busqueda principal`, para aplicar este cambio en la ventana "
                                  "principal, ") +
                QLatin1Char('\r') + QStringLiteral("es necesario cerrar y iniciar de nuevo el programa."));

@@ -11,7 +11,8 @@
 // code prefix, the user's consent before values that the new type cannot
 // hold are dropped); then the schema work (the new or retyped field with its
 // values, a new list table, a code prefix) runs in one transaction that
-// commits only once the profile is saved. A retyped column keeps every value
+// commits only once the profile is saved (ColumnAccept, columnaccept.h: the
+// dialog checks and asks, the plain class does the work). A retyped column keeps every value
 // the new type can hold (text and long text convert both ways without
 // loss). The accept needs customisation mode (and, where rights are in
 // force, an administrator).
@@ -144,10 +145,9 @@ public:
   void Timer1_Timer();
 
   // Reserves and answers the next free two-letter code prefix ("AA", then
-  // A..Z with B..Z); "" when all 651 are taken (nothing is added then).
+  // A..Z with B..Z); "" when all 651 are taken (nothing is added then). The
+  // accept's own work (ColumnAccept::reserveCodePrefix).
   QString NuevoCodigoAlfa();
-  // Creates the value table of a list column whose page asks for a new one.
-  void CrearTablaLista();
 
   quint8 ColumnaActual = 0;
   QString ApartadoGuardado, NombreGuardado, ParamGuardado, DefColumnaGuardada;

@@ -1,6 +1,7 @@
 // The column designer's accept and cancel; see ncolumna.h.
 #include "designer/aceptacion.h"
 #include "designer/campocolumna.h"
+#include "designer/columnaccept.h"
 #include "designer/ncolumna.h"
 
 #include "foundation/apartados.h"
@@ -29,46 +30,6 @@ constexpr int kLargoTitulo = 50;
 const char* const kTituloAviso = "Aviso La Velnaris";
 
 QString marca(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
-
-// The next free prefix of Alfanumericos, "" when every one is taken: "AA"
-// for an empty table, else the first of A..Z followed by B..Z not stored.
-QString codigoAlfaLibre() {
-  db::Recordset rs = app().BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM Alfanumericos;"), db::dbOpenSnapshot);
-  QSet<QString> usados;
-  for (; !rs.EOF(); rs.MoveNext()) usados.insert(rs[QStringLiteral("Alfanumerico")].Value().text());
-  rs.Close();
-  if (usados.isEmpty()) return QStringLiteral("AA");
-  for (char a = 'A'; a <= 'Z'; ++a)
-    for (char b = 'B'; b <= 'Z'; ++b) {
-      const QString par = QString(QLatin1Char(a)) + QLatin1Char(b);
-      if (!usados.contains(par)) return par;
-    }
-  return QString();
-}
-
-// The tab's columns as they stand, to put back on a failure (a products
-// column's accept changes its sibling columns too).
-struct CopiaApartado {
-  CopiaApartado(const Perfil& p, int s, int t) : s(s), t(t), apartado(p.DefApartados(s, t)) {
-    for (int c = 0; c < kColumnSlots; ++c) {
-      columnas[size_t(c)] = {p.DefColumnas(s, t, c), p.ParamColumnas(s, t, c), p.NombreColumnas(s, t, c)};
-      tipos[size_t(c)] = p.TipoColumnas(s, t, c);
-    }
-  }
-  void restaurar(Perfil& p) const {
-    p.DefApartados(s, t) = apartado;
-    for (int c = 0; c < kColumnSlots; ++c) {
-      p.DefColumnas(s, t, c) = columnas[size_t(c)][0];
-      p.ParamColumnas(s, t, c) = columnas[size_t(c)][1];
-      p.NombreColumnas(s, t, c) = columnas[size_t(c)][2];
-      p.TipoColumnas(s, t, c) = tipos[size_t(c)];
-    }
-  }
-  int s, t;
-  QString apartado;
-  std::array<std::array<QString, 3>, kColumnSlots> columnas;
-  std::array<quint8, kColumnSlots> tipos{};
-};
 
 }  // namespace
 
@@ -205,7 +166,7 @@ bool NColumna::aceptar(int& destino) {
       param = ponerDato(param, item_numero::Codigo, marca(ONum2.Value()));
       if (ONum2.Value() && dato(param, item_numero::Prefijo).isEmpty()) {
         base::ErrorTrap trap;
-        if (trap.value([] { return codigoAlfaLibre(); }, QString()).isEmpty()) {
+        if (trap.value([] { return ColumnAccept::freeCodePrefix(); }, QString()).isEmpty()) {
           ui::MsgBox(QStringLiteral("Todos los Alfanumericos estan asignados"));
           return false;
         }
@@ -339,113 +300,52 @@ bool NColumna::aceptar(int& destino) {
   }
 
   // The schema work and the profile, together.
-  const CopiaApartado copia(p, sec, ap);
   const Trabajo trabajo{p.DefApartados(sec, ap), p.NombreColumnas(sec, ap, c), p.ParamColumnas(sec, ap, c),
                         p.DefColumnas(sec, ap, c), p.TipoColumnas(sec, ap, c)};
-  const bool esquema = nueva_ || cambioTipo;
-  try {
-    if (esquema) {
-      // A table held by a cursor cannot change: the tab's cursors go first.
-      base::ErrorTrap trap;
-      trap.run([&] { s.RsApartado.Close(); });
-      trap.run([&] { s.RsPortapapeles.Close(); });
-      // The current client comes back on the new connection; without one
-      // RsClientes comes back holding no row.
-      ClienteRecordado cliente;
-      cliente.recordado = true;
-      trap.run([&] { cliente.Empresa = s.RsClientes.field(QStringLiteral("Empresa")).Value().text(); });
-      trap.run([&] { cliente.Delegacion = s.RsClientes.field(QStringLiteral("Delegacion")).Value().text(); });
-      if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
-      ui::doEvents();
-      s.BaseDatos = db::OpenDatabase(s.RutaBase);
-      trap.run([&] { refindClient(cliente); });
-    }
-    enTransaccion([&] {
-      if (prefijo) {
-        const QString codigo = NuevoCodigoAlfa();
-        if (codigo.isEmpty()) base::raise(3022, QStringLiteral("Todos los Alfanumericos estan asignados"));
-        param = ponerDato(param, item_numero::Prefijo, codigo);
-      }
-      p.TipoColumnas(sec, ap, c) = tipo;
-      p.ParamColumnas(sec, ap, c) = param;
-      Bar1.setValue(70);
-      if (nueva_) {
-        p.NombreColumnas(sec, ap, c) = ponerDato(p.NombreColumnas(sec, ap, c), item_nombres::Campo, campo);
-        AnadirCampoColumna(tabla, campo, tipo, inicial, param);
-      } else if (cambioTipo) {
-        RetiparCampoColumna(tabla, campo, tipo);
-      }
-      CrearTablaLista();
-      p.NombreColumnas(sec, ap, c) = ponerDato(p.NombreColumnas(sec, ap, c), item_nombres::Titulo, titulo);
-      for (const Hermana& h : hermanas) {
-        p.ParamColumnas(sec, ap, h.columna) = h.param;
-        p.DefColumnas(sec, ap, h.columna) = h.disposicion;
-      }
-      QString d = p.DefColumnas(sec, ap, c);
-      d = ponerDato(d, item_disposicion::Ancho, anchoFinal);
-      d = ponerDato(d, item_disposicion::Ampliar, marca(L1.ListCount() > 0 && L1.Selected(0)));
-      d = ponerDato(d, item_disposicion::Mostrada, marca(anchoFinal != QLatin1String("0")));
-      p.DefColumnas(sec, ap, c) = d;
-      Bar1.setValue(80);
-    });
-  } catch (const base::RuntimeError& e) {
-    copia.restaurar(p);
+  ColumnAcceptInput cambio;
+  cambio.sector = sec;
+  cambio.tab = ap;
+  cambio.column = c;
+  cambio.isNew = nueva_;
+  cambio.retype = cambioTipo;
+  cambio.type = tipo;
+  cambio.params = param;
+  cambio.newCodePrefix = prefijo;
+  cambio.title = titulo;
+  cambio.field = campo;
+  cambio.initialValue = inicial;
+  cambio.width = anchoFinal;
+  cambio.expand = L1.ListCount() > 0 && L1.Selected(0);
+  for (const Hermana& h : hermanas) cambio.siblings.push_back({h.columna, h.param, h.disposicion});
+  // A list column's page may ask for a new value table.
+  cambio.newListTable = Tab.Tab() == 3 && OpNuevaTabla.Value();
+  if (cambio.newListTable) {
+    if (DescCampo.Text().isEmpty()) DescCampo.setText(QStringLiteral("?"));
+    if (NombCorto.Text().isEmpty()) NombCorto.setText(QStringLiteral("?"));
+    cambio.listDescription = limpio(DescCampo.Text());
+    cambio.listShortName = limpio(NombCorto.Text());
+  }
+  const ColumnAcceptResult hecho = ColumnAccept(std::move(cambio)).run([this](int valor) { Bar1.setValue(valor); });
+  if (!hecho.stored) {
     restaurarCopias();
     recargarTrasChoque();
     trabajo_ = trabajo;
-    if (esquema) {
+    if (hecho.schemaChanged) {
       base::ErrorTrap trap;
       trap.run([&] { AbrirApartado(sec, quint8(ap)); });
     }
-    avisar(QStringLiteral("No se ha podido guardar la columna: ") + descripcionDe(e));
+    avisar(QStringLiteral("No se ha podido guardar la columna: ") + hecho.failure);
     return false;
   }
   T1.setText(anchoFinal);
-  if (esquema) {
+  if (hecho.schemaChanged) {
     base::ErrorTrap trap;
     trap.run([&] { AbrirApartado(sec, quint8(ap)); });
   }
   return true;
 }
 
-QString NColumna::NuevoCodigoAlfa() {
-  const QString codigo = codigoAlfaLibre();
-  if (codigo.isEmpty()) return codigo;
-  app().BaseDatos.Execute(QStringLiteral("INSERT INTO Alfanumericos (Alfanumerico) VALUES (?)"), {base::Variant(codigo)});
-  return codigo;
-}
-
-void NColumna::CrearTablaLista() {
-  if (Tab.Tab() != 3 || !OpNuevaTabla.Value()) return;
-  if (DescCampo.Text().isEmpty()) DescCampo.setText(QStringLiteral("?"));
-  if (NombCorto.Text().isEmpty()) NombCorto.setText(QStringLiteral("?"));
-  const ColumnaPerfil col = columnaActual();
-  if (col.tipo() != tipo_columna::Lista) return;
-  const QString clase = col.param(item_lista::Clase);
-  QString tabla, campo, tipoInventario;
-  if (clase == QLatin1String("2")) {
-    const QString origen = col.param(item_lista::Origen);
-    tabla = origen.section(QLatin1Char('-'), 0, 0);
-    campo = origen.section(QLatin1Char('-'), 1);
-    tipoInventario = QStringLiteral("2");
-  } else if (clase == QLatin1String("1")) {
-    tabla = col.param(item_lista::TablaOrigen);
-    campo = col.param(item_lista::CampoOrigen);
-    tipoInventario = QStringLiteral("5");
-  } else {
-    return;
-  }
-  QString sinValor;
-  if (!CrearTablaCampo(true, tabla, campo, false, sinValor, tipoInventario, limpio(DescCampo.Text()),
-                       limpio(NombCorto.Text()), col.parametros(), col.tipo()))
-    base::raise(3010, QStringLiteral("la tabla ") + tabla + QStringLiteral(" no se puede crear"));
-  if (clase != QLatin1String("1")) return;
-  // A client detail table is kept by client: the new table is held by no
-  // cursor, so its key fields go in on this same connection.
-  db::TableDef def = app().BaseDatos.TableDefs()[tabla];
-  def.Fields().Append(def.CreateField(QStringLiteral("Empresa"), db::dbText));
-  def.Fields().Append(def.CreateField(QStringLiteral("Delegacion"), db::dbText));
-}
+QString NColumna::NuevoCodigoAlfa() { return ColumnAccept::reserveCodePrefix(); }
 
 // --- Cancel ----------------------------------------------------------------
 
