@@ -13,6 +13,7 @@
 #include "foundation/textosventanas.h"
 #include "foundation/ventanaprincipal.h"
 #include "foundation/windowtable.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
@@ -1133,7 +1134,7 @@ void FAgenda::GHoras_DragDrop(int D) {
   const base::Date vence = desdeTexto(GHoras.TextMatrix(S, kColVence));
   int segundos = 1;
   if (!hecha(vence)) {
-    segundos = QTime::currentTime().second();
+    segundos = base::timeOfDay().second();
     if (segundos == 1) segundos = 2;
   }
   const int hora = numero(GHoras.TextMatrix(D, kColHora));

@@ -221,7 +221,7 @@ const Row* findRow(int numero) {
 }
 
 QString clientField(const MessageContext& c, const char* campo) {
-  if (!c.CampoCliente) base::raise(3021, QStringLiteral("No current record."));
+  if (!c.CampoCliente) base::raise(3021);
   // Joining a Null field adds nothing, as the platform's "&" does.
   return c.CampoCliente(QString::fromLatin1(campo)).text();
 }

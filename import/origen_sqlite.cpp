@@ -38,7 +38,7 @@ public:
     const int r = sqlite3_step(st_);
     if (r != SQLITE_ROW) {
       fin_ = true;
-      if (r != SQLITE_DONE) base::raise(3049, QString::fromUtf8(sqlite3_errstr(r)));
+      if (r != SQLITE_DONE) base::raise(3049);
       return false;
     }
     for (size_t i = 0; i < valores_.size(); ++i) valores_[i] = convertir(int(i));

@@ -59,7 +59,7 @@ const Tables& all() {
 const Table& table(const QString& name) {
   const auto& byName = all().byName;
   auto it = byName.find(name.toLower());
-  if (it == byName.end()) base::raise(35601, QStringLiteral("Element not found"));
+  if (it == byName.end()) base::raise(35601);
   return it.value();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/base/clock.h"
 
+#include <QMutex>
 #include <atomic>
 #include <ctime>
 
@@ -7,6 +8,8 @@ namespace base {
 
 namespace {
 std::atomic<qint64> advancedMs{0};
+QMutex heldTimeMutex;
+QTime heldTime;  // invalid: the real clock
 }
 
 qint64 coarseMilliseconds() {
@@ -25,5 +28,18 @@ qint64 coarseTickMilliseconds() {
 }
 
 void testing::advanceCoarseClock(qint64 ms) { advancedMs.fetch_add(ms, std::memory_order_relaxed); }
+
+QTime timeOfDay() {
+  {
+    QMutexLocker lock(&heldTimeMutex);
+    if (heldTime.isValid()) return heldTime;
+  }
+  return QTime::currentTime();
+}
+
+void testing::setTimeOfDay(QTime time) {
+  QMutexLocker lock(&heldTimeMutex);
+  heldTime = time;
+}
 
 }  // namespace base

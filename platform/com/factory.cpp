@@ -54,8 +54,10 @@ void* loadModule(const QString& hostPath) {
   if (void* h = loaded.value(key)) return h;
   void* h = dlopen(QFile::encodeName(key).constData(), RTLD_NOW | RTLD_LOCAL);
   if (!h) {
+    // The loader's reason is English: it goes to the log, the user reads the module's name.
     const char* why = dlerror();
-    base::raise(48, QStringLiteral("No se puede cargar el módulo %1: %2").arg(key, QString::fromLocal8Bit(why ? why : "")));
+    qWarning("%s", why ? why : "dlopen failed");
+    base::raise(48, QStringLiteral("No se puede cargar el módulo %1.").arg(key));
   }
   loaded.insert(key, h);
   return h;

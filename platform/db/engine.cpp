@@ -28,56 +28,7 @@ namespace db::detail {
 
 namespace {
 
-QString descriptionOf(int number) {
-  switch (number) {
-    case 3000: return QStringLiteral("Error reservado (%1); no hay ningún mensaje para este error.");
-    case 3001: return QStringLiteral("Argumento no válido.");
-    case 3003: return QStringLiteral("No se pudo iniciar la transacción; hay demasiadas transacciones anidadas.");
-    case 3010: return QStringLiteral("La tabla '%1' ya existe.");
-    case 3020: return QStringLiteral("Update o CancelUpdate sin AddNew o Edit.");
-    case 3021: return QStringLiteral("No hay ningún registro activo.");
-    case 3022: return QStringLiteral("Los cambios solicitados en la tabla no se realizaron porque crearían valores duplicados.");
-    case 3024: return QStringLiteral("No se encuentra el archivo '%1'.");
-    case 3026: return QStringLiteral("No hay suficiente espacio en el disco.");
-    case 3027: return QStringLiteral("No se puede actualizar. La base de datos o el objeto es de sólo lectura.");
-    case 3034: return QStringLiteral("Ha intentado confirmar o deshacer una transacción sin iniciarla primero.");
-    case 3043: return QStringLiteral("Error de disco o de red.");
-    case 3044: return QStringLiteral("'%1' no es una ruta válida.");
-    case 3045: return QStringLiteral("No se pudo usar '%1'; el archivo ya está en uso.");
-    case 3049: return QStringLiteral("No se puede abrir la base de datos '%1'. Puede que no sea una base de datos reconocida o que el archivo esté dañado.");
-    case 3051: return QStringLiteral("No se puede abrir el archivo '%1'. Ya está abierto en modo exclusivo por otro usuario o necesita permiso para ver sus datos.");
-    case 3061: return QStringLiteral("Pocos parámetros. Se esperaba %1.");
-    case 3065: return QStringLiteral("No se puede ejecutar una consulta de selección.");
-    case 3075: return QStringLiteral("Error de sintaxis (falta operador) en la expresión de consulta '%1'.");
-    case 3077: return QStringLiteral("Error de sintaxis en la expresión.");
-    case 3070: return QStringLiteral("El motor de base de datos no reconoce '%1' como un nombre de campo o una expresión válida.");
-    case 3078: return QStringLiteral("El motor de base de datos no encuentra la tabla o consulta de entrada '%1'. Asegúrese de que existe y de que su nombre está escrito correctamente.");
-    case 3079: return QStringLiteral("El campo especificado '%1' podría referirse a más de una tabla de la cláusula FROM.");
-    case 3085: return QStringLiteral("Función '%1' no definida en la expresión.");
-    case 3122: return QStringLiteral("Ha intentado ejecutar una consulta que no incluye la expresión especificada como parte de una función de agregado.");
-    case 3125: return QStringLiteral("'%1' no es un nombre válido. Asegúrese de que no incluye caracteres o puntuación no válidos y de que no es demasiado largo.");
-    case 3159: return QStringLiteral("No es un marcador válido.");
-    case 3163: return QStringLiteral("El campo es demasiado pequeño para aceptar la cantidad de datos que intentó agregar.");
-    case 3164: return QStringLiteral("No se puede actualizar el campo.");
-    case 3167: return QStringLiteral("El registro se ha eliminado.");
-    case 3191: return QStringLiteral("No se puede definir el campo '%1' más de una vez.");
-    case 3197: return QStringLiteral("El motor de base de datos detuvo el proceso porque usted y otro usuario están intentando cambiar los mismos datos al mismo tiempo.");
-    case 3204: return QStringLiteral("La base de datos ya existe.");
-    case 3211: return QStringLiteral("El motor de base de datos no pudo bloquear la tabla '%1' porque otra persona o proceso ya la está utilizando.");
-    case 3218: return QStringLiteral("No se pudo actualizar; bloqueado actualmente.");
-    case 3219: return QStringLiteral("Operación no válida.");
-    case 3251: return QStringLiteral("La operación no es válida para este tipo de objeto.");
-    case 3264: return QStringLiteral("No hay campos definidos; no se puede anexar el objeto TableDef.");
-    case 3265: return QStringLiteral("Elemento no encontrado en esta colección.");
-    case 3343: return QStringLiteral("Formato de base de datos '%1' no reconocido.");
-    case 3349: return QStringLiteral("Desbordamiento de campo numérico.");
-    case 3367: return QStringLiteral("No se puede anexar. Ya existe en la colección un objeto con ese nombre.");
-    case 3420: return QStringLiteral("El objeto no es válido o ya no está definido.");
-    case 3421: return QStringLiteral("Error de conversión de tipo de datos.");
-    case 3464: return QStringLiteral("No coinciden los tipos de datos en la expresión de criterios.");
-    default: return base::errorDescription(number);
-  }
-}
+QString descriptionOf(int number) { return base::errorDescription(number); }
 
 [[noreturn]] void raiseMapped(int rc, const QString& message, Context context, const QString& detail) {
   // Functions of the layer report their own numbers as "vel:NNNN text".
@@ -128,7 +79,8 @@ QString descriptionOf(int number) {
   if (message.contains(QLatin1String("syntax error")) || message.contains(QLatin1String("incomplete input")) ||
       message.contains(QLatin1String("unrecognized token")))
     raiseDb(context == Context::Find ? 3077 : 3075, detail);
-  base::raise(3000, descriptionOf(3000).arg(message));
+  // The engine's own message is English: the user reads its number.
+  base::raise(3000, descriptionOf(3000).arg(rc));
 }
 
 std::atomic<quint64> g_writeEpoch{1};

@@ -35,8 +35,8 @@ namespace ui {
 
 namespace {
 
-[[noreturn]] void notFound() { base::raise(35601, QStringLiteral("Element not found")); }
-[[noreturn]] void notUnique() { base::raise(35602, QStringLiteral("Key is not unique in collection")); }
+[[noreturn]] void notFound() { base::raise(35601); }
+[[noreturn]] void notUnique() { base::raise(35602); }
 
 // A tooltip shows as plain text even when it looks like markup.
 QString plainToolTip(const QString& text) {

@@ -83,7 +83,14 @@ struct Driver::Data {
   FailureSink sink;
   std::deque<Answer> answers;
   QList<Shown> shown;
-  QMap<QString, std::function<void(Form&)>> modal;
+  // A callback registered for a window, and whether that window was shown to it.
+  struct Modal {
+    QString name;  // as the test spelled it
+    std::function<void(Form&)> callback;
+    bool expected = true;  // false: allowed (allowModal), not expected
+    bool ran = false;
+  };
+  QMap<QString, Modal> modal;
   QMap<QString, int> modalCounts;
   QStringList failures;
   qint64 clock = 0;
@@ -122,6 +129,13 @@ Driver::~Driver() {
     for (const Answer& a : d_->answers) left.append(answerName(a));
     fail(QStringLiteral("answers queued but never used: %1").arg(left.join(QStringLiteral(", "))));
   }
+  // A callback is a window the test expects: one that never ran means the
+  // window never opened, and the checks inside it never ran either.
+  QStringList neverShown;
+  for (const Data::Modal& m : d_->modal)
+    if (m.expected && !m.ran) neverShown.append(m.name);
+  if (!neverShown.isEmpty())
+    fail(QStringLiteral("windows expected modally but never shown: %1").arg(neverShown.join(QStringLiteral(", "))));
   if (currentDriver == this) currentDriver = nullptr;
   // Windows still loaded by the test stay as they are; a new test starts running.
   detail::resetRuntime();
@@ -159,7 +173,18 @@ QStringList Driver::prompts() const {
 void Driver::clearShown() { d_->shown.clear(); }
 
 void Driver::onModal(const QString& formName, std::function<void(Form&)> callback) {
-  d_->modal[formName.toLower()] = std::move(callback);
+  registerModal(formName, std::move(callback), true);
+}
+
+void Driver::allowModal(const QString& formName, std::function<void(Form&)> callback) {
+  registerModal(formName, std::move(callback), false);
+}
+
+void Driver::registerModal(const QString& formName, std::function<void(Form&)> callback, bool expected) {
+  Data::Modal& m = d_->modal[formName.toLower()];
+  if (m.callback && m.expected && !m.ran)
+    fail(QStringLiteral("window %1 expected modally was never shown before its callback was replaced").arg(m.name));
+  m = Data::Modal{formName, std::move(callback), expected, false};
 }
 
 int Driver::modalCount(const QString& formName) const { return d_->modalCounts.value(formName.toLower()); }
@@ -252,7 +277,8 @@ void Driver::modalShown(Form& form) {
   if (it == d_->modal.end()) {
     fail(QStringLiteral("window %1 (\"%2\") was shown modally with no callback to drive it").arg(form.Name(), form.Caption()));
   } else {
-    std::function<void(Form&)> callback = it.value();  // the callback may register others
+    it->ran = true;
+    std::function<void(Form&)> callback = it->callback;  // the callback may register others
     callback(form);
     if (ui::programEnded()) return;
     if (form.Loaded() && form.Visible())

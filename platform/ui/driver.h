@@ -21,8 +21,11 @@
 // another window modal. After the program has ended they fail too.
 //
 // Failures go to the sink given at construction; platform/ui/gtest_driver.h
-// gives a driver whose failures fail the running GoogleTest case. Answers left
-// unused when the driver goes are failures too.
+// gives a driver whose failures fail the running GoogleTest case. What a test
+// prepared and the program never asked for is a failure too, since the checks
+// that hang on it never ran: answers left unused when the driver goes, and
+// modal callbacks whose window was never shown (when the driver goes, or when
+// the test registers another callback for the same window name first).
 #pragma once
 
 #include "platform/ui/picture.h"
@@ -108,11 +111,21 @@ public:
   void clearShown();
 
   // Modal windows: the callback runs each time a window of that name is shown
-  // modally, after it is loaded and shown.
+  // modally, after it is loaded and shown. Registering one says the window
+  // will open: a callback that never ran fails the test.
   void onModal(const QString& formName, std::function<void(Form&)> callback);
   template <class W>
   void onModal(const QString& formName, std::function<void(W&)> callback) {
     onModal(formName, std::function<void(Form&)>([callback](Form& f) { callback(static_cast<W&>(f)); }));
+  }
+  // A window a test allows without expecting it (a fixture's stand-by for a
+  // window that opens in some of its cases only, each of which checks
+  // modalCount or what the callback records): the callback drives it when it
+  // opens, and nothing fails when it never does.
+  void allowModal(const QString& formName, std::function<void(Form&)> callback);
+  template <class W>
+  void allowModal(const QString& formName, std::function<void(W&)> callback) {
+    allowModal(formName, std::function<void(Form&)>([callback](Form& f) { callback(static_cast<W&>(f)); }));
   }
   // How many times a window of that name was shown modally.
   int modalCount(const QString& formName) const;
@@ -230,6 +243,7 @@ public:
   void programEnded();
 
 private:
+  void registerModal(const QString& formName, std::function<void(Form&)> callback, bool expected);
   struct Data;
   std::unique_ptr<Data> d_;
 };

@@ -84,7 +84,7 @@ void setWidgetVisible(QWidget* w, bool visible);
 CommandButton* defaultButton(Form* form);
 CommandButton* cancelButton(Form* form);
 
-// Error descriptions of the toolkit's own numbers.
+// Raises one of the toolkit's own numbers with its standard text.
 [[noreturn]] void raiseUi(int number);
 
 }  // namespace ui::detail

@@ -42,8 +42,8 @@ struct Cell {
   qint8 pictureAlign = flexAlignLeftCenter;
 };
 
-[[noreturn]] void badRow() { base::raise(30009, QStringLiteral("Invalid Row value")); }
-[[noreturn]] void badCol() { base::raise(30010, QStringLiteral("Invalid Col value")); }
+[[noreturn]] void badRow() { base::raise(30009); }
+[[noreturn]] void badCol() { base::raise(30010); }
 [[noreturn]] void badIndex() { base::raise(381); }
 [[noreturn]] void badValue() { base::raise(380); }
 

@@ -280,21 +280,7 @@ void applyPointer(QWidget* w, int pointer) {
   w->setCursor(QCursor(shape));
 }
 
-void raiseUi(int number) {
-  const char* text = nullptr;
-  switch (number) {
-    case 340: text = "Control array element does not exist"; break;
-    case 360: text = "Object already loaded"; break;
-    case 381: text = "Invalid property array index"; break;
-    case 383: text = "'Text' property is read-only"; break;
-    case 400: text = "Form already displayed; can't show modally"; break;
-    case 481: text = "Invalid picture"; break;
-    case 35600: text = "Index out of bounds"; break;
-    case 35601: text = "Element not found"; break;
-    default: break;
-  }
-  base::raise(number, text ? QString::fromLatin1(text) : QString());
-}
+void raiseUi(int number) { base::raise(number); }
 
 }  // namespace ui::detail
 

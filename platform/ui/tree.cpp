@@ -45,8 +45,8 @@ struct NodeData {
 namespace {
 
 [[noreturn]] void raiseNothing() { base::raise(91); }
-[[noreturn]] void raiseDuplicate() { base::raise(35602, QStringLiteral("Key is not unique in collection")); }
-[[noreturn]] void raiseNotFound() { base::raise(35601, QStringLiteral("Element not found")); }
+[[noreturn]] void raiseDuplicate() { base::raise(35602); }
+[[noreturn]] void raiseNotFound() { base::raise(35601); }
 
 constexpr int NodeItemType = QTreeWidgetItem::UserType + 7;
 

@@ -13,6 +13,7 @@
 #include "platform/ui/lists.h"
 #include "platform/ui/recordgrid.h"
 #include "tests/agenda/firma_prueba.h"
+#include "tests/support/avisos.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -307,14 +308,14 @@ TEST_F(PlantillasTest, TheTickedVisibleSectorsGetTheTemplate) {
   driver.answer(ui::vbOK);
   driver.click(w.BAceptar);
   ASSERT_FALSE(driver.prompts().isEmpty());
-  EXPECT_TRUE(driver.prompts().last().startsWith("Imposible copiar la plantilla"));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("Imposible copiar la plantilla"));
 
   elegir(w);
   driver.tick(w.LSectores, 1);
   driver.answer(ui::vbOK);
   driver.click(w.BAceptar);
   ASSERT_FALSE(driver.prompts().isEmpty());
-  EXPECT_TRUE(driver.prompts().last().startsWith("La plantilla ha sido copiada"));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("La plantilla ha sido copiada"));
   EXPECT_EQ(files::readAll(copia("Compras")), "nueva");
   EXPECT_EQ(files::readAll(copia("Obras")), "nueva");
   EXPECT_FALSE(files::folderExists("C:\\db\\Clientes Plantillas\\Oculto"));
@@ -338,7 +339,7 @@ TEST_F(PlantillasTest, NoTickedSectorOrNoRightCopiesNothing) {
   driver.answer(ui::vbOK);
   driver.click(w.BAceptar);
   ASSERT_FALSE(driver.prompts().isEmpty());
-  EXPECT_EQ(driver.prompts().last(), "Debe de marcar un sitio(Sector) donde añadir esta plantilla");
+  EXPECT_EQ(testsupport::ultimoAviso(driver), "Debe de marcar un sitio(Sector) donde añadir esta plantilla");
   EXPECT_TRUE(w.BAceptar.Enabled());
 
   estado->CabeceraSeguridad.Nombre = "3";
@@ -382,8 +383,8 @@ TEST_F(PlantillasTest, ANameThePathsCannotCarryIsRefusedWithItsReason) {
     driver.answer(ui::vbOK);
     driver.click(w.BAceptar);
     ASSERT_FALSE(driver.prompts().isEmpty()) << c.nombre;
-    EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8(c.aviso)))
-        << c.nombre << ": " << driver.prompts().last().toStdString();
+    EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(QString::fromUtf8(c.aviso)))
+        << c.nombre << ": " << testsupport::ultimoAviso(driver).toStdString();
     const QStringList copiadas = files::list("C:\\db\\Clientes Plantillas\\Compras\\Carta*");
     EXPECT_EQ(copiadas.size(), QString(c.aviso).startsWith("La plantilla") ? 1 : 0) << c.nombre;
     w.Unload();

@@ -8,9 +8,11 @@
 #include "agenda/marcas.h"
 #include "app/windows.h"
 #include "foundation/windowtable.h"
+#include "platform/base/clock.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/recordgrid.h"
 #include "tests/agenda/firma_prueba.h"
+#include "tests/support/avisos.h"
 
 #include <QCoreApplication>
 
@@ -199,7 +201,7 @@ TEST_F(FAgendaTest, TabsTheManagerMayNotReadOrWriteAreLeftAlone) {
   driver.answer(ui::vbOK);
   ASSERT_TRUE(driver.rightClickCell(w.GHoras, fila("Acme"), agenda::kColTexto));
   ASSERT_FALSE(driver.prompts().isEmpty());
-  EXPECT_TRUE(driver.prompts().last().startsWith("No tiene permiso"));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("No tiene permiso"));
   EXPECT_EQ(valores("SELECT * FROM Visitas WHERE Empresa = 'Acme'", "Proxima"),
             QStringList{dia.addSeconds(10 * 3600).general()});
 
@@ -209,7 +211,7 @@ TEST_F(FAgendaTest, TabsTheManagerMayNotReadOrWriteAreLeftAlone) {
   const qsizetype avisos = driver.prompts().size();
   arrastrar(acme, franja("12:00"));
   ASSERT_EQ(driver.prompts().size(), avisos + 1);
-  EXPECT_TRUE(driver.prompts().last().startsWith("No tiene permiso"));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("No tiene permiso"));
   EXPECT_EQ(proxima("Acme"), dia.addSeconds(10 * 3600));
   EXPECT_EQ(fila("Acme"), acme);
   EXPECT_EQ(hora(acme), "10:00");
@@ -285,6 +287,75 @@ TEST_F(FAgendaTest, ADroppedTaskMovesItsOwnRecordToTheSlotOrTheDay) {
   foundation::windowTable() = {};
 }
 
+// An open task dropped on a slot takes the seconds the clock reads, except
+// 01, which would store it as done; a done task keeps its 01 whatever the
+// clock reads.
+TEST_F(FAgendaTest, ADroppedTaskTakesTheClocksSecondsButNeverTheDoneMark) {
+  struct HeldClock {
+    ~HeldClock() { base::testing::setTimeOfDay(QTime()); }
+  } reloj;
+  visita("Acme", dia, Variant(dia.addSeconds(10 * 3600)), Variant());
+  cliente("Cerrada", "Ana");
+  visita("Cerrada", dia, Variant(dia.addSeconds(16 * 3600 + 1)), Variant());
+  abrir(dia);
+  struct Caso {
+    const char* empresa;
+    const char* franja;
+    int reloj;     // the clock's seconds at the drop
+    int segundos;  // the seconds stored
+  };
+  const Caso casos[] = {
+      {"Acme", "11:00", 0, 0},      {"Acme", "11:30", 1, 2},      {"Acme", "12:00", 2, 2},
+      {"Acme", "12:30", 37, 37},    {"Acme", "13:00", 59, 59},    {"Cerrada", "17:00", 37, 1},
+      {"Cerrada", "17:30", 0, 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.empresa) + " onto " + c.franja + " at second " + std::to_string(c.reloj));
+    base::testing::setTimeOfDay(QTime(14, 5, c.reloj));
+    const int destino = franja(c.franja);
+    ASSERT_GT(destino, 0);
+    arrastrar(fila(c.empresa), destino);
+    const Date movida = proxima(c.empresa);
+    EXPECT_EQ(QString("%1:%2").arg(movida.hour()).arg(movida.minute(), 2, 10, QChar('0')), c.franja);
+    EXPECT_EQ(movida.second(), c.segundos);
+    EXPECT_EQ(hora(fila(c.empresa)), c.franja);
+  }
+}
+
+// A note column longer than 150 characters shows its first 150 and "..." in
+// the details; 150 or fewer show whole.
+TEST_F(FAgendaTest, TheDetailsCutANoteAfter150Characters) {
+  // The tab's fourth column a note (a memo), shown in the details.
+  db::TableDef visitas = estado->BaseDatos.TableDefs()["Visitas"];
+  visitas.Fields().Append(visitas.CreateField("Informe", db::dbMemo));
+  columna(3, 2, "Notas", "Informe", {{3, "1"}});
+  struct Caso {
+    int largo;
+    bool cortada;
+  };
+  const Caso casos[] = {{1, false}, {149, false}, {150, false}, {151, true}, {255, true}};
+  int h = 8;
+  for (const Caso& c : casos) {
+    const QString empresa = QString("N%1").arg(c.largo);
+    cliente(empresa, "Ana");
+    visita(empresa, dia, Variant(dia.addSeconds(++h * 3600)), Variant());
+    // Accented letters count as one character each.
+    QString nota;
+    for (int i = 0; i < c.largo; ++i) nota += QString::fromUtf8(i % 2 ? "é" : "a");
+    ejecutar("UPDATE Visitas SET Informe = ? WHERE Empresa = ?", {nota, empresa});
+  }
+  abrir(dia);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.largo);
+    const QString empresa = QString("N%1").arg(c.largo);
+    ASSERT_TRUE(driver.clickCell(w.GHoras, fila(empresa), agenda::kColTexto));
+    const QString nota = valores("SELECT Informe FROM Visitas WHERE Empresa = '" + empresa + "'", "Informe").value(0);
+    ASSERT_EQ(nota.size(), c.largo);
+    const QString esperado = c.cortada ? nota.left(150) + "..." : nota;
+    EXPECT_TRUE(w.InfoReg.Text().contains("Notas " + esperado + "\r")) << w.InfoReg.Text().toStdString();
+  }
+}
+
 TEST_F(FAgendaTest, TheNoteEditorWritesANewNoteInItsSlot) {
   abrir(dia);
   const int r = franja("15:00");
@@ -300,7 +371,7 @@ TEST_F(FAgendaTest, TheNoteEditorWritesANewNoteInItsSlot) {
     driver.answer(ui::vbOK);
     ASSERT_TRUE(driver.click(e.BAceptar));
     ASSERT_FALSE(driver.prompts().isEmpty());
-    EXPECT_EQ(driver.prompts().last(), "Debe rellenar al menos los campos <Concepto> y <Contacto>");
+    EXPECT_EQ(testsupport::ultimoAviso(driver), "Debe rellenar al menos los campos <Concepto> y <Contacto>");
     EXPECT_TRUE(e.Visible());
     ASSERT_TRUE(driver.type(e.TContacto, "Sr. D'Arcy"));
     ASSERT_TRUE(driver.click(e.BAceptar));

@@ -11,6 +11,7 @@
 #include "tests/foundation/basedatos_prueba.h"
 
 #include "platform/files/paths.h"
+#include "tests/support/avisos.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -230,7 +231,7 @@ TEST_F(Catalogo, DeletingABranchKeepsOneRowWithTheNotesAbove) {
   ASSERT_TRUE(driver.rightClickNode(w.Tree, ClaveRaiz));
   EXPECT_FALSE(ui::CommandStore::shared().Item("BORRARRAMA").Enabled());
   EXPECT_TRUE(ui::CommandStore::shared().Item("NUEVARAMA").Enabled());
-  EXPECT_TRUE(driver.shown().last().entries.contains("NUEVARAMA"));
+  EXPECT_TRUE(testsupport::ultimo(driver.shown()).entries.contains("NUEVARAMA"));
 }
 
 TEST_F(Catalogo, ADeletionThatFailsOnItsSecondRowLeavesTheTableAsItWas) {
@@ -258,7 +259,7 @@ TEST_F(Catalogo, ADeletionThatFailsOnItsSecondRowLeavesTheTableAsItWas) {
   const qsizetype avisos = driver.prompts().size();
   menu(w, "KSeat,KCoches", "BORRARRAMA", [&] { driver.answer(ui::vbOK); });
   ASSERT_EQ(driver.prompts().size(), avisos + 1);
-  EXPECT_TRUE(driver.prompts().last().startsWith("No se pudo borrar la rama")) << driver.prompts().last().toStdString();
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("No se pudo borrar la rama")) << testsupport::ultimoAviso(driver).toStdString();
   EXPECT_EQ(filas(), antes);
   EXPECT_EQ(nota("Level2 = 'Ibiza'", 0), notaAntes);
   EXPECT_TRUE(w.Tree.contains("KSeat,KCoches"));

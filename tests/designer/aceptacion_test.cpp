@@ -131,6 +131,36 @@ TEST_P(CampoParado, TheNextStartFindsCardAndTableAgreeing) {
 
 INSTANTIATE_TEST_SUITE_P(Ficha, CampoParado, ::testing::ValuesIn(kParadas), nombreDe);
 
+// "DELETE" deletes a field whose first item reads as a number not above 0
+// (an empty or unreadable one reads as 0), after the question; a field
+// marked 1 or 2 is the system's own and the command does nothing, asking
+// nothing.
+struct CasoMarca {
+  const char* marca;
+  bool borrable;
+};
+class CampoPorMarca : public CampoPrueba, public ::testing::WithParamInterface<CasoMarca> {};
+
+TEST_P(CampoPorMarca, OnlyAFieldNotMarkedAboveZeroIsDeleted) {
+  const CasoMarca& c = GetParam();
+  QString& calle = estado->Perfil.DefCampos(ranura("Calle"));
+  calle = foundation::CambiarDato(calle, 1, c.marca);
+  ASSERT_TRUE(foundation::GuardarPerfil());
+  VCliente& v = abrir();
+  if (c.borrable) driver.answer(ui::vbOK);
+  sobreCalle(v, "DELETE", {});
+  EXPECT_EQ(ranura("Calle") < 0, c.borrable);
+  EXPECT_EQ(hayColumna("Calle"), !c.borrable);
+  EXPECT_EQ(driver.prompts().size(), c.borrable ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ficha, CampoPorMarca,
+                         ::testing::Values(CasoMarca{"0", true}, CasoMarca{"1", false}, CasoMarca{"2", false},
+                                           CasoMarca{"", true}, CasoMarca{"x", true}),
+                         [](const ::testing::TestParamInfo<CasoMarca>& i) {
+                           return std::string("Marca") + (*i.param.marca ? i.param.marca : "Vacia");
+                         });
+
 // --- Rights ----------------------------------------------------------------------
 
 // Where rights are in force, a manager without the administrator's right

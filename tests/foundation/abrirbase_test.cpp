@@ -33,8 +33,9 @@ protected:
   void SetUp() override {
     BaseDatosPrueba::SetUp();
     estado->VPrincipal = &ventana;
-    // The database-error notice is closed as soon as it shows.
-    driver.onModal("AvisoErrorBase", [](ui::Form& f) { f.Unload(); });
+    // The database-error notice is closed as soon as it shows; the cases
+    // that expect it count it.
+    driver.allowModal("AvisoErrorBase", [](ui::Form& f) { f.Unload(); });
   }
 
   // A database as the creation leaves it, plus clients and their access rows.

@@ -3,8 +3,11 @@
 // 5 and 7, and every value read back from the database.
 #include "tests/import/importacion_prueba.h"
 
+#include "foundation/descriptores.h"
+#include "foundation/perfilfichero.h"
 #include "platform/files/paths.h"
 #include "platform/shell/shell.h"
+#include "tests/support/avisos.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -188,8 +191,8 @@ TEST_F(NavegacionPrueba, ADamagedFileIsToldByNameAndListsNothing) {
   driver.answer(ui::vbOK);
   ASSERT_TRUE(driver.click(w.cmdNav3));
   ASSERT_EQ(driver.prompts().size(), 1);
-  EXPECT_TRUE(driver.prompts().first().startsWith(QStringLiteral("Hay un problema para abrir el fichero de Importación.\r3049 El fichero roto.xlsx")))
-      << driver.prompts().first().toStdString();
+  EXPECT_TRUE(testsupport::primerAviso(driver).startsWith(QStringLiteral("Hay un problema para abrir el fichero de Importación.\r3049 El fichero roto.xlsx")))
+      << testsupport::primerAviso(driver).toStdString();
   EXPECT_EQ(w.PasoActual, 4);
   EXPECT_EQ(w.Tablas.ListCount(), 0);
   EXPECT_FALSE(w.cmdNav3.Enabled());
@@ -211,7 +214,7 @@ TEST_F(NavegacionPrueba, MappingStepDropsRemovalAndTheCheck) {
   // The mapping check: the company name must come from the source.
   driver.answer(ui::vbOK);
   ASSERT_TRUE(driver.click(w.cmdNav3));
-  EXPECT_EQ(driver.prompts().last(),
+  EXPECT_EQ(testsupport::ultimoAviso(driver),
             QStringLiteral("Debe asignar una relacion al campo Empresa para poder iniciar la importación."));
   EXPECT_EQ(w.PasoActual, 5);
   // "Quitar" puts the column back as the grid's last row.
@@ -222,6 +225,61 @@ TEST_F(NavegacionPrueba, MappingStepDropsRemovalAndTheCheck) {
   EXPECT_EQ(w.DGrid.CellText(w.DGrid.Rows(), 2), QStringLiteral("Clientes"));
   EXPECT_FALSE(w.Tree.Nodes(QStringLiteral("PContactosPersContacto")).Text().contains(QLatin1Char('=')));
   EXPECT_FALSE(w.cmdNav3.Enabled());
+}
+
+// With company names given automatically the company field is no relation
+// field (grey, " = Auto Alfanumerico"): the client number is, in bold, or the
+// tax number when client numbers are automatic too. The check refuses to
+// start until the bold field is mapped.
+TEST_F(NavegacionPrueba, WithAutomaticCompanyNamesTheBoldFieldMustBeMapped) {
+  struct Caso {
+    int codigos;          // CrearCodigoCliente
+    const char* negrita;  // the bold node
+    const char* rotulo;   // its caption, in the message
+    bool mapeado;
+  };
+  const Caso casos[] = {
+      {1, "ClientesNrCliente", "Codigo Cliente", false},
+      {1, "ClientesNrCliente", "Codigo Cliente", true},
+      {0, "ClientesNrCliente", "Codigo Cliente", false},
+      {2, "ClientesCif", "Identificación Fiscal", false},
+      {2, "ClientesCif", "Identificación Fiscal", true},
+  };
+  for (int i = 0; i < foundation::kFieldSlots; ++i) {
+    QString& d = estado->Perfil.DefCampos(i);
+    if (d != "255" && foundation::readItem(d, 5) == "1") d = foundation::CambiarDato(d, 13, "1");
+  }
+  ASSERT_TRUE(foundation::GuardarPerfil());
+  libro();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.codigos) + " " + c.negrita + (c.mapeado ? " mapped" : ""));
+    importacion::estado().CrearCodigoCliente = quint8(c.codigos);
+    driver.clearShown();
+    frmWizard w;
+    hastaMapeo(w, 0, QStringLiteral("C:\\origen\\c.xlsx"), {QStringLiteral("Clientes")});
+    const ui::Node empresa = w.Tree.Nodes(QStringLiteral("ClientesEmpresa"));
+    EXPECT_FALSE(empresa.Bold());
+    EXPECT_EQ(empresa.Text(), QStringLiteral("Empresa = Auto Alfanumerico"));
+    QStringList negritas;
+    for (const char* clave : {"ClientesEmpresa", "ClientesNrCliente", "ClientesCif", "PContactosPersContacto"})
+      if (w.Tree.Nodes(QLatin1String(clave)).Bold()) negritas << QLatin1String(clave);
+    EXPECT_EQ(negritas, QStringList{QLatin1String(c.negrita)});
+    // A column on another field, so that the step can be left.
+    arrastrar(w, QStringLiteral("Contacto"), QStringLiteral("PContactosPersContacto"));
+    if (c.mapeado) arrastrar(w, QStringLiteral("Numero"), QLatin1String(c.negrita));
+    else driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(w.cmdNav3));
+    if (c.mapeado) {
+      EXPECT_EQ(w.PasoActual, 6);
+      EXPECT_TRUE(driver.prompts().isEmpty());
+    } else {
+      EXPECT_EQ(w.PasoActual, 5);
+      EXPECT_EQ(testsupport::ultimoAviso(driver), QStringLiteral("Debe asignar una relacion al campo ") +
+                                                      QString::fromUtf8(c.rotulo) +
+                                                      QStringLiteral(" para poder iniciar la importación."));
+    }
+    w.Unload();
+  }
 }
 
 TEST_F(NavegacionPrueba, ConfirmScreenSetSuppressesTheNotice) {

@@ -7,6 +7,7 @@
 #include "platform/base/errors.h"
 #include "tests/import/ficheros_prueba.h"
 #include "tests/import/importacion_prueba.h"
+#include "tests/support/avisos.h"
 #include "tests/support/testdir.h"
 
 #include <QDir>
@@ -571,9 +572,9 @@ TEST_F(AsistentePrueba, AFileThatHangsItsLibraryIsRefusedByNameAndTheFirmIsUntou
   driver.answer(ui::vbOK);
   ASSERT_TRUE(driver.click(w.cmdNav3));
   ASSERT_EQ(driver.prompts().size(), 1);
-  EXPECT_TRUE(driver.prompts().first().startsWith(
+  EXPECT_TRUE(testsupport::primerAviso(driver).startsWith(
       QStringLiteral("Hay un problema para abrir el fichero de Importación.\r3049 El fichero nwind-damaged-1.mdb está dañado")))
-      << driver.prompts().first().toStdString();
+      << testsupport::primerAviso(driver).toStdString();
   EXPECT_EQ(w.PasoActual, 4);
   EXPECT_EQ(w.Tablas.ListCount(), 0);
   EXPECT_TRUE(w.Loaded());

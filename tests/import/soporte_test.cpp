@@ -8,6 +8,7 @@
 #include "platform/files/records.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/gtest_driver.h"
+#include "tests/support/avisos.h"
 #include "tests/support/testdir.h"
 
 #include <QDir>
@@ -117,7 +118,7 @@ TEST_P(PerfilPrueba, ReadBesideTheDatabase) {
   const QString empresa = importacion::estado().Perfil->DefCampos(1);
   EXPECT_EQ(importacion::LeerDato(empresa, 10), GetParam().leido ? QStringLiteral("Empresa") : QString());
   ASSERT_EQ(driver.boxes().size(), GetParam().avisos);
-  if (GetParam().avisos) EXPECT_TRUE(driver.prompts().first().contains(QStringLiteral("PerfilReal.pfl")));
+  if (GetParam().avisos) EXPECT_TRUE(testsupport::primerAviso(driver).contains(QStringLiteral("PerfilReal.pfl")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

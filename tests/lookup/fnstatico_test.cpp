@@ -4,6 +4,7 @@
 #include "foundation/textos.h"
 #include "foundation/textosventanas.h"
 #include "tests/lookup/fixture.h"
+#include "tests/support/avisos.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -199,7 +200,7 @@ TEST_F(ListasCliente, AddRefusesAnExactDuplicateAndDeleteTakesTheFirstMatch) {
     driver.answer(ui::vbOK);
     driver.type(f.LDatos, "Director");
     driver.click(f.BAceptar);
-    EXPECT_EQ(driver.prompts().last(), "Ya existe");
+    EXPECT_EQ(testsupport::ultimoAviso(driver), "Ya existe");
     EXPECT_EQ(f.LDatos.Text(), "Director");
     f.LDatos.setText("DIRECTOR");
     driver.click(f.BAceptar);
@@ -254,7 +255,7 @@ TEST_F(ListasCliente, AListOfTheClientTableTakesNoNewEntryAndAFailureKeepsTheWin
     driver.answer(ui::vbOK);
     driver.type(f.LDatos, "Chile");
     driver.click(f.BAceptar);
-    EXPECT_TRUE(driver.prompts().last().startsWith("Esta lista se forma con los datos de los clientes"));
+    EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("Esta lista se forma con los datos de los clientes"));
   }, QString(), true);
   EXPECT_TRUE(quedoAbierta);
 
@@ -263,7 +264,7 @@ TEST_F(ListasCliente, AListOfTheClientTableTakesNoNewEntryAndAFailureKeepsTheWin
     driver.answer(ui::vbOK);
     driver.type(f.LDatos, "Socio");
     driver.click(f.BAceptar);
-    EXPECT_TRUE(driver.prompts().last().startsWith("No es posible guardar la entrada: "));
+    EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("No es posible guardar la entrada: "));
   }, QString(), true);
   EXPECT_TRUE(quedoAbierta);
 }

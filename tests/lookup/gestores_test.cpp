@@ -5,6 +5,7 @@
 #include "foundation/secseg.h"
 #include "platform/files/records.h"
 #include "tests/lookup/fixture.h"
+#include "tests/support/avisos.h"
 
 namespace pruebas {
 namespace {
@@ -84,7 +85,7 @@ TEST_F(ListaGestores, AddsTheTrimmedNameOnceWhateverItsCapitals) {
 
   gestionar("luis", false, [&] { driver.answer(ui::vbOK); }, true);
   EXPECT_TRUE(quedoAbierta);
-  EXPECT_EQ(driver.prompts().last(), "Ya existe");
+  EXPECT_EQ(testsupport::ultimoAviso(driver), "Ya existe");
   EXPECT_EQ(gestores().size(), 4);
 }
 
@@ -103,7 +104,7 @@ TEST_F(ListaGestores, TheLoggedInManagerCannotDeleteHimselfAtLevelThree) {
   estado->CabeceraSeguridad.Nombre.value = QString("3").leftJustified(40);
   gestionar("ana", true, [&] { driver.answer(ui::vbOK); });
   EXPECT_FALSE(quedoAbierta);
-  EXPECT_TRUE(driver.prompts().last().startsWith("Antes de dar de Baja a este Gestor"));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("Antes de dar de Baja a este Gestor"));
   EXPECT_TRUE(gestores().contains("Ana"));
 
   estado->CabeceraSeguridad.Nombre.value = QString("0").leftJustified(40);
@@ -114,7 +115,7 @@ TEST_F(ListaGestores, TheLoggedInManagerCannotDeleteHimselfAtLevelThree) {
 TEST_F(ListaGestores, AnUnknownNameIsNotDeleted) {
   gestionar("Nadie", true, [&] { driver.answer(ui::vbOK); }, true);
   EXPECT_TRUE(quedoAbierta);
-  EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8("No se encuentra al gestor selecciónado")));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(QString::fromUtf8("No se encuentra al gestor selecciónado")));
 }
 
 TEST_F(ListaGestores, AManagerWithClientsIsOfferedTheTransfer) {
@@ -125,7 +126,7 @@ TEST_F(ListaGestores, AManagerWithClientsIsOfferedTheTransfer) {
   EXPECT_TRUE(quedoAbierta);
   EXPECT_EQ(transferencias, 1);
   EXPECT_EQ(w.valores, QList<int>({30, 60, 0}));
-  const ui::testing::Shown pregunta = driver.boxes().last();
+  const ui::testing::Shown pregunta = testsupport::ultimo(driver.boxes());
   EXPECT_EQ(pregunta.title, "Transferir clientes");
   EXPECT_TRUE(pregunta.prompt.startsWith("Luis Tiene clientes asignados,para poder borrar al gestor"));
   EXPECT_TRUE(pregunta.prompt.endsWith(QString::fromUtf8("\r¿Quiere transferir los clientes a otro gestor?")));
@@ -138,7 +139,7 @@ TEST_F(ListaGestores, AManagerWithClientsIsOfferedTheTransfer) {
   // Without a transfer window the user is only told.
   foundation::windowTable().Transferirg = nullptr;
   gestionar("Luis", true, [&] { driver.answer(ui::vbOK); });
-  EXPECT_EQ(driver.boxes().last().style, ui::vbOKOnly);
+  EXPECT_EQ(testsupport::ultimo(driver.boxes()).style, ui::vbOKOnly);
   EXPECT_TRUE(gestores().contains("Luis"));
 }
 
@@ -176,7 +177,7 @@ TEST_F(ListaGestores, ADatabaseErrorIsShownAndNothingIsDeleted) {
   estado->BaseDatos.TableDefs().Delete("SecSeg");
   gestionar("Luis", true, [&] { driver.answer(ui::vbOK); }, true);
   EXPECT_TRUE(quedoAbierta);
-  EXPECT_TRUE(driver.prompts().last().startsWith("Error en Base de Datos: "));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("Error en Base de Datos: "));
   EXPECT_TRUE(gestores().contains("Luis"));
 }
 

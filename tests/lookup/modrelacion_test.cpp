@@ -4,6 +4,7 @@
 #include "foundation/textosventanas.h"
 #include "lookup/modrelacion.h"
 #include "tests/lookup/fixture.h"
+#include "tests/support/avisos.h"
 
 namespace pruebas {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(Relaciones, ARelationNeedsAnExistingClient) {
     EXPECT_EQ(m.CDelegaciones.ListCount(), 0);
     driver.answer(ui::vbOK);
     driver.click(m.BAceptar);
-    EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8("No existe ningún cliente Nadie")));
+    EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(QString::fromUtf8("No existe ningún cliente Nadie")));
   });
   EXPECT_TRUE(relaciones("Empresa").isEmpty());
 }

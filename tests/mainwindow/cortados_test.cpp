@@ -95,20 +95,16 @@ TEST_P(BuildCortado, NoStartEverOpensTheDatabaseItLeft) {
     db.Close();
   }
   nuevoProceso();
-  bool aviso = false, selector = false;
-  driver.onModal<foundation::AvisoErrorBase>("AvisoErrorBase", [&](foundation::AvisoErrorBase& w) {
-    aviso = true;
-    EXPECT_TRUE(w.L2.Caption().endsWith(foundation::RutaParaMostrar(kBase))) << w.L2.Caption().toStdString();
-    driver.click(w.CancelButton);
-  });
-  driver.onModal<DondeBase>("DondeBase", [&](DondeBase& w) {
-    selector = true;
-    driver.click(w.BCancelar);
-  });
+  // Only the window this start must show has a callback: the other one
+  // opening fails the case, and the expected one not opening too.
+  if (registro && !base)
+    driver.onModal<foundation::AvisoErrorBase>("AvisoErrorBase", [&](foundation::AvisoErrorBase& w) {
+      EXPECT_TRUE(w.L2.Caption().endsWith(foundation::RutaParaMostrar(kBase))) << w.L2.Caption().toStdString();
+      driver.click(w.CancelButton);
+    });
+  if (!registro) driver.onModal<DondeBase>("DondeBase", [&](DondeBase& w) { driver.click(w.BCancelar); });
   arrancar();
   EXPECT_EQ(vp->Loaded() && vp->Visible(), registro && base);
-  EXPECT_EQ(aviso, registro && !base);
-  EXPECT_EQ(selector, !registro);
 }
 
 std::string nombreCorte(const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {

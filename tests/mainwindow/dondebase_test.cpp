@@ -6,6 +6,7 @@
 #include "foundation/descriptores.h"
 #include "foundation/perfilfichero.h"
 #include "tests/mainwindow/fixture.h"
+#include "tests/support/avisos.h"
 #include "tests/support/otropuesto.h"
 
 using namespace pruebas;
@@ -163,8 +164,8 @@ TEST_F(DondeBaseTest, CambiarProposesAnEmptyFolderAndNeverADriveRoot) {
   driver.chooseFile("C:\\Base.mdb");
   ASSERT_TRUE(driver.click(w.Cambiar));
   EXPECT_EQ(w.RT2.Text(), files::toHost("C:\\Velbd\\Base.mdb"));
-  EXPECT_EQ(driver.shown().last().text, "Clientes");
-  EXPECT_EQ(driver.shown().last().initDir, "C:\\");
+  EXPECT_EQ(testsupport::ultimo(driver.shown()).text, "Clientes");
+  EXPECT_EQ(testsupport::ultimo(driver.shown()).initDir, "C:\\");
   EXPECT_TRUE(driver.prompts().isEmpty());
   // A folder holding files: a numbered one, announced.
   driver.chooseFile("C:\\Datos\\Mi Base.mdb");
@@ -207,7 +208,7 @@ TEST_F(DondeBaseTest, ANewDatabaseGoesWhereTheUserTypedItsHostPath) {
       ASSERT_TRUE(driver.click(w.BAceptar));
       ASSERT_TRUE(w.Loaded());
       ASSERT_FALSE(driver.prompts().isEmpty());
-      EXPECT_TRUE(driver.prompts().last().startsWith(c.aviso)) << driver.prompts().last().toStdString();
+      EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(c.aviso)) << testsupport::ultimoAviso(driver).toStdString();
       EXPECT_TRUE(w.BAceptar.Enabled());
     }
     w.RT2.setText({});
@@ -217,7 +218,7 @@ TEST_F(DondeBaseTest, ANewDatabaseGoesWhereTheUserTypedItsHostPath) {
   });
   arrancar();
   ASSERT_FALSE(driver.prompts().isEmpty());
-  EXPECT_EQ(driver.prompts().last(), kReinicio);
+  EXPECT_EQ(testsupport::ultimoAviso(driver), kReinicio);
   EXPECT_EQ(dir.read("Ocupado/Clientes.mdb"), "otra cosa");
   const QString base = leerConfigInicio().BaseInicio;
   EXPECT_TRUE(base.startsWith("C:\\", Qt::CaseInsensitive)) << base.toStdString();
@@ -363,7 +364,7 @@ TEST_F(DondeBaseInstalado, ConnectingTakesATypedHostPathOfAnExistingDatabase) {
     driver.click(w.BAceptar);
     ASSERT_TRUE(w.Loaded());
     ASSERT_FALSE(driver.prompts().isEmpty());
-    EXPECT_EQ(driver.prompts().last(), "No existe la base de datos " + dir.host("Nada/Base.mdb"));
+    EXPECT_EQ(testsupport::ultimoAviso(driver), "No existe la base de datos " + dir.host("Nada/Base.mdb"));
     w.RT2.setText({});
     ASSERT_TRUE(driver.type(w.RT2, dir.host("Otra/Base.mdb")));
     driver.answer(ui::vbOK);
@@ -371,7 +372,7 @@ TEST_F(DondeBaseInstalado, ConnectingTakesATypedHostPathOfAnExistingDatabase) {
   });
   EXPECT_EQ(files::toHost(leerConfigInicio().BaseInicio), dir.host("Otra/Base.mdb"));
   ASSERT_FALSE(driver.prompts().isEmpty());
-  EXPECT_EQ(driver.prompts().last(), kReinicio);
+  EXPECT_EQ(testsupport::ultimoAviso(driver), kReinicio);
 }
 
 TEST_F(DondeBaseInstalado, StartingAgainBacksUpThenRebuildsFromTheStandardProfile) {

@@ -71,7 +71,9 @@ protected:
   void SetUp() override {
     QDir().mkpath(dir.host("Programa"));
     nuevoProceso();
-    driver.onModal<schema::FDBCheck>("FDBCheck", [this](schema::FDBCheck& job) {
+    // The schema job opens on some starts only: the cases that expect it
+    // check the jobs it ran.
+    driver.allowModal<schema::FDBCheck>("FDBCheck", [this](schema::FDBCheck& job) {
       trabajos << job.Tag();
       driver.advance(200);  // the job runs on the first tick
     });

@@ -3,6 +3,7 @@
 #include "tests/reports/firma_prueba.h"
 
 #include "reports/vdiseno.h"
+#include "tests/support/avisos.h"
 
 #include <QRegularExpression>
 
@@ -141,7 +142,7 @@ TEST_F(DisenoTest, UnNombreQueLaBaseNoTieneNoSeGuarda) {
       driver.answer(ui::vbOK);
       ASSERT_TRUE(driver.click(d.BAceptar));
       EXPECT_TRUE(d.Loaded());
-      EXPECT_TRUE(driver.prompts().last().contains("\"Huerfana.Dato\""));
+      EXPECT_TRUE(testsupport::ultimoAviso(driver).contains("\"Huerfana.Dato\""));
       ASSERT_TRUE(driver.click(d.BCancelar));
     });
     ASSERT_TRUE(driver.click(w.BCrearReport));

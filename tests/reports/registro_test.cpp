@@ -6,6 +6,7 @@
 
 #include "designer/editorescelda.h"
 #include "reports/eregistros.h"
+#include "tests/support/avisos.h"
 
 #include <QSet>
 #include <QTimer>
@@ -107,7 +108,7 @@ protected:
   QStringList entradas(const QString& campos = "Empresa") {
     return filas("C:\\db\\Clientes.mdb", "SELECT " + campos + " FROM Comunicados ORDER BY Empresa");
   }
-  QString ultimoMensaje() { return driver.prompts().isEmpty() ? QString() : driver.prompts().last(); }
+  QString ultimoMensaje() { return testsupport::ultimoAviso(driver); }
 };
 
 TEST_F(RegistroTest, CincuentaDestinatariosDanCincuentaEntradasConLosValoresDeLaRejilla) {

@@ -4,6 +4,7 @@
 
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
+#include "tests/support/avisos.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -96,7 +97,7 @@ TEST_F(FirmaPrueba, UnInformeAUnaBaseDeDatosNueva) {
     driver.answer(ui::vbOK);   // done
     ASSERT_TRUE(driver.click(w.BAceptar));
   });
-  EXPECT_EQ(driver.prompts().last(),
+  EXPECT_EQ(testsupport::ultimoAviso(driver),
             QString::fromUtf8("Finalizo exitosamente la creación del Access.Ahora puede usar el fichero para realizar mailings,etc..."));
   EXPECT_EQ(filas("C:\\salida\\Reporte.mdb", "SELECT Empresa, ClientesFecha, IncidenciasTelFecha FROM ResultadoReport"),
             QStringList({"Acme|01/01/2020|01/12/2025 10:00:00"}));
@@ -145,7 +146,7 @@ TEST_F(FirmaPrueba, UnGestorRestringidoSoloVeSusClientes) {
       ASSERT_TRUE(driver.click(w.BAceptar));
     });
     if (QString(gestor) != "Ana") {
-      EXPECT_EQ(driver.prompts().last(), kSinDatos);
+      EXPECT_EQ(testsupport::ultimoAviso(driver), kSinDatos);
       EXPECT_TRUE(escritorio.documents.isEmpty());
       continue;
     }
@@ -200,7 +201,7 @@ TEST_F(FirmaPrueba, UnaHojaConFechasDe1900YUnTextoLargoLoGuardaYLoDice) {
   // The notice names the cut text's row in the sheet (the headers are row 1).
   const int fila = int(libro.filter(QRegularExpression("^fila=")).indexOf(cortada)) + 1;
   ASSERT_FALSE(driver.prompts().isEmpty());
-  EXPECT_EQ(driver.prompts().last(),
+  EXPECT_EQ(testsupport::ultimoAviso(driver),
             QString::fromUtf8("Un texto tenía más de 32.767 caracteres, lo más que cabe en una celda de la hoja, y se "
                               "escribió cortado (fila %1, \"Notas de la llamada\").").arg(fila));
   EXPECT_TRUE(libro.contains("fila=Beta|1900-02-28 00:00:00|Corta"));
@@ -230,7 +231,7 @@ TEST_F(FirmaPrueba, UnaDefinicionQueNombraLoQueNoExisteNoSeEjecuta) {
     driver.answer(ui::vbOK);
     ASSERT_TRUE(driver.click(w.BAceptar));
   });
-  EXPECT_TRUE(driver.prompts().last().contains("\"Clientes.Facturacion\"")) << driver.prompts().last().toStdString();
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).contains("\"Clientes.Facturacion\"")) << testsupport::ultimoAviso(driver).toStdString();
   EXPECT_TRUE(escritorio.documents.isEmpty());
 }
 
@@ -257,7 +258,7 @@ TEST_F(FirmaPrueba, UnPerfilIlegibleNoBorraNadaYNoDejaEjecutar) {
   dir.write("db/PerfilReal.pfl", "roto");
   driver.answer(ui::vbOK);
   EXPECT_FALSE(reports::CargarEntorno());
-  EXPECT_TRUE(driver.prompts().last().contains("Perfilreal.pfl"));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).contains("Perfilreal.pfl"));
   EXPECT_EQ(dir.read("db/Reports/a.Vrp"), antes);
 }
 

@@ -6,6 +6,9 @@
 #include "foundation/perfilfichero.h"
 #include "schema/campos.h"
 #include "schema/indices.h"
+#include "platform/base/text.h"
+#include "platform/files/paths.h"
+#include "tests/support/lectores.h"
 
 namespace {
 
@@ -120,6 +123,47 @@ TEST_F(PasosPrueba, BuildOfTheStandardProfileMakesEveryTableWithItsFieldsAndType
     if (todas[i].Attributes() == 0) reales << todas[i].Name();
   nombres.sort(Qt::CaseInsensitive);
   EXPECT_EQ(reales, nombres) << "no other table is made";
+}
+
+// The new firm's database as a reader of our own making never sees it:
+// Python's sqlite3 module opens the file and reads every tab table of the
+// standard profile in it, with its columns. (The file's own check needs the
+// program's collation, which the extension's test loads.)
+TEST_F(PasosPrueba, ANewFirmsDatabaseIsSoundToAnotherReader) {
+  baseEstandar();
+  const QString ruta = files::toHost(estado->RutaBase);
+  const int inventario = columna("SELECT count(*) AS n FROM InventarioTablas", "n").value(0).toInt();
+  ASSERT_GT(inventario, 0);
+  estado->BaseDatos.Close();
+  const QJsonDocument leido = testsupport::python(QStringLiteral(R"PY(
+import sys, json, sqlite3
+c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)
+tablas, filas = {}, {}
+for (nombre,) in c.execute("SELECT name FROM sqlite_master WHERE type = 'table'"):
+    q = nombre.replace('"', '""')
+    tablas[nombre] = [r[1] for r in c.execute('PRAGMA table_info("%s")' % q)]
+    filas[nombre] = c.execute('SELECT count(*) FROM "%s" NOT INDEXED' % q).fetchone()[0]
+print(json.dumps({'tablas': tablas, 'filas': filas}))
+)PY"),
+                                                      {ruta});
+  ASSERT_TRUE(leido.isObject()) << "the reader could not open the file";
+  const QJsonObject tablas = leido["tablas"].toObject();
+  const foundation::Perfil& p = estado->Perfil;
+  int apartados = 0;
+  for (int s = 0; s < p.NumSectores; ++s)
+    for (int t = 0; t < int(base::Val(foundation::LeerDato(p.DefSectores(s), 3))); ++t) {
+      const QString tabla = foundation::LeerDato(p.DefApartados(s, t), 2);
+      ++apartados;
+      ASSERT_TRUE(tablas.contains(tabla)) << tabla.toStdString();
+      QStringList columnas;
+      for (const QJsonValue& v : tablas[tabla].toArray()) columnas << v.toString();
+      for (int c = 0; c < int(base::Val(foundation::LeerDato(p.DefApartados(s, t), 3))); ++c)
+        EXPECT_TRUE(columnas.contains(foundation::LeerDato(p.NombreColumnas(s, t, c), 2)))
+            << tabla.toStdString() << " " << p.NombreColumnas(s, t, c).toStdString();
+    }
+  EXPECT_EQ(apartados, 17);
+  EXPECT_TRUE(tablas.contains("Clientes"));
+  EXPECT_EQ(leido["filas"]["InventarioTablas"].toInt(), inventario);
 }
 
 TEST_F(PasosPrueba, BuildWritesTheCatalogueRowsInOrderWithTheirKindsAndTexts) {

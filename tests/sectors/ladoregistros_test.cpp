@@ -6,6 +6,7 @@
 
 #include "platform/files/records.h"
 #include "tests/sectors/lado_prueba.h"
+#include "tests/support/avisos.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ TEST_F(LadoRegistrosTest, AForcedAssignmentIsAskedOnceAndTheSectorShowsHowever) 
   estado->BaseDatos.TableDefs().Delete("SecSeg");
   driver.answer(ui::vbOK);
   ASSERT_TRUE(driver.clickNode(ventana.T2, "SVentas"));
-  EXPECT_EQ(driver.prompts().last(),
+  EXPECT_EQ(testsupport::ultimoAviso(driver),
             "Existe un problema en la relación del Cliente con los apartados.Contacte son el soporte tecnico");
   EXPECT_TRUE(ventana.RGrid.Visible());
 }
@@ -401,7 +402,7 @@ TEST_F(LadoRegistrosTest, DeletingATabDropsItsTableColumnsAndSlot) {
 
   driver.answer(ui::vbOK);
   EXPECT_TRUE(lado->ComandoRegistros("BORRARSECPEST"));
-  EXPECT_EQ(driver.boxes().last().title, "Aviso La Velnaris");
+  EXPECT_EQ(testsupport::ultimo(driver.boxes()).title, "Aviso La Velnaris");
   EXPECT_FALSE(estado->BaseDatos.TableDefs().contains("Visitas"));
   EXPECT_EQ(columna("SELECT * FROM SegColaboradores", "Gestor"), QStringList{});
   // Pedidos moved into slot 0 with its access columns.

@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "tests/sectors/sectores_prueba.h"
+#include "tests/support/avisos.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(RatonGridTest, ADoubleClickOpensByTheKindOfColumnAndTheLevel) {
     if (QString(c.abre) == "95") {
       EXPECT_TRUE(abiertas.isEmpty());
       ASSERT_EQ(driver.boxes().size(), 1);
-      EXPECT_TRUE(driver.boxes().first().prompt.startsWith(
+      EXPECT_TRUE(testsupport::primero(driver.boxes()).prompt.startsWith(
           QString::fromUtf8("En modo adaptar campos no es posible añadir registros.")));
     } else {
       EXPECT_EQ(abiertas, *c.abre ? QStringList{c.abre} : QStringList{});

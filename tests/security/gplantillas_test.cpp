@@ -4,6 +4,7 @@
 
 #include "platform/ui/dialogs.h"
 #include "tests/security/accesos_prueba.h"
+#include "tests/support/avisos.h"
 
 using accesostest::AccesosPrueba;
 using accesostest::tablaDe;
@@ -21,8 +22,10 @@ protected:
     tabla("InventarioTablas", {"NombreTabla", "Tipo", "Descripcion", "NombreDescriptivo"});
     st->BaseDatos.Execute("INSERT INTO InventarioTablas VALUES ('T0_0', '4', 'Ofertas del sector', 'Ofertas')");
   }
+  // Without `usuario` the window is expected not to open (one that opens
+  // has no callback and fails the case).
   void mostrar(const QString& gestor, const std::function<void(GPlantillasSeguridad&)>& usuario) {
-    driver.onModal<GPlantillasSeguridad>("GPlantillasSeguridad", usuario);
+    if (usuario) driver.onModal<GPlantillasSeguridad>("GPlantillasSeguridad", usuario);
     GPlantillasSeguridad w;
     w.TextoGestor = gestor;
     driver.run([&] { w.Show(ui::vbModal); });
@@ -104,7 +107,7 @@ TEST_F(Plantilla, DeployOverAThousandClients) {
     // A full run, then the completion box and everything back.
     driver.answer(ui::vbOK);
     driver.click(w.BDesplegar);
-    EXPECT_EQ(driver.prompts().last(), "Permisos desplegados");
+    EXPECT_EQ(testsupport::ultimoAviso(driver), "Permisos desplegados");
     EXPECT_TRUE(w.BDesplegar.Visible());
     EXPECT_FALSE(w.BStop.Visible());
     EXPECT_TRUE(w.T1.Enabled());
@@ -176,17 +179,12 @@ TEST_F(Plantilla, DeployingAsksForTheRightAgain) {
     EXPECT_TRUE(w.BDesplegar.Enabled());
     driver.close(w);
   });
-  EXPECT_EQ(driver.prompts().last(),
+  EXPECT_EQ(testsupport::ultimoAviso(driver),
             QString::fromUtf8("No tiene permisos para esta operación.Contacte con su administrador de Seguridad."));
   EXPECT_EQ(hueco("Cliente 1", 0, 0), "?:0");
 
-  bool mostrada = false;
   driver.answer(ui::vbOK);
-  mostrar("Ana", [&](GPlantillasSeguridad& w) {
-    mostrada = true;
-    driver.close(w);
-  });
-  ASSERT_FALSE(mostrada);
+  mostrar("Ana", {});
   EXPECT_EQ(driver.modalCount("GPlantillasSeguridad"), 1);
 }
 

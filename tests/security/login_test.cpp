@@ -12,6 +12,7 @@
 #include "tests/security/fixture.h"
 
 #include "foundation/textos.h"
+#include "tests/support/avisos.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -234,7 +235,7 @@ TEST_F(CambioClave, EachRefusalAndTwoChangesInOneRun) {
       driver.answer(ui::vbOK);
       driver.click(c.BAceptar);
       ASSERT_FALSE(driver.prompts().isEmpty());
-      EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8(k.empieza))) << k.empieza;
+      EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(QString::fromUtf8(k.empieza))) << k.empieza;
     }
     for (ui::TextBox* t : {&c.TPAntiguo, &c.TPNuevo, &c.TPRnuevo}) t->setText({});
     driver.type(c.TPAntiguo, "Vieja1");
@@ -332,7 +333,7 @@ TEST_F(Login, APasswordChangedOnAnotherWorkstationIsTheOneThatLogsIn) {
   login([&](Intro& w) {
     driver.answer(ui::vbOK);
     entrar(w, "Ana", "Clave1");
-    EXPECT_EQ(driver.prompts().last(), kMensaje53);
+    EXPECT_EQ(testsupport::ultimoAviso(driver), kMensaje53);
     entrar(w, "Ana", "DeOtro9");
   });
   EXPECT_EQ(st->ConfigInicio.ModoPermisos, "2");

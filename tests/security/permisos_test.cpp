@@ -9,6 +9,7 @@
 #include "platform/ui/dialogs.h"
 #include "tests/security/accesos_prueba.h"
 #include "tests/security/fixture.h"
+#include "tests/support/avisos.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,7 +112,7 @@ TEST_F(Permisos, APendingManagerGetsAFreshRecordWithATemporaryPassword) {
   });
   const QString clave = temporal();
   ASSERT_EQ(clave.size(), 6) << driver.prompts().join('\n').toStdString();
-  EXPECT_TRUE(driver.prompts().last().startsWith("Luis    Por seguridad"));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("Luis    Por seguridad"));
   ASSERT_EQ(registros(), 3);
   const foundation::RegUsuario luis = registro(3);
   EXPECT_EQ(luis.Nombre.value, "Luis");
@@ -225,7 +226,7 @@ TEST_F(Permisos, TheFirstSetUpMakesTheFirstAdministratorThenTheLevel) {
     EXPECT_FALSE(w.Loaded()) << driver.prompts().join("\n").toStdString();
   });
   // The first step's box is shown at load, before the callback.
-  EXPECT_TRUE(driver.shown().first().prompt.startsWith("El primer paso")) << driver.shown().size();
+  EXPECT_TRUE(testsupport::primero(driver.shown()).prompt.startsWith("El primer paso")) << driver.shown().size();
   const QString clave = temporal();
   ASSERT_EQ(clave.size(), 6);
   ASSERT_EQ(registros(), 2);
@@ -414,10 +415,10 @@ TEST_F(Nivel, BothFilesGoneDuringTheChangeTheAnswerAndMemoryFollowTheFile) {
   ASSERT_EQ(registros(), 1);
   EXPECT_EQ(registro(1).Nombre.value, "0");
   EXPECT_EQ(st->NivelSeguridad(), "0");
-  EXPECT_TRUE(driver.prompts().last().startsWith(
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(
       "El fichero de seguridad " + files::toHost("c:\\Veldb\\VelSeg.ini") +
       QString::fromUtf8(" no existía y se ha creado de nuevo con el nivel de seguridad baja")))
-      << driver.prompts().last().toStdString();
+      << testsupport::ultimoAviso(driver).toStdString();
 }
 
 // The right is asked again when applying: a window opened by an
@@ -435,7 +436,7 @@ TEST_F(Nivel, ApplyingAsksForTheRightAgain) {
     driver.click(w.BAplicar);
     driver.click(w.BCancelar);
   });
-  EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8("No tiene permisos para esta operación")));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(QString::fromUtf8("No tiene permisos para esta operación")));
   EXPECT_EQ(dir.read("Veldb/VelSeg.ini"), antes);
   EXPECT_EQ(st->NivelSeguridad(), "3");
 }
@@ -448,7 +449,7 @@ TEST_F(Nivel, NoManagerNoChangeAndAFailedWriteKeepsTheLevel) {
     driver.answer(ui::vbOK);
     driver.click(w.BAplicar);
     EXPECT_TRUE(w.Loaded());
-    EXPECT_TRUE(driver.prompts().last().startsWith("Antes de poder cambiar de nivel"));
+    EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("Antes de poder cambiar de nivel"));
     // A file that cannot be written: the level stays.
     gestores({"Ana"});
     QDir().mkpath(dir.host("Veldb/VelSeg.ini"));
@@ -458,7 +459,7 @@ TEST_F(Nivel, NoManagerNoChangeAndAFailedWriteKeepsTheLevel) {
     EXPECT_TRUE(w.Loaded());
     driver.click(w.BCancelar);
   });
-  EXPECT_TRUE(driver.prompts().last().startsWith("No fue posible guardar el nivel de seguridad"));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("No fue posible guardar el nivel de seguridad"));
   EXPECT_EQ(st->NivelSeguridad(), "3");
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
 #include "tests/security/accesos_prueba.h"
+#include "tests/support/avisos.h"
 
 using accesostest::AccesosPrueba;
 using security::Transferirg;
@@ -42,8 +43,10 @@ protected:
     items[12 - 3] = grupo;
     return items.join(',');
   }
+  // Without `usuario` the window is expected not to open (one that opens
+  // has no callback and fails the case).
   void mostrar(const std::function<void(Transferirg&)>& usuario) {
-    driver.onModal<Transferirg>("Transferirg", usuario);
+    if (usuario) driver.onModal<Transferirg>("Transferirg", usuario);
     Transferirg w;
     driver.run([&] { w.Show(ui::vbModal); });
   }
@@ -80,7 +83,7 @@ TEST_F(VentanaTransferir, NumberAndDateFiltersOverAChosenSubsetOfSectors) {
     driver.pick(w.AGestor, "Luis");
     driver.answer(ui::vbOK);
     driver.click(w.BTransferir);
-    EXPECT_EQ(driver.prompts().last(), "Se traspasaron : 1 registros.");
+    EXPECT_EQ(testsupport::ultimoAviso(driver), "Se traspasaron : 1 registros.");
     // Dates: both days included.
     driver.pick(w.SelFiltro, "Fecha de alta");
     EXPECT_TRUE(w.D1.Visible() && w.D2.Visible());
@@ -88,7 +91,7 @@ TEST_F(VentanaTransferir, NumberAndDateFiltersOverAChosenSubsetOfSectors) {
     driver.setDate(w.D2, base::Date::fromParts(2024, 5, 20));
     driver.answer(ui::vbOK);
     driver.click(w.BTransferir);
-    EXPECT_EQ(driver.prompts().last(), "Se traspasaron : 2 registros.");
+    EXPECT_EQ(testsupport::ultimoAviso(driver), "Se traspasaron : 2 registros.");
     driver.click(w.BCancelar);
   });
   EXPECT_EQ(sgd("A"), "Luis,Ana,Luis");
@@ -105,7 +108,7 @@ TEST_F(VentanaTransferir, RefusalsWriteNothing) {
     driver.click(w.CTodos);
     driver.answer(ui::vbOK);
     driver.click(w.BTransferir);
-    EXPECT_EQ(driver.prompts().last(),
+    EXPECT_EQ(testsupport::ultimoAviso(driver),
               "Debe seleccionar al menos un apartado donde el gestor es el Gestor por defecto.");
     w.Cantidad.setText({});
     driver.type(w.Cantidad, "a-2");
@@ -169,7 +172,7 @@ TEST_F(VentanaTransferir, TheButtonChecksTheRightAndTheManagersAgain) {
       if (c.quitarDerecho) st->GestorActual.PermAdmin = 0;
       driver.answer(ui::vbOK);
       driver.click(w.BTransferir);
-      EXPECT_EQ(driver.prompts().last(), c.aviso) << c.que;
+      EXPECT_EQ(testsupport::ultimoAviso(driver), c.aviso) << c.que;
       driver.click(w.BCancelar);
     });
   }
@@ -182,14 +185,10 @@ TEST_F(VentanaTransferir, TheButtonChecksTheRightAndTheManagersAgain) {
 TEST_F(VentanaTransferir, WithoutTheRightTheWindowDoesNotOpen) {
   st->CabeceraSeguridad.Nombre = "3";
   st->GestorActual.PermAdmin = 0;
-  bool mostrada = false;
   driver.answer(ui::vbOK);
-  mostrar([&](Transferirg& w) {
-    mostrada = true;
-    driver.click(w.BCancelar);
-  });
-  ASSERT_FALSE(mostrada);
-  EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8("No tiene permisos para esta operación")));
+  mostrar({});
+  EXPECT_EQ(driver.modalCount("Transferirg"), 0);
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(QString::fromUtf8("No tiene permisos para esta operación")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "foundation/registros.h"
 #include "platform/files/fileops.h"
 #include "schema/indices.h"
+#include "tests/support/avisos.h"
 #include "tests/upgrade/fixture.h"
 #include "upgrade/actualizar.h"
 #include "upgrade/comprobarversion.h"
@@ -216,7 +217,7 @@ TEST_F(Actualizacion, AFailedStepKeepsTheOlderVersionAndIsTakenUpAgain) {
   ArranqueGrabado otro;
   driver.answer(ui::vbOK);
   EXPECT_FALSE(driver.run([&] { upgrade::ComprobarVersionDatos(otro); }));
-  EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8("Actualización Completada.")));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(QString::fromUtf8("Actualización Completada.")));
   // The backup of the first run holds the data before any change: no other.
   EXPECT_EQ(otro.trabajos, QStringList({"5"}));
   EXPECT_FALSE(copia().isEmpty());
@@ -250,7 +251,7 @@ TEST_F(Actualizacion, AnUpgradeCutShortInTheClosingJobIsFinishedByTheNextStart) 
   otroProceso.answer(ui::vbOK);  // message 118
   EXPECT_FALSE(otroProceso.run([&] { upgrade::ComprobarVersionDatos(otro); }));
   EXPECT_EQ(otro.trabajos, QStringList({"5"}));
-  EXPECT_TRUE(otroProceso.prompts().last().startsWith(QString::fromUtf8("Actualización Completada.")));
+  EXPECT_TRUE(testsupport::ultimoAviso(otroProceso).startsWith(QString::fromUtf8("Actualización Completada.")));
   EXPECT_TRUE(siguiente->Saliendo);
   EXPECT_FALSE(dir.exists("db/ActualizacionPendiente.ini"));
   foundation::PreferenciasBase compartidas;
@@ -295,7 +296,7 @@ TEST_F(Actualizacion, AFailedRunPutsThePersonalSettingsBack) {
   arranque.trabajo = [&](const QString& numero) { return numero != "5" && ArranqueGrabado::trabajoReal(numero); };
   driver.answer(ui::vbOK);
   EXPECT_FALSE(comprobar());
-  EXPECT_TRUE(driver.prompts().last().startsWith(QString::fromUtf8("La actualización de versión no se ha completado.")));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(QString::fromUtf8("La actualización de versión no se ha completado.")));
   EXPECT_EQ(dir.read("prog/VelPos.ini"), posiciones);
   if (!personales.isNull()) EXPECT_EQ(dir.read("prog/Personal.ini"), personales);
   EXPECT_LT(perfilGuardado().VersionPerfil, 10);

@@ -55,8 +55,9 @@ protected:
     estado->RutaPrograma = QStringLiteral("C:\\prog");
     estado->ConfigInicio.NombrePerfil = QStringLiteral("PerfilReal.pfl");
     nuevaBase();
-    // The job window runs its job on its first tick; orphans are kept.
-    driver.onModal<schema::FDBCheck>("FDBCheck", [this](schema::FDBCheck& job) {
+    // The job window runs its job on its first tick; orphans are kept. It
+    // opens in the cases that adapt the tables only.
+    driver.allowModal<schema::FDBCheck>("FDBCheck", [this](schema::FDBCheck& job) {
       driver.advance(200);
       if (job.Loaded()) {
         huerfanas = job.G1.Rows() - 1;

@@ -170,6 +170,28 @@ TEST(Form, TheDriverFailsModalWindowsLeftOpenOrNotExpected) {
   EXPECT_TRUE(b.Loaded());
 }
 
+// A callback is a window the test expects: the checks inside it never ran
+// when the window never opened.
+TEST(Form, TheDriverFailsModalCallbacksWhoseWindowNeverOpened) {
+  QStringList failures;
+  {
+    ui::testing::Driver driver([&](const QString& m) { failures << m; });
+    LogForm a("Abierta");
+    driver.onModal("Abierta", [](ui::Form& f) { f.Hide(); });
+    driver.onModal("Nunca", [](ui::Form& f) { f.Hide(); });
+    driver.onModal("Cambiada", [](ui::Form& f) { f.Hide(); });
+    driver.onModal("Cambiada", [](ui::Form& f) { f.Hide(); });  // the first one never ran
+    a.Show(ui::vbModal);
+    driver.onModal("Abierta", [](ui::Form& f) { f.Hide(); });  // the first one ran: no failure
+    a.Show(ui::vbModal);
+    EXPECT_EQ(driver.modalCount("Abierta"), 2);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains("Cambiada")) << failures[0].toStdString();
+  }
+  ASSERT_EQ(failures.size(), 2);
+  EXPECT_TRUE(failures[1].contains("never shown: Cambiada, Nunca")) << failures[1].toStdString();
+}
+
 TEST(Form, ShowingAVisibleWindowModallyRaises400) {
   TestDriver driver;
   LogForm f;

@@ -14,6 +14,7 @@
 #include "platform/ui/gtest_driver.h"
 #include "platform/ui/richtext.h"
 #include "platform/ui/screenshot.h"
+#include "tests/support/avisos.h"
 #include "tests/support/testdir.h"
 
 #include <gtest/gtest.h>
@@ -221,7 +222,7 @@ TEST_F(SampleWindow, FirstRunCreatesTheStartUpRecordAndEnds) {
   driver.chooseFile("c:\\Datos\\Mi Base.mdb");
   ASSERT_TRUE(driver.click(w.Cambiar));
   EXPECT_EQ(w.RT2.Text(), "c:\\Datos\\Mi Base.mdb");
-  EXPECT_EQ(driver.shown().last().text, "Clientes");
+  EXPECT_EQ(testsupport::ultimo(driver.shown()).text, "Clientes");
   // A cancelled dialog changes nothing.
   driver.cancelFile();
   ASSERT_TRUE(driver.click(w.Cambiar));

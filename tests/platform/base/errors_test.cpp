@@ -1,0 +1,112 @@
+// What a user reads of an error is Spanish: the standard text of every
+// number (a message box shows the trap's description), and every text the
+// program's own raises give in its place.
+#include "platform/base/errors.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Words of English error texts that are no Spanish words. The platform's
+// own keywords kept in Spanish texts (GoSub, With, Null, TableDef) are not
+// among them.
+const QSet<QString> kIngles = {
+    "the",     "not",     "found",   "invalid", "element", "key",      "unique",    "collection", "current",
+    "record",  "value",   "row",     "col",     "column",  "file",     "cannot",    "can't",      "failed",
+    "missing", "unknown", "is",      "of",      "and",     "table",    "field",     "database",   "such",
+    "already", "exists",  "exist",   "out",     "bounds",  "type",     "mismatch",  "object",     "permission",
+    "denied",  "path",    "disk",    "full",    "index",   "property", "read-only", "picture",    "form",
+    "displayed", "loaded", "does",   "array",   "control", "memory",   "open",      "number",     "argument"};
+
+QStringList palabrasInglesas(const QString& texto) {
+  static const QRegularExpression palabra(QStringLiteral("[A-Za-z][A-Za-z'\\-]*"));
+  QStringList out;
+  for (auto it = palabra.globalMatch(texto); it.hasNext();) {
+    const QString w = it.next().captured(0).toLower();
+    if (kIngles.contains(w)) out << w;
+  }
+  return out;
+}
+
+TEST(ErrorTexts, EveryNumberReadsInSpanish) {
+  for (int n = 1; n <= 65535; ++n) {
+    const QString texto = base::RuntimeError(n).description();
+    ASSERT_FALSE(texto.isEmpty()) << n;
+    EXPECT_EQ(palabrasInglesas(texto), QStringList()) << n << ": " << texto.toStdString();
+    // The table's own form, with the place of a name.
+    EXPECT_EQ(palabrasInglesas(base::errorDescription(n)), QStringList()) << n;
+  }
+  // Without a name, a text that has a place for one reads whole.
+  EXPECT_EQ(base::RuntimeError(3010).description(), QString::fromUtf8("La tabla ya existe."));
+  EXPECT_EQ(base::RuntimeError(35601).description(), QString::fromUtf8("No se encontró el elemento"));
+  EXPECT_EQ(base::RuntimeError(3021).description(), QString::fromUtf8("No hay ningún registro activo."));
+}
+
+// The end of the call that opens at `desde` (just after its "("), past
+// nested calls and quoted texts.
+qsizetype finDeLlamada(const QString& s, qsizetype desde) {
+  int nivel = 1;
+  qsizetype j = desde;
+  while (j < s.size() && nivel > 0) {
+    const QChar c = s[j];
+    if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+      for (++j; j < s.size() && s[j] != c; ++j)
+        if (s[j] == QLatin1Char('\\')) ++j;
+    } else if (c == QLatin1Char('(')) {
+      ++nivel;
+    } else if (c == QLatin1Char(')')) {
+      --nivel;
+    }
+    ++j;
+  }
+  return j - 1;
+}
+
+// Every raise of the program's sources: the texts it gives in place of the
+// standard one are Spanish, and none passes on a library's or the system's
+// own message (which is English).
+TEST(ErrorTexts, TheProgramsRaisesGiveSpanishTexts) {
+  static const QRegularExpression llamada(QStringLiteral("\\b(?:raise|raiseDb|raiseUi|RuntimeError)\\s*\\("));
+  static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+  static const QRegularExpression ajeno(
+      QStringLiteral("sqlite3_errstr|sqlite3_errmsg|lxw_strerror|errorString\\s*\\(|dlerror|strerror|\\.what\\s*\\("));
+  // Where the engine's English message is read for the name after a prefix.
+  static const QRegularExpression prefijo(QStringLiteral("after\\(\"[^\"]*\"\\)"));
+  const QString raiz = QStringLiteral(VELNARIS_FUENTES);
+  const QStringList fuera = {"tests", "bench", "fuzz", "build"};
+  int llamadas = 0;
+  QDirIterator it(raiz, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString ruta = it.next();
+    const QString relativa = ruta.mid(raiz.size() + 1);
+    const QString primera = relativa.section(QLatin1Char('/'), 0, 0);
+    if (primera.startsWith(QLatin1Char('.')) || primera.startsWith(QLatin1String("build")) || fuera.contains(primera))
+      continue;
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
+    const QString s = QString::fromUtf8(f.readAll());
+    for (auto m = llamada.globalMatch(s); m.hasNext();) {
+      const QRegularExpressionMatch c = m.next();
+      const qsizetype desde = c.capturedEnd();
+      QString argumentos = s.mid(desde, finDeLlamada(s, desde) - desde);
+      ++llamadas;
+      const int linea = int(s.left(desde).count(QLatin1Char('\n'))) + 1;
+      EXPECT_FALSE(argumentos.contains(ajeno)) << relativa.toStdString() << ":" << linea << ": "
+                                               << argumentos.simplified().toStdString();
+      argumentos.remove(prefijo);
+      for (auto l = literal.globalMatch(argumentos); l.hasNext();) {
+        const QString texto = l.next().captured(1);
+        EXPECT_EQ(palabrasInglesas(texto), QStringList())
+            << relativa.toStdString() << ":" << linea << ": \"" << texto.toStdString() << "\"";
+      }
+    }
+  }
+  // The walk found the program's sources.
+  EXPECT_GT(llamadas, 100);
+}
+
+}  // namespace
