@@ -90,9 +90,10 @@ int valoresPerdidos(const QString& tabla, const QString& campo, int tipo) {
 }
 
 // Replaces column campo of tabla by one of type tipo holding every value
-// converted (a value that cannot be carried over, or means nothing, takes
-// vacio). Inside the caller's transaction.
-void convertirColumna(const QString& tabla, const QString& campo, db::DataType tipo, const base::Variant& vacio) {
+// converted (a value that means nothing takes vacio, one that cannot be
+// carried over takes perdido). Inside the caller's transaction.
+void convertirColumna(const QString& tabla, const QString& campo, db::DataType tipo, const base::Variant& vacio,
+                      const base::Variant& perdido) {
   db::Database& base = app().BaseDatos;
   QString t = tabla, sinTabla, nombre = campo + QStringLiteral("Tmp");
   const QString temporal = NombreCampoValido(t, sinTabla, nombre);
@@ -104,7 +105,7 @@ void convertirColumna(const QString& tabla, const QString& campo, db::DataType t
         QStringLiteral("SELECT %1, %2 FROM %3").arg(bracketed(campo), bracketed(temporal), bracketed(tabla)),
         db::dbOpenDynaset);
     for (; !rs.EOF(); rs.MoveNext()) {
-      const base::Variant nuevo = Convertir(rs.Fields(0).Value(), tipo, vacio).value_or(vacio);
+      const base::Variant nuevo = Convertir(rs.Fields(0).Value(), tipo, vacio).value_or(perdido);
       if (nuevo.isNull()) continue;
       rs.Edit();
       rs.Fields(1).setValue(nuevo);
@@ -376,7 +377,14 @@ bool NCampo::GuardarCampo() {
         case Obra::Quitar:
           base.TableDefs()[readItem(lwDatAnterior, item_campo::Tabla)].Fields().Delete(campoViejo);
           break;
-        case Obra::Convertir: convertirColumna(tabla, campoViejo, destino, vacio); break;
+        case Obra::Convertir: {
+          // A text that is no number gets the number type's default, 0 (a
+          // number field's item 14 is its unit), never no value; a value
+          // that meant nothing stays empty.
+          const base::Variant perdido = destino == db::dbCurrency ? base::Variant(base::Currency::fromDouble(0)) : vacio;
+          convertirColumna(tabla, campoViejo, destino, vacio, perdido);
+          break;
+        }
         case Obra::Ninguna: break;
       }
       Bar1.setValue(50);
