@@ -55,6 +55,13 @@ QString nombreColumna(int c, int n) {
   return foundation::readItem(s.Perfil.NombreColumnas(s.SectorActual, s.ApartadoActual, c), n);
 }
 
+// Whether a file lies inside the templates root.
+bool esPlantilla(const QString& ruta) {
+  const QString raiz = foundation::app().CarpetaPlantillas;
+  if (raiz.isEmpty() || ruta.isEmpty()) return false;
+  return files::toHost(ruta).startsWith(files::toHost(raiz) + QLatin1Char('/'), Qt::CaseInsensitive);
+}
+
 // The main window, when there is one.
 ui::Form* principal() {
   foundation::VentanaPrincipal* v = foundation::app().VPrincipal;
@@ -176,6 +183,9 @@ void GestDoc::Form_Load() {
   trap.run([&] { TInfo.setBackColor(s.Preferencias.ColorSeleccion.toLong()); });
   if (ui::Form* p = principal()) p->setEnabled(false);
   docDir_ = files::currentFolder();
+  // The document column is the grid's current column as the window loads;
+  // the grid moves on (a row selection) before the first fill.
+  columna_ = RGrid_.Col();
   Timer1.setEnabled(true);
 }
 
@@ -239,7 +249,6 @@ void GestDoc::ListarPlantillas(const QString& carpeta) {
 void GestDoc::Timer1_Timer() {
   Timer1.setEnabled(false);
   foundation::AppState& s = foundation::app();
-  columna_ = RGrid_.Col();
   const QString campo = nombreColumna(columna_, 2);
   setCaption(textoTabla(kTextoTitulo) + QStringLiteral(" para ") + nombreColumna(columna_, 1));
   base::ErrorTrap trap;
@@ -335,7 +344,9 @@ void GestDoc::BFin_Click() {
   ui::doEvents();
 
   QString ruta;
-  const bool enlazar = !opcion(columna_, 1) && Check.Value() == ui::vbChecked;
+  // A file of the firm's templates is always copied: linked, the client's
+  // document would be the template itself, edited in place.
+  const bool enlazar = !opcion(columna_, 1) && Check.Value() == ui::vbChecked && !esPlantilla(elegido_);
   if (enlazar) {
     ruta = elegido_;
   } else {

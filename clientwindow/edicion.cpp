@@ -69,11 +69,18 @@ void VCliente::Grid_CellClick(ui::Grid& grid, int fila, int col) {
   GridActivo = &grid;
   ReactivarAtajos();
   if (EditorActivo && EditorActivo->Visible()) {
-    if (&grid == editGrid_ && fila == editRow_ && col == editCol_) return;
+    if (&grid == editGrid_ && fila == editRow_ && col == editCol_) {
+      VolverAlEditor();
+      return;
+    }
     TerminarEdicion(true);
   }
   if (!Editable() || foundation::app().ModoPersonalizar) return;
   IniciarEdicion(grid, fila, col);
+}
+
+void VCliente::VolverAlEditor() {
+  if (const auto g = guardas_.find(EditorActivo); g != guardas_.end()) g->second->clicEnSuCelda();
 }
 
 void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col, bool porClic) {
@@ -219,12 +226,14 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col, bool porClic) {
     if (EditorActivo->Enabled()) EditorActivo->SetFocus();
   });
   // What is typed replaces the value: an editable list opens with its text
-  // selected, as the text editor does.
+  // selected, as the text editor does, and a date on its first part.
   if (EditorActivo == &C)
     trap.run([&] {
       C.setSelStart(0);
       C.setSelLength(int(C.Text().size()));
     });
+  if (EditorActivo == &DF) trap.run([&] { foundation::SeleccionarPrimeraParte(DF); });
+  if (const auto g = guardas_.find(EditorActivo); g != guardas_.end()) g->second->abierto();
 }
 
 void VCliente::cerrarTecleoDF(bool seguir) {
@@ -299,12 +308,11 @@ void VCliente::FiltroTeclas(ui::Control& editor, int& KeyAscii) {
     return;
   }
   if (&editor == &RT && SoloNumeros) {
+    // Digits, the decimal comma, the points and the minus go in wherever the
+    // cursor stands, so the cell holds what was typed; the store's check of
+    // the whole text refuses what is then no number.
     const bool digito = KeyAscii >= 48 && KeyAscii <= 57;
-    if (!digito && KeyAscii != 46 && KeyAscii != 8) {
-      KeyAscii = 0;
-      return;
-    }
-    if (KeyAscii == 46 && RT.Text().contains(QLatin1Char(','))) {
+    if (!digito && KeyAscii != '.' && KeyAscii != ',' && KeyAscii != '-' && KeyAscii != 8) {
       KeyAscii = 0;
       return;
     }

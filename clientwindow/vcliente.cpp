@@ -123,6 +123,11 @@ void VCliente::conectar() {
   for (ui::Grid* g : {&G1, &G2}) {
     g->GotFocus = [this, g] { GridActivo = g; };
     g->CellClick = [this, g](int r, int c) { Grid_CellClick(*g, r, c); };
+    // The second click of the double click that opened an editor, landing
+    // on its cell beside an editor lower than the row, goes back to it.
+    g->CellDblClick = [this, g](int r, int c) {
+      if (EditorActivo && EditorActivo->Visible() && g == editGrid_ && r == editRow_ && c == editCol_) VolverAlEditor();
+    };
     g->MouseDown = [this, g](int b, int s, float x, float y) { Grid_MouseDown(*g, b, s, x, y); };
     g->MouseMove = [this, g](int b, int s, float x, float y) { Grid_MouseMove(*g, b, s, x, y); };
     g->MouseUp = [this, g](int b, int s, float x, float y) {
@@ -138,7 +143,8 @@ void VCliente::conectar() {
   // that would make a date that does not exist into another date. A key or
   // a click that moves to another part, and the calendar, end a run; a key
   // that edits inside a part leaves the picker's own reading to count.
-  DF.KeyDown = [this](int& KeyCode, int) {
+  DF.KeyDown = [this](int& KeyCode, int Shift) {
+    controlEnDF_ = (Shift & ui::vbCtrlMask) != 0;
     if (KeyCode == ui::vbKeyBack || KeyCode == ui::vbKeyDelete)
       cerrarTecleoDF(false);
     else if (KeyCode >= ui::vbKeyPageUp && KeyCode <= ui::vbKeyDown && KeyCode != ui::vbKeyUp && KeyCode != ui::vbKeyDown)
@@ -146,13 +152,25 @@ void VCliente::conectar() {
     KeyCode = TeclaEdicion(KeyCode);
   };
   DF.KeyPress = [this](int& KeyAscii) {
-    if (!tecleoDF_.tecla(KeyAscii, DF.editor()->currentSectionIndex())) cerrarTecleoDF(false);
+    if (controlEnDF_ || (KeyAscii > 0 && KeyAscii < 32 && KeyAscii != ui::vbKeyBack)) return;  // Ctrl+A and the like type nothing
+    if (!tecleoDF_.tecla(KeyAscii, foundation::ParteDelTecleo(DF))) cerrarTecleoDF(false);
   };
   DF.MouseDown = [this](int, int, float, float) { cerrarTecleoDF(true); };
   DF.CloseUp = [this] { cerrarTecleoDF(true); };
   for (ui::Control* editor : std::initializer_list<ui::Control*>{&C, &C2, &RT})
     editor->KeyPress = [this, editor](int& KeyAscii) { FiltroTeclas(*editor, KeyAscii); };
   DF.Change = [this] { FechaEditada = DF.Text(); };
+  guardas_[&DF] = std::make_unique<foundation::GuardaEditor>(DF, [this] { foundation::SeleccionarPrimeraParte(DF); },
+                                                             std::function<void()>());
+  for (ui::ComboBox* box : {&C, &C2})
+    guardas_[box] = std::make_unique<foundation::GuardaEditor>(*box, [box] {
+      box->setSelStart(0);
+      box->setSelLength(int(box->Text().size()));
+    }, std::function<void()>());
+  guardas_[&RT] = std::make_unique<foundation::GuardaEditor>(RT, [this] {
+    RT.setSelStart(0);
+    RT.setSelLength(int(RT.Text().size()));
+  }, std::function<void()>());
 }
 
 ui::CommandBar* VCliente::BarraPrincipal() const {

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "foundation/fechatecleada.h"
+#include "foundation/guardaeditor.h"
 #include "foundation/ventanacliente.h"
 #include "foundation/windowtable.h"
 #include "platform/base/date.h"
@@ -45,6 +46,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace clientwindow {
 
@@ -264,6 +267,8 @@ private:
   ui::ComboBox* comboActivo() const;
   void OcultarEditor();
   void ReactivarAtajos();
+  // A click on the open editor's own cell: the focus back to the editor.
+  void VolverAlEditor();
   void Espera(int colorTexto);
   void Confirmar();
   // Ends a run of typing into DF: the date typed is taken, or marked as one
@@ -273,6 +278,9 @@ private:
   QString textoAntes_;
   int iconoAntes_ = -1;
   foundation::TecleoFecha tecleoDF_;  // what was typed into DF, read as typed
+  bool controlEnDF_ = false;          // Ctrl held with the key being typed into DF
+  // The wheel and the opening double click kept out of each editor.
+  std::map<const ui::Control*, std::unique_ptr<foundation::GuardaEditor>> guardas_;
   bool fechaImposible_ = false;       // and it named a date that does not exist
   // The editor's value when the edit opened, and whether a command changed
   // the cell since the grid was filled (a new client number).

@@ -3,10 +3,13 @@
 
 #include "foundation/appstate.h"
 #include "foundation/fechatecleada.h"
+#include "foundation/guardaeditor.h"
 #include "foundation/mensaje.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/recordgrid.h"
@@ -55,19 +58,8 @@ base::Date conSegundos(const base::Date& d, int segundos) {
   return base::Date::fromParts(d.year(), d.month(), d.day(), d.hour(), d.minute(), segundos);
 }
 
-// Whether a number cell's text, as it is being typed, can still become a
-// number: a leading minus, digits and thousands points, one decimal comma.
-bool numeroAMedias(const QString& texto) {
-  static const QRegularExpression patron(QStringLiteral("^-?[0-9.]*(,[0-9]*)?$"));
-  return patron.match(texto).hasMatch();
-}
-
-// Selects the first part of a date editor, so typing replaces the date.
-void seleccionarFecha(ui::DatePicker& picker) {
-  QDateTimeEdit* e = picker.editor();
-  e->setCurrentSectionIndex(0);
-  e->setSelectedSection(e->sectionAt(0));
-}
+// Decimal digits a number field keeps.
+constexpr int kDecimales = 4;
 
 // The yearly date's editor holds its day and month in a leap year, so that
 // 29 February can be typed and shown; the year is never shown nor stored.
@@ -138,6 +130,13 @@ bool LeerNumero(const QString& texto, double& valor) {
   } else {
     return false;
   }
+  // A decimal the field cannot keep would be stored as another number.
+  const qsizetype coma = cifras.indexOf(QLatin1Char('.'));
+  if (coma >= 0) {
+    const QString decimales = cifras.mid(coma + 1);
+    for (qsizetype i = kDecimales; i < decimales.size(); ++i)
+      if (decimales[i] != QLatin1Char('0')) return false;
+  }
   bool ok = false;
   const double n = cifras.toDouble(&ok);
   if (!ok || !std::isfinite(n) || std::fabs(n) > kMayorNumero) return false;
@@ -168,6 +167,14 @@ T& EditoresCelda::hacer(std::unique_ptr<T>& editor, const char* nombre) {
   return *editor;
 }
 
+void EditoresCelda::guardar(ui::Control& editor) {
+  ui::Control* e = &editor;
+  guardas_[e] = std::make_unique<foundation::GuardaEditor>(
+      editor, [this, e] { seleccionarValor(*e); }, [this, e] {
+        if (EditorActual == e) deshacer();
+      });
+}
+
 void EditoresCelda::preparar(ui::Control& editor) {
   editor.setVisible(false);
   editor.LostFocus = [this, &editor] {
@@ -179,7 +186,15 @@ void EditoresCelda::preparar(ui::Control& editor) {
 ui::TextBox& EditoresCelda::RT() {
   if (!rt_) {
     hacer(rt_, "RT").setScrollBars(2);  // a memo's vertical bar
-    rt_->KeyDown = [this](int&, int shift) { conControl_ = (shift & ui::vbCtrlMask) != 0; };
+    guardar(*rt_);
+    rt_->KeyDown = [this](int& code, int shift) {
+      conControl_ = (shift & ui::vbCtrlMask) != 0;
+      // A paste the cell cannot take whole is refused, never cut or kept
+      // with a line break the cell cannot show.
+      const bool pegar = (code == 'V' && conControl_) || (code == ui::vbKeyInsert && (shift & ui::vbShiftMask));
+      pegadoRechazado_ = pegar && !rt_->Locked() && !pegadoCabe();
+      if (pegadoRechazado_) code = 0;
+    };
     rt_->KeyPress = [this](int& k) { RT_KeyPress(k); };
   }
   return *rt_;
@@ -188,6 +203,7 @@ ui::TextBox& EditoresCelda::RT() {
 ui::DatePicker& EditoresCelda::D() {
   if (!d_) {
     hacer(d_, "D").setCustomFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
+    guardar(*d_);
     leerTecleo(*d_);
     d_->Change = [this] {
       if (EditorActual == d_.get() && d_->Visible()) RecalcularFechas();
@@ -199,6 +215,7 @@ ui::DatePicker& EditoresCelda::D() {
 ui::DatePicker& EditoresCelda::DEvent() {
   if (!dEvent_) {
     hacer(dEvent_, "DEvent").setCustomFormat(QStringLiteral("dd/MM"));
+    guardar(*dEvent_);
     leerTecleo(*dEvent_);
     dEvent_->Change = [this] { aceptarSiPuede(true); };
   }
@@ -211,9 +228,11 @@ void EditoresCelda::leerTecleo(ui::DatePicker& picker) {
   // reading to count.
   ui::DatePicker* p = &picker;
   picker.KeyPress = [this, p](int& k) {
-    if (!tecleo_.tecla(k, p->editor()->currentSectionIndex())) cerrarTecleo(*p, false);
+    if (conControl_ || (k > 0 && k < 32 && k != kRetroceso)) return;  // Ctrl+A and the like type nothing
+    if (!tecleo_.tecla(k, foundation::ParteDelTecleo(*p))) cerrarTecleo(*p, false);
   };
-  picker.KeyDown = [this, p](int& code, int) {
+  picker.KeyDown = [this, p](int& code, int shift) {
+    conControl_ = (shift & ui::vbCtrlMask) != 0;
     if (code == ui::vbKeyBack || code == ui::vbKeyDelete) cerrarTecleo(*p, false);
     else if (code == ui::vbKeyTab || (code >= ui::vbKeyPageUp && code <= ui::vbKeyDown)) cerrarTecleo(*p, true);
   };
@@ -232,6 +251,7 @@ ui::CheckBox& EditoresCelda::Check() {
 ui::ComboBox& EditoresCelda::C() {
   if (!c_) {
     hacer(c_, "C").setStyle(ui::vbComboDropdownList);
+    guardar(*c_);
     c_->KeyPress = [](int& k) {
       if (k == kApostrofo) k = 0;
     };
@@ -243,6 +263,7 @@ ui::ComboBox& EditoresCelda::C() {
 ui::ComboBox& EditoresCelda::C2() {
   if (!c2_) {
     hacer(c2_, "C2").setStyle(ui::vbComboDropdown);
+    guardar(*c2_);
     c2_->Click = [this] { LimpiarNivelesInferiores(); };
   }
   return *c2_;
@@ -289,6 +310,10 @@ void EditoresCelda::Dat_Click() {
   const QString texto = valor(fila);
   ui::Control* editor = nullptr;
   EditorActual = nullptr;  // set-up changes fire no editor's rules
+  // What Escape puts back: every value cell, for a date also the dates
+  // counted from it while it is edited.
+  antes_.clear();
+  for (int i = 0; i < Dat.Rows(); ++i) antes_ << valor(i);
   // Text, number and document cells are edited on one line (the limits
   // apply there, and Enter ends the edit); memo cells on several.
   auto abrirTexto = [&](bool varias, bool bloqueado, int largo) {
@@ -311,8 +336,6 @@ void EditoresCelda::Dat_Click() {
       base::Date d;
       if (!base::parseDate(texto, d)) d = base::Date::now();
       segundos_ = d.second();
-      antesDeFecha_.clear();
-      for (int i = 0; i < Dat.Rows(); ++i) antesDeFecha_ << valor(i);
       tecleo_.empezar();
       fechaImposible_ = false;
       D().setValue(d);
@@ -448,18 +471,32 @@ void EditoresCelda::colocar(ui::Control& editor) {
     editor.SetFocus();
   });
   // The value selected: what is typed replaces it.
-  trap.run([&] {
-    if (&editor == rt_.get()) {
-      rt_->setSelStart(0);
-      rt_->setSelLength(int(rt_->Text().size()));
-    } else if (&editor == c2_.get()) {
-      c2_->setSelStart(0);
-      c2_->setSelLength(int(c2_->Text().size()));
-    } else if (&editor == d_.get() || &editor == dEvent_.get()) {
-      seleccionarFecha(static_cast<ui::DatePicker&>(editor));
-    }
-  });
+  trap.run([&] { seleccionarValor(editor); });
+  if (const auto g = guardas_.find(&editor); g != guardas_.end()) g->second->abierto();
   EditorActual = &editor;
+}
+
+void EditoresCelda::seleccionarValor(ui::Control& editor) {
+  if (&editor == rt_.get()) {
+    rt_->setSelStart(0);
+    rt_->setSelLength(int(rt_->Text().size()));
+  } else if (&editor == c2_.get()) {
+    c2_->setSelStart(0);
+    c2_->setSelLength(int(c2_->Text().size()));
+  } else if (&editor == d_.get() || &editor == dEvent_.get()) {
+    foundation::SeleccionarPrimeraParte(static_cast<ui::DatePicker&>(editor));
+  }
+}
+
+void EditoresCelda::deshacer() {
+  if (!EditorActual) return;
+  ui::Control* editor = EditorActual;
+  EditorActual = nullptr;  // hiding it writes nothing back
+  for (int i = 0; i < antes_.size() && i < Dat.Rows(); ++i) setValor(i, antes_[i]);
+  editor->setVisible(false);
+  EditorActual = editor;
+  base::ErrorTrap trap;
+  trap.run([&] { Dat.SetFocus(); });
 }
 
 void EditoresCelda::ocultar() {
@@ -486,7 +523,7 @@ bool EditoresCelda::escribir() {
     if (fechaImposible_) {
       aceptado = false;
       // The date and the dates counted from it go back to what they were.
-      for (int i = 0; i < antesDeFecha_.size() && i < Dat.Rows(); ++i) setValor(i, antesDeFecha_[i]);
+      for (int i = 0; i < antes_.size() && i < Dat.Rows(); ++i) setValor(i, antes_[i]);
     } else {
       setValor(fila_, textoFecha(conSegundos(d_->Value(), segundos_)));
     }
@@ -583,8 +620,28 @@ void EditoresCelda::recalcularDesde(int desde) {
   }
 }
 
+bool EditoresCelda::pegadoCabe() {
+  ui::TextBox& rt = RT();
+  const QString pegado = ui::Clipboard::GetText();
+  QString aviso;
+  if (!rt.MultiLine() && (pegado.contains(QLatin1Char('\n')) || pegado.contains(QLatin1Char('\r'))))
+    aviso = QString::fromUtf8("El texto copiado tiene varias líneas y esta celda es de una sola: no se ha pegado.");
+  else if (rt.MaxLength() > 0 && rt.Text().size() - rt.SelLength() + pegado.size() > rt.MaxLength())
+    aviso = QString::fromUtf8("El texto copiado tiene %1 caracteres y en esta celda caben %2: no se ha pegado.")
+                .arg(pegado.size())
+                .arg(rt.MaxLength() - (rt.Text().size() - rt.SelLength()));
+  if (aviso.isEmpty()) return true;
+  ui::MsgBox(aviso, ui::vbOKOnly + ui::vbExclamation);
+  return false;
+}
+
 void EditoresCelda::RT_KeyPress(int& KeyAscii) {
   ui::TextBox& rt = RT();
+  if (pegadoRechazado_) {
+    pegadoRechazado_ = false;
+    KeyAscii = 0;
+    return;
+  }
   if (KeyAscii == kEnter && !rt.MultiLine()) {
     // One line: Enter ends the edit, as in the client window.
     KeyAscii = 0;
@@ -601,10 +658,10 @@ void EditoresCelda::RT_KeyPress(int& KeyAscii) {
   // pasted text is read when the edit ends.
   if (KeyAscii < 32 || conControl_ || (KeyAscii >= '0' && KeyAscii <= '9')) return;
   if (!col.esCodigo()) {
-    // A plain number: the text the key would make must still read as one.
-    QString despues = rt.Text();
-    despues.replace(rt.SelStart(), rt.SelLength(), QChar(KeyAscii));
-    if (!numeroAMedias(despues)) KeyAscii = 0;
+    // A plain number: the minus, the points and the comma always go in,
+    // wherever the cursor stands, so the cell shows what was typed; a text
+    // that then reads as no number is refused by the save, with its message.
+    if (KeyAscii != '-' && KeyAscii != '.' && KeyAscii != ',') KeyAscii = 0;
     return;
   }
   if (KeyAscii != ',') KeyAscii = 0;

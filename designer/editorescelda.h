@@ -16,14 +16,21 @@
 // again ("1234,5"; what was typed while it reads as no number), codes as
 // prefix + six digits.
 //
-// Every editor opens with its value selected, so what is typed replaces it.
-// Text, number and document cells are edited on one line, within their
-// limits (120 and 20 characters), and Enter ends the edit there; memo cells
-// on several lines. A number cell takes what a Spanish user types: digits,
-// one decimal comma, a leading minus and thousands points (LeerNumero). A
-// date that does not exist is refused with a message and the cells keep the
-// values they had when the date editor opened. A scroll of the grid ends the
-// open edit (its value written back) and hides the editor.
+// Every editor opens with its value selected, so what is typed replaces it,
+// also when it was opened by a double click; the wheel changes nothing in
+// an open editor, and Escape drops the edit, every cell back to what it held
+// when the editor opened (foundation/guardaeditor.h). Text, number and
+// document cells are edited on one line, within their limits (120 and 20
+// characters), and Enter ends the edit there; memo cells on several lines.
+// A paste that does not fit whole (beyond the limit, or with line breaks in
+// a one-line cell) is refused with a message instead of being cut.
+// A number cell takes digits, the minus, points and commas wherever the
+// cursor stands, and keeps them as typed: what then reads as no number
+// (LeerNumero) is refused by the save. A date is read from the keys
+// typed, whole when they carry its separators or replace the whole text
+// (Ctrl+A); one that does not exist is refused with a message and the cells
+// keep the values they had when the date editor opened. A scroll of the grid
+// ends the open edit (its value written back) and hides the editor.
 //
 // The editors are made when a cell first needs one: a window that is only
 // looked at builds none of them.
@@ -35,6 +42,7 @@
 #pragma once
 
 #include "foundation/fechatecleada.h"
+#include "foundation/guardaeditor.h"
 #include "foundation/modelodescriptores.h"
 #include "platform/base/date.h"
 #include "platform/ui/controls.h"
@@ -46,6 +54,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace db {
@@ -86,7 +95,7 @@ bool FechaAnualGuardada(const QString& texto, base::Date& fecha);
 // and one decimal comma ("-1.234,5"). Without a comma a single point that
 // groups no thousands is the decimal point of a pasted number ("12.5").
 // Anything else reads as no number, and so does a number too large for a
-// number field.
+// number field or with more decimals than it keeps (four).
 bool LeerNumero(const QString& texto, double& valor);
 // The text a number cell shows for a number: the form it is stored in and
 // shown again when the entry is reopened.
@@ -158,11 +167,20 @@ private:
   template <class T>
   T& hacer(std::unique_ptr<T>& editor, const char* nombre);
   void preparar(ui::Control& editor);
+  // Keeps the wheel and the opening double click out of a text, date or
+  // list editor, and gives it Escape (deshacer).
+  void guardar(ui::Control& editor);
+  void seleccionarValor(ui::Control& editor);
+  // Escape: the edit is dropped, every cell back to what it held when the
+  // editor opened.
+  void deshacer();
   const foundation::Perfil& perfilUsado() const;
   db::Database& baseUsada() const;
   void abrirLista(const foundation::ColumnaPerfil& col, const QString& texto);
   void colocar(ui::Control& editor);
   void RT_KeyPress(int& KeyAscii);
+  // Whether the clipboard's text goes into RT whole; else says why.
+  bool pegadoCabe();
   void aceptarSiPuede(bool on);
   void recalcularDesde(int desde);
   // Ends a run of typing in a date editor (the date or the yearly date's):
@@ -183,10 +201,12 @@ private:
   bool vigilando_ = false;
   QList<QMetaObject::Connection> desplazamiento_;
   bool conControl_ = false;  // Ctrl held with the key being typed
+  bool pegadoRechazado_ = false;  // the paste of the key being typed was refused
   int fila_ = -1;
   int segundos_ = 0;  // the seconds of the date cell the picker opened on
   QString etiqueta_;  // the list's text when it opened
-  QStringList antesDeFecha_;  // the value cells when the date editor opened
+  QStringList antes_;  // the value cells when the editor opened
+  std::map<const ui::Control*, std::unique_ptr<foundation::GuardaEditor>> guardas_;
   foundation::TecleoFecha tecleo_;  // what was typed into a date editor in one run
   bool fechaImposible_ = false;  // a run named a date that does not exist
 };

@@ -41,6 +41,14 @@ constexpr double kMayorCodigo = 922337203685477.0;  // the largest a number fiel
 const char* const kTitulo = "Crear/Editar Registro";
 const char* const kNumeroInvalido = "El numero introducido, no es valido.";
 const char* const kRegistroPerdido = "Este registro ya no existe: lo ha borrado otro puesto.";
+const char* const kApartadoBorrado =
+    "No es posible guardar el registro: el apartado \"%1\" ya no existe, lo ha borrado otro puesto.";
+const char* const kClienteBorrado =
+    "No es posible guardar el registro: el cliente %1 (%2) ya no existe, lo ha borrado otro puesto.";
+const char* const kClienteRenombrado =
+    "Otro puesto ha cambiado el nombre del cliente %1 (%2): ahora es %3 (%4). El registro se ha guardado con el "
+    "nombre nuevo.";
+constexpr int kTablaQueFalta = 3078;
 
 ApartadoPerfil tabActual() {
   const AppState& s = app();
@@ -59,6 +67,16 @@ db::Recordset abrirPorClave(const QString& tabla, qint64 clave) {
 }
 
 void avisar(const QString& texto) { ui::MsgBox(texto, ui::vbOKOnly + ui::vbExclamation); }
+
+// Why the entry could not be stored: its tab gone with its table, or the
+// database's own reason.
+void avisarNoGuardado(const base::ErrorTrap& trap, const ApartadoPerfil& tab) {
+  if (trap.number() == kTablaQueFalta)
+    avisar(QString::fromUtf8(kApartadoBorrado).arg(tab.nombre()));
+  else
+    avisar(QStringLiteral("No es posible guardar el registro: ") +
+           (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description()));
+}
 
 // One value to store, read and checked before anything is written.
 struct Valor {
@@ -119,6 +137,16 @@ void ERegistros::Form_Load() {
   editores.apartado = s.ApartadoActual;
   editores.empresa = cliente("Empresa");
   editores.delegacion = cliente("Delegacion");
+  // The client's row, by which the save finds it again: another workstation
+  // may rename it (its key changes) or delete it while the editor is open.
+  clienteFila_ = trap.value(
+      [&] {
+        db::Recordset rs = s.BaseDatos.OpenRecordset(
+            QStringLiteral("SELECT rowid AS Fila FROM Clientes WHERE Empresa = ? AND Delegacion = ?"),
+            db::dbOpenSnapshot, {editores.empresa, editores.delegacion});
+        return rs.EOF() ? qint64(-1) : qint64(rs[QStringLiteral("Fila")].Value().toDouble());
+      },
+      qint64(-1));
   if (!apertura.titulo.isEmpty()) setCaption(apertura.titulo);
 
   trap.run([&] {
@@ -368,7 +396,16 @@ bool ERegistros::guardar() {
   if (EsNuevo) {
     base::ErrorTrap trap;
     if (!trap.run([&] { rs = abrirPorClave(tabla, -1); })) {
-      avisar(QStringLiteral("No es posible guardar el registro: ") + trap.description());
+      avisarNoGuardado(trap, tab);
+      return false;
+    }
+  }
+  // The set reads its table at its first use: a table another workstation
+  // dropped with its tab fails here.
+  {
+    base::ErrorTrap trap;
+    if (!trap.run([&] { (void)rs.Fields().contains(QStringLiteral("Empresa")); })) {
+      avisarNoGuardado(trap, tab);
       return false;
     }
   }
@@ -461,14 +498,33 @@ bool ERegistros::guardar() {
   // read inside it, after Edit: as they are now, and nobody can change them
   // before the commit.
   qint64 clave = EsNuevo ? -1 : *apertura.clave;
+  // A new entry belongs to the client as it is when the entry is written:
+  // found again inside the transaction, so that no rename or deletion by
+  // another workstation can come between the check and the write.
+  bool clienteBorrado = false;
+  QString empresaAhora = editores.empresa, delegacionAhora = editores.delegacion;
   {
     base::ErrorTrap trap;
     const bool escrito = trap.run([&] {
       TransaccionCodigo transaccion;
       if (EsNuevo) {
+        db::Recordset cli = clienteFila_ >= 0
+                                ? s.BaseDatos.OpenRecordset(
+                                      QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE rowid = ?"),
+                                      db::dbOpenSnapshot, {base::Variant(double(clienteFila_))})
+                                : s.BaseDatos.OpenRecordset(
+                                      QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE Empresa = ? AND "
+                                                     "Delegacion = ?"),
+                                      db::dbOpenSnapshot, {editores.empresa, editores.delegacion});
+        if (cli.EOF()) {
+          clienteBorrado = true;
+          return;  // rolled back: nothing written
+        }
+        empresaAhora = cli[QStringLiteral("Empresa")].Value().text();
+        delegacionAhora = cli[QStringLiteral("Delegacion")].Value().text();
         rs.AddNew();
-        rs[QStringLiteral("Empresa")].setValue(editores.empresa);
-        rs[QStringLiteral("Delegacion")].setValue(editores.delegacion);
+        rs[QStringLiteral("Empresa")].setValue(empresaAhora);
+        rs[QStringLiteral("Delegacion")].setValue(delegacionAhora);
       } else {
         rs.Edit();
         auto guardado = [&](const QString& campo) {
@@ -500,11 +556,19 @@ bool ERegistros::guardar() {
         registroPerdido_ = true;
         avisar(QString::fromUtf8(kRegistroPerdido));
       } else {
-        avisar(QStringLiteral("No es posible guardar el registro: ") +
-               (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description()));
+        avisarNoGuardado(trap, tab);
       }
       return false;
     }
+    if (clienteBorrado) {
+      avisar(QString::fromUtf8(kClienteBorrado).arg(editores.empresa, editores.delegacion));
+      return false;
+    }
+  }
+  if (empresaAhora != editores.empresa || delegacionAhora != editores.delegacion) {
+    avisar(QString::fromUtf8(kClienteRenombrado).arg(editores.empresa, editores.delegacion, empresaAhora, delegacionAhora));
+    editores.empresa = empresaAhora;
+    editores.delegacion = delegacionAhora;
   }
 
   // Stored: the calendar items of the agenda dates follow.

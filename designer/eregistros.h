@@ -69,6 +69,7 @@ private:
 
   db::Recordset registro_;  // the entry shown, by its identity
   bool registroPerdido_ = false;
+  qint64 clienteFila_ = -1;  // the client's row in Clientes when the editor opened
 };
 
 // Loads ERegistros for the opening and shows it modally.

@@ -61,9 +61,10 @@ private:
 };
 
 // Replaces column campo of tabla by one of type tipo holding every value
-// converted (a value that cannot be carried over, or means nothing, takes
-// vacio). Inside the caller's transaction.
-void convertirColumna(const QString& tabla, const QString& campo, db::DataType tipo, const base::Variant& vacio) {
+// converted (a value that means nothing takes vacio, one that cannot be
+// carried over takes perdido). Inside the caller's transaction.
+void convertirColumna(const QString& tabla, const QString& campo, db::DataType tipo, const base::Variant& vacio,
+                      const base::Variant& perdido) {
   db::Database& base = app().BaseDatos;
   QString t = tabla, sinTabla, nombre = campo + QStringLiteral("Tmp");
   const QString temporal = NombreCampoValido(t, sinTabla, nombre);
@@ -75,7 +76,7 @@ void convertirColumna(const QString& tabla, const QString& campo, db::DataType t
         QStringLiteral("SELECT %1, %2 FROM %3").arg(bracketed(campo), bracketed(temporal), bracketed(tabla)),
         db::dbOpenDynaset);
     for (; !rs.EOF(); rs.MoveNext()) {
-      const base::Variant nuevo = Convertir(rs.Fields(0).Value(), tipo, vacio).value_or(vacio);
+      const base::Variant nuevo = Convertir(rs.Fields(0).Value(), tipo, vacio).value_or(perdido);
       if (nuevo.isNull()) continue;
       rs.Edit();
       rs.Fields(1).setValue(nuevo);
@@ -154,7 +155,15 @@ FieldAcceptResult FieldAccept::run(const std::function<void(int)>& progress) {
         case ColumnWork::Remove:
           base.TableDefs()[readItem(in_.previous, item_campo::Tabla)].Fields().Delete(in_.oldField);
           break;
-        case ColumnWork::Convert: convertirColumna(in_.table, in_.oldField, in_.type, vacio); break;
+        case ColumnWork::Convert: {
+          // A text that is no number gets the number type's default, 0 (a
+          // number field's item 14 is its unit), never no value; a value
+          // that meant nothing stays empty.
+          const base::Variant perdido =
+              in_.type == db::dbCurrency ? base::Variant(base::Currency::fromDouble(0)) : vacio;
+          convertirColumna(in_.table, in_.oldField, in_.type, vacio, perdido);
+          break;
+        }
         case ColumnWork::None: break;
       }
       avance(50);

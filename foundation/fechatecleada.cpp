@@ -37,7 +37,19 @@ bool TecleoFecha::cerrar(bool seguir, int partes, PartesFecha& p) {
   static const int primeraMayor[kMaxPartes] = {3, 1, 9, 2, 5};  // a larger first digit fills the part
   int* valores[kMaxPartes] = {&p.dia, &p.mes, &p.ano, &p.hora, &p.minuto};
   const int n = qMin(partes, kMaxPartes);
-  int i = qBound(0, inicio_, n);
+  // The separators typed name parts the run cannot hold from where it
+  // began (after End, or in a part the pointer chose): it begins as far back
+  // as they need, so its last "/" stands before the date's last part and
+  // its last ":" before the minutes.
+  int inicio = inicio_;
+  const int barras = int(tecleo.count(QLatin1Char('/')));
+  const int dosPuntos = int(tecleo.count(QLatin1Char(':')));
+  const int ultimaParteFecha = n >= 3 ? 2 : 1;
+  if (barras > 0)
+    inicio = qMax(0, qMin(inicio, ultimaParteFecha - barras));
+  else if (dosPuntos > 0 && n >= 5)
+    inicio = qMax(0, qMin(inicio, 4 - dosPuntos));
+  int i = qBound(0, inicio, n);
   QString actual;
   bool alguna = false;
   auto fin = [&] {

@@ -35,7 +35,11 @@ public:
   // Ends the run. With something typed and read, lays the parts typed over
   // `p` (the picker's value) and answers true: part by part from the part
   // the run began in, up to `partes` parts, a part ending when it is full,
-  // when no further digit could follow or at a separator. `seguir`: typing
+  // when no further digit could follow or at a separator. A run whose
+  // separators name more parts than remain from where it began begins
+  // further back, wherever the cursor stood: "29/02/2025 10:15" is a whole
+  // date, and "10:15" typed in the minutes (in a date with a time) hours
+  // and minutes. `seguir`: typing
   // afterwards starts a new run; otherwise (a key that edited inside a
   // part) the picker's own reading counts until the edit closes.
   bool cerrar(bool seguir, int partes, PartesFecha& p);

@@ -2,12 +2,14 @@
 
 #include "foundation/apartados.h"
 #include "foundation/appstate.h"
+#include "foundation/cambioperfil.h"
 #include "foundation/descriptores.h"
 #include "foundation/secseg.h"
 #include "foundation/ventanaprincipal.h"
 #include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/db/database.h"
+#include "platform/files/records.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -42,6 +44,24 @@ QString TextoTablaQueFaltaba(const QString& tabla, foundation::AperturaApartado 
   return QString::fromUtf8("No es posible abrir la tabla %1 de este apartado: falta en la base de datos o no se "
                            "puede leer. No se muestran registros.")
       .arg(tabla);
+}
+
+const char* const kApartadoBorrado = "Este apartado ya no existe: lo ha borrado otro puesto.";
+
+// The live profile in place of the one in memory when another workstation
+// has saved it since this one read it (its tabs may be gone, or have moved
+// to other slots). Answers whether it was taken; a file that cannot be read
+// leaves the profile as it is.
+bool TomarPerfilDeOtroPuesto() {
+  foundation::AppState& s = foundation::app();
+  const QByteArray enDisco = foundation::LeerPerfilVivo();
+  const QByteArray leido = s.PerfilEnDisco.isEmpty() ? files::encodeRecord(s.Perfil) : s.PerfilEnDisco;
+  if (enDisco.isEmpty() || enDisco == leido) return false;
+  auto nuevo = std::make_unique<foundation::Perfil>();
+  if (!files::decodeRecord(enDisco, *nuevo) || !foundation::PerfilPosible(*nuevo)) return false;
+  s.Perfil = *nuevo;
+  s.PerfilEnDisco = enDisco;
+  return true;
 }
 
 constexpr int kImagenHistoria = 30;
@@ -170,6 +190,20 @@ void LadoRegistros::MostrarActividad() {
 void LadoRegistros::MostrarApartado(int sector, quint8 apartado) {
   foundation::AppState& s = foundation::app();
   base::ErrorTrap trap;
+  // A tab whose table is gone because another workstation deleted it is not
+  // made again empty: the profile is read as that workstation left it and
+  // the tree shows it so.
+  {
+    const QString pedida = trap.value([&] { return foundation::LeerDato(s.Perfil.DefApartados(sector, apartado), 2); },
+                                      QString());
+    const bool falta = !pedida.isEmpty() && !trap.value([&] { return s.BaseDatos.TableDefs().contains(pedida); }, true);
+    if (falta && TomarPerfilDeOtroPuesto()) {
+      trap.run([this] { VerApartados(); });
+      trap.run([this] { MostrarActividad(); });
+      ui::MsgBox(QString::fromUtf8(kApartadoBorrado), ui::vbOKOnly + ui::vbExclamation);
+      return;
+    }
+  }
   s.SectorActual = sector;
   s.ApartadoActual = apartado;
   const foundation::AperturaApartado apertura = foundation::AbrirApartado(sector, apartado);

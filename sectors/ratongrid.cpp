@@ -105,6 +105,9 @@ void RatonRGrid::AbrirFila(int columna) {
       if (sinDocumento && nivel < 2) return;
       if (foundation::windowTable().GestDoc) {
         if (ui::Form* ventana = RGrid.form()) ventana->setEnabled(false);
+        // The document window takes the column it serves as it loads: the
+        // release of this double click selects the whole row afterwards.
+        RGrid.setCol(columna);
         foundation::windowTable().GestDoc();
       }
     }

@@ -215,6 +215,8 @@ void Database::CommitTrans() {
   detail::bumpWriteEpoch();
 }
 
+int Database::TransLevel() const { return impl_ && isOpen() ? impl_->transLevel : 0; }
+
 void Database::Rollback() {
   detail::DatabaseImpl& d = impl();
   if (d.transLevel == 0) raiseDb(3034);

@@ -95,9 +95,11 @@ public:
 
   // All-or-nothing work: BeginTrans (nested up to 5 levels, 3003 beyond),
   // CommitTrans keeps it, Rollback undoes it (3034 without BeginTrans).
+  // TransLevel: how many are open (0 none, and for a closed database).
   void BeginTrans();
   void CommitTrans();
   void Rollback();
+  int TransLevel() const;
 
   // Indexes the program keeps for its own lookups (not part of a table's
   // definition: TableDefs shows none). CreateIndex makes the index name on

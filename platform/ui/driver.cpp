@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QWheelEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QListWidget>
@@ -396,6 +397,21 @@ bool Driver::press(Control& control, int keyCode, int shift) {
   const Qt::KeyboardModifiers mods = internal::qtModifiers(shift);
   QWidget* target = control.focusWidget();
   simulate([&] { QTest::keyClick(target, key, mods); });
+  return true;
+}
+
+bool Driver::wheel(Control& control, int notches) {
+  if (!canReach(*this, control, QStringLiteral("turn the wheel over"))) return false;
+  QWidget* w = control.widget();
+  const QPoint at = w->rect().center();
+  QWidget* target = w;
+  if (QWidget* under = w->childAt(at)) target = under;
+  const QPoint there = target->mapFrom(w, at);
+  simulate([&] {
+    QWheelEvent e(QPointF(there), QPointF(target->mapToGlobal(there)), QPoint(), QPoint(0, 120 * notches),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+  });
   return true;
 }
 

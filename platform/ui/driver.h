@@ -139,6 +139,9 @@ public:
   // One key on the focused control (after focusing it).
   bool press(Control& control, int keyCode, int shift = 0);
   bool focus(Control& control);
+  // Turns the mouse wheel over the control's middle, `notches` away from the
+  // user (negative: towards), as the window system sends it.
+  bool wheel(Control& control, int notches);
   // Picks an entry as from the drop-down or with the mouse.
   bool pick(ComboBox& box, int index);
   bool pick(ComboBox& box, const QString& entry);

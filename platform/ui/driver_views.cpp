@@ -36,11 +36,20 @@ QString actionName(Press p) {
 void pressAt(QWidget* target, QPoint at, Press p) {
   switch (p) {
     case Press::Click: QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at); break;
-    case Press::DoubleClick:
+    case Press::DoubleClick: {
       QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at);
-      QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
-      QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);  // the second release, as a user's
+      // The second click goes to what lies under the pointer by then, as the
+      // window system sends it: an editor the first click opened there.
+      const QPoint global = target->mapToGlobal(at);
+      QWidget* second = target;
+      if (QWidget* top = target->window()) {
+        if (QWidget* under = top->childAt(top->mapFromGlobal(global)); under && under != target) second = under;
+      }
+      const QPoint there = second->mapFromGlobal(global);
+      QTest::mouseDClick(second, Qt::LeftButton, Qt::NoModifier, there);
+      QTest::mouseRelease(second, Qt::LeftButton, Qt::NoModifier, there);  // the second release, as a user's
       break;
+    }
     case Press::RightClick: QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, at); break;
   }
 }

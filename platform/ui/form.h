@@ -248,7 +248,20 @@ bool programEnded();
 // Runs the program: start() (normally loading and showing the main window),
 // then the event loop until the last window unloads or the program ends.
 // Answers the exit status.
+//
+// An error no handler trapped (a RuntimeError or another exception out of a
+// handler the event loop called) shows the platform's box "Se ha producido
+// el error 'n' en tiempo de ejecución:" with its description. Raised inside
+// start(), it ends the program after the box. Afterwards only that handler
+// is abandoned: the work the guard says it left unfinished is undone before
+// the box shows, and the program and every window go on as they were.
 int run(const std::function<void()>& start);
+
+// Called as each handler from the event loop starts; answers what undoes
+// that handler's unfinished work if an untrapped error abandons it (empty:
+// nothing to undo). One guard for the program; an empty one removes it.
+using HandlerGuard = std::function<std::function<void()>()>;
+void setHandlerGuard(HandlerGuard guard);
 
 // The mouse pointer over every window of the program (vbDefault: each
 // control's own), and the screen size in twips.

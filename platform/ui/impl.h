@@ -34,6 +34,7 @@ struct Runtime {
   bool ended = false;
   int screenPointer = vbDefault;
   bool lastWindowEnds = true;  // see setLastWindowEndsProgram
+  bool startingUp = false;     // inside run()'s start
 };
 Runtime& runtime();
 testing::Driver* driver();
@@ -45,7 +46,8 @@ void resetRuntime();
 void checkEnded();
 // Runs a handler called from the event loop: nothing once the program has
 // ended; ProgramEnded stops here; an unhandled runtime error shows the
-// platform's error box and ends the program.
+// platform's error box and abandons the handler (see HandlerGuard), ending
+// the program only during run()'s start.
 void fromEventLoop(const std::function<void()>& handler);
 // The end without unwinding.
 void endNow();

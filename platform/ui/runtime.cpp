@@ -35,29 +35,47 @@ void checkEnded() {
 }
 
 namespace {
-void unhandledError(int number, const QString& description) {
-  // The platform's own box for an error no handler trapped; the program ends after it.
+HandlerGuard& handlerGuard() {
+  static HandlerGuard guard;
+  return guard;
+}
+
+// The platform's own box for an error no handler trapped. During start-up
+// the program cannot go on without what failed, and ends after the box;
+// afterwards only the handler that raised it is abandoned (its unfinished
+// work undone first, so the box holds no lock) and every window keeps what
+// the user typed.
+void unhandledError(int number, const QString& description, const std::function<void()>& undo) {
+  if (undo) {
+    try {
+      undo();
+    } catch (const base::RuntimeError&) {
+      // Nothing more can be undone; the box below still says what failed.
+    }
+  }
   QString text = number != 0
                      ? QStringLiteral("Se ha producido el error '%1' en tiempo de ejecución:\r\n\r\n%2").arg(number).arg(description)
                      : QStringLiteral("Error interno:\r\n\r\n%1").arg(description);
   try {
     MsgBox(text, vbCritical);
   } catch (const ProgramEnded&) {
+    return;
   }
-  endNow();
+  if (runtime().startingUp) endNow();
 }
 }  // namespace
 
 void fromEventLoop(const std::function<void()>& handler) {
   if (runtime().ended || !handler) return;
+  const std::function<void()> undo = handlerGuard() ? handlerGuard()() : std::function<void()>();
   try {
     handler();
   } catch (const ProgramEnded&) {
     // The end unwound the handler; nothing more runs.
   } catch (const base::RuntimeError& e) {
-    unhandledError(e.number(), e.description());
+    unhandledError(e.number(), e.description(), undo);
   } catch (const std::exception& e) {
-    unhandledError(0, QString::fromLocal8Bit(e.what()));
+    unhandledError(0, QString::fromLocal8Bit(e.what()), undo);
   }
 }
 
@@ -325,9 +343,13 @@ void waitEvents() {
   detail::checkEnded();
 }
 
+void setHandlerGuard(HandlerGuard guard) { detail::handlerGuard() = std::move(guard); }
+
 int run(const std::function<void()>& start) {
   QApplication::setQuitOnLastWindowClosed(false);
+  detail::runtime().startingUp = true;
   detail::fromEventLoop(start);
+  detail::runtime().startingUp = false;
   if (detail::runtime().ended || detail::runtime().loaded.isEmpty()) return 0;
   return QApplication::exec();
 }

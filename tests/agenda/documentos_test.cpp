@@ -7,11 +7,14 @@
 
 #include "foundation/apartados.h"
 #include "foundation/ventanaprincipal.h"
+#include "foundation/windowtable.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/recordgrid.h"
+#include "sectors/ratongrid.h"
+#include "sectors/rellenarrgrid.h"
 #include "tests/agenda/firma_prueba.h"
 #include "tests/support/avisos.h"
 
@@ -239,6 +242,69 @@ TEST_F(DocumentosTest, ALinkedFileStaysWhereItLies) {
   EXPECT_EQ(celda(), propio);
   EXPECT_EQ(escritorio.documents, QStringList{propio});
   EXPECT_FALSE(files::folderExists(kCarpeta));
+}
+
+// A template chosen in existing-file mode is copied all the same: linked,
+// the client's document would be the firm's template, edited in place.
+TEST_F(DocumentosTest, ATemplateChosenAsAnExistingFileIsCopiedNotLinked) {
+  opciones("0", "0");
+  registro("?");
+  const QString plantilla = fichero(kPlantillas + "\\Carta.odt", "plantilla");
+  driver.chooseFile(plantilla);
+  abrir();
+  EXPECT_EQ(celda(), kCarpeta + "\\F03052024 Carta.odt");
+  EXPECT_EQ(files::readAll(celda()), "plantilla");
+  EXPECT_EQ(escritorio.documents, QStringList{celda()}) << "the copy is opened, never the template";
+}
+
+// From the record grid: a double click on the document cell of a tab whose
+// document column has a column after it. The release of the double click
+// selects the whole row (the grid's current column becomes the last one)
+// before the window's first fill: the window still serves the column that
+// was clicked, offers its templates, and stores the copy's path there.
+TEST_F(DocumentosTest, ADocumentMadeFromTheGridsDocumentColumnLandsInThatColumn) {
+  estado->Perfil.DefApartados(0, 0) = ",1,7,Visitas,Visitas";
+  columna(6, 1, "Estado", "Estado0", {{3, "2"}});
+  {
+    db::TableDef t = estado->BaseDatos.TableDefs()["Visitas"];
+    t.Fields().Append(t.CreateField("Estado0", db::dbText));
+  }
+  for (int c = 0; c < 7; ++c) estado->Perfil.DefColumnas(0, 0, c) = "1,0,1000";
+  fichero(kPlantillas + "\\Carta.odt", "plantilla");
+  visita("Acme", Date::fromParts(2024, 3, 5), Variant(), Variant());
+  ejecutar("UPDATE Visitas SET Estado0 = 'Abierto'");
+  foundation::AbrirApartado(0, 0);
+
+  ui::TextBox LDrag(&principal, "LDrag");
+  ui::ProgressBar VColPos(&principal, "VColPos"), InfoBar(&principal, "InfoBar");
+  ui::Timer TVpos(&principal, "TVpos");
+  LDrag.setVisible(false);
+  VColPos.setVisible(false);
+  sectors::RatonRGrid raton(principal.RGrid, LDrag, VColPos, TVpos, InfoBar, nullptr, {});
+  principal.RGrid.DblClick = [&] { raton.RGrid_DblClick(); };
+  principal.RGrid.MouseDown = [&](int b, int sh, float x, float y) { raton.RGrid_MouseDown(b, sh, x, y); };
+  principal.RGrid.MouseUp = [&](int b, int sh, float x, float y) { raton.RGrid_MouseUp(b, sh, x, y); };
+  agenda::GestDoc* ventana = nullptr;
+  foundation::windowTable().GestDoc = [&] { ventana = agenda::AbrirGestDoc(principal.RGrid); };
+  principal.RGrid.Move(0, 0, 12000, 3000);
+  sectors::RellenarRGrid(principal.RGrid);
+  principal.RGrid.setTag("2");
+  ASSERT_EQ(principal.RGrid.Cols(), 7);
+
+  ASSERT_TRUE(driver.doubleClickCell(principal.RGrid, 1, 5));
+  ASSERT_NE(ventana, nullptr) << "the document window opens from the grid";
+  driver.fire(ventana->Timer1);
+  ASSERT_TRUE(ventana->Visible()) << "the column offers its templates";
+  EXPECT_EQ(ventana->Caption(), "Gestion de Documentos nuevos para Documento");
+  ASSERT_TRUE(driver.clickNode(ventana->DocFile2, "Carta.odt"));
+  ASSERT_TRUE(driver.click(ventana->BFin));
+
+  const QString nuevo = kCarpeta + "\\F03052024 Carta.odt";
+  EXPECT_EQ(celda(), nuevo);
+  EXPECT_EQ(files::readAll(nuevo), "plantilla");
+  EXPECT_EQ(primero("SELECT * FROM Visitas", "Estado0"), "Abierto") << "the next column keeps its value";
+  EXPECT_EQ(escritorio.documents, QStringList{nuevo});
+  foundation::windowTable().GestDoc = {};
 }
 
 TEST_F(DocumentosTest, AnEmptyTemplateFolderIsMadeAndTheNoticeTakesTheListsPlace) {

@@ -3,6 +3,7 @@
 // old text back), the tax identifier check, client numbers, and the key
 // rename carried into every table in one transaction.
 #include "tests/clientwindow/cliente_prueba.h"
+#include "tests/support/viaseditor.h"
 
 #include "foundation/descriptores.h"
 #include "foundation/ventanaprincipal.h"
@@ -924,6 +925,67 @@ TEST_F(Menus, ABranchIsNeverDeletedFromTheTree) {
   }
   EXPECT_TRUE(v.Loaded());
   EXPECT_EQ(v.G1.CellText(fila(v.G1, "Empresa"), 2), kEmpresa);
+}
+
+// Every way the cursor gets into a cell of the card ends with what was typed
+// stored, or refused with a message: the editor opened by a click or a
+// double click (whose second click lands in the open editor), then typing
+// at once, or after End, Home, Ctrl+A or a turn of the wheel; Enter stores,
+// Escape stores nothing.
+TEST_F(Edicion, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
+  using testsupport::Via;
+  struct Caso {
+    const char* campo;
+    const char* nodo;      // the group or contact whose grid G2 shows; nullptr: G1
+    const char* tecleado;
+    QString sustituido, alFinal, alPrincipio;  // stored after each way; "" refused
+    QString antes;
+  };
+  const Caso casos[] = {
+      {"Descuentos", "P7", "12,5", "12,5", "", "", "12,5"},
+      {"Descuentos", "P7", "-3", "-3", "", "-312,5", "12,5"},
+      {"Calle", nullptr, "Gran Via", "Gran Via", "Calle Mayor 1Gran Via", "Gran ViaCalle Mayor 1", "Calle Mayor 1"},
+      {"Localidad", nullptr, "Mayorista", "Mayorista", "Tipo EmpresaMayorista", "MayoristaTipo Empresa",
+       "Tipo Empresa"},
+      {"Fecha", nullptr, "17/12/2026", "17/12/2026", "17/12/2026", "17/12/2026", "16/12/2020"},
+      {"Fecha", nullptr, "29/02/2025", "", "", "", "16/12/2020"},
+      {"Fecha", nullptr, "31/04/2026", "", "", "", "16/12/2020"},
+      {"Nacimiento", "2Luis", "20/04/1975", "20/04/1975", "20/04/1975", "20/04/1975", "15/03/1990"},
+      {"Nacimiento", "2Luis", "31/04/1975", "", "", "", "15/03/1990"},
+  };
+  const auto guardado = [&](const Caso& c) {
+    return c.nodo && QString(c.nodo) == "2Luis"
+               ? columna_("SELECT Nacimiento FROM PContactos WHERE PersContacto = 'Luis'", "Nacimiento", {})
+               : valor(c.campo);
+  };
+  for (const Caso& c : casos) {
+    for (const Via via : testsupport::kVias) {
+      SCOPED_TRACE(testing::Message() << c.campo << " \"" << c.tecleado << "\" " << testsupport::nombreVia(via));
+      ejecutar("UPDATE Clientes SET Descuentos = 12.5, Calle = 'Calle Mayor 1', Localidad = 'Tipo Empresa', "
+               "Fecha = ? WHERE Empresa = ? AND Delegacion = 'CENTRAL'",
+               {base::Variant(base::Date::fromParts(2020, 12, 16)), base::Variant(kEmpresa)});
+      ejecutar("UPDATE PContactos SET Nacimiento = ? WHERE PersContacto = 'Luis'",
+               {base::Variant(base::Date::fromParts(1990, 3, 15))});
+      const QString esperado = testsupport::esperadoPorVia(via, c.sustituido, c.alFinal, c.alPrincipio, c.antes);
+      VCliente& v = abrirEditando();
+      ui::Grid& g = c.nodo ? v.G2 : v.G1;
+      v.GridActivo = &g;
+      if (c.nodo) ASSERT_TRUE(driver.clickNode(v.T1, c.nodo));
+      const int r = fila(g, c.campo);
+      ASSERT_GT(r, 0);
+      driver.clearShown();
+      ui::Control* editor = testsupport::teclearPorVia(
+          driver, via, [&] { return driver.clickCell(g, r, 2); }, [&] { return driver.doubleClickCell(g, r, 2); },
+          [&] { return v.EditorActivo; }, QString::fromUtf8(c.tecleado));
+      ASSERT_TRUE(editor);
+      if (esperado.isEmpty()) driver.answer(ui::vbOK);
+      ASSERT_TRUE(driver.press(*editor, via == Via::Escape ? ui::vbKeyEscape : ui::vbKeyReturn));
+      EXPECT_EQ(driver.boxes().size(), esperado.isEmpty() ? 1 : 0) << "refused with a message, stored without";
+      EXPECT_EQ(guardado(c), esperado.isEmpty() ? c.antes : esperado);
+      if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+      ventana.reset();
+    }
+  }
 }
 
 // A date typed on the card is read as typed: one that does not exist is

@@ -258,12 +258,13 @@ TEST_F(SinDerecho, NoCommandThatChangesTheSchemaRunsWithoutTheRight) {
 
 // A number typed the Spanish way ("12,5") is read as twelve and a half, not
 // as 125, by a field's and by a column's retype; a value that means nothing
-// takes the new type's empty value, and the card shows it empty.
+// takes the new type's empty value, and the card shows it empty; a text that
+// is no number takes the number type's default, 0, never no value.
 TEST_F(CampoPrueba, ARetypeToANumberReadsTheDecimalCommaAndTheCardShowsEmptyValuesEmpty) {
   const struct {
     const char* guardado;
     const char* leido;  // the number stored, as text with a point; "<null>" none
-  } casos[] = {{"12,5", "12.5"}, {"12.5", "12.5"}, {"-3", "-3"}, {"?", "<null>"}, {"", "<null>"}};
+  } casos[] = {{"12,5", "12.5"}, {"12.5", "12.5"}, {"-3", "-3"}, {"?", "<null>"}, {"", "<null>"}, {"Calle Mayor 1", "0"}};
   ejecutar("DELETE FROM Clientes WHERE Empresa LIKE 'Prueba%'");
   int n = 0;
   for (const auto& c : casos)

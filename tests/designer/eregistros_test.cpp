@@ -19,6 +19,7 @@
 #include "tests/foundation/basedatos_prueba.h"
 #include "tests/support/avisos.h"
 #include "tests/support/otropuesto.h"
+#include "tests/support/viaseditor.h"
 
 #include <QAbstractScrollArea>
 #include <QDate>
@@ -518,6 +519,67 @@ TEST_F(ERegistrosTest, ASaveRefusedWhileAnotherWorkstationWritesStoresEveryValue
   EXPECT_EQ(guardados, QList<qint64>{clave});
 }
 
+// A new entry open on this workstation while another (a process of its
+// own) renames its client, deletes it, or deletes the tab with its table:
+// the save finds that out inside its transaction. A renamed client's entry
+// is stored under the new name and the user told; for a deleted client or
+// tab the save is refused with its message, the editor stays open with
+// what was typed, and nothing is stored under a name no client has.
+TEST_F(ERegistrosTest, ANewEntryFollowsWhatAnotherWorkstationDidToItsClientOrTab) {
+  const struct {
+    const char* caso;
+    QStringList sql;       // what the other workstation does, in one transaction
+    const char* aviso;     // the message the save shows
+    bool guardado;         // whether the entry is stored (under the new name)
+  } casos[] = {
+      {"renombrado",
+       {"UPDATE Clientes SET Empresa = 'Nueva SA' WHERE Empresa = 'O''Brien'",
+        "UPDATE Visitas SET Empresa = 'Nueva SA' WHERE Empresa = 'O''Brien'"},
+       "Otro puesto ha cambiado el nombre del cliente O'Brien (Central): ahora es Nueva SA (Central). El registro se "
+       "ha guardado con el nombre nuevo.",
+       true},
+      {"cliente borrado",
+       {"DELETE FROM Visitas WHERE Empresa = 'O''Brien'", "DELETE FROM Clientes WHERE Empresa = 'O''Brien'"},
+       "No es posible guardar el registro: el cliente O'Brien (Central) ya no existe, lo ha borrado otro puesto.", false},
+      {"apartado borrado", {},
+       "No es posible guardar el registro: el apartado \"Visitas\" ya no existe, lo ha borrado otro puesto.", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    driver.clearShown();
+    guardados.clear();
+    abrir(std::nullopt, [&](designer::ERegistros& w) {
+      escribir(w, driver, kTexto, "Tecleado");
+      // The other workstation: a process of its own with its own connection.
+      testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+        db::Database base = db::OpenDatabase(estado->RutaBase);
+        base.BeginTrans();
+        for (const QString& sql : c.sql) base.Execute(sql);
+        if (c.sql.isEmpty()) base.TableDefs().Delete("Visitas");
+        base.CommitTrans();
+        return 0;
+      });
+      ASSERT_EQ(otro.terminar(), 0);
+      driver.answer(ui::vbOK);
+      ASSERT_TRUE(driver.click(w.BAceptar));
+      EXPECT_EQ(ultimoAviso(), c.aviso);
+      EXPECT_FALSE(driver.ended());
+      EXPECT_EQ(w.Loaded(), !c.guardado);
+      if (w.Loaded()) EXPECT_EQ(celda(w, kTexto), "Tecleado") << "what was typed stays on the screen";
+    });
+    if (QString(c.caso) == "apartado borrado") continue;
+    EXPECT_EQ(columna("SELECT Asunto FROM Visitas WHERE Empresa = 'O''Brien'", "Asunto"), QStringList{})
+        << "nothing under the old name";
+    EXPECT_EQ(columna("SELECT Asunto FROM Visitas", "Asunto"),
+              c.guardado ? QStringList{"Tecleado"} : QStringList{});
+    if (c.guardado) EXPECT_EQ(columna("SELECT Empresa FROM Visitas", "Empresa"), QStringList{"Nueva SA"});
+    // The client as the fixture made it, for the next case.
+    ejecutar("DELETE FROM Visitas");
+    ejecutar("DELETE FROM Clientes");
+    ejecutar("INSERT INTO Clientes (Empresa, Delegacion) VALUES ('O''Brien', 'Central')");
+  }
+}
+
 TEST_F(ERegistrosTest, ThePositionsFileIsWrittenOnlyWhenTheEditorWasMovedOrSized) {
   const qint64 clave = registro("10/12/2026 10:30:07");
   const QString posiciones = foundation::CarpetaPreferencias() + QStringLiteral("\\VelPos.ini");
@@ -598,6 +660,77 @@ TEST_F(ERegistrosTest, ANumberCellStoresTheNumberItShows) {
       EXPECT_EQ(importes, QStringList{QString::fromUtf8(c.guardado)}) << c.entrada;
     } else {
       EXPECT_TRUE(importes.isEmpty()) << c.entrada << " stored " << importes.join('|').toStdString();
+    }
+  }
+}
+
+// Every way the cursor gets into a cell ends with what was typed stored, or
+// refused with a message: the editor opened by a click or a double click
+// (whose second click lands in the open editor), then typing at once, or
+// after End, Home, Ctrl+A or a turn of the wheel; Escape drops the typing.
+// The edit ends with Enter where the cell has a line, else on Aceptar.
+TEST_F(ERegistrosTest, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
+  using testsupport::Via;
+  const QString ano = QString::number(QDate::currentDate().year());
+  // The list is an editable one here, so a value can be typed into it.
+  estado->Perfil.ParamColumnas(0, 0, int(kLista)) = "3,0,2,?,,,EstadoLista-Estado,1,1";
+  const char* const kNumeroMal = "El numero introducido, no es valido.";
+  const char* const kFechaMal = "Fecha Incorrecta ,no valida use  P.ej. 15/12/1999";
+  struct Caso {
+    Fila fila;
+    const char* campo;
+    const char* tecleado;
+    QString sustituido, alFinal, alPrincipio;  // stored after each way; "" refused
+    QString antes;                              // stored when nothing changes
+    const char* aviso;                          // the refusal's message
+  };
+  const QString fechaAntes = "10/12/2026 10:30:07", anualAntes = "25/12/" + ano;
+  const Caso casos[] = {
+      {kNumero, "Importe", "12,5", "12,5", "", "", "12,5", kNumeroMal},
+      {kNumero, "Importe", "-3", "-3", "", "-312,5", "12,5", kNumeroMal},
+      {kNumero, "Importe", "1.234,5", "1234,5", "", "", "12,5", kNumeroMal},
+      {kNumero, "Importe", "0,00001", "", "", "", "12,5", kNumeroMal},
+      {kTexto, "Asunto", "Visita", "Visita", "LlamarVisita", "VisitaLlamar", "Llamar", nullptr},
+      {kLista, "Estado", "Mayorista", "Mayorista", "CerradoMayorista", "MayoristaCerrado", "Cerrado", nullptr},
+      {kFecha, "Fecha", "17/12/2026 10:00", "17/12/2026 10:00:07", "17/12/2026 10:00:07", "17/12/2026 10:00:07",
+       fechaAntes, kFechaMal},
+      {kFecha, "Fecha", "29/02/2025 10:15", "", "", "", fechaAntes, kFechaMal},
+      {kFecha, "Fecha", "31/04/2026 10:15", "", "", "", fechaAntes, kFechaMal},
+      {kAnual, "Aniversario", "20/04", "20/04/" + ano, "20/04/" + ano, "20/04/" + ano, anualAntes, kFechaMal},
+      {kAnual, "Aniversario", "31/04", "", "", "", anualAntes, kFechaMal},
+  };
+  for (const Caso& c : casos) {
+    for (const Via via : testsupport::kVias) {
+      SCOPED_TRACE(testing::Message() << c.campo << " \"" << c.tecleado << "\" " << testsupport::nombreVia(via));
+      ejecutar("DELETE FROM Visitas");
+      const qint64 clave = registro(fechaAntes.toStdString().c_str());
+      driver.clearShown();
+      const QString esperado = testsupport::esperadoPorVia(via, c.sustituido, c.alFinal, c.alPrincipio, c.antes);
+      const bool rechazado = esperado.isEmpty();
+      const bool esNumero = c.fila == kNumero;
+      abrir(clave, [&](designer::ERegistros& w) {
+        ui::Control* editor = testsupport::teclearPorVia(
+            driver, via, [&] { return driver.clickCell(w.Dat, c.fila, designer::kColValor); },
+            [&] { return driver.doubleClickCell(w.Dat, c.fila, designer::kColValor); },
+            [&] { return w.editores.EditorActual; }, QString::fromUtf8(c.tecleado));
+        ASSERT_TRUE(editor);
+        if (via == Via::Escape) {
+          ASSERT_TRUE(driver.press(*editor, ui::vbKeyEscape));
+          EXPECT_FALSE(editor->Visible()) << "Escape ends the edit";
+          EXPECT_TRUE(w.Loaded()) << "and closes nothing";
+        } else if (editor == &w.editores.RT()) {
+          ASSERT_TRUE(driver.type(*editor, "\r"));
+        }
+        if (rechazado) driver.answer(ui::vbOK);
+        ASSERT_TRUE(driver.click(w.BAceptar));
+        if (rechazado) EXPECT_EQ(ultimoAviso(), c.aviso);
+        if (rechazado && esNumero) {
+          EXPECT_TRUE(w.Loaded()) << "a refused number stores nothing";
+          w.Unload();
+        }
+        EXPECT_FALSE(w.Loaded());
+      });
+      EXPECT_EQ(guardado(c.campo, clave), rechazado ? c.antes : esperado);
     }
   }
 }
@@ -724,11 +857,34 @@ TEST_F(ERegistrosTest, TextCellsKeepTheirLimitsAndEnterEndsAOneLineEdit) {
     ASSERT_TRUE(driver.type(w.editores.RT(), largo));
     ASSERT_TRUE(w.editores.escribir());
     EXPECT_EQ(celda(w, kTexto), largo.left(120));
-    ui::Clipboard::SetText(largo);
-    ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
+    // A paste the one-line cell cannot take whole is refused with a message,
+    // never cut nor kept with its line break.
+    w.editores.setValor(kTexto, "Llamar");
+    const struct {
+      QString pegado;
+      const char* aviso;
+    } pegados[] = {
+        {QString(300, QLatin1Char('y')), "El texto copiado tiene 300 caracteres y en esta celda caben 120: no se ha pegado."},
+        {"Uno\r\nDos", "El texto copiado tiene varias líneas y esta celda es de una sola: no se ha pegado."},
+    };
+    for (const auto& p : pegados) {
+      ui::Clipboard::SetText(p.pegado);
+      ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
+      driver.answer(ui::vbOK);
+      ASSERT_TRUE(driver.press(w.editores.RT(), 'V', ui::vbCtrlMask));
+      EXPECT_EQ(ultimoAviso(), QString::fromUtf8(p.aviso));
+      if (w.editores.abierto()) ASSERT_TRUE(w.editores.escribir());
+      EXPECT_EQ(celda(w, kTexto), "Llamar");
+    }
+    ui::Clipboard::SetText("Uno\r\nDos");
+    ASSERT_TRUE(driver.clickCell(w.Dat, kMemo, designer::kColValor));
     ASSERT_TRUE(driver.press(w.editores.RT(), 'V', ui::vbCtrlMask));
     ASSERT_TRUE(w.editores.escribir());
-    EXPECT_EQ(celda(w, kTexto), largo.left(120)) << "a paste is held to the limit too";
+    EXPECT_EQ(celda(w, kMemo), "Uno\r\nDos") << "a memo takes the lines";
+    ui::Clipboard::SetText(largo);
+    ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
+    ASSERT_TRUE(driver.type(w.editores.RT(), largo));
+    ASSERT_TRUE(w.editores.escribir());
     ASSERT_TRUE(driver.clickCell(w.Dat, kMemo, designer::kColValor));
     ASSERT_TRUE(driver.type(w.editores.RT(), "\b"));
     ASSERT_TRUE(w.editores.escribir());

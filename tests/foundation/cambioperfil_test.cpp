@@ -9,6 +9,7 @@
 #include "foundation/perfilfichero.h"
 #include "platform/db/db.h"
 #include "platform/files/fileops.h"
+#include "platform/files/paths.h"
 #include "platform/files/records.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/gtest_driver.h"
@@ -16,6 +17,7 @@
 #include "tests/support/otropuesto.h"
 
 #include <memory>
+#include <sqlite3.h>
 
 using namespace foundation;
 
@@ -51,6 +53,35 @@ protected:
       CargarPerfil(estado->CarpetaBase);
       cambio(estado->Perfil);
       return GuardarPerfil() ? 0 : 1;
+    });
+    return otro.terminar();
+  }
+  // The firm of the stopped changes: table Visitas0 without its Nota0, the
+  // database closed for the workstation that changes it.
+  void baseVisitas() {
+    nuevaBase();
+    tabla("Visitas0", {{"Fecha", db::dbDate}, {"Empresa", db::dbText}, {"Delegacion", db::dbText}});
+    estado->BaseDatos.Close();
+  }
+  // The change: field Nota0 added to the table, its column to the profile.
+  static void anadirNota() {
+    CambiarTablasYPerfil([&] {
+      db::TableDef t = app().BaseDatos.TableDefs()["Visitas0"];
+      t.Fields().Append(t.CreateField("Nota0", db::dbText));
+      app().Perfil.DefApartados(0, 0) = ",1,2,Visitas0,Visitas";
+      app().Perfil.NombreColumnas(0, 0, 1) = "Nota0,Nota";
+    });
+  }
+  // Another workstation makes the change and stops (as by a kill) at the
+  // point `punto` (0: none); answers its exit code (42 when it stopped).
+  int cambioParadoEn(int punto) {
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
+      setParadaCambioPerfil([&](int p) {
+        if (p == punto) ::_exit(42);
+      });
+      anadirNota();
+      return 0;
     });
     return otro.terminar();
   }
@@ -120,24 +151,8 @@ class CambioPerfilParada : public CambioPerfilTest, public ::testing::WithParamI
 
 TEST_P(CambioPerfilParada, TheNextStartFindsProfileAndTablesAgreeing) {
   const CasoParada& caso = GetParam();
-  nuevaBase();
-  tabla("Visitas0", {{"Fecha", db::dbDate}, {"Empresa", db::dbText}, {"Delegacion", db::dbText}});
-  estado->BaseDatos.Close();
-
-  testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
-    estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
-    setParadaCambioPerfil([&](int punto) {
-      if (punto == caso.punto) ::_exit(42);
-    });
-    CambiarTablasYPerfil([&] {
-      db::TableDef t = estado->BaseDatos.TableDefs()["Visitas0"];
-      t.Fields().Append(t.CreateField("Nota0", db::dbText));
-      estado->Perfil.DefApartados(0, 0) = ",1,2,Visitas0,Visitas";
-      estado->Perfil.NombreColumnas(0, 0, 1) = "Nota0,Nota";
-    });
-    return 0;
-  });
-  ASSERT_EQ(otro.terminar(), caso.punto == 0 ? 0 : 42);
+  baseVisitas();
+  ASSERT_EQ(cambioParadoEn(caso.punto), caso.punto == 0 ? 0 : 42);
 
   estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
   CargarPerfil(estado->CarpetaBase);
@@ -156,6 +171,73 @@ INSTANTIATE_TEST_SUITE_P(Puntos, CambioPerfilParada,
                                            CasoParada{"CommittedBeforeTheProfileTakesItsPlace", 2, true},
                                            CasoParada{"NoStop", 0, true}),
                          [](const ::testing::TestParamInfo<CasoParada>& i) { return std::string(i.param.nombre); });
+
+// The change's mark is stored inside its transaction: just before the
+// commit the change's own connection holds it, named by the side file
+// beside the live profile, and another workstation does not see it yet.
+TEST_F(CambioPerfilTest, TheMarkIsStoredInsideTheChangesTransaction) {
+  baseVisitas();
+  const auto marca = [](db::Database& base) {
+    base::ErrorTrap trap;
+    return trap.value(
+        [&] {
+          db::Recordset rs = base.OpenRecordset("SELECT Marca FROM CambioPerfil", db::dbOpenSnapshot);
+          return rs.EOF() ? QString() : rs["Marca"].Value().text();
+        },
+        QString());
+  };
+
+  testsupport::OtroPuesto otro([&](testsupport::OtroPuesto& yo) {
+    estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
+    int rc = 3;
+    setParadaCambioPerfil([&](int punto) {
+      if (punto != 1) return;
+      const QString propia = marca(estado->BaseDatos);
+      const QStringList lados = files::list("C:\\db\\*.nuevo");
+      rc = propia.isEmpty() ? 4 : lados.size() != 1 || !lados[0].contains(propia) ? 5 : 0;
+      yo.listo();
+    });
+    anadirNota();
+    return rc;
+  });
+  ASSERT_TRUE(otro.esperar()) << "the change reaches its commit";
+  {
+    db::Database otra = db::OpenDatabase(estado->RutaBase);
+    EXPECT_EQ(marca(otra), "") << "not visible outside the transaction before the commit";
+    otra.Close();
+  }
+  otro.seguir();
+  EXPECT_EQ(otro.terminar(), 0) << "4: no mark inside the transaction, 5: no side file of that mark";
+}
+
+// A committed change whose side file has not taken the live profile's place
+// yet: while its mark cannot be read (another workstation holds the file)
+// the side file stays; once it can, the side file is put in place.
+TEST_F(CambioPerfilTest, ASideFileStaysWhileTheMarkCannotBeRead) {
+  baseVisitas();
+  ASSERT_EQ(cambioParadoEn(2), 42);
+  ASSERT_EQ(files::list("C:\\db\\*.nuevo").size(), 1);
+
+  estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
+  estado->BaseDatos.setQueryTimeout(0);
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(files::toHost(estado->RutaBase).toUtf8().constData(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    TurnoPerfil turno;
+    ResolverCambiosPendientes();
+  }
+  EXPECT_EQ(files::list("C:\\db\\*.nuevo").size(), 1) << "a committed change is never settled as rolled back";
+  EXPECT_EQ(enDisco()->NombreColumnas(0, 0, 1), "");
+  ASSERT_EQ(sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(h);
+  {
+    TurnoPerfil turno;
+    ResolverCambiosPendientes();
+  }
+  EXPECT_EQ(files::list("C:\\db\\*.nuevo"), QStringList());
+  EXPECT_EQ(enDisco()->NombreColumnas(0, 0, 1), "Nota0,Nota");
+}
 
 TEST_F(CambioPerfilTest, AFailedChangeRollsTheTablesBackAndPutsTheProfileBack) {
   nuevaBase();

@@ -4,6 +4,7 @@
 
 #include "security/fgestores.h"
 
+#include "foundation/cambioperfil.h"
 #include "platform/files/records.h"
 #include "tests/sectors/lado_prueba.h"
 #include "tests/support/avisos.h"
@@ -166,6 +167,29 @@ TEST_F(LadoRegistrosTest, ATabWhoseTableIsMissingSaysWhichTable) {
   ASSERT_TRUE(driver.clickNode(ventana.T2, "0Visitas"));
   ASSERT_TRUE(driver.clickNode(ventana.T2, "1Llamadas"));
   EXPECT_TRUE(ventana.info.Text().startsWith("Visitas comerciales")) << ventana.info.Text().toStdString();
+}
+
+// Another workstation deleted the tab "Llamadas" (its table, and its slot in
+// the live profile) while this main window still shows it: a click on it
+// says so, makes no empty table, and the tree is the profile as the other
+// workstation left it.
+TEST_F(LadoRegistrosTest, ATabAnotherWorkstationDeletedIsNotMadeAgainEmpty) {
+  files::writeRecordFile(foundation::RutaPerfilVivo(), estado->Perfil);
+  estado->PerfilEnDisco = files::encodeRecord(estado->Perfil);
+  lado->VerApartados();
+  auto otro = std::make_unique<foundation::Perfil>(estado->Perfil);
+  otro->DefSectores(1) = ",0,1,Soporte";
+  otro->DefApartados(1, 0) = "";
+  files::writeRecordFile(foundation::RutaPerfilVivo(), *otro);
+  estado->BaseDatos.TableDefs().Delete("Llamadas");
+
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(driver.clickNode(ventana.T2, "1Llamadas"));
+  EXPECT_EQ(testsupport::ultimoAviso(driver), "Este apartado ya no existe: lo ha borrado otro puesto.");
+  EXPECT_FALSE(estado->BaseDatos.TableDefs().contains("Llamadas")) << "no empty table made in its place";
+  EXPECT_FALSE(claves(ventana.T2).contains("1Llamadas"));
+  EXPECT_EQ(foundation::LeerDato(estado->Perfil.DefSectores(1), 3), "0");
+  EXPECT_TRUE(ventana.Tree.Visible());
 }
 
 TEST_F(LadoRegistrosTest, ASectorClickShowsItsManagerAndItsActivity) {

@@ -400,15 +400,58 @@ TEST(End, RunReturnsWhenTheLastWindowUnloads) {
   EXPECT_FALSE(ui::programEnded());
 }
 
-TEST(End, UnhandledRuntimeErrorShowsTheBoxAndEnds) {
+// An error no handler trapped abandons that handler alone: its unfinished
+// work is undone before the box shows, and the program, with what another
+// window holds typed, goes on.
+TEST(End, AnUntrappedErrorAbandonsItsHandlerAndTheProgramGoesOn) {
+  TestDriver driver;
+  LogForm f, otra("Otra");
+  ui::TextBox escrito(&otra, "Escrito");
+  escrito.Move(120, 1200, 2400, 375);
+  QStringList orden;
+  ui::setHandlerGuard([&] { return std::function<void()>([&] { orden << QString("undo %1").arg(driver.boxes().size()); }); });
+  f.Show();
+  otra.Show();
+  ASSERT_TRUE(driver.type(escrito, "sin guardar"));
+  orden.clear();
+  for (const auto& [error, caja] : {std::pair<int, const char*>{53, "Se ha producido el error '53' en tiempo de ejecución:\r\n\r\nNo se encontró el archivo"},
+                                    {3078, nullptr}}) {
+    driver.clearShown();
+    orden.clear();
+    f.BCerrar.Click = [&, error = error] {
+      orden << "click";
+      base::raise(error);
+      orden << "after raise";  // never
+    };
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(f.BCerrar));
+    ASSERT_EQ(driver.boxes().size(), 1);
+    if (caja) EXPECT_EQ(driver.boxes()[0].prompt, caja);
+    EXPECT_TRUE(driver.boxes()[0].prompt.startsWith(QString("Se ha producido el error '%1'").arg(error)));
+    EXPECT_EQ(orden, QStringList({"click", "undo 0"})) << "undone before the box, nothing after the raise";
+    EXPECT_FALSE(driver.ended());
+  }
+  EXPECT_TRUE(f.Loaded());
+  EXPECT_TRUE(otra.Loaded());
+  EXPECT_EQ(escrito.Text(), "sin guardar");
+  // The program still answers: another click runs its handler.
+  f.BCerrar.Click = [&] { orden << "again"; };
+  ASSERT_TRUE(driver.click(f.BCerrar));
+  EXPECT_EQ(orden.last(), "again");
+  ui::setHandlerGuard({});
+}
+
+// During start-up the program cannot go on without what failed: it ends.
+TEST(End, AnUntrappedErrorDuringStartUpEnds) {
   TestDriver driver;
   LogForm f;
-  f.BCerrar.Click = [] { base::raise(53); };
-  f.Show();
   driver.answer(ui::vbOK);
-  ASSERT_TRUE(driver.click(f.BCerrar));
+  const int status = ui::run([&] {
+    f.Show();
+    base::raise(53);
+  });
+  EXPECT_EQ(status, 0);
   ASSERT_EQ(driver.boxes().size(), 1);
-  EXPECT_EQ(driver.boxes()[0].prompt, "Se ha producido el error '53' en tiempo de ejecución:\r\n\r\nNo se encontró el archivo");
   EXPECT_TRUE(driver.ended());
 }
 
