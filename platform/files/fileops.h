@@ -104,6 +104,14 @@ void replaceContent(const QString& path, const QByteArray& bytes);
 // held file (70), a folder or another kind of file (75), a missing folder (76).
 void replaceReadOnlyContent(const QString& path, const QByteArray& bytes);
 
+// The same for a file of this user's own that lies outside the drive table
+// (a host path, such as the publisher's secret key): readable and writable by
+// its owner alone from its first byte, written whole through a temporary
+// file beside it that is flushed and checked before it replaces the old one.
+// 76 when the folder is missing, 61 when the disk is full, 75 when the host
+// refuses; the old content stays in every case.
+void replaceOwnerOnlyFile(const QString& hostPath, const QByteArray& bytes);
+
 // An exclusive advisory lock of an existing file among the processes that
 // take one (a BSD lock, apart from HeldFile's: a locked file can still be
 // written through this layer). Waits up to waitMs for another holder, then
