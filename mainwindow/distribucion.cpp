@@ -84,19 +84,21 @@ QStringList ficherosPuesto(const QString& rutaPrograma) {
 }
 
 // Copies one set-up file under the database folder's set-up folder, making
-// its folders; answers the name it has in the manifest.
+// its folders; answers the name it has in the manifest. The files of the
+// program folder's "puesto" go straight into it, beside the set-up step.
 QString copiarPuesto(const QString& rutaPrograma, const QString& carpetaBase, const QString& relativo) {
   base::ErrorTrap trap;
   QString destino = carpetaBase + QLatin1String(kCarpetaPuesto);
   trap.run([&] { files::makeFolder(destino); });
-  const QStringList partes = relativo.split(QLatin1Char('/'));
+  const QString compartido = relativo.startsWith(QLatin1String("puesto/")) ? relativo.mid(7) : relativo;
+  const QStringList partes = compartido.split(QLatin1Char('/'));
   for (qsizetype i = 0; i + 1 < partes.size(); ++i) {
     destino += QLatin1Char('\\') + partes[i];
     trap.run([&] { files::makeFolder(destino); });
   }
   const QString origen = rutaPrograma + QLatin1Char('\\') + QString(relativo).replace(QLatin1Char('/'), QLatin1Char('\\'));
   trap.run([&] { files::copyFile(origen, destino + QLatin1Char('\\') + partes.last()); });
-  return QLatin1String(kCarpetaPuesto) + QLatin1Char('/') + relativo;
+  return QLatin1String(kCarpetaPuesto) + QLatin1Char('/') + compartido;
 }
 
 void publicar(const QString& rutaPrograma, const QString& carpetaBase, const AvisosDistribucion& avisos,

@@ -579,6 +579,106 @@ TEST_F(ActualizacionTest, TheReaderTravelsWithThePublicationAndReadsInTheUpdated
   EXPECT_GT(clientes, 0);
 }
 
+// A new workstation from the database folder alone: the publisher's program
+// folder publishes what a first start needs besides the program (the
+// extension, the updater, the class registry, the help pages, the report
+// examples, the desktop entry and its icon, the set-up step), all in the
+// signed manifest; the set-up step, run with a fresh home and no build,
+// checks the lot with Debian's tools before anything of it runs, refuses a
+// changed file or another fingerprint, and otherwise puts the program
+// folder in place with the publisher pinned and a menu entry.
+TEST_F(ActualizacionTest, ANewWorkstationIsSetUpFromTheDatabaseFolderAloneAndOnlyFromTheSignedSet) {
+  const QString construidos = QStringLiteral(VELNARIS_CARPETA_PROGRAMA);
+  dir.write("ProgramaA/velnaris", "programa nuevo");
+  dir.write("ProgramaA/velnaris-reportes.so", modulo);
+  dir.write("ProgramaA/velnaris-import.so", modulo);
+  dir.write("ProgramaA/velnaris-lector", "lector nuevo");
+  dir.write("ProgramaA/velnaris.so", "extension");
+  dir.write("ProgramaA/velnaris-updater", "actualizador");
+  dir.write("ProgramaA/velnaris-clases.reg", "{1}=velnaris-import.so\n");
+  dir.write("ProgramaA/ayuda/importacion/1010.html", "<p>Paso 1</p>");
+  dir.write("ProgramaA/ejreps/Ventas.Vrp", "informe");
+  for (const char* f : {"instalar-puesto", "velnaris.desktop", "velnaris.png"}) {
+    QFile construido(construidos + "/puesto/" + f);
+    ASSERT_TRUE(construido.open(QIODevice::ReadOnly)) << f << ": the build did not put it in the program folder";
+    dir.write(QStringLiteral("ProgramaA/puesto/") + f, construido.readAll());
+  }
+  ASSERT_EQ(mainwindow::DistribuirPrograma("C:\\ProgramaA", kBase, {}, 0), mainwindow::ResultadoDistribucion::Publicada);
+  const QHash<QString, com::ManifestEntry> manifiesto = com::readManifest(kBase);
+  for (const char* n : {"velnaris.so", "velnaris-puesto/velnaris-updater", "velnaris-puesto/velnaris-clases.reg",
+                        "velnaris-puesto/ayuda/importacion/1010.html", "velnaris-puesto/ejreps/ventas.vrp",
+                        "velnaris-puesto/instalar-puesto", "velnaris-puesto/velnaris.desktop", "velnaris-puesto/velnaris.png"})
+    EXPECT_TRUE(manifiesto.contains(n)) << n;
+  const QString huella = com::keyFingerprint(com::publicKeyOf(com::publisherSecretKey()));
+
+  auto instalar = [&](const QString& destino, const QString& conHuella, QString& dicho) {
+    QProcess p;
+    QProcessEnvironment entorno;
+    entorno.insert("PATH", "/usr/bin:/bin");
+    entorno.insert("HOME", dir.host("nuevo"));
+    entorno.insert("VELNARIS_HUELLA", conHuella);
+    entorno.insert("VELNARIS_PRUEBA_SIN_PAQUETES", "1");
+    p.setProcessEnvironment(entorno);
+    p.start("bash", {dir.host("Veldb/velnaris-puesto/instalar-puesto"), destino});
+    EXPECT_TRUE(p.waitForFinished(120000)) << "the set-up step never ended";
+    dicho = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<void()> alterar;
+    QString huella;
+    const char* motivo;
+  };
+  const QByteArray ayuda = dir.read("Veldb/velnaris-puesto/ayuda/importacion/1010.html");
+  const Caso casos[] = {
+      {"a help page changed", [&] { dir.write("Veldb/velnaris-puesto/ayuda/importacion/1010.html", "<p>otro</p>"); },
+       huella, "El fichero velnaris-puesto/ayuda/importacion/1010.html de la carpeta de la base de datos no es el que publicó"},
+      {"a module the manifest does not name", [&] { dir.write("Veldb/ajeno.so", "codigo de nadie"); }, huella,
+       "El fichero ajeno.so de la carpeta de la base de datos no forma parte de la publicación"},
+      {"an edited manifest",
+       [&] {
+         QByteArray texto = dir.read("Veldb/velnaris-publicacion.sha256");
+         dir.write("Veldb/velnaris-publicacion.sha256", texto.replace("velnaris-puesto/ejreps", "velnaris-puesto/Ejreps"));
+       },
+       huella, "La firma de la publicación no es válida"},
+      {"another fingerprint", [] {}, QString(huella).replace(0, 4, "0000"), "no es la esperada"},
+  };
+  const QByteArray manifestoFirmado = dir.read("Veldb/velnaris-publicacion.sha256");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    c.alterar();
+    QString dicho;
+    EXPECT_EQ(instalar(dir.host("nuevo/rechazado"), c.huella, dicho), 1);
+    EXPECT_TRUE(dicho.contains(QString::fromUtf8(c.motivo))) << dicho.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.host("nuevo/rechazado")));
+    EXPECT_TRUE(QDir(dir.host("nuevo")).entryList({".velnaris-puesto-*"}, QDir::Hidden | QDir::Dirs).isEmpty());
+    dir.write("Veldb/velnaris-puesto/ayuda/importacion/1010.html", ayuda);
+    QFile::remove(dir.host("Veldb/ajeno.so"));
+    dir.write("Veldb/velnaris-publicacion.sha256", manifestoFirmado);
+  }
+
+  QString dicho;
+  ASSERT_EQ(instalar(dir.host("nuevo/velnaris"), huella, dicho), 0) << dicho.toStdString();
+  for (const char* n : {"velnaris", "velnaris-reportes.so", "velnaris-import.so", "velnaris-lector", "velnaris.so",
+                        "velnaris-updater", "velnaris-clases.reg", "ayuda/importacion/1010.html", "ejreps/Ventas.Vrp",
+                        "velnaris.desktop", "velnaris.png"}) {
+    const QString relativo = QString::fromLatin1(n);
+    const QString origen = relativo.startsWith("velnaris.desktop") || relativo.startsWith("velnaris.png")
+                               ? "ProgramaA/puesto/" + relativo
+                               : "ProgramaA/" + relativo;
+    EXPECT_EQ(dir.read("nuevo/velnaris/" + relativo), dir.read(origen)) << n;
+  }
+  EXPECT_TRUE(QFileInfo(dir.host("nuevo/velnaris/velnaris")).isExecutable());
+  // The key it was set up with is the one the program trusts from its first start.
+  EXPECT_EQ(com::pinnedPublisher(files::toDrivePath(dir.host("nuevo/velnaris"))), com::publicKeyOf(com::publisherSecretKey()));
+  const QString entrada = QString::fromUtf8(dir.read("nuevo/.local/share/applications/velnaris.desktop"));
+  const QString destino = dir.host("nuevo/velnaris");
+  EXPECT_TRUE(entrada.contains("\nExec=\"" + destino + "/velnaris\"\n")) << entrada.toStdString();
+  EXPECT_TRUE(entrada.contains("\nPath=" + destino + "\n")) << entrada.toStdString();
+  EXPECT_TRUE(entrada.contains("\nIcon=" + destino + "/velnaris.png\n")) << entrada.toStdString();
+}
+
 // A reader the signed manifest names must match it like every other file; one
 // lying in the database folder that the manifest leaves out is no part of the
 // publication and stays out.
