@@ -23,6 +23,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
+#include "platform/db/database.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
@@ -82,10 +83,31 @@ bool Arranque::saliendo() const { return foundation::app().Saliendo; }
 
 void Arranque::estado(const QString& texto) {
   v_.PasosArranque << QStringLiteral("LAction: ") + texto;
+  estado_ = texto;
+  esperando_ = false;
   if (auto* l = control<ui::Label>(splash_, "LAction")) l->setCaption(texto);
 }
 
+void Arranque::esperaBase(int segundos, int plazo) {
+  const QString texto =
+      QString::fromUtf8("Esperando a que otro puesto termine de escribir en la base de datos (%1 s de %2 s)...")
+          .arg(segundos)
+          .arg(plazo);
+  v_.PasosArranque << QStringLiteral("Espera: ") + texto;
+  esperando_ = true;
+  // Painted at once: the wait runs inside the engine, where no event may be
+  // let in.
+  if (auto* l = control<ui::Label>(splash_, "LAction")) {
+    l->setCaption(texto);
+    l->Refresh();
+  }
+}
+
 void Arranque::progreso(int valor) {
+  if (esperando_) {  // the wait is over: the road's own status again
+    esperando_ = false;
+    if (auto* l = control<ui::Label>(splash_, "LAction")) l->setCaption(estado_);
+  }
   v_.PasosArranque << QStringLiteral("Bar: %1").arg(valor);
   if (auto* b = control<ui::ProgressBar>(splash_, "Bar")) b->setValue(valor);
 }
@@ -106,6 +128,17 @@ bool Arranque::ejecutar() {
   }
   hayRegistro_ = LeerConfigInicio();
   MostrarSplash();
+  // Every statement of the start-up that finds the database held by another
+  // workstation (a schema job, an upgrade, a repair) says so while it waits,
+  // up to the connection's timeout.
+  struct Aviso {
+    db::BusyNotice anterior;
+    ~Aviso() { db::setBusyNotice(std::move(anterior)); }
+  } aviso{db::setBusyNotice(nullptr)};
+  db::setBusyNotice([this, anterior = aviso.anterior](int segundos, int plazo) {
+    esperaBase(segundos, plazo);
+    if (anterior) anterior(segundos, plazo);
+  });
   if (!hayRegistro_) {
     if (!AvisoPrimerosPasos()) return false;
     Barras();

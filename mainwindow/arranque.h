@@ -75,8 +75,13 @@ private:
   void progreso(int valor);
   void cerrarSplash();
   [[noreturn]] void terminar();
+  // A wait for the database that another workstation holds, said on the
+  // splash's status line until the next step of the road.
+  void esperaBase(int segundos, int plazo);
   bool hayRegistro_ = false;
   ui::Form* splash_ = nullptr;
+  QString estado_;         // the status line the road wrote last
+  bool esperando_ = false;  // a wait's text stands in its place
   VPrincipal& v_;
 };
 

@@ -9,9 +9,10 @@
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QStringList>
-
-#include <cmath>
 
 namespace mainwindow {
 
@@ -21,18 +22,26 @@ constexpr int kTextoCompartiendo = 2735;
 
 // The published files and the progress each copy shows. The import's source
 // reader goes with its module (the import reads nothing without it), under
-// the module's step.
+// the module's step, and the SQLite extension after it.
 struct Publicado {
   const char* sistema;
   int progreso;  // 0: no step of its own
 };
 constexpr Publicado kPublicados[] = {
     {"Velnaris.exe", 90}, {"Reportes.dll", 91}, {"Import.dll", 92}, {"Lector.exe", 0}};
+constexpr char kExtension[] = "velnaris.so";
 
-// Modification times closer than this are the same time: database folders
-// on file systems that keep 2-second times would otherwise make the
-// publisher's program look newer at every start.
-constexpr double kResolucionDias = 2.001 / 86400.0;  // a millisecond for the rounding of day numbers
+// What a new workstation takes from the database folder besides the files
+// the updater installs (instalar-puesto does it): the updater itself, the
+// class registry, the help pages, the report examples, the desktop entry
+// with its icon and the set-up step. Files of the program folder, copied
+// under kCarpetaPuesto with the same names.
+constexpr char kCarpetaPuesto[] = "velnaris-puesto";
+constexpr const char* kFicherosPuesto[] = {"velnaris-updater", "velnaris-clases.reg", "puesto/instalar-puesto",
+                                           "puesto/velnaris.desktop", "puesto/velnaris.png"};
+constexpr const char* kCarpetasPuesto[] = {"ayuda", "ejreps"};
+
+QString programa() { return com::deliverableFile(QStringLiteral("Velnaris.exe")); }
 
 // The publisher's secret key when this workstation publishes: nothing pinned
 // (its own key is pinned then) or its own key pinned. A workstation that
@@ -51,21 +60,49 @@ QByteArray clavePublicacion(const QString& rutaPrograma) {
   return clave;
 }
 
-void avisoOtroPublicador(const com::PublicationCheck& firma) {
-  const QString equipo = firma.computer.isEmpty() ? QStringLiteral("(desconocido)") : firma.computer;
-  ui::MsgBox(QString::fromUtf8("La nueva versión del programa que hay en la carpeta de la base de datos la publicó el "
-                               "equipo ") +
-                 equipo +
-                 (firma.status == com::PublicationCheck::Status::OtherKey
-                      ? QString::fromUtf8(", que no es el publicador de confianza de este puesto.")
-                      : QString::fromUtf8(" sin una firma válida.")) +
-                 QChar(13) +
-                 QString::fromUtf8("No se instala: se inicia la versión actual. Consulte con su administrador."),
-             ui::vbOKOnly + ui::vbExclamation);
+QString equipo(const com::PublicationCheck& firma) {
+  return firma.computer.isEmpty() ? QStringLiteral("(desconocido)") : firma.computer;
+}
+
+// The set-up files of the program folder: names relative to it, "/" between
+// folders.
+QStringList ficherosPuesto(const QString& rutaPrograma) {
+  QStringList out;
+  base::ErrorTrap trap;
+  const QString raiz = trap.value([&] { return files::toHost(rutaPrograma); }, QString());
+  if (raiz.isEmpty()) return out;
+  for (const char* f : kFicherosPuesto)
+    if (QFileInfo(raiz + QLatin1Char('/') + QLatin1String(f)).isFile()) out << QLatin1String(f);
+  for (const char* c : kCarpetasPuesto) {
+    QStringList dentro;
+    QDirIterator it(raiz + QLatin1Char('/') + QLatin1String(c), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) dentro << QDir(raiz).relativeFilePath(it.next());
+    dentro.sort();
+    out << dentro;
+  }
+  return out;
+}
+
+// Copies one set-up file under the database folder's set-up folder, making
+// its folders; answers the name it has in the manifest. The files of the
+// program folder's "puesto" go straight into it, beside the set-up step.
+QString copiarPuesto(const QString& rutaPrograma, const QString& carpetaBase, const QString& relativo) {
+  base::ErrorTrap trap;
+  QString destino = carpetaBase + QLatin1String(kCarpetaPuesto);
+  trap.run([&] { files::makeFolder(destino); });
+  const QString compartido = relativo.startsWith(QLatin1String("puesto/")) ? relativo.mid(7) : relativo;
+  const QStringList partes = compartido.split(QLatin1Char('/'));
+  for (qsizetype i = 0; i + 1 < partes.size(); ++i) {
+    destino += QLatin1Char('\\') + partes[i];
+    trap.run([&] { files::makeFolder(destino); });
+  }
+  const QString origen = rutaPrograma + QLatin1Char('\\') + QString(relativo).replace(QLatin1Char('/'), QLatin1Char('\\'));
+  trap.run([&] { files::copyFile(origen, destino + QLatin1Char('\\') + partes.last()); });
+  return QLatin1String(kCarpetaPuesto) + QLatin1Char('/') + compartido;
 }
 
 void publicar(const QString& rutaPrograma, const QString& carpetaBase, const AvisosDistribucion& avisos,
-              int offsetIdioma, const QByteArray& clave) {
+              int offsetIdioma, const QByteArray& clave, const QString& version) {
   base::ErrorTrap trap;
   trap.run([&] {
     if (avisos.estado) avisos.estado(foundation::Texto(kTextoCompartiendo, offsetIdioma));
@@ -77,45 +114,124 @@ void publicar(const QString& rutaPrograma, const QString& carpetaBase, const Avi
     nombres << nombre;
     trap.run([&] { files::copyFile(rutaPrograma + QLatin1Char('\\') + nombre, carpetaBase + nombre); });
   }
+  // The extension is a module of the folder's listing ("*.so"): the
+  // updater installs it with the others.
+  if (trap.value([&] { return files::fileExists(rutaPrograma + QLatin1Char('\\') + QLatin1String(kExtension)); }, false)) {
+    nombres << QLatin1String(kExtension);
+    trap.run([&] { files::copyFile(rutaPrograma + QLatin1Char('\\') + QLatin1String(kExtension), carpetaBase + QLatin1String(kExtension)); });
+  }
+  for (const QString& f : ficherosPuesto(rutaPrograma)) nombres << copiarPuesto(rutaPrograma, carpetaBase, f);
   // The manifest names what the database folder holds now; a copy that
   // failed leaves its older file, described as it is.
-  trap.run([&] { com::writeManifest(carpetaBase, nombres, clave, shell::computerName()); });
+  trap.run([&] { com::writeManifest(carpetaBase, nombres, clave, shell::computerName(), version); });
 }
 
 }  // namespace
 
 ResultadoDistribucion DistribuirPrograma(const QString& rutaPrograma, const QString& carpetaBase,
-                                         const AvisosDistribucion& avisos, int offsetIdioma) {
-  if (!qEnvironmentVariableIsEmpty(com::kActualizacionFallida)) return ResultadoDistribucion::Nada;
-  const QString programa = com::deliverableFile(QStringLiteral("Velnaris.exe"));
-  const QString compartido = carpetaBase + programa;
-  const QString local = rutaPrograma + QLatin1Char('\\') + programa;
+                                         const AvisosDistribucion& avisos, int offsetIdioma,
+                                         const QString& version) {
+  using Estado = com::PublicationCheck::Status;
   base::ErrorTrap trap;
-  const bool hayAmbos = trap.value([&] { return files::fileExists(compartido) && files::fileExists(local); }, false);
-  if (hayAmbos) {
-    const double fl = trap.value([&] { return files::modified(local).serial(); }, 0.0);
-    const double fc = trap.value([&] { return files::modified(compartido).serial(); }, 0.0);
-    if (std::abs(fl - fc) <= kResolucionDias) return ResultadoDistribucion::Nada;
-    if (fl < fc) {
-      const com::PublicationCheck firma = com::checkPublication(carpetaBase, rutaPrograma);
-      using Estado = com::PublicationCheck::Status;
-      if (firma.status == Estado::Trusted || firma.status == Estado::FirstSigned) return ResultadoDistribucion::Actualizar;
-      trap.run([&] { avisoOtroPublicador(firma); });
+  const bool hayCompartido = trap.value([&] { return files::fileExists(carpetaBase + programa()); }, false);
+  const com::PublicationCheck firma = com::checkPublication(carpetaBase, rutaPrograma);
+  // A publication proves its version only with a valid signature over it.
+  const bool probada = hayCompartido && firma.status != Estado::Unsigned && !firma.version.isEmpty();
+  const int comparada = probada ? com::compareVersions(firma.version, version) : -1;
+  if (comparada == 0) return ResultadoDistribucion::Nada;
+
+  if (comparada < 0) {
+    const QByteArray clave = clavePublicacion(rutaPrograma);
+    if (!clave.isEmpty()) {
+      publicar(rutaPrograma, carpetaBase, avisos, offsetIdioma, clave, version);
+      return ResultadoDistribucion::Publicada;
+    }
+    if (!hayCompartido) return ResultadoDistribucion::Nada;
+  }
+
+  // From here on the shared publication is not installed, or is installed
+  // after a question: each answer is given once per publication.
+  const QByteArray identidad = com::publicationIdentity(carpetaBase);
+  const com::Refusal previa = com::refusedPublication(rutaPrograma);
+  if (previa.identity == identidad) {
+    if (!previa.told) {
+      // Refused by the updater: said now, once.
+      trap.run([&] { ui::MsgBox(previa.reason, ui::vbOKOnly + ui::vbExclamation); });
+      trap.run([&] { com::keepRefusal(rutaPrograma, {identidad, previa.reason, true}); });
+    }
+    return ResultadoDistribucion::Nada;
+  }
+  auto rechazar = [&](const QString& motivo) {
+    trap.run([&] { ui::MsgBox(motivo, ui::vbOKOnly + ui::vbExclamation); });
+    trap.run([&] { com::keepRefusal(rutaPrograma, {identidad, motivo, true}); });
+    return ResultadoDistribucion::Nada;
+  };
+  const QString seInicia = QString::fromUtf8("Se inicia la versión actual (%1).").arg(version);
+
+  if (!probada)
+    return rechazar(QString::fromUtf8("La publicación del programa que hay en la carpeta de la base de datos no "
+                                      "lleva su versión firmada (la hizo un programa anterior, o se cambió "
+                                      "después): no puede probar que es más nueva y no se instala.") +
+                    QChar(13) + seInicia +
+                    QString::fromUtf8(" Inicie el programa en el puesto que publica para que publique de nuevo."));
+  if (comparada < 0)
+    return rechazar(QString::fromUtf8("La carpeta de la base de datos tiene la versión %1 del programa, anterior a "
+                                      "la versión %2 de este puesto: no se instala.")
+                        .arg(firma.version, version) +
+                    QChar(13) +
+                    QString::fromUtf8("Si nadie la ha puesto ahí a propósito, se ha devuelto a la carpeta una "
+                                      "publicación antigua; el puesto que publica la sustituye al iniciarse."));
+  if (firma.status == Estado::OtherKey)
+    return rechazar(QString::fromUtf8("La nueva versión %1 del programa que hay en la carpeta de la base de datos "
+                                      "la publicó el equipo %2, que no es el publicador de confianza de este puesto "
+                                      "(huella de su clave: %3).")
+                        .arg(firma.version, equipo(firma), com::keyFingerprint(firma.publicKey)) +
+                    QChar(13) +
+                    QString::fromUtf8("No se instala: se inicia la versión actual (%1). Consulte con su administrador.")
+                        .arg(version));
+  if (firma.status == Estado::FirstSigned) {
+    const QString pregunta =
+        QString::fromUtf8("La carpeta de la base de datos tiene la versión %1 del programa, publicada por el equipo "
+                          "%2 con la clave de huella")
+            .arg(firma.version, equipo(firma)) +
+        QChar(13) + com::keyFingerprint(firma.publicKey) + QChar(13) +
+        QString::fromUtf8("Este puesto aún no confía en ningún publicador. Compare la huella con la que muestra ese "
+                          "equipo en Preferencias. ¿Confía en él e instala la nueva versión?");
+    const int respuesta = trap.value([&] { return ui::MsgBox(pregunta, ui::vbYesNo + ui::vbQuestion); }, ui::vbNo);
+    if (respuesta != ui::vbYes) {
+      trap.run([&] {
+        com::keepRefusal(rutaPrograma, {identidad,
+                                        QString::fromUtf8("No se confió en el publicador %1: no se instala.").arg(equipo(firma)),
+                                        true});
+      });
       return ResultadoDistribucion::Nada;
     }
+    if (!trap.run([&] { com::pinPublisher(rutaPrograma, firma.publicKey); }))
+      return rechazar(QString::fromUtf8("No se pudo guardar la clave del publicador en la carpeta del programa: "
+                                        "no se instala la nueva versión.") +
+                      QChar(13) + seInicia);
   }
-  const QByteArray clave = clavePublicacion(rutaPrograma);
-  if (clave.isEmpty()) return ResultadoDistribucion::Nada;
-  publicar(rutaPrograma, carpetaBase, avisos, offsetIdioma, clave);
-  return ResultadoDistribucion::Publicada;
+  const QString distinto = com::firstMismatch(carpetaBase, firma);
+  if (!distinto.isEmpty())
+    return rechazar(QString::fromUtf8("La nueva versión %1 del programa no se instala: el fichero %2 de la carpeta "
+                                      "de la base de datos no es el que publicó el equipo %3 (está cambiado, "
+                                      "cortado o falta, o no forma parte de la publicación).")
+                        .arg(firma.version, distinto, equipo(firma)) +
+                    QChar(13) + seInicia +
+                    QString::fromUtf8(" Quite el fichero que sobra, o inicie el programa en el puesto que publica "
+                                      "para que publique de nuevo."));
+  return ResultadoDistribucion::Actualizar;
 }
 
-bool IniciarActualizador(const QString& rutaPrograma) {
+bool IniciarActualizador(const QString& rutaPrograma, const QString& version) {
   base::ErrorTrap trap;
-  return trap.run([&] {
+  qputenv(com::kVersionEnUso, version.toUtf8());
+  const bool iniciado = trap.run([&] {
     shell::startDetached(rutaPrograma + QLatin1Char('\\') + com::deliverableFile(QStringLiteral("updater.exe")),
                          {QStringLiteral("0")}, rutaPrograma);
   });
+  qunsetenv(com::kVersionEnUso);
+  return iniciado;
 }
 
 }  // namespace mainwindow

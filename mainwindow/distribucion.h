@@ -1,34 +1,39 @@
 // The program distribution through the database folder: the newest program
 // wins, published by the first workstation that runs it.
 //
-// Only the main program decides: its modification time in the program
-// folder and in the database folder are compared, as equal when within the
-// 2 seconds that some shared file systems keep.
-//   - either copy missing, or the local one newer: publish (the program,
-//     the two modules and the import's source reader copied into the
+// The versions decide, as the signed manifest of the database folder states
+// them (platform/com/publicacion.h), never the files' times, which anyone
+// who can write the shared folder can set:
+//   - the shared publication older than the program that runs, or proving
+//     nothing (no program, no valid signature, no signed version): publish
+//     (the program, the modules, the import's source reader, the SQLite
+//     extension and the set-up files of a new workstation copied into the
 //     database folder, progress 90, 91 and 92 with string 2735 as the
-//     status, the reader under the import module's step; each copy that
-//     fails is skipped),
-//     but only on a workstation that trusts no publisher yet (it then
-//     pins its own key) or trusts itself: one that trusts another
-//     publisher leaves the shared folder alone;
-//   - the shared one newer: the caller hands over to the updater when the
-//     publication is signed by the trusted publisher (or, with none pinned
-//     yet, validly signed); otherwise a message names the publishing
-//     computer and the program runs as it is;
-//   - the same time: nothing.
+//     status; each copy that fails is skipped), but only on a workstation
+//     that trusts no publisher yet (it then pins its own key) or trusts
+//     itself. One that trusts another publisher leaves the shared folder
+//     alone and says why it does not install what is there;
+//   - the same version: nothing;
+//   - a newer version: when it is signed by the pinned publisher and every
+//     file matches the signed manifest, the caller hands over to the
+//     updater; with nothing pinned the user is first shown the publishing
+//     computer and the key's fingerprint and asked whether to trust it;
+//     otherwise a message says why it is not installed (another publisher,
+//     a file that does not match) and the program runs as it is.
+// Every refusal is said once: the workstation keeps the identity of the
+// refused publication (com::publicationIdentity) and, until the shared
+// folder changes, neither asks, nor says it again, nor hands over. A
+// refusal the updater met (a file that changed between this check and its
+// copy) is kept the same way, unsaid, and said at the next start.
 // Every copy goes under a temporary name in its folder and is renamed into
 // place, keeping the source's modification time and execute permission, so
 // a copy cut short never replaces a file. After the copies the publisher
 // writes the manifest of the published files (sizes and SHA-256 digests,
-// signed with its key; also by temporary name and rename) that the updater
-// checks.
-//
-// A program started again by an updater that refused a publication (a file
-// whose digest did not match) finds com::kActualizacionFallida set: it
-// neither publishes (its program is the older one) nor hands over again, so
-// the restart runs the old program; the next start tries again.
+// with its version and the time, signed with its key; also by temporary
+// name and rename) that the updater checks.
 #pragma once
+
+#include "platform/com/publicacion.h"
 
 #include <QString>
 #include <functional>
@@ -44,12 +49,15 @@ struct AvisosDistribucion {
 
 // The comparison and, when it says so, the publication. rutaPrograma
 // without a final "\", carpetaBase with one (drive forms).
+// version is the running program's.
 ResultadoDistribucion DistribuirPrograma(const QString& rutaPrograma, const QString& carpetaBase,
-                                         const AvisosDistribucion& avisos, int offsetIdioma);
+                                         const AvisosDistribucion& avisos, int offsetIdioma,
+                                         const QString& version = com::programVersion());
 
 // Starts the updater of the program folder, detached, with the parameter
-// "0" and the program folder as its working folder. Answers false when it
-// could not be started (the program closes either way).
-bool IniciarActualizador(const QString& rutaPrograma);
+// "0", the program folder as its working folder and the running version in
+// its environment (com::kVersionEnUso). Answers false when it could not be
+// started (the program closes either way).
+bool IniciarActualizador(const QString& rutaPrograma, const QString& version = com::programVersion());
 
 }  // namespace mainwindow

@@ -2,6 +2,8 @@
 // registration options.
 #include "preferences/fpropiedades.h"
 
+#include "platform/com/publicacion.h"
+
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/gestores.h"
@@ -14,6 +16,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
+#include "platform/com/publicacion.h"
 #include "platform/files/records.h"
 #include "platform/ui/dialogs.h"
 #include "preferences/almacencalendario.h"
@@ -114,6 +117,8 @@ FPropiedades::FPropiedades() : Form("FPropiedades"), cargado_(std::make_unique<C
   BAceptar.setCaption(QStringLiteral("Aceptar"));
   BCancelar.setCaption(QStringLiteral("Cancelar"));
   BCancelar.setCancel(true);
+  LHuella.Move(120, 6240, 9480, 540);
+  LHuella.setVisible(false);
 
   // Tab 0.
   Frame1.Move(240, 480, 11880, 1080);
@@ -313,6 +318,16 @@ ui::CheckBox& FPropiedades::preguntar(int k) {
 
 // --- Load --------------------------------------------------------------------------
 
+void FPropiedades::mostrarHuella() {
+  const QByteArray fijada = com::pinnedPublisher(app().RutaPrograma);
+  if (fijada.isEmpty()) return;
+  const bool propia = fijada == com::publisherPublicKey();
+  LHuella.setCaption((propia ? QString::fromUtf8("Este puesto publica el programa. Huella de su clave: ")
+                             : QString::fromUtf8("Este puesto instala lo que publica la clave de huella: ")) +
+                     QChar(10) + com::keyFingerprint(fijada));
+  LHuella.setVisible(true);
+}
+
 void FPropiedades::Form_Load() {
   foundation::AppState& s = app();
   const foundation::Perfil& p = s.Perfil;
@@ -338,6 +353,7 @@ void FPropiedades::Form_Load() {
   }
   CargarPropiedades();
   aplicarRestriccion();
+  mostrarHuella();
   PrefTab.setTab(1);
   EjemploContactos(s.Preferencias.OOrdenado != 0);
 }

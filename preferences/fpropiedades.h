@@ -158,6 +158,10 @@ public:
   ui::CommandButton BAceptar{this, "BAceptar"};
   ui::CommandButton BCancelar{this, "BCancelar"};
   ui::Timer TCountDown{this, "TCountDown"};
+  // The fingerprint of the key this workstation publishes with, or of the
+  // publisher it trusts, for the administrator to compare when another
+  // workstation asks whether to trust a publication; hidden when neither.
+  ui::Label LHuella{this, "LHuella"};
 
   // The entry of the manager list that stands for no manager.
   QString SinGestor;
@@ -168,6 +172,8 @@ public:
 
   void Form_Load() override;
   void BAceptar_Click();
+  // LHuella from the key pinned in the program folder.
+  void mostrarHuella();
   void AcOutlook_Click();
   void AcContactos_Click();
   void Gestor_Click();

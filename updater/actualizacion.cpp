@@ -59,37 +59,57 @@ QString Actualizacion::temporal(const QString& nombre) const {
 }
 
 bool Actualizacion::preparar(QStringList& nombres) {
-  // Only a publication signed by the trusted publisher (or, on the first
-  // update, validly signed: its key is pinned once everything is in place).
-  const com::PublicationCheck firma = com::checkPublication(DirBase, DondeSeEsta);
   using Estado = com::PublicationCheck::Status;
-  if (firma.status != Estado::Trusted && firma.status != Estado::FirstSigned) return false;
-  clave_ = firma.status == Estado::FirstSigned ? firma.publicKey : QByteArray();
+  const QByteArray identidad = com::publicationIdentity(DirBase);
+  const com::PublicationCheck firma = com::checkPublication(DirBase, DondeSeEsta);
+  auto rechazar = [&](const QString& motivo) {
+    Motivo = motivo;
+    base::ErrorTrap trap;
+    trap.run([&] { com::keepRefusal(DondeSeEsta, {identidad, motivo, false}); });
+    return false;
+  };
+  const QString equipo = firma.computer.isEmpty() ? QStringLiteral("(desconocido)") : firma.computer;
+  if (firma.status != Estado::Trusted)
+    return rechazar(QString::fromUtf8("La publicación del programa que hay en la carpeta de la base de datos no "
+                                      "está firmada por el publicador de confianza de este puesto: no se instala."));
+  // Without the version of the program that handed over (started by hand)
+  // nothing can be shown to be newer.
+  const bool conVersion = com::compareVersions(VersionActual, QStringLiteral("0")) >= 0;
+  if (!conVersion || firma.version.isEmpty() || com::compareVersions(firma.version, VersionActual) <= 0)
+    return rechazar(QString::fromUtf8("La versión %1 del programa que hay en la carpeta de la base de datos no es "
+                                      "más nueva que la versión %2 de este puesto: no se instala.")
+                        .arg(firma.version.isEmpty() ? QStringLiteral("(sin versión firmada)") : firma.version,
+                             conVersion ? VersionActual : QStringLiteral("(desconocida)")));
   // The signed manifest says whether the reader travels with this
   // publication: then it is checked and installed like the modules, and a
   // reader missing or altered refuses the whole; a reader lying in the
   // folder that the manifest does not name is no part of it.
   if (publicaLector(firma.entries)) nombres << lector();
   base::ErrorTrap trap;
-  bool todos = !nombres.isEmpty();
+  QString distinto;
   for (const QString& nombre : nombres) {
     const QString copia = temporal(nombre);
     const auto entrada = firma.entries.constFind(nombre.toLower());
     // Every published file is described, or nothing is installed: a module
     // the manifest leaves out is no part of a whole publication.
-    if (entrada == firma.entries.constEnd()) {
-      todos = false;
-      break;
-    }
-    if (!trap.run([&] { files::copyFile(DirBase + nombre, copia); }) || !com::matchesManifest(copia, *entrada)) {
-      todos = false;
+    if (entrada == firma.entries.constEnd() || !trap.run([&] { files::copyFile(DirBase + nombre, copia); }) ||
+        !com::matchesManifest(copia, *entrada)) {
+      distinto = nombre;
       break;
     }
     if (Esperar) Esperar();
   }
-  if (!todos)
-    for (const QString& nombre : nombres) trap.run([&] { files::removeFile(temporal(nombre)); });
-  return todos;
+  if (nombres.isEmpty()) distinto = programa();
+  if (distinto.isEmpty()) return true;
+  for (const QString& nombre : nombres) trap.run([&] { files::removeFile(temporal(nombre)); });
+  return rechazar(QString::fromUtf8("La nueva versión %1 del programa no se instala: el fichero %2 de la carpeta de "
+                                    "la base de datos no es el que publicó el equipo %3 (está cambiado, cortado o "
+                                    "falta, o no forma parte de la publicación).")
+                      .arg(firma.version, distinto, equipo) +
+                  QChar(13) +
+                  QString::fromUtf8("Se inicia la versión actual (%1). Quite el fichero que sobra, o inicie el "
+                                    "programa en el puesto que publica para que publique de nuevo.")
+                      .arg(VersionActual));
 }
 
 QString Actualizacion::anterior(const QString& nombre) const {
@@ -138,6 +158,7 @@ void Actualizacion::AplicarActualizacion() {
   if (!Reloj) Reloj = [reloj] { return reloj.elapsed(); };
   Counter = 1;
   nuevos_.clear();
+  Motivo.clear();
   mostrar(QStringLiteral("%1/%2").arg(Counter).arg(Total));
 
   base::ErrorTrap trap;
@@ -170,11 +191,7 @@ void Actualizacion::AplicarActualizacion() {
         mostrar(QStringLiteral("%1/%2").arg(Counter).arg(Total));
       }
     }
-    if (Rechazada) {
-      deshacer(instalados);
-    } else if (!clave_.isEmpty()) {
-      trap.run([&] { com::pinPublisher(DondeSeEsta, clave_); });
-    }
+    if (Rechazada) deshacer(instalados);
     for (const QString& nombre : nombres) {
       trap.run([&] { files::removeFile(temporal(nombre)); });
       if (!Rechazada) trap.run([&] { files::removeFile(anterior(nombre)); });
@@ -191,12 +208,10 @@ void Actualizacion::AplicarActualizacion() {
   }
 
   mostrar(QStringLiteral("Iniciando La Velnaris"));
-  if (Rechazada) qputenv(com::kActualizacionFallida, "1");
   trap.run([&] {
     shell::startDetached(DondeSeEsta + QLatin1Char('\\') + programa(), {QStringLiteral("0")}, DondeSeEsta,
                          shell::WindowState::Maximized);
   });
-  if (Rechazada) qunsetenv(com::kActualizacionFallida);
 }
 
 }  // namespace updater

@@ -9,11 +9,13 @@
 // names it, the import's source reader (velnaris-lector); a manifest of an
 // earlier program without it installs the rest.
 //
-// Installing, in two passes so that nothing half-copied, altered or
+// Installing, in two passes so that nothing half-copied, altered, older or
 // published by someone else runs:
 //   1. the manifest must be signed by the publisher this workstation trusts
-//      (the key pinned beside the program; on the first update, any valid
-//      signature, whose key is pinned once the update is in place). Each
+//      (the key pinned beside the program: the program asks before a first
+//      pin, so the updater never takes an unpinned key) and carry a signed
+//      version higher than the one the program runs (VersionActual, which
+//      the program hands over in com::kVersionEnUso). Each
 //      published file (the program, then every module in the listing's
 //      order) is copied under a hidden temporary name into the program
 //      folder and checked against the signed manifest (size and SHA-256). A
@@ -30,8 +32,11 @@
 //      whole.
 // Then the modules of the program folder register themselves, and the
 // program starts again (maximised, parameter "0", the program folder as its
-// working folder); after a refusal it starts with com::kActualizacionFallida
-// set, so it runs as it is and the next start tries again.
+// working folder). A publication refused in pass 1 is kept in the program
+// folder (com::keepRefusal, not yet told) with the reason: the program says
+// it once at that start and does not hand the same publication over again.
+// A file still in use in pass 2 is no fault of the publication: nothing is
+// kept, and the next start tries again.
 #pragma once
 
 #include <QString>
@@ -54,7 +59,9 @@ public:
   QString DirBase;      // its folder, with its final "\" ("" without one)
   qint16 Counter = 0;
   qint16 Total = 0;     // the program, modules and reader published in DirBase
-  bool Rechazada = false;  // the publication did not match its manifest
+  QString VersionActual;   // the version of the program that handed over
+  bool Rechazada = false;  // nothing was installed
+  QString Motivo;          // why, when the publication itself was refused
 
   // The counter label's text, as it changes.
   std::function<void(const QString& texto)> Contador;
@@ -70,7 +77,6 @@ private:
   QString anterior(const QString& nombre) const;
   bool instalar(const QString& nombre);
   void deshacer(const QStringList& instalados);
-  QByteArray clave_;  // the publisher's key to pin after a first update
   QStringList nuevos_;  // installed where the folder had no such file
 };
 

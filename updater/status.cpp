@@ -1,5 +1,6 @@
 #include "updater/status.h"
 
+#include "platform/com/publicacion.h"
 #include "platform/files/paths.h"
 
 namespace updater {
@@ -36,6 +37,7 @@ Status::Status() : Form("Status") {
 
 void Status::Form_Load() {
   Status_.setCaption(QStringLiteral("0/0"));
+  Trabajo.VersionActual = qEnvironmentVariable(com::kVersionEnUso);
   if (!Trabajo.Preparar(files::currentFolder())) {
     Unload();
     return;

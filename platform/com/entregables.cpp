@@ -33,4 +33,6 @@ QString manifestFileName() { return QStringLiteral("velnaris-publicacion.sha256"
 
 QString publisherPinFileName() { return QStringLiteral("velnaris-publicador.pub"); }
 
+QString refusalFileName() { return QStringLiteral("velnaris-rechazada"); }
+
 }  // namespace com

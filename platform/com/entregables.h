@@ -39,4 +39,8 @@ QString manifestFileName();
 // folder: 64 hex digits.
 QString publisherPinFileName();
 
+// The publication a workstation refused (its identity and the reason), kept
+// in its program folder so that it is told once and not tried at every start.
+QString refusalFileName();
+
 }  // namespace com

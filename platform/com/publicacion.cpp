@@ -6,9 +6,9 @@
 #include "platform/files/paths.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <sodium.h>
 
@@ -16,6 +16,8 @@ namespace com {
 
 namespace {
 
+const QByteArray kVersion = "version ";
+const QByteArray kPublicada = "publicada ";
 const QByteArray kPublicador = "publicador ";
 const QByteArray kClave = "clave ";
 const QByteArray kFirma = "firma ";
@@ -63,11 +65,18 @@ QByteArray publisherSecretKey() {
   unsigned char pk[crypto_sign_PUBLICKEYBYTES];
   QByteArray sk(crypto_sign_SECRETKEYBYTES, '\0');
   crypto_sign_keypair(pk, reinterpret_cast<unsigned char*>(sk.data()));
-  QSaveFile out(ruta);
-  if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
-      out.write(sk.toHex() + '\n') < 0 || !out.commit())
-    base::raise(75, ruta);
+  // Flushed and checked before it takes the name: a full disk leaves no
+  // empty key behind, which would make every later publication fail.
+  base::ErrorTrap trap;
+  if (!trap.run([&] { files::replaceOwnerOnlyFile(ruta, sk.toHex() + '\n'); })) base::raise(trap.number(), ruta);
   return sk;
+}
+
+QByteArray publisherPublicKey() {
+  QFile f(publisherKeyFolder() + QStringLiteral("/publicador.clave"));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray clave = fromHex(f.readAll().trimmed(), crypto_sign_SECRETKEYBYTES);
+  return clave.isEmpty() ? QByteArray() : publicKeyOf(clave);
 }
 
 QByteArray publicKeyOf(const QByteArray& secretKey) {
@@ -75,8 +84,47 @@ QByteArray publicKeyOf(const QByteArray& secretKey) {
   return secretKey.right(crypto_sign_PUBLICKEYBYTES);
 }
 
+QString keyFingerprint(const QByteArray& publicKey) {
+  const QString hex = QString::fromLatin1(publicKey.toHex());
+  QStringList grupos;
+  for (qsizetype i = 0; i < hex.size(); i += 4) grupos << hex.mid(i, 4);
+  return grupos.join(QLatin1Char(' '));
+}
+
+QString programVersion() {
+  const QString prueba = qEnvironmentVariable("VELNARIS_PRUEBA_VERSION");
+  return prueba.isEmpty() ? QStringLiteral(VELNARIS_VERSION) : prueba;
+}
+
+namespace {
+
+// The numbers of a dotted version; empty when the text is not one.
+QList<qint64> numbersOf(const QString& version) {
+  QList<qint64> out;
+  if (version.isEmpty()) return out;
+  for (const QString& parte : version.split(QLatin1Char('.'))) {
+    bool ok = false;
+    const qint64 n = parte.toLongLong(&ok);
+    if (!ok || n < 0 || parte.size() > 9) return {};
+    out << n;
+  }
+  return out;
+}
+
+}  // namespace
+
+int compareVersions(const QString& a, const QString& b) {
+  const QList<qint64> x = numbersOf(a), y = numbersOf(b);
+  if (x.isEmpty() || y.isEmpty()) return int(!x.isEmpty()) - int(!y.isEmpty());
+  for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
+    const qint64 p = i < x.size() ? x[i] : 0, q = i < y.size() ? y[i] : 0;
+    if (p != q) return p < q ? -1 : 1;
+  }
+  return 0;
+}
+
 void writeManifest(const QString& folder, const QStringList& names, const QByteArray& secretKey,
-                   const QString& computer) {
+                   const QString& computer, const QString& version) {
   if (!sodiumReady() || secretKey.size() != crypto_sign_SECRETKEYBYTES) base::raise(5);
   QByteArray text;
   for (const QString& name : names) {
@@ -84,6 +132,9 @@ void writeManifest(const QString& folder, const QStringList& names, const QByteA
     if (!files::fileExists(path)) continue;
     text += fileDigest(path) + ' ' + QByteArray::number(files::fileLength(path)) + ' ' + name.toUtf8() + '\n';
   }
+  text += kVersion + version.simplified().toUtf8() + '\n';
+  text += kPublicada +
+          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toLatin1() + '\n';
   text += kPublicador + computer.simplified().toUtf8() + '\n';
   text += kClave + publicKeyOf(secretKey).toHex() + '\n';
   unsigned char sig[crypto_sign_BYTES];
@@ -151,13 +202,22 @@ PublicationCheck checkPublication(const QString& databaseFolder, const QString& 
   for (const QByteArray& line : firmado.split('\n')) {
     if (line.startsWith(kClave)) clave = fromHex(line.mid(kClave.size()).trimmed(), crypto_sign_PUBLICKEYBYTES);
     if (line.startsWith(kPublicador)) out.computer = QString::fromUtf8(line.mid(kPublicador.size()).trimmed());
+    if (line.startsWith(kVersion)) out.version = QString::fromUtf8(line.mid(kVersion.size()).trimmed());
+    if (line.startsWith(kPublicada)) out.publishedAt = QString::fromUtf8(line.mid(kPublicada.size()).trimmed());
   }
-  if (sig.isEmpty() || clave.isEmpty()) return out;
+  if (sig.isEmpty() || clave.isEmpty()) {
+    out.version.clear();
+    out.publishedAt.clear();
+    return out;
+  }
   if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig.constData()),
                                   reinterpret_cast<const unsigned char*>(firmado.constData()),
                                   static_cast<unsigned long long>(firmado.size()),
-                                  reinterpret_cast<const unsigned char*>(clave.constData())) != 0)
+                                  reinterpret_cast<const unsigned char*>(clave.constData())) != 0) {
+    out.version.clear();  // nothing unsigned is taken for the publication's own
+    out.publishedAt.clear();
     return out;
+  }
   out.publicKey = clave;
   out.entries = entriesOf(firmado);
   const QByteArray fijada = pinnedPublisher(programFolder);
@@ -165,6 +225,69 @@ PublicationCheck checkPublication(const QString& databaseFolder, const QString& 
   else if (fijada == clave) out.status = PublicationCheck::Status::Trusted;
   else out.status = PublicationCheck::Status::OtherKey;
   return out;
+}
+
+namespace {
+
+QString programa() { return deliverableFile(QStringLiteral("Velnaris.exe")); }
+QString lector() { return deliverableFile(QStringLiteral("Lector.exe")); }
+
+}  // namespace
+
+QStringList publishedFiles(const QString& databaseFolder, const PublicationCheck& check) {
+  QStringList out;
+  base::ErrorTrap trap;
+  if (trap.value([&] { return files::fileExists(databaseFolder + programa()); }, false)) out << programa();
+  trap.run([&] { out << files::list(databaseFolder + modulePattern()); });
+  if (check.entries.contains(lector().toLower())) out << lector();
+  return out;
+}
+
+QString firstMismatch(const QString& databaseFolder, const PublicationCheck& check) {
+  const QStringList nombres = publishedFiles(databaseFolder, check);
+  if (nombres.isEmpty()) return programa();
+  for (const QString& nombre : nombres) {
+    const auto entrada = check.entries.constFind(nombre.toLower());
+    if (entrada == check.entries.constEnd() || !matchesManifest(databaseFolder + nombre, *entrada)) return nombre;
+  }
+  return QString();
+}
+
+QByteArray publicationIdentity(const QString& databaseFolder) {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  base::ErrorTrap trap;
+  hash.addData(trap.value([&] { return files::readAll(files::joinPath(databaseFolder, manifestFileName())); },
+                          QByteArray()));
+  QStringList nombres;
+  trap.run([&] { nombres << files::list(databaseFolder + programa()) << files::list(databaseFolder + modulePattern())
+                         << files::list(databaseFolder + lector()); });
+  for (const QString& nombre : nombres) {
+    const QString ruta = databaseFolder + nombre;
+    const qint64 largo = trap.value([&] { return files::fileLength(ruta); }, qint64(-1));
+    const double fecha = trap.value([&] { return files::modified(ruta).serial(); }, 0.0);
+    hash.addData(QStringLiteral("\n%1 %2 %3").arg(nombre).arg(largo).arg(fecha, 0, 'f', 8).toUtf8());
+  }
+  return hash.result().toHex();
+}
+
+Refusal refusedPublication(const QString& programFolder) {
+  Refusal out;
+  base::ErrorTrap trap;
+  const QByteArray texto =
+      trap.value([&] { return files::readAll(programFolder + QLatin1Char('\\') + refusalFileName()); }, QByteArray());
+  // "<identity> <dicho|pendiente>" then the reason.
+  const qsizetype fin = texto.indexOf('\n');
+  const QList<QByteArray> cabecera = texto.left(fin < 0 ? texto.size() : fin).split(' ');
+  if (cabecera.size() != 2 || cabecera[0].size() != 64) return out;
+  out.identity = cabecera[0];
+  out.told = cabecera[1] == "dicho";
+  out.reason = fin < 0 ? QString() : QString::fromUtf8(texto.mid(fin + 1));
+  return out;
+}
+
+void keepRefusal(const QString& programFolder, const Refusal& refusal) {
+  files::replaceContent(programFolder + QLatin1Char('\\') + refusalFileName(),
+                        refusal.identity + (refusal.told ? " dicho\n" : " pendiente\n") + refusal.reason.toUtf8());
 }
 
 }  // namespace com

@@ -3,18 +3,27 @@
 // them. One line per file, "<sha-256 in hex> <size> <name>", in the file
 // named by com::manifestFileName(); the manifest is written through a
 // temporary file and renamed into place, like every published file, so a
-// reader sees the old manifest or the new one, never half of one.
+// reader sees the old manifest or the new one, never half of one. A name
+// may hold "/": a file of a sub-folder of the database folder (the set-up
+// files of a new workstation, under "velnaris-puesto/").
 //
 // The manifest is signed by its publisher: after the file lines come
+//   version <the published program's version, dotted numbers>
+//   publicada <when it was published, UTC, yyyy-MM-ddTHH:mm:ss.zzzZ>
 //   publicador <the publishing computer's name>
 //   clave <the publisher's Ed25519 public key, 64 hex digits>
 //   firma <the Ed25519 signature of every byte before this line, 128 hex>
-// Readers of the file lines alone (earlier programs) skip these three. The
-// publisher's key pair is made by the first publication of a workstation
-// and kept in its user's own folder (publisherKeyFolder()); each
-// workstation pins the publisher's public key beside its program on its
-// first update (or first publication) and afterwards takes only
-// publications signed by that key.
+// Readers of the file lines alone (earlier programs) skip these. The
+// version is what makes a publication newer: a workstation installs only a
+// publication of a higher version than the program it runs, so a signed
+// set put back from an earlier day never rolls it back; a manifest without
+// the signed version (an earlier program's) proves nothing and never
+// installs. The publisher's key pair is made by the first publication of a
+// workstation and kept in its user's own folder (publisherKeyFolder()); a
+// workstation pins the publisher's public key beside its program when its
+// administrator accepts it (or at its own first publication, or at its
+// set-up from the database folder) and afterwards takes only publications
+// signed by that key.
 #pragma once
 
 #include <QHash>
@@ -39,14 +48,29 @@ QByteArray fileDigest(const QString& path);
 // owner only); raises 75 when it can be neither read nor made.
 QString publisherKeyFolder();
 QByteArray publisherSecretKey();
+// The public key of this user's pair when there is one (made by an earlier
+// publication); empty otherwise. Makes nothing.
+QByteArray publisherPublicKey();
 // The public half of a secret key.
 QByteArray publicKeyOf(const QByteArray& secretKey);
+// What a person compares to recognise a public key: its 64 hex digits in
+// groups of four, as the publisher's preferences and the first pin show it.
+QString keyFingerprint(const QByteArray& publicKey);
+
+// The version of this program (dotted numbers, raised with every release);
+// VELNARIS_PRUEBA_VERSION stands in for it in tests of two versions.
+QString programVersion();
+// Compares two dotted versions number by number ("5.10" > "5.9"; a missing
+// number counts as 0): negative, 0 or positive. A text that is not a
+// version compares below every version.
+int compareVersions(const QString& a, const QString& b);
 
 // Writes the manifest of the named files of a folder (drive form, ending in
-// "\"), signed with secretKey in the name of computer; names of files that
-// are not there are left out. Raises as files::replaceContent does.
+// "\"), signed with secretKey in the name of computer, for the program of
+// the given version published now; names of files that are not there are
+// left out. Raises as files::replaceContent does.
 void writeManifest(const QString& folder, const QStringList& names, const QByteArray& secretKey,
-                   const QString& computer);
+                   const QString& computer, const QString& version = programVersion());
 
 // The manifest of a folder by file name (names compared without regard to
 // case: the keys are lower case); empty when there is none or it cannot be
@@ -75,18 +99,46 @@ struct PublicationCheck {
   Status status = Status::Unsigned;
   QString computer;     // the publishing computer the manifest names
   QByteArray publicKey; // the key that signed it
+  QString version;      // the signed version; empty in an earlier program's manifest
+  QString publishedAt;  // the signed publication time (UTC), likewise
   // The file lines of the signed text (readManifest's form), read in the
   // same read as the signature: empty unless validly signed.
   QHash<QString, ManifestEntry> entries;
 };
 PublicationCheck checkPublication(const QString& databaseFolder, const QString& programFolder);
 
+// The files a publication of a database folder installs: the program when
+// the folder has it, every module ("*.so") in listing order, and the
+// import's reader when the signed manifest names it.
+QStringList publishedFiles(const QString& databaseFolder, const PublicationCheck& check);
+// The first of those files that the signed manifest leaves out or that
+// differs from its line (size or digest), or one it names that is missing;
+// empty when every file matches.
+QString firstMismatch(const QString& databaseFolder, const PublicationCheck& check);
+
+// What identifies one state of a database folder's publication: the
+// manifest's bytes and the name, size and time of each published file. A
+// publication refused once is not looked at again until this changes.
+QByteArray publicationIdentity(const QString& databaseFolder);
+
+// The publication a workstation refused, kept in its program folder: its
+// identity, the reason in the user's words, and whether the user was told.
+struct Refusal {
+  QByteArray identity;
+  QString reason;
+  bool told = false;
+};
+// Empty identity when none is kept (or the mark cannot be read).
+Refusal refusedPublication(const QString& programFolder);
+// Raises as files::replaceContent does.
+void keepRefusal(const QString& programFolder, const Refusal& refusal);
+
 }  // namespace com
 
 namespace com {
 
-// Set in the environment of a program that an updater started again after it
-// refused a publication: that start neither publishes nor hands over again.
-inline constexpr const char kActualizacionFallida[] = "VELNARIS_ACTUALIZACION_FALLIDA";
+// Set by the program in the environment of the updater it starts: the
+// version of the program it runs, which the publication must exceed.
+inline constexpr const char kVersionEnUso[] = "VELNARIS_VERSION_EN_USO";
 
 }  // namespace com

@@ -234,4 +234,10 @@ void Database::Rollback() {
   detail::bumpSchemaEpoch();
 }
 
+BusyNotice setBusyNotice(BusyNotice notice) {
+  BusyNotice previous = std::move(detail::busyNoticeSlot());
+  detail::busyNoticeSlot() = std::move(notice);
+  return previous;
+}
+
 }  // namespace db

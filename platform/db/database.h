@@ -127,4 +127,12 @@ inline Database OpenDatabase(const QString& path, bool readOnly = false) {
   return Database::OpenDatabase(path, readOnly);
 }
 
+// What runs while a statement of any connection waits for a file that
+// another connection holds: after each second of the wait, with the seconds
+// waited and that connection's QueryTimeout, so that a long wait can say what
+// it waits for. The notice must not use a database. Answers the notice it
+// replaces, for the caller to call on from its own and to put back.
+using BusyNotice = std::function<void(int waitedSeconds, int timeoutSeconds)>;
+BusyNotice setBusyNotice(BusyNotice notice);
+
 }  // namespace db

@@ -599,9 +599,38 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
   }
 }
 
+std::function<void(int, int)>& busyNoticeSlot() {
+  static std::function<void(int, int)> notice;
+  return notice;
+}
+
+namespace {
+
+// The engine's wait for a busy file with its deadline, that also tells the
+// notice every second how long it has waited.
+int busyHandler(void* data, int count) {
+  DatabaseImpl& d = *static_cast<DatabaseImpl*>(data);
+  if (count == 0) {
+    d.busySince.start();
+    d.busyNoticedMs = 0;
+  }
+  const qint64 waited = d.busySince.elapsed();
+  if (waited >= qint64(d.timeout) * 1000) return 0;
+  if (waited - d.busyNoticedMs >= 1000) {
+    d.busyNoticedMs = waited - waited % 1000;
+    if (const auto notice = busyNoticeSlot()) notice(int(waited / 1000), d.timeout);
+  }
+  sqlite3_sleep(count < 10 ? 1 : 10);
+  return 1;
+}
+
+}  // namespace
+
 void DatabaseImpl::setTimeout(int seconds) {
   timeout = seconds;
-  if (db_) sqlite3_busy_timeout(db_, seconds > 0 ? seconds * 1000 : 0);
+  if (!db_) return;
+  if (seconds > 0) sqlite3_busy_handler(db_, busyHandler, this);
+  else sqlite3_busy_handler(db_, nullptr, nullptr);
 }
 
 void DatabaseImpl::attach(const std::shared_ptr<Closable>& item) {

@@ -8,9 +8,11 @@
 #include "platform/db/types.h"
 #include "platform/files/fileops.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <sqlite3.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -119,6 +121,9 @@ struct Description;
 // there too).
 struct SetTexts;
 
+// The notice of db::setBusyNotice, which the busy handler calls.
+std::function<void(int, int)>& busyNoticeSlot();
+
 class DatabaseImpl {
 public:
   ~DatabaseImpl();
@@ -176,6 +181,9 @@ public:
   int timeout = 60;
   int transLevel = 0;
   long affected = 0;
+  // The wait for a busy file that is under way (the busy handler's).
+  QElapsedTimer busySince;
+  qint64 busyNoticedMs = 0;
 
 private:
   sqlite3* db_ = nullptr;

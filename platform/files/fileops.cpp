@@ -572,6 +572,13 @@ void replaceReadOnlyContent(const QString& path, const QByteArray& bytes) {
   tmp.commit(host);
 }
 
+void replaceOwnerOnlyFile(const QString& hostPath, const QByteArray& bytes) {
+  if (!parentIsFolder(hostPath)) base::raise(76);
+  TempFile tmp(parentOf(hostPath));  // made for its owner alone
+  writeFully(tmp.fd(), bytes.constData(), bytes.size(), 0);
+  tmp.commit(hostPath);
+}
+
 FileLock::FileLock(const QString& path, int waitMs) {
   const QByteArray h = enc(toHost(path));
   fd_ = ::open(h.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

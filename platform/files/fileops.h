@@ -124,6 +124,14 @@ struct FileStamp {
 FileStamp replaceHostContent(const QString& hostPath, const QByteArray& bytes,
                              const std::function<void()>& check = {});
 
+// The same for a file of this user's own that lies outside the drive table
+// (a host path, such as the publisher's secret key): readable and writable by
+// its owner alone from its first byte, written whole through a temporary
+// file beside it that is flushed and checked before it replaces the old one.
+// 76 when the folder is missing, 61 when the disk is full, 75 when the host
+// refuses; the old content stays in every case.
+void replaceOwnerOnlyFile(const QString& hostPath, const QByteArray& bytes);
+
 // An exclusive advisory lock of an existing file among the processes that
 // take one (a BSD lock, apart from HeldFile's: a locked file can still be
 // written through this layer). Waits up to waitMs for another holder, then

@@ -8,12 +8,16 @@
 #include "foundation/abrirbase.h"
 #include "platform/base/date.h"
 #include "platform/com/publicacion.h"
+#include "platform/db/database.h"
 #include "security/intro.h"
 #include "security/programa.h"
 #include "tests/mainwindow/fixture.h"
+#include "tests/support/otropuesto.h"
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
+#include <QRegularExpression>
+#include <sqlite3.h>
 
 using namespace pruebas;
 using mainwindow::VPrincipal;
@@ -63,6 +67,12 @@ protected:
   void programa(const QString& carpeta, const QByteArray& contenido, int hace) {
     dir.write(carpeta + "/velnaris", contenido);
     files::setModified("C:\\" + carpeta + "\\velnaris", base::Date::now().addSeconds(-hace));
+  }
+  // The version the started program runs.
+  void version(const char* v) { qputenv("VELNARIS_PRUEBA_VERSION", v); }
+  void TearDown() override {
+    qunsetenv("VELNARIS_PRUEBA_VERSION");
+    ProgramaTest::TearDown();
   }
 };
 
@@ -303,37 +313,51 @@ TEST_F(ArranqueTest, AnEmptyClientTableGetsTheSampleClientAndNoManagerAsksForThe
 
 // The distribution, from a second workstation's program folder sharing the
 // database folder with the first.
-TEST_F(ArranqueTest, TheNewestProgramIsPublishedAndAnOlderWorkstationHandsOverToTheUpdater) {
+TEST_F(ArranqueTest, TheNewestProgramIsPublishedAndAnOlderWorkstationAsksThenHandsOverToTheUpdater) {
   instalar();
+  version("2");
   programa("Programa", "version 2", 60);
   ASSERT_FALSE(arrancar());  // publishes: the shared copy was missing
   EXPECT_EQ(dir.read("Veldb/velnaris"), "version 2");
   EXPECT_EQ(files::modified("C:\\Veldb\\velnaris"), files::modified(kPrograma + "\\velnaris"));
-  EXPECT_TRUE(com::readManifest("C:\\Veldb\\").contains("velnaris"));
+  EXPECT_EQ(com::checkPublication("C:\\Veldb\\", kPrograma).version, "2");
+  EXPECT_EQ(com::checkPublication("C:\\Veldb\\", kPrograma).status, com::PublicationCheck::Status::Trusted);
   ASSERT_TRUE(driver.close(*vp));
 
-  // The same time: nothing is copied.
+  // The same version, whatever the times say: nothing is copied.
+  files::setModified("C:\\Veldb\\velnaris", base::Date::now().addSeconds(-7200));
   nuevoProceso();
   ASSERT_FALSE(arrancar());
   EXPECT_FALSE(vp->PasosArranque.contains("Bar: 90"));
+  EXPECT_TRUE(escritorio.started.isEmpty());
   ASSERT_TRUE(driver.close(*vp));
 
-  // A second program folder with an older program and its own start-up record.
+  // A second program folder with an older program and its own start-up
+  // record, trusting nobody yet: the administrator is shown who published
+  // and the key's fingerprint, and accepts.
   QDir().mkpath(dir.host("Programa2"));
   files::copyFile(kPrograma + "\\Velnaris.ini", "C:\\Programa2\\Velnaris.ini");
   programa("Programa2", "version 1", 3600);
   dir.write("Programa2/velnaris-updater", "");
+  version("1");
   nuevoProceso();
   foundation::app().RutaPrograma = "C:\\Programa2";
   files::setCurrentFolder("C:\\Programa2");
+  driver.answer(ui::vbYes);
   arrancar();
+  ASSERT_EQ(driver.prompts().size(), 1);
+  const QByteArray clave = com::publicKeyOf(com::publisherSecretKey());
+  EXPECT_TRUE(driver.prompts()[0].contains(QString::fromUtf8("versión 2 del programa, publicada por el equipo ") +
+                                           shell::computerName()))
+      << driver.prompts()[0].toStdString();
+  EXPECT_TRUE(driver.prompts()[0].contains(com::keyFingerprint(clave)));
+  EXPECT_EQ(com::pinnedPublisher("C:\\Programa2"), clave);
   EXPECT_FALSE(vp->Visible());
   EXPECT_TRUE(foundation::app().Saliendo);
   EXPECT_FALSE(intro->Loaded());
   ASSERT_FALSE(vp->PasosArranque.isEmpty());
   EXPECT_TRUE(vp->PasosArranque.last().startsWith("CambioVer: Se esta actualizando a una nueva version mejorada"))
       << vp->PasosArranque.join("|").toStdString();
-  EXPECT_TRUE(vp->PasosArranque.last().startsWith("CambioVer: Se esta actualizando a una nueva version mejorada"));
   EXPECT_EQ(intro->CambioVer.Caption(), vp->PasosArranque.last().mid(11));
   ASSERT_EQ(escritorio.started.size(), 1);
   EXPECT_EQ(escritorio.started[0].program, "C:\\Programa2\\velnaris-updater");
@@ -342,22 +366,32 @@ TEST_F(ArranqueTest, TheNewestProgramIsPublishedAndAnOlderWorkstationHandsOverTo
   EXPECT_EQ(dir.read("Veldb/velnaris"), "version 2");  // an older program never publishes
   EXPECT_FALSE(foundation::app().BaseDatos.isOpen());
 
-  // After an update the updater refused, the old program runs as it is.
-  qputenv(com::kActualizacionFallida, "1");
-  nuevoProceso();
-  foundation::app().RutaPrograma = "C:\\Programa2";
-  files::setCurrentFolder("C:\\Programa2");
-  EXPECT_FALSE(arrancar());
-  qunsetenv(com::kActualizacionFallida);
-  EXPECT_TRUE(vp->Visible());
-  EXPECT_EQ(escritorio.started.size(), 1);
-  EXPECT_EQ(dir.read("Veldb/velnaris"), "version 2");
+  // A publication the updater refused (a file that changed after this
+  // check): the program it starts again says why, once, and the later
+  // starts run the old program without handing over again.
+  com::keepRefusal("C:\\Programa2", {com::publicationIdentity("C:\\Veldb\\"), "Lo que dijo el actualizador", false});
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    driver.clearShown();
+    nuevoProceso();
+    foundation::app().RutaPrograma = "C:\\Programa2";
+    files::setCurrentFolder("C:\\Programa2");
+    if (vez == 0) driver.answer(ui::vbOK);
+    EXPECT_FALSE(arrancar());
+    EXPECT_EQ(driver.prompts(), vez == 0 ? QStringList{"Lo que dijo el actualizador"} : QStringList());
+    EXPECT_TRUE(vp->Visible());
+    EXPECT_EQ(escritorio.started.size(), 1);
+    EXPECT_EQ(dir.read("Veldb/velnaris"), "version 2");
+    ASSERT_TRUE(driver.close(*vp));
+  }
 }
 
-// A second workstation that publishes signs with its own key: the first,
-// which trusts its own, runs its program and names the publisher.
-TEST_F(ArranqueTest, APublicationByAnotherWorkstationIsRefusedNamingIt) {
+// A second workstation that publishes a newer version signs with its own
+// key: the first, which trusts its own, runs its program and names the
+// publisher, once.
+TEST_F(ArranqueTest, APublicationByAnotherWorkstationIsRefusedNamingItOnce) {
   instalar();
+  version("1");
   programa("Programa", "version 1", 3600);
   ASSERT_FALSE(arrancar());  // publishes and trusts its own key
   ASSERT_TRUE(driver.close(*vp));
@@ -367,6 +401,7 @@ TEST_F(ArranqueTest, APublicationByAnotherWorkstationIsRefusedNamingIt) {
   programa("Programa2", "version 2", 60);
   const QByteArray claves = qgetenv("VELNARIS_CLAVES");
   qputenv("VELNARIS_CLAVES", QFile::encodeName(dir.host("otro-usuario")));
+  version("2");
   nuevoProceso();
   foundation::app().RutaPrograma = "C:\\Programa2";
   files::setCurrentFolder("C:\\Programa2");
@@ -375,36 +410,58 @@ TEST_F(ArranqueTest, APublicationByAnotherWorkstationIsRefusedNamingIt) {
   EXPECT_EQ(dir.read("Veldb/velnaris"), "version 2");
   ASSERT_TRUE(driver.close(*vp));
 
-  nuevoProceso();
-  driver.answer(ui::vbOK);
-  ASSERT_FALSE(arrancar());
-  ASSERT_EQ(driver.prompts().size(), 1);
-  EXPECT_TRUE(driver.prompts()[0].contains(QString::fromUtf8("la publicó el equipo ") + shell::computerName() +
-                                           ", que no es el publicador de confianza"))
-      << driver.prompts()[0].toStdString();
-  EXPECT_TRUE(escritorio.started.isEmpty());
-  EXPECT_TRUE(vp->Visible());
-  EXPECT_EQ(dir.read("Programa/velnaris"), "version 1");
-}
-
-// A database folder that keeps times to 2 seconds: the published copy is
-// the same program, not an older one to publish again.
-TEST_F(ArranqueTest, TimesWithinTheSharedFoldersResolutionAreTheSame) {
-  instalar();
-  programa("Programa", "version 2", 60);
-  ASSERT_FALSE(arrancar());
-  ASSERT_TRUE(driver.close(*vp));
-  const base::Date local = files::modified(kPrograma + "\\velnaris");
-  for (int ms : {-1500, 1500}) {
-    SCOPED_TRACE(ms);
-    files::setModified("C:\\Veldb\\velnaris", local.addDays(ms / 86400000.0));
+  version("1");
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    driver.clearShown();
     nuevoProceso();
+    if (vez == 0) driver.answer(ui::vbOK);
     ASSERT_FALSE(arrancar());
-    EXPECT_FALSE(vp->PasosArranque.contains("Bar: 90")) << vp->PasosArranque.join("|").toStdString();
+    ASSERT_EQ(driver.prompts().size(), vez == 0 ? 1 : 0);
+    if (vez == 0)
+      EXPECT_TRUE(driver.prompts()[0].contains(QString::fromUtf8("la publicó el equipo ") + shell::computerName() +
+                                               ", que no es el publicador de confianza"))
+          << driver.prompts()[0].toStdString();
     EXPECT_TRUE(escritorio.started.isEmpty());
-    EXPECT_TRUE(vp->Visible()) << vp->PasosArranque.join("|").toStdString();
+    EXPECT_TRUE(vp->Visible());
+    EXPECT_EQ(dir.read("Programa/velnaris"), "version 1");
     ASSERT_TRUE(driver.close(*vp));
   }
+}
+
+// A database that another workstation holds for a long change (a schema
+// job, an upgrade): the start-up says on the splash what it waits for and
+// for how long at most, and goes on once the change ends.
+TEST_F(ArranqueTest, AStartThatWaitsForTheDatabaseSaysWhatItWaitsFor) {
+  instalar();
+  testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto& yo) {
+    sqlite3* c = nullptr;
+    if (sqlite3_open(QFile::encodeName(files::toHost(kBase)).constData(), &c) != SQLITE_OK) return 2;
+    if (sqlite3_exec(c, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 3;
+    yo.listo();  // holds the file until the parent says go on
+    sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(c);
+    return 0;
+  });
+  ASSERT_TRUE(hijo.esperar());
+  bool dicho = false;
+  const db::BusyNotice antes = db::setBusyNotice([&](int, int) {
+    if (!dicho) hijo.seguir();
+    dicho = true;
+  });
+  ASSERT_FALSE(arrancar());
+  db::setBusyNotice(antes);
+  EXPECT_EQ(hijo.terminar(), 0);
+  ASSERT_TRUE(dicho) << "the start-up never waited for the database";
+  const QString espera =
+      QString::fromUtf8("Espera: Esperando a que otro puesto termine de escribir en la base de datos (");
+  const auto visto = std::find_if(vp->PasosArranque.begin(), vp->PasosArranque.end(),
+                                  [&](const QString& p) { return p.startsWith(espera); });
+  ASSERT_NE(visto, vp->PasosArranque.end()) << vp->PasosArranque.join("|").toStdString();
+  // The seconds waited, and the most it waits (the connection's timeout).
+  EXPECT_TRUE(QRegularExpression(" \\(\\d+ s de \\d+ s\\)\\.\\.\\.$").match(*visto).hasMatch())
+      << visto->toStdString();
+  EXPECT_TRUE(vp->Visible());
 }
 
 // A window of the shut-down's list that notes when it goes.

@@ -8,6 +8,7 @@
 #include "foundation/descriptores.h"
 #include "foundation/perfilfichero.h"
 #include "foundation/preferencias.h"
+#include "platform/com/publicacion.h"
 #include "platform/files/fileops.h"
 #include "platform/files/records.h"
 #include "platform/ui/dialogs.h"
@@ -388,3 +389,32 @@ TEST_F(Preferencias, TickingTheCalendarUpdateStartsTheCountdownAtOnce) {
 }
 
 }  // namespace
+
+// The workstation that publishes shows its key's fingerprint, and one that
+// installs shows the fingerprint of the publisher it trusts: what the
+// administrator compares when a workstation asks before its first pin.
+TEST_F(Preferencias, TheDialogShowsTheFingerprintOfThePinnedPublisher) {
+  const QString programa = app().RutaPrograma;
+  {
+    FPropiedades w;
+    w.Show();
+    EXPECT_FALSE(w.LHuella.Visible());  // nothing pinned yet
+    w.Unload();
+  }
+  const QByteArray propia = com::publicKeyOf(com::publisherSecretKey());
+  const QByteArray otra(32, '\x5a');
+  const struct {
+    QByteArray fijada;
+    const char* texto;
+  } casos[] = {{propia, "Este puesto publica el programa."}, {otra, "Este puesto instala lo que publica"}};
+  for (const auto& c : casos) {
+    com::pinPublisher(programa, c.fijada);
+    FPropiedades w;
+    w.Show();
+    EXPECT_TRUE(w.LHuella.Visible());
+    EXPECT_TRUE(w.LHuella.Caption().startsWith(QString::fromUtf8(c.texto))) << w.LHuella.Caption().toStdString();
+    EXPECT_TRUE(w.LHuella.Caption().endsWith(com::keyFingerprint(c.fijada)));
+    w.Unload();
+  }
+  EXPECT_EQ(com::keyFingerprint(otra).size(), 64 + 15);
+}

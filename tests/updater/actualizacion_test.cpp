@@ -16,6 +16,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
 #include "platform/shell/shell.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/gtest_driver.h"
 #include "tests/support/modulo_prueba.h"
 #include "tests/support/otropuesto.h"
@@ -56,6 +57,10 @@ protected:
     files::setCurrentFolder(kPrograma);
     com::setProgramFolder(dir.host("Programa"));
     trabajo.Contador = [this](const QString& t) { textos << t; };
+    // This workstation trusts this user's key, and runs the version before
+    // the one that key publishes.
+    com::pinPublisher(kPrograma, com::publicKeyOf(com::publisherSecretKey()));
+    trabajo.VersionActual = QStringLiteral("5.0.0");
   }
   void TearDown() override { QDir::setCurrent(anterior); }
 
@@ -245,7 +250,12 @@ TEST_F(ActualizacionTest, APublicationThatDoesNotMatchItsManifestInstallsNothing
     // The old program starts again; without the refusal mark it would hand over at once.
     EXPECT_EQ(escritorio.started.size(), 1);
     escritorio.started.clear();
-    EXPECT_TRUE(qEnvironmentVariableIsEmpty(com::kActualizacionFallida));
+    // Kept for the program to say once, and not to hand over again.
+    const com::Refusal marca = com::refusedPublication(kPrograma);
+    EXPECT_EQ(marca.identity, com::publicationIdentity(kBase));
+    EXPECT_FALSE(marca.told);
+    EXPECT_EQ(marca.reason, trabajo.Motivo);
+    EXPECT_FALSE(trabajo.Motivo.isEmpty());
   }
 }
 
@@ -260,49 +270,61 @@ TEST_F(ActualizacionTest, AModuleTheManifestLeavesOutRefusesTheWholeUpdate) {
 }
 
 // Anyone who can write the database folder can rewrite the program and its
-// manifest together; only the publisher's key makes a publication.
-TEST_F(ActualizacionTest, OnlyThePinnedPublishersSignatureInstalls) {
+// manifest together; only the pinned publisher's key makes a publication,
+// and only of a version above the one the workstation runs.
+TEST_F(ActualizacionTest, OnlyThePinnedPublishersSignatureOfAHigherVersionInstalls) {
   publicar();
-  ASSERT_TRUE(com::pinnedPublisher(kPrograma).isEmpty());
-  ejecutar();  // the first update pins the key that signed it
-  ASSERT_FALSE(trabajo.Rechazada);
-  EXPECT_EQ(com::pinnedPublisher(kPrograma), com::publicKeyOf(com::publisherSecretKey()));
+  ejecutar();
+  ASSERT_FALSE(trabajo.Rechazada) << trabajo.Motivo.toStdString();
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa nuevo");
 
   struct Caso {
     const char* nombre;
     std::function<void()> publicarOtra;
+    const char* motivo;
   };
   const Caso casos[] = {
-      {"signed by another key", [&] { firmar(otraClave()); }},
+      {"signed by another key", [&] { firmar(otraClave()); }, "no está firmada por el publicador de confianza"},
       {"unsigned, as earlier programs wrote it",
        [&] {
          QByteArray texto = dir.read("Veldb/velnaris-publicacion.sha256");
-         dir.write("Veldb/velnaris-publicacion.sha256", texto.left(texto.indexOf("publicador ")));
-       }},
+         dir.write("Veldb/velnaris-publicacion.sha256", texto.left(texto.indexOf("version ")));
+       },
+       "no está firmada por el publicador de confianza"},
       {"signature of other bytes",
        [&] {
          QByteArray texto = dir.read("Veldb/velnaris-publicacion.sha256");
          dir.write("Veldb/velnaris-publicacion.sha256", texto.replace("PUESTO-1", "PUESTO-2"));
-       }},
+       },
+       "no está firmada por el publicador de confianza"},
+      {"nothing pinned: the program asks first, never the updater",
+       [&] { QFile::remove(dir.host("Programa/velnaris-publicador.pub")); },
+       "no está firmada por el publicador de confianza"},
+      {"the version it runs", [&] { trabajo.VersionActual = "5.0.1"; }, "no es más nueva que la versión 5.0.1"},
+      {"no version handed over", [&] { trabajo.VersionActual.clear(); }, "(desconocida)"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    com::pinPublisher(kPrograma, com::publicKeyOf(com::publisherSecretKey()));
+    trabajo.VersionActual = "5.0.0";
     dir.write("Veldb/velnaris", "programa de otro");
     firmar();
     c.publicarOtra();
     escritorio.started.clear();
     ejecutar();
     EXPECT_TRUE(trabajo.Rechazada);
+    EXPECT_TRUE(trabajo.Motivo.contains(QString::fromUtf8(c.motivo))) << trabajo.Motivo.toStdString();
     EXPECT_EQ(dir.read("Programa/velnaris"), "programa nuevo");
     EXPECT_TRUE(ocultos().isEmpty());
     EXPECT_EQ(escritorio.started.size(), 1);  // the old program runs
   }
-  EXPECT_EQ(com::pinnedPublisher(kPrograma), com::publicKeyOf(com::publisherSecretKey()));
 }
 
 TEST_F(ActualizacionTest, TheWindowEndsAtOnceWithoutAStartUpRecordAndOtherwiseWorksOnItsFirstTick) {
   ui::testing::TestDriver driver;
   publicar();
+  // The program hands its version over in the environment.
+  qputenv(com::kVersionEnUso, "5.0.0");
   {
     updater::Status w;
     QFile::rename(dir.host("Programa/Velnaris.ini"), dir.host("Programa/guardado"));
@@ -321,6 +343,144 @@ TEST_F(ActualizacionTest, TheWindowEndsAtOnceWithoutAStartUpRecordAndOtherwiseWo
   EXPECT_FALSE(w.Loaded());
   EXPECT_EQ(w.Status_.Caption(), "Iniciando La Velnaris");
   EXPECT_EQ(dir.read("Programa/velnaris"), "programa nuevo");
+  qunsetenv(com::kVersionEnUso);
+}
+
+// Signs a manifest text as writeManifest does, for manifests it would not
+// write (an earlier program's, without the version).
+void firmarTexto(const QString& ruta, QByteArray texto, const QByteArray& sk) {
+  texto += "clave " + com::publicKeyOf(sk).toHex() + '\n';
+  unsigned char sig[crypto_sign_BYTES];
+  crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(texto.constData()),
+                       static_cast<unsigned long long>(texto.size()),
+                       reinterpret_cast<const unsigned char*>(sk.constData()));
+  texto += "firma " + QByteArray(reinterpret_cast<const char*>(sig), crypto_sign_BYTES).toHex() + '\n';
+  files::replaceContent(ruta, texto);
+}
+
+// A workstation that runs version 3 and trusts one publisher (not itself)
+// meets each kind of publication in the database folder: only the newer one
+// of its publisher is handed over and installed; every other is refused
+// with its reason, said once, and not looked at again while it stays.
+TEST_F(ActualizacionTest, OnlyTheNewerPublicationOfThePinnedPublisherInstallsAndEachRefusalSaysWhy) {
+  ui::testing::TestDriver driver;
+  const QByteArray publicador = otraClave();
+  const QByteArray extrano = otraClave();
+  const QStringList ficheros = {"velnaris", "velnaris-reportes.so", "velnaris-import.so", "velnaris-lector"};
+  auto publicarVersion = [&](const QString& version, const QByteArray& clave, const QByteArray& contenido) {
+    dir.write("Veldb/velnaris", contenido);
+    dir.write("Veldb/velnaris-reportes.so", modulo);
+    dir.write("Veldb/velnaris-import.so", modulo);
+    dir.write("Veldb/velnaris-lector", "lector " + contenido);
+    com::writeManifest(kBase, ficheros, clave, "PUESTO-1", version);
+    // Touched newer than the workstation's files: times decide nothing.
+    for (const QString& f : ficheros) files::setModified(kBase + f, base::Date::now().addSeconds(60));
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<void()> preparar;
+    const char* motivo;  // nullptr: handed over and installed
+    int respuesta = 0;   // the answer to a question, when one is asked
+  };
+  const Caso casos[] = {
+      {"older signed set replayed", [&] { publicarVersion("2", publicador, "version 2"); },
+       "tiene la versión 2 del programa, anterior a la versión 3 de este puesto"},
+      {"same version re-signed", [&] { publicarVersion("3", publicador, "otra version 3"); }, ""},
+      {"signed by another key", [&] { publicarVersion("4", extrano, "version 4"); },
+       "la publicó el equipo PUESTO-1, que no es el publicador de confianza de este puesto"},
+      {"unpinned first use, not trusted",
+       [&] {
+         QFile::remove(dir.host("Programa/velnaris-publicador.pub"));
+         publicarVersion("4", extrano, "version 4");
+       },
+       "Este puesto aún no confía en ningún publicador", ui::vbNo},
+      {"tampered program", [&] { publicarVersion("4", publicador, "version 4"); dir.write("Veldb/velnaris", "version 4 cambiada"); },
+       "el fichero velnaris de la carpeta de la base de datos no es el que publicó el equipo PUESTO-1"},
+      {"tampered module",
+       [&] {
+         publicarVersion("4", publicador, "version 4");
+         dir.write("Veldb/velnaris-import.so", QByteArray(modulo.size(), 'x'));
+       },
+       "el fichero velnaris-import.so"},
+      {"tampered reader",
+       [&] {
+         publicarVersion("4", publicador, "version 4");
+         dir.write("Veldb/velnaris-lector", "lector version 5");
+       },
+       "el fichero velnaris-lector"},
+      {"extra module",
+       [&] {
+         publicarVersion("4", publicador, "version 4");
+         dir.write("Veldb/ajeno.so", "codigo de nadie");
+       },
+       "el fichero ajeno.so"},
+      {"edited manifest",
+       [&] {
+         publicarVersion("4", publicador, "version 4");
+         QByteArray texto = dir.read("Veldb/velnaris-publicacion.sha256");
+         dir.write("Veldb/velnaris-publicacion.sha256", texto.replace("version 4\n", "version 9\n"));
+       },
+       "no lleva su versión firmada"},
+      {"signed without a version, as an earlier program",
+       [&] {
+         publicarVersion("4", publicador, "version 4");
+         QByteArray texto = dir.read("Veldb/velnaris-publicacion.sha256");
+         texto = texto.left(texto.indexOf("version "));
+         firmarTexto(kBase + "velnaris-publicacion.sha256", texto + "publicador PUESTO-1\n", publicador);
+       },
+       "no lleva su versión firmada"},
+      {"newer, of the pinned publisher", [&] { publicarVersion("4", publicador, "version 4"); }, nullptr},
+      {"unpinned first use, trusted",
+       [&] {
+         QFile::remove(dir.host("Programa/velnaris-publicador.pub"));
+         publicarVersion("4", publicador, "version 4");
+       },
+       nullptr, ui::vbYes},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    for (const QString& f : QDir(dir.host("Veldb")).entryList({"*.so", "velnaris*"}, QDir::Files))
+      QFile::remove(dir.host("Veldb/" + f));
+    dir.write("Programa/velnaris", "version 3");
+    QFile::remove(dir.host("Programa/velnaris-rechazada"));
+    com::pinPublisher(kPrograma, com::publicKeyOf(publicador));
+    escritorio.started.clear();
+    c.preparar();
+    const int antes = int(driver.prompts().size());
+    if (c.respuesta) driver.answer(c.respuesta);
+    else if (c.motivo && *c.motivo) driver.answer(ui::vbOK);
+    const auto r = mainwindow::DistribuirPrograma(kPrograma, kBase, {}, 0, "3");
+    const QStringList dichos = driver.prompts().mid(antes);
+    if (!c.motivo) {
+      EXPECT_EQ(r, mainwindow::ResultadoDistribucion::Actualizar);
+      EXPECT_EQ(dichos.size(), c.respuesta ? 1 : 0);
+      EXPECT_EQ(com::pinnedPublisher(kPrograma), com::publicKeyOf(publicador));
+      trabajo.VersionActual = "3";
+      ejecutar();
+      EXPECT_FALSE(trabajo.Rechazada) << trabajo.Motivo.toStdString();
+      EXPECT_EQ(dir.read("Programa/velnaris"), "version 4");
+      EXPECT_EQ(dir.read("Programa/velnaris-lector"), "lector version 4");
+      continue;
+    }
+    EXPECT_EQ(r, mainwindow::ResultadoDistribucion::Nada);
+    if (*c.motivo) {
+      ASSERT_EQ(dichos.size(), 1);
+      EXPECT_TRUE(dichos[0].contains(QString::fromUtf8(c.motivo))) << dichos[0].toStdString();
+    } else {
+      EXPECT_TRUE(dichos.isEmpty()) << dichos.join("|").toStdString();
+    }
+    EXPECT_TRUE(escritorio.started.isEmpty());
+    EXPECT_EQ(dir.read("Programa/velnaris"), "version 3");
+    // Said once: the next start neither says it nor hands over.
+    EXPECT_EQ(mainwindow::DistribuirPrograma(kPrograma, kBase, {}, 0, "3"), mainwindow::ResultadoDistribucion::Nada);
+    EXPECT_EQ(int(driver.prompts().size()), antes + int(dichos.size()));
+    // The updater, started all the same, installs none of them either.
+    trabajo.VersionActual = "3";
+    ejecutar();
+    EXPECT_TRUE(trabajo.Rechazada);
+    EXPECT_EQ(dir.read("Programa/velnaris"), "version 3");
+    EXPECT_TRUE(temporales().isEmpty());
+  }
 }
 
 #ifdef VELNARIS_CARPETA_PROGRAMA
@@ -360,7 +520,7 @@ TEST_F(ActualizacionTest, TheBuiltProgramAndModulesArePublishedWithoutDebuggingI
   }
   firmar();
   const com::PublicationCheck firma = com::checkPublication(kBase, kPrograma);
-  EXPECT_EQ(firma.status, com::PublicationCheck::Status::FirstSigned);
+  EXPECT_EQ(firma.status, com::PublicationCheck::Status::Trusted);
   EXPECT_EQ(firma.entries.size(), 3);
   ejecutar();
   EXPECT_FALSE(trabajo.Rechazada);
@@ -417,6 +577,106 @@ TEST_F(ActualizacionTest, TheReaderTravelsWithThePublicationAndReadsInTheUpdated
   ASSERT_TRUE(leido) << trap.description().toStdString();
   EXPECT_TRUE(tablas.contains("Customers")) << tablas.join(",").toStdString();
   EXPECT_GT(clientes, 0);
+}
+
+// A new workstation from the database folder alone: the publisher's program
+// folder publishes what a first start needs besides the program (the
+// extension, the updater, the class registry, the help pages, the report
+// examples, the desktop entry and its icon, the set-up step), all in the
+// signed manifest; the set-up step, run with a fresh home and no build,
+// checks the lot with Debian's tools before anything of it runs, refuses a
+// changed file or another fingerprint, and otherwise puts the program
+// folder in place with the publisher pinned and a menu entry.
+TEST_F(ActualizacionTest, ANewWorkstationIsSetUpFromTheDatabaseFolderAloneAndOnlyFromTheSignedSet) {
+  const QString construidos = QStringLiteral(VELNARIS_CARPETA_PROGRAMA);
+  dir.write("ProgramaA/velnaris", "programa nuevo");
+  dir.write("ProgramaA/velnaris-reportes.so", modulo);
+  dir.write("ProgramaA/velnaris-import.so", modulo);
+  dir.write("ProgramaA/velnaris-lector", "lector nuevo");
+  dir.write("ProgramaA/velnaris.so", "extension");
+  dir.write("ProgramaA/velnaris-updater", "actualizador");
+  dir.write("ProgramaA/velnaris-clases.reg", "{1}=velnaris-import.so\n");
+  dir.write("ProgramaA/ayuda/importacion/1010.html", "<p>Paso 1</p>");
+  dir.write("ProgramaA/ejreps/Ventas.Vrp", "informe");
+  for (const char* f : {"instalar-puesto", "velnaris.desktop", "velnaris.png"}) {
+    QFile construido(construidos + "/puesto/" + f);
+    ASSERT_TRUE(construido.open(QIODevice::ReadOnly)) << f << ": the build did not put it in the program folder";
+    dir.write(QStringLiteral("ProgramaA/puesto/") + f, construido.readAll());
+  }
+  ASSERT_EQ(mainwindow::DistribuirPrograma("C:\\ProgramaA", kBase, {}, 0), mainwindow::ResultadoDistribucion::Publicada);
+  const QHash<QString, com::ManifestEntry> manifiesto = com::readManifest(kBase);
+  for (const char* n : {"velnaris.so", "velnaris-puesto/velnaris-updater", "velnaris-puesto/velnaris-clases.reg",
+                        "velnaris-puesto/ayuda/importacion/1010.html", "velnaris-puesto/ejreps/ventas.vrp",
+                        "velnaris-puesto/instalar-puesto", "velnaris-puesto/velnaris.desktop", "velnaris-puesto/velnaris.png"})
+    EXPECT_TRUE(manifiesto.contains(n)) << n;
+  const QString huella = com::keyFingerprint(com::publicKeyOf(com::publisherSecretKey()));
+
+  auto instalar = [&](const QString& destino, const QString& conHuella, QString& dicho) {
+    QProcess p;
+    QProcessEnvironment entorno;
+    entorno.insert("PATH", "/usr/bin:/bin");
+    entorno.insert("HOME", dir.host("nuevo"));
+    entorno.insert("VELNARIS_HUELLA", conHuella);
+    entorno.insert("VELNARIS_PRUEBA_SIN_PAQUETES", "1");
+    p.setProcessEnvironment(entorno);
+    p.start("bash", {dir.host("Veldb/velnaris-puesto/instalar-puesto"), destino});
+    EXPECT_TRUE(p.waitForFinished(120000)) << "the set-up step never ended";
+    dicho = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<void()> alterar;
+    QString huella;
+    const char* motivo;
+  };
+  const QByteArray ayuda = dir.read("Veldb/velnaris-puesto/ayuda/importacion/1010.html");
+  const Caso casos[] = {
+      {"a help page changed", [&] { dir.write("Veldb/velnaris-puesto/ayuda/importacion/1010.html", "<p>otro</p>"); },
+       huella, "El fichero velnaris-puesto/ayuda/importacion/1010.html de la carpeta de la base de datos no es el que publicó"},
+      {"a module the manifest does not name", [&] { dir.write("Veldb/ajeno.so", "codigo de nadie"); }, huella,
+       "El fichero ajeno.so de la carpeta de la base de datos no forma parte de la publicación"},
+      {"an edited manifest",
+       [&] {
+         QByteArray texto = dir.read("Veldb/velnaris-publicacion.sha256");
+         dir.write("Veldb/velnaris-publicacion.sha256", texto.replace("velnaris-puesto/ejreps", "velnaris-puesto/Ejreps"));
+       },
+       huella, "La firma de la publicación no es válida"},
+      {"another fingerprint", [] {}, QString(huella).replace(0, 4, "0000"), "no es la esperada"},
+  };
+  const QByteArray manifestoFirmado = dir.read("Veldb/velnaris-publicacion.sha256");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    c.alterar();
+    QString dicho;
+    EXPECT_EQ(instalar(dir.host("nuevo/rechazado"), c.huella, dicho), 1);
+    EXPECT_TRUE(dicho.contains(QString::fromUtf8(c.motivo))) << dicho.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.host("nuevo/rechazado")));
+    EXPECT_TRUE(QDir(dir.host("nuevo")).entryList({".velnaris-puesto-*"}, QDir::Hidden | QDir::Dirs).isEmpty());
+    dir.write("Veldb/velnaris-puesto/ayuda/importacion/1010.html", ayuda);
+    QFile::remove(dir.host("Veldb/ajeno.so"));
+    dir.write("Veldb/velnaris-publicacion.sha256", manifestoFirmado);
+  }
+
+  QString dicho;
+  ASSERT_EQ(instalar(dir.host("nuevo/velnaris"), huella, dicho), 0) << dicho.toStdString();
+  for (const char* n : {"velnaris", "velnaris-reportes.so", "velnaris-import.so", "velnaris-lector", "velnaris.so",
+                        "velnaris-updater", "velnaris-clases.reg", "ayuda/importacion/1010.html", "ejreps/Ventas.Vrp",
+                        "velnaris.desktop", "velnaris.png"}) {
+    const QString relativo = QString::fromLatin1(n);
+    const QString origen = relativo.startsWith("velnaris.desktop") || relativo.startsWith("velnaris.png")
+                               ? "ProgramaA/puesto/" + relativo
+                               : "ProgramaA/" + relativo;
+    EXPECT_EQ(dir.read("nuevo/velnaris/" + relativo), dir.read(origen)) << n;
+  }
+  EXPECT_TRUE(QFileInfo(dir.host("nuevo/velnaris/velnaris")).isExecutable());
+  // The key it was set up with is the one the program trusts from its first start.
+  EXPECT_EQ(com::pinnedPublisher(files::toDrivePath(dir.host("nuevo/velnaris"))), com::publicKeyOf(com::publisherSecretKey()));
+  const QString entrada = QString::fromUtf8(dir.read("nuevo/.local/share/applications/velnaris.desktop"));
+  const QString destino = dir.host("nuevo/velnaris");
+  EXPECT_TRUE(entrada.contains("\nExec=\"" + destino + "/velnaris\"\n")) << entrada.toStdString();
+  EXPECT_TRUE(entrada.contains("\nPath=" + destino + "\n")) << entrada.toStdString();
+  EXPECT_TRUE(entrada.contains("\nIcon=" + destino + "/velnaris.png\n")) << entrada.toStdString();
 }
 
 // A reader the signed manifest names must match it like every other file; one

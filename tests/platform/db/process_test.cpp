@@ -43,6 +43,21 @@ protected:
   void TearDown() override {
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
   }
+  // A child that inserts a row and holds the write lock until the parent
+  // sends it on, then commits; answered once it holds the lock.
+  pid_t childHoldingTheLock() {
+    const pid_t child = inChild([&] {
+      db::Database other = db::OpenDatabase(path);
+      other.BeginTrans();
+      other.Execute("INSERT INTO T VALUES ('hijo', 1)");
+      send(toParent[1]);  // holding the write lock
+      receive(toChild[0]);
+      other.CommitTrans();
+      return 0;
+    });
+    receive(toParent[0]);
+    return child;
+  }
   static void send(int fd) { (void)!write(fd, "x", 1); }
   static void receive(int fd) {
     char c;
@@ -54,17 +69,29 @@ protected:
 
 }  // namespace
 
-TEST_F(TwoProcesses, ALockedFileIsWaitedForThenRefusedWithNothingWritten) {
-  const pid_t child = inChild([&] {
-    db::Database other = db::OpenDatabase(path);
-    other.BeginTrans();
-    other.Execute("INSERT INTO T VALUES ('hijo', 1)");
-    send(toParent[1]);  // holding the write lock
-    receive(toChild[0]);
-    other.CommitTrans();
-    return 0;
+// A long wait says so: the notice hears of it after each second, with the
+// timeout, and the statement goes on once the other process lets go; the
+// notice set before it is given back to its setter.
+TEST_F(TwoProcesses, ALongWaitForALockedFileIsToldToTheBusyNotice) {
+  const pid_t child = childHoldingTheLock();
+  d.setQueryTimeout(30);
+  QList<QPair<int, int>> avisos;
+  const db::BusyNotice antes = db::setBusyNotice([&](int segundos, int plazo) {
+    if (avisos.isEmpty()) send(toChild[1]);  // the other process ends its change now
+    avisos << qMakePair(segundos, plazo);
   });
-  receive(toParent[0]);
+  EXPECT_FALSE(antes);
+  d.Execute("INSERT INTO T VALUES ('padre', 2)");
+  EXPECT_TRUE(db::setBusyNotice(nullptr));
+  ASSERT_FALSE(avisos.isEmpty()) << "the wait was never told";
+  EXPECT_GE(avisos[0].first, 1);
+  EXPECT_EQ(avisos[0].second, 30);
+  EXPECT_EQ(waitFor(child), 0);
+  EXPECT_EQ(column("SELECT * FROM T ORDER BY N", "Quien"), (QStringList{"hijo", "padre"}));
+}
+
+TEST_F(TwoProcesses, ALockedFileIsWaitedForThenRefusedWithNothingWritten) {
+  const pid_t child = childHoldingTheLock();
   d.setQueryTimeout(1);
   EXPECT_EQ(errorOf([&] { d.Execute("INSERT INTO T VALUES ('padre', 2)"); }), 3218);
   db::TableDef t = d.TableDefs()["T"];
