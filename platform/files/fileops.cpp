@@ -533,8 +533,10 @@ void writeAt(const QString& path, const QByteArray& bytes, qint64 offset) {
   writeFully(fd, bytes.constData(), bytes.size(), offset);
 }
 
-void replaceContent(const QString& path, const QByteArray& bytes) {
-  const QString host = toHost(path);
+void replaceContent(const QString& path, const QByteArray& bytes) { replaceHostContent(toHost(path), bytes); }
+
+void replaceHostContent(const QString& host, const QByteArray& bytes) {
+  if (host.isEmpty()) base::raise(52);
   if (!parentIsFolder(host)) base::raise(76);
   struct stat st;
   const bool existed = statHost(host, st);

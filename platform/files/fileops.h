@@ -98,6 +98,10 @@ void writeAt(const QString& path, const QByteArray& bytes, qint64 offset = 0);
 // Temporaries left in the folder by writes that never ended (older than ten
 // minutes) are removed by the next such write.
 void replaceContent(const QString& path, const QByteArray& bytes);
+// The same for a file the program names by its host path (its own files
+// outside the drive table: the class registry, per-user marks): no drive
+// mapping, no case-insensitive lookup. 52 for an empty path.
+void replaceHostContent(const QString& hostPath, const QByteArray& bytes);
 // The same for a file kept read-only between writes: an existing file is
 // replaced whatever its attributes, and the new content arrives read-only in
 // one step, so the file is never seen writable or half written. Refuses a
