@@ -4,16 +4,14 @@
 #include "mainwindow/vprincipal.h"
 
 #include "agenda/fagenda.h"
-#include "sectors/ventanasgrid.h"
-#include "security/programa.h"
-
+#include "foundation/descriptores.h"
+#include "foundation/textosventanas.h"
+#include "foundation/windowtable.h"
+#include "mainwindow/informativas.h"
 #include "platform/com/clases.h"
 #include "platform/com/factory.h"
 #include "platform/files/paths.h"
-#include "foundation/ventanasposteriores.h"
-#include "foundation/descriptores.h"
-#include "foundation/textosventanas.h"
-#include "mainwindow/informativas.h"
+#include "security/programa.h"
 #include "tests/mainwindow/fixture.h"
 #include "tests/support/modulo_prueba.h"
 
@@ -76,7 +74,7 @@ TEST_F(ComandosTest, TheBarsAreBuiltInTheirOrderWithTheirEntries) {
 
 TEST_F(ComandosTest, ABorrowedFirstBarForwardsOneClickToItsWindow) {
   QStringList reenvios;
-  mainwindow::enlaces().bTnAction = [&](const QString& v, int index, const QString& clave) {
+  foundation::windowTable().bTnAction = [&](const QString& v, int index, const QString& clave) {
     reenvios << QStringLiteral("%1 %2 %3").arg(v).arg(index).arg(clave);
   };
   int informes = 0;
@@ -116,7 +114,7 @@ TEST_F(ComandosTest, CommandsOfLaterWindowsStayDisabledAndAreNeverDispatched) {
   EXPECT_FALSE(vp->CmdBar(0).reachable("MCEDITAR", &why));
   // A shortcut of a disabled entry reaches nothing either.
   int clientes = 0;
-  mainwindow::enlaces().VCliente = [&] { ++clientes; };
+  foundation::windowTable().MostrarVCliente = [&] { ++clientes; };
   driver.pressShortcut(*vp, ui::vbKeyF1 + 7);
   EXPECT_EQ(clientes, 0);
   // Once the window's folder fills its slot, the entry is enabled for it.
@@ -128,7 +126,7 @@ TEST_F(ComandosTest, AFailureInsideACommandIsShownWithItsNumberAndTheProgramGoes
   // The client window asks to go back to the first client, and the client
   // rows are gone meanwhile.
   int clientes = 0;
-  mainwindow::enlaces().VCliente = [&] {
+  foundation::windowTable().MostrarVCliente = [&] {
     ++clientes;
     foundation::app().RsClientes.Close();
   };
@@ -213,7 +211,7 @@ TEST_F(ComandosTest, ACommandAManagerHasNoRightToIsRefusedInItsHandler) {
 // agenda itself: a manager without it reaches the window by none of them,
 // enabled entry or not; with it, the agenda opens.
 TEST_F(ComandosTest, AManagerWithoutTheAgendaRightReachesTheAgendaByNoCommand) {
-  sectors::ventanasGrid().AbrirAgenda = [](const QString& gestor, const base::Date& dia) {
+  foundation::windowTable().AbrirAgenda = [](const QString& gestor, const base::Date& dia) {
     agenda::AbrirAgenda(gestor, dia);
   };
   int agendas = 0;
@@ -254,7 +252,7 @@ TEST_F(ComandosTest, AManagerWithoutTheAgendaRightReachesTheAgendaByNoCommand) {
   vp->CmdBar_ButtonClick(0, store().Item("AGENDA"));
   EXPECT_EQ(agendas, 1) << "with the right the agenda opens";
   EXPECT_TRUE(security::PuedeUsarComando(QStringLiteral("VERAVISOENAGENDA")));
-  sectors::ventanasGrid().AbrirAgenda = nullptr;
+  foundation::windowTable().AbrirAgenda = nullptr;
 }
 
 TEST_F(ComandosTest, ImportRunsTheWizardThenTheIntegrityCheckAndCloses) {
@@ -349,7 +347,7 @@ TEST_F(ComandosTest, TheMailSlotShowsMessage89AndStaysSilentForError13) {
     escritorio.failMails = fallo;
     driver.clearShown();
     if (fallo != 13) driver.answer(ui::vbOK);
-    foundation::ventanasPosteriores().EnviarCorreo("soporte@velnaris.example", "Consulta de Soporte", "Consulta");
+    foundation::windowTable().EnviarCorreo("soporte@velnaris.example", "Consulta de Soporte", "Consulta");
     const QStringList esperado = fallo == 13 ? QStringList() : QStringList({"x"});
     ASSERT_EQ(driver.prompts().size(), esperado.size()) << fallo;
     if (fallo != 13) EXPECT_TRUE(driver.prompts()[0].startsWith("Hay problemas comunicando con Office"));
