@@ -1234,6 +1234,9 @@ void FAgenda::Meses_DragDrop(float x, float y) {
 
 void AbrirAgenda(const QString& gestor, base::Date fecha, ui::RecordGrid* RGrid) {
   foundation::AppState& s = foundation::app();
+  // The agenda right is asked here as well as by each command: whatever
+  // leads here, a manager without it never sees the window.
+  if (!security::ComprobarDerecho(security::PuedeUsarComando(QStringLiteral("AGENDA")))) return;
   base::ErrorTrap trap;
   if (gestor == QLatin1String("?")) trap.run([] { foundation::Mensaje(kMensajeSinGestorSector); });
   FAgenda ventana;

@@ -146,7 +146,9 @@ private:
 };
 
 // Opens the agenda of manager gestor on day fecha modally (the main window's
-// "AGENDA" and "VERAVISOENAGENDA"): message 110 first when gestor is "?";
+// "AGENDA" and "VERAVISOENAGENDA"): nothing but message 134 for a manager
+// without the agenda right (security::PuedeUsarComando("AGENDA"));
+// message 110 first when gestor is "?";
 // the managers the logged-in manager may see in CGestor (only himself when
 // he sees only his own clients at level 3), message 100 and no agenda when
 // there is none; "Ver todo" in CVer.

@@ -4,6 +4,7 @@
 #include "foundation/appstate.h"
 #include "foundation/cambioperfil.h"
 #include "foundation/descriptores.h"
+#include "foundation/nombres.h"
 #include "foundation/perfilfichero.h"
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
@@ -64,11 +65,8 @@ QString descripcionDe(const base::RuntimeError& e) {
 }
 
 bool nombreAdmitido(const QString& nombre, int largo, const QString& prohibidos) {
-  QString vistos;
-  for (const QChar c : prohibidos)
-    if (nombre.contains(c)) vistos += (vistos.isEmpty() ? QString() : QStringLiteral(" ")) + c;
-  if (!vistos.isEmpty()) {
-    ui::MsgBox(QString::fromUtf8("El nombre no puede llevar estos signos: %1. Quítelos y acepte de nuevo.").arg(vistos));
+  if (const QString motivo = foundation::MotivoNombreRechazado(nombre, prohibidos); !motivo.isEmpty()) {
+    ui::MsgBox(motivo);
     return false;
   }
   if (nombre.size() > largo) {

@@ -32,9 +32,11 @@ void avisar(const QString& texto);
 // platform's text of its number.
 QString descripcionDe(const base::RuntimeError& e);
 
-// Whether a typed name can be stored as typed: at most `largo` characters
-// and none of `prohibidos` (a descriptor item cannot hold a comma; a
-// caption that names a table no single quote). Otherwise the box says why
+// Whether a typed name can be stored as typed: the names' rule of
+// foundation/nombres.h (no line break or other control character) with the
+// signs of `prohibidos` (a descriptor item cannot hold a comma; a caption
+// that names a table no single quote), and at most `largo` characters.
+// Otherwise the box says why
 // and the answer is false: a name is never cut or changed without a word.
 bool nombreAdmitido(const QString& nombre, int largo, const QString& prohibidos = QStringLiteral(",'"));
 

@@ -2,13 +2,13 @@
 
 #include "foundation/appstate.h"
 #include "platform/base/errors.h"
+#include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace foundation {
@@ -71,11 +71,12 @@ void MarcaImportacion::filas(long n) {
   escribir();
 }
 
+// Whole or not at all: a write that fails (a full disk) keeps the mark's
+// last whole content, whose row count is then behind, never a cut mark that
+// the next start could not read. The import's own writes report a full disk.
 void MarcaImportacion::escribir() {
-  QSaveFile f(ficheroMarca());
-  if (!f.open(QIODevice::WriteOnly)) return;
-  f.write(texto(datos_));
-  f.commit();
+  base::ErrorTrap trap;
+  trap.run([&] { files::replaceHostContent(ficheroMarca(), texto(datos_)); });
 }
 
 std::optional<ImportacionEnCurso> TomarImportacionCortada(const QString& base) {

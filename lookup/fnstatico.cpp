@@ -4,6 +4,7 @@
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/gestores.h"
+#include "foundation/nombres.h"
 #include "foundation/textos.h"
 #include "foundation/textosventanas.h"
 #include "foundation/ventanacliente.h"
@@ -25,8 +26,6 @@ namespace {
 using foundation::app;
 
 constexpr int kIntro = 13;
-constexpr int kApostrofo = 39;
-constexpr int kBarra = 124;
 
 // A descriptor that cannot be read has no items.
 QString item(const QString& descriptor, int n) { return foundation::readItem(descriptor, n); }
@@ -164,18 +163,30 @@ void FNStatico::Timer1_Timer() {
   if (trap.run([&] { LDatos.SetFocus(); })) Timer1.setEnabled(false);
 }
 
+// The signs an entry of the mode may not hold (besides control characters),
+// typed or pasted alike. The apostrophe marks a new company or branch in
+// what the window hands back, and the bar separates the permissions
+// window's entries; a relation only searches a name, a bound value, so
+// O'Brien can be typed there.
+QString FNStatico::signosRechazados() const {
+  switch (modo()) {
+    case Modo::Empresa: return QString::fromLatin1(foundation::kSignosEmpresa);
+    case Modo::Relacion: return QStringLiteral("|");
+    default: return QString::fromLatin1(foundation::kSignosEntrada);
+  }
+}
+
 void FNStatico::LDatos_KeyPress(int& KeyAscii) {
   const Modo m = modo();
-  if (m == Modo::Empresa) {
-    for (int refusado : {39, 42, 45, 47, 58, 60, 62, 63, 92, 124})
-      if (KeyAscii == refusado) KeyAscii = 0;
-  }
-  // The apostrophe marks a new company or branch in what the window hands
-  // back; a relation only searches a name, a bound value, so O'Brien can be
-  // typed there.
-  if ((KeyAscii == kApostrofo && m != Modo::Relacion) || KeyAscii == kBarra) KeyAscii = 0;
   if (m == Modo::GestorCliente) {
     KeyAscii = 0;  // a manager is picked from the list
+    return;
+  }
+  // A refused sign is said to be refused: "O'Brien" never becomes "OBrien"
+  // without a word.
+  if (const QString motivo = foundation::MotivoTeclaRechazada(KeyAscii, signosRechazados()); !motivo.isEmpty()) {
+    KeyAscii = 0;
+    ui::MsgBox(motivo, ui::vbOKOnly + ui::vbExclamation);
     return;
   }
   // A manager's name must fit the security record.
@@ -228,6 +239,14 @@ bool FNStatico::yaExiste() {
 
 void FNStatico::AgregarStaticos(bool Borrar) {
   if (LDatos.Text().isEmpty()) return;
+  // The whole entry, as the key filter would have let it through: a pasted
+  // one too. A manager field of the client card and a deletion store no name.
+  if (!Borrar && modo() != Modo::GestorCliente) {
+    if (const QString motivo = foundation::MotivoNombreRechazado(LDatos.Text(), signosRechazados()); !motivo.isEmpty()) {
+      ui::MsgBox(motivo, ui::vbOKOnly + ui::vbExclamation);
+      return;
+    }
+  }
   switch (modo()) {
     case Modo::Empresa:
       entregar(base::Trim(LDatos.Text()) + QLatin1Char('\''));

@@ -58,8 +58,14 @@ public:
   // The mode as Nombre.Tag and the borrowed command bar set it now.
   Modo modo() const;
 
+  // The signs an entry of the current mode may not hold, typed or pasted
+  // (foundation/nombres.h adds the control characters).
+  QString signosRechazados() const;
+
   // Adds (Borrar false) or deletes (true) the entry in LDatos, by mode.
-  // Does nothing while LDatos is empty.
+  // Does nothing while LDatos is empty. An entry to be stored is checked
+  // whole first (a pasted one too): one the names' rule refuses is said to
+  // be refused and nothing is stored; the window stays open.
   void AgregarStaticos(bool Borrar);
 
   void Form_Load() override;

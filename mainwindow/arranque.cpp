@@ -27,6 +27,7 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
+#include "schema/revisioncortada.h"
 #include "security/programa.h"
 #include "security/seguridad.h"
 
@@ -152,6 +153,7 @@ bool Arranque::ejecutar() {
   if (!Distribucion() || !ComprobarBaseDeNuevo()) return false;
   AbrirBaseDatos();
   if (!CargarPerfilBase() || !VersionDatos()) return false;
+  RevisionCortada();
   Barras();
   if (!Seguridad()) return false;
   v_.ColocarPaneles();
@@ -346,6 +348,16 @@ bool Arranque::VersionDatos() {
   if (saliendo()) return false;
   progreso(70);
   return true;
+}
+
+void Arranque::RevisionCortada() {
+  if (saliendo()) return;
+  base::ErrorTrap trap;
+  trap.run([] {
+    // The job reopens the database for its steps: the client recordset is
+    // opened again after it, as after the data upgrade's adaptation.
+    if (schema::TerminarRevisionCortada([] { EjecutarTrabajo(QStringLiteral("3")); })) foundation::AbrirBase(true);
+  });
 }
 
 void Arranque::Barras() {

@@ -12,7 +12,9 @@
 //   caption (bar 20, 30), Distribucion (the program distribution: publish,
 //   or start the updater and close), ComprobarBaseDeNuevo (message 18),
 //   AbrirBaseDatos (bar 45, 50, 55), CargarPerfilBase (bar 60),
-//   VersionDatos (bar 70), Barras (the command bars, bar 75), Seguridad
+//   VersionDatos (bar 70), RevisionCortada (an integrity check that a kill
+//   cut part-way, said and run again as job 3), Barras (the command bars,
+//   bar 75), Seguridad
 //   (the security header, bar 80; low security: the clients and the rights;
 //   level "3": the login through Intro and the password change, then the
 //   window sized again from the manager's own layout), the panes,
@@ -62,6 +64,7 @@ public:
   void AbrirBaseDatos();
   bool CargarPerfilBase();
   bool VersionDatos();
+  void RevisionCortada();
   void Barras();
   bool Seguridad();
   void MostrarCliente();

@@ -9,6 +9,7 @@
 #include "schema/copia.h"
 #include "schema/indices.h"
 #include "schema/pasos.h"
+#include "schema/revisioncortada.h"
 
 namespace schema {
 
@@ -111,6 +112,9 @@ void CheckDB(Trabajo& trabajo) {
 
   abrirParaPasos(trap);
   vista.mostrarLinea(Linea::Integridad, CaptionModo(3));
+  // Cut part-way, the check leaves keys repaired in some tables and not in
+  // others: the mark makes the next start finish it.
+  if (modo == 3) MarcarRevision();
 
   const unsigned bit = modo < 32 ? 1u << modo : 0u;
   for (const Paso& paso : kPasos) {
@@ -131,6 +135,7 @@ void CheckDB(Trabajo& trabajo) {
   vista.setProgreso(100);
   if (!s.BaseDatos.isOpen()) trap.run([] { foundation::AbrirBase(true); });
   if (modo == 3) {
+    QuitarMarcaRevision();
     vista.marcarLinea(Linea::Integridad, Marca::Terminada);
     vista.procesarEventos();
   } else if (modo == 1 || modo == 2) {

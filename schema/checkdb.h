@@ -13,6 +13,9 @@
 //  - the run ends with "Completado" at 100 and BaseDatos open, unless step 9
 //    could not build what the profile needs: then trabajo.fallido is set and
 //    the run ends there (steps 10 to 13 do not run, no finished mark);
+//  - mode 3 writes the mark of schema/revisioncortada.h before its first
+//    step and removes it once its last one is done, so that a check that is
+//    cut part-way is finished at the next start;
 //  - the view yields at fixed points (after value 20 of step 4, after steps
 //    4, 7, 8 and 10, and around the frame), so the window repaints.
 // Mode 4 takes a backup set (schema/copia.h) and returns; a failed copy of

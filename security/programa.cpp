@@ -8,12 +8,14 @@
 #include "platform/base/errors.h"
 #include "platform/db/db.h"
 #include "foundation/mensaje.h"
+#include "foundation/nombres.h"
 #include "foundation/rutas.h"
 #include "platform/base/text.h"
 #include "platform/files/paths.h"
 // commandbar.h keeps a QPointer<QWidget>, which needs the complete type.
 #include <QWidget>
 #include "platform/ui/commandbar.h"
+#include "platform/ui/dialogs.h"
 
 #include <sodium.h>
 
@@ -128,6 +130,10 @@ QString ClaveTemporalNueva() {
 }
 
 bool NombreGestorValido(const QString& nombre) {
+  if (const QString motivo = foundation::MotivoNombreRechazado(nombre, QStringLiteral("|")); !motivo.isEmpty()) {
+    ui::MsgBox(motivo + QStringLiteral(" (") + base::Trim(nombre) + QLatin1Char(')'), ui::vbOKOnly + ui::vbExclamation);
+    return false;
+  }
   if (base::Trim(nombre).size() <= kLargoNombreGestor) return true;
   foundation::Mensaje(kNombreLargo, base::Trim(nombre));
   return false;
@@ -137,10 +143,24 @@ bool PuedeAdministrarSeguridad() { return altaSeguridad() && foundation::app().G
 
 bool PuedeUsarHerramientasSeguridad() { return !altaSeguridad() || foundation::app().GestorActual.PermAdmin != 0; }
 
+namespace {
+
+// Commands that open what another command's right guards, with that
+// command: the record grid's "Ver en Agenda" opens the agenda, which the
+// agenda right guards, so it is asked as AGENDA. (Their menu entries keep
+// the state their own windows give them.)
+QString comandoGuardado(const QString& clave) {
+  if (clave == QLatin1String("VERAVISOENAGENDA")) return QStringLiteral("AGENDA");
+  return clave;
+}
+
+}  // namespace
+
 bool PuedeUsarComando(const QString& clave) {
   const foundation::AppState& s = foundation::app();
+  const QString guardado = comandoGuardado(clave);
   for (const auto& [k, activo] : PermisosComandos(s.NivelSeguridad(), s.GestorActual))
-    if (k == clave) return activo;
+    if (k == guardado) return activo;
   return true;
 }
 

@@ -72,9 +72,12 @@ QString ClaveTemporalNueva();
 
 // The longest manager name a security record holds.
 inline constexpr int kLargoNombreGestor = 40;
-// True when nombre fits its record; otherwise shows numbered message 135
-// naming it and answers false. Where a manager's name is typed it is
-// checked with this, so that every search by name finds its record.
+// True when nombre is a manager's name the names' rule admits (no "|",
+// which separates the permissions window's entries, no line break or other
+// control character; foundation/nombres.h) and fits its record; otherwise
+// shows why (numbered message 135 for its length) naming it and answers
+// false. Where a manager's name is typed or stored it is checked with this,
+// so that every search by name finds its record.
 bool NombreGestorValido(const QString& nombre);
 
 // The logged-in manager may administer the managers' security records:
@@ -86,7 +89,9 @@ bool PuedeAdministrarSeguridad();
 bool PuedeUsarHerramientasSeguridad();
 // Whether the logged-in manager may run the command of that key: false for
 // every command that AplicarPermisos disables for the level and the manager
-// (PermisosComandos), true for the rest.
+// (PermisosComandos), true for the rest. A command that opens what another
+// command's right guards answers as that command (VERAVISOENAGENDA as
+// AGENDA), whatever the menus show.
 bool PuedeUsarComando(const QString& clave);
 // Whether the logged-in manager may change the data model or drop its data
 // (the designers, the deletion of sectors, tabs, columns and card fields):

@@ -344,9 +344,14 @@ void VPermisos::BAceptar_Click() {
   }
   // A manager without a record (or whose file cannot be read) gets a new
   // one, with a temporary password.
-  const bool pendiente = CG.Text().contains(QLatin1Char('|')) || !conRegistro_;
-  const QString nombre = NombreGestorEntrada(CG.Text(), 2);
-  if (!NombreGestorValido(nombre)) return;
+  // The entry's stored name whole, before it is read back from the entry: a
+  // name holding "|" (stored before names were checked) would otherwise be
+  // read as part of it, and the record written under another name.
+  const QString entrada = CG.Text();
+  const QString pendienteApl = QString::fromUtf8(kPendiente);
+  if (!NombreGestorValido(entrada.endsWith(pendienteApl) ? entrada.chopped(pendienteApl.size()) : entrada)) return;
+  const bool pendiente = entrada.contains(QLatin1Char('|')) || !conRegistro_;
+  const QString nombre = NombreGestorEntrada(entrada, 2);
 
   // The record as the window shows it; a new record starts from nothing.
   RegUsuario g = pendiente ? RegUsuario{} : s.GestorEditado;

@@ -3,12 +3,12 @@
 
 #include "platform/base/errors.h"
 #include "platform/com/entregables.h"
+#include "platform/files/fileops.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <dlfcn.h>
@@ -39,12 +39,15 @@ QList<QPair<QString, QString>> readRegistry() {
   return out;
 }
 
+// Written whole or not at all: a full disk leaves the registry as it was.
 void writeRegistry(const QList<QPair<QString, QString>>& lines) {
-  QSaveFile f(registryPath());
   QByteArray text;
   for (const auto& l : lines) text += (l.first + QLatin1Char('=') + l.second + QLatin1Char('\n')).toUtf8();
-  if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
-    base::raise(75, QStringLiteral("No se puede escribir el registro de clases ") + registryPath());
+  base::ErrorTrap trap;
+  if (!trap.run([&] { files::replaceHostContent(registryPath(), text); }))
+    base::raise(trap.number() == 61 ? 61 : 75,
+                QStringLiteral("No se puede escribir el registro de clases ") + registryPath() +
+                    QStringLiteral(" (") + trap.description() + QLatin1Char(')'));
 }
 
 // Loaded modules stay loaded for the life of the process.

@@ -109,7 +109,29 @@ void raiseDb(int number, const QString& detail) {
   base::raise(number, text);
 }
 
+namespace {
+
+// A write refused because the database's folder (or the file itself) is no
+// longer where it was opened: the engine reports it as a read-only database
+// or a disk error, which sends the user looking in the wrong place.
+void raiseIfGone(sqlite3* db, int rc, Context context) {
+  if (!db || context == Context::Open) return;
+  const int primary = rc & 0xff;
+  if (primary != SQLITE_READONLY && primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) return;
+  const char* name = sqlite3_db_filename(db, "main");
+  if (!name || !*name) return;  // a database in memory
+  const QFileInfo file(QString::fromUtf8(name));
+  const QString folder = file.absolutePath();
+  if (!QFileInfo(folder).isDir())
+    base::raise(3043, QStringLiteral("No se puede acceder a la carpeta de la base de datos '%1'.")
+                          .arg(files::toDrivePath(folder)));
+  if (rc == SQLITE_READONLY_DBMOVED || !file.exists()) raiseDb(3024, files::toDrivePath(file.absoluteFilePath()));
+}
+
+}  // namespace
+
 void raiseSqlite(sqlite3* db, int rc, Context context, const QString& detail) {
+  raiseIfGone(db, rc, context);
   raiseMapped(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(), context, detail);
 }
 
@@ -153,6 +175,7 @@ bool Statement::step() {
   const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
   const int code = sqlite3_extended_errcode(db_);
   sqlite3_reset(stmt_);
+  raiseIfGone(db_, code, context_);
   raiseMapped(code, message, context_, QString());
 }
 

@@ -546,6 +546,7 @@ void writeAt(const QString& path, const QByteArray& bytes, qint64 offset) {
 void replaceContent(const QString& path, const QByteArray& bytes) { replaceHostContent(toHost(path), bytes); }
 
 FileStamp replaceHostContent(const QString& hostPath, const QByteArray& bytes, const std::function<void()>& check) {
+  if (hostPath.isEmpty()) base::raise(52);
   const QString host = QDir::cleanPath(hostPath);
   if (!parentIsFolder(host)) base::raise(76);
   struct stat st;

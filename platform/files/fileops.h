@@ -115,7 +115,9 @@ struct FileStamp {
 };
 
 // replaceContent for a host path, for files kept outside the drive table
-// (the calendar and contacts store in the user's data folder). When given,
+// (the calendar and contacts store in the user's data folder, the class
+// registry, per-user marks): no drive mapping, no case-insensitive lookup,
+// 52 for an empty path. When given,
 // check runs once the new content is written and flushed, just before it
 // takes the file's place; when check raises (or throws anything), the old
 // file stays as it was. Answers the stamp of the file written, as it was

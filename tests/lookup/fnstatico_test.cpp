@@ -81,31 +81,73 @@ TEST_F(EditorListas, TheWindowIsWideEnoughForItsWholeCaption) {
   }
 }
 
-TEST_F(EditorListas, KeyFiltersByMode) {
+// A refused sign is said to be refused as it is typed, once per key: a name
+// never changes without a word.
+TEST_F(EditorListas, KeyFiltersByModeSayWhatTheyRefuse) {
   const struct {
     QString tag;
     QString barra;
     QString tecleado;
     QString queda;
+    QString rechazados;  // the refused signs, in the order typed
   } casos[] = {
-      {"Empresa", "", "A/B*C", "ABC"},
-      {"Empresa", "", "a-b:c<d>e?f\\g'h|i", "abcdefghi"},
-      {"Delegacion", "", "A/B*C", "A/B*C"},
-      {"Delegacion", "", "O'Neil|x", "ONeilx"},
-      {"Gestor", "", "Ana 'Q'|", "Ana Q"},
+      {"Empresa", "", "A/B*C", "ABC", "/*"},
+      {"Empresa", "", "a-b:c<d>e?f\\g'h|i", "abcdefghi", "-:<>?\\'|"},
+      {"Delegacion", "", "A/B*C", "A/B*C", ""},
+      {"Delegacion", "", "O'Neil|x", "ONeilx", "'|"},
+      {"Gestor", "", "Ana 'Q'|", "Ana Q", "''|"},
       // The relation search: a name, so the apostrophe is kept.
-      {"?,1,Empresa,Relaciones,ConEmpresa,1,,1,0,0,0,8,0,1", "vcliente", "O'Brien|", "O'Brien"},
-      // A manager field of the client card: picked from the list only.
-      {"SGD00,?,0,Gestor,SecSeg,SGD00,1,,0,0,0,0,6,0,1", "vcliente", "abc", ""},
+      {"?,1,Empresa,Relaciones,ConEmpresa,1,,1,0,0,0,8,0,1", "vcliente", "O'Brien|", "O'Brien", "|"},
+      // A manager field of the client card: picked from the list only, every key refused.
+      {"SGD00,?,0,Gestor,SecSeg,SGD00,1,,0,0,0,0,6,0,1", "vcliente", "abc", "", ""},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.tecleado.toStdString());
     principal.barra = c.barra;
+    driver.clearShown();
+    QStringList esperados;
+    for (const QChar signo : c.rechazados) {
+      driver.answer(ui::vbOK);
+      esperados << QString::fromUtf8("El nombre no puede llevar el signo %1.").arg(signo);
+    }
     abrir(c.tag, {}, [&](FNStatico& f) {
       driver.type(f.LDatos, c.tecleado);
       EXPECT_EQ(f.LDatos.Text(), c.queda);
       driver.click(f.BCancelar);
     });
+    EXPECT_EQ(driver.prompts(), esperados);
+  }
+}
+
+// What the key filter stops cannot come in by the clipboard: an entry is
+// checked whole when it is stored, with the reason, and the window stays
+// open with the entry as pasted.
+TEST_F(EditorListas, APastedEntryIsCheckedWholeBeforeItIsHandedBack) {
+  const struct {
+    const char* tag;
+    QString pegado;
+    QString motivo;
+  } casos[] = {
+      {"Empresa", "Nueva/SA", "El nombre no puede llevar estos signos: /. Quítelos y acepte de nuevo."},
+      {"Delegacion", "Sur|Este", "El nombre no puede llevar estos signos: |. Quítelos y acepte de nuevo."},
+      {"Delegacion", "Sur\tEste",
+       "El nombre no puede llevar saltos de línea, tabuladores ni otros caracteres de control. Quítelos y acepte de "
+       "nuevo."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.pegado.toStdString());
+    driver.clearShown();
+    vcliente.NewReg = "sin tocar";
+    driver.answer(ui::vbOK);
+    abrir(c.tag, {}, [&](FNStatico& f) {
+      f.LDatos.setText(c.pegado);  // as a paste leaves it
+      driver.click(f.BAceptar);
+      EXPECT_TRUE(f.Loaded());
+      EXPECT_EQ(f.LDatos.Text(), c.pegado);
+      driver.click(f.BCancelar);
+    });
+    EXPECT_EQ(driver.prompts(), QStringList{c.motivo});
+    EXPECT_EQ(vcliente.NewReg, "") << "nothing handed back but the cancel";
   }
 }
 

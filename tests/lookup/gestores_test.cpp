@@ -89,6 +89,60 @@ TEST_F(ListaGestores, AddsTheTrimmedNameOnceWhateverItsCapitals) {
   EXPECT_EQ(gestores().size(), 4);
 }
 
+// The first-manager dialog: "O'Brien" typed is told that the apostrophe is
+// refused (never stored as "OBrien" without a word); a pasted name with a
+// bar or a line break is refused whole with its reason, nothing stored and
+// no permissions window opened on another manager.
+TEST_F(ListaGestores, AManagerNameIsStoredAsTypedOrRefusedWithItsReason) {
+  QStringList permisos;
+  foundation::ventanasPosteriores().VPermisos = [&](const QString& g) { permisos << g; };
+  estado->CabeceraSeguridad.Nombre.value = QString("3").leftJustified(40);
+  ventana = std::make_unique<FNStaticoVigilado>();
+  ventana->Load();
+  ventana->Nombre.setTag("Gestor");
+  driver.answer(ui::vbOK);
+  driver.onModal<FNStaticoVigilado>("FNStatico", [&](FNStaticoVigilado& f) {
+    driver.type(f.LDatos, "O'Brien");
+    EXPECT_EQ(f.LDatos.Text(), "OBrien") << "what stays in the box is what the user sees";
+    driver.click(f.BCancelar);
+  });
+  ventana->Show(ui::vbModal);
+  EXPECT_EQ(driver.prompts(), QStringList{"El nombre no puede llevar el signo '."});
+
+  const QString signos = QString::fromUtf8("El nombre no puede llevar estos signos: |. Quítelos y acepte de nuevo.");
+  const QString control = QString::fromUtf8(
+      "El nombre no puede llevar saltos de línea, tabuladores ni otros caracteres de control. Quítelos y acepte de "
+      "nuevo.");
+  const struct {
+    QString pegado;
+    QString motivo;
+  } casos[] = {
+      {"O'Neil|\"x\"[y]%*", QString::fromUtf8("El nombre no puede llevar estos signos: ' |. Quítelos y acepte de nuevo.")},
+      {"Ana|Luis", signos},
+      {"Ana\nLuis", control},
+      {"Ana\r\nLuis", control},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.pegado.toStdString());
+    driver.clearShown();
+    driver.answer(ui::vbOK);
+    ventana = std::make_unique<FNStaticoVigilado>();
+    ventana->Load();
+    ventana->Nombre.setTag("Gestor");
+    driver.onModal<FNStaticoVigilado>("FNStatico", [&](FNStaticoVigilado& f) {
+      f.LDatos.setText(c.pegado);  // as a paste leaves it: the key filter never saw it
+      driver.click(f.BAceptar);
+      EXPECT_TRUE(f.Loaded());
+      f.Unload();
+    });
+    ventana->Show(ui::vbModal);
+    EXPECT_EQ(driver.prompts(), QStringList{c.motivo});
+  }
+  EXPECT_EQ(gestores(), QStringList({"Ana", "Luis", "Pepe"}));
+  EXPECT_TRUE(permisos.isEmpty());
+  estado->CabeceraSeguridad.Nombre.value = QString("0").leftJustified(40);
+}
+
 TEST_F(ListaGestores, ANewManagerAtLevelThreeGoesOnToItsRights) {
   QStringList permisos;
   foundation::windowTable().VPermisosForManager = [&](const QString& g) { permisos << g; };

@@ -9,6 +9,7 @@
 #include "platform/base/date.h"
 #include "platform/com/publicacion.h"
 #include "platform/db/database.h"
+#include "schema/revisioncortada.h"
 #include "security/intro.h"
 #include "security/programa.h"
 #include "tests/mainwindow/fixture.h"
@@ -145,6 +146,30 @@ TEST_F(ArranqueTest, LowSecurityRunsEveryStepWithItsTextsAndShowsTheFirstClient)
   EXPECT_EQ(vp->CmdBar(1).Bar(), "BAR1");
   EXPECT_EQ(vp->CmdBar(2).Bar(), "BARBAVANZADA");
   foto(*vp, "VPrincipal");
+}
+
+// A start that finds the mark of an integrity check that never ended (its
+// process killed) says so once, runs the check again as job 3 before the
+// main window shows, and goes on to the first client; the next start has
+// nothing to say.
+TEST_F(ArranqueTest, ACutIntegrityCheckIsToldAndFinishedBeforeTheMainWindowShows) {
+  instalar();
+  dir.write("Veldb/Clientes.mdb.revision", "inicio=16/12/2026 10:05\nequipo=PUESTO2\n");
+  driver.answer(ui::vbOK);
+  ASSERT_FALSE(arrancar());
+  EXPECT_EQ(trabajos, QStringList({"3"}));
+  EXPECT_EQ(driver.prompts(), QStringList{schema::AvisoRevisionCortada({"16/12/2026 10:05", "PUESTO2"})});
+  EXPECT_FALSE(dir.exists("Veldb/Clientes.mdb.revision"));
+  EXPECT_TRUE(vp->Visible());
+  EXPECT_EQ(vp->C().Text(), "Primer Cliente");
+
+  nuevoProceso();
+  trabajos.clear();
+  driver.clearShown();
+  ASSERT_FALSE(arrancar());
+  EXPECT_TRUE(trabajos.isEmpty());
+  EXPECT_TRUE(driver.prompts().isEmpty());
+  EXPECT_TRUE(vp->Visible());
 }
 
 TEST_F(ArranqueTest, TheLoginRoadShowsIntroModallyAndAFailedLoginEndsWithoutTheMainWindow) {

@@ -3,6 +3,7 @@
 // and import commands with and without their modules.
 #include "mainwindow/vprincipal.h"
 
+#include "agenda/fagenda.h"
 #include "foundation/descriptores.h"
 #include "foundation/textosventanas.h"
 #include "foundation/windowtable.h"
@@ -10,6 +11,7 @@
 #include "platform/com/clases.h"
 #include "platform/com/factory.h"
 #include "platform/files/paths.h"
+#include "security/programa.h"
 #include "tests/mainwindow/fixture.h"
 #include "tests/support/modulo_prueba.h"
 
@@ -203,6 +205,54 @@ TEST_F(ComandosTest, ACommandAManagerHasNoRightToIsRefusedInItsHandler) {
   EXPECT_EQ(driver.modalCount("DondeBase"), elegidas);
   EXPECT_TRUE(trabajos.isEmpty());
   EXPECT_TRUE(vp->Visible());
+}
+
+// Every command that opens the agenda asks the agenda right, and so does the
+// agenda itself: a manager without it reaches the window by none of them,
+// enabled entry or not; with it, the agenda opens.
+TEST_F(ComandosTest, AManagerWithoutTheAgendaRightReachesTheAgendaByNoCommand) {
+  foundation::windowTable().AbrirAgenda = [](const QString& gestor, const base::Date& dia) {
+    agenda::AbrirAgenda(gestor, dia);
+  };
+  int agendas = 0;
+  driver.onModal<agenda::FAgenda>("FAgenda", [&](agenda::FAgenda& w) {
+    ++agendas;
+    w.Unload();
+  });
+  foundation::AppState& s = foundation::app();
+  s.CabeceraSeguridad.Nombre = "3";
+  s.GestorActual = foundation::RegUsuario();
+  s.GestorActual.Nombre = QStringLiteral("Ana");
+  s.GestorActual.PermInformes = 1;
+  const QString sinDerecho =
+      QString::fromUtf8("No tiene permisos para esta operación.Contacte con su administrador de Seguridad.");
+  const struct {
+    const char* via;
+    std::function<void()> abrir;
+  } caminos[] = {
+      {"AGENDA", [&] { vp->CmdBar_ButtonClick(0, store().Item("AGENDA")); }},
+      {"VERAVISOENAGENDA", [&] { vp->CmdBar_ButtonClick(0, store().Item("VERAVISOENAGENDA")); }},
+      {"the agenda itself", [] { agenda::AbrirAgenda(QStringLiteral("Ana"), base::Date::today()); }},
+  };
+  for (const auto& c : caminos) {
+    SCOPED_TRACE(c.via);
+    driver.clearShown();
+    store().Item("AGENDA").setEnabled(true);
+    store().Item("VERAVISOENAGENDA").setEnabled(true);
+    driver.answer(ui::vbOK);
+    c.abrir();
+    EXPECT_EQ(driver.prompts(), QStringList{sinDerecho});
+    EXPECT_EQ(agendas, 0);
+  }
+  EXPECT_FALSE(security::PuedeUsarComando(QStringLiteral("VERAVISOENAGENDA")));
+  EXPECT_TRUE(security::PuedeUsarComando(QStringLiteral("REPORTES")));
+
+  s.GestorActual.PermAgenda = 1;
+  driver.clearShown();
+  vp->CmdBar_ButtonClick(0, store().Item("AGENDA"));
+  EXPECT_EQ(agendas, 1) << "with the right the agenda opens";
+  EXPECT_TRUE(security::PuedeUsarComando(QStringLiteral("VERAVISOENAGENDA")));
+  foundation::windowTable().AbrirAgenda = nullptr;
 }
 
 TEST_F(ComandosTest, ImportRunsTheWizardThenTheIntegrityCheckAndCloses) {

@@ -131,6 +131,27 @@ TEST_F(Permisos, APendingManagerGetsAFreshRecordWithATemporaryPassword) {
   EXPECT_EQ(dir.read("Veldb/VelSeg.ini").mid(273, 273), securitytest::bytesOf(securitytest::manager("Ana", 1)));
 }
 
+// A manager stored with a bar in his name (before names were checked) is
+// refused by his whole name: no record is written under the part after the
+// bar, and no temporary password given to a manager who does not exist.
+TEST_F(Permisos, AManagerNameHoldingABarIsRefusedWholeAndNoRecordIsWritten) {
+  gestores({"Ana", "O'Neil|\"x\"[y]%*"});
+  fichero("3", {securitytest::manager("Ana", 1)});
+  comoAdministrador("Ana");
+  const QByteArray antes = dir.read("Veldb/VelSeg.ini");
+  mostrar("2", [&](VPermisos& w) {
+    driver.pick(w.CG, QString("O'Neil|\"x\"[y]%*") + kPendiente);
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+    driver.click(w.BCancelar);
+  });
+  EXPECT_EQ(driver.prompts().last(),
+            QString::fromUtf8("El nombre no puede llevar estos signos: |. Quítelos y acepte de nuevo. "
+                              "(O'Neil|\"x\"[y]%*)"));
+  EXPECT_EQ(dir.read("Veldb/VelSeg.ini"), antes);
+  EXPECT_TRUE(temporal().isEmpty());
+}
+
 // The reset box names the chosen manager whole, however long his name
 // (a record holds 40 characters), beside its check mark, and stays clear of
 // the buttons.

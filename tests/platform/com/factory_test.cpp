@@ -5,6 +5,7 @@
 #include "platform/com/factory.h"
 
 #include "platform/base/errors.h"
+#include "tests/support/discolleno.h"
 #include "tests/support/modulo_prueba.h"
 #include "tests/support/testdir.h"
 
@@ -70,6 +71,38 @@ TEST_F(FactoryTest, AModuleInTheProgramFolderIsRegisteredByItsFileName) {
   com::registerClass(com::VelRep::kClassId, copia);
   EXPECT_EQ(com::registeredModule(com::VelRep::kClassId), "velnaris-reportes.so");
   EXPECT_NE(com::CreateObject<com::VelRep>(com::VelRep::kClassId), nullptr);
+}
+
+// A registration that does not fit on the disk is refused with its number
+// and leaves the registry as it was: the classes registered before are still
+// found. The new text fits in a stream's write buffer, where a write that
+// reports its end before it reaches the disk would pass.
+TEST_F(FactoryTest, ARegistrationOnAFullDiskIsRefusedAndTheRegistryStaysWhole) {
+  const QString carpeta = dir.host("Lleno");
+  testsupport::probarEnDiscoCasiLleno(
+      carpeta,
+      [&](const std::function<bool()>& llenar) {
+        com::setProgramFolder(carpeta);
+        com::registerClass(com::VelRep::kClassId, testsupport::moduloPrueba());
+        QFile f(com::registryPath());
+        if (!f.open(QIODevice::ReadOnly) || !llenar()) return 2;
+        const QByteArray escrito = f.readAll();
+        f.close();
+        const QString largo = QStringLiteral("/") + QString(12 * 1024, QLatin1Char('m'));
+        int numero = 0;
+        try {
+          com::registerClass(com::ImportV5::kClassId, largo);
+        } catch (const base::RuntimeError& e) {
+          numero = e.number();
+        }
+        if (numero != 61 && numero != 75) return 3;
+        QFile g(com::registryPath());
+        g.open(QIODevice::ReadOnly);
+        if (g.readAll() != escrito) return 4;
+        if (com::registeredModule(com::VelRep::kClassId) != testsupport::moduloPrueba()) return 5;
+        return 0;
+      },
+      "2 no registry to start from, 3 not refused, 4 registry changed, 5 a class lost");
 }
 
 TEST_F(FactoryTest, CreationFailuresCarryTheirNumbers) {

@@ -2,7 +2,10 @@
 // action statements and transactions.
 #include "tests/platform/db/dbfixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <functional>
+#include <vector>
 #include <unistd.h>
 
 using namespace dbtest;
@@ -122,6 +125,59 @@ TEST_F(DbTest, ReadOnlyOpeningAndTheNestingLimit) {
   for (int i = 0; i < 5; ++i) d.BeginTrans();
   EXPECT_EQ(errorOf([&] { d.BeginTrans(); }), 3003);
   for (int i = 0; i < 5; ++i) d.CommitTrans();
+}
+
+// An edit refused because the database's folder went away (a share
+// unmounted, the folder renamed or deleted) says so, not "read-only"; the
+// database file deleted from its folder is named as missing.
+TEST_F(DbTest, AnEditAfterTheFolderVanishesSaysTheFolderCannotBeReached) {
+  const struct {
+    const char* caso;
+    std::function<void(testsupport::TestDir&)> quitar;
+    int numero;
+    const char* dice;
+  } casos[] = {
+      {"folder renamed", [](testsupport::TestDir& t) { QDir().rename(t.host("Veldb"), t.host("Otro")); }, 3043,
+       "No se puede acceder a la carpeta de la base de datos 'C:\\Veldb'."},
+      {"folder deleted", [](testsupport::TestDir& t) { QDir(t.host("Veldb")).removeRecursively(); }, 3043,
+       "No se puede acceder a la carpeta de la base de datos 'C:\\Veldb'."},
+      {"file deleted", [](testsupport::TestDir& t) { QFile::remove(t.host("Veldb/Clientes.mdb")); }, 3024,
+       "No se encuentra el archivo 'C:\\Veldb\\Clientes.mdb'."},
+  };
+  makeTable("T", {{"N", db::dbLong}});
+  d.Execute("INSERT INTO T VALUES (1)");
+  d.Close();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    QDir().mkpath(dir.host("Veldb"));
+    QDir(dir.host("Otro")).removeRecursively();
+    QFile::remove(dir.host("Veldb/Clientes.mdb"));
+    db::Database b = db::CreateDatabase(path);
+    db::TableDef t = b.CreateTableDef("T");
+    t.Fields().Append(t.CreateField("N", db::dbLong));
+    b.TableDefs().Append(t);
+    b.Execute("INSERT INTO T VALUES (1)");
+    db::Recordset rs = b.OpenRecordset("SELECT * FROM T");
+    c.quitar(dir);
+    for (const auto& editar : std::vector<std::function<void()>>{
+             [&] { b.Execute("UPDATE T SET N = 2"); },
+             [&] {
+               rs.Edit();
+               rs["N"].setValue(3);
+               rs.Update();
+             }}) {
+      try {
+        editar();
+        ADD_FAILURE() << "the edit passed";
+      } catch (const base::RuntimeError& e) {
+        EXPECT_EQ(e.number(), c.numero);
+        EXPECT_EQ(e.description(), QString::fromUtf8(c.dice));
+      }
+      if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
+    }
+    rs.Close();
+    b.Close();
+  }
 }
 
 TEST_F(DbTest, AFailedSelectIntoLeavesNoFile) {
