@@ -4,9 +4,10 @@
 // calendar of its own: every fourth year a leap year (so from 1 March 2100
 // on its dates are early), day 0 and 1 the same day, a time alone without
 // its day number, the seconds rounded. The stored day numbers of those cells
-// are read here from the file's own number records (NUMBER, RK, MULRK of the
-// sheet's part of the workbook stream, found through the OLE2 file's tables)
-// and turned into dates by the same rule as the .xlsx reader's. Each is
+// are read here from the file's own number records (NUMBER, RK, MULRK and a
+// formula's last result, in the sheet's part of the workbook stream, found
+// through the OLE2 file's tables) and turned into dates by the same rule as
+// the .xlsx reader's. Each is
 // checked against the library's text by the library's own calendar: a cell
 // whose stored number is not the one the library read is a value that
 // cannot be read, never another date.
@@ -153,6 +154,11 @@ public:
         poner(u16(libro, d), u16(libro, d + 2), n);
       } else if (tipo == 0x027E && largo >= 10) {
         poner(u16(libro, d), u16(libro, d + 2), rk(u32(libro, d + 6)));
+      } else if (tipo == 0x0006 && largo >= 14 && u16(libro, d + 12) != 0xFFFF) {
+        // A formula's last result, when it is a number.
+        double n;
+        std::memcpy(&n, libro.constData() + d + 6, 8);
+        poner(u16(libro, d), u16(libro, d + 2), n);
       } else if (tipo == 0x00BD && largo >= 12) {
         const quint16 fila = u16(libro, d), primera = u16(libro, d + 2);
         for (qint64 k = 0; 4 + 6 * (k + 1) + 2 <= largo; ++k)

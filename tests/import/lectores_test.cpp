@@ -28,6 +28,21 @@ using importacion::AbrirOrigen;
 using importacion::FilasOrigen;
 using importacion::TipoOrigen;
 
+// The helper's allowance of processor time without progress, for one test.
+class Procesador {
+public:
+  explicit Procesador(const char* ms) : antes_(qgetenv("VELNARIS_PROCESADOR_LECTOR")) {
+    qputenv("VELNARIS_PROCESADOR_LECTOR", ms);
+  }
+  ~Procesador() {
+    if (antes_.isNull()) qunsetenv("VELNARIS_PROCESADOR_LECTOR");
+    else qputenv("VELNARIS_PROCESADOR_LECTOR", antes_);
+  }
+
+private:
+  QByteArray antes_;
+};
+
 // A generous bound: only a hang would pass it.
 constexpr qint64 kCotaMs = 60000;
 
@@ -74,7 +89,7 @@ TEST_P(DanadoPrueba, RefusedWithinTheBoundByNameAndTheProgramGoesOn) {
   // A file that hangs its reader is refused by what the reader does (here
   // after two seconds of its processor time without reading anything), not
   // by how long it takes, however loaded the machine is.
-  qputenv("VELNARIS_PROCESADOR_LECTOR", "2000");
+  const Procesador procesador("2000");
   QString ruta = pruebas::datosPrueba(QStringLiteral("damaged/") + QLatin1String(GetParam().fichero));
   if (!QFileInfo::exists(ruta)) {
     danarNwind(dir.host());
@@ -111,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LecturaDetenida, TheWaitsAnswerStopsAHangingReadAtOnce) {
   testsupport::TestDir dir;
   // Long enough that only the wait's answer can end the read here.
-  qputenv("VELNARIS_PROCESADOR_LECTOR", "600000");
+  const Procesador procesador("600000");
   danarNwind(dir.host());
   QElapsedTimer reloj;
   reloj.start();
@@ -538,7 +553,7 @@ protected:
 };
 
 TEST_F(AsistentePrueba, CancelarDuringAHangingReadClosesTheWizardAtOnceAndSaysNothing) {
-  qputenv("VELNARIS_PROCESADOR_LECTOR", "600000");
+  const Procesador procesador("600000");
   QDir().mkpath(dir.host("origen"));
   danarNwind(dir.host("origen"));
   const QStringList antes = filas(QStringLiteral("SELECT Empresa FROM Clientes"));
@@ -562,7 +577,7 @@ TEST_F(AsistentePrueba, CancelarDuringAHangingReadClosesTheWizardAtOnceAndSaysNo
 }
 
 TEST_F(AsistentePrueba, AFileThatHangsItsLibraryIsRefusedByNameAndTheFirmIsUntouched) {
-  qputenv("VELNARIS_PROCESADOR_LECTOR", "2000");
+  const Procesador procesador("2000");
   QDir().mkpath(dir.host("origen"));
   danarNwind(dir.host("origen"));
   const QStringList antes = filas(QStringLiteral("SELECT Empresa FROM Clientes"));
