@@ -29,12 +29,12 @@ using importacion::FilasOrigen;
 using importacion::TipoOrigen;
 
 // The helper's allowance of processor time without progress, for one test.
-class Procesador {
+class ProcessorAllowance {
 public:
-  explicit Procesador(const char* ms) : antes_(qgetenv("VELNARIS_PROCESADOR_LECTOR")) {
+  explicit ProcessorAllowance(const char* ms) : antes_(qgetenv("VELNARIS_PROCESADOR_LECTOR")) {
     qputenv("VELNARIS_PROCESADOR_LECTOR", ms);
   }
-  ~Procesador() {
+  ~ProcessorAllowance() {
     if (antes_.isNull()) qunsetenv("VELNARIS_PROCESADOR_LECTOR");
     else qputenv("VELNARIS_PROCESADOR_LECTOR", antes_);
   }
@@ -89,7 +89,7 @@ TEST_P(DanadoPrueba, RefusedWithinTheBoundByNameAndTheProgramGoesOn) {
   // A file that hangs its reader is refused by what the reader does (here
   // after two seconds of its processor time without reading anything), not
   // by how long it takes, however loaded the machine is.
-  const Procesador procesador("2000");
+  const ProcessorAllowance allowance("2000");
   QString ruta = pruebas::datosPrueba(QStringLiteral("damaged/") + QLatin1String(GetParam().fichero));
   if (!QFileInfo::exists(ruta)) {
     danarNwind(dir.host());
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LecturaDetenida, TheWaitsAnswerStopsAHangingReadAtOnce) {
   testsupport::TestDir dir;
   // Long enough that only the wait's answer can end the read here.
-  const Procesador procesador("600000");
+  const ProcessorAllowance allowance("600000");
   danarNwind(dir.host());
   QElapsedTimer reloj;
   reloj.start();
@@ -553,7 +553,7 @@ protected:
 };
 
 TEST_F(AsistentePrueba, CancelarDuringAHangingReadClosesTheWizardAtOnceAndSaysNothing) {
-  const Procesador procesador("600000");
+  const ProcessorAllowance allowance("600000");
   QDir().mkpath(dir.host("origen"));
   danarNwind(dir.host("origen"));
   const QStringList antes = filas(QStringLiteral("SELECT Empresa FROM Clientes"));
@@ -577,7 +577,7 @@ TEST_F(AsistentePrueba, CancelarDuringAHangingReadClosesTheWizardAtOnceAndSaysNo
 }
 
 TEST_F(AsistentePrueba, AFileThatHangsItsLibraryIsRefusedByNameAndTheFirmIsUntouched) {
-  const Procesador procesador("2000");
+  const ProcessorAllowance allowance("2000");
   QDir().mkpath(dir.host("origen"));
   danarNwind(dir.host("origen"));
   const QStringList antes = filas(QStringLiteral("SELECT Empresa FROM Clientes"));
