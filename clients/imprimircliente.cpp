@@ -270,32 +270,32 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
 
   // A card that does not fit one sheet is refused before it is written: a
   // sheet cut short would look whole.
-  int ultimaFila = 0;
-  for (const Celda& c : hoja.celdas) ultimaFila = std::max(ultimaFila, c.fila);
-  if (qint64(ultimaFila) > qint64(LXW_ROW_MAX)) {
+  int lastRow = 0;
+  for (const Celda& c : hoja.celdas) lastRow = std::max(lastRow, c.fila);
+  if (qint64(lastRow) > qint64(LXW_ROW_MAX)) {
     workbook_close(libro);
     QFile::remove(rutaHost);
     if (error)
       *error = QString::fromUtf8("la ficha del cliente ocupa %1 filas, más de las %2 que caben en una hoja de cálculo")
-                   .arg(ultimaFila)
+                   .arg(lastRow)
                    .arg(qint64(LXW_ROW_MAX));
     return false;
   }
   // The first failure of the writer: nothing more is written after it.
-  lxw_error fallo = LXW_NO_ERROR;
-  const auto comprobar = [&](lxw_error e) {
-    if (fallo == LXW_NO_ERROR) fallo = e;
+  lxw_error failure = LXW_NO_ERROR;
+  const auto check = [&](lxw_error e) {
+    if (failure == LXW_NO_ERROR) failure = e;
   };
 
   foundation::TextosCortados cortes;
-  for (qsizetype i = 0; i < hoja.celdas.size() && fallo == LXW_NO_ERROR; ++i) {
+  for (qsizetype i = 0; i < hoja.celdas.size() && failure == LXW_NO_ERROR; ++i) {
     const Celda& c = hoja.celdas[i];
     const lxw_row_t fila = lxw_row_t(c.fila - 1);
     const lxw_col_t col = lxw_col_t(c.columna - 1);
     lxw_format* f = c.estilo == Estilo::Cabecera ? cabecera : c.estilo == Estilo::Rotulo ? rotulo : normal;
     const auto texto = [&](const QString& valor) {
       bool cortado = false;
-      comprobar(worksheet_write_string(ws, fila, col, foundation::TextoCelda(valor, &cortado).constData(), f));
+      check(worksheet_write_string(ws, fila, col, foundation::TextoCelda(valor, &cortado).constData(), f));
       // A value's caption is the cell before it ("Nombre : ").
       if (!cortado) return;
       QString rotulo = i > 0 ? hoja.celdas[i - 1].valor.text().trimmed() : QString();
@@ -308,15 +308,15 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
     if (tipo == base::VarType::Date) {
       const base::Date d = c.valor.toDate();
       if (foundation::SerieHoja(d, serie))
-        comprobar(worksheet_write_number(ws, fila, col, serie, d.timePart() != 0 ? fechaHora : fecha));
+        check(worksheet_write_number(ws, fila, col, serie, d.timePart() != 0 ? fechaHora : fecha));
       else
-        texto(foundation::TextoFecha(d));
+        texto(foundation::DateText(d));
     } else if (tipo == base::VarType::Boolean) {
-      comprobar(worksheet_write_boolean(ws, fila, col, c.valor.toBool(), f));
+      check(worksheet_write_boolean(ws, fila, col, c.valor.toBool(), f));
     } else if (c.valor.isNumber()) {
-      comprobar(worksheet_write_number(ws, fila, col, c.valor.toDouble(), f));
+      check(worksheet_write_number(ws, fila, col, c.valor.toDouble(), f));
     } else if (c.valor.text().isEmpty()) {
-      comprobar(worksheet_write_blank(ws, fila, col, f));
+      check(worksheet_write_blank(ws, fila, col, f));
     } else {
       texto(c.valor.text());
     }
@@ -327,17 +327,17 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
   // range reach the last column, and a sheet fitted to one page would print
   // that wide.
   for (int col = 0; col < kColumnas; ++col)
-    comprobar(worksheet_set_column(ws, lxw_col_t(col), lxw_col_t(col), anchoColumna(hoja.celdas, col + 1), normal));
+    check(worksheet_set_column(ws, lxw_col_t(col), lxw_col_t(col), anchoColumna(hoja.celdas, col + 1), normal));
 
   worksheet_set_landscape(ws);
   worksheet_fit_to_pages(ws, 1, 1);
   worksheet_gridlines(ws, LXW_HIDE_ALL_GRIDLINES);
   hoja.avanzar(90);
 
-  comprobar(workbook_close(libro));
+  check(workbook_close(libro));
   hoja.avanzar(100);
-  if (fallo != LXW_NO_ERROR) {
-    if (error) *error = textoError(fallo);
+  if (failure != LXW_NO_ERROR) {
+    if (error) *error = textoError(failure);
     QFile::remove(rutaHost);
     return false;
   }

@@ -29,7 +29,7 @@ bool SerieHoja(const base::Date& fecha, double& serie) {
   return true;
 }
 
-QString TextoFecha(const base::Date& fecha) { return fecha.serial() == 0 ? fecha.shortDate() : fecha.general(); }
+QString DateText(const base::Date& fecha) { return fecha.serial() == 0 ? fecha.shortDate() : fecha.general(); }
 
 QByteArray TextoCelda(const QString& texto, bool* cortado) {
   // Counted in UTF-16 units, as spreadsheet programs count a cell's text

@@ -33,7 +33,7 @@ bool SerieHoja(const base::Date& fecha, double& serie);
 // regional settings show it, with its time when it has one; a time with no
 // day as the time alone. Day 0 itself (30/12/1899, midnight) is that date,
 // never an empty time.
-QString TextoFecha(const base::Date& fecha);
+QString DateText(const base::Date& fecha);
 
 // The UTF-8 text a cell is written with: escaped, and cut to what a cell
 // holds (cortado tells whether it was cut).

@@ -353,8 +353,8 @@ private:
   void confirmarLote();
   // Undoes the batch in progress, the counts back to what was committed;
   // false when there was none.
-  bool deshacerLote();
-  static bool falloDeLaBase(int numero);
+  bool undoBatch();
+  static bool isDatabaseFailure(int numero);
   void fila(long numero);
   // A lookup-list value the row adds: written with the row's records.
   struct ValorLista {
@@ -375,10 +375,10 @@ private:
   QString gestor_;
 
   ResultadoImportacion r_;
-  ResultadoImportacion confirmado_;  // r_ as the last commit left it
-  long primeraDelLote_ = 1;          // the first row of the batch in progress
-  long numeroFila_ = 1;              // the row being read or written
-  bool leyendo_ = false;             // the source is reading it
+  ResultadoImportacion committed_;  // r_ as the last commit left it
+  long batchFirstRow_ = 1;          // the first row of the batch in progress
+  long currentRow_ = 1;              // the row being read or written
+  bool readingSource_ = false;             // the source is reading it
   std::unique_ptr<foundation::MarcaImportacion> marca_;
   QString tablaOrigen_;
   std::unique_ptr<FilasOrigen> filas_;
@@ -512,7 +512,7 @@ bool Ejecucion::preparar() {
 void Ejecucion::empezarLote() {
   base_.BeginTrans();
   enLote_ = true;
-  primeraDelLote_ = numeroFila_;
+  batchFirstRow_ = currentRow_;
   filasLote_ = 0;
   reloj_.start();
   const qint64 version = versionDatos(base_);
@@ -614,21 +614,21 @@ void Ejecucion::confirmarLote() {
   // A commit that fails leaves the batch in progress: the caller undoes it.
   base_.CommitTrans();
   enLote_ = false;
-  confirmado_ = r_;
+  committed_ = r_;
   if (marca_) marca_->filas(r_.importadas);
 }
 
-bool Ejecucion::deshacerLote() {
+bool Ejecucion::undoBatch() {
   if (!enLote_) return false;
   base::ErrorTrap trap;
   trap.run([&] { base_.Rollback(); });
   enLote_ = false;
   // What is counted is what the database holds.
-  r_ = confirmado_;
+  r_ = committed_;
   return true;
 }
 
-bool Ejecucion::falloDeLaBase(int numero) {
+bool Ejecucion::isDatabaseFailure(int numero) {
   // The database's own failures (a full disk, a failing disk, no memory, a
   // damaged file): the engine may have undone the whole batch with them.
   return numero == 3026 || numero == 3043 || numero == 7 || numero == 3049;
@@ -961,7 +961,7 @@ void Ejecucion::fila(long numero) {
     base::ErrorTrap deshecho;
     deshecho.run([&] { base_.Rollback(); });
     // The batch itself may be gone: the run stops, with this reason.
-    if (falloDeLaBase(trap.number())) base::raise(trap.number(), trap.description());
+    if (isDatabaseFailure(trap.number())) base::raise(trap.number(), trap.description());
     fallo(numero, trap.description());
     return;
   }
@@ -1017,28 +1017,28 @@ ResultadoImportacion Ejecucion::correr() {
   long numero = 0;
   elegirLecturas(total);
   try {
-    numeroFila_ = 1;
+    currentRow_ = 1;
     empezarLote();
     bool hayFila = true;
     while (hayFila) {
-      numeroFila_ = ++numero;
+      currentRow_ = ++numero;
       if (vista_.detenida()) {
         confirmarLote();
         return r_;
       }
       fila(numero);
       if (++filasLote_ >= loteFilas_ || reloj_.elapsed() >= kMsPorLote) {
-        numeroFila_ = numero + 1;
+        currentRow_ = numero + 1;
         confirmarLote();
         empezarLote();
       }
       if (total > 0) vista_.progreso(100.0 * double(numero) / double(total));
       vista_.eventos();
       // A failure here is the next row's, and the source's.
-      numeroFila_ = numero + 1;
-      leyendo_ = true;
+      currentRow_ = numero + 1;
+      readingSource_ = true;
       hayFila = filas_->siguiente();
-      leyendo_ = false;
+      readingSource_ = false;
     }
     confirmarLote();
     columnasSinValor();
@@ -1046,21 +1046,21 @@ ResultadoImportacion Ejecucion::correr() {
     // The rows of the batch in progress are whole: kept when the source
     // failed, undone when the database itself did (it may have undone them
     // already).
-    bool guardado = leyendo_ || !falloDeLaBase(e.number());
+    bool guardado = readingSource_ || !isDatabaseFailure(e.number());
     if (guardado) {
       base::ErrorTrap trap;
       guardado = trap.run([&] { confirmarLote(); });
     }
-    const bool deshecho = !guardado && deshacerLote();
+    const bool deshecho = !guardado && undoBatch();
     // "Cancelar" while a row was being read: a stop between two rows.
     if (e.number() == kLecturaDetenida && guardado) return r_;
     if (r_.fallos.size() < kFallosNombrados)
-      r_.fallos << QStringLiteral("Fila %1: %2").arg(numeroFila_).arg(e.description());
+      r_.fallos << QStringLiteral("Fila %1: %2").arg(currentRow_).arg(e.description());
     QString perdidas;
-    if (deshecho && primeraDelLote_ < numeroFila_)
-      perdidas = QStringLiteral("No se ha guardado ninguna fila desde la %1.\r").arg(primeraDelLote_);
+    if (deshecho && batchFirstRow_ < currentRow_)
+      perdidas = QStringLiteral("No se ha guardado ninguna fila desde la %1.\r").arg(batchFirstRow_);
     vista_.mensaje(QStringLiteral("La importación se ha detenido en la fila %1: %2\r%3%4")
-                       .arg(numeroFila_)
+                       .arg(currentRow_)
                        .arg(e.description(), perdidas, ResumenImportacion(r_)),
                    ui::vbOKOnly);
     return r_;

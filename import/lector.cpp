@@ -83,15 +83,15 @@ constexpr rlim_t kProcesador = 1800;
 constexpr int kPlazoMs = 300000;
 // A helper no longer advances when, since its last message or its last
 // byte read of the file, it has used this much processor time...
-constexpr qint64 kProcesadorSinAvanceMs = 30000;
+constexpr qint64 kProcessorWithoutProgressMs = 30000;
 // ...or sent this many beats (some five minutes of them) without moving...
-constexpr qint64 kLatidosQuietos = 600;
+constexpr qint64 kQuietBeats = 600;
 // ...or read, since its last message, the file this many times over (plus
 // a margin for small files): the library goes round the same pages.
-constexpr qint64 kLecturasDelFichero = 8;
-constexpr qint64 kMargenLectura = qint64(32) << 20;
+constexpr qint64 kReadsOfTheFile = 8;
+constexpr qint64 kReadMargin = qint64(32) << 20;
 // How often the helper's thread beats.
-constexpr int kLatidoMs = 500;
+constexpr int kBeatMs = 500;
 // How often the program lets the window's events run while it waits.
 constexpr int kPasoMs = 50;
 // The messages the helper gathers before it writes them, and how long it
@@ -124,11 +124,11 @@ void escribirValor(QDataStream& s, const base::Variant& v) {
 // ---- the helper's side ----
 
 // How far the helper has gone, for its beats.
-std::atomic<quint64> mensajesEnviados{0};
+std::atomic<quint64> messagesSent{0};
 
 // The bytes the helper has read, from the system's count of them, less what
 // reading that count itself took; 0 where the system does not say.
-quint64 bytesLeidos() {
+quint64 bytesRead() {
   static quint64 propios = 0;
   const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
@@ -146,19 +146,19 @@ quint64 bytesLeidos() {
   return rchar > antes ? rchar - antes : 0;
 }
 
-quint64 procesadorMs() {
+quint64 processorMs() {
   timespec t{};
   if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
   return quint64(t.tv_sec) * 1000 + quint64(t.tv_nsec) / 1000000;
 }
 
 // A beat: the messages sent, the bytes read, the processor time used.
-QByteArray latidoEntero() {
+QByteArray beatFrame() {
   QByteArray b;
   QDataStream s(&b, QIODevice::WriteOnly);
   enOrden(s);
-  s << quint32(0) << qint8(kLatido) << quint64(mensajesEnviados.load()) << quint64(bytesLeidos())
-    << quint64(procesadorMs());
+  s << quint32(0) << qint8(kLatido) << quint64(messagesSent.load()) << quint64(bytesRead())
+    << quint64(processorMs());
   const quint32 largo = quint32(b.size() - 4);
   for (int i = 0; i < 4; ++i) b[i] = char((largo >> (8 * i)) & 0xff);
   return b;
@@ -166,7 +166,7 @@ QByteArray latidoEntero() {
 
 // Writes the bytes whole to standard output; ends the helper when the
 // program no longer listens.
-void escribirTodo(const char* datos, qsizetype largo) {
+void writeAll(const char* datos, qsizetype largo) {
   qsizetype hecho = 0;
   while (hecho < largo) {
     const ssize_t n = ::write(STDOUT_FILENO, datos + hecho, size_t(largo - hecho));
@@ -199,7 +199,7 @@ public:
     escribiendo_ = false;
     const quint32 largo = quint32(lote_.size() - inicio - 4);
     for (int i = 0; i < 4; ++i) lote_[inicio + i] = char((largo >> (8 * i)) & 0xff);
-    if (tipo != kLatido) ++mensajesEnviados;
+    if (tipo != kLatido) ++messagesSent;
     if (!reloj_.isValid()) reloj_.start();
     if (lote_.size() >= kLoteBytes || reloj_.elapsed() >= kLoteMs) vaciar();
   }
@@ -208,17 +208,17 @@ public:
   void vaciar() {
     {
       const std::lock_guard<std::mutex> l(escritura_);
-      escribirTodo(lote_.constData(), lote_.size());
+      writeAll(lote_.constData(), lote_.size());
     }
     lote_.resize(0);  // keeps its block for the next batch
     buffer_.seek(0);
     reloj_.restart();
   }
   // A beat, from any thread.
-  void latir() {
-    const QByteArray b = latidoEntero();
+  void beat() {
+    const QByteArray b = beatFrame();
     const std::lock_guard<std::mutex> l(escritura_);
-    escribirTodo(b.constData(), b.size());
+    writeAll(b.constData(), b.size());
   }
 
 private:
@@ -231,17 +231,17 @@ private:
 };
 
 // The thread that beats while the helper works, whatever its library does.
-class Corazon {
+class Heartbeat {
 public:
-  explicit Corazon(Salida& salida) : hilo_([this, &salida] {
+  explicit Heartbeat(Salida& salida) : hilo_([this, &salida] {
       std::unique_lock<std::mutex> l(m_);
-      while (!fin_.wait_for(l, std::chrono::milliseconds(kLatidoMs), [this] { return parar_; })) {
+      while (!fin_.wait_for(l, std::chrono::milliseconds(kBeatMs), [this] { return parar_; })) {
         l.unlock();
-        salida.latir();
+        salida.beat();
         l.lock();
       }
     }) {}
-  ~Corazon() {
+  ~Heartbeat() {
     {
       const std::lock_guard<std::mutex> l(m_);
       parar_ = true;
@@ -257,9 +257,9 @@ private:
   std::thread hilo_;
 };
 
-void escribirTextos(QDataStream& s, const QStringList& textos) {
-  s << qint32(textos.size());
-  for (const QString& t : textos) s << t;
+void writeTexts(QDataStream& s, const QStringList& texts) {
+  s << qint32(texts.size());
+  for (const QString& t : texts) s << t;
 }
 
 void servir(Salida& salida, const QStringList& args) {
@@ -268,12 +268,12 @@ void servir(Salida& salida, const QStringList& args) {
   const QString fichero = args.value(2);
   const std::unique_ptr<Origen> origen = detail::abrirAqui(fichero, tipo);
   if (orden == QLatin1String("tablas")) {
-    salida.enviar(kTablas, [&](QDataStream& s) { escribirTextos(s, origen->tablas()); });
+    salida.enviar(kTablas, [&](QDataStream& s) { writeTexts(s, origen->tablas()); });
     return;
   }
   const std::unique_ptr<FilasOrigen> filas = origen->filas(args.value(3));
   salida.enviar(kColumnas, [&](QDataStream& s) {
-    escribirTextos(s, filas->columnas());
+    writeTexts(s, filas->columnas());
     s << qint64(filas->total());
   });
   salida.vaciar();
@@ -297,7 +297,7 @@ Salida* salidaDelLector = nullptr;
 
 // ---- the program's side ----
 
-qint64 ajuste(const char* variable, qint64 porDefecto) {
+qint64 setting(const char* variable, qint64 porDefecto) {
   bool ok = false;
   const qint64 n = qEnvironmentVariable(variable).toLongLong(&ok);
   return ok && n > 0 ? n : porDefecto;
@@ -328,9 +328,9 @@ QString programaLector() {
 
 // A message of the helper as it is read: every count and value checked
 // against what the message still holds and what it may be.
-class Lectura {
+class MessageReader {
 public:
-  explicit Lectura(const QByteArray& c) : c_(c) {
+  explicit MessageReader(const QByteArray& c) : c_(c) {
     b_.setData(c_);
     b_.open(QIODevice::ReadOnly);
     s_.setDevice(&b_);
@@ -338,30 +338,30 @@ public:
     qint8 tipo;
     s_ >> tipo;
   }
-  QDataStream& flujo() { return s_; }
-  bool bien() const { return s_.status() == QDataStream::Ok; }
-  qint64 quedan() const { return b_.size() - b_.pos(); }
+  QDataStream& stream() { return s_; }
+  bool ok() const { return s_.status() == QDataStream::Ok; }
+  qint64 left() const { return b_.size() - b_.pos(); }
   // A count of items of at least `minimo` bytes each: false when it is
   // negative or more than the message can hold.
-  bool cuenta(qint32& n, qint64 minimo) {
+  bool count(qint32& n, qint64 minimo) {
     n = -1;
     s_ >> n;
-    return bien() && n >= 0 && qint64(n) * minimo <= quedan();
+    return ok() && n >= 0 && qint64(n) * minimo <= left();
   }
-  bool textos(QStringList& out) {
+  bool texts(QStringList& out) {
     qint32 n = 0;
     out.clear();
-    if (!cuenta(n, 4)) return false;
+    if (!count(n, 4)) return false;
     out.reserve(n);
-    for (qint32 i = 0; i < n && bien(); ++i) {
+    for (qint32 i = 0; i < n && ok(); ++i) {
       QString t;
       s_ >> t;
       out << t;
     }
-    return bien();
+    return ok();
   }
   // The message held its parts and nothing more.
-  bool entera() const { return bien() && quedan() == 0; }
+  bool whole() const { return ok() && left() == 0; }
 
 private:
   QByteArray c_;
@@ -409,9 +409,9 @@ bool leerValor(QDataStream& s, base::Variant& v) {
 class Canal {
 public:
   Canal(const QStringList& args, const QString& fichero, const Espera& espera)
-      : fichero_(fichero), espera_(espera), plazo_(ajuste("VELNARIS_PLAZO_LECTOR", kPlazoMs)),
-        procesadorSinAvance_(ajuste("VELNARIS_PROCESADOR_LECTOR", kProcesadorSinAvanceMs)),
-        tamano_(QFileInfo(fichero).size()) {
+      : fichero_(fichero), espera_(espera), plazo_(setting("VELNARIS_PLAZO_LECTOR", kPlazoMs)),
+        processorAllowance_(setting("VELNARIS_PROCESADOR_LECTOR", kProcessorWithoutProgressMs)),
+        fileSize_(QFileInfo(fichero).size()) {
     const QString programa = programaLector();
     if (programa.isEmpty())
       base::raise(3274, QStringLiteral("No se puede leer el fichero %1: falta el programa %2 en la carpeta del "
@@ -419,10 +419,10 @@ public:
                             .arg(QFileInfo(fichero).fileName(), nombreLector()));
     // Everything the child needs is made before it exists: between fork
     // and exec it may only make system calls.
-    std::vector<std::string> textos = {QFile::encodeName(programa).toStdString(), kVersion};
-    for (const QString& a : args) textos.push_back(QFile::encodeName(a).toStdString());
+    std::vector<std::string> texts = {QFile::encodeName(programa).toStdString(), kVersion};
+    for (const QString& a : args) texts.push_back(QFile::encodeName(a).toStdString());
     std::vector<char*> argv;
-    for (std::string& t : textos) argv.push_back(t.data());
+    for (std::string& t : texts) argv.push_back(t.data());
     argv.push_back(nullptr);
     const auto sinLector = [&] {
       base::raise(3274, QStringLiteral("No se puede leer el fichero %1: el programa %2 no se puede iniciar.")
@@ -485,19 +485,19 @@ public:
       pos_ += qsizetype(largo);
       tipo = Mensaje(c.at(0));
       if (tipo != kLatido) break;
-      latido(c);
+      onBeat(c);
     }
     // A message is the helper's progress: what it does next is measured from here.
-    ++mensajes_;
-    bytesAlMensaje_ = bytesAvance_;
-    procesadorAvance_ = procesador_;
-    quietos_ = 0;
+    ++messages_;
+    bytesAtMessage_ = bytesAtProgress_;
+    processorAtProgress_ = processor_;
+    quietBeats_ = 0;
     if (tipo == kError) {
-      Lectura l(c);
+      MessageReader l(c);
       qint32 numero = 0;
       QString descripcion;
-      l.flujo() >> numero >> descripcion;
-      if (!l.entera()) danado(QStringLiteral("está dañado: no se puede leer."));
+      l.stream() >> numero >> descripcion;
+      if (!l.whole()) danado(QStringLiteral("está dañado: no se puede leer."));
       terminar();
       // A number of the program's own meaning (a stop the user asked for)
       // or none at all is not the helper's to give.
@@ -526,35 +526,35 @@ public:
   }
 
   // The file's size: what bounds how much of it can come out.
-  qint64 tamano() const { return tamano_; }
+  qint64 fileSize() const { return fileSize_; }
 
 private:
   // A beat: the helper's counts since it started. A helper that no longer
   // advances is ended, by what it did since its last message.
-  void latido(const QByteArray& c) {
-    Lectura l(c);
+  void onBeat(const QByteArray& c) {
+    MessageReader l(c);
     quint64 enviados = 0, bytes = 0, procesador = 0;
-    l.flujo() >> enviados >> bytes >> procesador;
+    l.stream() >> enviados >> bytes >> procesador;
     // Counts only grow; they can not tell of more messages than were read.
-    if (!l.entera() || qint64(enviados) < 0 || qint64(bytes) < 0 || qint64(procesador) < 0 ||
-        qint64(bytes) < bytesAvance_ || qint64(procesador) < procesador_ || enviados < mensajesLatido_)
+    if (!l.whole() || qint64(enviados) < 0 || qint64(bytes) < 0 || qint64(procesador) < 0 ||
+        qint64(bytes) < bytesAtProgress_ || qint64(procesador) < processor_ || enviados < beatMessages_)
       danado(QStringLiteral("está dañado: no se puede leer."));
-    const bool avanza = qint64(enviados) != qint64(mensajesLatido_) || qint64(bytes) != bytesAvance_;
-    mensajesLatido_ = enviados;
-    procesador_ = qint64(procesador);
+    const bool avanza = qint64(enviados) != qint64(beatMessages_) || qint64(bytes) != bytesAtProgress_;
+    beatMessages_ = enviados;
+    processor_ = qint64(procesador);
     if (avanza) {
-      bytesAvance_ = qint64(bytes);
-      procesadorAvance_ = procesador_;
-      quietos_ = 0;
+      bytesAtProgress_ = qint64(bytes);
+      processorAtProgress_ = processor_;
+      quietBeats_ = 0;
     } else {
-      ++quietos_;
+      ++quietBeats_;
     }
     const QString noAvanza = QStringLiteral("está dañado: su lectura no avanza (%1).");
-    if (bytesAvance_ - bytesAlMensaje_ > kLecturasDelFichero * qMax<qint64>(tamano_, 0) + kMargenLectura)
+    if (bytesAtProgress_ - bytesAtMessage_ > kReadsOfTheFile * qMax<qint64>(fileSize_, 0) + kReadMargin)
       danado(noAvanza.arg(QStringLiteral("el lector lee una y otra vez las mismas partes del fichero")));
-    if (procesador_ - procesadorAvance_ > procesadorSinAvance_)
+    if (processor_ - processorAtProgress_ > processorAllowance_)
       danado(noAvanza.arg(QStringLiteral("el lector trabaja sin leer nada más del fichero")));
-    if (quietos_ > kLatidosQuietos) danado(noAvanza.arg(QStringLiteral("el lector está parado")));
+    if (quietBeats_ > kQuietBeats) danado(noAvanza.arg(QStringLiteral("el lector está parado")));
   }
 
   // Waits until n bytes past pos_ are in; false when the helper ended first.
@@ -619,8 +619,8 @@ private:
   QString fichero_;
   Espera espera_;
   qint64 plazo_;
-  qint64 procesadorSinAvance_;
-  qint64 tamano_;
+  qint64 processorAllowance_;
+  qint64 fileSize_;
   pid_t pid_ = -1;
   int fd_ = -1;
   QByteArray buf_;
@@ -628,8 +628,8 @@ private:
   QElapsedTimer reloj_;
   // What the beats told: messages, bytes read and processor time (ms) when
   // the helper last advanced, and the beats since then that did not move.
-  quint64 mensajes_ = 0, mensajesLatido_ = 0;
-  qint64 bytesAvance_ = 0, bytesAlMensaje_ = 0, procesador_ = 0, procesadorAvance_ = 0, quietos_ = 0;
+  quint64 messages_ = 0, beatMessages_ = 0;
+  qint64 bytesAtProgress_ = 0, bytesAtMessage_ = 0, processor_ = 0, processorAtProgress_ = 0, quietBeats_ = 0;
 };
 
 class FilasHijo : public FilasOrigen {
@@ -638,14 +638,14 @@ public:
     Mensaje tipo;
     const QByteArray c = canal_->siguiente(tipo);
     if (tipo != kColumnas) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
-    Lectura l(c);
+    MessageReader l(c);
     qint64 total = -1;
-    const bool bien = l.textos(columnas_);
-    l.flujo() >> total;
-    if (!bien || !l.entera() || total < -1) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
+    const bool ok = l.texts(columnas_);
+    l.stream() >> total;
+    if (!ok || !l.whole() || total < -1) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
     total_ = long(total);
     // Each row of any file kind takes a byte of the file at the least.
-    maxFilas_ = 2 * qMax<qint64>(canal_->tamano(), 0) + (qint64(1) << 20);
+    maxRows_ = 2 * qMax<qint64>(canal_->fileSize(), 0) + (qint64(1) << 20);
   }
   bool siguiente() override {
     if (fin_) return false;
@@ -661,28 +661,28 @@ public:
     }
     const QString danada = QStringLiteral("está dañado: no se puede leer.");
     if (tipo != kFila) canal_->danado(danada);
-    if (++leidas_ > maxFilas_)
+    if (++rowsRead_ > maxRows_)
       canal_->danado(QStringLiteral("está dañado: su tabla da más filas de las que caben en el fichero."));
-    Lectura l(c);
-    QDataStream& s = l.flujo();
+    MessageReader l(c);
+    QDataStream& s = l.stream();
     const qint32 ancho = qint32(columnas_.size());
     qint32 n = 0, fallidas = 0;
     // A row holds its table's columns, each value at least its kind's code.
-    if (!l.cuenta(n, 2) || n != ancho) canal_->danado(danada);
+    if (!l.count(n, 2) || n != ancho) canal_->danado(danada);
     actual_.resize(n);
     for (qint32 i = 0; i < n; ++i)
-      if (!leerValor(s, actual_[i]) || !l.bien()) canal_->danado(danada);
+      if (!leerValor(s, actual_[i]) || !l.ok()) canal_->danado(danada);
     fallos_.fill(QString(), n);
     // Each failure is a column and a text: 8 bytes at the least.
-    if (!l.cuenta(fallidas, 8) || fallidas > n) canal_->danado(danada);
+    if (!l.count(fallidas, 8) || fallidas > n) canal_->danado(danada);
     for (qint32 k = 0; k < fallidas; ++k) {
       qint32 i = -1;
       QString motivo;
       s >> i >> motivo;
-      if (!l.bien() || i < 0 || i >= n || motivo.isEmpty() || !fallos_[i].isEmpty()) canal_->danado(danada);
+      if (!l.ok() || i < 0 || i >= n || motivo.isEmpty() || !fallos_[i].isEmpty()) canal_->danado(danada);
       fallos_[i] = motivo;
     }
-    if (!l.entera()) canal_->danado(danada);
+    if (!l.whole()) canal_->danado(danada);
     enFila_ = true;
     return true;
   }
@@ -699,7 +699,7 @@ private:
   QList<base::Variant> actual_;
   QStringList fallos_;
   long total_ = -1;
-  qint64 leidas_ = 0, maxFilas_ = 0;
+  qint64 rowsRead_ = 0, maxRows_ = 0;
   bool fin_ = false, enFila_ = false;
 };
 
@@ -713,8 +713,8 @@ public:
     Mensaje t;
     const QByteArray c = canal.siguiente(t);
     if (t != kTablas) canal.danado(QStringLiteral("está dañado: no se puede leer su lista de tablas."));
-    Lectura l(c);
-    if (!l.textos(tablas_) || !l.entera()) canal.danado(QStringLiteral("está dañado: no se puede leer su lista de tablas."));
+    MessageReader l(c);
+    if (!l.texts(tablas_) || !l.whole()) canal.danado(QStringLiteral("está dañado: no se puede leer su lista de tablas."));
   }
   QStringList tablas() const override { return tablas_; }
   std::unique_ptr<FilasOrigen> filas(const QString& tabla) const override {
@@ -737,7 +737,7 @@ QString nombreLector() { return com::deliverableFile(QStringLiteral("Lector.exe"
 int servirLector(int argc, char** argv) {
   Salida salida;
   salidaDelLector = &salida;
-  const Corazon corazon(salida);
+  const Heartbeat corazon(salida);
   const auto refusar = [&](int numero, const QString& descripcion) {
     salida.enviar(kError, [&](QDataStream& s) { s << qint32(numero) << descripcion; });
     salida.vaciar();
@@ -770,7 +770,7 @@ void latido() {
   // The beats go from their own thread: here the rows gathered so far are
   // sent, so that they flow while a long step goes on.
   static QElapsedTimer reloj;
-  if (!salidaDelLector || salidaDelLector->escribiendo() || (reloj.isValid() && reloj.elapsed() < kLatidoMs)) return;
+  if (!salidaDelLector || salidaDelLector->escribiendo() || (reloj.isValid() && reloj.elapsed() < kBeatMs)) return;
   reloj.start();
   salidaDelLector->vaciar();
 }

@@ -4,9 +4,10 @@
 // calendar of its own: every fourth year a leap year (so from 1 March 2100
 // on its dates are early), day 0 and 1 the same day, a time alone without
 // its day number, the seconds rounded. The stored day numbers of those cells
-// are read here from the file's own number records (NUMBER, RK, MULRK of the
-// sheet's part of the workbook stream, found through the OLE2 file's tables)
-// and turned into dates by the same rule as the .xlsx reader's. Each is
+// are read here from the file's own number records (NUMBER, RK, MULRK and a
+// formula's last result, in the sheet's part of the workbook stream, found
+// through the OLE2 file's tables) and turned into dates by the same rule as
+// the .xlsx reader's. Each is
 // checked against the library's text by the library's own calendar: a cell
 // whose stored number is not the one the library read is a value that
 // cannot be read, never another date.
@@ -56,40 +57,40 @@ public:
     for (int i = 0; i < 109 && tabla.size() < nTabla; ++i) tabla.push_back(u32(d_, 0x4C + 4 * i));
     quint32 dif = u32(d_, 0x44);
     for (qint64 pasos = 0; tabla.size() < nTabla && dif < kFin; ++pasos) {
-      if (!dentro(dif) || pasos > sectores_) return;
-      const qint64 base = desde(dif);
+      if (!inFile(dif) || pasos > sectores_) return;
+      const qint64 base = offsetOf(dif);
       for (qint64 k = 0; k + 1 < sector_ / 4 && tabla.size() < nTabla; ++k) tabla.push_back(u32(d_, base + 4 * k));
       dif = u32(d_, base + sector_ - 4);
     }
     if (tabla.size() < nTabla) return;
     for (quint32 t : tabla) {
-      if (!dentro(t)) return;
-      const qint64 base = desde(t);
+      if (!inFile(t)) return;
+      const qint64 base = offsetOf(t);
       for (qint64 k = 0; k < sector_ / 4; ++k) fat_.push_back(u32(d_, base + 4 * k));
     }
-    const QByteArray dir = cadena(u32(d_, 0x30), fat_, -1);
+    const QByteArray dir = chain(u32(d_, 0x30), fat_, -1);
     if (dir.isEmpty()) return;
     for (qint64 e = 0; e + 128 <= dir.size(); e += 128) {
       const int largo = qMin<int>(u16(dir, e + 0x40), 64);
       const QString nombre = QString::fromUtf16(reinterpret_cast<const char16_t*>(dir.constData() + e),
                                                 qMax(0, largo / 2 - 1));
-      entradas_.push_back({nombre, quint8(dir[qsizetype(e + 0x42)]), u32(dir, e + 0x74), u32(dir, e + 0x78)});
+      entries_.push_back({nombre, quint8(dir[qsizetype(e + 0x42)]), u32(dir, e + 0x74), u32(dir, e + 0x78)});
     }
-    if (entradas_.empty() || entradas_[0].tipo != 5) return;
+    if (entries_.empty() || entries_[0].tipo != 5) return;
     corte_ = u32(d_, 0x38);
-    mini_ = cadena(entradas_[0].inicio, fat_, -1);
-    const QByteArray tablaMini = cadena(u32(d_, 0x3C), fat_, -1);
+    mini_ = chain(entries_[0].inicio, fat_, -1);
+    const QByteArray tablaMini = chain(u32(d_, 0x3C), fat_, -1);
     for (qint64 k = 0; k + 4 <= tablaMini.size(); k += 4) minifat_.push_back(u32(tablaMini, k));
-    bien_ = true;
+    sound_ = true;
   }
 
   // The stream of the name (compared without regard to case).
-  QByteArray flujo(const QString& nombre) const {
-    if (!bien_) return QByteArray();
-    for (const Entrada& e : entradas_) {
+  QByteArray stream(const QString& nombre) const {
+    if (!sound_) return QByteArray();
+    for (const Entry& e : entries_) {
       if (e.tipo != 2 || e.nombre.compare(nombre, Qt::CaseInsensitive) != 0) continue;
       if (qint64(e.tamano) > d_.size()) return QByteArray();
-      const QByteArray b = e.tamano < corte_ ? cadenaMini(e.inicio) : cadena(e.inicio, fat_, -1);
+      const QByteArray b = e.tamano < corte_ ? miniChain(e.inicio) : chain(e.inicio, fat_, -1);
       if (b.size() < qsizetype(e.tamano)) return QByteArray();
       return b.left(qsizetype(e.tamano));
     }
@@ -98,24 +99,24 @@ public:
 
 private:
   static constexpr quint32 kFin = 0xFFFFFFFA;  // this and above: no sector
-  struct Entrada {
+  struct Entry {
     QString nombre;
     quint8 tipo;
     quint32 inicio, tamano;
   };
-  bool dentro(quint32 s) const { return qint64(s) < sectores_ && desde(s) + sector_ <= d_.size(); }
-  qint64 desde(quint32 s) const { return (qint64(s) + 1) * sector_; }
+  bool inFile(quint32 s) const { return qint64(s) < sectores_ && offsetOf(s) + sector_ <= d_.size(); }
+  qint64 offsetOf(quint32 s) const { return (qint64(s) + 1) * sector_; }
 
-  QByteArray cadena(quint32 s, const std::vector<quint32>& tabla, qint64) const {
+  QByteArray chain(quint32 s, const std::vector<quint32>& tabla, qint64) const {
     QByteArray out;
     for (qint64 pasos = 0; s < kFin; ++pasos) {
-      if (!dentro(s) || pasos > sectores_ || s >= tabla.size()) return QByteArray();
-      out.append(d_.constData() + desde(s), qsizetype(sector_));
+      if (!inFile(s) || pasos > sectores_ || s >= tabla.size()) return QByteArray();
+      out.append(d_.constData() + offsetOf(s), qsizetype(sector_));
       s = tabla[s];
     }
     return out;
   }
-  QByteArray cadenaMini(quint32 s) const {
+  QByteArray miniChain(quint32 s) const {
     QByteArray out;
     const qint64 paso = 64;
     for (qint64 pasos = 0; s < kFin; ++pasos) {
@@ -131,15 +132,15 @@ private:
   qint64 sector_ = 512, sectores_ = 0;
   quint32 corte_ = 4096;
   std::vector<quint32> fat_, minifat_;
-  std::vector<Entrada> entradas_;
-  bool bien_ = false;
+  std::vector<Entry> entries_;
+  bool sound_ = false;
 };
 
 // The numbers a sheet stores, by row and column, as the file holds them.
-class NumerosHoja {
+class SheetNumbers {
 public:
   // The sheet's part of the workbook stream starts at `inicio`.
-  NumerosHoja(const QByteArray& libro, qint64 inicio) {
+  SheetNumbers(const QByteArray& libro, qint64 inicio) {
     if (inicio < 0 || inicio + 4 > libro.size() || u16(libro, inicio) != 0x0809) return;
     qint64 i = inicio;
     while (i + 4 <= libro.size()) {
@@ -150,27 +151,32 @@ public:
       if (tipo == 0x0203 && largo >= 14) {
         double n;
         std::memcpy(&n, libro.constData() + d + 6, 8);
-        poner(u16(libro, d), u16(libro, d + 2), n);
+        put(u16(libro, d), u16(libro, d + 2), n);
       } else if (tipo == 0x027E && largo >= 10) {
-        poner(u16(libro, d), u16(libro, d + 2), rk(u32(libro, d + 6)));
+        put(u16(libro, d), u16(libro, d + 2), rk(u32(libro, d + 6)));
+      } else if (tipo == 0x0006 && largo >= 14 && u16(libro, d + 12) != 0xFFFF) {
+        // A formula's last result, when it is a number.
+        double n;
+        std::memcpy(&n, libro.constData() + d + 6, 8);
+        put(u16(libro, d), u16(libro, d + 2), n);
       } else if (tipo == 0x00BD && largo >= 12) {
         const quint16 fila = u16(libro, d), primera = u16(libro, d + 2);
         for (qint64 k = 0; 4 + 6 * (k + 1) + 2 <= largo; ++k)
-          poner(fila, quint16(primera + k), rk(u32(libro, d + 4 + 6 * k + 2)));
+          put(fila, quint16(primera + k), rk(u32(libro, d + 4 + 6 * k + 2)));
       }
       i = d + largo;
     }
-    std::stable_sort(celdas_.begin(), celdas_.end(),
+    std::stable_sort(cells_.begin(), cells_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
   }
   // The stored number of the cell; false when it holds none.
-  bool numero(unsigned int fila, unsigned short columna, double& n) const {
+  bool number(unsigned int fila, unsigned short columna, double& n) const {
     const quint64 clave = (quint64(fila) << 16) | columna;
-    auto it = std::lower_bound(celdas_.begin(), celdas_.end(), clave,
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), clave,
                                [](const auto& c, quint64 k) { return c.first < k; });
     // A cell written twice keeps its last number, as the library's does.
     auto fin = it;
-    while (fin != celdas_.end() && fin->first == clave) ++fin;
+    while (fin != cells_.end() && fin->first == clave) ++fin;
     if (fin == it) return false;
     n = (fin - 1)->second;
     return true;
@@ -187,13 +193,13 @@ private:
     }
     return (v & 1) ? n / 100 : n;
   }
-  void poner(quint16 fila, quint16 columna, double n) { celdas_.push_back({(quint64(fila) << 16) | columna, n}); }
-  std::vector<std::pair<quint64, double>> celdas_;
+  void put(quint16 fila, quint16 columna, double n) { cells_.push_back({(quint64(fila) << 16) | columna, n}); }
+  std::vector<std::pair<quint64, double>> cells_;
 };
 
 // The offsets of the sheets' parts in the workbook stream, in the order of
 // their records (the library's order of sheets).
-std::vector<qint64> inicioHojas(const QByteArray& libro) {
+std::vector<qint64> sheetStarts(const QByteArray& libro) {
   std::vector<qint64> out;
   qint64 i = 0;
   while (i + 4 <= libro.size()) {
@@ -210,7 +216,7 @@ std::vector<qint64> inicioHojas(const QByteArray& libro) {
 // The text the library gives a date or time cell of the stored number: its
 // calendar, in which every year divisible by 4 is a leap year, counting
 // `dias` - 1 days on from 1 January 1900 (2 January 1904 in a 1904 book).
-QString textoDeLaBiblioteca(int tipo, double n, bool libro1904) {
+QString libraryText(int tipo, double n, bool libro1904) {
   const auto hora = [](double fraccion) {
     long s = std::lround(fraccion * 86400.0);
     const long h = s / 3600;
@@ -248,9 +254,9 @@ QString textoDeLaBiblioteca(int tipo, double n, bool libro1904) {
 // time; the first row is the heading.
 class FilasXls : public FilasOrigen {
 public:
-  FilasXls(const void* handle, unsigned int filas, unsigned short columnas, std::shared_ptr<const NumerosHoja> numeros,
+  FilasXls(const void* handle, unsigned int filas, unsigned short columnas, std::shared_ptr<const SheetNumbers> numbers,
            bool libro1904)
-      : handle_(handle), filas_(filas), ancho_(columnas), numeros_(std::move(numeros)), libro1904_(libro1904) {
+      : handle_(handle), filas_(filas), ancho_(columnas), numbers_(std::move(numbers)), book1904_(libro1904) {
     QList<base::Variant> cabecera;
     if (filas_ > 0) leer(0, cabecera);
     columnas_ = nombresColumnas(cabecera, ancho_);
@@ -299,11 +305,11 @@ private:
       case FREEXL_CELL_TIME: {
         const QString texto = QString::fromUtf8(c.value.text_value ? c.value.text_value : "");
         double n = 0;
-        if (!numeros_ || !numeros_->numero(r, col, n) || textoDeLaBiblioteca(c.type, n, libro1904_) != texto) {
+        if (!numbers_ || !numbers_->number(r, col, n) || libraryText(c.type, n, book1904_) != texto) {
           motivo = QStringLiteral("tiene una fecha que no se puede leer (la hoja no guarda su número de día).");
           return base::Variant::null();
         }
-        return fechaDeSerie(n, libro1904_, c.type == FREEXL_CELL_TIME, motivo);
+        return dateOfSerial(n, book1904_, c.type == FREEXL_CELL_TIME, motivo);
       }
       default: return base::Variant::null();
     }
@@ -312,8 +318,8 @@ private:
   const void* handle_;
   unsigned int filas_;
   unsigned short ancho_;
-  std::shared_ptr<const NumerosHoja> numeros_;
-  bool libro1904_;
+  std::shared_ptr<const SheetNumbers> numbers_;
+  bool book1904_;
   unsigned int fila_ = 0;  // 0: before the first data row
   QList<base::Variant> actual_;
   QStringList fallos_;
@@ -350,13 +356,13 @@ public:
         freexl_get_info(handle_, FREEXL_BIFF_DATEMODE, &modo) == FREEXL_OK && modo == FREEXL_BIFF_DATEMODE_1904;
     // The stored numbers of the sheet, for its dates: from the workbook
     // stream of the file (BIFF8's "Workbook", BIFF5's "Book").
-    std::shared_ptr<const NumerosHoja> numeros;
+    std::shared_ptr<const SheetNumbers> numbers;
     const Ole2 ole(fichero_);
-    QByteArray libro = ole.flujo(QStringLiteral("Workbook"));
-    if (libro.isEmpty()) libro = ole.flujo(QStringLiteral("Book"));
-    const std::vector<qint64> inicios = inicioHojas(libro);
-    if (size_t(hoja) < inicios.size()) numeros = std::make_shared<NumerosHoja>(libro, inicios[size_t(hoja)]);
-    return std::make_unique<FilasXls>(handle_, filas, columnas, std::move(numeros), libro1904);
+    QByteArray libro = ole.stream(QStringLiteral("Workbook"));
+    if (libro.isEmpty()) libro = ole.stream(QStringLiteral("Book"));
+    const std::vector<qint64> inicios = sheetStarts(libro);
+    if (size_t(hoja) < inicios.size()) numbers = std::make_shared<SheetNumbers>(libro, inicios[size_t(hoja)]);
+    return std::make_unique<FilasXls>(handle_, filas, columnas, std::move(numbers), libro1904);
   }
 
 private:
@@ -375,7 +381,7 @@ std::unique_ptr<Origen> abrirXls(const QString& fichero) {
     // 8,000 characters, which the file keeps in several records.
     rechazar(3274,
              QStringLiteral("no se puede importar: tiene en alguna celda un texto muy largo (de más de unos 8.000 "
-                            "caracteres), que el lector de hojas .xls no sabe leer. Guárdelo desde su hoja de "
+                            "caracteres), que el lector de hojas .xls no sabe leer. Guárdelo offsetOf su hoja de "
                             "cálculo como libro .xlsx e impórtelo de nuevo."),
              fichero);
   if (r != FREEXL_OK || !handle) {

@@ -59,7 +59,7 @@ long filaDe(const QStringView ref) {
 // y, h or s show a date or a time; without d and y but with h or s, only a
 // time. A bracket of elapsed time ("[h]:mm", "[ss]") counts its letters; any
 // other bracket (a colour, a locale) none.
-QString letrasFormato(const QString& codigo) {
+QString formatLetters(const QString& codigo) {
   static const QRegularExpression transcurrido(QStringLiteral("^[hHmMsS]+$"));
   QString letras, corchete;
   bool comillas = false, enCorchete = false;
@@ -83,12 +83,12 @@ QString letrasFormato(const QString& codigo) {
   return letras;
 }
 bool formatoFecha(const QString& codigo) {
-  const QString l = letrasFormato(codigo);
+  const QString l = formatLetters(codigo);
   return l.contains(QLatin1Char('d')) || l.contains(QLatin1Char('m')) || l.contains(QLatin1Char('y')) ||
          l.contains(QLatin1Char('h')) || l.contains(QLatin1Char('s'));
 }
-bool formatoHora(const QString& codigo) {
-  const QString l = letrasFormato(codigo);
+bool showsTimeOnly(const QString& codigo) {
+  const QString l = formatLetters(codigo);
   return !l.contains(QLatin1Char('d')) && !l.contains(QLatin1Char('y')) &&
          (l.contains(QLatin1Char('h')) || l.contains(QLatin1Char('s')));
 }
@@ -204,7 +204,7 @@ private:
 struct Libro {
   QStringList textos;      // shared strings
   QSet<int> estilosFecha;  // cell style numbers that show dates
-  QSet<int> estilosHora;   // those of them that show only a time
+  QSet<int> timeStyles;   // those of them that show only a time
   bool fecha1904 = false;  // the workbook counts days from 1904
   QString fichero;         // named in messages
 };
@@ -213,7 +213,7 @@ struct Libro {
 // digits) is the character of that code, which is how a character XML
 // cannot carry (a control character) is written, and how a text that holds
 // such a sequence itself keeps it ("_x005F_" is the underscore).
-QString desescapar(const QString& t) {
+QString unescape(const QString& t) {
   if (!t.contains(QLatin1String("_x"))) return t;
   QString out;
   out.reserve(t.size());
@@ -251,7 +251,7 @@ QString textoRico(QXmlStreamReader& xml) {
       break;
     }
   }
-  return desescapar(t);
+  return unescape(t);
 }
 
 class FilasXlsx : public FilasOrigen {
@@ -381,7 +381,7 @@ private:
     }
     if (tipo == QLatin1String("b")) return base::Variant(texto.trimmed() == QLatin1String("1"));
     if (tipo == QLatin1String("str") || tipo == QLatin1String("e"))
-      return texto.isEmpty() ? base::Variant::null() : base::Variant(desescapar(texto));
+      return texto.isEmpty() ? base::Variant::null() : base::Variant(unescape(texto));
     if (tipo == QLatin1String("d")) {
       base::Date d;
       if (fechaIso(texto.left(19), d)) return base::Variant(d);
@@ -389,7 +389,7 @@ private:
     }
     if (libro_->estilosFecha.contains(estilo)) {
       double n = 0;
-      if (numeroDeTexto(texto, n)) return fechaDeSerie(n, libro_->fecha1904, libro_->estilosHora.contains(estilo), motivo);
+      if (numeroDeTexto(texto, n)) return dateOfSerial(n, libro_->fecha1904, libro_->timeStyles.contains(estilo), motivo);
     }
     base::Variant v;
     if (!numeroExacto(texto, v)) return texto.isEmpty() ? base::Variant::null() : base::Variant(texto);
@@ -458,21 +458,21 @@ public:
         parsear(bytes, estilos)) {
       const pugi::xml_node hoja = estilos.child("styleSheet");
       QSet<int> formatosFecha = {14, 15, 16, 17, 18, 19, 20, 21, 22, 45, 46, 47};
-      QSet<int> formatosHora = {18, 19, 20, 21, 45, 46, 47};
+      QSet<int> timeFormats = {18, 19, 20, 21, 45, 46, 47};
       for (pugi::xml_node f : hoja.child("numFmts").children("numFmt")) {
         const QString codigo = QString::fromUtf8(f.attribute("formatCode").value());
         const int id = f.attribute("numFmtId").as_int();
         // A book's own code replaces the built-in one of its number.
         formatosFecha.remove(id);
-        formatosHora.remove(id);
+        timeFormats.remove(id);
         if (formatoFecha(codigo)) formatosFecha.insert(id);
-        if (formatoHora(codigo)) formatosHora.insert(id);
+        if (showsTimeOnly(codigo)) timeFormats.insert(id);
       }
       int i = 0;
       for (pugi::xml_node xf : hoja.child("cellXfs").children("xf")) {
         const int id = xf.attribute("numFmtId").as_int();
         if (formatosFecha.contains(id)) libro->estilosFecha.insert(i);
-        if (formatosHora.contains(id)) libro->estilosHora.insert(i);
+        if (timeFormats.contains(id)) libro->timeStyles.insert(i);
         ++i;
       }
     }

@@ -115,7 +115,7 @@ base::Variant numeroDe(double n) {
   return base::Variant(n);
 }
 
-base::Variant fechaDeSerie(double n, bool libro1904, bool soloHora, QString& motivo) {
+base::Variant dateOfSerial(double n, bool libro1904, bool soloHora, QString& motivo) {
   double serial = n;
   if (libro1904) {
     if (!(soloHora && n >= 0 && n < 1)) serial = n + 1462;

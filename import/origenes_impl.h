@@ -49,7 +49,7 @@ bool fechaPosible(double serial);
 // 30/12/1899, midnight). A book of the 1904 system counts from 1 January
 // 1904 (day 0), except a time alone (`soloHora`: the cell shows only a time)
 // below 1. Null, with `motivo` set, where the sheet holds no date.
-base::Variant fechaDeSerie(double n, bool libro1904, bool soloHora, QString& motivo);
+base::Variant dateOfSerial(double n, bool libro1904, bool soloHora, QString& motivo);
 
 // The heading row's texts as column names: an empty heading becomes "F" and
 // the column number (from 1).

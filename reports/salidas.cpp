@@ -75,13 +75,13 @@ FilasResultado FilasDe(db::Database& base, const QString& sql, const db::Params&
 
 bool EscribirLibroInforme(db::Recordset& rs, const LibroInforme& libro, const foundation::Perfil& perfil,
                           const QString& rutaHost, QString* error, const Avance& avance, TextosCortados* cortados,
-                          QStringList* hojas) {
-  return EscribirLibroInforme(FilasDe(rs), libro, perfil, rutaHost, error, avance, cortados, hojas);
+                          QStringList* sheetNames) {
+  return EscribirLibroInforme(FilasDe(rs), libro, perfil, rutaHost, error, avance, cortados, sheetNames);
 }
 
 bool EscribirLibroInforme(const FilasResultado& filasResultado, const LibroInforme& libro, const foundation::Perfil& perfil,
                           const QString& rutaHost, QString* error, const Avance& avance, TextosCortados* cortados,
-                          QStringList* hojas) {
+                          QStringList* sheetNames) {
   lxw_workbook_options opciones{};
   opciones.constant_memory = LXW_TRUE;
   const QByteArray ruta = QFile::encodeName(rutaHost);
@@ -92,7 +92,7 @@ bool EscribirLibroInforme(const FilasResultado& filasResultado, const LibroInfor
   }
   // The first failure of the writer: nothing more is written after it.
   lxw_error fallo = LXW_NO_ERROR;
-  const auto comprobar = [&](lxw_error e) {
+  const auto check = [&](lxw_error e) {
     if (fallo == LXW_NO_ERROR) fallo = e;
     return fallo == LXW_NO_ERROR;
   };
@@ -125,18 +125,18 @@ bool EscribirLibroInforme(const FilasResultado& filasResultado, const LibroInfor
     comentarios << comentario;
   }
   // The rows a sheet takes below its heading row.
-  const long porHoja = libro.filasPorHoja > 0 ? qMin<long>(libro.filasPorHoja, long(LXW_ROW_MAX) - 1)
+  const long rowsPerSheet = libro.rowsPerSheet > 0 ? qMin<long>(libro.rowsPerSheet, long(LXW_ROW_MAX) - 1)
                                               : long(LXW_ROW_MAX) - 1;
   struct Hoja {
     lxw_worksheet* ws;
     long primera, ultima;  // the result's rows it holds, from 1
   };
-  std::vector<Hoja> escritas;
+  std::vector<Hoja> sheets;
   // A further sheet: named after the report with its number ("Clientes
   // (2)"), or "Hoja" and its number when the name is none a sheet may have;
   // each with the heading row.
-  const auto nuevaHoja = [&]() -> lxw_worksheet* {
-    const int numero = int(escritas.size()) + 1;
+  const auto addSheet = [&]() -> lxw_worksheet* {
+    const int numero = int(sheets.size()) + 1;
     const QString sufijo = numero > 1 ? QStringLiteral(" (%1)").arg(numero) : QString();
     QString nombre = libro.nombre.left(31 - int(sufijo.size())) + sufijo;
     if (libro.nombre.isEmpty() ||
@@ -144,23 +144,23 @@ bool EscribirLibroInforme(const FilasResultado& filasResultado, const LibroInfor
       nombre = QStringLiteral("Hoja%1").arg(numero);
     lxw_worksheet* ws = workbook_add_worksheet(wb, utf8(nombre).constData());
     if (!ws) {
-      comprobar(LXW_ERROR_MEMORY_MALLOC_FAILED);
+      check(LXW_ERROR_MEMORY_MALLOC_FAILED);
       return nullptr;
     }
-    if (hojas) *hojas << nombre;
-    if (columnas > 0) comprobar(worksheet_set_column(ws, 0, lxw_col_t(columnas - 1), 12, normal));
+    if (sheetNames) *sheetNames << nombre;
+    if (columnas > 0) check(worksheet_set_column(ws, 0, lxw_col_t(columnas - 1), 12, normal));
     for (int i = 0; i < columnas; ++i) {
-      comprobar(worksheet_write_string(ws, 0, lxw_col_t(i), foundation::TextoCelda(cabeceras[i]).constData(), cabecera));
+      check(worksheet_write_string(ws, 0, lxw_col_t(i), foundation::TextoCelda(cabeceras[i]).constData(), cabecera));
       lxw_comment_options caja{};
       caja.width = 200;   // 150 points
       caja.height = 133;  // 100 points
-      comprobar(worksheet_write_comment_opt(ws, 0, lxw_col_t(i), utf8(comentarios[i]).constData(), &caja));
+      check(worksheet_write_comment_opt(ws, 0, lxw_col_t(i), utf8(comentarios[i]).constData(), &caja));
     }
-    escritas.push_back({ws, 0, 0});
+    sheets.push_back({ws, 0, 0});
     return ws;
   };
-  if (hojas) hojas->clear();
-  lxw_worksheet* ws = nuevaHoja();
+  if (sheetNames) sheetNames->clear();
+  lxw_worksheet* ws = addSheet();
   const int paso = columnas > 0 ? int(std::nearbyint(100.0 / columnas)) : 0;
   int progreso = 0;
   for (int i = 0; i < columnas; ++i) {
@@ -172,15 +172,15 @@ bool EscribirLibroInforme(const FilasResultado& filasResultado, const LibroInfor
   long filas = 0, enHoja = 0;
   const auto texto = [&](lxw_row_t fila, lxw_col_t col, const QString& valor, lxw_format* formato) {
     bool cortado = false;
-    comprobar(worksheet_write_string(ws, fila, col, foundation::TextoCelda(valor, &cortado).constData(), formato));
+    check(worksheet_write_string(ws, fila, col, foundation::TextoCelda(valor, &cortado).constData(), formato));
     if (cortado) cortes.anotar(long(fila) + 1, cabeceras.value(int(col)));
   };
   base::ErrorTrap trap;
   const bool leido = trap.run([&] {
     filasResultado([&](const Fila& valores) {
       if (fallo != LXW_NO_ERROR || !ws) return false;
-      if (enHoja == porHoja) {
-        ws = nuevaHoja();
+      if (enHoja == rowsPerSheet) {
+        ws = addSheet();
         enHoja = 0;
         if (!ws) return false;
       }
@@ -193,20 +193,20 @@ bool EscribirLibroInforme(const FilasResultado& filasResultado, const LibroInfor
         if (v.type() == base::VarType::Date) {
           const base::Date f = v.toDate();
           if (foundation::SerieHoja(f, serie))
-            comprobar(worksheet_write_number(ws, fila, col, serie, f.timePart() != 0 ? fechaHora : fecha));
+            check(worksheet_write_number(ws, fila, col, serie, f.timePart() != 0 ? fechaHora : fecha));
           else
-            texto(fila, col, foundation::TextoFecha(f), normal);
+            texto(fila, col, foundation::DateText(f), normal);
         } else if (v.type() == base::VarType::Boolean) {
-          comprobar(worksheet_write_boolean(ws, fila, col, v.toBool(), normal));
+          check(worksheet_write_boolean(ws, fila, col, v.toBool(), normal));
         } else if (v.isNumber()) {
-          comprobar(worksheet_write_number(ws, fila, col, v.toDouble(), normal));
+          check(worksheet_write_number(ws, fila, col, v.toDouble(), normal));
         } else {
           texto(fila, col, v.text(), normal);
         }
       }
       ++filas;
       ++enHoja;
-      Hoja& h = escritas.back();
+      Hoja& h = sheets.back();
       if (h.primera == 0) h.primera = filas;
       h.ultima = filas;
       return fallo == LXW_NO_ERROR;
@@ -215,27 +215,27 @@ bool EscribirLibroInforme(const FilasResultado& filasResultado, const LibroInfor
 
   const QString cabeceraPagina = QStringLiteral("&L") + seccion(libro.nombre) + QLatin1Char('\n') +
                                  QStringLiteral("Resultados de : ") + seccion(libro.gestor);
-  for (const Hoja& h : escritas) {
+  for (const Hoja& h : sheets) {
     QString total = QString::number(filas);
-    if (escritas.size() > 1)
+    if (sheets.size() > 1)
       total += h.primera > 0 ? QStringLiteral(" (en esta hoja, de la %1 a la %2)").arg(h.primera).arg(h.ultima)
                              : QStringLiteral(" (ninguno en esta hoja)");
     const QString pie = QStringLiteral("&LTotal Registros : ") + total + QStringLiteral("&CPagina : &P de &N&R") +
                         seccion(base::Date::now().general());
-    comprobar(worksheet_set_header(h.ws, utf8(cabeceraPagina).constData()));
-    comprobar(worksheet_set_footer(h.ws, utf8(pie).constData()));
+    check(worksheet_set_header(h.ws, utf8(cabeceraPagina).constData()));
+    check(worksheet_set_footer(h.ws, utf8(pie).constData()));
     worksheet_set_start_page(h.ws, 1);
-    comprobar(worksheet_repeat_rows(h.ws, 0, 0));
+    check(worksheet_repeat_rows(h.ws, 0, 0));
     worksheet_fit_to_pages(h.ws, 1, 1);
     worksheet_set_landscape(h.ws);
   }
   const lxw_error e = workbook_close(wb);
-  comprobar(e);
+  check(e);
   if (cortados) *cortados = cortes;
   if (!leido || fallo != LXW_NO_ERROR) {
     if (error) *error = !leido ? trap.description() : QString::fromUtf8(lxw_strerror(fallo));
     QFile::remove(rutaHost);
-    if (hojas) hojas->clear();
+    if (sheetNames) sheetNames->clear();
     return false;
   }
   return true;
@@ -404,7 +404,7 @@ void VInformes::ExportarExcel() {
   bool escrito = false;
   QString ruta;
   TextosCortados cortados;
-  QStringList hojas;
+  QStringList sheetNames;
   if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir() && reserva.open()) {
     ruta = reserva.fileName();
     reserva.close();
@@ -412,7 +412,7 @@ void VInformes::ExportarExcel() {
     Status.setCaption(QStringLiteral("Estado : Dando formato a datos"));
     escrito = EscribirLibroInforme(FilasDe(e.BaseInformes, ConsultaResultado.sql, ConsultaResultado.params),
                                    LibroInforme{e.InformeActual.Nombre, CGestor.Text(), CamposResultado},
-                                   *e.Perfil, ruta, &error, [this](int v) { InfoBar.setValue(v); }, &cortados, &hojas);
+                                   *e.Perfil, ruta, &error, [this](int v) { InfoBar.setValue(v); }, &cortados, &sheetNames);
   } else {
     error = reserva.errorString();
   }
@@ -427,17 +427,17 @@ void VInformes::ExportarExcel() {
     Status.setCaption(QStringLiteral("Estado : Hacer visible Excel"));
     base::ErrorTrap trap;
     if (!trap.run([&] { shell::openDocument(files::toDrivePath(ruta)); }))
-      ui::MsgBox((trap.number() == 429 ? QString::fromUtf8("No hay ningún programa para abrir hojas de cálculo en este equipo.")
+      ui::MsgBox((trap.number() == 429 ? QString::fromUtf8("No hay ningún programa para abrir sheetNames de cálculo en este equipo.")
                                        : QString::fromUtf8("No se pudo abrir la hoja del informe (%1).").arg(trap.description())) +
                      QLatin1Char('\r') +
                      QString::fromUtf8("La hoja queda guardada en \"%1\".").arg(QDir::toNativeSeparators(ruta)),
                  ui::vbOKOnly | ui::vbExclamation);
-    if (hojas.size() > 1)
+    if (sheetNames.size() > 1)
       ui::MsgBox(QString::fromUtf8("El informe tiene más filas de las que caben en una hoja de cálculo (%1 bajo los "
-                                   "títulos): se ha repartido en %2 hojas, %3. El pie de cada hoja dice qué filas tiene.")
+                                   "títulos): se ha repartido en %2 sheetNames, %3. El pie de cada hoja dice qué filas tiene.")
                      .arg(long(LXW_ROW_MAX) - 1)
-                     .arg(hojas.size())
-                     .arg(hojas.join(QStringLiteral(", "))),
+                     .arg(sheetNames.size())
+                     .arg(sheetNames.join(QStringLiteral(", "))),
                  ui::vbOKOnly | ui::vbInformation);
     if (cortados.cuantos > 0)
       ui::MsgBox(foundation::AvisoTextosCortados(cortados), ui::vbOKOnly | ui::vbExclamation);

@@ -37,7 +37,7 @@ struct LibroInforme {
   QStringList campos;   // the result fields' descriptors, in result order
   // The rows a sheet takes below its heading row; 0 (or more than the
   // format holds): all the format holds, 1,048,575.
-  long filasPorHoja = 0;
+  long rowsPerSheet = 0;
 };
 
 using foundation::TextosCortados;
@@ -51,22 +51,22 @@ using foundation::TextosCortados;
 // "Total Registros : n", "Pagina : &P de &N" and the date and time, page
 // numbers from 1, no grid lines or comments printed. Values keep their kind:
 // numbers and yes/no as such, dates as dates of the sheet's 1900 system
-// (a date before 1900 as its text, foundation::TextoFecha), texts cut to
+// (a date before 1900 as its text, foundation::DateText), texts cut to
 // what a cell holds (told in cortados).
 // A result of more rows than a sheet holds goes on in further sheets, each
 // with the heading row, named after the report with their number
 // ("Clientes (2)"); every footer gives the whole count and the rows of its
-// sheet. The names of the sheets written go to hojas.
+// sheet. The names of the sheets written go to sheetNames.
 // Every answer of the writer is checked: answers false with the reason in
 // error when the file cannot be written whole (the file is then removed).
 // The workbook is written as the rows come (the writer's constant-memory
 // mode): memory does not grow with the result.
 bool EscribirLibroInforme(const FilasResultado& filas, const LibroInforme& libro, const foundation::Perfil& perfil,
                           const QString& rutaHost, QString* error = nullptr, const Avance& avance = Avance(),
-                          TextosCortados* cortados = nullptr, QStringList* hojas = nullptr);
+                          TextosCortados* cortados = nullptr, QStringList* sheetNames = nullptr);
 bool EscribirLibroInforme(db::Recordset& rs, const LibroInforme& libro, const foundation::Perfil& perfil,
                           const QString& rutaHost, QString* error = nullptr, const Avance& avance = Avance(),
-                          TextosCortados* cortados = nullptr, QStringList* hojas = nullptr);
+                          TextosCortados* cortados = nullptr, QStringList* sheetNames = nullptr);
 
 // Writes the result (from its first row on) into a new database file at
 // ruta (drive form) with one table ResultadoReport of one field per result

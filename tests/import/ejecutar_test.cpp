@@ -486,9 +486,9 @@ namespace {
 
 // A source whose rows are given, and whose read fails on one of them (from 1)
 // as a damaged file's does.
-class OrigenQueFalla : public importacion::Origen {
+class FailingSource : public importacion::Origen {
 public:
-  OrigenQueFalla(std::vector<std::vector<base::Variant>> filas, int fallaEn) : filas_(std::move(filas)), fallaEn_(fallaEn) {
+  FailingSource(std::vector<std::vector<base::Variant>> filas, int fallaEn) : filas_(std::move(filas)), fallaEn_(fallaEn) {
     fichero_ = QStringLiteral("/tmp/origen.xlsx");
   }
   QStringList tablas() const override { return {QStringLiteral("Hoja")}; }
@@ -518,7 +518,7 @@ private:
   int fallaEn_;
 };
 
-std::vector<std::vector<base::Variant>> clientes(int n) {
+std::vector<std::vector<base::Variant>> clientRows(int n) {
   std::vector<std::vector<base::Variant>> f;
   for (int i = 1; i <= n; ++i)
     f.push_back({QStringLiteral("Cliente %1").arg(i, 3, 10, QLatin1Char('0')), base::Variant::null(), QStringLiteral("P%1").arg(i)});
@@ -531,7 +531,7 @@ std::vector<std::vector<base::Variant>> clientes(int n) {
 // one are the firm's, the notice counts them and names the row that failed.
 TEST_F(RunPrueba, ASourceFailingMidBatchCountsExactlyTheRowsInTheFirm) {
   const QString antes = columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")).value(0);
-  const OrigenQueFalla origen(clientes(10), 4);
+  const FailingSource origen(clientRows(10), 4);
   db::Database destino = db::OpenDatabase(estado->RutaBase);
   const auto r = importacion::EjecutarImportacion(
       nodos({{"ClientesEmpresa", "Empresa"}, {"PContactosPersContacto", "Contacto"}}), origen, destino,
@@ -559,7 +559,7 @@ TEST_F(RunPrueba, AFullDiskCountsOnlyWhatWasCommittedAndSaysWhy) {
   const qint64 tamano = QFileInfo(files::toHost(estado->RutaBase)).size();
   testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
     qputenv("VELNARIS_PRUEBA_FILAS_LOTE", "20");
-    const OrigenQueFalla origen(clientes(2000), -1);
+    const FailingSource origen(clientRows(2000), -1);
     db::Database destino = db::OpenDatabase(estado->RutaBase);
     ::signal(SIGXFSZ, SIG_IGN);
     const struct rlimit limite = {rlim_t(tamano + 30000), rlim_t(tamano + 30000)};

@@ -29,6 +29,21 @@ using importacion::AbrirOrigen;
 using importacion::FilasOrigen;
 using importacion::TipoOrigen;
 
+// The helper's allowance of processor time without progress, for one test.
+class ProcessorAllowance {
+public:
+  explicit ProcessorAllowance(const char* ms) : antes_(qgetenv("VELNARIS_PROCESADOR_LECTOR")) {
+    qputenv("VELNARIS_PROCESADOR_LECTOR", ms);
+  }
+  ~ProcessorAllowance() {
+    if (antes_.isNull()) qunsetenv("VELNARIS_PROCESADOR_LECTOR");
+    else qputenv("VELNARIS_PROCESADOR_LECTOR", antes_);
+  }
+
+private:
+  QByteArray antes_;
+};
+
 // A generous bound: only a hang would pass it.
 constexpr qint64 kCotaMs = 60000;
 
@@ -75,7 +90,7 @@ TEST_P(DanadoPrueba, RefusedWithinTheBoundByNameAndTheProgramGoesOn) {
   // A file that hangs its reader is refused by what the reader does (here
   // after two seconds of its processor time without reading anything), not
   // by how long it takes, however loaded the machine is.
-  qputenv("VELNARIS_PROCESADOR_LECTOR", "2000");
+  const ProcessorAllowance allowance("2000");
   QString ruta = pruebas::datosPrueba(QStringLiteral("damaged/") + QLatin1String(GetParam().fichero));
   if (!QFileInfo::exists(ruta)) {
     danarNwind(dir.host());
@@ -112,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LecturaDetenida, TheWaitsAnswerStopsAHangingReadAtOnce) {
   testsupport::TestDir dir;
   // Long enough that only the wait's answer can end the read here.
-  qputenv("VELNARIS_PROCESADOR_LECTOR", "600000");
+  const ProcessorAllowance allowance("600000");
   danarNwind(dir.host());
   QElapsedTimer reloj;
   reloj.start();
@@ -539,7 +554,7 @@ protected:
 };
 
 TEST_F(AsistentePrueba, CancelarDuringAHangingReadClosesTheWizardAtOnceAndSaysNothing) {
-  qputenv("VELNARIS_PROCESADOR_LECTOR", "600000");
+  const ProcessorAllowance allowance("600000");
   QDir().mkpath(dir.host("origen"));
   danarNwind(dir.host("origen"));
   const QStringList antes = filas(QStringLiteral("SELECT Empresa FROM Clientes"));
@@ -563,7 +578,7 @@ TEST_F(AsistentePrueba, CancelarDuringAHangingReadClosesTheWizardAtOnceAndSaysNo
 }
 
 TEST_F(AsistentePrueba, AFileThatHangsItsLibraryIsRefusedByNameAndTheFirmIsUntouched) {
-  qputenv("VELNARIS_PROCESADOR_LECTOR", "2000");
+  const ProcessorAllowance allowance("2000");
   QDir().mkpath(dir.host("origen"));
   danarNwind(dir.host("origen"));
   const QStringList antes = filas(QStringLiteral("SELECT Empresa FROM Clientes"));

@@ -253,15 +253,15 @@ TEST_F(Salidas, LoQueDejaUnaSalidaCortadaSeQuitaEnLaSiguiente) {
 // A result of more rows than a sheet takes (the limit lowered here) goes on
 // in further sheets, each with its headings; every row is there once, in
 // order, and each footer gives the whole count and the sheet's rows.
-TEST_F(Salidas, UnResultadoDeMasFilasQueUnaHojaSigueEnOtrasHojasSinPerderNinguna) {
+TEST_F(Salidas, AResultLongerThanASheetGoesOnInFurtherSheetsLosingNoRow) {
   const QString ruta = dir.host("salida/partida.xlsx");
   db::Recordset rs = valores();
   QString error;
-  QStringList hojas;
+  QStringList sheetNames;
   reports::LibroInforme libro{"Valores", "Todos", campos()};
-  libro.filasPorHoja = 2;
-  ASSERT_TRUE(reports::EscribirLibroInforme(rs, libro, *perfil, ruta, &error, {}, nullptr, &hojas)) << error.toStdString();
-  EXPECT_EQ(hojas, QStringList({"Valores", "Valores (2)", "Valores (3)"}));
+  libro.rowsPerSheet = 2;
+  ASSERT_TRUE(reports::EscribirLibroInforme(rs, libro, *perfil, ruta, &error, {}, nullptr, &sheetNames)) << error.toStdString();
+  EXPECT_EQ(sheetNames, QStringList({"Valores", "Valores (2)", "Valores (3)"}));
   const QString leer = R"(
 import sys, json, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
@@ -281,7 +281,7 @@ print(json.dumps([[ws.title, ws.oddFooter.left.text] + [str(r[0].value) for r in
 }
 
 // Day 0 is a date, written as one; a time with no day, that time.
-TEST_F(Salidas, ElDiaCeroSaleComoFecha) {
+TEST_F(Salidas, DayZeroIsWrittenAsADate) {
   tabla("Raros", {{"Texto", db::dbText}, {"Fecha", db::dbDate}});
   base.Execute("INSERT INTO Raros VALUES (?, ?)", {base::Variant(QString("dia cero")), base::Variant(base::Date(0.0))});
   base.Execute("INSERT INTO Raros VALUES (?, ?)", {base::Variant(QString("hora")), base::Variant(base::Date(0.25))});
@@ -298,7 +298,7 @@ TEST_F(Salidas, ElDiaCeroSaleComoFecha) {
 
 // A file written over an existing one replaces it only once it is whole:
 // a run that fails leaves the old file as it was.
-TEST_F(Salidas, UnaBaseEscritaSobreOtraLaSustituyeSoloEntera) {
+TEST_F(Salidas, AFileWrittenOverAnotherReplacesItOnlyWhenWhole) {
   const QString ruta = "C:\\salida\\Reporte.mdb";
   {
     db::Recordset rs = valores();

@@ -3,8 +3,8 @@
 # B is a cell with a date or time format holding a day number, column C the
 # same number without a format, column D a text.
 #
-#   python3 fechas.py openpyxl DIR   writes DIR/origen-1900.xlsx and DIR/origen-1904.xlsx
-#   python3 fechas.py xlwt DIR       writes DIR/xlwt-1900.xls and DIR/xlwt-1904.xls
+#   python3 dates.py openpyxl DIR   writes DIR/origen-1900.xlsx and DIR/origen-1904.xlsx
+#   python3 dates.py xlwt DIR       writes DIR/xlwt-1900.xls and DIR/xlwt-1904.xls
 #
 # The libreoffice-*.xls and libreoffice-*.xlsx files beside this script are
 # the openpyxl books saved again by LibreOffice:

@@ -32,7 +32,7 @@ using importacion::TipoOrigen;
 
 // The date a row of the table must arrive as, by its name (column A); false
 // for the rows that must fail.
-bool esperada(const QString& nombre, bool libro1904, base::Date& fecha) {
+bool expectedDate(const QString& nombre, bool libro1904, base::Date& fecha) {
   const QDate cero(1899, 12, 30);
   const auto dia = [&](const QDate& d) { return base::Date(double(cero.daysTo(d))); };
   if (nombre == QLatin1String("Dia0")) {
@@ -63,21 +63,21 @@ bool esperada(const QString& nombre, bool libro1904, base::Date& fecha) {
   return true;
 }
 
-struct CasoFechas {
+struct DatesCase {
   const char* nombre;
-  const char* fichero;  // in data/fechas, or written by its xlwt mode
+  const char* fichero;  // in data/dates, or written by its xlwt mode
   bool libro1904;
 };
 
-class FechasPrueba : public ::testing::TestWithParam<CasoFechas> {};
+class DatesTest : public ::testing::TestWithParam<DatesCase> {};
 
-TEST_P(FechasPrueba, EveryDateArrivesAsWrittenOrFailsNamingTheField) {
+TEST_P(DatesTest, EveryDateArrivesAsWrittenOrFailsNamingTheField) {
   testsupport::TestDir dir;
-  QString ruta = pruebas::datosPrueba(QStringLiteral("fechas/") + QLatin1String(GetParam().fichero));
+  QString ruta = pruebas::datosPrueba(QStringLiteral("dates/") + QLatin1String(GetParam().fichero));
   if (!QFileInfo::exists(ruta)) {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
-            {pruebas::datosPrueba(QStringLiteral("fechas/fechas.py")), QStringLiteral("xlwt"), dir.host()});
+            {pruebas::datosPrueba(QStringLiteral("dates/dates.py")), QStringLiteral("xlwt"), dir.host()});
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     ruta = dir.host(QLatin1String(GetParam().fichero));
@@ -90,7 +90,7 @@ TEST_P(FechasPrueba, EveryDateArrivesAsWrittenOrFailsNamingTheField) {
     ++filas;
     const QString nombre = f->valor(0).text();
     base::Date fecha;
-    if (!esperada(nombre, GetParam().libro1904, fecha)) {
+    if (!expectedDate(nombre, GetParam().libro1904, fecha)) {
       ++fallidas;
       EXPECT_TRUE(f->valor(valor).isNull()) << nombre.toStdString();
       EXPECT_TRUE(f->fallo(valor).startsWith(QStringLiteral("el campo Valor "))) << nombre.toStdString() << ": "
@@ -108,18 +108,18 @@ TEST_P(FechasPrueba, EveryDateArrivesAsWrittenOrFailsNamingTheField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Escritores, FechasPrueba,
-    ::testing::Values(CasoFechas{"xlwt_xls_1900", "xlwt-1900.xls", false},
-                      CasoFechas{"xlwt_xls_1904", "xlwt-1904.xls", true},
-                      CasoFechas{"libreoffice_xls_1900", "libreoffice-1900.xls", false},
-                      CasoFechas{"libreoffice_xls_1904", "libreoffice-1904.xls", true},
-                      CasoFechas{"libreoffice_xlsx_1900", "libreoffice-1900.xlsx", false},
-                      CasoFechas{"libreoffice_xlsx_1904", "libreoffice-1904.xlsx", true}),
+    Writers, DatesTest,
+    ::testing::Values(DatesCase{"xlwt_xls_1900", "xlwt-1900.xls", false},
+                      DatesCase{"xlwt_xls_1904", "xlwt-1904.xls", true},
+                      DatesCase{"libreoffice_xls_1900", "libreoffice-1900.xls", false},
+                      DatesCase{"libreoffice_xls_1904", "libreoffice-1904.xls", true},
+                      DatesCase{"libreoffice_xlsx_1900", "libreoffice-1900.xlsx", false},
+                      DatesCase{"libreoffice_xlsx_1904", "libreoffice-1904.xlsx", true}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(HojaXlsx, TheFormatsEscapesAreUndone) {
   // LibreOffice writes the text "_x0041_ literal" as "_x005F_x0041_ literal".
-  const auto f = AbrirOrigen(pruebas::datosPrueba("fechas/libreoffice-1900.xlsx"), TipoOrigen::Excel)
+  const auto f = AbrirOrigen(pruebas::datosPrueba("dates/libreoffice-1900.xlsx"), TipoOrigen::Excel)
                      ->filas(QStringLiteral("Hoja"));
   const int texto = f->columna(QStringLiteral("Texto"));
   ASSERT_TRUE(f->siguiente());
@@ -155,7 +155,7 @@ TEST(HojaXlsx, TheFormatsEscapesAreUndone) {
 // ---- the helper's answers, hand-made ----
 
 // A message as the helper frames it: its length, its kind, its payload.
-QByteArray mensaje(char tipo, const std::function<void(QDataStream&)>& cuerpo = {}) {
+QByteArray message(char tipo, const std::function<void(QDataStream&)>& cuerpo = {}) {
   QByteArray datos;
   QDataStream s(&datos, QIODevice::WriteOnly);
   s.setByteOrder(QDataStream::LittleEndian);
@@ -168,35 +168,35 @@ QByteArray mensaje(char tipo, const std::function<void(QDataStream&)>& cuerpo = 
   out += datos;
   return out;
 }
-QByteArray tablas(const QStringList& t) {
-  return mensaje('T', [&](QDataStream& s) {
+QByteArray tablesMessage(const QStringList& t) {
+  return message('T', [&](QDataStream& s) {
     s << qint32(t.size());
     for (const QString& x : t) s << x;
   });
 }
-QByteArray columnas(const QStringList& c, qint64 total = 2) {
-  return mensaje('C', [&](QDataStream& s) {
+QByteArray columnsMessage(const QStringList& c, qint64 total = 2) {
+  return message('C', [&](QDataStream& s) {
     s << qint32(c.size());
     for (const QString& x : c) s << x;
     s << total;
   });
 }
 // A row of texts, with no failures.
-QByteArray fila(const QStringList& valores) {
-  return mensaje('R', [&](QDataStream& s) {
+QByteArray rowMessage(const QStringList& valores) {
+  return message('R', [&](QDataStream& s) {
     s << qint32(valores.size());
     for (const QString& v : valores) s << qint16(base::VarType::String) << v;
     s << qint32(0);
   });
 }
-QByteArray latido(quint64 mensajes, quint64 bytes, quint64 procesadorMs) {
-  return mensaje('L', [&](QDataStream& s) { s << mensajes << bytes << procesadorMs; });
+QByteArray beatMessage(quint64 mensajes, quint64 bytes, quint64 procesadorMs) {
+  return message('L', [&](QDataStream& s) { s << mensajes << bytes << procesadorMs; });
 }
-const QByteArray kFin = mensaje('F');
+const QByteArray kEndMessage = message('F');
 
 // A helper that answers the table list and the rows with the bytes given,
 // then ends; the file is a small .xlsx only by its first bytes.
-class CanalPrueba : public ::testing::Test {
+class HelperPipeTest : public ::testing::Test {
 protected:
   void SetUp() override {
     antes_ = qgetenv("VELNARIS_LECTOR");
@@ -209,7 +209,7 @@ protected:
     if (antes_.isNull()) qunsetenv("VELNARIS_LECTOR");
     else qputenv("VELNARIS_LECTOR", antes_);
   }
-  void lector(const QByteArray& deTablas, const QByteArray& deFilas) {
+  void fakeHelper(const QByteArray& deTablas, const QByteArray& deFilas) {
     for (const auto& [nombre, bytes] : {std::pair{"tablas.bin", deTablas}, std::pair{"filas.bin", deFilas}}) {
       QFile f(dir.host(nombre));
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -225,7 +225,7 @@ protected:
     qputenv("VELNARIS_LECTOR", QFile::encodeName(guion));
   }
   // Every row of the sheet "Hoja", as "a|b" texts; raises as the read does.
-  QStringList leer() {
+  QStringList readAll() {
     const auto f = AbrirOrigen(fichero, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
     QStringList out;
     while (f->siguiente()) {
@@ -240,27 +240,27 @@ protected:
   QByteArray antes_;
 };
 
-TEST_F(CanalPrueba, ASoundAnswerIsReadWhole) {
+TEST_F(HelperPipeTest, ASoundAnswerIsReadWhole) {
   // Beats between the messages, slow but advancing: a long read, not a hang.
-  QByteArray filas = columnas({"A", "B"});
-  for (quint64 k = 1; k <= 100; ++k) filas += latido(1, 4096 * k, 1000 * k);
-  filas += fila({"x", "1"}) + latido(2, 500000, 200000) + fila({"y", "2"}) + kFin;
-  lector(tablas({"Hoja"}), filas);
-  EXPECT_EQ(leer(), QStringList({"x|1", "y|2"}));
+  QByteArray filas = columnsMessage({"A", "B"});
+  for (quint64 k = 1; k <= 100; ++k) filas += beatMessage(1, 4096 * k, 1000 * k);
+  filas += rowMessage({"x", "1"}) + beatMessage(2, 500000, 200000) + rowMessage({"y", "2"}) + kEndMessage;
+  fakeHelper(tablesMessage({"Hoja"}), filas);
+  EXPECT_EQ(readAll(), QStringList({"x|1", "y|2"}));
 }
 
-struct CasoMensaje {
+struct MessageCase {
   const char* nombre;
-  std::function<QByteArray()> tablas, filas;
+  std::function<QByteArray()> tables, rows;
   const char* motivo;  // part of the refusal's description
 };
 
-class MensajesPrueba : public CanalPrueba, public ::testing::WithParamInterface<CasoMensaje> {};
+class HelperMessagesTest : public HelperPipeTest, public ::testing::WithParamInterface<MessageCase> {};
 
-TEST_P(MensajesPrueba, AMessageThatDoesNotHoldWhatItSaysIsADamagedRead) {
-  lector(GetParam().tablas(), GetParam().filas());
+TEST_P(HelperMessagesTest, AMessageThatDoesNotHoldWhatItSaysIsADamagedRead) {
+  fakeHelper(GetParam().tables(), GetParam().rows());
   try {
-    const QStringList leidas = leer();
+    const QStringList leidas = readAll();
     ADD_FAILURE() << "read " << leidas.join(QLatin1Char(',')).toStdString();
   } catch (const base::RuntimeError& e) {
     EXPECT_EQ(e.number(), 3049) << e.description().toStdString();
@@ -270,110 +270,110 @@ TEST_P(MensajesPrueba, AMessageThatDoesNotHoldWhatItSaysIsADamagedRead) {
   }
 }
 
-const auto bien = [] { return tablas({"Hoja"}); };
-const auto dosColumnas = [] { return columnas({"A", "B"}); };
-QByteArray filaDe(qint32 n, const std::function<void(QDataStream&)>& resto) {
-  return mensaje('R', [&](QDataStream& s) {
+const auto soundTables = [] { return tablesMessage({"Hoja"}); };
+const auto twoColumns = [] { return columnsMessage({"A", "B"}); };
+QByteArray rowOf(qint32 n, const std::function<void(QDataStream&)>& resto) {
+  return message('R', [&](QDataStream& s) {
     s << n;
     resto(s);
   });
 }
-QByteArray cuenta(char tipo, qint32 n) { return mensaje(tipo, [&](QDataStream& s) { s << n; }); }
+QByteArray countMessage(char tipo, qint32 n) { return message(tipo, [&](QDataStream& s) { s << n; }); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Mensajes, MensajesPrueba,
+    Messages, HelperMessagesTest,
     ::testing::Values(
-        CasoMensaje{"negative_table_count", [] { return cuenta('T', -1); }, [] { return QByteArray(); },
+        MessageCase{"negative_table_count", [] { return countMessage('T', -1); }, [] { return QByteArray(); },
                     "no se puede leer su lista de tablas"},
-        CasoMensaje{"huge_table_count", [] { return cuenta('T', 0x7fffffff); }, [] { return QByteArray(); },
+        MessageCase{"huge_table_count", [] { return countMessage('T', 0x7fffffff); }, [] { return QByteArray(); },
                     "no se puede leer su lista de tablas"},
-        CasoMensaje{"huge_column_count", bien, [] { return cuenta('C', 100000000); }, "no se puede leer"},
-        CasoMensaje{"negative_row_count", bien,
-                    [] { return dosColumnas() + filaDe(-5, [](QDataStream& s) { s << qint32(0); }); },
+        MessageCase{"huge_column_count", soundTables, [] { return countMessage('C', 100000000); }, "no se puede leer"},
+        MessageCase{"negative_row_count", soundTables,
+                    [] { return twoColumns() + rowOf(-5, [](QDataStream& s) { s << qint32(0); }); },
                     "no se puede leer"},
-        CasoMensaje{"huge_row_count", bien,
-                    [] { return dosColumnas() + filaDe(0x7fffffff, [](QDataStream& s) { s << qint32(0); }); },
+        MessageCase{"huge_row_count", soundTables,
+                    [] { return twoColumns() + rowOf(0x7fffffff, [](QDataStream& s) { s << qint32(0); }); },
                     "no se puede leer"},
-        CasoMensaje{"fewer_values_than_columns", bien, [] { return dosColumnas() + fila({"x"}) + kFin; },
+        MessageCase{"fewer_values_than_columns", soundTables, [] { return twoColumns() + rowMessage({"x"}) + kEndMessage; },
                     "no se puede leer"},
-        CasoMensaje{"more_values_than_columns", bien, [] { return dosColumnas() + fila({"x", "y", "z"}) + kFin; },
+        MessageCase{"more_values_than_columns", soundTables, [] { return twoColumns() + rowMessage({"x", "y", "z"}) + kEndMessage; },
                     "no se puede leer"},
-        CasoMensaje{"long_beyond_32_bits", bien,
+        MessageCase{"long_beyond_32_bits", soundTables,
                     [] {
-                      return dosColumnas() + filaDe(2, [](QDataStream& s) {
+                      return twoColumns() + rowOf(2, [](QDataStream& s) {
                                s << qint16(base::VarType::String) << QStringLiteral("x");
                                s << qint16(base::VarType::Long) << (qint64(1) << 40);
                                s << qint32(0);
                              }) +
-                             kFin;
+                             kEndMessage;
                     },
                     "no se puede leer"},
-        CasoMensaje{"failure_of_a_column_not_there", bien,
+        MessageCase{"failure_of_a_column_not_there", soundTables,
                     [] {
-                      return dosColumnas() + filaDe(2, [](QDataStream& s) {
+                      return twoColumns() + rowOf(2, [](QDataStream& s) {
                                s << qint16(base::VarType::Null) << qint16(base::VarType::Null);
                                s << qint32(1) << qint32(7) << QStringLiteral("el campo G no se lee");
                              }) +
-                             kFin;
+                             kEndMessage;
                     },
                     "no se puede leer"},
-        CasoMensaje{"bytes_left_over", bien, [] { return dosColumnas() + fila({"x", "y"}).append('!') + kFin; },
+        MessageCase{"bytes_left_over", soundTables, [] { return twoColumns() + rowMessage({"x", "y"}).append('!') + kEndMessage; },
                     "no se puede leer"},
-        CasoMensaje{"truncated_frame", bien, [] { return dosColumnas() + fila({"x", "y"}).left(12); },
+        MessageCase{"truncated_frame", soundTables, [] { return twoColumns() + rowMessage({"x", "y"}).left(12); },
                     "se detuvo con un fallo"},
         // The rows so far, then the helper ends without its last word: never
         // a table read whole that is short.
-        CasoMensaje{"no_end_of_rows", bien, [] { return dosColumnas() + fila({"x", "y"}) + fila({"z", "w"}); },
+        MessageCase{"no_end_of_rows", soundTables, [] { return twoColumns() + rowMessage({"x", "y"}) + rowMessage({"z", "w"}); },
                     "se detuvo con un fallo"},
         // A stop is the user's to ask, not the helper's to say.
-        CasoMensaje{"a_stop_it_did_not_ask", bien,
+        MessageCase{"a_stop_it_did_not_ask", soundTables,
                     [] {
-                      return dosColumnas() + mensaje('E', [](QDataStream& s) {
+                      return twoColumns() + message('E', [](QDataStream& s) {
                                s << qint32(importacion::kLecturaDetenida) << QStringLiteral("está dañado: parado");
                              });
                     },
                     "parado"},
         // Processor time spent with no byte read and no message sent.
-        CasoMensaje{"working_without_reading", bien,
+        MessageCase{"working_without_reading", soundTables,
                     [] {
-                      QByteArray b = dosColumnas();
-                      for (quint64 k = 1; k <= 400; ++k) b += latido(1, 1000, 1000 * k);
-                      return b + kFin;
+                      QByteArray b = twoColumns();
+                      for (quint64 k = 1; k <= 400; ++k) b += beatMessage(1, 1000, 1000 * k);
+                      return b + kEndMessage;
                     },
                     "trabaja sin leer nada"},
         // The file read over and over since the last message.
-        CasoMensaje{"reading_the_same_pages_again", bien,
+        MessageCase{"reading_the_same_pages_again", soundTables,
                     [] {
-                      QByteArray b = dosColumnas();
-                      for (quint64 k = 1; k <= 400; ++k) b += latido(1, k << 20, k);
-                      return b + kFin;
+                      QByteArray b = twoColumns();
+                      for (quint64 k = 1; k <= 400; ++k) b += beatMessage(1, k << 20, k);
+                      return b + kEndMessage;
                     },
                     "lee una y otra vez"},
         // Beats and nothing else.
-        CasoMensaje{"only_beating", bien,
+        MessageCase{"only_beating", soundTables,
                     [] {
-                      QByteArray b = dosColumnas();
-                      for (int k = 1; k <= 700; ++k) b += latido(1, 1000, 10);
-                      return b + kFin;
+                      QByteArray b = twoColumns();
+                      for (int k = 1; k <= 700; ++k) b += beatMessage(1, 1000, 10);
+                      return b + kEndMessage;
                     },
                     "el lector está parado"},
-        CasoMensaje{"counts_that_go_back", bien,
-                    [] { return dosColumnas() + latido(1, 5000, 100) + latido(1, 4000, 100) + kFin; },
+        MessageCase{"counts_that_go_back", soundTables,
+                    [] { return twoColumns() + beatMessage(1, 5000, 100) + beatMessage(1, 4000, 100) + kEndMessage; },
                     "no se puede leer"},
         // More rows than a file of 1 KB can hold.
-        CasoMensaje{"more_rows_than_the_file_holds", bien,
+        MessageCase{"more_rows_than_the_file_holds", soundTables,
                     [] {
-                      QByteArray b = dosColumnas();
-                      const QByteArray f = fila({"", ""});
+                      QByteArray b = twoColumns();
+                      const QByteArray f = rowMessage({"", ""});
                       b.reserve(f.size() * 1051000);
                       for (int k = 0; k < 1051000; ++k) b += f;
-                      return b + kFin;
+                      return b + kEndMessage;
                     },
                     "más filas de las que caben"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // The limits the program sets on the helper, as the helper itself finds them.
-TEST_F(CanalPrueba, TheHelperRunsWithItsMemoryLimit) {
+TEST_F(HelperPipeTest, TheHelperRunsWithItsMemoryLimit) {
   const QString guion = dir.host("limites.py");
   QFile g(guion);
   ASSERT_TRUE(g.open(QIODevice::WriteOnly));
