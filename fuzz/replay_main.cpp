@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-bool pasar(const QString& ruta) {
+bool runInput(const QString& ruta) {
   QFile f(ruta);
   if (!f.open(QIODevice::ReadOnly)) {
     std::fprintf(stderr, "cannot read %s\n", qPrintable(ruta));
@@ -38,11 +38,11 @@ int main(int argc, char** argv) {
     if (QFileInfo(ruta).isDir()) {
       QDirIterator it(ruta, QDir::Files, QDirIterator::Subdirectories);
       while (it.hasNext()) {
-        bien = pasar(it.next()) && bien;
+        bien = runInput(it.next()) && bien;
         ++entradas;
       }
     } else {
-      bien = pasar(ruta) && bien;
+      bien = runInput(ruta) && bien;
       ++entradas;
     }
   }

@@ -231,7 +231,7 @@ TEST_F(Catalogo, DeletingABranchKeepsOneRowWithTheNotesAbove) {
   ASSERT_TRUE(driver.rightClickNode(w.Tree, ClaveRaiz));
   EXPECT_FALSE(ui::CommandStore::shared().Item("BORRARRAMA").Enabled());
   EXPECT_TRUE(ui::CommandStore::shared().Item("NUEVARAMA").Enabled());
-  EXPECT_TRUE(testsupport::ultimo(driver.shown()).entries.contains("NUEVARAMA"));
+  EXPECT_TRUE(testsupport::lastOf(driver.shown()).entries.contains("NUEVARAMA"));
 }
 
 TEST_F(Catalogo, ADeletionThatFailsOnItsSecondRowLeavesTheTableAsItWas) {

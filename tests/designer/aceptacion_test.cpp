@@ -135,14 +135,14 @@ INSTANTIATE_TEST_SUITE_P(Ficha, CampoParado, ::testing::ValuesIn(kParadas), nomb
 // (an empty or unreadable one reads as 0), after the question; a field
 // marked 1 or 2 is the system's own and the command does nothing, asking
 // nothing.
-struct CasoMarca {
+struct FlagCase {
   const char* marca;
   bool borrable;
 };
-class CampoPorMarca : public CampoPrueba, public ::testing::WithParamInterface<CasoMarca> {};
+class FieldByFlag : public CampoPrueba, public ::testing::WithParamInterface<FlagCase> {};
 
-TEST_P(CampoPorMarca, OnlyAFieldNotMarkedAboveZeroIsDeleted) {
-  const CasoMarca& c = GetParam();
+TEST_P(FieldByFlag, OnlyAFieldNotMarkedAboveZeroIsDeleted) {
+  const FlagCase& c = GetParam();
   QString& calle = estado->Perfil.DefCampos(ranura("Calle"));
   calle = foundation::CambiarDato(calle, 1, c.marca);
   ASSERT_TRUE(foundation::GuardarPerfil());
@@ -154,10 +154,10 @@ TEST_P(CampoPorMarca, OnlyAFieldNotMarkedAboveZeroIsDeleted) {
   EXPECT_EQ(driver.prompts().size(), c.borrable ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ficha, CampoPorMarca,
-                         ::testing::Values(CasoMarca{"0", true}, CasoMarca{"1", false}, CasoMarca{"2", false},
-                                           CasoMarca{"", true}, CasoMarca{"x", true}),
-                         [](const ::testing::TestParamInfo<CasoMarca>& i) {
+INSTANTIATE_TEST_SUITE_P(Ficha, FieldByFlag,
+                         ::testing::Values(FlagCase{"0", true}, FlagCase{"1", false}, FlagCase{"2", false},
+                                           FlagCase{"", true}, FlagCase{"x", true}),
+                         [](const ::testing::TestParamInfo<FlagCase>& i) {
                            return std::string("Marca") + (*i.param.marca ? i.param.marca : "Vacia");
                          });
 

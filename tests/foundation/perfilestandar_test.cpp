@@ -29,7 +29,7 @@ namespace {
 
 // What a kind of card field or record column is called where the firm
 // chooses it.
-QString clase(int tipo) {
+QString kindOf(int tipo) {
   switch (tipo) {
     case 0: return "fecha";
     case 1: return "texto";
@@ -82,7 +82,7 @@ TEST_F(PerfilEstandarTest, TheCardShowsTheStandardGroupsAndFields) {
     const int grupo = LeerDato(d, 3).toInt(), posicion = LeerDato(d, 2).toInt();
     EXPECT_LT(grupo, int(grupos.size())) << d.toStdString();
     EXPECT_FALSE(campos[grupo].count(posicion)) << "two fields at one place: " << d.toStdString();
-    campos[grupo][posicion] = LeerDato(d, 12) + ":" + clase(LeerDato(d, 9).toInt());
+    campos[grupo][posicion] = LeerDato(d, 12) + ":" + kindOf(LeerDato(d, 9).toInt());
     // A list or relation names the table and field it draws from.
     if (LeerDato(d, 9) == "32" || LeerDato(d, 9) == "30")
       EXPECT_TRUE(LeerDato(d, 8).contains(QRegularExpression("^\\w+-\\w+$"))) << d.toStdString();
@@ -156,7 +156,7 @@ TEST_F(PerfilEstandarTest, TheSectorsShowTheStandardTabsAndColumns) {
           EXPECT_TRUE(nombre.isEmpty()) << "a column beyond the count: " << nombre.toStdString();
           continue;
         }
-        vistas << LeerDato(nombre, 1) + ":" + clase(p.TipoColumnas(s, t, c));
+        vistas << LeerDato(nombre, 1) + ":" + kindOf(p.TipoColumnas(s, t, c));
         if (c == 0) EXPECT_EQ(LeerDato(nombre, 2), "Fecha");  // every tab's first column is its entry date
       }
       nombres << LeerDato(dt, 1);

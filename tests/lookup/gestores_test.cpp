@@ -180,7 +180,7 @@ TEST_F(ListaGestores, AManagerWithClientsIsOfferedTheTransfer) {
   EXPECT_TRUE(quedoAbierta);
   EXPECT_EQ(transferencias, 1);
   EXPECT_EQ(w.valores, QList<int>({30, 60, 0}));
-  const ui::testing::Shown pregunta = testsupport::ultimo(driver.boxes());
+  const ui::testing::Shown pregunta = testsupport::lastOf(driver.boxes());
   EXPECT_EQ(pregunta.title, "Transferir clientes");
   EXPECT_TRUE(pregunta.prompt.startsWith("Luis Tiene clientes asignados,para poder borrar al gestor"));
   EXPECT_TRUE(pregunta.prompt.endsWith(QString::fromUtf8("\r¿Quiere transferir los clientes a otro gestor?")));
@@ -193,7 +193,7 @@ TEST_F(ListaGestores, AManagerWithClientsIsOfferedTheTransfer) {
   // Without a transfer window the user is only told.
   foundation::windowTable().Transferirg = nullptr;
   gestionar("Luis", true, [&] { driver.answer(ui::vbOK); });
-  EXPECT_EQ(testsupport::ultimo(driver.boxes()).style, ui::vbOKOnly);
+  EXPECT_EQ(testsupport::lastOf(driver.boxes()).style, ui::vbOKOnly);
   EXPECT_TRUE(gestores().contains("Luis"));
 }
 

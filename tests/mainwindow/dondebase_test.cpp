@@ -164,8 +164,8 @@ TEST_F(DondeBaseTest, CambiarProposesAnEmptyFolderAndNeverADriveRoot) {
   driver.chooseFile("C:\\Base.mdb");
   ASSERT_TRUE(driver.click(w.Cambiar));
   EXPECT_EQ(w.RT2.Text(), files::toHost("C:\\Velbd\\Base.mdb"));
-  EXPECT_EQ(testsupport::ultimo(driver.shown()).text, "Clientes");
-  EXPECT_EQ(testsupport::ultimo(driver.shown()).initDir, "C:\\");
+  EXPECT_EQ(testsupport::lastOf(driver.shown()).text, "Clientes");
+  EXPECT_EQ(testsupport::lastOf(driver.shown()).initDir, "C:\\");
   EXPECT_TRUE(driver.prompts().isEmpty());
   // A folder holding files: a numbered one, announced.
   driver.chooseFile("C:\\Datos\\Mi Base.mdb");

@@ -189,16 +189,16 @@ TEST_F(VPrincipalTest, AnExportedProfileImportsBackAsTheLiveProfile) {
 
   comando("MHAEXPORTAR", [&] { driver.chooseFile("C:\\Copias\\ExPerfil.pfl"); });
   EXPECT_EQ(dir.read("Copias/ExPerfil.pfl"), original);
-  EXPECT_EQ(testsupport::ultimo(driver.shown()).kind, ui::testing::Shown::Kind::SaveFile);
+  EXPECT_EQ(testsupport::lastOf(driver.shown()).kind, ui::testing::Shown::Kind::SaveFile);
   EXPECT_EQ(vp->ComandoTag("MHAEXPORTAR"), "");
   EXPECT_EQ(files::currentFolder(), kPrograma);
   // The dialog asks before replacing a file, and the copy can be replaced:
   // a second export to it goes through.
-  EXPECT_TRUE(testsupport::ultimo(driver.shown()).style & ui::cdlOFNOverwritePrompt);
+  EXPECT_TRUE(testsupport::lastOf(driver.shown()).style & ui::cdlOFNOverwritePrompt);
   EXPECT_FALSE(files::attributes("C:\\Copias\\ExPerfil.pfl") & files::ReadOnly);
   comando("MHAEXPORTAR", [&] { driver.chooseFile("C:\\Copias\\ExPerfil.pfl"); });
   EXPECT_EQ(dir.read("Copias/ExPerfil.pfl"), original);
-  EXPECT_EQ(testsupport::ultimo(driver.shown()).kind, ui::testing::Shown::Kind::SaveFile);
+  EXPECT_EQ(testsupport::lastOf(driver.shown()).kind, ui::testing::Shown::Kind::SaveFile);
 
   // The live profile changes; importing the export brings it back after a
   // backup set, and the program closes.

@@ -188,7 +188,7 @@ TEST_F(ColumnasGridTest, ATabTakesNineteenColumnsAtMost) {
   estado->Perfil.DefApartados(0, 0) = ",1,19,Visitas,Visitas";
   driver.answer(ui::vbOK);
   EXPECT_FALSE(sectors::CabeOtraColumna());
-  EXPECT_EQ(testsupport::ultimo(driver.boxes()).prompt, QString::fromUtf8("No es posible añadir mas columnas"));
+  EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt, QString::fromUtf8("No es posible añadir mas columnas"));
 }
 
 TEST_F(ColumnasGridTest, DeletingAColumnDropsItsFieldAndKeepsTheClient) {
@@ -198,7 +198,7 @@ TEST_F(ColumnasGridTest, DeletingAColumnDropsItsFieldAndKeepsTheClient) {
   RGrid.setCol(2);
   driver.answer(ui::vbOK);
   sectors::BorrarColumna(RGrid, &T2, info, InfoBar);
-  EXPECT_EQ(testsupport::ultimo(driver.boxes()).title, "Aviso La Velnaris");
+  EXPECT_EQ(testsupport::lastOf(driver.boxes()).title, "Aviso La Velnaris");
   EXPECT_EQ(columnas(), "Fecha,A,C,D");
   EXPECT_EQ(campos("Visitas"), (QStringList{"Empresa", "Delegacion", "Fecha", "A", "C", "D"}));
   EXPECT_EQ(estado->RsClientes["Empresa"].Value().text(), "Acme");
@@ -215,7 +215,7 @@ TEST_F(ColumnasGridTest, DeletingAColumnDropsItsFieldAndKeepsTheClient) {
   RGrid.setCol(0);
   driver.answer(ui::vbOK);
   sectors::BorrarColumna(RGrid, &T2, info, InfoBar);
-  EXPECT_TRUE(testsupport::ultimo(driver.boxes()).prompt.startsWith("Este campo es un campo de sistema"));
+  EXPECT_TRUE(testsupport::lastOf(driver.boxes()).prompt.startsWith("Este campo es un campo de sistema"));
   EXPECT_EQ(columnas(), "Fecha,A,C,D");
 }
 
@@ -233,7 +233,7 @@ TEST_F(ColumnasGridTest, AProductFieldTakesItsDependentsAndAStopHalfwayKeepsTheP
   RGrid.setCol(1);
   driver.answer(ui::vbOK);
   sectors::BorrarColumna(RGrid, &T2, info, InfoBar);
-  EXPECT_TRUE(testsupport::ultimo(driver.boxes()).prompt.startsWith("Este es un campo de Producto"));
+  EXPECT_TRUE(testsupport::lastOf(driver.boxes()).prompt.startsWith("Este es un campo de Producto"));
   EXPECT_EQ(columnas(), "Fecha,Nota,Otro");
   EXPECT_EQ(campos("Visitas"), (QStringList{"Empresa", "Delegacion", "Fecha", "Nota", "Otro"}));
 
@@ -249,7 +249,7 @@ TEST_F(ColumnasGridTest, AProductFieldTakesItsDependentsAndAStopHalfwayKeepsTheP
   driver.answer(ui::vbOK);
   const auto antes = guardado();
   sectors::BorrarColumna(RGrid, &T2, info, InfoBar);
-  EXPECT_EQ(testsupport::ultimo(driver.boxes()).prompt,
+  EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt,
             "No es posible borrar la columna,compruebe que nadie mas tenga iniciado La Velnaris.");
   EXPECT_EQ(columnas(), "Fecha,P0,Falta,P2");
   EXPECT_EQ(campos("Visitas"), (QStringList{"Empresa", "Delegacion", "Fecha", "P0", "P1", "P2"}));

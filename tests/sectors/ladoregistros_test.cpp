@@ -426,7 +426,7 @@ TEST_F(LadoRegistrosTest, DeletingATabDropsItsTableColumnsAndSlot) {
 
   driver.answer(ui::vbOK);
   EXPECT_TRUE(lado->ComandoRegistros("BORRARSECPEST"));
-  EXPECT_EQ(testsupport::ultimo(driver.boxes()).title, "Aviso La Velnaris");
+  EXPECT_EQ(testsupport::lastOf(driver.boxes()).title, "Aviso La Velnaris");
   EXPECT_FALSE(estado->BaseDatos.TableDefs().contains("Visitas"));
   EXPECT_EQ(columna("SELECT * FROM SegColaboradores", "Gestor"), QStringList{});
   // Pedidos moved into slot 0 with its access columns.

@@ -142,7 +142,7 @@ TEST_F(RatonGridTest, ADoubleClickOpensByTheKindOfColumnAndTheLevel) {
     if (QString(c.abre) == "95") {
       EXPECT_TRUE(abiertas.isEmpty());
       ASSERT_EQ(driver.boxes().size(), 1);
-      EXPECT_TRUE(testsupport::primero(driver.boxes()).prompt.startsWith(
+      EXPECT_TRUE(testsupport::firstOf(driver.boxes()).prompt.startsWith(
           QString::fromUtf8("En modo adaptar campos no es posible añadir registros.")));
     } else {
       EXPECT_EQ(abiertas, *c.abre ? QStringList{c.abre} : QStringList{});

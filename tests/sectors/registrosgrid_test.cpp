@@ -118,7 +118,7 @@ TEST_F(RegistrosGridTest, FilesThatCannotGoAreNamedAndNothingOutsideTheRootIsTou
   EXPECT_TRUE(existe(fuera));
   EXPECT_TRUE(existe(fijo));
   ASSERT_EQ(driver.boxes().size(), 1);
-  const QString texto = testsupport::primero(driver.boxes()).prompt;
+  const QString texto = testsupport::firstOf(driver.boxes()).prompt;
   EXPECT_TRUE(texto.contains(fuera)) << texto.toStdString();
   EXPECT_TRUE(texto.contains(subiendo)) << texto.toStdString();
   EXPECT_TRUE(texto.contains(fijo)) << texto.toStdString();
@@ -141,7 +141,7 @@ TEST_F(RegistrosGridTest, APathClimbingOutOfTheDocumentsFolderIsNeverDeleted) {
   EXPECT_TRUE(filas("Doc").isEmpty());
   EXPECT_TRUE(existe(fuera));
   ASSERT_EQ(driver.boxes().size(), 1);
-  EXPECT_TRUE(testsupport::primero(driver.boxes()).prompt.contains(subiendo)) << testsupport::primero(driver.boxes()).prompt.toStdString();
+  EXPECT_TRUE(testsupport::firstOf(driver.boxes()).prompt.contains(subiendo)) << testsupport::firstOf(driver.boxes()).prompt.toStdString();
 }
 
 // The record goes first and its files only after it: a record the database
@@ -168,7 +168,7 @@ TEST_F(RegistrosGridTest, ARecordThatCannotBeDeletedKeepsItsDocuments) {
   EXPECT_EQ(filas("Doc"), QStringList{a});
   EXPECT_TRUE(existe(a));
   ASSERT_EQ(driver.boxes().size(), 1);
-  EXPECT_TRUE(testsupport::primero(driver.boxes()).prompt.startsWith(
+  EXPECT_TRUE(testsupport::firstOf(driver.boxes()).prompt.startsWith(
       QString::fromUtf8("No es posible borrar el registro; se conserva con sus documentos.")));
 }
 
@@ -220,14 +220,14 @@ TEST_F(RegistrosGridTest, APasteRefusesTabsThatDoNotAgreeAndFilesOutsideTheRoot)
   estado->ApartadoActual = 1;
   driver.answer(ui::vbOK);
   sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
-  EXPECT_EQ(testsupport::ultimo(driver.boxes()).prompt,
+  EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt,
             QString::fromUtf8("No es posible insertar aquí el registro ,ya que no concuerdan los tipos de columna"));
   EXPECT_EQ(estado->PortapapelesReg, " 1,0,0");
 
   estado->ApartadoActual = 0;
   driver.answer(ui::vbOK);
   sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
-  EXPECT_TRUE(testsupport::ultimo(driver.boxes()).prompt.contains(fuera));
+  EXPECT_TRUE(testsupport::lastOf(driver.boxes()).prompt.contains(fuera));
   EXPECT_EQ(filas("Doc"), (QStringList{fuera, "?"}));
   EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
 }
@@ -273,13 +273,13 @@ TEST_F(RegistrosGridTest, TheRecordsAgendaIsTheSectorManagersOnTheRowsDate) {
   rellenar();
   driver.answer(ui::vbOK);
   sectors::VerAvisoEnAgenda(RGrid);
-  EXPECT_EQ(testsupport::ultimo(driver.boxes()).prompt, "Este apartado no tiene ninguna fecha visible en la agenda");
+  EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt, "Este apartado no tiene ninguna fecha visible en la agenda");
 
   estado->Perfil.ParamColumnas(0, 0, 0) = ",,,,,,1,";
   ejecutar("INSERT INTO SecSeg VALUES ('Acme*', 'Central', 'Otro')");  // a pattern-like key is another client
   driver.answer(ui::vbOK);
   sectors::VerAvisoEnAgenda(RGrid);
-  EXPECT_EQ(testsupport::ultimo(driver.boxes()).prompt, "No existe gestor asociado");
+  EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt, "No existe gestor asociado");
 
   ejecutar("INSERT INTO SecSeg VALUES ('Acme', 'Central', 'Lola')");
   RGrid.setRow(1);

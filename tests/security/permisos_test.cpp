@@ -247,7 +247,7 @@ TEST_F(Permisos, TheFirstSetUpMakesTheFirstAdministratorThenTheLevel) {
     EXPECT_FALSE(w.Loaded()) << driver.prompts().join("\n").toStdString();
   });
   // The first step's box is shown at load, before the callback.
-  EXPECT_TRUE(testsupport::primero(driver.shown()).prompt.startsWith("El primer paso")) << driver.shown().size();
+  EXPECT_TRUE(testsupport::firstOf(driver.shown()).prompt.startsWith("El primer paso")) << driver.shown().size();
   const QString clave = temporal();
   ASSERT_EQ(clave.size(), 6);
   ASSERT_EQ(registros(), 2);

@@ -5,7 +5,7 @@
 // instead of reading past the end of the list.
 //
 //   EXPECT_EQ(testsupport::ultimoAviso(driver), "Ya existe");
-//   EXPECT_EQ(testsupport::ultimo(driver.boxes()).style, ui::vbOKOnly);
+//   EXPECT_EQ(testsupport::lastOf(driver.boxes()).style, ui::vbOKOnly);
 #pragma once
 
 #include "platform/ui/driver.h"
@@ -19,7 +19,7 @@ namespace testsupport {
 
 namespace detail {
 template <class T>
-T extremo(const QList<T>& lista, bool ultimo, const char* que, const std::source_location& at) {
+T endOf(const QList<T>& lista, bool ultimo, const char* que, const std::source_location& at) {
   if (lista.isEmpty()) {
     ADD_FAILURE_AT(at.file_name(), int(at.line()))
         << "expected the " << (ultimo ? "last " : "first ") << que << " shown, but none was shown";
@@ -31,22 +31,22 @@ T extremo(const QList<T>& lista, bool ultimo, const char* que, const std::source
 
 // The first or last of a driver's list: boxes(), shown(), prompts().
 template <class T>
-T primero(const QList<T>& lista, std::source_location at = std::source_location::current()) {
-  return detail::extremo(lista, false, "box, dialog or menu", at);
+T firstOf(const QList<T>& lista, std::source_location at = std::source_location::current()) {
+  return detail::endOf(lista, false, "box, dialog or menu", at);
 }
 template <class T>
-T ultimo(const QList<T>& lista, std::source_location at = std::source_location::current()) {
-  return detail::extremo(lista, true, "box, dialog or menu", at);
+T lastOf(const QList<T>& lista, std::source_location at = std::source_location::current()) {
+  return detail::endOf(lista, true, "box, dialog or menu", at);
 }
 
 // The first or last message box prompt.
 inline QString primerAviso(const ui::testing::Driver& driver,
                            std::source_location at = std::source_location::current()) {
-  return detail::extremo(driver.prompts(), false, "message box", at);
+  return detail::endOf(driver.prompts(), false, "message box", at);
 }
 inline QString ultimoAviso(const ui::testing::Driver& driver,
                            std::source_location at = std::source_location::current()) {
-  return detail::extremo(driver.prompts(), true, "message box", at);
+  return detail::endOf(driver.prompts(), true, "message box", at);
 }
 
 }  // namespace testsupport

@@ -14,7 +14,7 @@ namespace {
 // Words of English error texts that are no Spanish words. The platform's
 // own keywords kept in Spanish texts (GoSub, With, Null, TableDef) are not
 // among them.
-const QSet<QString> kIngles = {
+const QSet<QString> kEnglishWords = {
     "the",     "not",     "found",   "invalid", "element", "key",      "unique",    "collection", "current",
     "record",  "value",   "row",     "col",     "column",  "file",     "cannot",    "can't",      "failed",
     "missing", "unknown", "is",      "of",      "and",     "table",    "field",     "database",   "such",
@@ -22,12 +22,12 @@ const QSet<QString> kIngles = {
     "denied",  "path",    "disk",    "full",    "index",   "property", "read-only", "picture",    "form",
     "displayed", "loaded", "does",   "array",   "control", "memory",   "open",      "number",     "argument"};
 
-QStringList palabrasInglesas(const QString& texto) {
+QStringList englishWords(const QString& texto) {
   static const QRegularExpression palabra(QStringLiteral("[A-Za-z][A-Za-z'\\-]*"));
   QStringList out;
   for (auto it = palabra.globalMatch(texto); it.hasNext();) {
     const QString w = it.next().captured(0).toLower();
-    if (kIngles.contains(w)) out << w;
+    if (kEnglishWords.contains(w)) out << w;
   }
   return out;
 }
@@ -36,9 +36,9 @@ TEST(ErrorTexts, EveryNumberReadsInSpanish) {
   for (int n = 1; n <= 65535; ++n) {
     const QString texto = base::RuntimeError(n).description();
     ASSERT_FALSE(texto.isEmpty()) << n;
-    EXPECT_EQ(palabrasInglesas(texto), QStringList()) << n << ": " << texto.toStdString();
+    EXPECT_EQ(englishWords(texto), QStringList()) << n << ": " << texto.toStdString();
     // The table's own form, with the place of a name.
-    EXPECT_EQ(palabrasInglesas(base::errorDescription(n)), QStringList()) << n;
+    EXPECT_EQ(englishWords(base::errorDescription(n)), QStringList()) << n;
   }
   // Without a name, a text that has a place for one reads whole.
   EXPECT_EQ(base::RuntimeError(3010).description(), QString::fromUtf8("La tabla ya existe."));
@@ -48,7 +48,7 @@ TEST(ErrorTexts, EveryNumberReadsInSpanish) {
 
 // The end of the call that opens at `desde` (just after its "("), past
 // nested calls and quoted texts.
-qsizetype finDeLlamada(const QString& s, qsizetype desde) {
+qsizetype callEnd(const QString& s, qsizetype desde) {
   int nivel = 1;
   qsizetype j = desde;
   while (j < s.size() && nivel > 0) {
@@ -92,7 +92,7 @@ TEST(ErrorTexts, TheProgramsRaisesGiveSpanishTexts) {
     for (auto m = llamada.globalMatch(s); m.hasNext();) {
       const QRegularExpressionMatch c = m.next();
       const qsizetype desde = c.capturedEnd();
-      QString argumentos = s.mid(desde, finDeLlamada(s, desde) - desde);
+      QString argumentos = s.mid(desde, callEnd(s, desde) - desde);
       ++llamadas;
       const int linea = int(s.left(desde).count(QLatin1Char('\n'))) + 1;
       EXPECT_FALSE(argumentos.contains(ajeno)) << relativa.toStdString() << ":" << linea << ": "
@@ -100,7 +100,7 @@ TEST(ErrorTexts, TheProgramsRaisesGiveSpanishTexts) {
       argumentos.remove(prefijo);
       for (auto l = literal.globalMatch(argumentos); l.hasNext();) {
         const QString texto = l.next().captured(1);
-        EXPECT_EQ(palabrasInglesas(texto), QStringList())
+        EXPECT_EQ(englishWords(texto), QStringList())
             << relativa.toStdString() << ":" << linea << ": \"" << texto.toStdString() << "\"";
       }
     }

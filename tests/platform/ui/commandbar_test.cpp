@@ -285,7 +285,7 @@ TEST(CommandBars, APopupOffersItsOpenEntriesAndClicksTheChosenOne) {
   q.driver.run([&] { w.CmdBar(0).ShowPopupMenu("EDITREGISTROS", x, y); });
   EXPECT_EQ(w.clicks, QStringList{"0:FINACCION"});
   ASSERT_FALSE(q.driver.shown().isEmpty());
-  EXPECT_EQ(testsupport::ultimo(q.driver.shown()).entries, (QStringList{"COPIARSELECCION", "BORRARSELECCION", "FINACCION"}));
+  EXPECT_EQ(testsupport::lastOf(q.driver.shown()).entries, (QStringList{"COPIARSELECCION", "BORRARSELECCION", "FINACCION"}));
   // The window was asked once for an instance for the pop-up's level, and kept it.
   EXPECT_EQ(w.CmdBar.Count(), 3);
   EXPECT_EQ(w.CmdBar(0).instances().size(), 1);
@@ -302,7 +302,7 @@ TEST(CommandBars, APopupOffersItsOpenEntriesAndClicksTheChosenOne) {
     w.CmdBar(0).ShowPopupMenu("EDITREGISTROS", x, y);
   });
   EXPECT_EQ(w.clicks, QStringList{});
-  EXPECT_EQ(testsupport::ultimo(q.driver.shown()).entries, (QStringList{"COPIARSELECCION", "BORRARSELECCION"}));
+  EXPECT_EQ(testsupport::lastOf(q.driver.shown()).entries, (QStringList{"COPIARSELECCION", "BORRARSELECCION"}));
   EXPECT_EQ(q.failures.size(), 2) << q.failures.join("; ").toStdString();
   EXPECT_EQ(w.CmdBar.Count(), 3);  // no further instance for the same level
 

@@ -151,7 +151,7 @@ TEST(FileDialog, ChosenPathCancelAndCurrentFolder) {
   EXPECT_EQ(f.BBaseDatos.FileName, "c:\\Veldb\\Clientes.mdb");
   EXPECT_EQ(f.BBaseDatos.FileTitle, "Clientes.mdb");
   EXPECT_EQ(files::currentFolder().toLower(), "c:\\veldb");  // the dialog moved the current folder
-  const Shown& s = testsupport::ultimo(driver.shown());
+  const Shown& s = testsupport::lastOf(driver.shown());
   EXPECT_EQ(s.kind, Shown::Kind::SaveFile);
   EXPECT_EQ(s.title, "Buscar o crear la base de datos");
   EXPECT_EQ(s.filter, "Base de Datos | *.mdb");
@@ -209,7 +209,7 @@ TEST(PopupMenu, TheChosenEntryRunsBeforePopupMenuReturns) {
   f.PAMA.setTag("0");
   f.PopupMenu(f.pop);
   EXPECT_EQ(f.PAMA.Tag(), "1");
-  EXPECT_EQ(testsupport::ultimo(driver.shown()).entries, QStringList({"PAMA"}));  // hidden entries and separators are not offered
+  EXPECT_EQ(testsupport::lastOf(driver.shown()).entries, QStringList({"PAMA"}));  // hidden entries and separators are not offered
 
   driver.dismissMenu();
   f.PAMA.setTag("0");

@@ -222,7 +222,7 @@ TEST_F(SampleWindow, FirstRunCreatesTheStartUpRecordAndEnds) {
   driver.chooseFile("c:\\Datos\\Mi Base.mdb");
   ASSERT_TRUE(driver.click(w.Cambiar));
   EXPECT_EQ(w.RT2.Text(), "c:\\Datos\\Mi Base.mdb");
-  EXPECT_EQ(testsupport::ultimo(driver.shown()).text, "Clientes");
+  EXPECT_EQ(testsupport::lastOf(driver.shown()).text, "Clientes");
   // A cancelled dialog changes nothing.
   driver.cancelFile();
   ASSERT_TRUE(driver.click(w.Cambiar));
