@@ -4,7 +4,7 @@
 #include "foundation/appstate.h"
 #include "foundation/cambioperfil.h"
 #include "foundation/descriptores.h"
-#include "foundation/nombres.h"
+#include "foundation/names.h"
 #include "foundation/perfilfichero.h"
 #include "platform/db/db.h"
 #include "platform/ui/dialogs.h"
@@ -65,7 +65,7 @@ QString descripcionDe(const base::RuntimeError& e) {
 }
 
 bool nombreAdmitido(const QString& nombre, int largo, const QString& prohibidos) {
-  if (const QString motivo = foundation::MotivoNombreRechazado(nombre, prohibidos); !motivo.isEmpty()) {
+  if (const QString motivo = foundation::nameRefusal(nombre, prohibidos); !motivo.isEmpty()) {
     ui::MsgBox(motivo);
     return false;
   }
@@ -76,6 +76,15 @@ bool nombreAdmitido(const QString& nombre, int largo, const QString& prohibidos)
     return false;
   }
   return true;
+}
+
+std::function<void(int&)> keyFilterWithReason(const QString& signos) {
+  return [signos](int& k) {
+    if (const QString motivo = foundation::keyRefusal(k, signos); !motivo.isEmpty()) {
+      k = 0;
+      ui::MsgBox(motivo, ui::vbOKOnly + ui::vbExclamation);
+    }
+  };
 }
 
 QString limpio(QString texto) { return texto.remove(QLatin1Char(',')).remove(QLatin1Char('\'')); }

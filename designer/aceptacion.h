@@ -33,12 +33,17 @@ void avisar(const QString& texto);
 QString descripcionDe(const base::RuntimeError& e);
 
 // Whether a typed name can be stored as typed: the names' rule of
-// foundation/nombres.h (no line break or other control character) with the
+// foundation/names.h (no line break or other control character) with the
 // signs of `prohibidos` (a descriptor item cannot hold a comma; a caption
 // that names a table no single quote), and at most `largo` characters.
 // Otherwise the box says why
 // and the answer is false: a name is never cut or changed without a word.
 bool nombreAdmitido(const QString& nombre, int largo, const QString& prohibidos = QStringLiteral(",'"));
+
+// A key filter for a box that may not hold the signs given: a typed one is
+// refused with the reason (foundation/names.h), never dropped without a
+// word. The whole text is checked again where it is stored.
+std::function<void(int&)> keyFilterWithReason(const QString& signos);
 
 // A text as a descriptor item may hold it: no comma, no single quote.
 QString limpio(QString texto);

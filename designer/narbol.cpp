@@ -29,6 +29,12 @@ constexpr int kMensajeNombreCarpeta = 47;
 constexpr int kMaxSectores = 10;
 constexpr int kMaxApartados = 15;
 constexpr int kLargoNombre = 30;  // of a sector or a tab
+// The signs refused as a sector's or tab's name is typed; of them a tab's
+// name stored may hold neither of the two its storage reserves (a
+// descriptor item takes no comma, a caption that names a table no quote),
+// whatever way it came. Names stored before may hold the others.
+constexpr const char* kTypedSigns = "'*,-/:<>?\\|";
+constexpr const char* kStoredSigns = ",'";
 const char* const kDescCorta = "Descripción corta";
 const char* const kIndique = "Indique Descripción...";
 
@@ -107,12 +113,8 @@ NArbol::NArbol() : Form("NArbol") {
   for (ui::Control* c : std::initializer_list<ui::Control*>{&L3, &T2, &Label13, &NombCorto, &Label12, &DescCampo})
     c->setVisible(false);
 
-  TModificar.KeyPress = [](int& k) {
-    if (k < 128 && QByteArray("'*,-/:<>?\\|").contains(char(k))) k = 0;
-  };
-  NombCorto.KeyPress = [](int& k) {
-    if (k == '\'' || k == ',') k = 0;
-  };
+  TModificar.KeyPress = keyFilterWithReason(QString::fromLatin1(kTypedSigns));
+  NombCorto.KeyPress = keyFilterWithReason(QString::fromLatin1(kStoredSigns));
   BAceptar.Click = [this] { BAceptar_Click(); };
   BCancelar.Click = [this] { BCancelar_Click(); };
 }
@@ -176,7 +178,10 @@ void NArbol::BAceptar_Click() {
   }
   // A sector's name also names its templates folder, whose rule (message
   // 47) covers the signs.
-  if (!nombreAdmitido(nombre.trimmed(), kLargoNombre, EsApartado == 0 ? QString() : QStringLiteral(",'"))) return;
+  if (!nombreAdmitido(nombre.trimmed(), kLargoNombre, EsApartado == 0 ? QString() : QString::fromLatin1(kStoredSigns)))
+    return;
+  // The short name too, checked whole rather than cleaned without a word.
+  if (EsApartado != 0 && !nombreAdmitido(NombCorto.Text(), 30, QString::fromLatin1(kStoredSigns))) return;
   if (NombCorto.Text().isEmpty()) NombCorto.setText(QString::fromUtf8(kDescCorta));
   if (DescCampo.Text().isEmpty()) DescCampo.setText(QString::fromUtf8(kIndique));
   BAceptar.setEnabled(false);

@@ -3,6 +3,7 @@
 // Loading and saving are in ncampoguardar.cpp; see ncampo.h.
 #include "designer/ncampo.h"
 
+#include "designer/aceptacion.h"
 #include "designer/ncampocomun.h"
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
@@ -24,13 +25,9 @@ const char* const kExplicacionTabla =
     "Indique aqui la funcion de este nuevo campo que va a crear.Asi es mas sencillo saber en caso de duda para que "
     "existe este campo.";
 
-// Drops the key presses of the characters listed (and of nothing else).
-std::function<void(int&)> filtro(const char* rechazados) {
-  const QByteArray lista(rechazados);
-  return [lista](int& k) {
-    if (k > 0 && k < 128 && lista.contains(char(k))) k = 0;
-  };
-}
+// Refuses the key presses of the characters listed (and of nothing else),
+// saying why.
+std::function<void(int&)> filtro(const char* rechazados) { return keyFilterWithReason(QString::fromLatin1(rechazados)); }
 
 }  // namespace
 

@@ -221,15 +221,11 @@ NColumna::NColumna(bool nueva, int columna, RetornoNColumna retorno)
     if (k == sep.unicode() && !T4.Text().contains(sep)) return;
     k = 0;
   };
-  const auto sinComaNiComilla = [](int& k) {
-    if (k == '\'' || k == ',') k = 0;
-  };
+  const auto sinComaNiComilla = keyFilterWithReason(QStringLiteral(",'"));
   T5.KeyPress = sinComaNiComilla;
   T6.KeyPress = sinComaNiComilla;
   NombCorto.KeyPress = sinComaNiComilla;
-  DescCampo.KeyPress = [](int& k) {
-    if (k == '\'') k = 0;
-  };
+  DescCampo.KeyPress = keyFilterWithReason(QStringLiteral("'"));
 }
 
 // --- Loading ---------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/gestores.h"
-#include "foundation/nombres.h"
+#include "foundation/names.h"
 #include "foundation/textos.h"
 #include "foundation/textosventanas.h"
 #include "foundation/ventanacliente.h"
@@ -168,11 +168,11 @@ void FNStatico::Timer1_Timer() {
 // what the window hands back, and the bar separates the permissions
 // window's entries; a relation only searches a name, a bound value, so
 // O'Brien can be typed there.
-QString FNStatico::signosRechazados() const {
+QString FNStatico::refusedSigns() const {
   switch (modo()) {
-    case Modo::Empresa: return QString::fromLatin1(foundation::kSignosEmpresa);
+    case Modo::Empresa: return QString::fromLatin1(foundation::kCompanySigns);
     case Modo::Relacion: return QStringLiteral("|");
-    default: return QString::fromLatin1(foundation::kSignosEntrada);
+    default: return QString::fromLatin1(foundation::kEntrySigns);
   }
 }
 
@@ -184,7 +184,7 @@ void FNStatico::LDatos_KeyPress(int& KeyAscii) {
   }
   // A refused sign is said to be refused: "O'Brien" never becomes "OBrien"
   // without a word.
-  if (const QString motivo = foundation::MotivoTeclaRechazada(KeyAscii, signosRechazados()); !motivo.isEmpty()) {
+  if (const QString motivo = foundation::keyRefusal(KeyAscii, refusedSigns()); !motivo.isEmpty()) {
     KeyAscii = 0;
     ui::MsgBox(motivo, ui::vbOKOnly + ui::vbExclamation);
     return;
@@ -242,7 +242,7 @@ void FNStatico::AgregarStaticos(bool Borrar) {
   // The whole entry, as the key filter would have let it through: a pasted
   // one too. A manager field of the client card and a deletion store no name.
   if (!Borrar && modo() != Modo::GestorCliente) {
-    if (const QString motivo = foundation::MotivoNombreRechazado(LDatos.Text(), signosRechazados()); !motivo.isEmpty()) {
+    if (const QString motivo = foundation::nameRefusal(LDatos.Text(), refusedSigns()); !motivo.isEmpty()) {
       ui::MsgBox(motivo, ui::vbOKOnly + ui::vbExclamation);
       return;
     }

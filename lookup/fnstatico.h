@@ -59,8 +59,8 @@ public:
   Modo modo() const;
 
   // The signs an entry of the current mode may not hold, typed or pasted
-  // (foundation/nombres.h adds the control characters).
-  QString signosRechazados() const;
+  // (foundation/names.h adds the control characters).
+  QString refusedSigns() const;
 
   // Adds (Borrar false) or deletes (true) the entry in LDatos, by mode.
   // Does nothing while LDatos is empty. An entry to be stored is checked

@@ -27,7 +27,7 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
-#include "schema/revisioncortada.h"
+#include "schema/cutcheck.h"
 #include "security/programa.h"
 #include "security/seguridad.h"
 
@@ -153,7 +153,7 @@ bool Arranque::ejecutar() {
   if (!Distribucion() || !ComprobarBaseDeNuevo()) return false;
   AbrirBaseDatos();
   if (!CargarPerfilBase() || !VersionDatos()) return false;
-  RevisionCortada();
+  FinishCutCheck();
   Barras();
   if (!Seguridad()) return false;
   v_.ColocarPaneles();
@@ -350,13 +350,13 @@ bool Arranque::VersionDatos() {
   return true;
 }
 
-void Arranque::RevisionCortada() {
+void Arranque::FinishCutCheck() {
   if (saliendo()) return;
   base::ErrorTrap trap;
   trap.run([] {
     // The job reopens the database for its steps: the client recordset is
     // opened again after it, as after the data upgrade's adaptation.
-    if (schema::TerminarRevisionCortada([] { EjecutarTrabajo(QStringLiteral("3")); })) foundation::AbrirBase(true);
+    if (schema::finishCutCheck([] { EjecutarTrabajo(QStringLiteral("3")); })) foundation::AbrirBase(true);
   });
 }
 

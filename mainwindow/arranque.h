@@ -12,7 +12,7 @@
 //   caption (bar 20, 30), Distribucion (the program distribution: publish,
 //   or start the updater and close), ComprobarBaseDeNuevo (message 18),
 //   AbrirBaseDatos (bar 45, 50, 55), CargarPerfilBase (bar 60),
-//   VersionDatos (bar 70), RevisionCortada (an integrity check that a kill
+//   VersionDatos (bar 70), FinishCutCheck (an integrity check that a kill
 //   cut part-way, said and run again as job 3), Barras (the command bars,
 //   bar 75), Seguridad
 //   (the security header, bar 80; low security: the clients and the rights;
@@ -64,7 +64,7 @@ public:
   void AbrirBaseDatos();
   bool CargarPerfilBase();
   bool VersionDatos();
-  void RevisionCortada();
+  void FinishCutCheck();
   void Barras();
   bool Seguridad();
   void MostrarCliente();

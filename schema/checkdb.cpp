@@ -7,9 +7,9 @@
 #include "platform/db/database.h"
 #include "platform/files/fileops.h"
 #include "schema/copia.h"
+#include "schema/cutcheck.h"
 #include "schema/indices.h"
 #include "schema/pasos.h"
-#include "schema/revisioncortada.h"
 
 namespace schema {
 
@@ -114,7 +114,7 @@ void CheckDB(Trabajo& trabajo) {
   vista.mostrarLinea(Linea::Integridad, CaptionModo(3));
   // Cut part-way, the check leaves keys repaired in some tables and not in
   // others: the mark makes the next start finish it.
-  if (modo == 3) MarcarRevision();
+  if (modo == 3) markCheckStarted();
 
   const unsigned bit = modo < 32 ? 1u << modo : 0u;
   for (const Paso& paso : kPasos) {
@@ -135,7 +135,7 @@ void CheckDB(Trabajo& trabajo) {
   vista.setProgreso(100);
   if (!s.BaseDatos.isOpen()) trap.run([] { foundation::AbrirBase(true); });
   if (modo == 3) {
-    QuitarMarcaRevision();
+    clearCheckMark();
     vista.marcarLinea(Linea::Integridad, Marca::Terminada);
     vista.procesarEventos();
   } else if (modo == 1 || modo == 2) {

@@ -13,7 +13,7 @@
 //  - the run ends with "Completado" at 100 and BaseDatos open, unless step 9
 //    could not build what the profile needs: then trabajo.fallido is set and
 //    the run ends there (steps 10 to 13 do not run, no finished mark);
-//  - mode 3 writes the mark of schema/revisioncortada.h before its first
+//  - mode 3 writes the mark of schema/cutcheck.h before its first
 //    step and removes it once its last one is done, so that a check that is
 //    cut part-way is finished at the next start;
 //  - the view yields at fixed points (after value 20 of step 4, after steps

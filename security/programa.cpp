@@ -8,7 +8,7 @@
 #include "platform/base/errors.h"
 #include "platform/db/db.h"
 #include "foundation/mensaje.h"
-#include "foundation/nombres.h"
+#include "foundation/names.h"
 #include "foundation/rutas.h"
 #include "platform/base/text.h"
 #include "platform/files/paths.h"
@@ -130,7 +130,7 @@ QString ClaveTemporalNueva() {
 }
 
 bool NombreGestorValido(const QString& nombre) {
-  if (const QString motivo = foundation::MotivoNombreRechazado(nombre, QStringLiteral("|")); !motivo.isEmpty()) {
+  if (const QString motivo = foundation::nameRefusal(nombre, QStringLiteral("|")); !motivo.isEmpty()) {
     ui::MsgBox(motivo + QStringLiteral(" (") + base::Trim(nombre) + QLatin1Char(')'), ui::vbOKOnly + ui::vbExclamation);
     return false;
   }

@@ -74,7 +74,7 @@ QString ClaveTemporalNueva();
 inline constexpr int kLargoNombreGestor = 40;
 // True when nombre is a manager's name the names' rule admits (no "|",
 // which separates the permissions window's entries, no line break or other
-// control character; foundation/nombres.h) and fits its record; otherwise
+// control character; foundation/names.h) and fits its record; otherwise
 // shows why (numbered message 135 for its length) naming it and answers
 // false. Where a manager's name is typed or stored it is checked with this,
 // so that every search by name finds its record.

@@ -80,6 +80,52 @@ TEST_F(NArbolTest, SectorNamesThatCannotBeFoldersOrRepeatAreRefused) {
   EXPECT_TRUE(abierto) << "a rename onto another sector's name is refused too";
 }
 
+// A tab's name and short name are stored as typed or refused with the
+// reason: a typed sign is refused as it is typed, a pasted name or short
+// name is checked whole at the accept, and nothing changes.
+TEST_F(NArbolTest, TabNamesAreRefusedWithTheirReasonTypedOrPasted) {
+  estado->SectorActual = 1;
+  const QString signos = QString::fromUtf8("El nombre no puede llevar estos signos: %1. Quítelos y acepte de nuevo.");
+  const struct {
+    QString nombre;
+    QString corto;
+    QString aviso;
+  } casos[] = {
+      {"Visitas, mes", "Visitas", signos.arg(",")},
+      {"Visitas\nmes", "Visitas", QString::fromUtf8("El nombre no puede llevar saltos de línea, tabuladores ni otros "
+                                                    "caracteres de control. Quítelos y acepte de nuevo.")},
+      {"Visitas", "Corta, rara", signos.arg(",")},
+      {"Visitas", "D'Angelo", signos.arg("'")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre.toStdString() + " / " + c.corto.toStdString());
+    driver.clearShown();
+    driver.answer(ui::vbOK);
+    driver.onModal<designer::NArbol>("NArbol", [&](designer::NArbol& w) {
+      w.TModificar.setText(c.nombre);  // as a paste leaves them
+      w.NombCorto.setText(c.corto);
+      driver.click(w.BAceptar);
+      abierto = w.Loaded();
+      if (abierto) w.Unload();
+    });
+    designer::MostrarNArbol(1, true);
+    EXPECT_TRUE(abierto);
+    EXPECT_EQ(driver.prompts(), QStringList{c.aviso});
+    EXPECT_EQ((SectorPerfil{estado->Perfil, 1}.apartados()), 0);
+  }
+
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  driver.onModal<designer::NArbol>("NArbol", [&](designer::NArbol& w) {
+    w.NombCorto.setText("");
+    driver.type(w.NombCorto, "a,b");
+    EXPECT_EQ(w.NombCorto.Text(), "ab");
+    w.Unload();
+  });
+  designer::MostrarNArbol(1, true);
+  EXPECT_EQ(driver.prompts(), QStringList{"Este texto no puede llevar el signo ,."});
+}
+
 TEST_F(NArbolTest, ARenamedSectorTakesItsTemplatesFolderAlong) {
   estado->SectorActual = 0;
   aceptar(0, false, "  Ventas Norte ");

@@ -1,7 +1,7 @@
 // The mark of an import in progress on a disk that fills up while it runs.
 #include "foundation/importacioncortada.h"
 
-#include "tests/support/discolleno.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/testdir.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +16,14 @@ TEST(MarcaImportacion, ARewriteOnAFullDiskKeepsTheLastWholeMark) {
   testsupport::TestDir dir;
   const QString carpeta = dir.host("config");
   const QString hoja = QString(10 * 1024, QLatin1Char('h'));
-  testsupport::probarEnDiscoCasiLleno(
+  testsupport::testOnNearlyFullDisk(
       carpeta,
-      [&](const std::function<bool()>& llenar) {
+      [&](const std::function<bool()>& fill) {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(carpeta));
         {
           foundation::MarcaImportacion marca({QStringLiteral("/db/Clientes.mdb"), QStringLiteral("/x/f.xlsx"), hoja, 0,
                                               QDateTime::currentDateTime()});
-          if (!llenar()) return 2;
+          if (!fill()) return 2;
           marca.filas(40);
           QFile f(carpeta + QStringLiteral("/velnaris/ImportacionEnCurso.txt"));
           if (!f.open(QIODevice::ReadOnly)) return 3;

@@ -108,7 +108,7 @@ TEST_F(EditorListas, KeyFiltersByModeSayWhatTheyRefuse) {
     QStringList esperados;
     for (const QChar signo : c.rechazados) {
       driver.answer(ui::vbOK);
-      esperados << QString::fromUtf8("El nombre no puede llevar el signo %1.").arg(signo);
+      esperados << QString::fromUtf8("Este texto no puede llevar el signo %1.").arg(signo);
     }
     abrir(c.tag, {}, [&](FNStatico& f) {
       driver.type(f.LDatos, c.tecleado);

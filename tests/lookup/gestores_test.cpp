@@ -95,7 +95,7 @@ TEST_F(ListaGestores, AddsTheTrimmedNameOnceWhateverItsCapitals) {
 // no permissions window opened on another manager.
 TEST_F(ListaGestores, AManagerNameIsStoredAsTypedOrRefusedWithItsReason) {
   QStringList permisos;
-  foundation::ventanasPosteriores().VPermisos = [&](const QString& g) { permisos << g; };
+  foundation::windowTable().VPermisosForManager = [&](const QString& g) { permisos << g; };
   estado->CabeceraSeguridad.Nombre.value = QString("3").leftJustified(40);
   ventana = std::make_unique<FNStaticoVigilado>();
   ventana->Load();
@@ -107,7 +107,7 @@ TEST_F(ListaGestores, AManagerNameIsStoredAsTypedOrRefusedWithItsReason) {
     driver.click(f.BCancelar);
   });
   ventana->Show(ui::vbModal);
-  EXPECT_EQ(driver.prompts(), QStringList{"El nombre no puede llevar el signo '."});
+  EXPECT_EQ(driver.prompts(), QStringList{"Este texto no puede llevar el signo '."});
 
   const QString signos = QString::fromUtf8("El nombre no puede llevar estos signos: |. Quítelos y acepte de nuevo.");
   const QString control = QString::fromUtf8(

@@ -9,7 +9,7 @@
 #include "platform/base/date.h"
 #include "platform/com/publicacion.h"
 #include "platform/db/database.h"
-#include "schema/revisioncortada.h"
+#include "schema/cutcheck.h"
 #include "security/intro.h"
 #include "security/programa.h"
 #include "tests/mainwindow/fixture.h"
@@ -158,7 +158,7 @@ TEST_F(ArranqueTest, ACutIntegrityCheckIsToldAndFinishedBeforeTheMainWindowShows
   driver.answer(ui::vbOK);
   ASSERT_FALSE(arrancar());
   EXPECT_EQ(trabajos, QStringList({"3"}));
-  EXPECT_EQ(driver.prompts(), QStringList{schema::AvisoRevisionCortada({"16/12/2026 10:05", "PUESTO2"})});
+  EXPECT_EQ(driver.prompts(), QStringList{schema::cutCheckNotice({"16/12/2026 10:05", "PUESTO2"})});
   EXPECT_FALSE(dir.exists("Veldb/Clientes.mdb.revision"));
   EXPECT_TRUE(vp->Visible());
   EXPECT_EQ(vp->C().Text(), "Primer Cliente");

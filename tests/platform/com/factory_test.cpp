@@ -5,7 +5,7 @@
 #include "platform/com/factory.h"
 
 #include "platform/base/errors.h"
-#include "tests/support/discolleno.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/modulo_prueba.h"
 #include "tests/support/testdir.h"
 
@@ -79,13 +79,13 @@ TEST_F(FactoryTest, AModuleInTheProgramFolderIsRegisteredByItsFileName) {
 // reports its end before it reaches the disk would pass.
 TEST_F(FactoryTest, ARegistrationOnAFullDiskIsRefusedAndTheRegistryStaysWhole) {
   const QString carpeta = dir.host("Lleno");
-  testsupport::probarEnDiscoCasiLleno(
+  testsupport::testOnNearlyFullDisk(
       carpeta,
-      [&](const std::function<bool()>& llenar) {
+      [&](const std::function<bool()>& fill) {
         com::setProgramFolder(carpeta);
         com::registerClass(com::VelRep::kClassId, testsupport::moduloPrueba());
         QFile f(com::registryPath());
-        if (!f.open(QIODevice::ReadOnly) || !llenar()) return 2;
+        if (!f.open(QIODevice::ReadOnly) || !fill()) return 2;
         const QByteArray escrito = f.readAll();
         f.close();
         const QString largo = QStringLiteral("/") + QString(12 * 1024, QLatin1Char('m'));

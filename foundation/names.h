@@ -19,15 +19,16 @@ namespace foundation {
 
 // The signs the lookup-list editor refuses in every kind of entry, and in
 // a company name.
-inline constexpr const char* kSignosEntrada = "'|";
-inline constexpr const char* kSignosEmpresa = "'*-/:<>?\\|";
+inline constexpr const char* kEntrySigns = "'|";
+inline constexpr const char* kCompanySigns = "'*-/:<>?\\|";
 
 // Why the name is refused ("" when it is admitted): its control characters,
 // or the signs of prohibidos it holds, named.
-QString MotivoNombreRechazado(const QString& nombre, const QString& prohibidos);
+QString nameRefusal(const QString& nombre, const QString& prohibidos);
 
-// The reason a single typed sign is refused ("" when it is not): the same
-// rule as MotivoNombreRechazado, for a key filter that stops it.
-QString MotivoTeclaRechazada(int tecla, const QString& prohibidos);
+// The reason a single typed sign is refused ("" when it is not), for a key
+// filter that stops it: the same signs as nameRefusal, and worded
+// for any box (a name's, a default value's).
+QString keyRefusal(int tecla, const QString& prohibidos);
 
 }  // namespace foundation

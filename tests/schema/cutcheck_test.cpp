@@ -5,7 +5,7 @@
 
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
-#include "schema/revisioncortada.h"
+#include "schema/cutcheck.h"
 #include "tests/support/otropuesto.h"
 
 #include <sqlite3.h>
@@ -34,7 +34,7 @@ int ganchoDeConexion(sqlite3* db, char**, const sqlite3_api_routines*) {
   return SQLITE_OK;
 }
 
-class RevisionCortadaPrueba : public PasosPrueba {
+class CutCheckTest : public PasosPrueba {
 protected:
   void SetUp() override {
     PasosPrueba::SetUp();
@@ -87,7 +87,7 @@ protected:
   QByteArray inicial;
 };
 
-TEST_F(RevisionCortadaPrueba, ACheckKilledAtAnyCommitIsToldAndFinishedAtTheNextStart) {
+TEST_F(CutCheckTest, ACheckKilledAtAnyCommitIsToldAndFinishedAtTheNextStart) {
   restaurar();
   ASSERT_TRUE(correr(3));
   EXPECT_FALSE(dir.exists("db/Clientes.mdb.revision")) << "a check that ends leaves no mark";
@@ -112,11 +112,11 @@ TEST_F(RevisionCortadaPrueba, ACheckKilledAtAnyCommitIsToldAndFinishedAtTheNextS
     if (sinFilaDeAccesos() > 0) ++sinAcceso;
 
     // The next start: the mark is there, said once, and the check run again.
-    ASSERT_TRUE(schema::RevisionSinTerminar().has_value());
+    ASSERT_TRUE(schema::unfinishedCheck().has_value());
     driver.clearShown();
     driver.answer(ui::vbOK);
     int revisiones = 0;
-    EXPECT_TRUE(schema::TerminarRevisionCortada([&] {
+    EXPECT_TRUE(schema::finishCutCheck([&] {
       ++revisiones;
       correr(3);
     }));
@@ -125,25 +125,25 @@ TEST_F(RevisionCortadaPrueba, ACheckKilledAtAnyCommitIsToldAndFinishedAtTheNextS
     EXPECT_TRUE(driver.prompts().first().startsWith(
         QString::fromUtf8("La última comprobación y reparación de datos no terminó (empezada el ")))
         << driver.prompts().first().toStdString();
-    EXPECT_FALSE(schema::RevisionSinTerminar().has_value());
+    EXPECT_FALSE(schema::unfinishedCheck().has_value());
     EXPECT_EQ(tablas(), entero);
     // A start after that has nothing to say.
-    EXPECT_FALSE(schema::TerminarRevisionCortada([] { ADD_FAILURE() << "run again"; }));
+    EXPECT_FALSE(schema::finishCutCheck([] { ADD_FAILURE() << "run again"; }));
   }
   EXPECT_GT(cortes, 3) << "the check commits more than this";
   // The fixture shows the fault: some cuts leave clients without their row.
   EXPECT_GT(sinAcceso, 0);
 }
 
-TEST_F(RevisionCortadaPrueba, TheNoticeSaysWhenAndWhereItBeganAndAnUnreadableMarkStillCounts) {
-  EXPECT_EQ(schema::AvisoRevisionCortada({QStringLiteral("16/12/2026 10:05"), QStringLiteral("PUESTO2")}),
+TEST_F(CutCheckTest, TheNoticeSaysWhenAndWhereItBeganAndAnUnreadableMarkStillCounts) {
+  EXPECT_EQ(schema::cutCheckNotice({QStringLiteral("16/12/2026 10:05"), QStringLiteral("PUESTO2")}),
             QString::fromUtf8("La última comprobación y reparación de datos no terminó (empezada el 16/12/2026 "
                               "10:05 en PUESTO2).\rHasta que termine, algunos clientes pueden quedar sin sus filas "
                               "de accesos y no verse en las consultas de los gestores.\rSe termina ahora."));
   dir.write("db/Clientes.mdb.revision", QByteArray());
-  const auto r = schema::RevisionSinTerminar();
+  const auto r = schema::unfinishedCheck();
   ASSERT_TRUE(r.has_value());
-  EXPECT_TRUE(schema::AvisoRevisionCortada(*r).startsWith(QString::fromUtf8("La última comprobación y reparación de "
+  EXPECT_TRUE(schema::cutCheckNotice(*r).startsWith(QString::fromUtf8("La última comprobación y reparación de "
                                                                             "datos no terminó.\r")));
 }
 

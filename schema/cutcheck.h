@@ -23,25 +23,25 @@
 
 namespace schema {
 
-struct RevisionEnCurso {
-  QString inicio;  // when it began, as the mark says it ("dd/MM/yyyy HH:mm")
-  QString equipo;  // the computer that ran it
+struct CheckInProgress {
+  QString started;   // when it began, as the mark says it ("dd/MM/yyyy HH:mm")
+  QString computer;  // the computer that ran it
 };
 
-// The mark's path for the database at rutaBase (drive form).
-QString MarcaRevision(const QString& rutaBase);
+// The mark's path for the database at databasePath (drive form).
+QString checkMarkPath(const QString& databasePath);
 // Writes the mark for the open database (RutaBase) with this computer and
 // the time; answers whether it could (a folder that refuses it: the check
 // runs without a mark rather than not at all).
-bool MarcarRevision();
+bool markCheckStarted();
 // Removes the mark of RutaBase, when there is one.
-void QuitarMarcaRevision();
+void clearCheckMark();
 // The mark of RutaBase left by a check that did not end; nothing without one.
-std::optional<RevisionEnCurso> RevisionSinTerminar();
+std::optional<CheckInProgress> unfinishedCheck();
 // What the next start says of it.
-QString AvisoRevisionCortada(const RevisionEnCurso& r);
+QString cutCheckNotice(const CheckInProgress& r);
 // At start: when RutaBase has a mark, says so (one message) and runs the
-// check with revisar; answers whether there was one.
-bool TerminarRevisionCortada(const std::function<void()>& revisar);
+// check with runCheck; answers whether there was one.
+bool finishCutCheck(const std::function<void()>& runCheck);
 
 }  // namespace schema
