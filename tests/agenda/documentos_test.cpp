@@ -7,6 +7,7 @@
 
 #include "foundation/apartados.h"
 #include "foundation/ventanaprincipal.h"
+#include "foundation/windowtable.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/shell/shell.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/recordgrid.h"
 #include "sectors/ratongrid.h"
 #include "sectors/rellenarrgrid.h"
-#include "sectors/ventanasgrid.h"
 #include "tests/agenda/firma_prueba.h"
 
 #include <QFile>
@@ -284,10 +284,10 @@ TEST_F(DocumentosTest, ADocumentMadeFromTheGridsDocumentColumnLandsInThatColumn)
   principal.RGrid.MouseDown = [&](int b, int sh, float x, float y) { raton.RGrid_MouseDown(b, sh, x, y); };
   principal.RGrid.MouseUp = [&](int b, int sh, float x, float y) { raton.RGrid_MouseUp(b, sh, x, y); };
   agenda::GestDoc* ventana = nullptr;
-  sectors::ventanasGrid().GestDoc = [&] { ventana = agenda::AbrirGestDoc(principal.RGrid); };
+  foundation::windowTable().GestDoc = [&] { ventana = agenda::AbrirGestDoc(principal.RGrid); };
   principal.RGrid.Move(0, 0, 12000, 3000);
+  principal.RGrid.setTag("2");  // the level decides what the fill lists
   sectors::RellenarRGrid(principal.RGrid);
-  principal.RGrid.setTag("2");
   ASSERT_EQ(principal.RGrid.Cols(), 7);
 
   ASSERT_TRUE(driver.doubleClickCell(principal.RGrid, 1, 5));
@@ -303,7 +303,7 @@ TEST_F(DocumentosTest, ADocumentMadeFromTheGridsDocumentColumnLandsInThatColumn)
   EXPECT_EQ(files::readAll(nuevo), "plantilla");
   EXPECT_EQ(primero("SELECT * FROM Visitas", "Estado0"), "Abierto") << "the next column keeps its value";
   EXPECT_EQ(escritorio.documents, QStringList{nuevo});
-  sectors::ventanasGrid() = {};
+  foundation::windowTable().GestDoc = {};
 }
 
 TEST_F(DocumentosTest, AnEmptyTemplateFolderIsMadeAndTheNoticeTakesTheListsPlace) {

@@ -8,12 +8,12 @@
 #include "foundation/ficherodanado.h"
 #include "foundation/preferencias.h"
 #include "foundation/ventanaprincipal.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "lookup/fnstatico.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
-#include "platform/ui/commandbar.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/commandbar.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/recordgrid.h"
 #include "tests/foundation/basedatos_prueba.h"
@@ -64,7 +64,7 @@ protected:
     estado->VPrincipal = &principal;
     estado->Preferencias.Jornada = QStringLiteral("08:00");
     estado->Preferencias.AcOutlook = 1;
-    foundation::ventanasPosteriores().ModificarAvisoOutlook = [this](const AvisoOutlook& a) { avisos << a; };
+    foundation::windowTable().ModificarAvisoOutlook = [this](const AvisoOutlook& a) { avisos << a; };
     ui::CommandStore& store = ui::CommandStore::shared();
     for (const char* clave : {"EDIT:NEW", "EDIT:DELETE", "EDIT:NEWDELETE"})
       if (!store.find(clave)) store.Add(clave, clave).setTag(QString::fromUtf8("Añadir/Quitar entradas en"));
@@ -113,7 +113,7 @@ protected:
                {QString(par).section(',', 0, 0), QString(par).section(',', 1)});
   }
   void TearDown() override {
-    foundation::ventanasPosteriores() = {};
+    foundation::windowTable() = {};
     estado->VPrincipal = nullptr;
   }
 
@@ -686,10 +686,10 @@ TEST_F(ERegistrosTest, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
   };
   const QString fechaAntes = "10/12/2026 10:30:07", anualAntes = "25/12/" + ano;
   const Caso casos[] = {
-      {kNumero, "Importe", "12,5", "12,5", "", "", "12,5", kNumeroMal},
+      {kNumero, "Importe", "12,5", "12,5", "12,5125", "12512,5", "12,5", kNumeroMal},  // a second comma goes nowhere
       {kNumero, "Importe", "-3", "-3", "", "-312,5", "12,5", kNumeroMal},
       {kNumero, "Importe", "1.234,5", "1234,5", "", "", "12,5", kNumeroMal},
-      {kNumero, "Importe", "0,00001", "", "", "", "12,5", kNumeroMal},
+      {kNumero, "Importe", "0,00001", "", "", "112,5", "12,5", kNumeroMal},
       {kTexto, "Asunto", "Visita", "Visita", "LlamarVisita", "VisitaLlamar", "Llamar", nullptr},
       {kLista, "Estado", "Mayorista", "Mayorista", "CerradoMayorista", "MayoristaCerrado", "Cerrado", nullptr},
       {kFecha, "Fecha", "17/12/2026 10:00", "17/12/2026 10:00:07", "17/12/2026 10:00:07", "17/12/2026 10:00:07",
