@@ -658,10 +658,19 @@ void EditoresCelda::RT_KeyPress(int& KeyAscii) {
   // pasted text is read when the edit ends.
   if (KeyAscii < 32 || conControl_ || (KeyAscii >= '0' && KeyAscii <= '9')) return;
   if (!col.esCodigo()) {
-    // A plain number: the minus, the points and the comma always go in,
-    // wherever the cursor stands, so the cell shows what was typed; a text
-    // that then reads as no number is refused by the save, with its message.
-    if (KeyAscii != '-' && KeyAscii != '.' && KeyAscii != ',') KeyAscii = 0;
+    // A plain number: the minus always goes in, wherever the cursor stands,
+    // so the cell shows what was typed (a text that then reads as no number
+    // is refused by the save, with its message); a point or a comma only
+    // where the text, blanks around it aside, can still become a number.
+    if (KeyAscii == '-') return;
+    if (KeyAscii != '.' && KeyAscii != ',') {
+      KeyAscii = 0;
+      return;
+    }
+    QString despues = rt.Text();
+    despues.replace(rt.SelStart(), rt.SelLength(), QChar(KeyAscii));
+    static const QRegularExpression aMedias(QStringLiteral("^-?[0-9.]*(,[0-9]*)?$"));
+    if (!aMedias.match(despues.trimmed()).hasMatch()) KeyAscii = 0;
     return;
   }
   if (KeyAscii != ',') KeyAscii = 0;

@@ -24,9 +24,9 @@
 // characters), and Enter ends the edit there; memo cells on several lines.
 // A paste that does not fit whole (beyond the limit, or with line breaks in
 // a one-line cell) is refused with a message instead of being cut.
-// A number cell takes digits, the minus, points and commas wherever the
-// cursor stands, and keeps them as typed: what then reads as no number
-// (LeerNumero) is refused by the save. A date is read from the keys
+// A number cell takes digits and the minus wherever the cursor stands, and a
+// point or one decimal comma where the text can still become a number; what
+// then reads as no number (LeerNumero) is refused by the save. A date is read from the keys
 // typed, whole when they carry its separators or replace the whole text
 // (Ctrl+A); one that does not exist is refused with a message and the cells
 // keep the values they had when the date editor opened. A scroll of the grid

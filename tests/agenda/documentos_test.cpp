@@ -287,8 +287,8 @@ TEST_F(DocumentosTest, ADocumentMadeFromTheGridsDocumentColumnLandsInThatColumn)
   agenda::GestDoc* ventana = nullptr;
   foundation::windowTable().GestDoc = [&] { ventana = agenda::AbrirGestDoc(principal.RGrid); };
   principal.RGrid.Move(0, 0, 12000, 3000);
+  principal.RGrid.setTag("2");  // the level decides what the fill lists
   sectors::RellenarRGrid(principal.RGrid);
-  principal.RGrid.setTag("2");
   ASSERT_EQ(principal.RGrid.Cols(), 7);
 
   ASSERT_TRUE(driver.doubleClickCell(principal.RGrid, 1, 5));

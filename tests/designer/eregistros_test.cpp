@@ -686,10 +686,10 @@ TEST_F(ERegistrosTest, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
   };
   const QString fechaAntes = "10/12/2026 10:30:07", anualAntes = "25/12/" + ano;
   const Caso casos[] = {
-      {kNumero, "Importe", "12,5", "12,5", "", "", "12,5", kNumeroMal},
+      {kNumero, "Importe", "12,5", "12,5", "12,5125", "12512,5", "12,5", kNumeroMal},  // a second comma goes nowhere
       {kNumero, "Importe", "-3", "-3", "", "-312,5", "12,5", kNumeroMal},
       {kNumero, "Importe", "1.234,5", "1234,5", "", "", "12,5", kNumeroMal},
-      {kNumero, "Importe", "0,00001", "", "", "", "12,5", kNumeroMal},
+      {kNumero, "Importe", "0,00001", "", "", "112,5", "12,5", kNumeroMal},
       {kTexto, "Asunto", "Visita", "Visita", "LlamarVisita", "VisitaLlamar", "Llamar", nullptr},
       {kLista, "Estado", "Mayorista", "Mayorista", "CerradoMayorista", "MayoristaCerrado", "Cerrado", nullptr},
       {kFecha, "Fecha", "17/12/2026 10:00", "17/12/2026 10:00:07", "17/12/2026 10:00:07", "17/12/2026 10:00:07",
