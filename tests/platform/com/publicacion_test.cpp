@@ -4,73 +4,85 @@
 #include "platform/com/publicacion.h"
 
 #include "platform/base/errors.h"
+#include "tests/support/fulldisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <csignal>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-// A file system of a few pages of its own, mounted for the test (root only:
-// tests run as root in CI) and filled to the last byte.
-class DiscoLleno : public ::testing::Test {
-protected:
-  QTemporaryDir raiz;
-  QString punto;
-  QByteArray clavesAntes = qgetenv("VELNARIS_CLAVES");
-
-  void SetUp() override {
-    punto = raiz.path() + "/disco";
-    ASSERT_TRUE(QDir().mkpath(punto));
-    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(punto).constData(), "tmpfs", 0, "size=32k"), 0)
-        << "a tmpfs cannot be mounted here: " << std::strerror(errno);
-    ASSERT_TRUE(QDir().mkpath(punto + "/claves"));
-    qputenv("VELNARIS_CLAVES", QFile::encodeName(punto + "/claves"));
-  }
-  void TearDown() override {
-    ::umount2(QFile::encodeName(punto).constData(), MNT_DETACH);
-    if (clavesAntes.isNull()) qunsetenv("VELNARIS_CLAVES");
-    else qputenv("VELNARIS_CLAVES", clavesAntes);
-  }
-  // Fills the file system: a file grown until the disk refuses a byte.
-  void llenar() {
-    QFile relleno(punto + "/relleno");
-    ASSERT_TRUE(relleno.open(QIODevice::WriteOnly));
+// The key written on a disk that takes no byte more, in a child process:
+// a small tmpfs of the child's own mount namespace (as root, or through a
+// user namespace) filled to the last byte, or, where no namespace is
+// allowed, a file size limit of zero, which refuses every write the same
+// way (EFBIG, taken as a full disk). Answers 0 when the key write was
+// refused with 61 naming the file and left nothing behind; otherwise the
+// number of the check that failed (see the test).
+int claveEnDiscoLleno(const QString& carpeta) {
+  const QByteArray ruta = QFile::encodeName(carpeta);
+  const bool montado = testsupport::detail::ownMountNamespace() &&
+                       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                       ::mount("tmpfs", ruta.constData(), "tmpfs", 0, "size=32k") == 0;
+  if (montado) {
+    QFile relleno(carpeta + "/relleno");
+    if (!relleno.open(QIODevice::WriteOnly)) return 10;
     const QByteArray bloque(512, 'x');
     while (relleno.write(bloque) == bloque.size() && relleno.flush()) {
     }
     relleno.close();
-    QFile uno(punto + "/uno");
-    ASSERT_TRUE(uno.open(QIODevice::WriteOnly));
-    ASSERT_FALSE(uno.write("x") == 1 && uno.flush()) << "the disk still takes bytes";
-    uno.close();
-    QFile::remove(punto + "/uno");
+  } else {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit nada = {0, 0};
+    if (::setrlimit(RLIMIT_FSIZE, &nada) != 0) return 11;
   }
-};
-
-TEST_F(DiscoLleno, AFullDiskLeavesNoKeyRatherThanAnEmptyOneAndAFreedOneMakesAPrivateKey) {
-  llenar();
-  const QString clave = punto + "/claves/publicador.clave";
+  if (!QDir().mkpath(carpeta + "/claves")) return 12;
+  qputenv("VELNARIS_CLAVES", QFile::encodeName(carpeta + "/claves"));
   base::ErrorTrap trap;
-  EXPECT_FALSE(trap.run([] { com::publisherSecretKey(); }));
-  EXPECT_EQ(trap.number(), 61);
-  EXPECT_TRUE(trap.description().contains("publicador.clave")) << trap.description().toStdString();
-  EXPECT_FALSE(QFile::exists(clave));
-  EXPECT_EQ(QDir(punto + "/claves").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList());
-  EXPECT_TRUE(com::publisherPublicKey().isEmpty());
+  if (trap.run([] { com::publisherSecretKey(); })) return 1;
+  if (trap.number() != 61) return 2;
+  if (!trap.description().contains("publicador.clave")) return 3;
+  if (!QDir(carpeta + "/claves").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+    return 4;
+  if (!com::publisherPublicKey().isEmpty()) return 5;
+  return 0;
+}
 
-  ASSERT_TRUE(QFile::remove(punto + "/relleno"));
+TEST(ClavePublicador, AFullDiskLeavesNoKeyRatherThanAnEmptyOne) {
+  QTemporaryDir raiz;
+  const QString carpeta = raiz.path() + "/disco";
+  ASSERT_TRUE(QDir().mkpath(carpeta));
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0) << "no child process";
+  if (hijo == 0) ::_exit(claveEnDiscoLleno(carpeta));
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFEXITED(estado)) << "the child ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(estado), 0)
+      << "1 the key was written, 2 not error 61, 3 the message does not name publicador.clave, 4 something was "
+         "left in the key folder, 5 a public key was read, 10-12 the full disk could not be set up";
+}
+
+TEST(ClavePublicador, AKeyIsMadeOnceReadableByItsOwnerAlone) {
+  QTemporaryDir raiz;
+  const QByteArray clavesAntes = qgetenv("VELNARIS_CLAVES");
+  qputenv("VELNARIS_CLAVES", QFile::encodeName(raiz.path()));
+  const QString clave = raiz.path() + "/publicador.clave";
   const QByteArray secreta = com::publisherSecretKey();
   EXPECT_EQ(secreta.size(), 64);
   EXPECT_EQ(QFile::permissions(clave) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
             QFile::Permissions());
   EXPECT_EQ(com::publisherSecretKey(), secreta);  // read back, not made again
   EXPECT_EQ(com::publisherPublicKey(), com::publicKeyOf(secreta));
+  if (clavesAntes.isNull()) qunsetenv("VELNARIS_CLAVES");
+  else qputenv("VELNARIS_CLAVES", clavesAntes);
 }
 
 TEST(Versiones, CompareNumberByNumberAndTextsThatAreNoVersionBelowAll) {
