@@ -4,7 +4,7 @@
 // items this workstation writes.
 #pragma once
 
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/pim/calendario.h"
 
 #include <QString>

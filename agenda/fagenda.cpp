@@ -12,7 +12,7 @@
 #include "foundation/textos.h"
 #include "foundation/textosventanas.h"
 #include "foundation/ventanaprincipal.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
@@ -935,7 +935,7 @@ void FAgenda::menuEntrada(int fila) {
     PM3.setCaption(texto(2812));
     PM4.setCaption(texto(2813));
     for (ui::Menu* m : {&PM0, &PM1, &PM2, &PM3, &PM4}) m->setVisible(true);
-    const foundation::VentanasPosteriores& v = foundation::ventanasPosteriores();
+    const foundation::WindowTable& v = foundation::windowTable();
     PM0.setEnabled(nota || bool(v.IrARegistro));
     PM1.setEnabled(nota || (v.IrARegistro && v.ERegistros));
     PM2.setEnabled(false);
@@ -1001,7 +1001,7 @@ void FAgenda::irATarea(bool editar) {
   const int nivelTarea = nivel(pos.s, pos.t, r.empresa, r.delegacion);
   rs.Close();
   LFActual.setValue(70);
-  const auto& ir = foundation::ventanasPosteriores().IrARegistro;
+  const auto& ir = foundation::windowTable().IrARegistro;
   const bool mostrado = ir && trap.value([&] { return ir(r); }, false);
   LFActual.setValue(100);
   if (!editar) {

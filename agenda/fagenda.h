@@ -17,8 +17,8 @@
 // of an entry offers going to the task in the main window, editing it in
 // the record editor (a note: the note editor ModRegAgenda), deleting and
 // finishing it; the pop-up of an empty slot writes a new personal note.
-// Going to a task needs the main window's slot IrARegistro
-// (foundation/ventanasposteriores.h) and editing it the record editor's
+// Going to a task needs the main window's entry IrARegistro of the window
+// table (foundation/windowtable.h) and editing it the record editor's
 // ERegistros: while either is empty its entry stays disabled for tasks.
 #pragma once
 

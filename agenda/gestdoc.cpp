@@ -8,7 +8,7 @@
 #include "foundation/textos.h"
 #include "foundation/textosventanas.h"
 #include "foundation/ventanaprincipal.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/files/fileops.h"
@@ -440,7 +440,7 @@ void GestDoc::terminar(bool abierto) {
       Esperar(kEsperaFichaMs);
       Bar.setValue(100);
       // The card stays beside the document; nothing watches the document.
-      if (const auto& ficha = foundation::ventanasPosteriores().MostrarInfoCliente) ficha();
+      if (const auto& ficha = foundation::windowTable().MostrarInfoCliente) ficha();
     }
   }
   Check.setEnabled(false);

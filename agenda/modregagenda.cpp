@@ -3,7 +3,7 @@
 #include "agenda/fagenda.h"
 #include "foundation/appstate.h"
 #include "foundation/textosventanas.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"

@@ -1,17 +1,8 @@
-// The program velnaris: the shared state, the slots of the windows that the
-// foundation opens, and the main window, whose load is the start-up. The
-// program folder is the current folder when the program starts.
-#include "agenda/conectar.h"
-#include "agenda/fagenda.h"
-#include "agenda/fplantillas.h"
-#include "agenda/gestdoc.h"
-#include "agenda/sincronizar.h"
-#include "clientwindow/infocliente.h"
-#include "clientwindow/vcliente.h"
+// The program velnaris: the shared state, the window table (app/windows.h)
+// and the main window, whose load is the start-up. The program folder is the
+// current folder when the program starts.
+#include "app/windows.h"
 #include "foundation/appstate.h"
-#include "foundation/ventanasposteriores.h"
-#include "mainwindow/enlaces.h"
-#include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/base/heap.h"
 #include "platform/base/numerico.h"
@@ -19,32 +10,9 @@
 #include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "sectors/ventanasgrid.h"
 
 #include <QApplication>
 #include <QDir>
-
-namespace {
-
-// The client window: the main window's MCEDITAR and the info card's button
-// open it; the pop-ups it shows on the main window's first bar come back to
-// it through the dispatcher. Other windows' forwarding is kept.
-void conectarVentanaCliente() {
-  mainwindow::EnlacesPrincipal& e = mainwindow::enlaces();
-  e.VCliente = [] { clientwindow::MostrarVCliente(); };
-  clientwindow::InfoCliente::AbrirVCliente() = [] { clientwindow::MostrarVCliente(); };
-  // One card at a time, deleted when it closes.
-  foundation::ventanasPosteriores().MostrarInfoCliente = [] { return clientwindow::MostrarInfoCliente(); };
-  auto otros = e.bTnAction;
-  e.bTnAction = [otros](const QString& ventana, int index, const QString& clave) {
-    if (ventana == QLatin1String("vcliente"))
-      clientwindow::ComandoReenviado(index, clave);
-    else if (otros)
-      otros(ventana, index, clave);
-  };
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   base::keepHeapTop();
@@ -62,20 +30,9 @@ int main(int argc, char** argv) {
   // The outside classes are registered in the program folder; file dialogs
   // may move the current folder later.
   com::setProgramFolder(QDir::currentPath());
-  mainwindow::ConectarVentanasPosteriores();
-  // The calendar and contacts synchronisation, the template wizard and the
-  // document window.
-  agenda::ConectarAgenda();
-  mainwindow::enlaces().FPlantillas = [] { agenda::MostrarFPlantillas(); };
-  conectarVentanaCliente();
+  app::connectWindows();
 
   mainwindow::VPrincipal vprincipal;
-  vprincipal.ActualizarOutlook = [&vprincipal] {
-    agenda::ActualizarOutlook(agenda::Barra{vprincipal.OutlookCheck(), vprincipal.InfoBar});
-  };
-  sectors::ventanasGrid().GestDoc = [&vprincipal] { agenda::AbrirGestDoc(vprincipal.RGrid); };
-  sectors::ventanasGrid().AbrirAgenda = [&vprincipal](const QString& gestor, const base::Date& dia) {
-    agenda::AbrirAgenda(gestor, dia, &vprincipal.RGrid);
-  };
+  app::connectMainWindow(vprincipal);
   return ui::run([&] { vprincipal.Show(); });
 }

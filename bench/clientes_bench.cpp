@@ -14,21 +14,21 @@
 #include "bench/plano_cliente.h"
 #include "bench/tiempo.h"
 #include "clients/fichacliente.h"
-#include "mainwindow/enlaces.h"
-#include "mainwindow/vprincipal.h"
-#include "resources/imagelists.h"
 #include "clients/ladoclientes.h"
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/perfil.h"
 #include "foundation/perfilfichero.h"
+#include "foundation/windowtable.h"
+#include "mainwindow/vprincipal.h"
 #include "platform/db/db.h"
 #include "platform/db/engine.h"
 #include "platform/files/paths.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/driver.h"
 #include "platform/ui/richtext.h"
 #include "platform/ui/tree.h"
-#include "platform/ui/driver.h"
+#include "resources/imagelists.h"
 #include "tests/clients/ventana_prueba.h"
 
 #include <QApplication>
@@ -170,7 +170,7 @@ void tecleo(benchmark::State& state, const std::function<QStringList()>& textos)
   auto nuestro = [&] {
     for (const QString& p : prefijos) {
       v.C().setText(p);
-      mainwindow::enlaces().BCliente();
+      foundation::windowTable().BCliente();
       QApplication::processEvents();
     }
   };
@@ -238,7 +238,7 @@ void tecleo(benchmark::State& state, const std::function<QStringList()>& textos)
   suyo();
   for (const QString& p : prefijos) {
     v.C().setText(p);
-    mainwindow::enlaces().BCliente();
+    foundation::windowTable().BCliente();
     buscarPlano(p);
     QStringList nuestras;
     for (int i = 0; i < v.LEmpresa().ListCount(); ++i) nuestras << v.LEmpresa().List(i);
@@ -289,7 +289,7 @@ void BM_ScrollBroadListToItsEnd(benchmark::State& state) {
   const QString letra = QStringLiteral("E");
   auto buscar = [&] {
     v.C().setText(letra);
-    mainwindow::enlaces().BCliente();
+    foundation::windowTable().BCliente();
   };
   auto nuestro = [&] {
     while (v.C().MoreEntries) {
@@ -390,7 +390,7 @@ void BM_ClientSwitchWholeChain(benchmark::State& state) {
   mainwindow::VPrincipal& v = inicio.Arrancar();
   const QString empresa = empresaConDosDelegaciones();
   v.C().setText(empresa);
-  mainwindow::enlaces().BCliente();
+  foundation::windowTable().BCliente();
   if (v.C2.ListCount() != 2) state.SkipWithError("no company with two branches");
   int actual = v.C2.ListIndex();
   auto nuestro = [&] {

@@ -1,8 +1,8 @@
 #include "bench/inicio_programa.h"
 
+#include "app/windows.h"
 #include "bench/firmagrande.h"
 #include "foundation/registros.h"
-#include "mainwindow/ventanas.h"
 #include "platform/base/date.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
@@ -98,7 +98,7 @@ InicioPrograma::InicioPrograma(const QString& nombre) {
   estado.emplace();
   foundation::app().RutaPrograma = rutaPrograma(nombre);
   files::setCurrentFolder(rutaPrograma(nombre));
-  mainwindow::ConectarVentanasPosteriores();
+  app::connectProgramWindows();
 }
 
 InicioPrograma::~InicioPrograma() {

@@ -56,7 +56,7 @@
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/secseg.h"
-#include "mainwindow/enlaces.h"
+#include "foundation/windowtable.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/base/date.h"
 #include "platform/base/text.h"
@@ -1229,7 +1229,7 @@ void BM_ClientSwitchOnTheMainWindow(benchmark::State& state) {
   benchdatos::InicioPrograma inicio(kNombre);
   mainwindow::VPrincipal& v = inicio.Arrancar();
   v.C().setText(kEmpresa);
-  mainwindow::enlaces().BCliente();
+  foundation::windowTable().BCliente();
   if (v.C2.ListCount() != kDelegaciones.size()) {
     state.SkipWithError("the chosen company's branches are missing");
     return;

@@ -20,7 +20,7 @@
 #include "foundation/appstate.h"
 #include "foundation/perfilfichero.h"
 #include "foundation/preferencias.h"
-#include "mainwindow/enlaces.h"
+#include "foundation/windowtable.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/db/engine.h"
 #include "platform/files/paths.h"
@@ -96,7 +96,7 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
   benchdatos::LugaresPaneles lugares;
   QString primera;
   auto plano = [&](bool completo) {
-    ui::Form* splash = mainwindow::enlaces().Intro();
+    ui::Form* splash = foundation::windowTable().Intro();
     splash->widget()->show();
     if (!completo) {
       vacia = std::make_unique<mainwindow::VPrincipal>();
@@ -220,7 +220,7 @@ void unArranque(benchmark::State& state, bool plana) {
       foundation::CargarPreferencias(0, 0);
       std::unique_ptr<benchdatos::PanelesPlanos> planos;
       t = benchdatos::segundosDePared([&] {
-        ui::Form* splash = mainwindow::enlaces().Intro();
+        ui::Form* splash = foundation::windowTable().Intro();
         splash->widget()->show();
         planos = std::make_unique<benchdatos::PanelesPlanos>(lugares);
         primera = primerCliente(fichero, *planos);

@@ -5,9 +5,9 @@
 #include "clientwindow/datos.h"
 #include "clientwindow/vcliente.h"
 
-#include "foundation/descriptores.h"
 #include "foundation/cambioperfil.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/descriptores.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/ui/dialogs.h"
@@ -98,7 +98,7 @@ void VCliente::BorrarCampo() {
 // for a new field, with the caption emptied so that the designer places a
 // new field in that row's group, table and place.
 void VCliente::DisenarCampo(bool nuevo) {
-  const auto& abrir = foundation::ventanasPosteriores().NCampo;
+  const auto& abrir = foundation::windowTable().NCampo;
   if (!abrir || !st().ModoPersonalizar) return;
   ui::Grid& grid = *GridActivo;
   const int fila = grid.SelectedRow();
@@ -115,7 +115,7 @@ void VCliente::DisenarCampo(bool nuevo) {
 // The field designer on the tree's selected group, with its name and
 // visible flag shown.
 void VCliente::DisenarGrupo() {
-  const auto& abrir = foundation::ventanasPosteriores().NCampo;
+  const auto& abrir = foundation::windowTable().NCampo;
   if (!abrir || !st().ModoPersonalizar) return;
   const ui::Node nodo = T1.SelectedItem();
   if (nodo.isNull() || !nodo.Parent().isNull() || nodo.Tag().isEmpty()) return;

@@ -12,7 +12,7 @@
 #include "foundation/primercliente.h"
 #include "foundation/tablas.h"
 #include "foundation/textos.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "lookup/fnstatico.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -246,9 +246,9 @@ void VCliente::NuevoCliente(bool sede) {
 
   // The collaborator templates of the new client's sector managers.
   trap.run([&] {
-    if (gestor != QLatin1String("?") && foundation::ventanasPosteriores().AplicarPlantillaCliente)
+    if (gestor != QLatin1String("?") && foundation::windowTable().AplicarPlantillaCliente)
       for (int sec = 0; sec < s.Perfil.NumSectores; ++sec)
-        foundation::ventanasPosteriores().AplicarPlantillaCliente(gestor, E, D, quint8(sec));
+        foundation::windowTable().AplicarPlantillaCliente(gestor, E, D, quint8(sec));
   });
 
   if (!trap.run([&] {

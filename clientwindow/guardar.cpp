@@ -9,7 +9,7 @@
 
 #include "foundation/descriptores.h"
 #include "foundation/mensaje.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/ui/dialogs.h"

@@ -8,6 +8,7 @@
 #include "foundation/rutas.h"
 #include "foundation/textos.h"
 #include "foundation/ventanaprincipal.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/ui/clipboard.h"
@@ -82,11 +83,6 @@ ui::Form* MostrarInfoCliente() {
   return fichaMostrada;
 }
 
-std::function<void()>& InfoCliente::AbrirVCliente() {
-  static std::function<void()> abrir;
-  return abrir;
-}
-
 InfoCliente::InfoCliente() : Form(QStringLiteral("InfoCliente")) {
   setBorderStyle(ui::vbFixedSingle);
   setMaxButton(false);
@@ -151,7 +147,7 @@ void InfoCliente::Form_Load() {
   trap.run([this] {
     setCaption(foundation::Texto(2601, st().OffsetIdioma) + QStringLiteral("5 (Release 4.7)"));
   });
-  BMasdatos.setEnabled(bool(AbrirVCliente()));
+  BMasdatos.setEnabled(bool(foundation::windowTable().MostrarVCliente));
 }
 
 void InfoCliente::Form_Unload(int&) {
@@ -168,7 +164,7 @@ void InfoCliente::Form_Unload(int&) {
 }
 
 void InfoCliente::BMasdatos_Click() {
-  if (AbrirVCliente()) AbrirVCliente()();
+  if (foundation::windowTable().MostrarVCliente) foundation::windowTable().MostrarVCliente();
 }
 
 QList<int> InfoCliente::columnasVisibles() const {

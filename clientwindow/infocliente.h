@@ -45,9 +45,6 @@ public:
   // The text CopiarPortapapeles puts on the clipboard.
   QString TextoCopia(quint8 modo) const;
 
-  // Opens the client window modally (empty: the button stays disabled).
-  static std::function<void()>& AbrirVCliente();
-
   void Form_Load() override;
   void Form_Unload(int& Cancel) override;
   void BMasdatos_Click();

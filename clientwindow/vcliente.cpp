@@ -10,7 +10,7 @@
 #include "foundation/preferencias.h"
 #include "foundation/secseg.h"
 #include "foundation/ventanaprincipal.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "resources/imagelists.h"
@@ -59,7 +59,7 @@ VCliente::VCliente() : Form(QStringLiteral("VCliente")) {
 }
 
 VCliente::~VCliente() {
-  if (foundation::ventanasPosteriores().VCliente == this) foundation::ventanasPosteriores().VCliente = nullptr;
+  if (foundation::windowTable().VCliente == this) foundation::windowTable().VCliente = nullptr;
 }
 
 void VCliente::diseno() {
@@ -171,7 +171,7 @@ void VCliente::avisar(const QString& texto) {
 void VCliente::Form_Load() {
   foundation::AppState& s = st();
   base::ErrorTrap trap;
-  foundation::ventanasPosteriores().VCliente = this;
+  foundation::windowTable().VCliente = this;
   avisos_.clear();
   avisados_.clear();
   // The load changes no table: the schema is read once for all its fills.
@@ -240,7 +240,7 @@ void VCliente::aplicarPermisos() {
   aplicarDerechos();
   // The field designer's commands stay disabled while the program has no
   // field designer.
-  const bool disenador = static_cast<bool>(foundation::ventanasPosteriores().NCampo);
+  const bool disenador = static_cast<bool>(foundation::windowTable().NCampo);
   for (const char* c : {"NEW", "PROPERTIES", "PROPERTIESSEG"})
     if (ui::CommandEntry* e = entrada(c)) e->setEnabled(disenador);
 }
@@ -458,7 +458,7 @@ void VCliente::Form_Unload(int&) {
       b->setMenuImageList(propia);
     }
   });
-  if (foundation::ventanasPosteriores().VCliente == this) foundation::ventanasPosteriores().VCliente = nullptr;
+  if (foundation::windowTable().VCliente == this) foundation::windowTable().VCliente = nullptr;
 }
 
 }  // namespace clientwindow

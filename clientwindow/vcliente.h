@@ -6,7 +6,7 @@
 // an explanation panel (InfoPic, InfoSegmento) in its place.
 //
 // Opened modally by the main window's MCEDITAR and by the info card. While it
-// is loaded it is foundation::ventanasPosteriores().VCliente, the face the
+// is loaded it is foundation::windowTable().VCliente, the face the
 // lookup-list editor meets. Its buttons are entries of the shared command
 // store that the main window creates (BEDITAR, BMASCLIENTES, ...); cmdBar(0)
 // shows the bar VERSTANDARD, and the main window's CmdBar(0) lends itself for
@@ -26,7 +26,7 @@
 
 #include "foundation/fechatecleada.h"
 #include "foundation/ventanacliente.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/base/date.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"

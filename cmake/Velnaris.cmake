@@ -2,17 +2,21 @@ include(GoogleTest)
 
 # velnaris_library(<target> <sources...> DEPS <targets...>)
 # One static library per source folder; headers are included as "<folder>/<file>.h"
-# from the source root.
+# from the source root. The folders join the build in the order of
+# VELNARIS_FOLDERS, so a library of ours that is not defined yet belongs to a
+# folder listed later: a dependency upwards, refused here.
 function(velnaris_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  foreach(dep IN LISTS ARG_DEPS)
+    if(dep MATCHES "^velnaris_" AND NOT TARGET ${dep})
+      message(FATAL_ERROR "${target} uses ${dep}, of a folder listed after its own in VELNARIS_FOLDERS")
+    endif()
+  endforeach()
   add_library(${target} STATIC ${ARG_UNPARSED_ARGUMENTS})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
 endfunction()
-
-# Test programs whose files cannot share a translation unit (none today).
-set(VELNARIS_TESTS_FILE_BY_FILE)
 
 # velnaris_test(<target> <sources...> DEPS <targets...>)
 # One test program per test folder; every case runs in its own process under
@@ -31,18 +35,14 @@ function(velnaris_test target)
   endif()
   # The files of a test program compile in batches of eight, one
   # translation unit each, so the Qt, GoogleTest and window-layer headers
-  # every test file includes are parsed once a batch, not once a file. The
-  # programs whose files define helpers of the same names in their own
-  # unnamed namespaces compile file by file (VELNARIS_TESTS_FILE_BY_FILE); a
-  # new test file that repeats a name of another in its batch gets a
-  # redefinition error: give its helper another name or use the shared one
+  # every test file includes are parsed once a batch, not once a file. A new
+  # test file that repeats a helper's name of another file of its batch gets
+  # a redefinition error: give its helper another name or use the shared one
   # of tests/support.
-  if(NOT target IN_LIST VELNARIS_TESTS_FILE_BY_FILE)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
-    # A test file's fixtures in its unnamed namespace are no fault inside
-    # a batch, which GCC would warn of as if the file were a header.
-    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+  # A test file's fixtures in its unnamed namespace are no fault inside a
+  # batch, which GCC would warn of as if the file were a header.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

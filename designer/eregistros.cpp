@@ -1,5 +1,6 @@
 // The record editor; see eregistros.h.
 #include "designer/eregistros.h"
+#include "designer/newentry.h"
 
 #include "foundation/appstate.h"
 #include "foundation/codigos.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/picture.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -50,50 +50,6 @@ ApartadoPerfil tabActual() {
 QString cliente(const char* campo) {
   base::ErrorTrap trap;
   return trap.value([&] { return app().RsClientes[campo].Value().text(); }, QString());
-}
-
-// Seconds for a new date: 00 to 55, never 01 (the done mark).
-int segundosNuevos() {
-  int s;
-  do s = int(std::lround(QRandomGenerator::global()->generateDouble() * 55.0));
-  while (s == 1);
-  return s;
-}
-
-// The default date and time of a new date cell.
-QString fechaNueva(const ColumnaPerfil& col) {
-  const base::Date dia = DesplazarFecha(0, base::Date::today(), col.param(item_fecha::Desfase));
-  const int segundos = segundosNuevos();
-  int hora, minutos;
-  if (col.paramMarca(item_fecha::Avisos)) {
-    // The start of the working day, a few minutes on; minutes past the hour
-    // carry into it.
-    const QString jornada = app().Preferencias.Jornada;
-    hora = int(base::Val(jornada.section(QLatin1Char(':'), 0, 0)));
-    minutos = int(base::Val(jornada.section(QLatin1Char(':'), 1, 1))) +
-              int(std::lround(QRandomGenerator::global()->generateDouble() * 10.0));
-  } else {
-    const base::Date ahora = base::Date::now();
-    hora = ahora.hour();
-    minutos = ahora.minute();
-  }
-  hora += minutos / 60;
-  minutos %= 60;
-  if (hora > 23) return dia.general();
-  return base::Date::fromParts(dia.year(), dia.month(), dia.day(), hora, minutos, segundos).general();
-}
-
-int alturaTexto(const QString& texto, int ancho, int porCaracter) {
-  if (ancho <= 0) return 0;
-  return int(std::lround(double(texto.size()) * 300.0 / (double(ancho) / porCaracter)));
-}
-
-// Whether a client-card field takes its values from that table.
-bool tablaDeFicha(const QString& tabla) {
-  const Perfil& p = app().Perfil;
-  for (int i = 0; i < kFieldSlots; ++i)
-    if (p.DefCampos(i) != kSlotLibre && dato(p.DefCampos(i), item_campo::Tabla) == tabla) return true;
-  return false;
 }
 
 db::Recordset abrirPorClave(const QString& tabla, qint64 clave) {
@@ -216,7 +172,7 @@ void ERegistros::construirFila(int fila) {
   if (col.tipo() == tipo_columna::Lista) {
     const QString clase = col.param(item_lista::Clase);
     if (clase == QLatin1String("2") ||
-        (clase == QLatin1String("1") && !tablaDeFicha(col.param(item_lista::TablaOrigen))))
+        (clase == QLatin1String("1") && !tablaDeFicha(app().Perfil, col.param(item_lista::TablaOrigen))))
       Dat.setCellFontUnderline(true);
   }
   const int altoTitulo = std::min(alturaTexto(titulo, Dat.ColWidth(kColTitulo), 130), kAltoMaximo);
@@ -284,7 +240,7 @@ void ERegistros::valorNuevo(int fila) {
   switch (col.tipo()) {
     case tipo_columna::Texto:
     case tipo_columna::Memo: texto = col.param(item_texto::Defecto); break;
-    case tipo_columna::Fecha: texto = fechaNueva(col); break;
+    case tipo_columna::Fecha: texto = fechaNueva(col, app().Preferencias.Jornada, kRecordEditorDates); break;
     case tipo_columna::Lista: texto = col.param(item_lista::Defecto); break;
     case tipo_columna::Casilla:
       Dat.setCellPicture(imagen(col.param(item_casilla::Marcado) == QLatin1String("1") ? kImagenMarcada : kImagenVacia));

@@ -23,7 +23,7 @@
 #pragma once
 
 #include "designer/editorescelda.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/controls.h"

@@ -19,7 +19,7 @@
 // decimal comma is stored as ".").
 #pragma once
 
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/db/types.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/datepicker.h"

@@ -9,7 +9,7 @@
 #include "foundation/perfilestandar.h"
 #include "foundation/preferencias.h"
 #include "foundation/ventanaprincipal.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/files/fileops.h"
@@ -148,7 +148,7 @@ void CargarPerfil(const QString& carpeta) {
       CopiarInformesEjemplo();
       break;
     case ui::vbNo:
-      if (ventanasPosteriores().SelecPerfil) ventanasPosteriores().SelecPerfil();
+      if (foundation::windowTable().SelecPerfil) foundation::windowTable().SelecPerfil();
       break;
     default:
       if (s.VPrincipal) s.VPrincipal->Ventana().Unload();

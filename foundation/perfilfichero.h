@@ -41,7 +41,7 @@ void waitForNextSecond(const std::function<int()>& segundoDelDia);
 //     raised to the caller. A whole load clears PerfilDanado;
 //   - with no file, a Yes/No/Cancel box asks what to do: Yes loads the
 //     standard profile (which saves it) and copies the sample reports; No
-//     opens the profile import (ventanasPosteriores().SelecPerfil); Cancel
+//     opens the profile import (foundation::windowTable().SelecPerfil); Cancel
 //     unloads the main window (when there is one), which ends the program.
 // A failed write of Velnaris.ini raises its error to the caller. The profile
 // file itself is never written.

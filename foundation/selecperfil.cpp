@@ -9,6 +9,7 @@
 #include "foundation/perfilfichero.h"
 #include "foundation/textosventanas.h"
 #include "foundation/ventanaprincipal.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
@@ -133,7 +134,7 @@ void SelecPerfil::importar() {
   vivo.run([&] { CargarPerfil(s.CarpetaBase); });
 
   if (!rechazado) {
-    if (ventanaFDBCheck()) ventanaFDBCheck()(QStringLiteral("7"));
+    if (foundation::windowTable().FDBCheck) foundation::windowTable().FDBCheck(QStringLiteral("7"));
     // A profile that could not be installed was reported by InstalarPerfil;
     // claiming the change and closing would restart on the old profile.
     if (InstalarPerfil(elegido)) {
@@ -156,11 +157,6 @@ SelecPerfil& selecPerfil() {
 void AbrirSelecPerfil() {
   SelecPerfil& v = selecPerfil();
   if (v.Load()) v.setVisible(true);
-}
-
-std::function<void(const QString& trabajo)>& ventanaFDBCheck() {
-  static std::function<void(const QString&)> slot;
-  return slot;
 }
 
 }  // namespace foundation

@@ -55,12 +55,7 @@ SelecPerfil& selecPerfil();
 // The profile import as CargarPerfil opens it when the user chose to add a
 // profile by hand: loads selecPerfil() (the import runs during the load) and
 // makes it visible when it is still loaded. This is the function for
-// ventanasPosteriores().SelecPerfil.
+// foundation::windowTable().SelecPerfil.
 void AbrirSelecPerfil();
-
-// Shows the job window FDBCheck modally with its Tag set to the job number
-// ("7": the backup set before an import). The schema folder, which builds that
-// window, fills it at start-up; while it is empty an import takes no backup.
-std::function<void(const QString& trabajo)>& ventanaFDBCheck();
 
 }  // namespace foundation

@@ -1,6 +1,6 @@
 // What the lookup-list editor FNStatico uses of the client window VCliente,
 // which a later folder builds. The client window implements it and sets
-// ventanasPosteriores().VCliente while it is loaded.
+// foundation::windowTable().VCliente while it is loaded.
 #pragma once
 
 #include <QString>

@@ -8,7 +8,7 @@
 #include "foundation/textosventanas.h"
 #include "foundation/ventanacliente.h"
 #include "foundation/ventanaprincipal.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "lookup/gestores.h"
 #include "lookup/modrelacion.h"
 #include "platform/base/date.h"
@@ -33,7 +33,7 @@ QString item(const QString& descriptor, int n) { return foundation::readItem(des
 
 QString barraPrestada() { return app().VPrincipal ? app().VPrincipal->CmdBarTag() : QString(); }
 
-foundation::VentanaCliente* cliente() { return foundation::ventanasPosteriores().VCliente; }
+foundation::VentanaCliente* cliente() { return foundation::windowTable().VCliente; }
 
 struct Lista {
   QString tabla;
@@ -321,10 +321,10 @@ void FNStatico::gestorCliente() {
   const QString padre = QStringLiteral("P6") + sector;
   if (columna.startsWith(QLatin1String("SGD"))) {
     v->AgregarNodo(padre, clave, nombre, 23, QStringLiteral("1,6,2,") + sector, false);
-    if (foundation::ventanasPosteriores().AplicarPlantillaCliente) {
+    if (foundation::windowTable().AplicarPlantillaCliente) {
       base::ErrorTrap trap;
       trap.run([&] {
-        foundation::ventanasPosteriores().AplicarPlantillaCliente(nombre, s.RsClientes["Empresa"].Value().text(),
+        foundation::windowTable().AplicarPlantillaCliente(nombre, s.RsClientes["Empresa"].Value().text(),
                                                                   s.RsClientes["Delegacion"].Value().text(),
                                                                   quint8(ss.toInt()));
       });

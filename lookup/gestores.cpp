@@ -7,7 +7,7 @@
 #include "foundation/mensaje.h"
 #include "foundation/preferencias.h"
 #include "foundation/secseg.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "lookup/fnstatico.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -65,8 +65,8 @@ void agregar(FNStatico& w, const QString& nombre) {
   s.RsAux.Update();
   w.avanzar(50);
   w.avanzar(100);
-  if (base::Trim(s.NivelSeguridad()) == QLatin1String("3") && foundation::ventanasPosteriores().VPermisos)
-    foundation::ventanasPosteriores().VPermisos(nombre);
+  if (base::Trim(s.NivelSeguridad()) == QLatin1String("3") && foundation::windowTable().VPermisosForManager)
+    foundation::windowTable().VPermisosForManager(nombre);
   w.Unload();
 }
 
@@ -167,7 +167,7 @@ void GestionarGestor(FNStatico& w, bool borrando) {
           QStringLiteral(
               " Tiene clientes asignados,para poder borrar al gestor, es necesario transferir los clientes a otro "
               "gestor.");
-      const auto& transferir = foundation::ventanasPosteriores().Transferirg;
+      const auto& transferir = foundation::windowTable().Transferirg;
       if (!transferir) {
         ui::MsgBox(aviso, ui::vbOKOnly, QStringLiteral("Transferir clientes"));
         w.Unload();

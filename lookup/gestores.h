@@ -4,7 +4,7 @@
 // Add: the trimmed name (at most 40 characters, the security record's size)
 // is stored unless a manager of that name exists whatever its capitals
 // ("Ya existe", the window stays open); at security level 3 the permissions
-// window then opens on the new manager (ventanasPosteriores().VPermisos).
+// window then opens on the new manager (foundation::windowTable().VPermisosForManager).
 //
 // Delete, of the manager as stored:
 //  - not in the table: a message, the window stays open;

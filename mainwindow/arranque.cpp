@@ -15,9 +15,9 @@
 #include "foundation/primercliente.h"
 #include "foundation/textos.h"
 #include "foundation/textosventanas.h"
+#include "foundation/windowtable.h"
 #include "mainwindow/distribucion.h"
 #include "mainwindow/dondebase.h"
-#include "mainwindow/enlaces.h"
 #include "mainwindow/favisos.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/base/errors.h"
@@ -147,7 +147,7 @@ bool Arranque::LeerConfigInicio() {
 void Arranque::MostrarSplash() {
   base::ErrorTrap trap;
   trap.run([this] {
-    if (enlaces().Intro) splash_ = enlaces().Intro();
+    if (foundation::windowTable().Intro) splash_ = foundation::windowTable().Intro();
     if (splash_) splash_->Show();
   });
   progreso(10);
@@ -309,7 +309,7 @@ bool Arranque::CargarPerfilBase() {
 
 bool Arranque::VersionDatos() {
   base::ErrorTrap trap;
-  if (enlaces().ComprobarVersionDatos) trap.run([] { enlaces().ComprobarVersionDatos(); });
+  if (foundation::windowTable().ComprobarVersionDatos) trap.run([] { foundation::windowTable().ComprobarVersionDatos(); });
   if (saliendo()) return false;
   progreso(70);
   return true;
@@ -354,7 +354,7 @@ bool Arranque::Seguridad() {
     ui::doEvents();
     estado(QStringLiteral("Inicializando clientes..."));
     trap.run([] { foundation::AbrirBase(true); });
-    if (enlaces().AplicarPermisos) trap.run([] { enlaces().AplicarPermisos(); });
+    if (foundation::windowTable().AplicarPermisos) trap.run([] { foundation::windowTable().AplicarPermisos(); });
     v_.ConectarComandos();
     cerrarSplash();
     return !saliendo();
@@ -365,7 +365,7 @@ bool Arranque::Seguridad() {
   // Without a login window nobody can log in: high security stays closed.
   ui::Form* login = nullptr;
   trap.run([&] {
-    if (enlaces().Intro) login = enlaces().Intro();
+    if (foundation::windowTable().Intro) login = foundation::windowTable().Intro();
     if (login) login->Show(ui::vbModal, &v_);
   });
   if (!login || s.ConfigInicio.ModoPermisos.isEmpty()) {
@@ -375,7 +375,7 @@ bool Arranque::Seguridad() {
   if (saliendo()) return false;
   v_.ConectarComandos();
   if (s.GestorEditado.CambiarClave != 0) {
-    if (enlaces().FCambiarClave) trap.run([] { enlaces().FCambiarClave(); });
+    if (foundation::windowTable().FCambiarClave) trap.run([] { foundation::windowTable().FCambiarClave(); });
     if (s.GestorEditado.CambiarClave != 0) {
       v_.Unload();
       return false;
@@ -404,7 +404,7 @@ void Arranque::MostrarCliente() {
     empresa = base::Nz(s.RsClientes[QStringLiteral("Empresa")].Value()).toString();
     delegacion = base::Nz(s.RsClientes[QStringLiteral("Delegacion")].Value()).toString();
   });
-  EnlacesPrincipal& e = enlaces();
+  foundation::WindowTable& e = foundation::windowTable();
   if (e.VerDelegaciones) trap.run([&] { e.VerDelegaciones(true); });
   if (e.RellenarFichaCliente) trap.run([&] { e.RellenarFichaCliente(empresa, delegacion); });
   if (e.RellenarArbolCliente) trap.run([&] { e.RellenarArbolCliente(true); });
@@ -439,8 +439,8 @@ void Arranque::PrimerGestor() {
                             "Un gestor puede ser un Comercial,Tecnico,Responsable de cuenta, etc... de su "
                             "organización.\r"
                             "Cada gestor suele tener su identificación como Nombre Apellido"));
-  if (enlaces().FNStaticoGestores)
-    trap.run([] { enlaces().FNStaticoGestores(QStringLiteral("Crear el primer Gestor"), QStringList()); });
+  if (foundation::windowTable().FNStaticoGestores)
+    trap.run([] { foundation::windowTable().FNStaticoGestores(QStringLiteral("Crear el primer Gestor"), QStringList()); });
 }
 
 void Arranque::Terminar() {

@@ -15,8 +15,8 @@
 #include "foundation/producto.h"
 #include "foundation/selecperfil.h"
 #include "foundation/textos.h"
+#include "foundation/windowtable.h"
 #include "mainwindow/dondebase.h"
-#include "mainwindow/enlaces.h"
 #include "mainwindow/informativas.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -61,7 +61,7 @@ void llamar(const std::function<void()>& f) {
 
 // Commands of the record side, wired when that side is built.
 bool registros(const QString& clave) {
-  return enlaces().ComandoRegistros && enlaces().ComandoRegistros(clave);
+  return foundation::windowTable().ComandoRegistros && foundation::windowTable().ComandoRegistros(clave);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ struct FilaComando {
 
 bool siempre() { return true; }
 bool lado(const std::function<void()>& f) { return bool(f); }
-bool ladoRegistros() { return bool(enlaces().ComandoRegistros); }
+bool ladoRegistros() { return bool(foundation::windowTable().ComandoRegistros); }
 
 }  // namespace
 
@@ -87,29 +87,29 @@ struct TablaComandos {
   static void color(VPrincipal& v, ui::CommandEntry&, bool&) { v.CambiarColorFondo(); }
   static void importar(VPrincipal& v, ui::CommandEntry&, bool&) { v.Importar(); }
   static void reportes(VPrincipal& v, ui::CommandEntry&, bool&) { v.Reportes(); }
-  static void avanzada(VPrincipal&, ui::CommandEntry&, bool&) { llamar(enlaces().FBAvanzada); }
+  static void avanzada(VPrincipal&, ui::CommandEntry&, bool&) { llamar(foundation::windowTable().FBAvanzada); }
   static void buscar(VPrincipal& v, ui::CommandEntry&, bool&) { v.BuscarCliente(); }
-  static void otros(VPrincipal&, ui::CommandEntry&, bool&) { llamar(enlaces().BuscarOtrosCampos); }
-  static void clave(VPrincipal&, ui::CommandEntry&, bool&) { llamar(enlaces().FCambiarClave); }
+  static void otros(VPrincipal&, ui::CommandEntry&, bool&) { llamar(foundation::windowTable().BuscarOtrosCampos); }
+  static void clave(VPrincipal&, ui::CommandEntry&, bool&) { llamar(foundation::windowTable().FCambiarClave); }
   static void editar(VPrincipal& v, ui::CommandEntry& b, bool&) { v.EditarCliente(b); }
-  static void imprimir(VPrincipal&, ui::CommandEntry&, bool&) { llamar(enlaces().ImprimirDatosCliente); }
-  static void plantillas(VPrincipal&, ui::CommandEntry&, bool&) { llamar(enlaces().FPlantillas); }
-  static void nivel(VPrincipal&, ui::CommandEntry&, bool&) { llamar(enlaces().NSeguridad); }
+  static void imprimir(VPrincipal&, ui::CommandEntry&, bool&) { llamar(foundation::windowTable().ImprimirDatosCliente); }
+  static void plantillas(VPrincipal&, ui::CommandEntry&, bool&) { llamar(foundation::windowTable().FPlantillas); }
+  static void nivel(VPrincipal&, ui::CommandEntry&, bool&) { llamar(foundation::windowTable().NSeguridad); }
   static void permisos(VPrincipal&, ui::CommandEntry&, bool&) {
     foundation::app().ConfigInicio.ModoPermisos = QStringLiteral("2");
-    llamar(enlaces().VPermisos);
+    llamar(foundation::windowTable().VPermisos);
   }
-  static void transferir(VPrincipal&, ui::CommandEntry&, bool&) { llamar(enlaces().Transferirg); }
+  static void transferir(VPrincipal&, ui::CommandEntry&, bool&) { llamar(foundation::windowTable().Transferirg); }
   static void gestores(VPrincipal& v, ui::CommandEntry& b, bool&) { v.Gestores(b); }
   static void base(VPrincipal& v, ui::CommandEntry&, bool&) { v.GestionBase(); }
-  static void productos(VPrincipal&, ui::CommandEntry&, bool&) { llamar(enlaces().FProductos); }
+  static void productos(VPrincipal&, ui::CommandEntry&, bool&) { llamar(foundation::windowTable().FProductos); }
   static void cargarPerfil(VPrincipal& v, ui::CommandEntry&, bool& cambio) { v.CargarPerfil(cambio); }
   static void exportarPerfil(VPrincipal& v, ui::CommandEntry& b, bool&) { v.ExportarPerfil(b); }
   static void campos(VPrincipal&, ui::CommandEntry&, bool&) {
     foundation::Personalizar ventana;
     ventana.Show(ui::vbModal);
   }
-  static void preferencias(VPrincipal&, ui::CommandEntry&, bool&) { llamar(enlaces().FPropiedades); }
+  static void preferencias(VPrincipal&, ui::CommandEntry&, bool&) { llamar(foundation::windowTable().FPropiedades); }
   static void copia(VPrincipal&, ui::CommandEntry&, bool&) { mostrarModal<FBkup>(); }
   static void manuales(VPrincipal&, ui::CommandEntry&, bool&) {
     AbrirPaginaWeb(QString::fromUtf8(foundation::kPaginaManuales));
@@ -131,24 +131,24 @@ const FilaComando kComandos[] = {
     {"CAMBIARCOLORFONDOGRID", T::color, siempre},
     {"MHIMPORTAR", T::importar, siempre},
     {"REPORTES", T::reportes, siempre},
-    {"BAVANZADA", T::avanzada, [] { return lado(enlaces().FBAvanzada); }},
-    {"CBPB", T::buscar, [] { return lado(enlaces().BCliente); }},
-    {"IBA", T::otros, [] { return lado(enlaces().BuscarOtrosCampos); }},
-    {"MUCLAVE", T::clave, [] { return lado(enlaces().FCambiarClave); }},
-    {"MCEDITAR", T::editar, [] { return lado(enlaces().VCliente); }},
-    {"MCIMPRIMIR", T::imprimir, [] { return lado(enlaces().ImprimirDatosCliente); }},
-    {"MHPLANTILLAS", T::plantillas, [] { return lado(enlaces().FPlantillas); }},
-    {"MHNIVELSEGURIDAD", T::nivel, [] { return lado(enlaces().NSeguridad); }},
-    {"MHPERMISOS", T::permisos, [] { return lado(enlaces().VPermisos); }},
-    {"MHRESETCLAVE", T::permisos, [] { return lado(enlaces().VPermisos); }},
-    {"MHTRANSFERIR", T::transferir, [] { return lado(enlaces().Transferirg); }},
-    {"MHGESTORES", T::gestores, [] { return bool(enlaces().FNStaticoGestores); }},
+    {"BAVANZADA", T::avanzada, [] { return lado(foundation::windowTable().FBAvanzada); }},
+    {"CBPB", T::buscar, [] { return lado(foundation::windowTable().BCliente); }},
+    {"IBA", T::otros, [] { return lado(foundation::windowTable().BuscarOtrosCampos); }},
+    {"MUCLAVE", T::clave, [] { return lado(foundation::windowTable().FCambiarClave); }},
+    {"MCEDITAR", T::editar, [] { return lado(foundation::windowTable().MostrarVCliente); }},
+    {"MCIMPRIMIR", T::imprimir, [] { return lado(foundation::windowTable().ImprimirDatosCliente); }},
+    {"MHPLANTILLAS", T::plantillas, [] { return lado(foundation::windowTable().FPlantillas); }},
+    {"MHNIVELSEGURIDAD", T::nivel, [] { return lado(foundation::windowTable().NSeguridad); }},
+    {"MHPERMISOS", T::permisos, [] { return lado(foundation::windowTable().VPermisos); }},
+    {"MHRESETCLAVE", T::permisos, [] { return lado(foundation::windowTable().VPermisos); }},
+    {"MHTRANSFERIR", T::transferir, [] { return lado(foundation::windowTable().Transferirg); }},
+    {"MHGESTORES", T::gestores, [] { return bool(foundation::windowTable().FNStaticoGestores); }},
     {"MHGESTIONBASE", T::base, siempre},
-    {"MHPRODUCTOS", T::productos, [] { return lado(enlaces().FProductos); }},
+    {"MHPRODUCTOS", T::productos, [] { return lado(foundation::windowTable().FProductos); }},
     {"MHAPERFIL", T::cargarPerfil, siempre},
     {"MHAEXPORTAR", T::exportarPerfil, siempre},
     {"MHACAMPOS", T::campos, siempre},
-    {"MHPREFERENCIAS", T::preferencias, [] { return lado(enlaces().FPropiedades); }},
+    {"MHPREFERENCIAS", T::preferencias, [] { return lado(foundation::windowTable().FPropiedades); }},
     {"MABACKUP", T::copia, siempre},
     {"MAMANUALES", T::manuales, siempre},
     {"MAACERCADE", T::acercaDe, siempre},
@@ -180,7 +180,7 @@ void VPrincipal::CmdBar_ButtonClick(int Index, ui::CommandEntry& Btn) {
   if (!prestada.isEmpty()) {
     for (const char* ventana : kPrestatarios)
       if (prestada == QLatin1String(ventana)) {
-        if (enlaces().bTnAction) enlaces().bTnAction(prestada, Index, Btn.Key());
+        if (foundation::windowTable().bTnAction) foundation::windowTable().bTnAction(prestada, Index, Btn.Key());
         break;
       }
   } else {
@@ -352,7 +352,7 @@ void VPrincipal::Reportes() {
 }
 
 void VPrincipal::Gestores(const ui::CommandEntry& btn) {
-  if (!enlaces().FNStaticoGestores) return;
+  if (!foundation::windowTable().FNStaticoGestores) return;
   foundation::AbrirGestores();
   QStringList nombres;
   base::ErrorTrap trap;
@@ -361,20 +361,20 @@ void VPrincipal::Gestores(const ui::CommandEntry& btn) {
     for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext())
       nombres << base::Nz(rs[QStringLiteral("Gestor")].Value()).toString();
   });
-  enlaces().FNStaticoGestores(btn.Caption(), nombres);
+  foundation::windowTable().FNStaticoGestores(btn.Caption(), nombres);
 }
 
 void VPrincipal::EditarCliente(ui::CommandEntry& btn) {
-  llamar(enlaces().VCliente);
+  llamar(foundation::windowTable().MostrarVCliente);
   foundation::AppState& s = foundation::app();
   const QString tag = btn.Tag();
   if (tag == QLatin1String("1")) s.RsClientes.MoveFirst();
   C_.setText(valorBusqueda(C_.Tag()));
   if (tag == QLatin1String("1") || tag == QLatin1String("2")) {
-    if (enlaces().VerDelegaciones) enlaces().VerDelegaciones(tag == QLatin1String("1"));
+    if (foundation::windowTable().VerDelegaciones) foundation::windowTable().VerDelegaciones(tag == QLatin1String("1"));
     btn.setTag(QStringLiteral("0"));
   }
-  llamar(enlaces().CargarCamposBusqueda);
+  llamar(foundation::windowTable().CargarCamposBusqueda);
   AcTree(255);
 }
 
@@ -385,7 +385,7 @@ void VPrincipal::BuscarCliente() {
   if (s.Preferencias.Mostrar(0) == 0 &&
       trap.value([this] { return C_.Text() == valorBusqueda(C_.Tag()); }, false))
     TInfo.setEnabled(true);
-  llamar(enlaces().BCliente);
+  llamar(foundation::windowTable().BCliente);
 }
 
 void VPrincipal::CambiarColorFondo() {
@@ -396,10 +396,10 @@ void VPrincipal::CambiarColorFondo() {
     foundation::AppState& s = foundation::app();
     s.Preferencias.ColorSeleccion = base::Variant(qint32(ColorFondo.Color));
     foundation::GuardarPreferencias(foundation::kGuardarPersonal);
-    if (enlaces().RellenarFichaCliente)
-      enlaces().RellenarFichaCliente(base::Nz(s.RsClientes[QStringLiteral("Empresa")].Value()).toString(),
+    if (foundation::windowTable().RellenarFichaCliente)
+      foundation::windowTable().RellenarFichaCliente(base::Nz(s.RsClientes[QStringLiteral("Empresa")].Value()).toString(),
                                      base::Nz(s.RsClientes[QStringLiteral("Delegacion")].Value()).toString());
-    if (enlaces().RellenarArbolCliente) enlaces().RellenarArbolCliente(true);
+    if (foundation::windowTable().RellenarArbolCliente) foundation::windowTable().RellenarArbolCliente(true);
     VerApartados();
   });
 }

@@ -2,27 +2,24 @@
 // by key for the foundation, and the current client shown.
 #include "mainwindow/vprincipal.h"
 
+#include "clients/arbolcliente.h"
 #include "clients/ladoclientes.h"
+#include "clients/resumencliente.h"
 #include "designer/narbol.h"
 #include "designer/ncolumna.h"
-#include "clients/arbolcliente.h"
-#include "clients/resumencliente.h"
-#include "mainwindow/enlaces.h"
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/preferencias.h"
+#include "foundation/windowtable.h"
 #include "mainwindow/arranque.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
 #include "resources/imagelists.h"
-#include "mainwindow/enlaces.h"
-#include "foundation/ventanasposteriores.h"
-#include "sectors/ladoregistros.h"
 #include "sectors/columnasgrid.h"
-#include "sectors/rellenarrgrid.h"
-#include "sectors/ventanasgrid.h"
+#include "sectors/ladoregistros.h"
 #include "sectors/registrosgrid.h"
+#include "sectors/rellenarrgrid.h"
 
 #include <QTextDocument>
 #include <QTextEdit>
@@ -118,12 +115,12 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
                                  [this] { ColocarInfo(); });
   registros_ = std::make_unique<sectors::LadoRegistros>(
       sectors::ControlesRegistros{*this, T2, RGrid, Tree, info, PicInfo, InfoBar, CmdBar(0), ITree, IList2});
-  enlaces().ComandoRegistros = [this](const QString& clave) { return registros_->ComandoRegistros(clave); };
+  foundation::windowTable().ComandoRegistros = [this](const QString& clave) { return registros_->ComandoRegistros(clave); };
   // The sector and tab designer of the record side's sector and tab commands.
   registros_->ventanas().NArbol = [](int SecOPestEs0, bool UnoNuevo) { designer::MostrarNArbol(SecOPestEs0, UnoNuevo); };
   // The column designer of the grid's column commands: a new column of the
   // current tab, or the grid's current column.
-  sectors::ventanasGrid().NColumna = [this](bool nueva) {
+  foundation::windowTable().NColumna = [this](bool nueva) {
     designer::RetornoNColumna retorno;
     retorno.RellenarRGrid = [this] { sectors::RellenarRGrid(RGrid, &T2); };
     retorno.AjustePosiciones = [](int OldPos, int NewPos) { sectors::AjustePosiciones(OldPos, NewPos, false); };
@@ -149,7 +146,7 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
   };
   conectarLadoClientes(true);
   // The agenda's jump to a task.
-  foundation::ventanasPosteriores().IrARegistro = [this](const foundation::RegistroEnPestana& r) {
+  foundation::windowTable().IrARegistro = [this](const foundation::RegistroEnPestana& r) {
     return IrARegistro(r);
   };
 
@@ -160,9 +157,9 @@ void VPrincipal::RellenarListaAmpliada() { ladoClientes_->RellenarListaAmpliada(
 
 VPrincipal::~VPrincipal() {
   QObject::disconnect(cambioInfo_);
-  enlaces().ComandoRegistros = nullptr;
-  sectors::ventanasGrid().NColumna = nullptr;
-  foundation::ventanasPosteriores().IrARegistro = nullptr;
+  foundation::windowTable().ComandoRegistros = nullptr;
+  foundation::windowTable().NColumna = nullptr;
+  foundation::windowTable().IrARegistro = nullptr;
   conectarLadoClientes(false);
   soltarPaneles();
   foundation::AppState& s = foundation::app();
@@ -227,7 +224,7 @@ void VPrincipal::VerApartados() { registros_->VerApartados(); }
 void VPrincipal::AcTree(quint8 NrSector) { registros_->AcTree(NrSector); }
 // The slots of the client side, filled while this window exists.
 void VPrincipal::conectarLadoClientes(bool conectar) {
-  EnlacesPrincipal& e = enlaces();
+  foundation::WindowTable& e = foundation::windowTable();
   clients::LadoClientes* l = conectar ? ladoClientes_.get() : nullptr;
   if (!l) {
     e.BCliente = nullptr;

@@ -19,7 +19,7 @@
 #pragma once
 
 #include "foundation/ventanaprincipal.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "mainwindow/paneles.h"
 #include <QWidget>  // commandbar.h keeps a QPointer<QWidget>
 
@@ -166,8 +166,8 @@ public:
   // A further instance of the command-bar control for the component.
   void CmdBar_NewInstance(int Index, ui::CommandBar*& Instance);
   // Enables exactly the commands that have a window or routine to run:
-  // those whose window belongs to a later folder stay disabled until that
-  // folder fills its slot (mainwindow/enlaces.h).
+  // those whose window of another folder is not in the window table
+  // (foundation/windowtable.h) stay disabled.
   void ConectarComandos();
 
   // The timers (temporizadores.cpp).

@@ -1,6 +1,7 @@
 // The communication register; see eregistros.h.
 #include "reports/eregistros.h"
 
+#include "designer/newentry.h"
 #include "foundation/codigos.h"
 #include "foundation/modelodescriptores.h"
 #include "foundation/tablas.h"
@@ -29,6 +30,8 @@ using designer::kColCampo;
 using designer::kColNumero;
 using designer::kColTitulo;
 using designer::kColValor;
+using designer::alturaTexto;
+using designer::tablaDeFicha;
 
 constexpr int kAncho = 9840;
 constexpr int kAlto = 5160;
@@ -71,55 +74,13 @@ QString dosCifras(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char
 // Halves to even, as the system rounds.
 int redondear(double x) { return int(std::nearbyint(x)); }
 
-int alturaTexto(const QString& texto, int ancho, int porCaracter) {
-  if (ancho <= 0 || ancho / porCaracter == 0) return 0;
-  return redondear(double(texto.size()) / double(ancho / porCaracter) * 300.0);
-}
-
-// Whether a client-card field takes its values from that table.
-bool tablaDeFicha(const QString& tabla) {
-  const Perfil& p = *estado().Perfil;
-  for (int i = 0; i < kFieldSlots; ++i)
-    if (p.DefCampos(i) != kSlotLibre && dato(p.DefCampos(i), item_campo::Tabla) == tabla) return true;
-  return false;
-}
-
-// Seconds of a new date: 00 to 50, never 01 (the done mark).
-int segundosNuevos() {
-  int s;
-  do s = redondear(QRandomGenerator::global()->generateDouble() * 50.0);
-  while (s == 1);
-  return s;
-}
-
 // "hh:mm" as hours and minutes, minutes past the hour carried into it;
 // false when it is no time of day.
 bool leerJornada(const QString& jornada, int& hora, int& minutos) {
-  const QStringList partes = jornada.trimmed().split(QLatin1Char(':'));
-  if (partes.size() != 2) return false;
-  bool h = false, m = false;
-  hora = partes[0].trimmed().toInt(&h);
-  minutos = partes[1].trimmed().toInt(&m);
-  if (!h || !m || hora < 0 || minutos < 0) return false;
+  if (!designer::readWorkingDay(jornada, hora, minutos)) return false;
   hora += minutos / 60;
   minutos %= 60;
   return hora <= 23;
-}
-
-// The starting date and time of a new date cell.
-QString fechaNueva(const ColumnaPerfil& col) {
-  const base::Date dia = designer::DesplazarFecha(0, base::Date::today(), col.param(item_fecha::Desfase));
-  const int segundos = segundosNuevos();
-  int hora = 0, minutos = 0;
-  if (col.paramMarca(item_fecha::Avisos)) {
-    // The working day's start; no time can be formed from an empty one.
-    if (!leerJornada(estado().Preferencias.Jornada, hora, minutos)) return dia.general();
-  } else {
-    const base::Date ahora = base::Date::now();
-    hora = ahora.hour();
-    minutos = ahora.minute();
-  }
-  return base::Date::fromParts(dia.year(), dia.month(), dia.day(), hora, minutos, segundos).general();
 }
 
 // The number of rows of the result (-1 when it cannot be read).
@@ -444,7 +405,8 @@ void ERegistros::construirFila(int fila) {
   Dat.setCol(kColTitulo);
   if (col.tipo() == tipo_columna::Lista) {
     const QString clase = col.param(item_lista::Clase);
-    if ((clase == QLatin1String("2") || clase == QLatin1String("1")) && !tablaDeFicha(col.param(item_lista::TablaOrigen)))
+    if ((clase == QLatin1String("2") || clase == QLatin1String("1")) &&
+        !tablaDeFicha(*estado().Perfil, col.param(item_lista::TablaOrigen)))
       Dat.setCellFontUnderline(true);
   }
   const int altoTitulo = alturaTexto(titulo, Dat.ColWidth(kColTitulo), 130);
@@ -477,7 +439,7 @@ void ERegistros::valorNuevo(int fila) {
     case tipo_columna::Memo: texto = col.param(item_texto::Defecto); break;
     case tipo_columna::Fecha:
       if (col.esAgenda()) CSaturacion.setEnabled(true);
-      texto = fechaNueva(col);
+      texto = designer::fechaNueva(col, estado().Preferencias.Jornada, designer::kRegisterDates);
       break;
     case tipo_columna::Lista: texto = col.param(item_lista::Defecto); break;
     case tipo_columna::Casilla:

@@ -1,6 +1,6 @@
 #include "sectors/clavesgrid.h"
 
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/recordgrid.h"

@@ -1,11 +1,11 @@
 #include "sectors/comandosgrid.h"
 
 #include "foundation/appstate.h"
+#include "foundation/windowtable.h"
 #include "platform/ui/recordgrid.h"
 #include "sectors/columnasgrid.h"
 #include "sectors/ratongrid.h"
 #include "sectors/registrosgrid.h"
-#include "sectors/ventanasgrid.h"
 
 #include <QStringList>
 
@@ -18,10 +18,18 @@ const QStringList& ClavesComandosGrid() {
   return claves;
 }
 
+bool ComandoGridDisponible(const QString& clave) {
+  const foundation::WindowTable& v = foundation::windowTable();
+  if (clave == QLatin1String("NUEVAENTRADA")) return bool(v.ERegistros);
+  if (clave == QLatin1String("ANADIRCOLUMNA") || clave == QLatin1String("PROPIEDADESCOLUMNA")) return bool(v.NColumna);
+  if (clave == QLatin1String("AGENDA") || clave == QLatin1String("VERAVISOENAGENDA")) return bool(v.AbrirAgenda);
+  return true;
+}
+
 bool ComandoGrid(const QString& clave, const ControlesGrid& c) {
   if (!ClavesComandosGrid().contains(clave)) return false;
   if (!ComandoGridDisponible(clave)) return true;
-  const VentanasGrid& v = ventanasGrid();
+  const foundation::WindowTable& v = foundation::windowTable();
   if (clave == QLatin1String("GUARDARCOLUMNA")) {
     GuardarAnchoColumnas(c.RGrid, c.T2);
   } else if (clave == QLatin1String("ANADIRCOLUMNA")) {

@@ -34,4 +34,11 @@ const QStringList& ClavesComandosGrid();
 // Runs the command; false for a key it does not know.
 bool ComandoGrid(const QString& clave, const ControlesGrid& c);
 
+// Whether the record-side command with that key has what it opens in the
+// window table: "NUEVAENTRADA" the record editor, "ANADIRCOLUMNA" and
+// "PROPIEDADESCOLUMNA" the column designer, "AGENDA" and "VERAVISOENAGENDA"
+// the agenda. The other record and column commands need no other window
+// (true).
+bool ComandoGridDisponible(const QString& clave);
+
 }  // namespace sectors

@@ -4,6 +4,7 @@
 #include "foundation/descriptores.h"
 #include "foundation/mensaje.h"
 #include "foundation/modelodescriptores.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/controls.h"
@@ -11,9 +12,9 @@
 #include "platform/ui/recordgrid.h"
 #include "sectors/clavesgrid.h"
 #include "sectors/columnasgrid.h"
+#include "sectors/comandosgrid.h"
 #include "sectors/registrosgrid.h"
 #include "sectors/rellenarrgrid.h"
-#include "sectors/ventanasgrid.h"
 
 #include <cmath>
 
@@ -102,9 +103,9 @@ void RatonRGrid::AbrirFila(int columna) {
       const QString doc = valor(tab.campo(columna));
       const bool sinDocumento = doc.isEmpty() || doc == QLatin1String("?");
       if (sinDocumento && nivel < 2) return;
-      if (ventanasGrid().GestDoc) {
+      if (foundation::windowTable().GestDoc) {
         if (ui::Form* ventana = RGrid.form()) ventana->setEnabled(false);
-        ventanasGrid().GestDoc();
+        foundation::windowTable().GestDoc();
       }
     }
     RGrid.setCol(columna);
@@ -134,7 +135,7 @@ void RatonRGrid::AbrirFila(int columna) {
     if (nivelValor == QLatin1String("?") || nivelValor.isEmpty()) continue;
     clave = QStringLiteral("K") + nivelValor + QLatin1Char(',') + clave;
   }
-  if (ventanasGrid().FProductos) ventanasGrid().FProductos(tabla, clave);
+  if (foundation::windowTable().FProductosOnBranch) foundation::windowTable().FProductosOnBranch(tabla, clave);
 }
 
 void RatonRGrid::moverPuntero() {

@@ -7,6 +7,7 @@
 #include "foundation/mensaje.h"
 #include "foundation/rutas.h"
 #include "foundation/secseg.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
@@ -20,7 +21,6 @@
 #include "sectors/avisoborrar.h"
 #include "sectors/documentosregistro.h"
 #include "sectors/rellenarrgrid.h"
-#include "sectors/ventanasgrid.h"
 
 namespace sectors {
 
@@ -56,7 +56,7 @@ QString cliente(const char* campo) { return texto(foundation::app().RsClientes[c
 // The Outlook items of the current record of rs, one call per agenda column.
 void borrarAvisosOutlook(const db::Recordset& rs, const Columnas& cols) {
   foundation::AppState& s = foundation::app();
-  const auto& outlook = ventanasGrid().ModificarAvisoOutlook;
+  const auto& outlook = foundation::windowTable().ModificarAvisoOutlookOfRecord;
   if (s.Preferencias.AcOutlook != 1 || !outlook) return;
   for (int c = 0; c < cols.cuantas(); ++c)
     if (cols.agenda(c))
@@ -256,7 +256,7 @@ void AgendaPropia() {
   foundation::CrearNotaAgenda();
   const QString gestor = s.NivelSeguridad().trimmed() == QLatin1String("3") ? s.GestorActual.Nombre.value.trimmed()
                                                                            : s.Preferencias.GestorOrdenador.trimmed();
-  if (ventanasGrid().AbrirAgenda) ventanasGrid().AbrirAgenda(gestor, base::Date::today());
+  if (foundation::windowTable().AbrirAgenda) foundation::windowTable().AbrirAgenda(gestor, base::Date::today());
 }
 
 void VerAvisoEnAgenda(const ui::RecordGrid& RGrid) {
@@ -288,7 +288,7 @@ void VerAvisoEnAgenda(const ui::RecordGrid& RGrid) {
     ui::MsgBox(QString::fromUtf8("La fila seleccionada no tiene fecha en la agenda."));
     return;
   }
-  if (ventanasGrid().AbrirAgenda) ventanasGrid().AbrirAgenda(gestor, dia);
+  if (foundation::windowTable().AbrirAgenda) foundation::windowTable().AbrirAgenda(gestor, dia);
 }
 
 }  // namespace sectors

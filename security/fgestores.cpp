@@ -6,7 +6,7 @@
 #include "foundation/gestores.h"
 #include "foundation/secseg.h"
 #include "foundation/textosventanas.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
@@ -63,7 +63,7 @@ void FGestores::Form_Load() {
   trap.run([&] { foundation::TextosFGestores(*this); });
   trap.run([&] { Image1.setPicture(pictures::picture(QStringLiteral("FGestores.Image1"), 1)); });
   llenarGestores();
-  bool enlace = bool(foundation::ventanasPosteriores().FNStatico);
+  bool enlace = bool(foundation::windowTable().FNStatico);
   if (base::Trim(s.NivelSeguridad()) == QLatin1String("3")) enlace = enlace && s.GestorActual.PermAdmin == 1;
   NGestor.setEnabled(enlace);
   LnuevoGestor.setEnabled(enlace);
@@ -109,7 +109,7 @@ void FGestores::BAceptar_Click() {
 }
 
 void FGestores::NGestor_Click() {
-  const auto& slot = foundation::ventanasPosteriores().FNStatico;
+  const auto& slot = foundation::windowTable().FNStatico;
   if (!slot) return;
   foundation::AppState& s = foundation::app();
   if (base::Trim(s.NivelSeguridad()) == QLatin1String("3") && !ComprobarDerecho(s.GestorActual.PermAdmin == 1))

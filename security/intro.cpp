@@ -9,7 +9,7 @@
 #include "foundation/producto.h"
 #include "foundation/textosventanas.h"
 #include "foundation/ventanaprincipal.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
@@ -163,7 +163,7 @@ void Intro::Form_Load() {
   }
   base::ErrorTrap trap;
   trap.run([&] { foundation::TextosIntro(*this); });
-  const foundation::VentanasPosteriores& ranuras = foundation::ventanasPosteriores();
+  const foundation::WindowTable& ranuras = foundation::windowTable();
   Label2.setEnabled(bool(ranuras.EnviarCorreo));
   Label6.setEnabled(bool(ranuras.AbrirDireccionWeb));
   LAction.setCaption(QStringLiteral("Comprobando seguridad.."));
@@ -271,14 +271,14 @@ void Intro::TPw_KeyPress(int& KeyAscii) {
 }
 
 void Intro::Label2_Click() {
-  const auto& slot = foundation::ventanasPosteriores().EnviarCorreo;
+  const auto& slot = foundation::windowTable().EnviarCorreo;
   if (slot)
     slot(QString::fromUtf8(foundation::kCorreoSoporte), QStringLiteral("Consulta de Soporte"),
          QStringLiteral("Consulta de Spoporte"));
 }
 
 void Intro::Label6_Click() {
-  const auto& slot = foundation::ventanasPosteriores().AbrirDireccionWeb;
+  const auto& slot = foundation::windowTable().AbrirDireccionWeb;
   base::ErrorTrap trap;
   if (slot) trap.run([&] { slot(QString::fromUtf8(foundation::kDireccionWeb)); });
 }

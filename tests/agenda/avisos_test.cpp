@@ -3,11 +3,10 @@
 // field replacement they rest on.
 #include "agenda/avisos.h"
 
-#include "agenda/conectar.h"
 #include "agenda/marcas.h"
-#include "foundation/ventanasposteriores.h"
+#include "app/windows.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
-#include "sectors/ventanasgrid.h"
 #include "tests/agenda/agenda_prueba.h"
 #include "tests/support/errorof.h"
 
@@ -229,7 +228,7 @@ TEST_F(AvisosTest, ADamagedCalendarShowsMessage112OnceAndIsLeftAsItWas) {
 }
 
 TEST_F(AvisosTest, TheSlotsEveryWindowCallsReachTheCalendar) {
-  agenda::ConectarAgenda();
+  app::connectAgenda();
   const QString cliente = agenda::MarcaCliente("O'Brien", "Central");
   elemento(marca(3), cliente, vence);
   elemento(marca(4), cliente, vence);
@@ -237,11 +236,11 @@ TEST_F(AvisosTest, TheSlotsEveryWindowCallsReachTheCalendar) {
   foundation::ModificarAvisoOutlook(aviso(3));
   EXPECT_EQ(leidos().size(), 2);
   // The record grid names no column: the record's items of that date go.
-  sectors::ventanasGrid().ModificarAvisoOutlook(3, 0, 1, Date::today(), Variant(vence), Variant(fecha), "O'Brien",
+  foundation::windowTable().ModificarAvisoOutlookOfRecord(3, 0, 1, Date::today(), Variant(vence), Variant(fecha), "O'Brien",
                                                  "Central");
   EXPECT_EQ(leidos().keys(), QStringList{otro.uid});
-  foundation::ventanasPosteriores() = {};
-  sectors::ventanasGrid() = {};
+  foundation::windowTable() = {};
+  foundation::windowTable() = {};
 }
 
 }  // namespace

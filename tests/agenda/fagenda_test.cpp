@@ -5,9 +5,9 @@
 #include "agenda/fagenda.h"
 #include "agenda/modregagenda.h"
 
-#include "agenda/conectar.h"
 #include "agenda/marcas.h"
-#include "foundation/ventanasposteriores.h"
+#include "app/windows.h"
+#include "foundation/windowtable.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/recordgrid.h"
 #include "tests/agenda/firma_prueba.h"
@@ -167,7 +167,7 @@ TEST_F(FAgendaTest, TwoClientsAtTheSameMinuteAreTwoRecordsAndFinishingOneLeavesT
   };
   const pim::Elemento deAcme = item("Acme");
   const pim::Elemento deBodega = item("Bodega");
-  agenda::ConectarAgenda();
+  app::connectAgenda();
   abrir(dia);
   const int r = fila("Bodega");
   ASSERT_GT(r, 0);
@@ -185,7 +185,7 @@ TEST_F(FAgendaTest, TwoClientsAtTheSameMinuteAreTwoRecordsAndFinishingOneLeavesT
   EXPECT_EQ(valores("SELECT * FROM Visitas", "Empresa"), QStringList{"Bodega"});
   EXPECT_TRUE(leidos().isEmpty());
   (void)deBodega;
-  foundation::ventanasPosteriores() = {};
+  foundation::windowTable() = {};
 }
 
 TEST_F(FAgendaTest, TabsTheManagerMayNotReadOrWriteAreLeftAlone) {
@@ -226,7 +226,7 @@ TEST_F(FAgendaTest, ADroppedTaskMovesItsOwnRecordToTheSlotOrTheDay) {
   const pim::Elemento deAcme = elemento(agenda::MarcaRegistro(1, 0, 0, Variant(dia.addSeconds(10 * 3600)),
                                                               Variant(dia), "Acme", "Central"),
                                         agenda::MarcaCliente("Acme", "Central"), dia.addSeconds(10 * 3600));
-  agenda::ConectarAgenda();
+  app::connectAgenda();
   abrir(dia);
   const int acme = fila("Acme");
   const auto itemDeAcme = [&] {
@@ -282,7 +282,7 @@ TEST_F(FAgendaTest, ADroppedTaskMovesItsOwnRecordToTheSlotOrTheDay) {
   arrastrar(fila("Cerrada"), franja("17:30"));
   EXPECT_EQ(proxima("Cerrada"), dia.addSeconds(17 * 3600 + 30 * 60 + 1));
   EXPECT_TRUE(driver.cell(w.GHoras, fila("Cerrada"), agenda::kColTexto).font.Strikethrough);
-  foundation::ventanasPosteriores() = {};
+  foundation::windowTable() = {};
 }
 
 TEST_F(FAgendaTest, TheNoteEditorWritesANewNoteInItsSlot) {
@@ -334,7 +334,7 @@ TEST_F(FAgendaTest, EditingANoteKeepsItsTimeUnlessItMoved) {
   const Date fecha = Date::fromParts(2024, 1, 2);
   const pim::Elemento item = elemento(agenda::MarcaNota(Variant(vence), "Ana", Variant(fecha)),
                                       agenda::MarcaClienteNota(), vence);
-  agenda::ConectarAgenda();
+  app::connectAgenda();
   abrir(dia);
   const auto editar = [&](const QString& descripcion, bool aceptar) {
     driver.onModal<agenda::ModRegAgenda>("ModRegAgenda", [&](agenda::ModRegAgenda& e) {
@@ -363,7 +363,7 @@ TEST_F(FAgendaTest, EditingANoteKeepsItsTimeUnlessItMoved) {
   const Date movida = dia.addDays(1).addSeconds(9 * 3600);
   EXPECT_EQ(valores("SELECT * FROM NotaAgenda", "FechaV"), QStringList{movida.general()});
   EXPECT_EQ(campo(leidos().value(item.uid), "registro"), agenda::MarcaNota(Variant(movida), "Ana", Variant(fecha)));
-  foundation::ventanasPosteriores() = {};
+  foundation::windowTable() = {};
 }
 
 TEST_F(FAgendaTest, GoingToATaskHandsTheMainWindowItsRecordAndEditingOpensIt) {
@@ -383,11 +383,11 @@ TEST_F(FAgendaTest, GoingToATaskHandsTheMainWindowItsRecordAndEditingOpensIt) {
   EXPECT_TRUE(w.PM3.Enabled());
   w.Unload();
 
-  foundation::ventanasPosteriores().IrARegistro = [&](const foundation::RegistroEnPestana& r) {
+  foundation::windowTable().IrARegistro = [&](const foundation::RegistroEnPestana& r) {
     pedidos << r;
     return true;
   };
-  foundation::ventanasPosteriores().ERegistros = [&](const foundation::AperturaRegistro& a) { aperturas << a; };
+  foundation::windowTable().ERegistros = [&](const foundation::AperturaRegistro& a) { aperturas << a; };
   abrir(dia);
   // The second Acme row is the Norte branch's record.
   int norte = -1;
@@ -413,7 +413,7 @@ TEST_F(FAgendaTest, GoingToATaskHandsTheMainWindowItsRecordAndEditingOpensIt) {
   EXPECT_EQ(pedidos.size(), 2);
   EXPECT_EQ(aperturas.size(), 1);
   EXPECT_FALSE(w.Loaded());
-  foundation::ventanasPosteriores() = {};
+  foundation::windowTable() = {};
 }
 
 TEST_F(FAgendaTest, TheMonthShowsTheOpenEntriesDaysInBold) {
@@ -563,14 +563,14 @@ TEST_F(FAgendaTest, FinishingAnotherManagersNoteRemovesItFromHisCalendar) {
   nota("Luis", vence, "De Luis");
   const pim::Elemento deLuis = elemento(agenda::MarcaNota(Variant(vence), "Luis", Variant(Date::fromParts(2024, 1, 2))),
                                         agenda::MarcaClienteNota(), vence, pim::Clase::Cita, "Luis");
-  agenda::ConectarAgenda();
+  app::connectAgenda();
   abrir(dia, "Luis");
   ASSERT_EQ(leidos("Luis").size(), 1);
   driver.choose("PM(4)");
   ASSERT_TRUE(driver.rightClickCell(w.GHoras, fila("De Luis"), agenda::kColTexto));
   EXPECT_EQ(valores("SELECT * FROM NotaAgenda", "FechaV"), QStringList{vence.addSeconds(1).general()});
   EXPECT_TRUE(leidos("Luis").isEmpty());
-  foundation::ventanasPosteriores() = {};
+  foundation::windowTable() = {};
 }
 
 }  // namespace

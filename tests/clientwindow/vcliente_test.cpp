@@ -8,7 +8,7 @@
 #include "foundation/perfilfichero.h"
 #include "foundation/preferencias.h"
 #include "foundation/registros.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/files/records.h"
 #include "platform/ui/dialogs.h"
 
@@ -550,13 +550,13 @@ TEST_F(ClientePrueba, TheWindowIsTheLookupEditorsClientWhileLoaded) {
   int abiertas = 0;
   driver.onModal<VCliente>("VCliente", [&](VCliente& v) {
     ++abiertas;
-    EXPECT_EQ(foundation::ventanasPosteriores().VCliente, &v);
+    EXPECT_EQ(foundation::windowTable().VCliente, &v);
     EXPECT_EQ(v.G1.CellText(2, "Datos"), kEmpresa);
     driver.clickCommand(v.cmdBar, "BACEPTAR");
   });
   clientwindow::MostrarVCliente();
   EXPECT_EQ(abiertas, 1);
-  EXPECT_EQ(foundation::ventanasPosteriores().VCliente, nullptr);
+  EXPECT_EQ(foundation::windowTable().VCliente, nullptr);
 }
 
 }  // namespace

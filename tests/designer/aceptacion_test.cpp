@@ -15,7 +15,7 @@
 #include "foundation/descriptores.h"
 #include "foundation/modelodescriptores.h"
 #include "foundation/perfilfichero.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/files/fileops.h"
 #include "platform/files/records.h"
 #include "platform/ui/dialogs.h"

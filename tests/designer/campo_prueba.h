@@ -5,7 +5,7 @@
 
 #include "designer/ncampo.h"
 #include "foundation/descriptores.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "tests/clientwindow/cliente_prueba.h"
 
 namespace pruebas {
@@ -15,12 +15,12 @@ protected:
   void SetUp() override {
     ClientePrueba::SetUp();
     estado->ModoPersonalizar = true;
-    foundation::ventanasPosteriores().NCampo = [](const foundation::AperturaCampo& a) { designer::MostrarNCampo(a); };
+    foundation::windowTable().NCampo = [](const foundation::AperturaCampo& a) { designer::MostrarNCampo(a); };
     QString& calle = estado->Perfil.DefCampos(ranura("Calle"));
     calle = foundation::CambiarDato(calle, 1, "0");
   }
   void TearDown() override {
-    foundation::ventanasPosteriores().NCampo = nullptr;
+    foundation::windowTable().NCampo = nullptr;
     ClientePrueba::TearDown();
   }
   // The profile slot of the field of group `grupo` kept in column campo (-1: none).

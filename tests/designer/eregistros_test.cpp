@@ -8,12 +8,12 @@
 #include "foundation/ficherodanado.h"
 #include "foundation/preferencias.h"
 #include "foundation/ventanaprincipal.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "lookup/fnstatico.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
-#include "platform/ui/commandbar.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/commandbar.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/recordgrid.h"
 #include "tests/foundation/basedatos_prueba.h"
@@ -63,7 +63,7 @@ protected:
     estado->VPrincipal = &principal;
     estado->Preferencias.Jornada = QStringLiteral("08:00");
     estado->Preferencias.AcOutlook = 1;
-    foundation::ventanasPosteriores().ModificarAvisoOutlook = [this](const AvisoOutlook& a) { avisos << a; };
+    foundation::windowTable().ModificarAvisoOutlook = [this](const AvisoOutlook& a) { avisos << a; };
     ui::CommandStore& store = ui::CommandStore::shared();
     for (const char* clave : {"EDIT:NEW", "EDIT:DELETE", "EDIT:NEWDELETE"})
       if (!store.find(clave)) store.Add(clave, clave).setTag(QString::fromUtf8("Añadir/Quitar entradas en"));
@@ -112,7 +112,7 @@ protected:
                {QString(par).section(',', 0, 0), QString(par).section(',', 1)});
   }
   void TearDown() override {
-    foundation::ventanasPosteriores() = {};
+    foundation::windowTable() = {};
     estado->VPrincipal = nullptr;
   }
 

@@ -6,7 +6,7 @@
 #include "designer/ncampo.h"
 
 #include "foundation/descriptores.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/files/records.h"
 #include "platform/ui/dialogs.h"
 #include "tests/designer/campo_prueba.h"

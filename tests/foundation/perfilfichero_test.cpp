@@ -8,7 +8,7 @@
 #include "foundation/appstate.h"
 #include "foundation/informesejemplo.h"
 #include "foundation/preferencias.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/files/fileops.h"
 #include "platform/files/records.h"
@@ -68,7 +68,7 @@ protected:
     estado->ConfigInicio.NombrePerfil = "PerfilReal.pfl";
   }
 
-  void TearDown() override { ventanasPosteriores() = VentanasPosteriores{}; }
+  void TearDown() override { foundation::windowTable() = foundation::WindowTable{}; }
 
   // Writes a live profile with that mark, read-only as the program keeps it.
   void vivo(const QString& marca) {
@@ -336,7 +336,7 @@ TEST_F(PerfilFicheroTest, NoProfileAsksAndEachAnswerDoesItsPart) {
   ventana.Load();
   estado->VPrincipal = &ventana;
   int importaciones = 0;
-  ventanasPosteriores().SelecPerfil = [&] { ++importaciones; };
+  foundation::windowTable().SelecPerfil = [&] { ++importaciones; };
   dir.write("prog/ejreps/Ventas.vrp", "informe");
 
   // Another name recorded, or none, and nothing in the folder.
@@ -356,7 +356,7 @@ TEST_F(PerfilFicheroTest, NoProfileAsksAndEachAnswerDoesItsPart) {
   EXPECT_EQ(importaciones, 2);
 
   // No: without a profile import window nothing happens.
-  ventanasPosteriores().SelecPerfil = nullptr;
+  foundation::windowTable().SelecPerfil = nullptr;
   driver.answer(ui::vbNo);
   CargarPerfil("C:\\db\\");
   EXPECT_TRUE(ventana.Loaded());

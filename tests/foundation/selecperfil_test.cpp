@@ -2,6 +2,7 @@
 // installation, restart), cancelling, refusals, a failed installation, and
 // the export mode that only chooses the name.
 #include "foundation/selecperfil.h"
+#include "foundation/windowtable.h"
 
 #include "foundation/ficherodanado.h"
 #include "tests/foundation/carpetas_prueba.h"
@@ -72,14 +73,14 @@ protected:
     dir.write("prog/Personal.ini", "personal");
     principal.Show();
     estado->VPrincipal = &principal;
-    ventanaFDBCheck() = [this](const QString& trabajo) {
+    foundation::windowTable().FDBCheck = [this](const QString& trabajo) {
       trabajos << trabajo;
       vivoDuranteCopia = dir.read("db/PerfilReal.pfl");
     };
     files::setCurrentFolder("C:\\db");
   }
 
-  void TearDown() override { ventanaFDBCheck() = nullptr; }
+  void TearDown() override { foundation::windowTable().FDBCheck = nullptr; }
 
   QString carpetaActual() const { return files::toHost(files::currentFolder()); }
 };
@@ -173,7 +174,7 @@ TEST_F(SelecPerfilTest, ProfilesOfAnotherVersionAreRefused) {
 TEST_F(SelecPerfilTest, AFailedInstallationIsNotReportedAsDone) {
   dir.write("otra/Nuevo.pfl", perfil("Nuevo"));
   // The chosen file goes while the backup runs (a share that went away).
-  ventanaFDBCheck() = [this](const QString& trabajo) {
+  foundation::windowTable().FDBCheck = [this](const QString& trabajo) {
     trabajos << trabajo;
     QFile::remove(dir.host("otra/Nuevo.pfl"));
   };

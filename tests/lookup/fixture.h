@@ -5,7 +5,7 @@
 
 #include "foundation/appstate.h"
 #include "foundation/ventanacliente.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "lookup/fnstatico.h"
 #include "platform/ui/dialogs.h"
 #include "tests/foundation/basedatos_prueba.h"
@@ -47,11 +47,11 @@ protected:
     estado->TextoSinContacto = "Sin Contacto";
     principal.Load();
     estado->VPrincipal = &principal;
-    foundation::ventanasPosteriores() = foundation::VentanasPosteriores();
-    foundation::ventanasPosteriores().VCliente = &vcliente;
+    foundation::windowTable() = foundation::WindowTable();
+    foundation::windowTable().VCliente = &vcliente;
   }
   void TearDown() override {
-    foundation::ventanasPosteriores() = foundation::VentanasPosteriores();
+    foundation::windowTable() = foundation::WindowTable();
     estado->VPrincipal = nullptr;
   }
 

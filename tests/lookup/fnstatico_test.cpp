@@ -306,7 +306,7 @@ TEST_F(ListasCliente, AManagerFieldStoresTheManagerAndAddsItsNode) {
       {"SPG0103,?,0,Gestor,SecSeg,SPG0103,1,,0,0,0,0,6,0,1", "P61|P601Ana04|Ana|16|2,6,2,1|1", 0},
   };
   QStringList plantillas;
-  foundation::ventanasPosteriores().AplicarPlantillaCliente = [&](const QString& g, const QString& e,
+  foundation::windowTable().AplicarPlantillaCliente = [&](const QString& g, const QString& e,
                                                                   const QString& d, quint8 s) {
     plantillas << QStringList({g, e, d, QString::number(s)}).join("|");
   };

@@ -90,7 +90,7 @@ TEST_F(ListaGestores, AddsTheTrimmedNameOnceWhateverItsCapitals) {
 
 TEST_F(ListaGestores, ANewManagerAtLevelThreeGoesOnToItsRights) {
   QStringList permisos;
-  foundation::ventanasPosteriores().VPermisos = [&](const QString& g) { permisos << g; };
+  foundation::windowTable().VPermisosForManager = [&](const QString& g) { permisos << g; };
   estado->CabeceraSeguridad.Nombre.value = QString("3").leftJustified(40);
   gestionar("Marta", false);
   estado->CabeceraSeguridad.Nombre.value = QString("0").leftJustified(40);
@@ -120,7 +120,7 @@ TEST_F(ListaGestores, AnUnknownNameIsNotDeleted) {
 TEST_F(ListaGestores, AManagerWithClientsIsOfferedTheTransfer) {
   ejecutar("UPDATE SecSeg SET SGD02 = 'Luis' WHERE Empresa = 'Banco Uno'");
   int transferencias = 0;
-  foundation::ventanasPosteriores().Transferirg = [&] { ++transferencias; };
+  foundation::windowTable().Transferirg = [&] { ++transferencias; };
   FNStaticoVigilado& w = gestionar("Luis", true, [&] { driver.answer(ui::vbYes); }, true);
   EXPECT_TRUE(quedoAbierta);
   EXPECT_EQ(transferencias, 1);
@@ -136,7 +136,7 @@ TEST_F(ListaGestores, AManagerWithClientsIsOfferedTheTransfer) {
   EXPECT_EQ(transferencias, 1);
 
   // Without a transfer window the user is only told.
-  foundation::ventanasPosteriores().Transferirg = nullptr;
+  foundation::windowTable().Transferirg = nullptr;
   gestionar("Luis", true, [&] { driver.answer(ui::vbOK); });
   EXPECT_EQ(driver.boxes().last().style, ui::vbOKOnly);
   EXPECT_TRUE(gestores().contains("Luis"));

@@ -177,7 +177,7 @@ TEST_F(ArranqueTest, TheLoginRoadShowsIntroModallyAndAFailedLoginEndsWithoutTheM
       w.Unload();
     });
     int cambios = 0;
-    mainwindow::enlaces().FCambiarClave = [&] {
+    foundation::windowTable().FCambiarClave = [&] {
       ++cambios;
       if (c.cambia) foundation::app().GestorEditado.CambiarClave = 0;
     };
@@ -285,7 +285,7 @@ TEST_F(ArranqueTest, AnEmptyClientTableGetsTheSampleClientAndNoManagerAsksForThe
     base.Close();
   }
   QStringList lista;
-  mainwindow::enlaces().FNStaticoGestores = [&](const QString& caption, const QStringList& gestores) {
+  foundation::windowTable().FNStaticoGestores = [&](const QString& caption, const QStringList& gestores) {
     lista << caption << gestores;
     EXPECT_TRUE(vp->Visible());  // asked for once the window shows
   };
@@ -442,11 +442,11 @@ TEST_F(ArranqueTest, ShutDownUnloadsTheOtherWindowsInItsOrderAndClampsTheSize) {
 TEST_F(ArranqueTest, TheWiredProgramShowsTheLoginWindowAtHighSecurityAndChecksTheDataVersion) {
   instalar();
   seguridad("3");
-  mainwindow::ConectarVentanasPosteriores();
+  app::connectProgramWindows();
   int comprobaciones = 0;
-  auto comprobar = mainwindow::enlaces().ComprobarVersionDatos;
+  auto comprobar = foundation::windowTable().ComprobarVersionDatos;
   ASSERT_TRUE(comprobar);
-  mainwindow::enlaces().ComprobarVersionDatos = [&] {
+  foundation::windowTable().ComprobarVersionDatos = [&] {
     ++comprobaciones;
     comprobar();
   };
@@ -468,7 +468,7 @@ TEST_F(ArranqueTest, TheWiredProgramShowsTheLoginWindowAtHighSecurityAndChecksTh
 
 TEST_F(ArranqueTest, TheWiredProgramOpensAtLowSecurityWithTheSecurityCommandsEnabled) {
   instalar();
-  mainwindow::ConectarVentanasPosteriores();
+  app::connectProgramWindows();
   EXPECT_FALSE(arrancar());
   EXPECT_TRUE(vp->Visible());
   EXPECT_FALSE(foundation::app().Saliendo);

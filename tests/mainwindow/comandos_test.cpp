@@ -3,13 +3,13 @@
 // and import commands with and without their modules.
 #include "mainwindow/vprincipal.h"
 
+#include "foundation/descriptores.h"
+#include "foundation/textosventanas.h"
+#include "foundation/windowtable.h"
+#include "mainwindow/informativas.h"
 #include "platform/com/clases.h"
 #include "platform/com/factory.h"
 #include "platform/files/paths.h"
-#include "foundation/ventanasposteriores.h"
-#include "foundation/descriptores.h"
-#include "foundation/textosventanas.h"
-#include "mainwindow/informativas.h"
 #include "tests/mainwindow/fixture.h"
 #include "tests/support/modulo_prueba.h"
 
@@ -72,7 +72,7 @@ TEST_F(ComandosTest, TheBarsAreBuiltInTheirOrderWithTheirEntries) {
 
 TEST_F(ComandosTest, ABorrowedFirstBarForwardsOneClickToItsWindow) {
   QStringList reenvios;
-  mainwindow::enlaces().bTnAction = [&](const QString& v, int index, const QString& clave) {
+  foundation::windowTable().bTnAction = [&](const QString& v, int index, const QString& clave) {
     reenvios << QStringLiteral("%1 %2 %3").arg(v).arg(index).arg(clave);
   };
   int informes = 0;
@@ -112,7 +112,7 @@ TEST_F(ComandosTest, CommandsOfLaterWindowsStayDisabledAndAreNeverDispatched) {
   EXPECT_FALSE(vp->CmdBar(0).reachable("MCEDITAR", &why));
   // A shortcut of a disabled entry reaches nothing either.
   int clientes = 0;
-  mainwindow::enlaces().VCliente = [&] { ++clientes; };
+  foundation::windowTable().MostrarVCliente = [&] { ++clientes; };
   driver.pressShortcut(*vp, ui::vbKeyF1 + 7);
   EXPECT_EQ(clientes, 0);
   // Once the window's folder fills its slot, the entry is enabled for it.
@@ -124,7 +124,7 @@ TEST_F(ComandosTest, AFailureInsideACommandIsShownWithItsNumberAndTheProgramGoes
   // The client window asks to go back to the first client, and the client
   // rows are gone meanwhile.
   int clientes = 0;
-  mainwindow::enlaces().VCliente = [&] {
+  foundation::windowTable().MostrarVCliente = [&] {
     ++clientes;
     foundation::app().RsClientes.Close();
   };
@@ -297,7 +297,7 @@ TEST_F(ComandosTest, TheMailSlotShowsMessage89AndStaysSilentForError13) {
     escritorio.failMails = fallo;
     driver.clearShown();
     if (fallo != 13) driver.answer(ui::vbOK);
-    foundation::ventanasPosteriores().EnviarCorreo("soporte@velnaris.example", "Consulta de Soporte", "Consulta");
+    foundation::windowTable().EnviarCorreo("soporte@velnaris.example", "Consulta de Soporte", "Consulta");
     const QStringList esperado = fallo == 13 ? QStringList() : QStringList({"x"});
     ASSERT_EQ(driver.prompts().size(), esperado.size()) << fallo;
     if (fallo != 13) EXPECT_TRUE(driver.prompts()[0].startsWith("Hay problemas comunicando con Office"));

@@ -2,12 +2,12 @@
 // the test driver running the job window's timer whenever it is shown.
 #pragma once
 
+#include "app/windows.h"
 #include "foundation/appstate.h"
 #include "foundation/registros.h"
+#include "foundation/windowtable.h"
 #include "mainwindow/dondebase.h"
-#include "mainwindow/enlaces.h"
 #include "mainwindow/favisos.h"
-#include "mainwindow/ventanas.h"
 #include "mainwindow/vprincipal.h"
 #include "platform/db/database.h"
 #include "platform/files/fileops.h"
@@ -87,10 +87,10 @@ protected:
     estado.emplace();
     foundation::app().RutaPrograma = kPrograma;
     files::setCurrentFolder(kPrograma);
-    mainwindow::ConectarVentanasPosteriores();
-    mainwindow::enlaces() = mainwindow::EnlacesPrincipal();
+    foundation::windowTable() = foundation::WindowTable();
+    app::connectFoundationWindows();
     intro = std::make_unique<IntroPrueba>();
-    mainwindow::enlaces().Intro = [this] { return intro.get(); };
+    foundation::windowTable().Intro = [this] { return intro.get(); };
   }
 
   // Accepts the first-steps notice as soon as the start-up waits for it.

@@ -3,7 +3,7 @@
 // and the prompt and alert timers.
 #include "mainwindow/paneles.h"
 
-#include "mainwindow/enlaces.h"
+#include "foundation/windowtable.h"
 #include "mainwindow/vprincipal.h"
 #include "tests/mainwindow/fixture.h"
 
@@ -246,16 +246,16 @@ TEST_F(PanelesTest, ThePromptNeverBecomesTheBoxsValue) {
   // The search button meanwhile: the search is for the company shown.
   aMedias();
   QString buscado;
-  const std::function<void()> bcliente = mainwindow::enlaces().BCliente;
+  const std::function<void()> bcliente = foundation::windowTable().BCliente;
   ASSERT_TRUE(bcliente);
-  mainwindow::enlaces().BCliente = [&] {
+  foundation::windowTable().BCliente = [&] {
     buscado = vp->C().Text();
     bcliente();
   };
   driver.answer(ui::vbOK);  // no company named so
   ASSERT_TRUE(comando("CBPB"));
   EXPECT_EQ(buscado, "Acme");
-  mainwindow::enlaces().BCliente = bcliente;
+  foundation::windowTable().BCliente = bcliente;
 
   // Letters added to the prompt's by other means than a key.
   aMedias();

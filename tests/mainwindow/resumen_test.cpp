@@ -5,7 +5,7 @@
 #include "clients/arbolcliente.h"
 #include "clients/ladoclientes.h"
 #include "foundation/appstate.h"
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/tree.h"
 #include "tests/mainwindow/fixture.h"
@@ -81,7 +81,7 @@ TEST_F(ResumenPrincipal, AMailIsRecordedInTheNamedTabBeforeItStarts) {
   vp->RGrid.setVisible(false);
 
   QStringList abiertos;
-  auto& editor = foundation::ventanasPosteriores().ERegistros;
+  auto& editor = foundation::windowTable().ERegistros;
   const auto real = editor;
   editor = [&](const foundation::AperturaRegistro& a) {
     abiertos << QStringLiteral("%1 nuevo=%2 rejilla=%3 arbol=%4 correos=%5")

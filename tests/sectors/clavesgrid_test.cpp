@@ -2,7 +2,7 @@
 // workstation adds after the fill shifts nothing that opens a row.
 #include "sectors/clavesgrid.h"
 
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "tests/sectors/sectores_prueba.h"
 
 namespace {
@@ -14,12 +14,12 @@ protected:
     apartado({{0, "Fecha"}, {1, "Asunto"}});
     registro({"Fecha", "Asunto"}, {base::Variant(base::Date::fromParts(2026, 1, 2)), QStringLiteral("segunda")});
     registro({"Fecha", "Asunto"}, {base::Variant(base::Date::fromParts(2026, 1, 1)), QStringLiteral("primera")});
-    foundation::ventanasPosteriores().ERegistros = [this](const foundation::AperturaRegistro& a) {
+    foundation::windowTable().ERegistros = [this](const foundation::AperturaRegistro& a) {
       aperturas << a;
       if (a.guardado && a.clave) a.guardado(*a.clave);
     };
   }
-  void TearDown() override { foundation::ventanasPosteriores() = {}; }
+  void TearDown() override { foundation::windowTable() = {}; }
   QString asuntoDe(qint64 clave) {
     db::Recordset rs = estado->BaseDatos.OpenRecordset("SELECT Asunto FROM Visitas WHERE rowid = ?",
                                                        db::dbOpenSnapshot, {base::Variant(double(clave))});

@@ -3,9 +3,8 @@
 // window is not built yet are not offered.
 #include "sectors/ladoregistros.h"
 
-#include "foundation/ventanasposteriores.h"
+#include "foundation/windowtable.h"
 #include "platform/ui/commandbar.h"
-#include "sectors/ventanasgrid.h"
 #include "tests/sectors/lado_prueba.h"
 
 namespace {
@@ -14,7 +13,7 @@ class LadoGridTest : public pruebas::LadoPrueba {
 protected:
   void SetUp() override {
     LadoPrueba::SetUp();
-    sectors::ventanasGrid() = {};
+    foundation::windowTable() = {};
     ui::CommandStore& store = ui::CommandStore::shared();
     ui::CommandBarDef& editar = store.AddBar("EDITREGISTROS");
     for (const char* k : {"VERAVISOENAGENDA", "COPIARSELECCION", "BORRARSELECCION", "NUEVAENTRADA", "FINACCION"})
@@ -22,7 +21,7 @@ protected:
     ventana.CmdBar0.ButtonClick = [this](int, ui::CommandEntry& e) { lado->ComandoRegistros(e.Key()); };
   }
   void TearDown() override {
-    sectors::ventanasGrid() = {};
+    foundation::windowTable() = {};
     LadoPrueba::TearDown();
   }
 };
@@ -55,7 +54,7 @@ TEST_F(LadoGridTest, CommandsWaitForTheirWindows) {
   EXPECT_FALSE(lado->ComandoRegistros("OTRA"));
 
   int editores = 0;
-  foundation::ventanasPosteriores().ERegistros = [&](const foundation::AperturaRegistro&) { ++editores; };
+  foundation::windowTable().ERegistros = [&](const foundation::AperturaRegistro&) { ++editores; };
   EXPECT_TRUE(lado->ComandoDisponible("NUEVAENTRADA"));
   lado->MostrarApartado(0, 0);
   const int filas = ventana.RGrid.Rows();
@@ -69,7 +68,7 @@ TEST_F(LadoGridTest, CommandsWaitForTheirWindows) {
 // double-click action would only tell that records cannot be added there.
 TEST_F(LadoGridTest, ClosingTheColumnWindowWhileAdaptingShowsNoMessage) {
   int columnas = 0;
-  sectors::ventanasGrid().NColumna = [&](bool nueva) { columnas += nueva ? 10 : 1; };
+  foundation::windowTable().NColumna = [&](bool nueva) { columnas += nueva ? 10 : 1; };
   lado->MostrarApartado(0, 0);
   estado->ModoPersonalizar = true;
   driver.clearShown();

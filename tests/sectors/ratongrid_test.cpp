@@ -2,12 +2,11 @@
 // double-click by column kind, product links, and the column drag.
 #include "sectors/ratongrid.h"
 
-#include "foundation/ventanasposteriores.h"
 #include "foundation/descriptores.h"
+#include "foundation/windowtable.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
-#include "sectors/ventanasgrid.h"
 #include "tests/sectors/sectores_prueba.h"
 
 namespace {
@@ -16,12 +15,12 @@ class RatonGridTest : public pruebas::SectoresPrueba {
 protected:
   void SetUp() override {
     SectoresPrueba::SetUp();
-    sectors::ventanasGrid() = {};
-    foundation::ventanasPosteriores().ERegistros = [this](const foundation::AperturaRegistro&) {
+    foundation::windowTable() = {};
+    foundation::windowTable().ERegistros = [this](const foundation::AperturaRegistro&) {
       abiertas << "ERegistros";
     };
-    sectors::ventanasGrid().GestDoc = [this] { abiertas << "GestDoc"; };
-    sectors::ventanasGrid().FProductos = [this](const QString& t, const QString& k) {
+    foundation::windowTable().GestDoc = [this] { abiertas << "GestDoc"; };
+    foundation::windowTable().FProductosOnBranch = [this](const QString& t, const QString& k) {
       abiertas << "FProductos " + t + " " + k;
     };
     ui::CommandStore& store = ui::CommandStore::shared();
@@ -42,7 +41,7 @@ protected:
     VColPos.Move(0, 0, 50, 255);
   }
   void TearDown() override {
-    sectors::ventanasGrid() = {};
+    foundation::windowTable() = {};
     ui::CommandStore::shared().Clear();
   }
   bool activo(const char* clave) { return ui::CommandStore::shared().Item(clave).Enabled(); }

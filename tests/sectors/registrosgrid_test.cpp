@@ -2,12 +2,12 @@
 // document files, and the agenda commands.
 #include "sectors/registrosgrid.h"
 
+#include "foundation/windowtable.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "sectors/avisoborrar.h"
-#include "sectors/ventanasgrid.h"
 #include "tests/sectors/sectores_prueba.h"
 
 #include <QTime>
@@ -23,9 +23,9 @@ class RegistrosGridTest : public pruebas::SectoresPrueba {
 protected:
   void SetUp() override {
     SectoresPrueba::SetUp();
-    sectors::ventanasGrid() = {};
+    foundation::windowTable() = {};
   }
-  void TearDown() override { sectors::ventanasGrid() = {}; }
+  void TearDown() override { foundation::windowTable() = {}; }
 
   // A file below the scratch drive, by its drive path.
   QString fichero(const QString& ruta) {
@@ -236,7 +236,7 @@ TEST_F(RegistrosGridTest, FinishingMarksEveryDateAndDropsOnlyTheAgendaItems) {
   registro({"Fecha", "Aviso", "Nota"}, {dia(2, 14, 35), dia(9, 10, 20), "x"});
   registro({"Fecha", "Aviso", "Nota"}, {dia(1, 11, 0, 1), dia(8, 10, 0), "y"});
   QStringList llamadas;
-  sectors::ventanasGrid().ModificarAvisoOutlook = [&](int modo, int s, int t, const base::Date&,
+  foundation::windowTable().ModificarAvisoOutlookOfRecord = [&](int modo, int s, int t, const base::Date&,
                                                            const base::Variant& col, const base::Variant&,
                                                            const QString& e, const QString& d) {
     llamadas << QString("%1 %2 %3 %4 %5 %6").arg(modo).arg(s).arg(t).arg(col.toDate().general(), e, d);
@@ -264,7 +264,7 @@ TEST_F(RegistrosGridTest, FinishingMarksEveryDateAndDropsOnlyTheAgendaItems) {
 TEST_F(RegistrosGridTest, TheRecordsAgendaIsTheSectorManagersOnTheRowsDate) {
   tabla("SecSeg", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"SGD00", db::dbText}});
   QStringList abiertas;
-  sectors::ventanasGrid().AbrirAgenda = [&](const QString& g, const base::Date& d) {
+  foundation::windowTable().AbrirAgenda = [&](const QString& g, const base::Date& d) {
     abiertas << g + " " + d.shortDate();
   };
   apartado({{0, "Fecha"}, {1, "Nota"}});

@@ -1,8 +1,8 @@
 // The sector manager assignment window.
 #include "security/fgestores.h"
 
-#include "foundation/ventanasposteriores.h"
 #include "foundation/textosventanas.h"
+#include "foundation/windowtable.h"
 #include "tests/security/accesos_prueba.h"
 
 using accesostest::AccesosPrueba;
@@ -21,7 +21,7 @@ protected:
     st->RsClientes = st->BaseDatos.OpenRecordset("SELECT * FROM Clientes", db::dbOpenDynaset);
     st->SectorActual = 1;
   }
-  void TearDown() override { foundation::ventanasPosteriores().FNStatico = nullptr; }
+  void TearDown() override { foundation::windowTable().FNStatico = nullptr; }
   void mostrar(const std::function<void(FGestores&)>& usuario) {
     driver.onModal<FGestores>("FGestores", usuario);
     FGestores w;
@@ -69,7 +69,7 @@ TEST_F(Asignacion, TheNewManagerLinkFollowsTheLevelTheRightAndTheEditor) {
   for (const Caso& c : casos) {
     st->CabeceraSeguridad.Nombre = c.nivel;
     st->GestorActual.PermAdmin = c.admin;
-    foundation::ventanasPosteriores().FNStatico = c.editor ? std::function<void()>([] {}) : nullptr;
+    foundation::windowTable().FNStatico = c.editor ? std::function<void()>([] {}) : nullptr;
     mostrar([&](FGestores& w) {
       EXPECT_EQ(w.NGestor.Enabled(), c.enlace) << c.nivel << int(c.admin) << c.editor;
       EXPECT_EQ(w.LnuevoGestor.Enabled(), c.enlace);
@@ -106,7 +106,7 @@ TEST_F(Asignacion, EscClosesTheWindowWithoutWriting) {
 }
 
 TEST_F(Asignacion, AManagerMadeInTheListEditorIsOfferedAtOnce) {
-  foundation::ventanasPosteriores().FNStatico = [this] { gestores({"Nuevo"}); };
+  foundation::windowTable().FNStatico = [this] { gestores({"Nuevo"}); };
   mostrar([&](FGestores& w) {
     driver.click(w.NGestor);
     EXPECT_EQ(w.CManager.ListCount(), 3);

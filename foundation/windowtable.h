@@ -1,12 +1,23 @@
-// Windows of the main program that the foundation opens but that are built
-// in later folders. Each slot is empty until the folder that builds the
-// window fills it at start-up (tests fill it with their own stand-in); an
-// empty slot opens nothing.
+// The window table: how a window reaches a window of another folder. The
+// windows open one another across folders in both directions (the record
+// grid opens the record editor, the managers list opens the transfer window
+// whose window opens the managers list), so a window of another folder is
+// never reached by an include: it is reached by its name here, through the
+// few arguments its caller needs.
+//
+// The program fills the table once at start-up, in one place (app/windows.cpp);
+// the main window adds the entries that are its own panes while it exists
+// (the client side, the record side, the column designer on its grid, the
+// jump to a task). A test fills the entries its case drives with the real
+// window or a stand-in. An empty entry opens nothing: a command that needs it
+// stays disabled, and a call through it does nothing.
 #pragma once
 
+#include "platform/base/date.h"
 #include "platform/base/variant.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -91,16 +102,74 @@ struct RegistroEnPestana {
   qint64 clave = -1;
 };
 
-struct VentanasPosteriores {
+struct WindowTable {
+  // ---- The start-up (mainwindow/arranque.cpp).
+  // The splash/login window Intro, created when needed; null when there is
+  // none. The start-up writes its status label LAction, its bar Bar and its
+  // notice CambioVer by those names, and shows it modally for the login with
+  // ModoPermisos "3".
+  std::function<ui::Form*()> Intro;
+  // The rights of GestorActual applied to the command entries.
+  std::function<void()> AplicarPermisos;
+  // The version check and data upgrade; may close the program.
+  std::function<void()> ComprobarVersionDatos;
+
+  // ---- Windows the main window's commands show modally (or, for the
+  // products window, without modality), by their names.
+  std::function<void()> FCambiarClave;
+  std::function<void()> NSeguridad;
+  std::function<void()> VPermisos;
+  // The list dialog FNStatico in the managers mode, with its caption and the
+  // managers' names listed; shown modally.
+  std::function<void(const QString& caption, const QStringList& gestores)> FNStaticoGestores;
+  std::function<void()> FBAvanzada;
+  std::function<void()> FPlantillas;
+  std::function<void()> FPropiedades;
+  std::function<void()> FProductos;
+  // The client window VCliente shown modally: the main window's command and
+  // the info card's button open it.
+  std::function<void()> MostrarVCliente;
+  // The forwarding targets of the borrowed first bar, by window name
+  // ("vcliente", "eregistros", "fproductos"), with the bar's index and the
+  // clicked entry's key.
+  std::function<void(const QString& ventana, int index, const QString& clave)> bTnAction;
+
+  // ---- The main window's own panes, filled while it exists.
+  // The client side (company search, branch list, the card and its tree, the
+  // export of the current client).
+  std::function<void()> BCliente;
+  std::function<void()> BuscarOtrosCampos;
+  std::function<void()> ImprimirDatosCliente;
+  std::function<void(bool)> VerDelegaciones;
+  std::function<void(const QString& empresa, const QString& delegacion)> RellenarFichaCliente;
+  std::function<void(bool)> RellenarArbolCliente;
+  std::function<void()> CargarCamposBusqueda;
+  // The commands of the record side, by key (sectors, tabs, columns,
+  // records, agenda); answers false when it does not know the key.
+  std::function<bool(const QString& clave)> ComandoRegistros;
+  // The column designer NColumna on the record grid, shown modally: nueva
+  // true for a new column of the current tab (captioned "Datos columna
+  // nueva"), false for the grid's current column ("Campo de > " followed by
+  // its own caption).
+  std::function<void(bool nueva)> NColumna;
+  // The agenda's jump to a task: the main window makes the client (texto
+  // searched, then the branch delegacion) current, opens tab (sector,
+  // apartado) in its record grid and selects the row of record clave.
+  // Answers whether that row was selected. Empty: the agenda's "go to the
+  // task" and "edit the task" stay disabled for tasks.
+  std::function<bool(const RegistroEnPestana& registro)> IrARegistro;
+
+  // ---- Windows the lower folders open.
   // The client window VCliente while it is loaded (null: none), as the
   // lookup-list editor meets it (foundation/ventanacliente.h).
   VentanaCliente* VCliente = nullptr;
-  // Shows the client transfer window Transferirg modally (no arguments).
-  // Empty: a manager who still has clients is only told so.
+  // Shows the client transfer window Transferirg modally (no arguments): the
+  // main window's command, and the managers list for a manager who still has
+  // clients (empty: he is only told so).
   std::function<void()> Transferirg;
   // Opens the permissions window VPermisos (ModoPermisos "2") on the rights
   // of the manager just added at security level 3.
-  std::function<void(const QString& gestor)> VPermisos;
+  std::function<void(const QString& gestor)> VPermisosForManager;
   // Brings every other manager's slot on the tabs of sector `sector` of one
   // client in line with manager gestor's template (the security folder's
   // AplicarPlantillaCliente).
@@ -109,11 +178,15 @@ struct VentanasPosteriores {
   // Loads the profile chooser SelecPerfil for an import (it asks for the
   // profile file at once, during its load) and makes it visible.
   std::function<void()> SelecPerfil;
+  // Shows the job window FDBCheck modally with its Tag set to the job
+  // number ("7": the backup set before a profile import); while it is empty
+  // an import takes no backup.
+  std::function<void(const QString& trabajo)> FDBCheck;
   // Shows the lookup-list editor FNStatico modally in its managers mode
   // (label Nombre string 241, caption "Gestión de Gestores", Nombre's Tag
   // "Gestor", its List filled from StaticoGestores) and returns when it
   // closes. The manager windows keep their "new manager" links disabled
-  // while the slot is empty.
+  // while the entry is empty.
   std::function<void()> FNStatico;
   // Composes a new mail to direccion, the recipient shown as nombre, with
   // that subject, in the desktop's mail program; reports its own failures.
@@ -138,22 +211,34 @@ struct VentanasPosteriores {
   // the user accepted and refreshing the client window. Empty: the client
   // window's field commands stay disabled.
   std::function<void(const AperturaCampo& apertura)> NCampo;
-  // The agenda's jump to a task: the main window makes the client (texto
-  // searched, then the branch delegacion) current, opens tab (sector,
-  // apartado) in its record grid and selects the row of record clave.
-  // Answers whether that row was selected. Filled while the main window
-  // exists; empty: the agenda's "go to the task" and "edit the task" stay
-  // disabled for tasks.
-  std::function<bool(const RegistroEnPestana& registro)> IrARegistro;
+
+  // ---- Windows the record grid opens.
+  // The document window GestDoc, loaded (it shows itself and enables the
+  // main window again when it closes); RsApartado stands on the row's record
+  // and the grid's current column is the documents column.
+  std::function<void()> GestDoc;
+  // The products window FProductos shown beside the main window on catalogue
+  // table `tabla`, its branch `clave` selected (and its notes loaded) when
+  // there is one.
+  std::function<void(const QString& tabla, const QString& clave)> FProductosOnBranch;
+  // The agenda of manager gestor on that day, shown beside the main window.
+  std::function<void(const QString& gestor, const base::Date& dia)> AbrirAgenda;
+  // The Outlook items of one record and agenda date column: mode 3 deletes
+  // them. Arguments: mode, sector, tab, today, the column's date value, the
+  // record's Fecha, the client's Empresa and Delegacion. Called only while
+  // Outlook synchronisation is on (Preferencias.AcOutlook 1).
+  std::function<void(int modo, int sector, int apartado, const base::Date& hoy, const base::Variant& fechaColumna,
+                     const base::Variant& fecha, const QString& empresa, const QString& delegacion)>
+      ModificarAvisoOutlookOfRecord;
 };
 
-// Calls the ModificarAvisoOutlook slot when it is filled; nothing otherwise.
+// The program's table.
+WindowTable& windowTable();
+
+// Calls the ModificarAvisoOutlook entry when it is filled; nothing otherwise.
 void ModificarAvisoOutlook(const AvisoOutlook& aviso);
 
-// Calls the ERegistros slot when it is filled; nothing otherwise.
+// Calls the ERegistros entry when it is filled; nothing otherwise.
 void AbrirERegistros(const AperturaRegistro& apertura);
-
-// The program's slots.
-VentanasPosteriores& ventanasPosteriores();
 
 }  // namespace foundation
