@@ -482,7 +482,7 @@ TEST_F(PlantillasTest, ATemplateInUseIsNotCopied) {
     driver.answer(ui::vbOK);
     driver.click(w.BAceptar);
     ASSERT_FALSE(driver.prompts().isEmpty());
-    EXPECT_TRUE(driver.prompts().last().startsWith(c.aviso)) << driver.prompts().last().toStdString();
+    EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(c.aviso)) << testsupport::ultimoAviso(driver).toStdString();
     EXPECT_EQ(files::readAll(copia("Compras")), copiada ? "nueva" : "vieja");
     files::removeFile(c.cerrojo);
     w.Unload();

@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "schema/cutcheck.h"
 #include "tests/support/otropuesto.h"
+#include "tests/support/avisos.h"
 
 #include <sqlite3.h>
 
@@ -122,9 +123,9 @@ TEST_F(CutCheckTest, ACheckKilledAtAnyCommitIsToldAndFinishedAtTheNextStart) {
     }));
     EXPECT_EQ(revisiones, 1);
     ASSERT_EQ(driver.prompts().size(), 1);
-    EXPECT_TRUE(driver.prompts().first().startsWith(
+    EXPECT_TRUE(testsupport::primerAviso(driver).startsWith(
         QString::fromUtf8("La última comprobación y reparación de datos no terminó (empezada el ")))
-        << driver.prompts().first().toStdString();
+        << testsupport::primerAviso(driver).toStdString();
     EXPECT_FALSE(schema::unfinishedCheck().has_value());
     EXPECT_EQ(tablas(), entero);
     // A start after that has nothing to say.

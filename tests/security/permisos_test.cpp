@@ -145,7 +145,7 @@ TEST_F(Permisos, AManagerNameHoldingABarIsRefusedWholeAndNoRecordIsWritten) {
     driver.click(w.BAceptar);
     driver.click(w.BCancelar);
   });
-  EXPECT_EQ(driver.prompts().last(),
+  EXPECT_EQ(testsupport::ultimoAviso(driver),
             QString::fromUtf8("El nombre no puede llevar estos signos: |. Quítelos y acepte de nuevo. "
                               "(O'Neil|\"x\"[y]%*)"));
   EXPECT_EQ(dir.read("Veldb/VelSeg.ini"), antes);
