@@ -46,9 +46,10 @@ QString TextoAcceso(const base::Variant& nivel);
 void AvisarOutlook(quint8 modo, const QString& empresa, const QString& delegacion, const QString& nuevaEmpresa,
                    const QString& nuevaDelegacion);
 
-// What a job reports. message is the text the user is told, exactly; empty
-// when the job did what it was asked (or when a system message of the
-// string table is shown instead, systemMessage).
+// What a job reports. message is the text the user is told, exactly, when
+// the job did not do what it was asked (or systemMessage, a message of the
+// string table, instead); a job that did it says nothing, except where its
+// result says otherwise (NewClientResult::lost, ClientDeletionResult).
 enum class StoreOutcome {
   Done,              // stored, renamed, created or deleted
   Unchanged,         // nothing to do (a rename to the key the client has)
@@ -202,7 +203,8 @@ private:
 
 struct ClientDeletionResult : StoreResult {
   QString table;  // the table a failure stopped at
-  // The last client went: the sample client was created in its place.
+  // The last client went: the sample client was created in its place, and
+  // message tells the user so.
   bool sampleCreated = false;
 };
 
