@@ -36,6 +36,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/recordgrid.h"
+#include "reports/registration.h"
 
 #include <QString>
 #include <QStringList>
@@ -106,13 +107,5 @@ private:
   QList<bool> habilitados_;
   bool saturacionHabilitada_ = false;
 };
-
-// The spreading option preselected for n recipients, in days.
-int DiasPorDefecto(long n);
-
-// The spread due date of one entry (x's day at the working-day start
-// `jornada` ("hh:mm"; "08:00" when empty or unreadable) plus 0 to 600 whole
-// minutes, seconds 00; for d above 1 also 0 to d days later).
-base::Date RepartirFecha(const base::Date& x, int d, const QString& jornada);
 
 }  // namespace reports
