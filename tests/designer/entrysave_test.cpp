@@ -4,6 +4,7 @@
 // afterwards holds in each of them what the accept gave every row there was,
 // also when that workstation stopped dead before its new profile took the
 // live file's place.
+#include "designer/campocolumna.h"
 #include "designer/columnaccept.h"
 #include "designer/editorescelda.h"
 #include "designer/eregistros.h"
@@ -161,6 +162,44 @@ TEST_F(UnshownColumnsTest, AColumnWhoseProfileNeverReachedTheLiveFileStillGivesI
   });
   ASSERT_GE(clave, 0);
   EXPECT_EQ(value("Motivo", QStringLiteral("rowid = %1").arg(clave)), "Pendiente");
+}
+
+}  // namespace
+
+namespace {
+
+// What one new row takes in a column nothing else gives a value, by the
+// column's type and parameters: the kinds the case above does not add.
+TEST(ValorFilaNueva, EachKindOfColumnGivesItsInitialValueOrLeavesTheRowEmpty) {
+  const struct {
+    quint8 tipo;
+    const char* param;
+    const char* valor;  // "<null>": Null stored; "<none>": nothing given
+  } casos[] = {
+      {fd::tipo_columna::Texto, ",?,", "?"},
+      {fd::tipo_columna::Memo, ",?,Nota", "Nota"},
+      {fd::tipo_columna::Lista, "3,0,2,,,,EstadoLista-Estado,1,0", "?"},
+      {fd::tipo_columna::Casilla, "0,0", "0"},
+      {fd::tipo_columna::Casilla, "", "<none>"},
+      {fd::tipo_columna::Numero, ",0,0,0,,0,", "<none>"},
+      {fd::tipo_columna::Numero, ",0,0,0,,0,abc", "<none>"},
+      {fd::tipo_columna::Numero, ",0,0,0,,0,-7", "-7"},
+      {fd::tipo_columna::Anual, "3,0", "01/01/2200"},
+      {fd::tipo_columna::Documentos, "0,1,1,1", "?"},
+      {fd::tipo_columna::Fecha, "0,0,1,,0,+0", "01/01/2200"},
+      {fd::tipo_columna::Fecha, "0,0,1,Fecha,0,+3", "13/01/2026 10:30:00"},
+      {fd::tipo_columna::Fecha, "0,0,1,Vacia,0,+3", "<null>"},
+      {7, "", "<none>"},
+  };
+  const auto fila = [](const QString& campo) {
+    return campo == "Fecha" ? base::Variant(base::Date::fromParts(2026, 1, 10, 10, 30, 0)) : base::Variant::null();
+  };
+  for (const auto& c : casos) {
+    base::Variant v;
+    const bool dado = designer::ValorFilaNueva(db::Database(), "Visitas", "Nueva", c.tipo, c.param, fila, v);
+    EXPECT_EQ(!dado ? QStringLiteral("<none>") : v.isNull() ? QStringLiteral("<null>") : v.text(), c.valor)
+        << int(c.tipo) << " " << c.param;
+  }
 }
 
 }  // namespace
