@@ -361,8 +361,8 @@ bool ERegistros::guardar() {
   EntrySaveInput entrada;
   entrada.database = s.BaseDatos;
   entrada.profile = &s.Perfil;
-  entrada.sector = editores.sector;
-  entrada.tab = editores.apartado;
+  entrada.sector = s.SectorActual;
+  entrada.tab = s.ApartadoActual;
   if (!EsNuevo) {
     entrada.key = apertura.clave;
     entrada.record = registro_;

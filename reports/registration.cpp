@@ -136,10 +136,20 @@ long resultRows(const db::Recordset& resultado) {
 
 RegistrationResult Registration::run() {
   RegistrationResult result;
-  const auto rechazo = [&](const QString& texto) {
-    result.message = texto;
-    return result;
-  };
+  try {
+    write(result);
+  } catch (const base::RuntimeError& error) {
+    // Whatever was written is undone with the transaction.
+    result.stored = false;
+    result.written = 0;
+    result.warning = false;
+    result.message = QString::fromUtf8("No se ha registrado el comunicado: ") + error.description();
+  }
+  return result;
+}
+
+void Registration::write(RegistrationResult& result) {
+  const auto rechazo = [&](const QString& texto) { result.message = texto; };
   if (in_.restricted && !in_.tabAllowed)
     return rechazo(QString::fromUtf8("El gestor no tiene acceso a este apartado: no se ha registrado nada."));
   db::Database& base = in_.database;
@@ -301,7 +311,6 @@ RegistrationResult Registration::run() {
   result.message = QString::fromUtf8("Registrado el comunicado: %1 %2 en el apartado %3.")
                        .arg(escritas)
                        .arg(escritas == 1 ? QStringLiteral("entrada nueva") : QStringLiteral("entradas nuevas"), tab.nombre());
-  return result;
 }
 
 }  // namespace reports

@@ -10,7 +10,8 @@
 // may not write, a failed write) nothing is kept and the result names the
 // rows that failed; otherwise it says how many entries were written. A
 // failure of the database outside a row (opening the table, the commit)
-// raises to the caller.
+// undoes everything too and is told as "No se ha registrado el comunicado: "
+// and its description.
 #pragma once
 
 #include "designer/entrysave.h"
@@ -89,6 +90,7 @@ public:
   RegistrationResult run();
 
 private:
+  void write(RegistrationResult& result);
   RegistrationInput in_;
 };
 

@@ -70,4 +70,39 @@ TEST_F(RegistrationTest, EveryEntryGetsTheColumnsAddedAfterTheProfileWasRead) {
   EXPECT_EQ(QSet<QString>(codigos.begin(), codigos.end()).size(), 5) << codigos.join(' ').toStdString();
 }
 
+// The file held by another workstation's write when the run begins:
+// nothing is written, the user is told why, and a reopened date still shows
+// the seconds it would have been stored with.
+TEST_F(RegistrationTest, AFileHeldByAnotherWriteUndoesTheRunAndSaysWhy) {
+  testsupport::OtroPuesto otro([&](testsupport::OtroPuesto& yo) {
+    db::Database d = db::OpenDatabase("C:\\db\\Clientes.mdb");
+    d.BeginTrans();
+    d.Execute("INSERT INTO IncidenciasTel (Empresa, Delegacion, Asunto) VALUES ('Otro', 'X', 'Suyo')");
+    yo.listo();
+    d.Rollback();
+    return 0;
+  });
+  ASSERT_TRUE(otro.esperar());
+  db::Database d = db::OpenDatabase("C:\\db\\Clientes.mdb");
+  d.setQueryTimeout(0);
+  reports::RegistrationInput in;
+  in.database = d;
+  in.profile = perfil.get();
+  in.profilePath = reports::RutaPerfilInformes();
+  in.result = d.OpenRecordset("SELECT Empresa, Delegacion FROM Clientes", db::dbOpenSnapshot);
+  in.resultFields = {"1,Clientes,Empresa,", "1,Clientes,Delegacion,"};
+  in.rows.push_back({0, "Fecha", "10/01/2026 10:30:01"});
+  in.rows.push_back({1, "Asunto", "Mailing"});
+  const reports::RegistrationResult r = reports::Registration(std::move(in)).run();
+  otro.seguir();
+  ASSERT_EQ(otro.terminar(), 0);
+  EXPECT_FALSE(r.stored);
+  EXPECT_TRUE(r.message.startsWith("No se ha registrado el comunicado: ")) << r.message.toStdString();
+  EXPECT_EQ(r.written, 0);
+  EXPECT_EQ(r.cells, (QList<std::pair<int, QString>>{{0, "10/01/2026 10:30:02"}}));
+  d.Close();
+  EXPECT_EQ(filas("C:\\db\\Clientes.mdb", "SELECT Asunto FROM IncidenciasTel ORDER BY Asunto"),
+            (QStringList{"Llamada", "Visita"}));
+}
+
 }  // namespace
