@@ -28,6 +28,9 @@
 // - Aceptar is enabled only while a tab is chosen.
 // - Codes: a code column gives each entry its own free number, the first
 //   one the number the grid shows when it is still free.
+//
+// The registration's data work is Registration (reports/registration.h);
+// the window hands it the grid and the result and shows what it answers.
 #pragma once
 
 #include "designer/editorescelda.h"
