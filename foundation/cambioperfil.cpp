@@ -12,7 +12,10 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QWidget>
@@ -145,10 +148,21 @@ QString textoEspera(int segundos) {
       .arg(kEsperaTurnoMs / 1000);
 }
 
+// The window the user is working in (a modal one first): the notice stands
+// above it.
+ui::Form* ventanaActiva() {
+  QWidget* activa = QApplication::activeModalWidget();
+  if (!activa) activa = QApplication::activeWindow();
+  for (ui::Form* f : ui::Forms())
+    if (activa && f->widget() == activa) return f;
+  return nullptr;
+}
+
 // While another workstation holds the turn, the user sees that this one
 // waits: the wait pointer over every window and a notice that counts the
-// seconds. Both go when the wait ends, however it ends. The wait lets no
-// event in (the caller is inside a change), so the notice is painted at once.
+// seconds. Both go when the wait ends, however it ends. The caller is inside
+// a change: of the desktop's events only what shows the notice is let in
+// (no input, no timer, no socket), and the notice is painted at once.
 class AvisoEspera {
 public:
   AvisoEspera()
@@ -158,10 +172,10 @@ public:
     ventana_->setCaption(QStringLiteral("La Velnaris"));
     ventana_->setBorderStyle(ui::vbFixedDialog);
     ventana_->setStartUpPosition(ui::vbStartUpScreen);
-    ventana_->Move(0, 0, 5700, 1200);
-    texto_.Move(120, 120, 5400, 720);
+    ventana_->Move(0, 0, 5700, 900);
+    texto_.Move(120, 120, 5400, 600);
     texto_.setWordWrap(true);
-    ventana_->Show();
+    ventana_->Show(ui::vbModeless, ventanaActiva());
     segundos(0);
   }
   ~AvisoEspera() {
@@ -176,6 +190,8 @@ public:
     if (s == mostrados_) return;
     mostrados_ = s;
     texto_.setCaption(textoEspera(s));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
     if (QWidget* w = ventana_->widget()) w->repaint();
   }
 
