@@ -161,8 +161,9 @@ ui::Form* ventanaActiva() {
 // While another workstation holds the turn, the user sees that this one
 // waits: the wait pointer over every window and a notice that counts the
 // seconds. Both go when the wait ends, however it ends. The caller is inside
-// a change: of the desktop's events only what shows the notice is let in
-// (no input, no timer, no socket), and the notice is painted at once.
+// a change: the desktop's events are let in so that the notice shows, but
+// no input, timer or socket event (what the program itself posted is still
+// delivered), and the notice is painted at once.
 class AvisoEspera {
 public:
   AvisoEspera()
