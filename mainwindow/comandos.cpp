@@ -34,6 +34,11 @@ namespace {
 
 constexpr int kMensajeCambioPerfil = 63;
 constexpr int kTextoGestor = 241;
+// Told after an import whose integrity check did not run or failed; names
+// the menu entry and the option that run it later.
+const char* const kIntegridadPendiente =
+    "No se han podido hacer las Tareas de Integridad de datos. Hágalas más tarde desde \"Gestion de la Base de "
+    "Datos\", opción \"Comprobar y reparar Datos\". Estos cambios requieren un reinicio de La Velnaris.";
 
 using Comando = void (*)(VPrincipal&, ui::CommandEntry&, bool&);
 
@@ -307,9 +312,14 @@ void VPrincipal::Importar() {
     ui::MsgBox(QStringLiteral("La importación de datos no ha terminado: ") + e.description() +
                QStringLiteral("   ") + QString::number(e.number()));
   }
-  EjecutarTrabajo(QStringLiteral("3"));
-  ui::MsgBox(QStringLiteral(
-      "Tareas de Integridad de datos completadas.Estos cambios requieren un reinicio de La Velnaris."));
+  // The program ends either way: what the wizard imported needs a restart.
+  // A check refused (another workstation holds the maintenance lock) or
+  // failed is not told as done, and the user learns where to run it later.
+  if (EjecutarTrabajo(QStringLiteral("3")))
+    ui::MsgBox(QStringLiteral(
+        "Tareas de Integridad de datos completadas.Estos cambios requieren un reinicio de La Velnaris."));
+  else
+    ui::MsgBox(QString::fromUtf8(kIntegridadPendiente));
   importacion.reset();
   Unload();
 }

@@ -26,9 +26,11 @@
 // | 8 11| yes          | as job 1    (9: job 2, 10: job 3, 12: job 5, |
 // |     |              |              13: job 6, 14: job 4)           |
 //
-// Fallido() answers whether a build step could not create a table or field
-// the profile needs (it was reported to the user): the job then stops at
-// once (no further mode, no orphan list offered) and the window unloads. A
+// Fallido() answers whether the job did not run because another workstation
+// holds the maintenance lock (the lock routine said who), or whether a build
+// step could not create a table or field the profile needs (it was reported
+// to the user): the job then stops at once (no further mode, no orphan list
+// offered) and the window unloads. A
 // backup whose database copy fails ends the program instead.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include "mainwindow/vprincipal.h"
 
 #include "agenda/fagenda.h"
+#include "foundation/bloqueo.h"
 #include "foundation/descriptores.h"
 #include "foundation/textosventanas.h"
 #include "foundation/windowtable.h"
@@ -13,7 +14,9 @@
 #include "platform/files/paths.h"
 #include "security/programa.h"
 #include "tests/mainwindow/fixture.h"
+#include "tests/support/avisos.h"
 #include "tests/support/modulo_prueba.h"
+#include "tests/support/otropuesto.h"
 
 using namespace pruebas;
 
@@ -267,6 +270,39 @@ TEST_F(ComandosTest, ImportRunsTheWizardThenTheIntegrityCheckAndCloses) {
                                            "reinicio de La Velnaris."}));
   EXPECT_FALSE(vp->Loaded());
   EXPECT_TRUE(foundation::app().Saliendo);
+}
+
+TEST_F(ComandosTest, AnImportWhoseCheckAnotherWorkstationRefusedSaysItWasNotDoneAndStillCloses) {
+  com::registerClass(com::ImportV5::kClassId, testsupport::moduloPrueba());
+  testsupport::borrarRegistroModulo();
+  foundation::app().PreferenciasBase.CodigoCliente = 1;
+  // Another workstation takes the maintenance lock and holds it until the
+  // test lets it end.
+  testsupport::OtroPuesto otro([](testsupport::OtroPuesto& yo) {
+    if (!foundation::BloqueoMantenimiento(true)) return 2;
+    yo.listo();
+    return 0;
+  });
+  ASSERT_TRUE(otro.esperar()) << "the other workstation could not take the lock";
+  driver.answer(ui::vbOK);  // who holds the lock
+  driver.answer(ui::vbOK);  // the integrity check was not done
+  ASSERT_TRUE(comando("MHIMPORTAR"));
+  EXPECT_EQ(trabajos, QStringList({"3"}));
+  ASSERT_EQ(driver.prompts().size(), 2) << driver.prompts().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(testsupport::primerAviso(driver).startsWith("Se estan realizando tareas de mantenimiento"))
+      << testsupport::primerAviso(driver).toStdString();
+  EXPECT_EQ(testsupport::ultimoAviso(driver),
+            QString::fromUtf8("No se han podido hacer las Tareas de Integridad de datos. Hágalas más tarde desde "
+                              "\"Gestion de la Base de Datos\", opción \"Comprobar y reparar Datos\". Estos "
+                              "cambios requieren un reinicio de La Velnaris."));
+  // The names it points to are the ones the program shows.
+  EXPECT_EQ(store().Item("MHGESTIONBASE").Caption(), "Gestion de la Base de Datos");
+  mainwindow::DondeBase opciones;
+  EXPECT_EQ(opciones.OCheck.Caption(), "Comprobar y reparar Datos");
+  EXPECT_EQ(testsupport::registroModulo(), "Ver c:\\Veldb\\Clientes.mdb 1\nLiberado ImportV5\n");
+  EXPECT_FALSE(vp->Loaded());
+  EXPECT_TRUE(foundation::app().Saliendo);
+  EXPECT_EQ(otro.terminar(), 0);
 }
 
 TEST_F(ComandosTest, TheHelpMenuOpensItsWindowsAndTheManualsPage) {
