@@ -291,10 +291,10 @@ TEST_F(ComandosTest, AnImportWhoseCheckAnotherWorkstationRefusedSaysItWasNotDone
   ASSERT_EQ(driver.prompts().size(), 2) << driver.prompts().join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(testsupport::primerAviso(driver).startsWith("Se estan realizando tareas de mantenimiento"))
       << testsupport::primerAviso(driver).toStdString();
-  EXPECT_EQ(testsupport::ultimoAviso(driver),
-            QString::fromUtf8("No se han podido hacer las Tareas de Integridad de datos. Hágalas más tarde desde "
-                              "\"Gestion de la Base de Datos\", opción \"Comprobar y reparar Datos\". Estos "
-                              "cambios requieren un reinicio de La Velnaris."));
+  EXPECT_EQ(testsupport::ultimoAviso(driver).toStdString(),
+            "No se han podido hacer las Tareas de Integridad de datos. Hágalas más tarde desde \"Gestion de la "
+            "Base de Datos\", opción \"Comprobar y reparar Datos\". Estos cambios requieren un reinicio de La "
+            "Velnaris.");
   // The names it points to are the ones the program shows.
   EXPECT_EQ(store().Item("MHGESTIONBASE").Caption(), "Gestion de la Base de Datos");
   mainwindow::DondeBase opciones;
