@@ -422,7 +422,11 @@ void bindValue(sqlite3_stmt* stmt, int index, const base::Variant& v) {
       break;
     case VarType::String: {
       const QByteArray text = v.stringRef().toUtf8();
-      sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+      // A text without a NUL inside goes with its terminator (length -1):
+      // SQLite then copies it once, terminated, instead of copying it and
+      // again when a check or a function of the row reads it as a C text.
+      const bool sinNul = std::memchr(text.constData(), 0, size_t(text.size())) == nullptr;
+      sqlite3_bind_text(stmt, index, text.constData(), sinNul ? -1 : int(text.size()), SQLITE_TRANSIENT);
       break;
     }
     case VarType::Boolean:
