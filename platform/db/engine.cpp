@@ -421,10 +421,29 @@ void bindValue(sqlite3_stmt* stmt, int index, const base::Variant& v) {
       sqlite3_bind_null(stmt, index);
       break;
     case VarType::String: {
-      const QByteArray text = v.stringRef().toUtf8();
       // A text without a NUL inside goes with its terminator (length -1):
       // SQLite then copies it once, terminated, instead of copying it and
       // again when a check or a function of the row reads it as a C text.
+      // A short text of ASCII characters is its own UTF-8: written straight
+      // into a buffer of the stack, with no allocation of its own.
+      const QString& s = v.stringRef();
+      constexpr qsizetype kCorto = 256;
+      if (s.size() < kCorto) {
+        char corto[kCorto];
+        bool ascii = true, nul = false;
+        const char16_t* u = reinterpret_cast<const char16_t*>(s.constData());
+        for (qsizetype i = 0; i < s.size() && ascii; ++i) {
+          ascii = u[i] < 0x80;
+          nul = nul || u[i] == 0;
+          corto[i] = char(u[i]);
+        }
+        if (ascii) {
+          corto[s.size()] = '\0';
+          sqlite3_bind_text(stmt, index, corto, nul ? int(s.size()) : -1, SQLITE_TRANSIENT);
+          break;
+        }
+      }
+      const QByteArray text = s.toUtf8();
       const bool sinNul = std::memchr(text.constData(), 0, size_t(text.size())) == nullptr;
       sqlite3_bind_text(stmt, index, text.constData(), sinNul ? -1 : int(text.size()), SQLITE_TRANSIENT);
       break;
