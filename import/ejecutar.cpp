@@ -308,7 +308,7 @@ bool indiceEmpiezaPor(db::Database& base, const QString& tabla, const QString& c
 }
 
 QString claveCliente(const QString& empresa, const QString& delegacion) {
-  return ClientesConocidos::clave(empresa) + QChar(0x1F) + ClientesConocidos::clave(delegacion);
+  return ClientesConocidos::clave(empresa, QChar(0x1F), delegacion);
 }
 
 // A client the run knows by its row identity; its key and number are read

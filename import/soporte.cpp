@@ -79,6 +79,17 @@ QString ClientesConocidos::clave(const QString& texto) {
   return out;
 }
 
+QString ClientesConocidos::clave(const QString& a, QChar separador, const QString& b) {
+  if (!latin1(a) || !latin1(b)) return clave(a) + separador + clave(b);
+  const char16_t* tabla = minusculas1().tabla;
+  QString out(a.size() + 1 + b.size(), Qt::Uninitialized);
+  char16_t* d = reinterpret_cast<char16_t*>(out.data());
+  for (QChar c : a) *d++ = tabla[c.unicode()];
+  *d++ = separador.unicode();
+  for (QChar c : b) *d++ = tabla[c.unicode()];
+  return out;
+}
+
 bool operator==(const SinCaso& a, const SinCaso& b) {
   if (latin1(a.texto_) && latin1(b.texto_)) {
     if (a.texto_.size() != b.texto_.size()) return false;

@@ -59,6 +59,8 @@ public:
 
   // The text's lower case, as QString::toLower gives it.
   static QString clave(const QString& texto);
+  // clave(a) + separador + clave(b), made in one piece.
+  static QString clave(const QString& a, QChar separador, const QString& b);
 
 private:
   bool conEmpresas_ = true;
