@@ -871,8 +871,9 @@ void Ejecucion::fila(long numero) {
   std::optional<Registro> regContacto, regMail;
   // A contact or an address the client has already is not added again, so
   // importing a file twice adds nothing the second time.
-  const QString claveContacto = claveCliente(empresa, delegacion) + QChar(0x1F) + ClientesConocidos::clave(contacto.text());
-  const QString claveMail = claveCliente(empresa, delegacion) + QChar(0x1F) + ClientesConocidos::clave(mail.text());
+  const QString claveDelCliente = claveCliente(empresa, delegacion);  // made once for the row
+  const QString claveContacto = claveDelCliente + QChar(0x1F) + ClientesConocidos::clave(contacto.text());
+  const QString claveMail = claveDelCliente + QChar(0x1F) + ClientesConocidos::clave(mail.text());
   if (contactos_ && columnaContacto_ >= 0 && !vacio(contacto) && !contactosConocidos_.contains(claveContacto)) {
     regContacto.emplace(*contactos_);
     ponerDefectos(*regContacto);
@@ -882,7 +883,7 @@ void Ejecucion::fila(long numero) {
     if (d >= 0 && (contactos_->tipos[d] == db::dbByte || contactos_->tipos[d] == db::dbCurrency ||
                    contactos_->tipos[d] == db::dbNumeric))
       regContacto->poner(QStringLiteral("Default"),
-                         Variant(conContacto_.contains(claveCliente(empresa, delegacion)) ? 0.0 : 1.0));
+                         Variant(conContacto_.contains(claveDelCliente) ? 0.0 : 1.0));
   }
   if (mails_ && columnaMail_ >= 0 && !vacio(mail) && !mailsConocidos_.contains(claveMail)) {
     regMail.emplace(*mails_);
@@ -891,7 +892,6 @@ void Ejecucion::fila(long numero) {
     regMail->poner(QStringLiteral("Delegacion"), Variant(delegacion));
   }
   std::optional<Registro> regAcceso;
-  const QString claveNueva = claveCliente(empresa, delegacion);
   if (nuevo && !conAccesos(empresa, delegacion)) regAcceso = filaAccesos(empresa, delegacion);
   vista_.eventos();
 
@@ -1007,7 +1007,7 @@ void Ejecucion::fila(long numero) {
     if (r_.sustituciones.size() < kFallosNombrados)
       r_.sustituciones << QStringLiteral("Fila %1, %2: %3").arg(numero).arg(nodos_[k].titulo, porQue);
   }
-  if (regAcceso && !accesosPorIndice_) conAccesos_.insert(claveNueva);
+  if (regAcceso && !accesosPorIndice_) conAccesos_.insert(claveDelCliente);
   for (const ValorLista& v : listasFila) {
     auto it = listas_.find(v.clave);
     if (it != listas_.end()) it->insert(ClientesConocidos::clave(v.texto));
@@ -1020,7 +1020,7 @@ void Ejecucion::fila(long numero) {
     if (clientesLista_[encontrado].textos >= 0) textosLista_[size_t(clientesLista_[encontrado].textos)].numero = numeroDespues;
   }
   if (regContacto) {
-    conContacto_.insert(claveCliente(empresa, delegacion));
+    conContacto_.insert(claveDelCliente);
     contactosConocidos_.insert(claveContacto);
   }
   if (regMail) mailsConocidos_.insert(claveMail);
