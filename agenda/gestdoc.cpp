@@ -117,9 +117,9 @@ QString MotivoNoAbrir(const QString& ruta) {
   if (!trap.run([&] { host = files::toHost(ruta); }))
     return QStringLiteral("La ruta del documento \"%1\" no es válida; no se abre.").arg(ruta);
   const QFileInfo info(host);
-  if (info.isDir()) return QStringLiteral("\"%1\" es una carpeta, no un documento; no se abre.").arg(ruta);
+  if (info.isDir()) return QStringLiteral("\"%1\" es una carpeta, no un documento; no se abre.").arg(host);
   if (info.exists() && (!info.isFile() || info.isExecutable()))
-    return QStringLiteral("\"%1\" es un programa o un fichero especial, no un documento; no se abre.").arg(ruta);
+    return QStringLiteral("\"%1\" es un programa o un fichero especial, no un documento; no se abre.").arg(host);
   return QString();
 }
 
@@ -401,7 +401,7 @@ void GestDoc::BFin_Click() {
   if (r == 31)
     avisoSinPrograma();
   else if (r != 33)
-    ui::MsgBox(QStringLiteral("No se ha podido abrir el documento \"%1\".").arg(abierta) + kCR + descripcion,
+    ui::MsgBox(QStringLiteral("No se ha podido abrir el documento \"%1\".").arg(RutaMostrada(abierta)) + kCR + descripcion,
                ui::vbOKOnly);
   terminar(r == 33);
 }
@@ -422,9 +422,9 @@ void GestDoc::abrirGuardado(const QString& ruta) {
     // unmounted share or a missing drive erases nothing.
     const QString carpeta = files::folderOf(ruta);
     if (!files::folderExists(carpeta)) {
-      ui::MsgBox(QStringLiteral("No se llega a la carpeta del documento \"%1\"; la referencia se conserva.").arg(ruta),
+      ui::MsgBox(QStringLiteral("No se llega a la carpeta del documento \"%1\"; la referencia se conserva.").arg(RutaMostrada(ruta)),
                  ui::vbOKOnly);
-    } else if (ui::MsgBox(QStringLiteral("El documento adjunto a este registro no se encuentra: \"%1\".").arg(ruta) +
+    } else if (ui::MsgBox(QStringLiteral("El documento adjunto a este registro no se encuentra: \"%1\".").arg(RutaMostrada(ruta)) +
                               kCR + QStringLiteral("¿Borrar la referencia a este documento?"),
                           ui::vbYesNo + ui::vbQuestion) == ui::vbYes) {
       base::ErrorTrap trap;

@@ -8,9 +8,17 @@
 #include "platform/base/text.h"
 #include "platform/files/fileops.h"
 #include "platform/files/records.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QRandomGenerator>
+#include <QThread>
+#include <QWidget>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -133,6 +141,96 @@ void parar(int punto) {
   if (g_parada) g_parada(punto);
 }
 
+QString textoEspera(int segundos) {
+  return QString::fromUtf8("Otro puesto está cambiando el diseño de La Velnaris; esperando a que termine (%1 s de "
+                           "%2 s)...")
+      .arg(segundos)
+      .arg(kEsperaTurnoMs / 1000);
+}
+
+// The window the user is working in (a modal one first): the notice stands
+// above it.
+ui::Form* ventanaActiva() {
+  QWidget* activa = QApplication::activeModalWidget();
+  if (!activa) activa = QApplication::activeWindow();
+  for (ui::Form* f : ui::Forms())
+    if (activa && f->widget() == activa) return f;
+  return nullptr;
+}
+
+// While another workstation holds the turn, the user sees that this one
+// waits: the wait pointer over every window and a notice that counts the
+// seconds. Both go when the wait ends, however it ends. The caller is inside
+// a change: the desktop's events are let in so that the notice shows, but
+// no input, timer or socket event (what the program itself posted is still
+// delivered), and the notice is painted at once.
+class AvisoEspera {
+public:
+  AvisoEspera()
+      : puntero_(ui::Screen::MousePointer()),
+        ventana_(std::make_unique<ui::Form>(QLatin1String(kVentanaEsperaTurno))) {
+    ui::Screen::setMousePointer(ui::vbHourglass);
+    ventana_->setCaption(QStringLiteral("La Velnaris"));
+    ventana_->setBorderStyle(ui::vbFixedDialog);
+    ventana_->setStartUpPosition(ui::vbStartUpScreen);
+    ventana_->Move(0, 0, 5700, 900);
+    texto_.Move(120, 120, 5400, 600);
+    texto_.setWordWrap(true);
+    ventana_->Show(ui::vbModeless, ventanaActiva());
+    segundos(0);
+  }
+  ~AvisoEspera() {
+    base::ErrorTrap trap;
+    trap.run([&] { ventana_->Unload(); });
+    ui::Screen::setMousePointer(puntero_);
+  }
+  AvisoEspera(const AvisoEspera&) = delete;
+  AvisoEspera& operator=(const AvisoEspera&) = delete;
+
+  void segundos(int s) {
+    if (s == mostrados_) return;
+    mostrados_ = s;
+    texto_.setCaption(textoEspera(s));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                    QEventLoop::X11ExcludeTimers);
+    if (QWidget* w = ventana_->widget()) w->repaint();
+  }
+
+private:
+  int puntero_;
+  // The window goes after its label (members end in reverse order).
+  std::unique_ptr<ui::Form> ventana_;
+  ui::Label texto_{ventana_.get(), "LEspera"};
+  int mostrados_ = -1;
+};
+
+// The lock tried once: false while another workstation holds it.
+bool turnoLibre(const QString& ruta) {
+  try {
+    g_turno.emplace(ruta, 0);
+    return true;
+  } catch (const base::RuntimeError& e) {
+    if (e.number() != 70) throw;
+    return false;
+  }
+}
+
+void tomarTurno(const QString& ruta) {
+  if (turnoLibre(ruta)) return;
+  AvisoEspera aviso;
+  parar(3);
+  QElapsedTimer espera;
+  espera.start();
+  while (!turnoLibre(ruta)) {
+    if (espera.elapsed() >= kEsperaTurnoMs)
+      base::raise(70, QString::fromUtf8("otro puesto está cambiando el diseño de La Velnaris y no ha terminado en "
+                                        "%1 segundos; inténtelo de nuevo más tarde.")
+                          .arg(kEsperaTurnoMs / 1000));
+    aviso.segundos(int(espera.elapsed() / 1000));
+    QThread::msleep(20);
+  }
+}
+
 }  // namespace
 
 void AvisoErrorPerfil(int numero, const QString& descripcion) {
@@ -148,11 +246,26 @@ QByteArray LeerPerfilVivo() {
   return files::fileExists(ruta) ? lectura.value([&] { return files::readAll(ruta); }, QByteArray()) : QByteArray();
 }
 
+QByteArray LeerPerfilConfirmado(db::Database& base, const QString& rutaPerfil) {
+  const QString vivo = rutaPerfil.isEmpty() ? RutaPerfilVivo() : rutaPerfil;
+  const auto leer = [](const QString& ruta) {
+    base::ErrorTrap lectura;
+    return files::fileExists(ruta) ? lectura.value([&] { return files::readAll(ruta); }, QByteArray()) : QByteArray();
+  };
+  base::ErrorTrap trap;
+  const QString marca = trap.value([&] { return marcaGuardada(base); }, QString());
+  // The side file goes only once the live file holds its bytes: when it is
+  // gone by the time it is read, the live file has them.
+  const QByteArray pendiente =
+      marca.isEmpty() ? QByteArray() : leer(vivo + QLatin1Char('.') + marca + QLatin1String(kSufijoPendiente));
+  return pendiente.isEmpty() ? leer(vivo) : pendiente;
+}
+
 TurnoPerfil::TurnoPerfil() {
   if (g_profundidadTurno == 0) {
     const QString ruta = carpetaPerfil() + QStringLiteral(".Perfil.lck");
     if (!files::fileExists(ruta)) files::writeAt(ruta, QByteArray());
-    g_turno.emplace(ruta, kEsperaTurnoMs);
+    tomarTurno(ruta);
   }
   ++g_profundidadTurno;
 }

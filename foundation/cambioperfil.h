@@ -21,6 +21,8 @@
 // committed), any other side file goes (the change was rolled back).
 #pragma once
 
+#include "platform/db/database.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -31,9 +33,15 @@ namespace foundation {
 // name ends in a letter: the designers' own tables always end in a number.
 inline constexpr const char kTablaCambioPerfil[] = "CambioPerfil";
 
+// The notice shown while another workstation holds the profile lock.
+inline constexpr const char kVentanaEsperaTurno[] = "EsperaTurno";
+
 // The profile lock of this process, taken once however deeply it nests.
-// Waits for another workstation up to 30 seconds, then raises 70; a folder
-// that cannot hold the lock file raises its error.
+// Waits for another workstation up to 30 seconds, showing meanwhile the wait
+// pointer and the notice window kVentanaEsperaTurno ("Otro puesto está
+// cambiando el diseño de La Velnaris; esperando a que termine (n s de 30
+// s)..."), then raises 70 with a description that says so; a folder that
+// cannot hold the lock file raises its error.
 // The box of a profile that could not be written: "No es posible hacer
 // cambios en el perfil,error: " and the error's description (the
 // platform's text of its number when it has none).
@@ -45,6 +53,15 @@ QString RutaPerfilVivo();
 
 // The live profile's bytes: empty without the file or when it cannot be read.
 QByteArray LeerPerfilVivo();
+
+// The bytes of the profile that the tables of `base` stand with, read inside
+// the caller's transaction so that both are of one moment: the side file of
+// the last committed change while it has not yet taken the live file's place
+// (another workstation between its commit and that step, or stopped there),
+// else the live file. Empty when neither can be read. Takes no lock and
+// changes nothing. `rutaPerfil`: the live file of another program's own
+// profile (the reports library's); empty: RutaPerfilVivo().
+QByteArray LeerPerfilConfirmado(db::Database& base, const QString& rutaPerfil = QString());
 
 class TurnoPerfil {
 public:
@@ -81,7 +98,9 @@ bool CambioDePerfilEnCurso();
 
 // Tests only: called at the two points between the halves (1: the side
 // file written, before the commit; 2: committed, before the side file takes
-// the live file's place). An empty function removes the hook.
+// the live file's place), and at 3 when the profile lock is held by another
+// workstation, once the wait is shown and before it is waited for. An empty
+// function removes the hook.
 void setParadaCambioPerfil(const std::function<void(int)>& parada);
 
 }  // namespace foundation

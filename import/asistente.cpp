@@ -1,5 +1,6 @@
 #include "import/asistente.h"
 
+#include "foundation/rutas.h"
 #include "import/ajustes.h"
 #include "import/estado.h"
 #include "import/soporte.h"
@@ -434,7 +435,9 @@ void frmWizard::BExaminar_Click() {
   BFichero.FileName.clear();
   BFichero.ShowOpen();
   if (BFichero.FileName.size() >= 2) {
-    Ubicacion.setText(BFichero.FileName);
+    // The dialog answers in drive form; the box shows the path as the
+    // desktop names it, which the source opens as it is.
+    Ubicacion.setText(foundation::RutaParaMostrar(BFichero.FileName));
     cmdNav3.setEnabled(true);
   }
 }
@@ -752,7 +755,7 @@ bool frmWizard::EjecutarImportacion() {
   if (!e.BaseOrigen || !e.BaseDestino.isOpen()) {
     ui::MsgBox(QStringLiteral("No es posible importar: ") +
                (!e.BaseOrigen ? QStringLiteral("el fichero de importación no está abierto.")
-                              : QStringLiteral("la base de datos ") + e.UbicacionBase +
+                              : QStringLiteral("la base de datos ") + foundation::RutaParaMostrar(e.UbicacionBase) +
                                     QStringLiteral(" no se puede abrir.")));
     return false;
   }

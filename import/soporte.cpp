@@ -1,6 +1,7 @@
 #include "import/soporte.h"
 
 #include "foundation/perfilfichero.h"
+#include "foundation/rutas.h"
 #include "import/estado.h"
 #include "platform/base/errors.h"
 #include "platform/files/fileops.h"
@@ -22,7 +23,7 @@ void LeerPerfil() {
   if (!leido || encaje != files::RecordFit::Whole || !foundation::PerfilPosible(*e.Perfil)) {
     // A profile that is not whole would put fields where the firm has none.
     foundation::clearProfile(*e.Perfil);
-    ui::MsgBox(QStringLiteral("No es posible leer el perfil ") + fichero +
+    ui::MsgBox(QStringLiteral("No es posible leer el perfil ") + foundation::RutaParaMostrar(fichero) +
                (leido ? QStringLiteral(": el fichero está dañado.") : QStringLiteral(": ") + trap.description()));
     return;
   }

@@ -1,6 +1,7 @@
 #include "sectors/documentosregistro.h"
 
 #include "foundation/appstate.h"
+#include "foundation/rutas.h"
 #include "platform/base/errors.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
@@ -45,7 +46,7 @@ QString DocumentoReenraizado(const QString& ruta) {
 QString TextoFueraDeRaiz(const QString& ruta) {
   return QString::fromUtf8("El documento adjunto \"%1\" no está dentro de la carpeta de documentos \"%2\"; "
                            "no se ha tocado.")
-      .arg(ruta, foundation::app().CarpetaDocumentos);
+      .arg(foundation::RutaParaMostrar(ruta), foundation::RutaParaMostrar(foundation::app().CarpetaDocumentos));
 }
 
 QString NombreLibre(const QString& carpeta, const QString& fichero) {
@@ -68,7 +69,7 @@ QStringList BorrarDocumentos(const QStringList& rutas) {
     try {
       files::removeFile(dentro);
     } catch (const base::RuntimeError& e) {
-      fallos << QString::fromUtf8("No se ha podido borrar el documento adjunto \"%1\": %2").arg(dentro, e.description());
+      fallos << QString::fromUtf8("No se ha podido borrar el documento adjunto \"%1\": %2").arg(foundation::RutaParaMostrar(dentro), e.description());
     }
   }
   return fallos;

@@ -151,13 +151,18 @@ TEST_F(DocumentosTest, StoredPathsThatAreNoDocumentsAreRefusedByName) {
   QFile::setPermissions(dir.host("db/Clientes Documentos/A/Acme/Ventas/Visitas/arranca.sh"),
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   fichero(kCarpeta + "\\sub\\x.txt");
-  for (const QString& ruta : {programa, kCarpeta + "\\sub", QString("Q:\\sin\\unidad.doc")}) {
+  // Named as the desktop names them; a path no drive maps, as it is stored.
+  const QString visitas = dir.host("db/Clientes Documentos/A/Acme/Ventas/Visitas/");
+  const std::pair<QString, QString> casos[] = {{programa, visitas + "arranca.sh"},
+                                               {kCarpeta + "\\sub", visitas + "sub"},
+                                               {"Q:\\sin\\unidad.doc", "Q:\\sin\\unidad.doc"}};
+  for (const auto& [ruta, visto] : casos) {
     ejecutar("DELETE FROM Visitas");
     registro(ruta);
     driver.answer(ui::vbOK);
     abrir();
     ASSERT_EQ(driver.prompts().size(), 1) << ruta.toStdString();
-    EXPECT_TRUE(driver.prompts()[0].contains(ruta)) << driver.prompts()[0].toStdString();
+    EXPECT_TRUE(driver.prompts()[0].contains("\"" + visto + "\"")) << driver.prompts()[0].toStdString();
     EXPECT_TRUE(escritorio.documents.isEmpty());
     EXPECT_EQ(celda(), ruta);
     EXPECT_TRUE(principal.Enabled());
@@ -184,11 +189,14 @@ TEST_F(DocumentosTest, AMissingDocumentClearsItsCellOnlyWhenTheUserAgreesAndItsF
     QString ruta;
     int respuesta;  // 0: no question
     QString celda;
+    QString visto;  // the path the first box names
   };
   const QString falta = kCarpeta + "\\Borrado.odt";
-  const Caso casos[] = {{falta, ui::vbNo, falta},
-                        {falta, ui::vbYes, "?"},
-                        {"C:\\desmontada\\Borrado.odt", 0, "C:\\desmontada\\Borrado.odt"}};
+  const QString faltaVisto = dir.host("db/Clientes Documentos/A/Acme/Ventas/Visitas/Borrado.odt");
+  const Caso casos[] = {{falta, ui::vbNo, falta, faltaVisto},
+                        {falta, ui::vbYes, "?", faltaVisto},
+                        {"C:\\desmontada\\Borrado.odt", 0, "C:\\desmontada\\Borrado.odt",
+                         dir.host("desmontada/Borrado.odt")}};
   for (const Caso& c : casos) {
     ejecutar("DELETE FROM Visitas");
     registro(c.ruta);
@@ -198,6 +206,8 @@ TEST_F(DocumentosTest, AMissingDocumentClearsItsCellOnlyWhenTheUserAgreesAndItsF
     if (!c.respuesta) driver.answer(ui::vbOK);              // the folder is not there
     abrir();
     EXPECT_EQ(celda(), c.celda) << c.ruta.toStdString();
+    EXPECT_TRUE(testsupport::primerAviso(driver).contains("\"" + c.visto + "\""))
+        << testsupport::primerAviso(driver).toStdString();
     EXPECT_NE(principal.WindowState(), ui::vbMinimized);
     driver.clearShown();
   }

@@ -9,12 +9,14 @@
 #include "foundation/descriptores.h"
 #include "foundation/perfilestandar.h"
 #include "lookup/fnstatico.h"
+#include "platform/db/database.h"
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
 
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -280,6 +282,95 @@ TEST(PuestoFicha, DISABLED_NombraColaboradores) {
       std::printf("aviso %s%d: %s\n", marca.toUtf8().constData(), i, trap.description().toUtf8().constData());
   }
   v.Unload();
+}
+
+// One company renamed on two workstations at once. This one's rename is held
+// inside its write (every other table's rows already renamed, the client's
+// own row next, nothing committed) until the other workstation, renaming the
+// same company, waits for the database; then this one commits. The other
+// must find inside its own write that the company it saw is gone, say so,
+// and store nothing: no row under its name, none lost.
+TEST_F(Puestos, ARenameMeetingAnotherWorkstationsRenameOfTheSameCompanyStoresOnlyTheFirst) {
+  const QString nuestro = QString::fromUtf8("Señor Renombrado"), suyo = QStringLiteral("Nombre del otro");
+  const char* const tablas[] = {"Clientes", "SecSeg", "PContactos", "ClAlert", "Relaciones"};
+  const auto cuenta = [&](const char* tabla, const QString& donde, const db::Params& p) {
+    const QString sql = QStringLiteral("SELECT count(*) AS n FROM %1%2").arg(QLatin1String(tabla), donde);
+    return QLatin1String(tabla) + QLatin1Char(':') + columna(sql, "n", p).join(',');
+  };
+  // The rows that carry a company name (a relation on either side), table by table.
+  const auto filas = [&](const QString& e) {
+    QStringList out;
+    for (const char* t : tablas)
+      out << (QLatin1String(t) == QLatin1String("Relaciones")
+                  ? cuenta(t, " WHERE Empresa = ? OR ConEmpresa = ?", {base::Variant(e), base::Variant(e)})
+                  : cuenta(t, " WHERE Empresa = ?", {base::Variant(e)}));
+    return out;
+  };
+  const auto todas = [&] {
+    QStringList out;
+    for (const char* t : tablas) out << cuenta(t, QString(), {});
+    return out;
+  };
+  const QStringList antes = filas(kEmpresa), antesTodas = todas();
+  ASSERT_EQ(antes[0], "Clientes:2");
+
+  VCliente& v = abrir();
+  v.EsperaMs = 0;
+  ASSERT_TRUE(v.Editable());
+  auto otroPuesto = pruebas::OtroPuesto("PuestoFicha.DISABLED_RenombraEmpresa", kVariable, "Empresa=" + suyo);
+  ASSERT_TRUE(pruebas::EsperarLinea(*otroPuesto, "listo"));
+  bool sostenido = false;
+  v.PasoRenombre = [&](const QString& tabla) {
+    if (tabla != QLatin1String("Clientes")) return;
+    sostenido = true;
+    dir.write("db/salida", "");
+    // The other workstation has begun its rename and waits for this write.
+    EXPECT_TRUE(pruebas::EsperarLinea(*otroPuesto, "esperando"));
+  };
+  const int r = filaDe(v.G1, "Empresa");
+  ASSERT_GT(r, 0);
+  ASSERT_TRUE(driver.clickCell(v.G1, r, 2));
+  ASSERT_TRUE(v.RT.Visible());
+  v.RT.setText(nuestro);
+  ASSERT_TRUE(driver.press(v.RT, ui::vbKeyReturn));
+  EXPECT_TRUE(sostenido);
+  EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join('|').toStdString();
+
+  ASSERT_TRUE(otroPuesto->waitForFinished(60000));
+  EXPECT_EQ(otroPuesto->exitCode(), 0);
+  QStringList avisos;
+  for (const QString& l : QString::fromUtf8(otroPuesto->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+    if (l.startsWith("aviso ")) avisos << l.mid(6);
+  ASSERT_EQ(avisos.size(), 1) << avisos.join('|').toStdString();
+  EXPECT_TRUE(avisos[0].startsWith("No se pudo cambiar el nombre del cliente")) << avisos[0].toStdString();
+  EXPECT_TRUE(avisos[0].contains("otro puesto ha cambiado este cliente")) << avisos[0].toStdString();
+  EXPECT_TRUE(avisos[0].endsWith("No se cambio nada.")) << avisos[0].toStdString();
+
+  EXPECT_EQ(filas(nuestro), antes);
+  const QStringList nada{"Clientes:0", "SecSeg:0", "PContactos:0", "ClAlert:0", "Relaciones:0"};
+  EXPECT_EQ(filas(kEmpresa), nada);
+  EXPECT_EQ(filas(suyo), nada);
+  EXPECT_EQ(todas(), antesTodas);
+  EXPECT_EQ(v.G1.CellText(r, 2), nuestro);
+}
+
+// The other workstation of the case above: "Empresa=<new name>", the
+// fixture's company renamed through its card once the first says go. The
+// first time it waits for the database it says so on its output.
+TEST(PuestoFicha, DISABLED_RenombraEmpresa) {
+  if (qEnvironmentVariable("VELNARIS_PRUEBA_PUESTO").isEmpty()) GTEST_SKIP() << "started by Puestos only";
+  enLaFicha([](OtroPuesto& p, VCliente& v, const QString& columna, const QString& nuevo) {
+    bool dicho = false;
+    const db::BusyNotice antes = db::setBusyNotice([&dicho](int, int) {
+      if (std::exchange(dicho, true)) return;
+      std::printf("esperando\n");
+      std::fflush(stdout);
+    });
+    OtroPuesto::listo();
+    OtroPuesto::esperarSalida();
+    p.escribir(v, columna, nuevo);
+    db::setBusyNotice(antes);
+  });
 }
 
 TEST_F(Puestos, TwoWorkstationsAddingOneCompanyAtOnceAddItOnce) {

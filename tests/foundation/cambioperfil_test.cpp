@@ -11,9 +11,12 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
 #include "platform/ui/gtest_driver.h"
 #include "tests/foundation/basedatos_prueba.h"
+#include "tests/support/avisos.h"
 #include "tests/support/otropuesto.h"
 
 #include <memory>
@@ -237,6 +240,57 @@ TEST_F(CambioPerfilTest, ASideFileStaysWhileTheMarkCannotBeRead) {
   }
   EXPECT_EQ(files::list("C:\\db\\*.nuevo"), QStringList());
   EXPECT_EQ(enDisco()->NombreColumnas(0, 0, 1), "Nota0,Nota");
+}
+
+// Another workstation holding the profile's turn while this one saves: this
+// one shows that it waits (the wait pointer over every window, and a notice
+// saying why), then saves once the other ends, or after 30 seconds gives up
+// saying that another workstation is changing the design, and the file keeps
+// what the other left. The pointer and the notice go either way.
+TEST_F(CambioPerfilTest, AWaitForAnotherWorkstationsTurnIsShownAndItsEndSaid) {
+  for (const bool suelta : {true, false}) {
+    SCOPED_TRACE(suelta ? "the other workstation ends" : "the other workstation holds on");
+    testsupport::OtroPuesto otro([](testsupport::OtroPuesto& yo) {
+      TurnoPerfil turno;
+      yo.listo();  // holds the turn until the first says go on
+      return 0;
+    });
+    ASSERT_TRUE(otro.esperar());
+    QString aviso = "<no notice>";
+    int puntero = -1;
+    setParadaCambioPerfil([&](int punto) {
+      if (punto != 3) return;
+      puntero = ui::Screen::MousePointer();
+      if (ui::Form* f = ui::findForm(kVentanaEsperaTurno))
+        if (auto* l = dynamic_cast<ui::Label*>(f->component("LEspera"))) aviso = l->Caption();
+      if (suelta) otro.seguir();  // it ends, and its lock with it
+    });
+    const QString antes = estado->Perfil.DefSectores(0), nuevo = suelta ? ",0,1,Compras" : ",0,1,Almacén";
+    estado->Perfil.DefSectores(0) = nuevo;
+    if (!suelta) driver.answer(ui::vbOK);
+    const bool guardado = GuardarPerfil();
+    setParadaCambioPerfil({});
+
+    EXPECT_EQ(puntero, ui::vbHourglass);
+    EXPECT_EQ(aviso, QString::fromUtf8(
+                         "Otro puesto está cambiando el diseño de La Velnaris; esperando a que termine (0 s de 30 s)..."));
+    EXPECT_EQ(ui::Screen::MousePointer(), ui::vbDefault);
+    EXPECT_EQ(ui::findForm(kVentanaEsperaTurno), nullptr);
+    EXPECT_EQ(guardado, suelta);
+    if (suelta) {
+      EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join('|').toStdString();
+      EXPECT_EQ(enDisco()->DefSectores(0), nuevo);
+    } else {
+      EXPECT_EQ(testsupport::ultimoAviso(driver),
+                QString::fromUtf8("No es posible hacer cambios en el perfil,error: \rotro puesto está cambiando el "
+                                  "diseño de La Velnaris y no ha terminado en 30 segundos; inténtelo de nuevo más "
+                                  "tarde."));
+      EXPECT_EQ(enDisco()->DefSectores(0), antes);
+      otro.seguir();
+    }
+    EXPECT_EQ(otro.terminar(), 0);
+    driver.clearShown();
+  }
 }
 
 TEST_F(CambioPerfilTest, AFailedChangeRollsTheTablesBackAndPutsTheProfileBack) {

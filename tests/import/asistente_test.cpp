@@ -177,6 +177,44 @@ TEST_F(NavegacionPrueba, APathTypedEnablesNextAndAKindClickEmptiesIt) {
   EXPECT_EQ(w.Ubicacion.Text(), QString());
 }
 
+// The source file is shown as the desktop names it, however it was given:
+// chosen in the dialog (which answers in drive form), typed as the desktop
+// names it, or typed in drive form; each opens the same file.
+TEST_F(NavegacionPrueba, TheSourceFileIsShownAsTheDesktopNamesItAndOpens) {
+  libro();
+  const QString visto = dir.host(QStringLiteral("origen/c.xlsx"));
+  struct Caso {
+    const char* nombre;
+    QString elegido;  // chosen in the dialog, or "" to type
+    QString escrito;
+    QString mostrado;
+  };
+  const Caso casos[] = {
+      {"chosen in the dialog", QStringLiteral("C:\\origen\\c.xlsx"), QString(), visto},
+      {"typed as the desktop names it", QString(), visto, visto},
+      {"typed in drive form", QString(), QStringLiteral("C:\\origen\\c.xlsx"), QStringLiteral("C:\\origen\\c.xlsx")},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    frmWizard w;
+    ASSERT_NO_FATAL_FAILURE(hastaFichero(w, 0));
+    if (!c.elegido.isEmpty()) {
+      driver.chooseFile(c.elegido);
+      ASSERT_TRUE(driver.click(w.BExaminar));
+    } else {
+      ASSERT_TRUE(driver.type(w.Ubicacion, c.escrito));
+    }
+    EXPECT_EQ(w.Ubicacion.Text(), c.mostrado);
+    ASSERT_TRUE(driver.click(w.cmdNav3));
+    EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(w.PasoActual, 4);
+    ASSERT_EQ(w.Tablas.ListCount(), 1);
+    EXPECT_EQ(w.Tablas.List(0), QStringLiteral("Clientes"));
+    w.Unload();
+    driver.clearShown();
+  }
+}
+
 TEST_F(NavegacionPrueba, ADamagedFileIsToldByNameAndListsNothing) {
   QDir().mkpath(dir.host("origen"));
   dir.write(QStringLiteral("origen/roto.xlsx"), QByteArray("PK\x03\x04 not really a workbook", 30));

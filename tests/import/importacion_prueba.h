@@ -30,14 +30,20 @@ protected:
     s.setValue(QStringLiteral("WizardTemplate/") + clave, valor);
   }
 
-  // The wizard up to the mapping step with the file and the tables given.
-  void hastaMapeo(importacion::frmWizard& w, int tipo, const QString& rutaDrive, const QStringList& tablas) {
+  // The wizard shown, up to the step that asks for the source file of that kind.
+  void hastaFichero(importacion::frmWizard& w, int tipo) {
     w.Show();
     ASSERT_TRUE(driver.click(w.cmdNav3));             // presentation -> data kind
     ASSERT_TRUE(driver.pick(w.TDato, 0));
     ASSERT_TRUE(driver.click(w.cmdNav3));             // -> source kind
     ASSERT_TRUE(driver.pick(w.STipo, tipo));
     ASSERT_TRUE(driver.click(w.cmdNav3));             // -> file
+    ASSERT_EQ(w.PasoActual, 3);
+  }
+
+  // The wizard up to the mapping step with the file and the tables given.
+  void hastaMapeo(importacion::frmWizard& w, int tipo, const QString& rutaDrive, const QStringList& tablas) {
+    ASSERT_NO_FATAL_FAILURE(hastaFichero(w, tipo));
     ASSERT_TRUE(driver.type(w.Ubicacion, rutaDrive));
     ASSERT_TRUE(driver.click(w.cmdNav3));             // -> tables
     for (const QString& t : tablas) {

@@ -118,7 +118,10 @@ TEST_P(PerfilPrueba, ReadBesideTheDatabase) {
   const QString empresa = importacion::estado().Perfil->DefCampos(1);
   EXPECT_EQ(importacion::LeerDato(empresa, 10), GetParam().leido ? QStringLiteral("Empresa") : QString());
   ASSERT_EQ(driver.boxes().size(), GetParam().avisos);
-  if (GetParam().avisos) EXPECT_TRUE(testsupport::primerAviso(driver).contains(QStringLiteral("PerfilReal.pfl")));
+  // The file is named as the desktop names it: its folder and its own spelling.
+  if (GetParam().avisos)
+    EXPECT_TRUE(testsupport::primerAviso(driver).contains(dir.host(QStringLiteral("db/perfilreal.PFL"))))
+        << testsupport::primerAviso(driver).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

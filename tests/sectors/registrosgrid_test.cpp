@@ -118,10 +118,14 @@ TEST_F(RegistrosGridTest, FilesThatCannotGoAreNamedAndNothingOutsideTheRootIsTou
   EXPECT_TRUE(existe(fuera));
   EXPECT_TRUE(existe(fijo));
   ASSERT_EQ(driver.boxes().size(), 1);
+  // Each is named as the desktop names it (the climbing one where it leads),
+  // and the stored values are no part of what the user reads.
   const QString texto = testsupport::firstOf(driver.boxes()).prompt;
-  EXPECT_TRUE(texto.contains(fuera)) << texto.toStdString();
-  EXPECT_TRUE(texto.contains(subiendo)) << texto.toStdString();
-  EXPECT_TRUE(texto.contains(fijo)) << texto.toStdString();
+  for (const QString& visto : {dir.host("otro/a/b/c/d/e/secreto.doc"), dir.host("db/Clientes.mdb"),
+                               dir.host("db/Clientes Documentos/A/Acme/Ventas/Visitas/fijo.doc"),
+                               dir.host("db/Clientes Documentos")})
+    EXPECT_TRUE(texto.contains("\"" + visto + "\"")) << visto.toStdString() << " in " << texto.toStdString();
+  EXPECT_FALSE(texto.contains("C:\\")) << texto.toStdString();
 }
 
 // A stored path whose last components start at the documents folder and
@@ -141,7 +145,9 @@ TEST_F(RegistrosGridTest, APathClimbingOutOfTheDocumentsFolderIsNeverDeleted) {
   EXPECT_TRUE(filas("Doc").isEmpty());
   EXPECT_TRUE(existe(fuera));
   ASSERT_EQ(driver.boxes().size(), 1);
-  EXPECT_TRUE(testsupport::firstOf(driver.boxes()).prompt.contains(subiendo)) << testsupport::firstOf(driver.boxes()).prompt.toStdString();
+  // The refused path is named where it leads.
+  EXPECT_TRUE(testsupport::firstOf(driver.boxes()).prompt.contains("\"" + dir.host("otro/b/secreto.doc") + "\""))
+      << testsupport::firstOf(driver.boxes()).prompt.toStdString();
 }
 
 // The record goes first and its files only after it: a record the database
@@ -227,7 +233,8 @@ TEST_F(RegistrosGridTest, APasteRefusesTabsThatDoNotAgreeAndFilesOutsideTheRoot)
   estado->ApartadoActual = 0;
   driver.answer(ui::vbOK);
   sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
-  EXPECT_TRUE(testsupport::lastOf(driver.boxes()).prompt.contains(fuera));
+  EXPECT_TRUE(testsupport::lastOf(driver.boxes()).prompt.contains("\"" + dir.host("otro/informe.doc") + "\""))
+      << testsupport::lastOf(driver.boxes()).prompt.toStdString();
   EXPECT_EQ(filas("Doc"), (QStringList{fuera, "?"}));
   EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
 }
