@@ -206,8 +206,16 @@ void Database::BeginTrans() {
 void Database::CommitTrans() {
   detail::DatabaseImpl& d = impl();
   if (d.transLevel == 0) raiseDb(3034);
+  // After some failures (a full disk, a disk error, no memory, an
+  // interrupted statement) the engine undoes the whole transaction itself:
+  // nothing of it is left to keep, and the commit says so. The levels stay
+  // open for the caller's Rollback, as after any commit that fails.
+  if (d.autocommit())
+    base::raise(3034, QString::fromUtf8("No se pudo confirmar la transacción: el motor de base de datos ya la había "
+                                        "deshecho tras un error anterior (disco lleno, error de disco o memoria "
+                                        "insuficiente). No se ha guardado ninguno de sus cambios."));
   if (d.transLevel == 1) {
-    if (!d.autocommit()) detail::exec(d.handle(), QStringLiteral("COMMIT"), Context::Write);
+    detail::exec(d.handle(), QStringLiteral("COMMIT"), Context::Write);
   } else {
     detail::exec(d.handle(), QStringLiteral("RELEASE vel_level%1").arg(d.transLevel - 1), Context::Write);
   }
