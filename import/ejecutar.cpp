@@ -631,7 +631,8 @@ bool Ejecucion::undoBatch() {
 bool Ejecucion::isDatabaseFailure(int numero) {
   // The database's own failures (a full disk, a failing disk, no memory, a
   // damaged file): the engine may have undone the whole batch with them.
-  return numero == 3026 || numero == 3043 || numero == 7 || numero == 3049;
+  // 3034: a commit that found its transaction undone by the engine.
+  return numero == 3026 || numero == 3043 || numero == 7 || numero == 3049 || numero == 3034;
 }
 
 void Ejecucion::elegirLecturas(long filasOrigen) {
@@ -965,7 +966,14 @@ void Ejecucion::fila(long numero) {
     fallo(numero, trap.description());
     return;
   }
-  base_.CommitTrans();
+  try {
+    base_.CommitTrans();
+  } catch (const base::RuntimeError&) {
+    // The row's level is closed; the batch's stays for the run to settle.
+    base::ErrorTrap deshecho;
+    deshecho.run([&] { base_.Rollback(); });
+    throw;
+  }
   ++r_.importadas;
   for (int k : guardadosFila) ++nodos_[k].guardados;
   for (const auto& [k, porQue] : sustituidosFila) {

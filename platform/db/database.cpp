@@ -192,9 +192,23 @@ TableDef Database::CreateTableDef(const QString& name) const {
   return detail::newTableDef(impl_, name);
 }
 
+namespace {
+
+// After some failures (a full disk, a disk error, no memory, an interrupted
+// statement) the engine undoes the whole transaction itself, whatever the
+// levels the layer has open: nothing of it is left to keep or to nest in.
+[[noreturn]] void raiseUndone() {
+  base::raise(3034, QString::fromUtf8("La transacción en curso ya no existe: el motor de base de datos la deshizo "
+                                      "entera tras un error anterior (disco lleno, error de disco o memoria "
+                                      "insuficiente). No se ha guardado ninguno de sus cambios."));
+}
+
+}  // namespace
+
 void Database::BeginTrans() {
   detail::DatabaseImpl& d = impl();
   if (d.transLevel >= 5) raiseDb(3003);
+  if (d.transLevel > 0 && d.autocommit()) raiseUndone();
   if (d.transLevel == 0) {
     detail::exec(d.handle(), QStringLiteral("BEGIN IMMEDIATE"), Context::Write);
   } else {
@@ -206,14 +220,9 @@ void Database::BeginTrans() {
 void Database::CommitTrans() {
   detail::DatabaseImpl& d = impl();
   if (d.transLevel == 0) raiseDb(3034);
-  // After some failures (a full disk, a disk error, no memory, an
-  // interrupted statement) the engine undoes the whole transaction itself:
-  // nothing of it is left to keep, and the commit says so. The levels stay
-  // open for the caller's Rollback, as after any commit that fails.
-  if (d.autocommit())
-    base::raise(3034, QString::fromUtf8("No se pudo confirmar la transacción: el motor de base de datos ya la había "
-                                        "deshecho tras un error anterior (disco lleno, error de disco o memoria "
-                                        "insuficiente). No se ha guardado ninguno de sus cambios."));
+  // The commit says so when the engine undid the transaction; the levels
+  // stay open for the caller's Rollback, as after any commit that fails.
+  if (d.autocommit()) raiseUndone();
   if (d.transLevel == 1) {
     detail::exec(d.handle(), QStringLiteral("COMMIT"), Context::Write);
   } else {

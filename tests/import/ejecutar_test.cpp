@@ -548,6 +548,44 @@ TEST_F(RunPrueba, ASourceFailingMidBatchCountsExactlyTheRowsInTheFirm) {
   EXPECT_TRUE(vista.mensajes.first().contains(QStringLiteral("Filas importadas: 3."))) << vista.mensajes.first().toStdString();
 }
 
+// The engine undoing the whole batch in the middle of it (as a full disk or
+// a disk error may; a trigger's RAISE(ROLLBACK) does it here the same way
+// every time) stops the run at the next row: the notice says that nothing
+// of the batch was kept, and what it counts is what the firm holds; no row
+// after the undoing one is written on its own.
+TEST_F(RunPrueba, ABatchTheEngineUndidStopsTheRunAndCountsWhatTheFirmHolds) {
+  const long antes = columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")).value(0).toLong();
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(files::toHost(estado->RutaBase)).constData(), &raw), SQLITE_OK);
+    const int rc = sqlite3_exec(raw,
+                                "CREATE TRIGGER deshacer BEFORE INSERT ON Clientes WHEN NEW.Empresa = 'Cliente 025' "
+                                "BEGIN SELECT RAISE(ROLLBACK, 'deshecha'); END",
+                                nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    ASSERT_EQ(rc, SQLITE_OK);
+  }
+  qputenv("VELNARIS_PRUEBA_FILAS_LOTE", "20");
+  const FailingSource origen(clientRows(60), -1);
+  db::Database destino = db::OpenDatabase(estado->RutaBase);
+  const auto r = importacion::EjecutarImportacion(
+      nodos({{"ClientesEmpresa", "Empresa"}, {"PContactosPersContacto", "Contacto"}}), origen, destino,
+      *importacion::estado().Perfil, 1, vista);
+  qunsetenv("VELNARIS_PRUEBA_FILAS_LOTE");
+  EXPECT_EQ(destino.TransLevel(), 0);
+  destino.Close();
+  EXPECT_FALSE(r.completo);
+  const long enLaFirma =
+      columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")).value(0).toLong() - antes;
+  EXPECT_EQ(enLaFirma, 20) << "the first batch, and nothing after it";
+  EXPECT_EQ(r.importadas, enLaFirma);
+  ASSERT_EQ(vista.mensajes.size(), 1);
+  const QString m = vista.mensajes.first();
+  EXPECT_TRUE(m.startsWith(QStringLiteral("La importación se ha detenido en la fila 26: "))) << m.toStdString();
+  EXPECT_TRUE(m.contains(QStringLiteral("No se ha guardado ninguna fila desde la 21."))) << m.toStdString();
+  EXPECT_TRUE(m.contains(QStringLiteral("Filas importadas: 20."))) << m.toStdString();
+}
+
 // On a full disk the batch in progress is gone: the notice counts what was
 // committed before it, names the row and gives the disk's reason, not the
 // engine's loss of its savepoints. (The disk "fills" in a child process

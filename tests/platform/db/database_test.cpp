@@ -100,9 +100,9 @@ TEST_F(DbTest, TransactionsAreAllOrNothing) {
 
 // The engine undoes a whole transaction itself after some failures (a full
 // disk or a disk error may; here a trigger's RAISE(ROLLBACK) does it, the
-// same way every time): the commit then fails, nothing of the transaction
-// is stored, and its levels stay open for the caller's Rollback, after which
-// the database takes work as before.
+// same way every time): the commit then fails, and so does a nested
+// BeginTrans, nothing of the transaction is stored, and its levels stay open
+// for the caller's Rollback, after which the database takes work as before.
 TEST_F(DbTest, ACommitFailsWhenTheEngineUndidTheTransaction) {
   makeTable("T", {{"N", db::dbLong}});
   {
@@ -123,6 +123,8 @@ TEST_F(DbTest, ACommitFailsWhenTheEngineUndidTheTransaction) {
     for (int i = 0; i < niveles; ++i) d.BeginTrans();
     d.Execute("INSERT INTO T VALUES (1)");
     EXPECT_NE(errorOf([&] { d.Execute("INSERT INTO T VALUES (-1)"); }), 0);
+    // Nothing to nest in either.
+    EXPECT_EQ(errorOf([&] { d.BeginTrans(); }), 3034);
     try {
       d.CommitTrans();
       ADD_FAILURE() << "the commit answered success";
