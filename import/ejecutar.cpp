@@ -3,6 +3,7 @@
 #include "import/soporte.h"
 #include "foundation/importacioncortada.h"
 #include "platform/base/errors.h"
+#include "platform/base/exactnumber.h"
 #include "platform/base/text.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
@@ -81,16 +82,23 @@ std::optional<Tabla> leerTabla(db::Database& base, const QString& nombre) {
 // The number a value starts with, read with a point as decimal separator.
 double numeroInicial(const Variant& v) { return v.isNumber() ? v.number() : base::Val(v.text()); }
 
+// A value as a text field stores it: a number with every digit it has
+// (CStr would keep 15: a long identifier read as a number would lose its
+// last ones).
+QString textoDe(const Variant& v) {
+  return v.type() == base::VarType::Double ? base::exactNumberText(v.number()) : v.toString();
+}
+
 // The value converted to the field's type; nothing when it cannot be.
 std::optional<Variant> comoCampo(const Variant& v, db::DataType tipo, int tamano) {
   try {
     switch (tipo) {
       case db::dbText: {
-        const QString t = v.toString();
+        const QString t = textoDe(v);
         if (tamano > 0 && t.size() > tamano) return std::nullopt;
         return Variant(t);
       }
-      case db::dbMemo: return Variant(v.toString());
+      case db::dbMemo: return Variant(textoDe(v));
       case db::dbByte: return Variant(v.toByte());
       case db::dbInteger: return Variant(v.toInt());
       case db::dbLong: return Variant(v.toLong());

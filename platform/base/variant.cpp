@@ -1,6 +1,7 @@
 #include "platform/base/variant.h"
 
 #include "platform/base/errors.h"
+#include "platform/base/exactnumber.h"
 #include "platform/base/text.h"
 
 #include <cfenv>

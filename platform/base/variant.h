@@ -106,12 +106,5 @@ bool parseNumber(const QString& text, double& out);
 // A number as the Spanish regional settings write it: up to 15 significant
 // digits, decimal comma, no grouping, exponent form for very large or small values.
 QString formatNumber(double v);
-// A number as a text that keeps its value, for a number that becomes a text
-// field's value: a whole number below 10^21 with all its digits
-// ("18446744073709551616", "-9223372036854775808"), any other the fewest
-// significant digits that read back (parseNumber) as the same double
-// ("0,1", "0,3333333333333333", "1E+21"). Decimal comma, no grouping, the
-// same under every locale. Not CStr: CStr keeps 15 digits.
-QString exactNumberText(double v);
 
 }  // namespace base

@@ -9,6 +9,7 @@
 #include "platform/db/engine.h"
 
 #include "platform/base/errors.h"
+#include "platform/base/exactnumber.h"
 #include "platform/db/sqltranslate.h"
 #include "platform/files/paths.h"
 

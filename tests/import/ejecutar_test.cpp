@@ -286,6 +286,22 @@ TEST_F(RunPrueba, AValueThatDoesNotFitIsCountedAndNamed) {
   EXPECT_TRUE(resumen.contains(esperadas.first())) << resumen.toStdString();
 }
 
+// A number a sheet holds goes into a text field with every digit it has: a
+// long identifier read as a number keeps its last digits, and a fraction the
+// text that reads back as the same number.
+TEST_F(RunPrueba, ANumberIntoATextFieldKeepsEveryDigit) {
+  // (The sheet of the test keeps 16 significant digits of a number.)
+  const double numeros[] = {1e20, 1234567890123456.0, 0.1, 1.0 / 3.0};
+  const QStringList textos = {"100000000000000000000", "1234567890123456", "0,1", "0,3333333333333333"};
+  Hoja h{QStringLiteral("Hoja"), {"Empresa", "Fax"}, {}};
+  for (int i = 0; i < int(std::size(numeros)); ++i) h.filas.push_back({QStringLiteral("Numero%1").arg(i), numeros[i]});
+  const auto r = importar(h, nodos({{"ClientesEmpresa", "Empresa"}, {"ClientesFax", "Fax"}}));
+  EXPECT_TRUE(r.completo);
+  QStringList esperadas;
+  for (int i = 0; i < textos.size(); ++i) esperadas << QStringLiteral("Numero%1|%2").arg(i).arg(textos[i]);
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Fax FROM Clientes WHERE Empresa Like 'Numero*' ORDER BY Empresa")), esperadas);
+}
+
 // A mapped column that stores nothing is named with the reason; the clients
 // added get the manager handed over and the day of the import, as a client
 // made in the client window.
