@@ -41,8 +41,8 @@
 // in one transaction (BEGIN IMMEDIATE), the row read back. Between rounds the
 // old name is put back on both sides, untimed.
 //
-// Deletion pair. Ours: the deletion's transaction (BorrarFilasCliente, what
-// BorrarCliente runs after the confirmation) of the branch Sur. Plain: the same
+// Deletion pair. Ours: the deletion's transaction (ClientDeletion::deleteRows,
+// what BorrarCliente runs after the confirmation) of the branch Sur. Plain: the same
 // DELETEs in one transaction. Between rounds the branch's rows go back in
 // with their row ids, untimed, on both sides.
 //
@@ -1195,7 +1195,7 @@ void BM_DeleteBranchOfThatCompany(benchmark::State& state) {
       state,
       [&] {
         QString paso;
-        w.v.BorrarFilasCliente(kEmpresa, D, paso);
+        clientwindow::ClientDeletion(kEmpresa, D).deleteRows({}, paso);
         QApplication::processEvents();
       },
       [&] {

@@ -24,6 +24,7 @@
 //   the fill goes on, drawing always resumes.
 #pragma once
 
+#include "clientwindow/clientstore.h"
 #include "foundation/fechatecleada.h"
 #include "foundation/guardaeditor.h"
 #include "foundation/ventanacliente.h"
@@ -51,8 +52,6 @@
 
 namespace clientwindow {
 
-struct LugarClave;
-
 // Design constants of the frame, in twips.
 inline constexpr int kSeparadorY = 4400;
 inline constexpr int kSeparadorX = 3250;
@@ -68,20 +67,11 @@ inline constexpr int kColorHoy = 0x0000FF;
 inline constexpr int kColorEntrada = 0x404040;
 inline constexpr int kColorGris = 0xC0C0C0;
 
-// The texts of the access levels, by level 0, 1, 2.
-QString TextoAcceso(int nivel);
-// The same for a level as an access row stores it (NivelColaborador): a
-// level other than 1 and 2, and none, read "Sin acceso".
-QString TextoAcceso(const base::Variant& nivel);
 // Days from hoy to the next anniversary of fecha (0 on the day itself); 29
 // February falls on 28 February in a year without it.
 int DiasHastaAniversario(base::Date fecha, base::Date hoy);
 // The explanation of the managers group under its title.
 QString TextoExplicacionGestores(const QString& titulo);
-// The desktop calendar's items of a client follow its new key (modo 1) or
-// go with it (modo 2).
-void AvisarOutlook(quint8 modo, const QString& empresa, const QString& delegacion, const QString& nuevaEmpresa,
-                   const QString& nuevaDelegacion);
 // Writes the refresh tag of the main window's MCEDITAR entry.
 void MarcarRefresco(const QString& valor);
 
@@ -212,7 +202,9 @@ public:
   bool GuardarDato(int fila, bool esG2, const QString& texto);
   bool fVerificar_CIF(QString& cValor);
   QString NuevoNrCliente(const QString& nrCliente);
-  bool CambioEmpODeleg(const QString& LwiteID, const QString& NuevoNomb);
+  // The key rename (KeyRename) with the window waiting meanwhile; visto is
+  // the name the grid showed, when it read one.
+  bool CambioEmpODeleg(const QString& LwiteID, const QString& NuevoNomb, std::optional<base::Variant> visto = {});
   // Called with each table's name before the key rename or the deletion
   // changes it (a progress hook; a failure raised there rolls everything back).
   std::function<void(const QString& tabla)> PasoRenombre;
@@ -220,10 +212,6 @@ public:
   // --- Commands -------------------------------------------------------------
   void NuevoCliente(bool sede);
   void BorrarCliente();
-  // The deletion's work, without asking: every row of the client (E, D) in
-  // every table that holds its key, in one transaction; a failure rolls
-  // everything back and is raised, paso naming the table it stopped at.
-  void BorrarFilasCliente(const QString& E, const QString& D, QString& paso);
   void BorrarCampo();
   // NEW and PROPERTIES: the field designer on the selected row's field (a new
   // field placed there); PROPERTIESSEG: on the tree's selected group.
@@ -293,11 +281,9 @@ private:
   void recordarVisto(int fila, const base::Variant& valor, bool leido);
   // After another workstation's change: the grid as the database holds it.
   void mostrarComoGuardado(ui::Grid& grid);
-  // Runs accion on every place of the client key in one transaction; a
-  // failure rolls everything back and is raised, paso naming its table.
-  // antes runs first, inside the same transaction.
-  void enCadaLugar(QString& paso, const std::function<void(db::Database&, const LugarClave&)>& accion,
-                   const std::function<void(db::Database&)>& antes = {});
+  // Shows what a store job reported (its box, the refusal the commit shows)
+  // and keeps what the grid saw up to date; whether it was stored.
+  bool mostrarGuardado(const StoreResult& r, Visto* visto);
   void moverA(const QString& arrastrado, const QString& destino, bool grupo);
   void aplicarDerechos();
 

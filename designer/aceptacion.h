@@ -7,8 +7,30 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 
 namespace designer {
+
+// What a designer's accept answers (the column designer's, the field
+// designer's): whether the change was stored and, when not, the failure's
+// text for the user (its own description, else the platform's text of its
+// number).
+struct AcceptResult {
+  bool stored = false;
+  QString failure;  // empty when stored
+};
+
+// A designer's accept as a plain class: made with what the dialog decided,
+// once it has checked everything and asked what it asks; its run() does the
+// work and answers a result of the kind above.
+template <class Input>
+class DesignerAccept {
+public:
+  explicit DesignerAccept(Input input) : in_(std::move(input)) {}
+
+protected:
+  Input in_;
+};
 
 // The schema work and the profile's save as one
 // (foundation::CambiarTablasYPerfil): whole or not at all, whenever the

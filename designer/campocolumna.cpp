@@ -2,6 +2,7 @@
 #include "designer/campocolumna.h"
 
 #include "foundation/appstate.h"
+#include "foundation/codigos.h"
 #include "foundation/descriptores.h"
 #include "foundation/modelodescriptores.h"
 #include "foundation/tablas.h"
@@ -133,6 +134,52 @@ void AnadirCampoColumna(const QString& tabla, const QString& campo, quint8 tipoC
   }
   QString inicial = valorInicial;
   RellenarCampoNuevo(tabla, campo, inicial, propiedades, tipoColumna);
+}
+
+bool ValorFilaNueva(const db::Database& base, const QString& tabla, const QString& campo, quint8 tipoColumna,
+                    const QString& propiedades, const std::function<base::Variant(const QString&)>& fila,
+                    base::Variant& valor) {
+  const auto textoODefecto = [&](int item) {
+    const QString defecto = dato(propiedades, item);
+    valor = base::Variant(defecto.isEmpty() ? QStringLiteral("?") : defecto);
+    return true;
+  };
+  switch (tipoColumna) {
+    case tipo_columna::Fecha: {
+      const QString origen = dato(propiedades, item_fecha::Origen);
+      if (origen.isEmpty()) {
+        valor = base::Variant(fechaVacia());
+        return true;
+      }
+      const double dias = base::Variant(dato(propiedades, item_fecha::Desfase)).toDouble();
+      const base::Variant desde = fila(origen);
+      valor = desde.isNull() ? base::Variant::null() : base::Variant(desde.toDate().addDays(dias));
+      return true;
+    }
+    case tipo_columna::Texto:
+    case tipo_columna::Memo: return textoODefecto(item_texto::Defecto);
+    case tipo_columna::Lista: return textoODefecto(item_lista::Defecto);
+    case tipo_columna::Anual: valor = base::Variant(fechaVacia()); return true;
+    case tipo_columna::Documentos: valor = base::Variant(QStringLiteral("?")); return true;
+    case tipo_columna::Casilla: {
+      const QString marcado = dato(propiedades, item_casilla::Marcado);
+      if (marcado.isEmpty()) return false;
+      valor = base::Variant(marcado);
+      return true;
+    }
+    case tipo_columna::Numero: {
+      if (dato(propiedades, item_numero::Codigo) == QLatin1String("1")) {
+        valor = base::Variant(base::Currency::fromDouble(double(SiguienteNumero(base, campo, tabla))));
+        return true;
+      }
+      double n = 0;
+      const QString defecto = dato(propiedades, item_numero::Defecto);
+      if (defecto.isEmpty() || !numero(base::Variant(defecto), n)) return false;
+      valor = base::Variant(base::Currency::fromDouble(n));
+      return true;
+    }
+    default: return false;
+  }
 }
 
 void RetiparCampoColumna(const QString& tabla, const QString& campo, quint8 tipoColumna) {

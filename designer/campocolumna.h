@@ -13,6 +13,11 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
+
+namespace db {
+class Database;
+}
 
 namespace designer {
 
@@ -40,6 +45,21 @@ int ValoresQueSePierden(const QString& tabla, const QString& campo, quint8 tipoC
 // Raises when the field cannot be added (3191 a field of that name exists).
 void AnadirCampoColumna(const QString& tabla, const QString& campo, quint8 tipoColumna, const QString& valorInicial,
                         const QString& propiedades);
+
+// What one new row takes in field campo of a column of type tipoColumna
+// with parameters `propiedades` when nothing else gives it a value: what
+// AnadirCampoColumna gives every row there is when the column is added,
+// from the initial value the column designer gives a new column of that
+// type: the text or list default ("?" without one), the box's mark, the
+// number default, the next free code, the empty date, or for a date counted
+// from another date column that column's value in the row (`fila`) moved by
+// its days. false: the row keeps Null (a number or box without a default, a
+// type without an initial value). A code comes from
+// foundation::SiguienteNumero on `base`: call it inside the transaction that
+// stores the row.
+bool ValorFilaNueva(const db::Database& base, const QString& tabla, const QString& campo, quint8 tipoColumna,
+                    const QString& propiedades, const std::function<base::Variant(const QString&)>& fila,
+                    base::Variant& valor);
 
 // Field campo of table tabla becomes the field of a column of type
 // tipoColumna, under the same name: each row's value converted

@@ -15,6 +15,8 @@
 // then puts back its own copies and tells the user.
 #pragma once
 
+#include "designer/aceptacion.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -41,26 +43,22 @@ struct ColumnAcceptInput {
     int column;
     QString params, layout;
   };
-  std::vector<Sibling> siblings;
+  std::vector<Sibling> siblings{};
   // A list column whose page asks for a new value table: its description
   // and short name for InventarioTablas ("?" when the user gave none).
   bool newListTable = false;
-  QString listDescription, listShortName;
+  QString listDescription{}, listShortName{};
 };
 
-struct ColumnAcceptResult {
-  bool stored = false;
-  // The failure's text for the user (its own description, else the
-  // platform's text of its number); empty when stored.
-  QString failure;
+struct ColumnAcceptResult : AcceptResult {
   // The tab's cursors were closed for a schema change: the caller opens the
   // tab again (foundation::AbrirApartado), stored or not.
   bool schemaChanged = false;
 };
 
-class ColumnAccept {
+class ColumnAccept : public DesignerAccept<ColumnAcceptInput> {
 public:
-  explicit ColumnAccept(ColumnAcceptInput input) : in_(std::move(input)) {}
+  using DesignerAccept::DesignerAccept;
 
   // Does the work; progress, when given, receives the progress bar's value
   // at the transaction's steps (70 with the descriptors, 80 at its end).
@@ -76,7 +74,6 @@ public:
 
 private:
   void createListTable();
-  ColumnAcceptInput in_;
 };
 
 }  // namespace designer

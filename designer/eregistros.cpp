@@ -1,5 +1,6 @@
 // The record editor; see eregistros.h.
 #include "designer/eregistros.h"
+#include "designer/entrysave.h"
 #include "designer/newentry.h"
 
 #include "foundation/appstate.h"
@@ -15,8 +16,6 @@
 #include "platform/ui/picture.h"
 
 #include <algorithm>
-#include <cmath>
-#include <optional>
 
 namespace designer {
 
@@ -36,19 +35,8 @@ constexpr int kAltoFila = 400;
 constexpr int kAltoMaximo = 2300;
 constexpr int kAltoMemo = 1000;
 constexpr int kColorAzul = 0xC00000;
-constexpr double kMayorCodigo = 922337203685477.0;  // the largest a number field holds
 
 const char* const kTitulo = "Crear/Editar Registro";
-const char* const kNumeroInvalido = "El numero introducido, no es valido.";
-const char* const kRegistroPerdido = "Este registro ya no existe: lo ha borrado otro puesto.";
-const char* const kApartadoBorrado =
-    "No es posible guardar el registro: el apartado \"%1\" ya no existe, lo ha borrado otro puesto.";
-const char* const kClienteBorrado =
-    "No es posible guardar el registro: el cliente %1 (%2) ya no existe, lo ha borrado otro puesto.";
-const char* const kClienteRenombrado =
-    "Otro puesto ha cambiado el nombre del cliente %1 (%2): ahora es %3 (%4). El registro se ha guardado con el "
-    "nombre nuevo.";
-constexpr int kTablaQueFalta = 3078;
 
 ApartadoPerfil tabActual() {
   const AppState& s = app();
@@ -67,23 +55,6 @@ db::Recordset abrirPorClave(const QString& tabla, qint64 clave) {
 }
 
 void avisar(const QString& texto) { ui::MsgBox(texto, ui::vbOKOnly + ui::vbExclamation); }
-
-// Why the entry could not be stored: its tab gone with its table, or the
-// database's own reason.
-void avisarNoGuardado(const base::ErrorTrap& trap, const ApartadoPerfil& tab) {
-  if (trap.number() == kTablaQueFalta)
-    avisar(QString::fromUtf8(kApartadoBorrado).arg(tab.nombre()));
-  else
-    avisar(QStringLiteral("No es posible guardar el registro: ") +
-           (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description()));
-}
-
-// One value to store, read and checked before anything is written.
-struct Valor {
-  QString campo;
-  base::Variant valor;
-  std::optional<qint64> codigoPropuesto{};  // a new entry's running code
-};
 
 }  // namespace
 
@@ -377,7 +348,7 @@ void ERegistros::BAceptar_Click() {
   if (editores.abierto() && !editores.escribir()) return;  // a date refused: the user corrects it
   if (NivelAcceso < 2) return;
   if (registroPerdido_) {
-    avisar(QString::fromUtf8(kRegistroPerdido));
+    avisar(QString::fromUtf8(kEntryGoneText));
     return;
   }
   if (guardar()) Unload();
@@ -385,235 +356,35 @@ void ERegistros::BAceptar_Click() {
 
 bool ERegistros::guardar() {
   AppState& s = app();
-  const ApartadoPerfil tab = tabActual();
-  const bool hecho = CH1.Value() == ui::vbChecked;
-  const QString tabla = tab.tabla();
   if (s.VPrincipal) s.VPrincipal->OutlookCheck().setTag(QStringLiteral("0"));
 
-  // An edited entry is written through the set the editor opened it with
-  // (by its key); a new one is added through an empty set of the table.
-  db::Recordset rs = registro_;
-  if (EsNuevo) {
-    base::ErrorTrap trap;
-    if (!trap.run([&] { rs = abrirPorClave(tabla, -1); })) {
-      avisarNoGuardado(trap, tab);
-      return false;
-    }
-  }
-  // The set reads its table at its first use: a table another workstation
-  // dropped with its tab fails here.
-  {
-    base::ErrorTrap trap;
-    if (!trap.run([&] { (void)rs.Fields().contains(QStringLiteral("Empresa")); })) {
-      avisarNoGuardado(trap, tab);
-      return false;
-    }
-  }
-  auto tieneCampo = [&](const QString& campo) { return rs.Fields().contains(campo); };
-
-  // Every value read and checked first.
-  QList<Valor> valores;
-  base::Variant fechaNuevaRegistro, fechaGuardadaRegistro;
-  QString campoFecha;
-  struct Agenda {
-    int fila;
-    QString campo;
-    base::Date nueva;
-    base::Variant guardada;
-  };
-  QList<Agenda> agenda;
-  for (int i = 0; i < Dat.Rows(); ++i) {
-    const ColumnaPerfil col = editores.columna(i);
-    const QString campo = Dat.TextMatrix(i, kColCampo);
-    QString texto = editores.valor(i);
-    if (campo.isEmpty()) continue;
-    // A column the table lacks would take the value nowhere: nothing is
-    // stored rather than part of what was typed.
-    if (!tieneCampo(campo)) {
-      avisar(QString::fromUtf8("No es posible guardar el registro: la tabla %1 no tiene el campo %2 de la columna "
-                               "\"%3\".")
-                 .arg(tabla, campo, col.titulo()));
-      return false;
-    }
-    switch (col.tipo()) {
-      case tipo_columna::Casilla:
-        valores.push_back({campo, esImagen(Dat.cellPicture(i, kColValor), kImagenVacia) ? QStringLiteral("0")
-                                                                                          : QStringLiteral("1")});
-        break;
-      case tipo_columna::Numero:
-        if (col.esCodigo()) {
-          if (texto.size() < 2) break;
-          const QString prefijo = col.param(item_numero::Prefijo);
-          const QString numero = !prefijo.isEmpty() && texto.startsWith(prefijo) ? texto.mid(prefijo.size()) : texto;
-          const double n = base::Val(numero);
-          if (!std::isfinite(n) || std::fabs(n) > kMayorCodigo) {
-            avisar(QString::fromUtf8(kNumeroInvalido));
-            return false;
-          }
-          Valor v{campo, base::Variant(base::Currency::fromDouble(n))};
-          if (EsNuevo) v.codigoPropuesto = qint64(n);
-          valores.push_back(v);
-        } else {
-          double n;
-          if (!LeerNumero(texto, n)) {
-            avisar(QString::fromUtf8(kNumeroInvalido));
-            return false;
-          }
-          valores.push_back({campo, base::Variant(base::Currency::fromDouble(n))});
-        }
-        break;
-      case tipo_columna::Fecha: {
-        base::Date d;
-        if (!base::parseDate(texto, d)) break;
-        if (hecho) {
-          d = base::Date::fromParts(d.year(), d.month(), d.day(), d.hour(), d.minute(), 1);
-        } else if (d.second() == 1) {
-          // Reopened: seconds 02, kept in the grid as the user sees it.
-          d = base::Date::fromParts(d.year(), d.month(), d.day(), d.hour(), d.minute(), 2);
-          Dat.setTextMatrix(i, kColValor, d.general());
-        }
-        valores.push_back({campo, base::Variant(d)});
-        if (campo.compare(QLatin1String("Fecha"), Qt::CaseInsensitive) == 0) {
-          fechaNuevaRegistro = base::Variant(d);
-          campoFecha = campo;
-        }
-        if (col.esAgenda()) agenda.push_back({i, campo, d, base::Variant::null()});
-        break;
-      }
-      case tipo_columna::Anual: {
-        base::Date d;
-        if (!FechaAnualGuardada(texto, d)) break;
-        valores.push_back({campo, base::Variant(d)});
-        break;
-      }
-      case tipo_columna::Documentos:
-        if (EsNuevo) valores.push_back({campo, QStringLiteral("?")});
-        break;
-      default: valores.push_back({campo, texto.isEmpty() ? QStringLiteral("?") : texto}); break;
-    }
-  }
-
-  // The entry written, in one transaction with the codes it takes. An
-  // edited entry's stored dates, which its calendar items are found by, are
-  // read inside it, after Edit: as they are now, and nobody can change them
-  // before the commit.
-  qint64 clave = EsNuevo ? -1 : *apertura.clave;
-  // A new entry belongs to the client as it is when the entry is written:
-  // found again inside the transaction, so that no rename or deletion by
-  // another workstation can come between the check and the write.
-  bool clienteBorrado = false;
-  QString empresaAhora = editores.empresa, delegacionAhora = editores.delegacion;
-  {
-    base::ErrorTrap trap;
-    const bool escrito = trap.run([&] {
-      TransaccionCodigo transaccion;
-      if (EsNuevo) {
-        db::Recordset cli = clienteFila_ >= 0
-                                ? s.BaseDatos.OpenRecordset(
-                                      QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE rowid = ?"),
-                                      db::dbOpenSnapshot, {base::Variant(double(clienteFila_))})
-                                : s.BaseDatos.OpenRecordset(
-                                      QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE Empresa = ? AND "
-                                                     "Delegacion = ?"),
-                                      db::dbOpenSnapshot, {editores.empresa, editores.delegacion});
-        if (cli.EOF()) {
-          clienteBorrado = true;
-          return;  // rolled back: nothing written
-        }
-        empresaAhora = cli[QStringLiteral("Empresa")].Value().text();
-        delegacionAhora = cli[QStringLiteral("Delegacion")].Value().text();
-        rs.AddNew();
-        rs[QStringLiteral("Empresa")].setValue(empresaAhora);
-        rs[QStringLiteral("Delegacion")].setValue(delegacionAhora);
-      } else {
-        rs.Edit();
-        auto guardado = [&](const QString& campo) {
-          base::ErrorTrap lectura;
-          return lectura.value([&] { return rs[campo].Value(); }, base::Variant::null());
-        };
-        if (!campoFecha.isEmpty()) fechaGuardadaRegistro = guardado(campoFecha);
-        for (Agenda& a : agenda) a.guardada = guardado(a.campo);
-      }
-      for (const Valor& v : valores) {
-        base::Variant valor = v.valor;
-        if (v.codigoPropuesto) valor = base::Variant(base::Currency::fromDouble(double(ConfirmarNumero(*v.codigoPropuesto, v.campo, tabla))));
-        rs[v.campo].setValue(valor);
-      }
-      rs.Update();
-      if (EsNuevo) {
-        rs.setBookmark(rs.LastModified());
-        clave = rs.RowId();
-      }
-      transaccion.confirmar();
-    });
-    if (!escrito) {
-      base::ErrorTrap cancelar;
-      cancelar.run([&] {
-        if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-      });
-      if (!EsNuevo && trap.number() == 3167) {
-        // Deleted by another workstation since the editor opened it.
-        registroPerdido_ = true;
-        avisar(QString::fromUtf8(kRegistroPerdido));
-      } else {
-        avisarNoGuardado(trap, tab);
-      }
-      return false;
-    }
-    if (clienteBorrado) {
-      avisar(QString::fromUtf8(kClienteBorrado).arg(editores.empresa, editores.delegacion));
-      return false;
-    }
-  }
-  if (empresaAhora != editores.empresa || delegacionAhora != editores.delegacion) {
-    avisar(QString::fromUtf8(kClienteRenombrado).arg(editores.empresa, editores.delegacion, empresaAhora, delegacionAhora));
-    editores.empresa = empresaAhora;
-    editores.delegacion = delegacionAhora;
-  }
-
-  // Stored: the calendar items of the agenda dates follow.
-  if (s.Preferencias.AcOutlook == 1) {
-    const bool fechaMovida = !EsNuevo && !fechaGuardadaRegistro.isNull() && fechaNuevaRegistro != fechaGuardadaRegistro;
-    for (const Agenda& a : agenda) {
-      AvisoOutlook aviso;
-      aviso.sector = s.SectorActual;
-      aviso.apartado = s.ApartadoActual;
-      aviso.empresa = editores.empresa;
-      aviso.delegacion = editores.delegacion;
-      aviso.columna = int(base::Val(Dat.TextMatrix(a.fila, kColNumero)));
-      aviso.nuevaFechaRegistro = fechaNuevaRegistro;
-      // The items carry the entry's stored Fecha: that is how they are found.
-      aviso.fechaRegistro = EsNuevo || fechaGuardadaRegistro.isNull() ? fechaNuevaRegistro : fechaGuardadaRegistro;
-      if (hecho) {
-        aviso.modo = 3;
-        aviso.nuevaFecha = base::Variant(base::Date::today());
-        aviso.vencimiento = EsNuevo || a.guardada.isNull() ? base::Variant(a.nueva) : a.guardada;
-      } else {
-        if (EsNuevo || a.guardada.isNull() || a.guardada.toDate().second() == 1) continue;
-        if (a.guardada.toDate() == a.nueva && !fechaMovida) continue;
-        aviso.modo = 0;
-        aviso.nuevaFecha = base::Variant(a.nueva);
-        aviso.vencimiento = a.guardada;
-      }
-      ModificarAvisoOutlook(aviso);
-    }
-  }
-
-  // Catalogue levels shown in the first level's cell hide their own columns.
+  EntrySaveInput entrada;
+  entrada.database = s.BaseDatos;
+  entrada.profile = &s.Perfil;
+  entrada.sector = s.SectorActual;
+  entrada.tab = s.ApartadoActual;
   if (!EsNuevo) {
-    for (int i = 0; i < Dat.Rows(); ++i) {
-      const ColumnaPerfil col = editores.columna(i);
-      if (!col.esProducto() || col.param(item_lista::Origen).isEmpty() || !col.paramMarca(item_lista::UnaColumna) ||
-          col.nivelProducto() == 0 || col.nivelProducto() < 0)
-        continue;
-      base::ErrorTrap trap;
-      trap.run([&] {
-        QString& d = s.Perfil.DefColumnas(col.s, col.t, col.c);
-        d = CambiarDato(d, item_disposicion::Mostrada, QStringLiteral("0"));
-      });
-    }
+    entrada.key = apertura.clave;
+    entrada.record = registro_;
   }
-  if (apertura.guardado) apertura.guardado(clave);
+  entrada.company = editores.empresa;
+  entrada.branch = editores.delegacion;
+  entrada.clientRow = clienteFila_;
+  entrada.done = CH1.Value() == ui::vbChecked;
+  entrada.notices = s.Preferencias.AcOutlook == 1;
+  for (int i = 0; i < Dat.Rows(); ++i)
+    entrada.rows.push_back({int(base::Val(Dat.TextMatrix(i, kColNumero))), Dat.TextMatrix(i, kColCampo), editores.valor(i),
+                            esImagen(Dat.cellPicture(i, kColValor), kImagenVacia)});
+  const EntrySaveResult hecho = EntrySave(std::move(entrada)).run();
+
+  for (const auto& [fila, texto] : hecho.cells) Dat.setTextMatrix(fila, kColValor, texto);
+  if (hecho.outcome == EntrySaveResult::Outcome::EntryGone) registroPerdido_ = true;
+  if (!hecho.message.isEmpty()) avisar(hecho.message);
+  if (hecho.outcome != EntrySaveResult::Outcome::Stored) return false;
+  editores.empresa = hecho.company;
+  editores.delegacion = hecho.branch;
+  for (const AvisoOutlook& aviso : hecho.calendar) ModificarAvisoOutlook(aviso);
+  if (apertura.guardado) apertura.guardado(hecho.key);
   return true;
 }
 
@@ -705,7 +476,7 @@ void MostrarERegistros(const AperturaRegistro& apertura) {
     // An entry deleted since the list was shown opens nothing.
     ventana.Load();
     if (!ventana.EsNuevo && ventana.Dat.TextMatrix(0, kColCampo).isEmpty()) {
-      avisar(QString::fromUtf8(kRegistroPerdido));
+      avisar(QString::fromUtf8(kEntryGoneText));
       ventana.Unload();
       return;
     }

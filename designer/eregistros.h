@@ -15,7 +15,9 @@
 // failed write is reported and the editor stays open with the user's
 // values, the calendar and the grid untouched. Only after the entry is
 // stored do the calendar items of its agenda dates follow (moved, or
-// deleted when the entry is finished) and the opener show the change.
+// deleted when the entry is finished) and the opener show the change. The
+// save's data work is EntrySave (designer/entrysave.h); the window hands it
+// the grid and shows and sends what it answers.
 //
 // A right click on an underlined list caption offers "Añadir/Quitar entradas
 // en" that list: the list dialog FNStatico on the list's values (level 2 on

@@ -14,6 +14,7 @@
 // its copies and shows the card again.
 #pragma once
 
+#include "designer/aceptacion.h"
 #include "foundation/windowtable.h"
 #include "platform/db/types.h"
 
@@ -43,18 +44,14 @@ struct FieldAcceptInput {
   const foundation::AperturaCampo* opening = nullptr;
 };
 
-struct FieldAcceptResult {
-  bool stored = false;
-  // The failure's text for the user (its own description, else the
-  // platform's text of its number); empty when stored.
-  QString failure;
+struct FieldAcceptResult : AcceptResult {
   // Another field lost the main-search mark this one took.
   bool searchFieldChanged = false;
 };
 
-class FieldAccept {
+class FieldAccept : public DesignerAccept<FieldAcceptInput> {
 public:
-  explicit FieldAccept(FieldAcceptInput input) : in_(std::move(input)) {}
+  using DesignerAccept::DesignerAccept;
 
   // Does the work; progress, when given, receives the progress bar's value
   // at its steps (30 once the sets are closed, 50, 70, 80 in the transaction).
@@ -69,9 +66,6 @@ public:
   // fields of Empresa and Delegacion, and the "other field" fields (type 31)
   // that show this one.
   static void renameFollowingCaptions(const QString& descriptor);
-
-private:
-  FieldAcceptInput in_;
 };
 
 }  // namespace designer

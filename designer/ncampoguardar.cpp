@@ -243,22 +243,11 @@ bool NCampo::GuardarCampo() {
     return fallo(QString());
 
   Bar1.setValue(10);
-  FieldAcceptInput cambio;
-  cambio.slot = ranura;
-  cambio.descriptor = lwDat;
-  cambio.previous = lwDatAnterior;
-  cambio.isNew = CampoNuevo;
-  cambio.work = obra;
-  cambio.table = tabla;
-  cambio.oldField = campoViejo;
-  cambio.type = destino;
-  cambio.list = nuevo == QLatin1String("32");
-  cambio.newListTable = listaNueva;
-  cambio.listTable = tablaLista;
-  cambio.listField = campoLista;
-  cambio.listDescription = DescCampo.Text();
-  cambio.listShortName = NombCorto.Text();
-  cambio.opening = &apertura;
+  FieldAcceptInput cambio{.slot = ranura, .descriptor = lwDat, .previous = lwDatAnterior, .isNew = CampoNuevo,
+                          .work = obra, .table = tabla, .oldField = campoViejo, .type = destino,
+                          .list = nuevo == QLatin1String("32"), .newListTable = listaNueva, .listTable = tablaLista,
+                          .listField = campoLista, .listDescription = DescCampo.Text(),
+                          .listShortName = NombCorto.Text(), .opening = &apertura};
   const FieldAcceptResult hecho = FieldAccept(std::move(cambio)).run([this](int valor) { Bar1.setValue(valor); });
   if (!hecho.stored) {
     restaurarPerfil();

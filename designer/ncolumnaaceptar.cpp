@@ -302,20 +302,10 @@ bool NColumna::aceptar(int& destino) {
   // The schema work and the profile, together.
   const Trabajo trabajo{p.DefApartados(sec, ap), p.NombreColumnas(sec, ap, c), p.ParamColumnas(sec, ap, c),
                         p.DefColumnas(sec, ap, c), p.TipoColumnas(sec, ap, c)};
-  ColumnAcceptInput cambio;
-  cambio.sector = sec;
-  cambio.tab = ap;
-  cambio.column = c;
-  cambio.isNew = nueva_;
-  cambio.retype = cambioTipo;
-  cambio.type = tipo;
-  cambio.params = param;
-  cambio.newCodePrefix = prefijo;
-  cambio.title = titulo;
-  cambio.field = campo;
-  cambio.initialValue = inicial;
-  cambio.width = anchoFinal;
-  cambio.expand = L1.ListCount() > 0 && L1.Selected(0);
+  ColumnAcceptInput cambio{.sector = sec, .tab = ap, .column = c, .isNew = nueva_, .retype = cambioTipo, .type = tipo,
+                           .params = param, .newCodePrefix = prefijo, .title = titulo, .field = campo,
+                           .initialValue = inicial, .width = anchoFinal,
+                           .expand = L1.ListCount() > 0 && L1.Selected(0)};
   for (const Hermana& h : hermanas) cambio.siblings.push_back({h.columna, h.param, h.disposicion});
   // A list column's page may ask for a new value table.
   cambio.newListTable = Tab.Tab() == 3 && OpNuevaTabla.Value();

@@ -1,9 +1,15 @@
 #include "designer/newentry.h"
 
+#include "designer/campocolumna.h"
 #include "designer/editorescelda.h"
+#include "foundation/cambioperfil.h"
 #include "foundation/modelodescriptores.h"
 #include "foundation/perfil.h"
 #include "platform/base/date.h"
+#include "platform/base/errors.h"
+#include "platform/files/records.h"
+
+#include <memory>
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -64,6 +70,57 @@ bool tablaDeFicha(const foundation::Perfil& perfil, const QString& tabla) {
         foundation::dato(perfil.DefCampos(i), foundation::item_campo::Tabla) == tabla)
       return true;
   return false;
+}
+
+UnshownColumns::UnshownColumns(db::Database base, const db::Fields& fields, const QString& table, int sector, int tab,
+                               const QStringList& shown, const QString& profilePath)
+    : base_(base), table_(table) {
+  using namespace foundation;
+  const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+  QStringList unshown;
+  for (int i = 0; i < fields.Count(); ++i) {
+    const QString field = fields[i].Name();
+    if (same(field, QStringLiteral("Empresa")) || same(field, QStringLiteral("Delegacion")) ||
+        shown.contains(field, Qt::CaseInsensitive))
+      continue;
+    unshown << field;
+  }
+  // Every field shown: the profile is not read at all.
+  if (unshown.isEmpty()) return;
+  auto profile = std::make_unique<Perfil>();
+  if (!files::decodeRecord(LeerPerfilConfirmado(base_, profilePath), *profile) || !PerfilPosible(*profile)) return;
+
+  const auto tabOfTable = [&](int s, int t) {
+    return s >= 0 && s < kSectorSlots && t >= 0 && t < kTabSlots && same(ApartadoPerfil{*profile, s, t}.tabla(), table);
+  };
+  int s = sector, t = tab;
+  if (!tabOfTable(s, t)) {
+    s = -1;
+    for (int i = 0; i < kSectorSlots && s < 0; ++i)
+      for (int j = 0; j < kTabSlots && s < 0; ++j)
+        if (tabOfTable(i, j)) s = i, t = j;
+    if (s < 0) return;
+  }
+  const ApartadoPerfil apartado{*profile, s, t};
+  for (int c = 0; c < apartado.columnas(); ++c) {
+    const ColumnaPerfil col = apartado.columna(c);
+    const QString field = col.campo();
+    if (field.isEmpty() || !unshown.contains(field, Qt::CaseInsensitive)) continue;
+    columns_.push_back({field, col.parametros(), col.tipo()});
+  }
+}
+
+void UnshownColumns::fill(db::Recordset& rs) const {
+  // A date counted from a field the row lacks is left empty, as the column's
+  // filling leaves it.
+  const auto row = [&](const QString& field) {
+    base::ErrorTrap trap;
+    return trap.value([&] { return rs[field].Value(); }, base::Variant::null());
+  };
+  for (const Column& c : columns_) {
+    base::Variant value;
+    if (ValorFilaNueva(base_, table_, c.field, c.type, c.params, row, value)) rs[c.field].setValue(value);
+  }
 }
 
 }  // namespace designer

@@ -7,8 +7,13 @@
 // names its rule.
 #pragma once
 
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace foundation {
 struct ColumnaPerfil;
@@ -59,5 +64,42 @@ int alturaTexto(const QString& texto, int ancho, int porCaracter);
 
 // Whether a client-card field of the profile takes its values from that table.
 bool tablaDeFicha(const foundation::Perfil& perfil, const QString& tabla);
+
+// The columns of a tab that a new entry's window does not show: added by
+// another workstation after this one read its profile, while the window was
+// open or before. Every row there was got the column's initial value when
+// the column was added; a new entry gets the same (ValorFilaNueva), not Null.
+//
+// Made inside the transaction that stores the entry, so that the table's
+// fields and the profile they stand with are of one moment: the fields from
+// the set that writes (opened inside it), the columns from the profile the
+// tables stand with (foundation::LeerPerfilConfirmado), not from the one
+// the window loaded.
+class UnshownColumns {
+public:
+  // `fields`: the table's fields as the writing set has them; `shown`: the
+  // fields the window shows (stored or left empty by its own rules). The
+  // columns are looked up on the tab (sector, tab) when its table is
+  // `table`, else on the first tab whose table it is. `profilePath`: the
+  // live profile of a library's own (empty: the program's).
+  UnshownColumns(db::Database base, const db::Fields& fields, const QString& table, int sector, int tab,
+                 const QStringList& shown, const QString& profilePath = QString());
+
+  // Gives the new row of rs (after AddNew, its other fields set) each
+  // column's value; a date counted from another field reads it from the row.
+  // Raises as the set's setValue and the code's search do.
+  void fill(db::Recordset& rs) const;
+
+  bool empty() const { return columns_.empty(); }
+
+private:
+  struct Column {
+    QString field, params;
+    quint8 type;
+  };
+  db::Database base_;
+  QString table_;
+  std::vector<Column> columns_;
+};
 
 }  // namespace designer

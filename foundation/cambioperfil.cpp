@@ -148,6 +148,21 @@ QByteArray LeerPerfilVivo() {
   return files::fileExists(ruta) ? lectura.value([&] { return files::readAll(ruta); }, QByteArray()) : QByteArray();
 }
 
+QByteArray LeerPerfilConfirmado(db::Database& base, const QString& rutaPerfil) {
+  const QString vivo = rutaPerfil.isEmpty() ? RutaPerfilVivo() : rutaPerfil;
+  const auto leer = [](const QString& ruta) {
+    base::ErrorTrap lectura;
+    return files::fileExists(ruta) ? lectura.value([&] { return files::readAll(ruta); }, QByteArray()) : QByteArray();
+  };
+  base::ErrorTrap trap;
+  const QString marca = trap.value([&] { return marcaGuardada(base); }, QString());
+  // The side file goes only once the live file holds its bytes: when it is
+  // gone by the time it is read, the live file has them.
+  const QByteArray pendiente =
+      marca.isEmpty() ? QByteArray() : leer(vivo + QLatin1Char('.') + marca + QLatin1String(kSufijoPendiente));
+  return pendiente.isEmpty() ? leer(vivo) : pendiente;
+}
+
 TurnoPerfil::TurnoPerfil() {
   if (g_profundidadTurno == 0) {
     const QString ruta = carpetaPerfil() + QStringLiteral(".Perfil.lck");

@@ -21,6 +21,8 @@
 // committed), any other side file goes (the change was rolled back).
 #pragma once
 
+#include "platform/db/database.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -45,6 +47,15 @@ QString RutaPerfilVivo();
 
 // The live profile's bytes: empty without the file or when it cannot be read.
 QByteArray LeerPerfilVivo();
+
+// The bytes of the profile that the tables of `base` stand with, read inside
+// the caller's transaction so that both are of one moment: the side file of
+// the last committed change while it has not yet taken the live file's place
+// (another workstation between its commit and that step, or stopped there),
+// else the live file. Empty when neither can be read. Takes no lock and
+// changes nothing. `rutaPerfil`: the live file of another program's own
+// profile (the reports library's); empty: RutaPerfilVivo().
+QByteArray LeerPerfilConfirmado(db::Database& base, const QString& rutaPerfil = QString());
 
 class TurnoPerfil {
 public:

@@ -7,19 +7,13 @@
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
-#include "platform/db/db.h"
-#include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/picture.h"
-#include "reports/consulta.h"
-#include "reports/definiciones.h"
 #include "reports/estado.h"
 #include "reports/perfilinformes.h"
+#include "reports/registration.h"
 
-#include <QRandomGenerator>
 #include <algorithm>
-#include <cmath>
-#include <optional>
 
 namespace reports {
 
@@ -42,10 +36,6 @@ constexpr int kAltoFila = 400;
 constexpr int kAltoMaximo = 2300;
 constexpr int kAltoMemo = 1000;
 constexpr int kColorAzul = 0xFF0000;  // BGR: blue
-constexpr int kMaximoFallosMostrados = 10;
-
-const char* const kNumeroInvalido = "El numero introducido, no es valido.";
-const char* const kErrorRelaciones = "Hay un error en los campos de relaciónes.";
 
 struct Opcion {
   const char* texto;
@@ -69,113 +59,7 @@ const Opcion kOpciones[] = {
 
 ApartadoPerfil tabDe(int s, int t) { return ApartadoPerfil{*estado().Perfil, s, t}; }
 
-QString dosCifras(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
-// Halves to even, as the system rounds.
-int redondear(double x) { return int(std::nearbyint(x)); }
-
-// "hh:mm" as hours and minutes, minutes past the hour carried into it;
-// false when it is no time of day.
-bool leerJornada(const QString& jornada, int& hora, int& minutos) {
-  if (!designer::readWorkingDay(jornada, hora, minutos)) return false;
-  hora += minutos / 60;
-  minutos %= 60;
-  return hora <= 23;
-}
-
-// The number of rows of the result (-1 when it cannot be read).
-long filasResultado() {
-  base::ErrorTrap trap;
-  return trap.value(
-      [] {
-        db::Recordset copia = estado().RsInforme.Clone();
-        if (copia.BOF() && copia.EOF()) return 0L;
-        copia.MoveLast();
-        return copia.RecordCount();
-      },
-      -1L);
-}
-
-// One value the entries take, read from the grid once.
-struct Valor {
-  QString campo;
-  enum Clase { Fijo, Codigo, Agenda } clase = Fijo;
-  base::Variant valor;  // Codigo: the number shown; Agenda: the grid's date
-};
-
-// The manager's level on tab (s, t) for one client, as the record grid
-// gives it: 2 when he manages the client's sector, else the client's level
-// for the tab (0 when none is written).
-int nivelCliente(const Esquema& esquema, const QString& empresa, const QString& delegacion, int s, int t) {
-  EstadoInformes& e = estado();
-  const QString secseg = esquema.tabla(QStringLiteral("SecSeg"));
-  const QString sgd = esquema.campo(secseg, QStringLiteral("SGD") + dosCifras(s));
-  const QString spp = esquema.campo(secseg, QStringLiteral("SPP") + dosCifras(s) + dosCifras(t));
-  if (secseg.isEmpty() || (sgd.isEmpty() && spp.isEmpty())) return 0;
-  QStringList columnas;
-  if (!sgd.isEmpty()) columnas << bracketed(sgd);
-  if (!spp.isEmpty()) columnas << bracketed(spp);
-  db::Recordset rs = e.BaseInformes.OpenRecordset(
-      QStringLiteral("SELECT %1 FROM %2 WHERE [Empresa] = ? AND [Delegacion] = ?")
-          .arg(columnas.join(QStringLiteral(", ")), bracketed(secseg)),
-      db::dbOpenSnapshot, {empresa, delegacion});
-  int nivel = 0;
-  for (; !rs.EOF() && nivel < 2; rs.MoveNext()) {
-    if (!sgd.isEmpty()) {
-      const base::Variant jefe = rs[sgd].Value();
-      if (!jefe.isNull() && jefe.text() == e.Gestor_Actual) nivel = 2;
-    }
-    if (nivel < 2 && !spp.isEmpty()) {
-      const base::Variant v = rs[spp].Value();
-      if (!v.isNull()) nivel = std::max(nivel, int(base::Val(v.text())));
-    }
-  }
-  rs.Close();
-  return nivel;
-}
-
-// Whether one of the e-mail fields of the current row holds an address, by
-// the rule the mail's recipient list follows.
-bool tieneDireccion(db::Recordset& rs, const QList<int>& columnas) {
-  for (int c : columnas) {
-    base::ErrorTrap trap;
-    const base::Variant v = trap.value([&] { return rs.Fields(c).Value(); }, base::Variant::null());
-    if (v.isNull()) continue;
-    for (const QString& parte : v.text().split(QLatin1Char(';'))) {
-      const QString direccion = parte.trimmed();
-      if (!direccion.isEmpty() && direccion != QLatin1String("?") && shell::isPlainMailAddress(direccion)) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
-
-int DiasPorDefecto(long n) {
-  struct Tramo {
-    long hasta;
-    int dias;
-  };
-  static const Tramo tramos[] = {{2, 0},   {10, 1},   {20, 2},   {30, 3},   {50, 5},    {70, 7},   {140, 14},
-                                 {240, 24}, {300, 30}, {600, 60}, {1200, 90}, {2400, 180}};
-  for (const Tramo& t : tramos)
-    if (n <= t.hasta) return t.dias;
-  return 365;
-}
-
-base::Date RepartirFecha(const base::Date& x, int d, const QString& jornada) {
-  int hora = 8, minutos = 0;
-  if (!leerJornada(jornada, hora, minutos)) {
-    hora = 8;
-    minutos = 0;
-  }
-  QRandomGenerator& azar = *QRandomGenerator::global();
-  const int m = int(std::nearbyint(float(azar.generateDouble()) * 600.0f));
-  base::Date r = x.datePart().addSeconds(qint64(hora) * 3600 + qint64(minutos + m) * 60);
-  if (d <= 1) return r;
-  const int n = int(std::nearbyint(float(d) * float(azar.generateDouble())));
-  return r.addDays(n);
-}
 
 ERegistros::ERegistros() : Form(QStringLiteral("ERegistros")) {
   setCaption(QStringLiteral("Registrar comunicados"));
@@ -284,7 +168,7 @@ void ERegistros::Form_Load() {
     CSaturacion.AddItem(QString::fromUtf8(o.texto));
     CSaturacion.setItemData(CSaturacion.NewIndex(), o.dias);
   }
-  const long n = filasResultado();
+  const long n = resultRows(estado().RsInforme);
   const int dias = DiasPorDefecto(std::max(n, 0L));
   for (int i = 0; i < CSaturacion.ListCount(); ++i)
     if (CSaturacion.ItemData(i) == dias) CSaturacion.setListIndex(i);
@@ -525,177 +409,39 @@ void ERegistros::BAceptar_Click() {
 
 bool ERegistros::registrar() {
   EstadoInformes& e = estado();
-  if (e.restringido() && !e.puedeUsar(Snr, Pnr)) {
-    ui::MsgBox(QString::fromUtf8("El gestor no tiene acceso a este apartado: no se ha registrado nada."));
-    return false;
-  }
-  const ApartadoPerfil tab = tabDe(Snr, Pnr);
-  const Esquema esquema = Esquema::de(e.BaseInformes);
-  const QString tabla = esquema.tabla(tab.tabla());
-  if (tabla.isEmpty()) {
-    ui::MsgBox(QString::fromUtf8("No existe la tabla %1 del apartado %2: no se ha registrado nada.")
-                   .arg(tab.tabla(), tab.nombre()));
-    return false;
-  }
-
-  // The client key of every row, from the result fields that hold it.
-  int colEmpresa = -1, colDelegacion = -1;
-  QList<int> columnasCorreo;
-  for (int i = 0; i < CamposResultado.size(); ++i) {
-    const Descriptor d = Descriptor::de(CamposResultado[i]);
-    if (colEmpresa < 0 && d.campo.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0) colEmpresa = i;
-    if (colDelegacion < 0 && d.campo.compare(QLatin1String("Delegacion"), Qt::CaseInsensitive) == 0) colDelegacion = i;
-    if (d.tipo == QLatin1String("7")) columnasCorreo << i;
-  }
-  if (colEmpresa < 0 || colDelegacion < 0) {
-    ui::MsgBox(QString::fromUtf8(kErrorRelaciones) + base::errorDescription(3265));
-    return false;
-  }
-
-  // The values every entry takes, read and checked before anything is
-  // written.
-  const bool hecho = CH1.Value() == ui::vbChecked;
-  const int dias = CSaturacion.ListIndex() >= 0 ? CSaturacion.ItemData(CSaturacion.ListIndex()) : 0;
+  RegistrationInput entrada;
+  entrada.database = e.BaseInformes;
+  entrada.profile = e.Perfil.get();
+  entrada.profilePath = RutaPerfilInformes();
+  entrada.sector = Snr;
+  entrada.tab = Pnr;
+  entrada.restricted = e.restringido();
+  entrada.tabAllowed = e.puedeUsar(Snr, Pnr);
+  entrada.manager = e.Gestor_Actual;
+  entrada.result = e.RsInforme;
+  entrada.resultFields = CamposResultado;
+  entrada.afterMail = OMail;
+  for (int r = 0; r < Dat.Rows(); ++r)
+    entrada.rows.push_back({int(base::Val(Dat.TextMatrix(r, kColNumero))), Dat.TextMatrix(r, kColCampo), editores.valor(r),
+                            designer::esImagen(Dat.cellPicture(r, kColValor), designer::kImagenVacia),
+                            designer::esImagen(Dat.cellPicture(r, kColValor), designer::kImagenMarcada)});
+  entrada.done = CH1.Value() == ui::vbChecked;
+  entrada.days = CSaturacion.ListIndex() >= 0 ? CSaturacion.ItemData(CSaturacion.ListIndex()) : 0;
   // The choice counts only while it was enabled (a tab with an agenda date).
-  const bool repartir = saturacionHabilitada_ && dias >= 1;
-  QList<Valor> valores;
-  for (int r = 0; r < Dat.Rows(); ++r) {
-    const ColumnaPerfil col = editores.columna(r);
-    const QString campo = Dat.TextMatrix(r, kColCampo);
-    const QString celda = editores.valor(r);
-    if (campo.isEmpty()) continue;
-    Valor v;
-    v.campo = campo;
-    switch (col.tipo()) {
-      case tipo_columna::Numero:
-        if (col.esCodigo()) {
-          v.clase = Valor::Codigo;
-          v.valor = base::Variant(double(qint64(base::Val(celda.mid(2)))));
-        } else {
-          // Read as the cell shows it ("1.2.3" is no number, not 123).
-          double n;
-          if (!designer::LeerNumero(celda, n)) {
-            ui::MsgBox(QString::fromUtf8(kNumeroInvalido));
-            return false;
-          }
-          v.valor = base::Variant(n);
-        }
-        break;
-      case tipo_columna::Casilla:
-        v.valor = base::Variant(qint16(designer::esImagen(Dat.cellPicture(r, kColValor), designer::kImagenMarcada) ? 1 : 0));
-        break;
-      case tipo_columna::Fecha: {
-        base::Date d;
-        if (!base::parseDate(celda, d)) continue;  // no date: the field stays empty
-        if (hecho) {
-          d = base::Date::fromParts(d.year(), d.month(), d.day(), d.hour(), d.minute(), 1);
-        } else {
-          if (d.second() == 1) {
-            // Reopened: stored as not done; the grid keeps the new text.
-            d = base::Date::fromParts(d.year(), d.month(), d.day(), d.hour(), d.minute(), 2);
-            editores.setValor(r, d.general());
-          }
-          if (repartir && col.esAgenda()) v.clase = Valor::Agenda;
-        }
-        v.valor = base::Variant(d);
-        break;
-      }
-      case tipo_columna::Anual: {
-        base::Date d = designer::FechaVacia();
-        if (celda != QLatin1String("00/00") &&
-            !base::parseDate(celda + QLatin1Char('/') + QString::number(base::Date::today().year()), d))
-          continue;
-        v.valor = base::Variant(d);
-        break;
-      }
-      case tipo_columna::Documentos: v.valor = base::Variant(QStringLiteral("?")); break;
-      default: v.valor = base::Variant(celda.isEmpty() ? QStringLiteral("?") : celda); break;
-    }
-    valores << v;
-  }
-
-  db::Recordset destino =
-      e.BaseInformes.OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM %1;").arg(bracketed(tabla)), db::dbOpenDynaset);
-  const db::Fields campos = destino.Fields();
-  for (qsizetype i = valores.size() - 1; i >= 0; --i)
-    if (!campos.contains(valores[i].campo)) valores.removeAt(i);  // a field the table lacks is passed over
-
-  db::Recordset& rs = e.RsInforme;
-  const long total = std::max(filasResultado(), 1L);
-  InfoBar.setValue(0);
-  InfoBar.setVisible(true);
-  if (!(rs.BOF() && rs.EOF())) rs.MoveFirst();
-  QStringList fallos;
-  long fila = 0, escritas = 0;
-  // Every entry in one transaction, undone when anything fails.
-  std::optional<TransaccionCodigo> transaccion;
-  transaccion.emplace(e.BaseInformes);
-  while (!rs.EOF()) {
-    ++fila;
-    const bool entra = !OMail || columnasCorreo.isEmpty() || tieneDireccion(rs, columnasCorreo);
-    ui::doEvents();
-    if (entra) {
-      base::ErrorTrap trap;
-      QString empresa, delegacion;
-      const bool clave = trap.run([&] {
-        const base::Variant ve = rs.Fields(colEmpresa).Value(), vd = rs.Fields(colDelegacion).Value();
-        if (ve.isNull() || vd.isNull()) base::raise(94);
-        empresa = ve.text();
-        delegacion = vd.text();
-      });
-      const QString quien = QStringLiteral("%1 (%2 / %3)").arg(fila).arg(empresa, delegacion);
-      if (!clave) {
-        fallos << quien + QStringLiteral(": ") + QString::fromUtf8(kErrorRelaciones) + trap.description();
-      } else if (e.restringido() &&
-                 trap.value([&] { return nivelCliente(esquema, empresa, delegacion, Snr, Pnr); }, 0) < 2) {
-        fallos << quien + QString::fromUtf8(": el gestor no puede escribir en este apartado para este cliente");
-      } else if (!trap.run([&] {
-                   destino.AddNew();
-                   destino[QStringLiteral("Empresa")].setValue(empresa);
-                   destino[QStringLiteral("Delegacion")].setValue(delegacion);
-                   for (const Valor& v : valores) {
-                     base::Variant valor = v.valor;
-                     if (v.clase == Valor::Codigo)
-                       valor = base::Variant(
-                           double(ConfirmarNumero(e.BaseInformes, qint64(v.valor.toDouble()), v.campo, tabla)));
-                     else if (v.clase == Valor::Agenda)
-                       valor = base::Variant(RepartirFecha(v.valor.toDate(), dias, e.Preferencias.Jornada));
-                     destino[v.campo].setValue(valor);
-                   }
-                   destino.Update();
-                 })) {
-        base::ErrorTrap cancelar;
-        cancelar.run([&] {
-          if (destino.EditMode() != db::dbEditNone) destino.CancelUpdate();
-        });
-        fallos << quien + QStringLiteral(": ") +
-                      (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description());
-      } else {
-        ++escritas;
-      }
-    }
-    rs.MoveNext();
-    InfoBar.setValue(redondear(100.0 * double(fila) / double(total)));
-  }
-  base::ErrorTrap cierre;
-  cierre.run([&] { destino.Close(); });
-  if (!fallos.isEmpty()) {
-    transaccion.reset();  // undone before anyone is asked anything
-    QStringList mostrados = fallos.mid(0, kMaximoFallosMostrados);
-    if (fallos.size() > kMaximoFallosMostrados)
-      mostrados << QString::fromUtf8("... y %1 filas más").arg(fallos.size() - kMaximoFallosMostrados);
-    ui::MsgBox(QString::fromUtf8("No se ha registrado el comunicado: no se ha escrito ninguna entrada.") +
-                   QLatin1Char('\r') + QStringLiteral("Filas con error:") + QLatin1Char('\r') +
-                   mostrados.join(QLatin1Char('\r')),
-               ui::vbOKOnly | ui::vbExclamation);
-    return false;
-  }
-  transaccion->confirmar();
-  transaccion.reset();
-  ui::MsgBox(QString::fromUtf8("Registrado el comunicado: %1 %2 en el apartado %3.")
-                 .arg(escritas)
-                 .arg(escritas == 1 ? QStringLiteral("entrada nueva") : QStringLiteral("entradas nuevas"), tab.nombre()));
-  return true;
+  entrada.spread = saturacionHabilitada_ && entrada.days >= 1;
+  entrada.workingDay = e.Preferencias.Jornada;
+  entrada.beforeRow = [] { ui::doEvents(); };
+  entrada.progress = [this](int valor) {
+    InfoBar.setValue(valor);
+    InfoBar.setVisible(true);
+  };
+  const RegistrationResult hecho = Registration(std::move(entrada)).run();
+  for (const auto& [fila, texto] : hecho.cells) editores.setValor(fila, texto);
+  if (hecho.warning)
+    ui::MsgBox(hecho.message, ui::vbOKOnly | ui::vbExclamation);
+  else
+    ui::MsgBox(hecho.message);
+  return hecho.stored;
 }
 
 }  // namespace reports

@@ -28,6 +28,9 @@
 // - Aceptar is enabled only while a tab is chosen.
 // - Codes: a code column gives each entry its own free number, the first
 //   one the number the grid shows when it is still free.
+//
+// The registration's data work is Registration (reports/registration.h);
+// the window hands it the grid and the result and shows what it answers.
 #pragma once
 
 #include "designer/editorescelda.h"
@@ -36,6 +39,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/recordgrid.h"
+#include "reports/registration.h"
 
 #include <QString>
 #include <QStringList>
@@ -106,13 +110,5 @@ private:
   QList<bool> habilitados_;
   bool saturacionHabilitada_ = false;
 };
-
-// The spreading option preselected for n recipients, in days.
-int DiasPorDefecto(long n);
-
-// The spread due date of one entry (x's day at the working-day start
-// `jornada` ("hh:mm"; "08:00" when empty or unreadable) plus 0 to 600 whole
-// minutes, seconds 00; for d above 1 also 0 to d days later).
-base::Date RepartirFecha(const base::Date& x, int d, const QString& jornada);
 
 }  // namespace reports

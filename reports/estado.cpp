@@ -40,6 +40,8 @@ EstadoInformes& estado() {
 
 void reiniciarEstado() { almacen() = std::make_unique<EstadoInformes>(); }
 
+QString RutaPerfilInformes() { return ruta(estado().Direc_BD, QStringLiteral("Perfilreal.pfl")); }
+
 QString CarpetaInformes() { return estado().Direc_BD + QStringLiteral("Reports"); }
 QString CarpetaRptEsp() { return estado().Direc_BD + QStringLiteral("RptEsp"); }
 
@@ -53,7 +55,7 @@ QString CarpetaPrefreps() {
 bool CargarEntorno() {
   EstadoInformes& e = estado();
   base::ErrorTrap trap;
-  const QString rutaPerfil = ruta(e.Direc_BD, QStringLiteral("Perfilreal.pfl"));
+  const QString rutaPerfil = RutaPerfilInformes();
   foundation::clearProfile(*e.Perfil);
   e.PerfilLeido = trap.value(
       [&] {

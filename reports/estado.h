@@ -55,6 +55,9 @@ struct EstadoInformes {
   bool puedeUsar(int sector, int tab) const;
 };
 
+// The library's profile: Perfilreal.pfl in the database folder.
+QString RutaPerfilInformes();
+
 // The library's state (made on first use).
 EstadoInformes& estado();
 // A fresh state (tests).

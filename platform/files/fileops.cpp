@@ -152,8 +152,10 @@ public:
   }
   int fd() const { return fd_; }
   // Flushes, closes and renames onto target; the temporary is then gone.
-  // check, when given, runs between the flush and the rename.
-  void commit(const QString& target, const std::function<void()>& check = {}) {
+  // check, when given, runs between the flush and the rename. A target that
+  // must be new is never replaced: 58 when something took its name.
+  enum class Target { Replace, New };
+  void commit(const QString& target, const std::function<void()>& check = {}, Target kind = Target::Replace) {
     if (::fdatasync(fd_) != 0 && errno != EINVAL) raiseErrno(errno);
     struct stat st {};
     if (::fstat(fd_, &st) == 0)
@@ -163,13 +165,30 @@ public:
     fd_ = -1;
     if (rc != 0) raiseErrno(errno);
     if (check) check();
-    if (::rename(path_.constData(), enc(target).constData()) != 0) raiseErrno(errno);
+    if (kind == Target::New) {
+      placeAsNew(enc(target));
+    } else if (::rename(path_.constData(), enc(target).constData()) != 0) {
+      raiseErrno(errno);
+    }
     path_.clear();
   }
 
   const FileStamp& stamp() const { return stamp_; }
 
 private:
+  // The rename that fails on an existing name; a link and an unlink where
+  // the host file system has no such rename.
+  void placeAsNew(const QByteArray& target) {
+    int rc = ::renameat2(AT_FDCWD, path_.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      rc = ::link(path_.constData(), target.constData());
+      if (rc == 0) ::unlink(path_.constData());
+    }
+    if (rc == 0) return;
+    if (errno == EEXIST) base::raise(58);
+    raiseErrno(errno);
+  }
+
   int fd_ = -1;
   QByteArray path_;
   FileStamp stamp_;
@@ -268,7 +287,8 @@ void checkWritable(const QString& host, const struct stat& st) {
   if (heldAt(host)) base::raise(70);
 }
 
-void copyHost(const QString& src, const struct stat& ss, const QString& dst) {
+void copyHost(const QString& src, const struct stat& ss, const QString& dst,
+              TempFile::Target kind = TempFile::Target::Replace) {
   if (!S_ISREG(ss.st_mode)) base::raise(75);
   const int in = ::open(enc(src).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) {
@@ -297,7 +317,7 @@ void copyHost(const QString& src, const struct stat& ss, const QString& dst) {
   ::fchmod(tmp.fd(), ss.st_mode & 07777);
   const struct timespec times[2] = {ss.st_atim, ss.st_mtim};
   ::futimens(tmp.fd(), times);
-  tmp.commit(dst);
+  tmp.commit(dst, {}, kind);
 }
 
 }  // namespace
@@ -328,6 +348,18 @@ void copyFile(const QString& from, const QString& to) {
     checkWritable(dst, ds);
   }
   copyHost(src, ss, dst);
+}
+
+void copyHostFileAsNew(const QString& fromHostPath, const QString& toHostPath) {
+  if (fromHostPath.isEmpty() || toHostPath.isEmpty()) base::raise(52);
+  const QString src = QDir::cleanPath(fromHostPath);
+  const QString dst = QDir::cleanPath(toHostPath);
+  struct stat ss;
+  if (!statHost(src, ss) || S_ISDIR(ss.st_mode)) base::raise(53);
+  if (!parentIsFolder(dst)) base::raise(76);
+  struct stat ds;
+  if (::lstat(enc(dst).constData(), &ds) == 0) base::raise(58);
+  copyHost(src, ss, dst, TempFile::Target::New);
 }
 
 void removeFile(const QString& path) {

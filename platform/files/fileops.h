@@ -8,9 +8,9 @@
 // The read-only attribute is the owner's write permission bit, checked by this
 // layer, so the refusals are the same whoever runs the program (root included).
 // Names beginning with "." are hidden: listings and patterns leave them out.
-// Files written whole (copyFile, replaceContent) go through a hidden temporary
-// file in the same folder, renamed into place, so a failed write leaves the old
-// content.
+// Files written whole (copyFile, copyHostFileAsNew, replaceContent) go
+// through a hidden temporary file in the same folder, renamed into place, so
+// a failed write leaves the old content.
 #pragma once
 
 #include "platform/base/date.h"
@@ -42,6 +42,16 @@ bool folderExists(const QString& path);
 // folder is missing, 75 when the target is read-only or a folder, 70 when the
 // target is held open or is the source itself.
 void copyFile(const QString& from, const QString& to);
+// A copy of a host file under a host name that nothing holds yet (the
+// calendar's attachments): written whole beside its place and flushed, then
+// given the name in one step that never replaces a file, so the name holds
+// either nothing or the whole copy, also after a kill. Keeps the source's
+// permission bits and modification time, as copyFile does. 52 for an empty
+// path, 53 when the source is missing or a folder, 75 when it is no regular
+// file, 76 when the target folder is missing, 58 when the name is taken (a
+// link there included, or a file made there while the copy was written),
+// 61 when the disk is full; a refused copy leaves nothing behind.
+void copyHostFileAsNew(const QString& fromHostPath, const QString& toHostPath);
 // Kill: deletes a file; a pattern in the name ("*.tmp") deletes every file
 // that matches (never a folder), in listing order, stopping at the first
 // refusal. 53 when nothing matches (or the path is a folder), 75 when the file

@@ -695,8 +695,14 @@ void Calendario::AddAttachment(Elemento& elemento, const QString& origen, const 
   }
   if (!QDir().mkpath(carpeta) || !Propio(carpeta)) base::raise(75);
   quitarArchivo(destino);
-  if (QFileInfo::exists(destino) || QFileInfo(destino).isSymLink() || !QFile::copy(fuente.absoluteFilePath(), destino))
-    base::raise(75);
+  if (QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) base::raise(75);
+  // Whole or not at all: a copy cut short (a full disk, a kill) never stands
+  // under the name an item would read as the attachment.
+  base::ErrorTrap trap;
+  if (!trap.run([&] { files::copyHostFileAsNew(fuente.absoluteFilePath(), destino); })) {
+    if (trap.number() == 58) base::raise(75);  // made there meanwhile: as when it was there before
+    base::raise(trap.number(), trap.description());
+  }
   elemento.Attachments << Adjunto{nombre, destino};
 }
 

@@ -172,7 +172,9 @@ public:
   // one of the same name from another file is replaced. Only the calendar's
   // own copies are ever removed or written: a path an item names outside the
   // calendar's folder of attachments (the file is outside input; its links
-  // and ".." resolved) is left alone.
+  // and ".." resolved) is left alone. 53 when origen is no file, 75 when
+  // the copy's name is taken by what is not the calendar's; a copy that
+  // fails (61 a full disk) leaves nothing under that name, a kill likewise.
   void AddAttachment(Elemento& elemento, const QString& origen, const QString& nombre);
 
   // Whether that host path lies, resolved, inside the calendar's folder of

@@ -14,7 +14,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "tests/agenda/firma_prueba.h"
-#include "tests/support/carpetapequena.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/otropuesto.h"
 
 #include <QDirIterator>
@@ -238,6 +238,7 @@ TEST_F(AlmacenTest, ACalendarThatCannotBeWrittenIsSaidAndLosesNothing) {
   cliente("Bodega", "Ana");
   visita("Bodega", fecha, Variant(vence.addDays(2)), Variant());
   const QString almacenHost = QFileInfo(calendario()).absolutePath();
+  const QFile::Permissions permisos = QFile::permissions(almacenHost);
   const QString informe = dir.host("informe.json");
 
   // Does both, and says what was shown and what the file holds then.
@@ -282,17 +283,21 @@ TEST_F(AlmacenTest, ACalendarThatCannotBeWrittenIsSaidAndLosesNothing) {
       // On a small file system of the child's own over the store folder.
       QFile::remove(informe);
       testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
-        const QString como = testsupport::Preparar(
-            almacenHost, nombre == "disco lleno" ? testsupport::Carpeta::Llena : testsupport::Carpeta::SoloLectura);
-        if (como.isEmpty()) return 90;
+        const testsupport::FullDisk como = testsupport::makeSmallDisk(
+            almacenHost, nombre == "disco lleno" ? testsupport::DiskState::Full : testsupport::DiskState::ReadOnly);
+        if (como == testsupport::FullDisk::Failed) return 90;
         QJsonObject x = probar();
-        x["como"] = como;
+        x["como"] = testsupport::fullDiskName(como);
         QFile f(informe);
         if (!f.open(QIODevice::WriteOnly)) return 91;
         f.write(QJsonDocument(x).toJson());
         return 0;
       });
-      ASSERT_EQ(hijo.terminar(), 0) << "the small file system could not be made (90) or reported (91)";
+      const int codigo = hijo.terminar();
+      // Without a namespace the child's read-only folder is its permission
+      // bits, which outlive the child.
+      QFile::setPermissions(almacenHost, permisos);
+      ASSERT_EQ(codigo, 0) << "the small file system could not be made (90) or reported (91)";
       r = QJsonDocument::fromJson(testsupport::Contenido(informe)).object();
       std::cout << "  [" << caso.nombre << ": " << r["como"].toString().toStdString() << "]\n";
     } else if (nombre == "archivo de sólo lectura") {

@@ -1,17 +1,26 @@
-// A folder on a nearly full disk, for writers that must leave a file whole
-// or untouched: the work runs in a child process in which the folder is
-// the top of a small tmpfs filled to a few KB free.
+// A folder on a small disk of one child process's own, for writers that must
+// leave a file whole or untouched: nearly full (a few KB free, or none) or
+// read-only. The folder becomes the top of a small tmpfs mounted in a mount
+// namespace of the child's (the parent and every other process go on seeing
+// the folder as it was).
 //
 // Mounting needs a mount namespace: root gets one of its own, anyone else a
-// user namespace first. Where neither is allowed (a CI runner without user
-// namespaces), the child gets RLIMIT_FSIZE instead, so that no file grows
-// past a few KB (writes past it fail with EFBIG, SIGXFSZ ignored): the same
-// short write a full disk gives, for a file larger than the limit.
+// user namespace first (the child keeps its own user inside). Where neither
+// is allowed (a CI runner without user namespaces), a full disk is imitated
+// with RLIMIT_FSIZE, so that no file the child writes grows past the limit
+// (writes past it fail with EFBIG, SIGXFSZ ignored): the same short write a
+// full disk gives, for a file larger than the limit. A read-only folder is
+// then imitated with its permission bits, which bind no root.
+//
+// Two ways in: onNearlyFullDisk forks the child itself and starts it on an
+// empty folder; makeSmallDisk turns a folder, with the files it holds, into
+// such a disk inside a child the test already runs (a second workstation).
 #pragma once
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -27,10 +36,12 @@
 namespace testsupport {
 
 // What the child's folder stood on.
-enum class FullDisk { Tmpfs, SizeLimit, Failed };
+enum class FullDisk { Tmpfs, SizeLimit, Permissions, Failed };
 
-// Free bytes left on the tmpfs (whole pages), and the file size limit of the
-// fallback. A file written whole must be larger than both to be refused.
+enum class DiskState { Full, ReadOnly };
+
+// Free bytes left on a full tmpfs (whole pages), and the file size limit of
+// the fallback. A file written whole must be larger than both to be refused.
 constexpr qint64 kFullDiskFree = 8 * 1024;
 
 namespace detail {
@@ -43,9 +54,10 @@ inline bool writeText(const char* path, const QByteArray& text) {
   return ok;
 }
 
-// In the child: a mount namespace of its own, as root or through a user namespace.
+// In the child: a mount namespace of its own, directly (root), else through
+// a user namespace in which the child's user stays itself.
 inline bool ownMountNamespace() {
-  if (::geteuid() == 0) return ::unshare(CLONE_NEWNS) == 0;
+  if (::unshare(CLONE_NEWNS) == 0) return true;
   const uid_t uid = ::geteuid();
   const gid_t gid = ::getegid();
   if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
@@ -54,8 +66,15 @@ inline bool ownMountNamespace() {
          writeText("/proc/self/gid_map", QByteArray::number(gid) + " " + QByteArray::number(gid) + " 1");
 }
 
-// Fills the tmpfs at folder until only kFullDiskFree bytes are left.
-inline bool fill(const QString& folder) {
+// In the child: an empty small tmpfs over folder, seen by this process alone.
+inline bool mountTmpfs(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  return ownMountNamespace() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("tmpfs", path.constData(), "tmpfs", 0, "size=256k") == 0;
+}
+
+// Fills the tmpfs at folder until only freeBytes are left (0: not a byte).
+inline bool fill(const QString& folder, qint64 freeBytes) {
   const QByteArray page(4096, 'x');
   const QByteArray filler = QFile::encodeName(folder + QStringLiteral("/.filler"));
   const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -63,41 +82,72 @@ inline bool fill(const QString& folder) {
   qint64 written = 0;
   while (::write(fd, page.constData(), size_t(page.size())) == page.size()) written += page.size();
   // Full now: give back the free pages the writers may use.
-  const bool ok = written > kFullDiskFree && ::ftruncate(fd, off_t(written - kFullDiskFree)) == 0;
+  const bool ok = written > freeBytes && ::ftruncate(fd, off_t(written - freeBytes)) == 0;
   ::close(fd);
   return ok;
 }
 
+// In the child: no file it writes grows past bytes.
+inline bool limitFileSize(qint64 bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const struct rlimit limit = {rlim_t(bytes), rlim_t(bytes)};
+  return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
 }  // namespace detail
+
+// In a child process of the test's (the change lasts as long as the
+// process): makes folder, keeping the files it holds (a flat folder), the
+// top of a small tmpfs with freeBytes left, or read-only, which binds root
+// too. Without a namespace, full is a file size limit of freeBytes, and
+// read-only the folder's permission bits, which cannot be had as root
+// (Failed) and outlive the child: the parent puts them back.
+inline FullDisk makeSmallDisk(const QString& folder, DiskState state, qint64 freeBytes = kFullDiskFree) {
+  QMap<QString, QByteArray> kept;
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+    QFile f(QDir(folder).filePath(name));
+    if (!f.open(QIODevice::ReadOnly)) return FullDisk::Failed;
+    kept.insert(name, f.readAll());
+  }
+  if (detail::mountTmpfs(folder)) {
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+      QFile f(QDir(folder).filePath(it.key()));
+      if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size() || !f.flush())
+        return FullDisk::Failed;
+    }
+    const QByteArray path = QFile::encodeName(folder);
+    const bool ok = state == DiskState::ReadOnly
+                        ? ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0
+                        : detail::fill(folder, freeBytes);
+    return ok ? FullDisk::Tmpfs : FullDisk::Failed;
+  }
+  if (state == DiskState::Full)
+    return detail::limitFileSize(freeBytes) ? FullDisk::SizeLimit : FullDisk::Failed;
+  if (::geteuid() == 0) return FullDisk::Failed;
+  return QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner) ? FullDisk::Permissions
+                                                                           : FullDisk::Failed;
+}
 
 // Runs work in a child process where folder (created when missing) is the
 // top of an empty small tmpfs (or, without one, an ordinary folder), and
 // answers what it stood on; *code gets work's answer (-1 when the child did
 // not end normally). The work writes what it needs first, then calls the
-// function it is given, which leaves only a few KB free (or sets the size
-// limit) and answers whether it could. Files in folder from before the call
-// are hidden by the tmpfs.
+// function it is given, which leaves only freeBytes free (or sets the size
+// limit to freeBytes) and answers whether it could. Files in folder from
+// before the call are hidden by the tmpfs.
 inline FullDisk onNearlyFullDisk(const QString& folder, const std::function<int(const std::function<bool()>&)>& work,
-                                 int* code) {
+                                 int* code, qint64 freeBytes = kFullDiskFree) {
   QDir().mkpath(folder);
   int fds[2];
   if (::pipe(fds) != 0) return FullDisk::Failed;
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    const QByteArray path = QFile::encodeName(folder);
-    const bool mounted = detail::ownMountNamespace() &&
-                         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                         ::mount("tmpfs", path.constData(), "tmpfs", 0, "size=256k") == 0;
+    const bool mounted = detail::mountTmpfs(folder);
     const char how = mounted ? 'T' : 'L';
     (void)!::write(fds[1], &how, 1);
     ::close(fds[1]);
-    const auto fillUp = [&] {
-      if (mounted) return detail::fill(folder);
-      std::signal(SIGXFSZ, SIG_IGN);
-      const struct rlimit limit = {rlim_t(kFullDiskFree), rlim_t(kFullDiskFree)};
-      return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    };
+    const auto fillUp = [&] { return mounted ? detail::fill(folder, freeBytes) : detail::limitFileSize(freeBytes); };
     ::_exit(work(fillUp));
   }
   ::close(fds[1]);
@@ -114,6 +164,7 @@ inline const char* fullDiskName(FullDisk d) {
   switch (d) {
     case FullDisk::Tmpfs: return "tmpfs";
     case FullDisk::SizeLimit: return "RLIMIT_FSIZE";
+    case FullDisk::Permissions: return "permission bits";
     case FullDisk::Failed: break;
   }
   return "none";
@@ -123,9 +174,9 @@ inline const char* fullDiskName(FullDisk d) {
 // used (property "disk") and fails unless work answered 0; codes says what
 // its other answers mean.
 inline void testOnNearlyFullDisk(const QString& folder, const std::function<int(const std::function<bool()>&)>& work,
-                                 const char* codes) {
+                                 const char* codes, qint64 freeBytes = kFullDiskFree) {
   int code = -1;
-  const FullDisk how = onNearlyFullDisk(folder, work, &code);
+  const FullDisk how = onNearlyFullDisk(folder, work, &code, freeBytes);
   ASSERT_NE(how, FullDisk::Failed) << "no child process";
   ::testing::Test::RecordProperty("disk", fullDiskName(how));
   EXPECT_EQ(code, 0) << "on " << fullDiskName(how) << ": " << codes;

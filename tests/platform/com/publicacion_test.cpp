@@ -11,63 +11,32 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
-// The key written on a disk that takes no byte more, in a child process:
-// a small tmpfs of the child's own mount namespace (as root, or through a
-// user namespace) filled to the last byte, or, where no namespace is
-// allowed, a file size limit of zero, which refuses every write the same
-// way (EFBIG, taken as a full disk). Answers 0 when the key write was
-// refused with 61 naming the file and left nothing behind; otherwise the
-// number of the check that failed (see the test).
-int claveEnDiscoLleno(const QString& carpeta) {
-  const QByteArray ruta = QFile::encodeName(carpeta);
-  const bool montado = testsupport::detail::ownMountNamespace() &&
-                       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                       ::mount("tmpfs", ruta.constData(), "tmpfs", 0, "size=32k") == 0;
-  if (montado) {
-    QFile relleno(carpeta + "/relleno");
-    if (!relleno.open(QIODevice::WriteOnly)) return 10;
-    const QByteArray bloque(512, 'x');
-    while (relleno.write(bloque) == bloque.size() && relleno.flush()) {
-    }
-    relleno.close();
-  } else {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit nada = {0, 0};
-    if (::setrlimit(RLIMIT_FSIZE, &nada) != 0) return 11;
-  }
-  if (!QDir().mkpath(carpeta + "/claves")) return 12;
-  qputenv("VELNARIS_CLAVES", QFile::encodeName(carpeta + "/claves"));
-  base::ErrorTrap trap;
-  if (trap.run([] { com::publisherSecretKey(); })) return 1;
-  if (trap.number() != 61) return 2;
-  if (!trap.description().contains("publicador.clave")) return 3;
-  if (!QDir(carpeta + "/claves").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
-    return 4;
-  if (!com::publisherPublicKey().isEmpty()) return 5;
-  return 0;
-}
-
+// The key written on a disk that takes no byte more: a tmpfs filled to the
+// last byte, or a file size limit of zero, which refuses every write the same
+// way (EFBIG, taken as a full disk).
 TEST(ClavePublicador, AFullDiskLeavesNoKeyRatherThanAnEmptyOne) {
   QTemporaryDir raiz;
   const QString carpeta = raiz.path() + "/disco";
-  ASSERT_TRUE(QDir().mkpath(carpeta));
-  const pid_t hijo = ::fork();
-  ASSERT_GE(hijo, 0) << "no child process";
-  if (hijo == 0) ::_exit(claveEnDiscoLleno(carpeta));
-  int estado = 0;
-  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-  ASSERT_TRUE(WIFEXITED(estado)) << "the child ended by a signal";
-  EXPECT_EQ(WEXITSTATUS(estado), 0)
-      << "1 the key was written, 2 not error 61, 3 the message does not name publicador.clave, 4 something was "
-         "left in the key folder, 5 a public key was read, 10-12 the full disk could not be set up";
+  testsupport::testOnNearlyFullDisk(
+      carpeta,
+      [&](const std::function<bool()>& fill) {
+        if (!fill()) return 10;
+        if (!QDir().mkpath(carpeta + "/claves")) return 12;
+        qputenv("VELNARIS_CLAVES", QFile::encodeName(carpeta + "/claves"));
+        base::ErrorTrap trap;
+        if (trap.run([] { com::publisherSecretKey(); })) return 1;
+        if (trap.number() != 61) return 2;
+        if (!trap.description().contains("publicador.clave")) return 3;
+        if (!QDir(carpeta + "/claves").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+          return 4;
+        if (!com::publisherPublicKey().isEmpty()) return 5;
+        return 0;
+      },
+      "1 the key was written, 2 not error 61, 3 the message does not name publicador.clave, 4 something was "
+      "left in the key folder, 5 a public key was read, 10 the disk could not be filled, 12 no key folder",
+      0);
 }
 
 TEST(ClavePublicador, AKeyIsMadeOnceReadableByItsOwnerAlone) {

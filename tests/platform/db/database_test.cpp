@@ -1,12 +1,15 @@
 // Databases: creating, opening, refusing files that are no database, closing,
 // action statements and transactions.
 #include "tests/platform/db/dbfixture.h"
+#include "tests/support/otropuesto.h"
 
 #include <QDir>
 #include <QFile>
 #include <functional>
 #include <sqlite3.h>
 #include <vector>
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 using namespace dbtest;
@@ -61,11 +64,32 @@ TEST_F(DbTest, FilesThatAreNoDatabaseAreRefusedAndLeftAsTheyWere) {
   }
 }
 
+// A database its owner may not read. Root reads every file, so as root the
+// opens run in a child that has become nobody, owner of the scratch folder
+// and the file: it opens the file while its owner may read it, so the
+// refusal that follows is the read permission's and nothing else's.
 TEST_F(DbTest, UnreadableFileIsRefused) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   d.Close();
-  QFile::setPermissions(dir.host("Veldb/Clientes.mdb"), QFileDevice::WriteOwner);
-  EXPECT_EQ(errorOf([&] { db::OpenDatabase(path); }), 3051);
+  const QString file = dir.host("Veldb/Clientes.mdb");
+  if (::geteuid() != 0) {
+    QFile::setPermissions(file, QFileDevice::WriteOwner);
+    EXPECT_EQ(errorOf([&] { db::OpenDatabase(path); }), 3051);
+    return;
+  }
+  const struct passwd* nobody = ::getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  for (const QString& p : {dir.host(), dir.host("Veldb"), file})
+    ASSERT_EQ(::chown(QFile::encodeName(p).constData(), uid, gid), 0) << p.toStdString();
+  testsupport::OtroPuesto child([&](testsupport::OtroPuesto&) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::geteuid() == 0) return 10;
+    if (errorOf([&] { db::OpenDatabase(path).Close(); }) != 0) return 11;
+    if (!QFile::setPermissions(file, QFileDevice::WriteOwner)) return 12;
+    return errorOf([&] { db::OpenDatabase(path); }) == 3051 ? 0 : 1;
+  });
+  EXPECT_EQ(child.terminar(), 0) << "1 the unreadable file was not refused with 3051, 10 the child could not "
+                                    "become nobody, 11 nobody could not open the file while it was readable, "
+                                    "12 its permissions could not be set";
 }
 
 TEST_F(DbTest, TransactionsAreAllOrNothing) {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -87,6 +88,37 @@ TEST_F(FileOps, CopyRefusals) {
   // A held source can still be copied: its holder's data is readable.
   files::copyFile("c:\\veldb\\sub\\nota.txt", "c:\\veldb\\nota2.txt");
   EXPECT_EQ(dir_.read("Veldb/nota2.txt"), "note");
+}
+
+// A copy under a name nothing holds yet never replaces what is there: a
+// file, or a link (also one that leads nowhere), keeps its place.
+TEST_F(FileOps, ACopyUnderANewNameIsWholeAndNeverReplacesWhatIsThere) {
+  const QString veldb = dir_.host("Veldb");
+  const base::Date when = base::Date::fromParts(2003, 5, 17, 10, 20, 31);
+  files::setModified("c:\\veldb\\clientes.mdb", when);
+  files::copyHostFileAsNew(veldb + "/Clientes.mdb", veldb + "/Sub/Copia.mdb");
+  EXPECT_EQ(dir_.read("Veldb/Sub/Copia.mdb"), "database");
+  EXPECT_EQ(files::modified("c:\\veldb\\sub\\copia.mdb"), when);
+
+  ASSERT_TRUE(QFile::link(veldb + "/Nada", veldb + "/Sub/Enlace.mdb"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(veldb + "/Tubo").constData(), 0600), 0);
+  struct Case {
+    const char* from;
+    const char* to;
+    int error;
+  } cases[] = {
+      {"Clientes.mdb", "Sub/nota.txt", 58}, {"Clientes.mdb", "Sub/Enlace.mdb", 58}, {"Clientes.mdb", "Sub", 58},
+      {"Falta.mdb", "Sub/x.mdb", 53},       {"Sub", "Sub/x.mdb", 53},              {"Tubo", "Sub/x.mdb", 75},
+      {"Clientes.mdb", "Falta/x.mdb", 76},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(errorOf([&] { files::copyHostFileAsNew(veldb + "/" + c.from, veldb + "/" + c.to); }), c.error)
+        << c.from << " -> " << c.to;
+  EXPECT_EQ(dir_.read("Veldb/Sub/nota.txt"), "note");
+  EXPECT_TRUE(QFileInfo(veldb + "/Sub/Enlace.mdb").isSymLink());
+  // Nothing but the copy and what was there is left in the folder.
+  EXPECT_EQ(QDir(veldb + "/Sub").entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList({"Copia.mdb", "Enlace.mdb", "nota.txt"}));
 }
 
 TEST_F(FileOps, RemoveFile) {

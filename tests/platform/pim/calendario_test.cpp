@@ -6,11 +6,13 @@
 #include "platform/base/errors.h"
 #include "tests/support/errorof.h"
 #include "tests/support/escritorio.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/imprimir.h"
 #include "tests/support/lectores.h"
 #include "tests/support/otropuesto.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -20,7 +22,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <ctime>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -230,6 +236,62 @@ TEST_F(CalendarioTest, AnAttachmentIsTheCalendarsOwnCopyAddedOnce) {
   EXPECT_EQ(testsupport::errorOf([&] { cal.AddAttachment(e, dir.filePath("falta.odt"), "Otro"); }), 53);
   cal.Delete(e);
   EXPECT_FALSE(QFile::exists(copia));
+}
+
+// An attachment's copy cut short, by a disk that fills up or by a kill in
+// the middle of writing it, never stands under a name the item would read as
+// the attachment; after the kill the next copy is whole.
+TEST_F(CalendarioTest, AnAttachmentCopyCutShortLeavesNothingUnderItsName) {
+  const QString origen = dir.filePath("Oferta.odt");
+  QByteArray contenido;
+  for (int i = 0; contenido.size() < 1024 * 1024; ++i) contenido += QByteArray::number(i) + ' ';
+  {
+    QFile f(origen);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(contenido), contenido.size());
+  }
+  pim::Calendario cal(archivo());
+  pim::Elemento e = cal.CreateItem(Clase::Cita);
+  const QString adjuntos = dir.filePath("Ana.adjuntos");
+  // The files below the item's folders, hidden ones too when asked.
+  const auto copias = [&](QDir::Filters ocultos) {
+    QStringList out;
+    for (QDirIterator it(adjuntos, QDir::Files | QDir::System | ocultos, QDirIterator::Subdirectories); it.hasNext();) {
+      const QString f = it.next();
+      if (QFileInfo(f).path() != adjuntos) out << f;  // the full disk's filler stands at the top
+    }
+    return out;
+  };
+
+  testsupport::testOnNearlyFullDisk(
+      adjuntos,
+      [&](const std::function<bool()>& fill) {
+        if (!fill()) return 2;
+        if (testsupport::errorOf([&] { cal.AddAttachment(e, origen, "Documento"); }) != 61) return 3;
+        if (!e.Attachments.isEmpty()) return 4;
+        if (!copias(QDir::Hidden).isEmpty()) return 5;
+        return 0;
+      },
+      "2 the disk could not be filled, 3 not refused as a full disk, 4 the item names an attachment, 5 a file was "
+      "left in the attachments' folder");
+
+  // Killed at the write that passes 64 KiB.
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0) << "no child process";
+  if (hijo == 0) {
+    std::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });
+    const struct rlimit limite = {64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limite);
+    testsupport::errorOf([&] { cal.AddAttachment(e, origen, "Documento"); });
+    ::_exit(0);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << "the copy was not killed while it was written";
+  EXPECT_EQ(copias(QDir::Filters()), QStringList());
+  cal.AddAttachment(e, origen, "Documento");
+  ASSERT_EQ(e.Attachments.size(), 1);
+  EXPECT_EQ(testsupport::Contenido(e.Attachments[0].ruta), contenido);
 }
 
 // Madrid's clock in the test process and in the reader it starts.

@@ -3,8 +3,8 @@
 // first name and company.
 #include "platform/pim/contactos.h"
 
-#include "tests/support/carpetapequena.h"
 #include "tests/support/errorof.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/otropuesto.h"
 #include "tests/support/imprimir.h"
 #include "tests/support/lectores.h"
@@ -101,8 +101,8 @@ TEST_F(ContactosTest, ACardThatDoesNotFitLeavesTheOldOneWhole) {
   ASSERT_FALSE(antes.isEmpty());
   const QString informe = dir.filePath("informe");
   testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
-    const QString como = testsupport::Preparar(raiz.ruta(), testsupport::Carpeta::Llena, 4096);
-    if (como.isEmpty()) return 90;
+    if (testsupport::makeSmallDisk(raiz.ruta(), testsupport::DiskState::Full, 4096) == testsupport::FullDisk::Failed)
+      return 90;
     c.Body = QString(64 * 1024, QLatin1Char('x'));
     const int error = testsupport::errorOf([&] { raiz.Save(c); });
     QFile f(c.archivo);

@@ -1,0 +1,90 @@
+// The data work of the record editor's Aceptar (ERegistros), without a
+// window: the entry's values as its grid holds them become the stored entry.
+//
+// Every value is read and checked before anything is written: a column the
+// table lacks or a number that is no number refuses the save with its
+// message and nothing is written. The entry is written in one transaction
+// with the code it takes; inside it a new entry finds its client again by
+// the row it had when the editor opened (another workstation may have
+// renamed or deleted it) and gives the columns the editor does not show
+// their initial value (UnshownColumns); an edited entry's stored dates, by
+// which its calendar items are found, are read after Edit. On any failure
+// the transaction is rolled back and the result says why, in the editor's
+// own words.
+//
+// The save changes no window: what the grid must show afterwards (a date
+// reopened with seconds 02), the calendar items to follow and the client as
+// it was found come back in the result, for the window to show and send.
+#pragma once
+
+#include "foundation/windowtable.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace foundation {
+struct Perfil;
+}
+
+namespace designer {
+
+// What the editor says of an entry another workstation deleted.
+inline constexpr const char kEntryGoneText[] = "Este registro ya no existe: lo ha borrado otro puesto.";
+
+// One row of the editor's grid as the save reads it.
+struct EntryRow {
+  int column = 0;        // the tab's column the row shows (the grid's number column)
+  QString field;         // its field; empty: a row the save passes over
+  QString text;          // the value cell's text
+  bool boxEmpty = true;    // a check box cell that shows the empty box
+  bool boxMarked = false;  // a check box cell that shows the marked box
+};
+
+struct EntrySaveInput {
+  db::Database database;
+  foundation::Perfil* profile = nullptr;  // its tab's columns; a catalogue level may be hidden
+  int sector = 0, tab = 0;
+  // An edited entry: its key and the set it was opened with (by that key).
+  // None: a new entry.
+  std::optional<qint64> key;
+  db::Recordset record;
+  // The client the editor opened for, and its row in Clientes (-1: found by
+  // its key instead).
+  QString company, branch;
+  qint64 clientRow = -1;
+  bool done = false;      // the done mark: every date takes seconds 01
+  bool notices = false;   // calendar items follow the agenda dates (Preferencias.AcOutlook)
+  std::vector<EntryRow> rows;
+};
+
+struct EntrySaveResult {
+  enum class Outcome { Stored, Refused, EntryGone };
+  Outcome outcome = Outcome::Refused;
+  // What the user is told: why it was refused, or for a stored entry that its
+  // client was renamed meanwhile; empty: nothing.
+  QString message;
+  // The platform's number of a failed write (0 for a refusal of the save's own).
+  int error = 0;
+  qint64 key = -1;          // the stored entry
+  QString company, branch;  // its client as stored
+  // Grid rows whose text changes (row, text), whatever the outcome.
+  QList<std::pair<int, QString>> cells;
+  // The calendar items that follow the store, to be sent in this order.
+  QList<foundation::AvisoOutlook> calendar;
+};
+
+class EntrySave {
+public:
+  explicit EntrySave(EntrySaveInput input) : in_(std::move(input)) {}
+  EntrySaveResult run();
+
+private:
+  EntrySaveInput in_;
+};
+
+}  // namespace designer

@@ -1,0 +1,316 @@
+// The communication register's work; see registration.h.
+#include "reports/registration.h"
+
+#include "designer/editorescelda.h"
+#include "designer/newentry.h"
+#include "foundation/codigos.h"
+#include "foundation/modelodescriptores.h"
+#include "foundation/tablas.h"
+#include "platform/base/errors.h"
+#include "platform/base/text.h"
+#include "platform/shell/shell.h"
+#include "reports/consulta.h"
+#include "reports/definiciones.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace reports {
+
+namespace {
+
+using namespace foundation;
+
+constexpr int kMaximoFallosMostrados = 10;
+
+const char* const kNumeroInvalido = "El numero introducido, no es valido.";
+const char* const kErrorRelaciones = "Hay un error en los campos de relaciónes.";
+
+QString dosCifras(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+// Halves to even, as the system rounds.
+int redondear(double x) { return int(std::nearbyint(x)); }
+
+// "hh:mm" as hours and minutes, minutes past the hour carried into it;
+// false when it is no time of day.
+bool leerJornada(const QString& jornada, int& hora, int& minutos) {
+  if (!designer::readWorkingDay(jornada, hora, minutos)) return false;
+  hora += minutos / 60;
+  minutos %= 60;
+  return hora <= 23;
+}
+
+// One value the entries take, read from the grid once.
+struct Valor {
+  QString campo;
+  enum Clase { Fijo, Codigo, Agenda } clase = Fijo;
+  base::Variant valor;  // Codigo: the number shown; Agenda: the grid's date
+};
+
+// The manager's level on tab (s, t) for one client, as the record grid
+// gives it: 2 when he manages the client's sector, else the client's level
+// for the tab (0 when none is written).
+int nivelCliente(db::Database& base, const QString& gestor, const Esquema& esquema, const QString& empresa,
+                 const QString& delegacion, int s, int t) {
+  const QString secseg = esquema.tabla(QStringLiteral("SecSeg"));
+  const QString sgd = esquema.campo(secseg, QStringLiteral("SGD") + dosCifras(s));
+  const QString spp = esquema.campo(secseg, QStringLiteral("SPP") + dosCifras(s) + dosCifras(t));
+  if (secseg.isEmpty() || (sgd.isEmpty() && spp.isEmpty())) return 0;
+  QStringList columnas;
+  if (!sgd.isEmpty()) columnas << bracketed(sgd);
+  if (!spp.isEmpty()) columnas << bracketed(spp);
+  db::Recordset rs = base.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE [Empresa] = ? AND [Delegacion] = ?")
+                                            .arg(columnas.join(QStringLiteral(", ")), bracketed(secseg)),
+                                        db::dbOpenSnapshot, {empresa, delegacion});
+  int nivel = 0;
+  for (; !rs.EOF() && nivel < 2; rs.MoveNext()) {
+    if (!sgd.isEmpty()) {
+      const base::Variant jefe = rs[sgd].Value();
+      if (!jefe.isNull() && jefe.text() == gestor) nivel = 2;
+    }
+    if (nivel < 2 && !spp.isEmpty()) {
+      const base::Variant v = rs[spp].Value();
+      if (!v.isNull()) nivel = std::max(nivel, int(base::Val(v.text())));
+    }
+  }
+  rs.Close();
+  return nivel;
+}
+
+// Whether one of the e-mail fields of the current row holds an address, by
+// the rule the mail's recipient list follows.
+bool tieneDireccion(db::Recordset& rs, const QList<int>& columnas) {
+  for (int c : columnas) {
+    base::ErrorTrap trap;
+    const base::Variant v = trap.value([&] { return rs.Fields(c).Value(); }, base::Variant::null());
+    if (v.isNull()) continue;
+    for (const QString& parte : v.text().split(QLatin1Char(';'))) {
+      const QString direccion = parte.trimmed();
+      if (!direccion.isEmpty() && direccion != QLatin1String("?") && shell::isPlainMailAddress(direccion)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int DiasPorDefecto(long n) {
+  struct Tramo {
+    long hasta;
+    int dias;
+  };
+  static const Tramo tramos[] = {{2, 0},   {10, 1},   {20, 2},   {30, 3},   {50, 5},    {70, 7},   {140, 14},
+                                 {240, 24}, {300, 30}, {600, 60}, {1200, 90}, {2400, 180}};
+  for (const Tramo& t : tramos)
+    if (n <= t.hasta) return t.dias;
+  return 365;
+}
+
+base::Date RepartirFecha(const base::Date& x, int d, const QString& jornada) {
+  int hora = 8, minutos = 0;
+  if (!leerJornada(jornada, hora, minutos)) {
+    hora = 8;
+    minutos = 0;
+  }
+  QRandomGenerator& azar = *QRandomGenerator::global();
+  const int m = int(std::nearbyint(float(azar.generateDouble()) * 600.0f));
+  base::Date r = x.datePart().addSeconds(qint64(hora) * 3600 + qint64(minutos + m) * 60);
+  if (d <= 1) return r;
+  const int n = int(std::nearbyint(float(d) * float(azar.generateDouble())));
+  return r.addDays(n);
+}
+
+long resultRows(const db::Recordset& resultado) {
+  base::ErrorTrap trap;
+  return trap.value(
+      [&] {
+        db::Recordset copia = resultado.Clone();
+        if (copia.BOF() && copia.EOF()) return 0L;
+        copia.MoveLast();
+        return copia.RecordCount();
+      },
+      -1L);
+}
+
+RegistrationResult Registration::run() {
+  RegistrationResult result;
+  try {
+    write(result);
+  } catch (const base::RuntimeError& error) {
+    // Whatever was written is undone with the transaction.
+    result.stored = false;
+    result.written = 0;
+    result.warning = false;
+    result.message = QString::fromUtf8("No se ha registrado el comunicado: ") + error.description();
+  }
+  return result;
+}
+
+void Registration::write(RegistrationResult& result) {
+  const auto rechazo = [&](const QString& texto) { result.message = texto; };
+  if (in_.restricted && !in_.tabAllowed)
+    return rechazo(QString::fromUtf8("El gestor no tiene acceso a este apartado: no se ha registrado nada."));
+  db::Database& base = in_.database;
+  const ApartadoPerfil tab{*in_.profile, in_.sector, in_.tab};
+  const Esquema esquema = Esquema::de(base);
+  const QString tabla = esquema.tabla(tab.tabla());
+  if (tabla.isEmpty())
+    return rechazo(QString::fromUtf8("No existe la tabla %1 del apartado %2: no se ha registrado nada.")
+                       .arg(tab.tabla(), tab.nombre()));
+
+  // The client key of every row, from the result fields that hold it.
+  int colEmpresa = -1, colDelegacion = -1;
+  QList<int> columnasCorreo;
+  for (int i = 0; i < in_.resultFields.size(); ++i) {
+    const Descriptor d = Descriptor::de(in_.resultFields[i]);
+    if (colEmpresa < 0 && d.campo.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0) colEmpresa = i;
+    if (colDelegacion < 0 && d.campo.compare(QLatin1String("Delegacion"), Qt::CaseInsensitive) == 0) colDelegacion = i;
+    if (d.tipo == QLatin1String("7")) columnasCorreo << i;
+  }
+  if (colEmpresa < 0 || colDelegacion < 0) return rechazo(QString::fromUtf8(kErrorRelaciones) + base::errorDescription(3265));
+
+  // The values every entry takes, read and checked before anything is
+  // written.
+  const bool hecho = in_.done;
+  QList<Valor> valores;
+  QStringList mostrados;
+  for (int r = 0; r < int(in_.rows.size()); ++r) {
+    const designer::EntryRow& fila = in_.rows[size_t(r)];
+    const ColumnaPerfil col = tab.columna(fila.column);
+    const QString& campo = fila.field;
+    const QString& celda = fila.text;
+    if (campo.isEmpty()) continue;
+    mostrados << campo;
+    Valor v;
+    v.campo = campo;
+    switch (col.tipo()) {
+      case tipo_columna::Numero:
+        if (col.esCodigo()) {
+          v.clase = Valor::Codigo;
+          v.valor = base::Variant(double(qint64(base::Val(celda.mid(2)))));
+        } else {
+          // Read as the cell shows it ("1.2.3" is no number, not 123).
+          double n;
+          if (!designer::LeerNumero(celda, n)) return rechazo(QString::fromUtf8(kNumeroInvalido));
+          v.valor = base::Variant(n);
+        }
+        break;
+      case tipo_columna::Casilla: v.valor = base::Variant(qint16(fila.boxMarked ? 1 : 0)); break;
+      case tipo_columna::Fecha: {
+        base::Date d;
+        if (!base::parseDate(celda, d)) continue;  // no date: the field stays empty
+        if (hecho) {
+          d = base::Date::fromParts(d.year(), d.month(), d.day(), d.hour(), d.minute(), 1);
+        } else {
+          if (d.second() == 1) {
+            // Reopened: stored as not done; the grid keeps the new text.
+            d = base::Date::fromParts(d.year(), d.month(), d.day(), d.hour(), d.minute(), 2);
+            result.cells.push_back({r, d.general()});
+          }
+          if (in_.spread && col.esAgenda()) v.clase = Valor::Agenda;
+        }
+        v.valor = base::Variant(d);
+        break;
+      }
+      case tipo_columna::Anual: {
+        base::Date d = designer::FechaVacia();
+        if (celda != QLatin1String("00/00") &&
+            !base::parseDate(celda + QLatin1Char('/') + QString::number(base::Date::today().year()), d))
+          continue;
+        v.valor = base::Variant(d);
+        break;
+      }
+      case tipo_columna::Documentos: v.valor = base::Variant(QStringLiteral("?")); break;
+      default: v.valor = base::Variant(celda.isEmpty() ? QStringLiteral("?") : celda); break;
+    }
+    valores << v;
+  }
+
+  db::Recordset& rs = in_.result;
+  const long total = std::max(resultRows(rs), 1L);
+  // Every entry in one transaction, undone when anything fails. The table
+  // is read inside it: as it is when the entries are written.
+  std::optional<TransaccionCodigo> transaccion;
+  transaccion.emplace(base);
+  db::Recordset destino =
+      base.OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM %1;").arg(bracketed(tabla)), db::dbOpenDynaset);
+  const db::Fields campos = destino.Fields();
+  for (qsizetype i = valores.size() - 1; i >= 0; --i)
+    if (!campos.contains(valores[i].campo)) valores.removeAt(i);  // a field the table lacks is passed over
+  const designer::UnshownColumns sinMostrar(base, campos, tabla, in_.sector, in_.tab, mostrados, in_.profilePath);
+  if (in_.progress) in_.progress(0);
+  if (!(rs.BOF() && rs.EOF())) rs.MoveFirst();
+  QStringList fallos;
+  long fila = 0, escritas = 0;
+  while (!rs.EOF()) {
+    ++fila;
+    const bool entra = !in_.afterMail || columnasCorreo.isEmpty() || tieneDireccion(rs, columnasCorreo);
+    if (in_.beforeRow) in_.beforeRow();
+    if (entra) {
+      base::ErrorTrap trap;
+      QString empresa, delegacion;
+      const bool clave = trap.run([&] {
+        const base::Variant ve = rs.Fields(colEmpresa).Value(), vd = rs.Fields(colDelegacion).Value();
+        if (ve.isNull() || vd.isNull()) base::raise(94);
+        empresa = ve.text();
+        delegacion = vd.text();
+      });
+      const QString quien = QStringLiteral("%1 (%2 / %3)").arg(fila).arg(empresa, delegacion);
+      if (!clave) {
+        fallos << quien + QStringLiteral(": ") + QString::fromUtf8(kErrorRelaciones) + trap.description();
+      } else if (in_.restricted &&
+                 trap.value([&] { return nivelCliente(base, in_.manager, esquema, empresa, delegacion, in_.sector, in_.tab); },
+                            0) < 2) {
+        fallos << quien + QString::fromUtf8(": el gestor no puede escribir en este apartado para este cliente");
+      } else if (!trap.run([&] {
+                   destino.AddNew();
+                   destino[QStringLiteral("Empresa")].setValue(empresa);
+                   destino[QStringLiteral("Delegacion")].setValue(delegacion);
+                   for (const Valor& v : valores) {
+                     base::Variant valor = v.valor;
+                     if (v.clase == Valor::Codigo)
+                       valor = base::Variant(double(ConfirmarNumero(base, qint64(v.valor.toDouble()), v.campo, tabla)));
+                     else if (v.clase == Valor::Agenda)
+                       valor = base::Variant(RepartirFecha(v.valor.toDate(), in_.days, in_.workingDay));
+                     destino[v.campo].setValue(valor);
+                   }
+                   sinMostrar.fill(destino);
+                   destino.Update();
+                 })) {
+        base::ErrorTrap cancelar;
+        cancelar.run([&] {
+          if (destino.EditMode() != db::dbEditNone) destino.CancelUpdate();
+        });
+        fallos << quien + QStringLiteral(": ") +
+                      (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description());
+      } else {
+        ++escritas;
+      }
+    }
+    rs.MoveNext();
+    if (in_.progress) in_.progress(redondear(100.0 * double(fila) / double(total)));
+  }
+  base::ErrorTrap cierre;
+  cierre.run([&] { destino.Close(); });
+  if (!fallos.isEmpty()) {
+    transaccion.reset();  // undone before anyone is asked anything
+    QStringList mostradas = fallos.mid(0, kMaximoFallosMostrados);
+    if (fallos.size() > kMaximoFallosMostrados)
+      mostradas << QString::fromUtf8("... y %1 filas más").arg(fallos.size() - kMaximoFallosMostrados);
+    result.warning = true;
+    return rechazo(QString::fromUtf8("No se ha registrado el comunicado: no se ha escrito ninguna entrada.") +
+                   QLatin1Char('\r') + QStringLiteral("Filas con error:") + QLatin1Char('\r') +
+                   mostradas.join(QLatin1Char('\r')));
+  }
+  transaccion->confirmar();
+  transaccion.reset();
+  result.stored = true;
+  result.written = escritas;
+  result.message = QString::fromUtf8("Registrado el comunicado: %1 %2 en el apartado %3.")
+                       .arg(escritas)
+                       .arg(escritas == 1 ? QStringLiteral("entrada nueva") : QStringLiteral("entradas nuevas"), tab.nombre());
+}
+
+}  // namespace reports
