@@ -204,11 +204,21 @@ void savepointStep(detail::DatabaseImpl& d, const QString& sql) {
   d.recycle(st);
 }
 
+// After some failures (a full disk, a disk error, no memory, an interrupted
+// statement) the engine undoes the whole transaction itself, whatever the
+// levels the layer has open: nothing of it is left to keep or to nest in.
+[[noreturn]] void raiseUndone() {
+  base::raise(3034, QString::fromUtf8("La transacción en curso ya no existe: el motor de base de datos la deshizo "
+                                      "entera tras un error anterior (disco lleno, error de disco o memoria "
+                                      "insuficiente). No se ha guardado ninguno de sus cambios."));
+}
+
 }  // namespace
 
 void Database::BeginTrans() {
   detail::DatabaseImpl& d = impl();
   if (d.transLevel >= 5) raiseDb(3003);
+  if (d.transLevel > 0 && d.autocommit()) raiseUndone();
   if (d.transLevel == 0) {
     detail::exec(d.handle(), QStringLiteral("BEGIN IMMEDIATE"), Context::Write);
   } else {
@@ -220,8 +230,11 @@ void Database::BeginTrans() {
 void Database::CommitTrans() {
   detail::DatabaseImpl& d = impl();
   if (d.transLevel == 0) raiseDb(3034);
+  // The commit says so when the engine undid the transaction; the levels
+  // stay open for the caller's Rollback, as after any commit that fails.
+  if (d.autocommit()) raiseUndone();
   if (d.transLevel == 1) {
-    if (!d.autocommit()) detail::exec(d.handle(), QStringLiteral("COMMIT"), Context::Write);
+    detail::exec(d.handle(), QStringLiteral("COMMIT"), Context::Write);
   } else {
     savepointStep(d, QStringLiteral("RELEASE vel_level%1").arg(d.transLevel - 1));
   }

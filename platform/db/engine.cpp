@@ -9,6 +9,7 @@
 #include "platform/db/engine.h"
 
 #include "platform/base/errors.h"
+#include "platform/base/exactnumber.h"
 #include "platform/db/sqltranslate.h"
 #include "platform/files/paths.h"
 
@@ -373,6 +374,9 @@ base::Variant readColumn(sqlite3_stmt* stmt, int column, DataType type, bool unt
     case dbText:
     case dbMemo: {
       if (kind == SQLITE_BLOB) return storageValue(stmt, column);
+      // A number in a text column (an expression's): the engine's own text
+      // of a real keeps 15 digits, so the text is made here from the double.
+      if (kind == SQLITE_FLOAT) return base::Variant(base::exactNumberText(sqlite3_column_double(stmt, column)));
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       return base::Variant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
     }
@@ -415,8 +419,10 @@ base::Variant convertForField(const base::Variant& value, DataType type, int siz
     switch (type) {
       case dbText:
       case dbMemo: {
+        // A double keeps its value in the text (CStr would keep 15 digits).
         const QString text = value.type() == base::VarType::Boolean ? QString::number(value.toBool() ? -1 : 0)
-                                                                    : value.toString();
+                             : value.type() == base::VarType::Double ? base::exactNumberText(value.number())
+                                                                     : value.toString();
         if (type == dbText && text.size() > (size > 0 ? size : 255)) raiseDb(3163);
         return base::Variant(text);
       }

@@ -4,6 +4,7 @@
 
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
+#include "reports/salidas.h"
 #include "tests/support/avisos.h"
 
 #include <QProcess>
@@ -260,6 +261,39 @@ TEST_F(FirmaPrueba, UnPerfilIlegibleNoBorraNadaYNoDejaEjecutar) {
   EXPECT_FALSE(reports::CargarEntorno());
   EXPECT_TRUE(testsupport::ultimoAviso(driver).contains("Perfilreal.pfl"));
   EXPECT_EQ(dir.read("db/Reports/a.Vrp"), antes);
+}
+
+// What goes wrong with the sheet is told in Spanish: no program to open it
+// (the sheet stays where it was written), a temporary folder where nothing
+// can be made, and the writer's own failure, whose reason is the writer's
+// code in words, never its English text.
+TEST_F(FirmaPrueba, LoQueFallaEnLaHojaSeDiceEnEspanol) {
+  guardar("a.Vrp", definicion("Empresas", {}, {"1,Clientes,Empresa,"}));
+  abrir([&](reports::VInformes& w) {
+    escritorio.failDocuments = 429;
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(w.BAceptar));
+    const QString aviso = testsupport::ultimoAviso(driver);
+    EXPECT_TRUE(aviso.startsWith(QString::fromUtf8("No hay ningún programa para abrir hojas de cálculo en este equipo.\r"
+                                                   "La hoja queda guardada en \"")))
+        << aviso.toStdString();
+
+    escritorio.failDocuments = 0;
+    qputenv("TMPDIR", dir.host("falta/del/todo").toUtf8());
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(w.BAceptar));
+    qputenv("TMPDIR", dir.host("tmp").toUtf8());
+    const QString sinCarpeta = testsupport::ultimoAviso(driver);
+    EXPECT_TRUE(sinCarpeta.startsWith("No se pudo escribir la hoja del informe en la carpeta temporal \""))
+        << sinCarpeta.toStdString();
+    EXPECT_TRUE(sinCarpeta.endsWith("\rError: la carpeta temporal no existe")) << sinCarpeta.toStdString();
+  });
+  db::Recordset rs = base.OpenRecordset("SELECT Empresa FROM Clientes", db::dbOpenDynaset);
+  QString error;
+  EXPECT_FALSE(reports::EscribirLibroInforme(rs, {"Empresas", "Todos", {"1,Clientes,Empresa,"}}, *perfil,
+                                             dir.host("falta/libro.xlsx"), &error));
+  EXPECT_EQ(error, QString::fromUtf8("no se puede crear el fichero del libro (compruebe que la carpeta existe y que se "
+                                     "puede escribir en ella)"));
 }
 
 TEST_F(FirmaPrueba, UnFicheroDelMotorAnteriorSeAbreConElProgramaDelEscritorio) {

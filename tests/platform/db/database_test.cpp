@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <functional>
+#include <sqlite3.h>
 #include <vector>
 #include <grp.h>
 #include <pwd.h>
@@ -168,6 +169,55 @@ TEST_F(DbTest, BoundTextsAreStoredExactly) {
     const QString esperado = i < n ? textos[i] : textos[(i - n + 3) % n];
     EXPECT_EQ(rs["S"].Value().text(), esperado) << i;
   }
+}
+
+// The engine undoes a whole transaction itself after some failures (a full
+// disk or a disk error may; here a trigger's RAISE(ROLLBACK) does it, the
+// same way every time): the commit then fails, and so does a nested
+// BeginTrans, nothing of the transaction is stored, and its levels stay open
+// for the caller's Rollback, after which the database takes work as before.
+TEST_F(DbTest, ACommitFailsWhenTheEngineUndidTheTransaction) {
+  makeTable("T", {{"N", db::dbLong}});
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.host("Veldb/Clientes.mdb")).constData(), &raw), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(raw,
+                                "CREATE TRIGGER deshacer BEFORE INSERT ON T WHEN NEW.N < 0 "
+                                "BEGIN SELECT RAISE(ROLLBACK, 'deshecha'); END",
+                                nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(raw);
+    ASSERT_EQ(rc, SQLITE_OK);
+  }
+  for (int niveles : {1, 3}) {
+    SCOPED_TRACE(niveles);
+    for (int i = 0; i < niveles; ++i) d.BeginTrans();
+    d.Execute("INSERT INTO T VALUES (1)");
+    EXPECT_NE(errorOf([&] { d.Execute("INSERT INTO T VALUES (-1)"); }), 0);
+    // Nothing to nest in either.
+    EXPECT_EQ(errorOf([&] { d.BeginTrans(); }), 3034);
+    try {
+      d.CommitTrans();
+      ADD_FAILURE() << "the commit answered success";
+    } catch (const base::RuntimeError& e) {
+      EXPECT_EQ(e.number(), 3034);
+      EXPECT_TRUE(e.description().contains(QString::fromUtf8("No se ha guardado ninguno de sus cambios")))
+          << e.description().toStdString();
+    }
+    EXPECT_EQ(d.TransLevel(), niveles);
+    for (int i = 0; i < niveles; ++i) EXPECT_EQ(errorOf([&] { d.Rollback(); }), 0);
+    EXPECT_EQ(d.TransLevel(), 0);
+    EXPECT_EQ(column("SELECT * FROM T", "N"), QStringList());
+  }
+  d.BeginTrans();
+  d.Execute("INSERT INTO T VALUES (2)");
+  d.BeginTrans();
+  d.Execute("INSERT INTO T VALUES (3)");
+  d.CommitTrans();
+  d.CommitTrans();
+  EXPECT_EQ(column("SELECT * FROM T ORDER BY N", "N"), (QStringList{"2", "3"}));
 }
 
 TEST_F(DbTest, ClosingTheDatabaseClosesItsRecordsets) {
