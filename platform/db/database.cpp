@@ -206,13 +206,27 @@ TableDef Database::CreateTableDef(const QString& name) const {
   return detail::newTableDef(impl_, name);
 }
 
+namespace {
+
+// A savepoint's statement, kept by the connection after its first use: a
+// run that saves row by row inside a batch opens and releases one a row,
+// and preparing it again each time costs more than running it.
+void savepointStep(detail::DatabaseImpl& d, const QString& sql) {
+  detail::Statement st = d.statement(sql, Context::Write);
+  while (st.step()) {
+  }
+  d.recycle(st);
+}
+
+}  // namespace
+
 void Database::BeginTrans() {
   detail::DatabaseImpl& d = impl();
   if (d.transLevel >= 5) raiseDb(3003);
   if (d.transLevel == 0) {
     detail::exec(d.handle(), QStringLiteral("BEGIN IMMEDIATE"), Context::Write);
   } else {
-    detail::exec(d.handle(), QStringLiteral("SAVEPOINT vel_level%1").arg(d.transLevel), Context::Write);
+    savepointStep(d, QStringLiteral("SAVEPOINT vel_level%1").arg(d.transLevel));
   }
   ++d.transLevel;
 }
@@ -223,7 +237,7 @@ void Database::CommitTrans() {
   if (d.transLevel == 1) {
     if (!d.autocommit()) detail::exec(d.handle(), QStringLiteral("COMMIT"), Context::Write);
   } else {
-    detail::exec(d.handle(), QStringLiteral("RELEASE vel_level%1").arg(d.transLevel - 1), Context::Write);
+    savepointStep(d, QStringLiteral("RELEASE vel_level%1").arg(d.transLevel - 1));
   }
   --d.transLevel;
   detail::bumpWriteEpoch();

@@ -153,8 +153,10 @@ Statement::~Statement() {
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), context_(other.context_), generation_(other.generation_) {
+    : db_(other.db_), stmt_(other.stmt_), context_(other.context_), generation_(other.generation_),
+      texts_(std::move(other.texts_)) {
   other.stmt_ = nullptr;
+  other.texts_.clear();
 }
 
 Statement& Statement::operator=(Statement&& other) noexcept {
@@ -164,7 +166,11 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     stmt_ = other.stmt_;
     context_ = other.context_;
     generation_ = other.generation_;
+    // The buffers move with the statement that reads them (a QByteArray
+    // moved keeps its bytes where they were).
+    texts_ = std::move(other.texts_);
     other.stmt_ = nullptr;
+    other.texts_.clear();
   }
   return *this;
 }
@@ -185,7 +191,28 @@ void Statement::reset() {
 }
 
 void Statement::bind(int index, const base::Variant& value) {
-  bindValue(stmt_, index, value);
+  if (value.type() != base::VarType::String || index < 1) {
+    bindValue(stmt_, index, value);
+    return;
+  }
+  if (size_t(index) > texts_.size()) texts_.resize(size_t(index));
+  QByteArray& t = texts_[size_t(index) - 1];
+  const QString& s = value.stringRef();
+  // An ASCII text is its own UTF-8: copied unit by unit into the buffer.
+  const char16_t* u = reinterpret_cast<const char16_t*>(s.constData());
+  bool ascii = true;
+  for (qsizetype i = 0; i < s.size() && ascii; ++i) ascii = u[i] < 0x80;
+  if (ascii) {
+    t.resize(s.size());
+    char* d = t.data();
+    for (qsizetype i = 0; i < s.size(); ++i) d[i] = char(u[i]);
+  } else {
+    t = s.toUtf8();
+  }
+  // Without a NUL inside, with its terminator (length -1), so that SQLite
+  // never copies it to terminate it.
+  const bool sinNul = std::memchr(t.constData(), 0, size_t(t.size())) == nullptr;
+  sqlite3_bind_text(stmt_, index, t.constData(), sinNul ? -1 : int(t.size()), SQLITE_STATIC);
 }
 
 void Statement::bindAll(const Params& params) {
@@ -422,8 +449,31 @@ void bindValue(sqlite3_stmt* stmt, int index, const base::Variant& v) {
       sqlite3_bind_null(stmt, index);
       break;
     case VarType::String: {
-      const QByteArray text = v.stringRef().toUtf8();
-      sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+      // A text without a NUL inside goes with its terminator (length -1):
+      // SQLite then copies it once, terminated, instead of copying it and
+      // again when a check or a function of the row reads it as a C text.
+      // A short text of ASCII characters is its own UTF-8: written straight
+      // into a buffer of the stack, with no allocation of its own.
+      const QString& s = v.stringRef();
+      constexpr qsizetype kCorto = 256;
+      if (s.size() < kCorto) {
+        char corto[kCorto];
+        bool ascii = true, nul = false;
+        const char16_t* u = reinterpret_cast<const char16_t*>(s.constData());
+        for (qsizetype i = 0; i < s.size() && ascii; ++i) {
+          ascii = u[i] < 0x80;
+          nul = nul || u[i] == 0;
+          corto[i] = char(u[i]);
+        }
+        if (ascii) {
+          corto[s.size()] = '\0';
+          sqlite3_bind_text(stmt, index, corto, nul ? int(s.size()) : -1, SQLITE_TRANSIENT);
+          break;
+        }
+      }
+      const QByteArray text = s.toUtf8();
+      const bool sinNul = std::memchr(text.constData(), 0, size_t(text.size())) == nullptr;
+      sqlite3_bind_text(stmt, index, text.constData(), sinNul ? -1 : int(text.size()), SQLITE_TRANSIENT);
       break;
     }
     case VarType::Boolean:

@@ -138,6 +138,55 @@ TEST_F(DbTest, TransactionsAreAllOrNothing) {
   EXPECT_EQ(column("SELECT * FROM T ORDER BY N", "N"), (QStringList{"1", "3"}));
 }
 
+// A bound text is stored exactly, whatever its characters and length: short
+// ASCII texts go another way than the rest, and a NUL inside is kept.
+TEST_F(DbTest, BoundTextsAreStoredExactly) {
+  makeTable("T", {{"N", db::dbLong}, {"S", db::dbMemo}});
+  const QString nul = QString("a") + QChar(0) + "b";
+  const QStringList textos = {QString(),
+                              QStringLiteral("Empresa 000001"),
+                              nul,
+                              QString(QChar(0)),
+                              QString(255, QLatin1Char('x')),
+                              QString(256, QLatin1Char('y')),
+                              QString(254, QLatin1Char('z')) + QString::fromUtf8("ñ"),
+                              QString::fromUtf8("ñandú \u20ac"),
+                              QString(QChar(0x7F)) + QChar(0x80)};
+  const int n = int(textos.size());
+  // Through a statement's parameters, and through a recordset's additions
+  // and edits, which bind each field again and again, longer and shorter.
+  for (int i = 0; i < n; ++i) d.Execute("INSERT INTO T VALUES (?, ?)", {base::Variant(i), base::Variant(textos[i])});
+  // A text bound in a WHERE finds the row it was stored in.
+  EXPECT_EQ(column("SELECT N FROM T WHERE S = ?", "N", {base::Variant(nul)}), QStringList{"2"});
+  EXPECT_EQ(column("SELECT N FROM T WHERE S = ?", "N", {base::Variant(QString(256, QLatin1Char('y')))}), QStringList{"5"});
+  {
+    db::Recordset rs = d.OpenRecordset("SELECT * FROM T WHERE False");
+    for (int i = 0; i < n; ++i) {
+      rs.AddNew();
+      rs["N"].setValue(base::Variant(n + i));
+      rs["S"].setValue(base::Variant(textos[n - 1 - i]));
+      rs.Update();
+    }
+  }
+  {
+    db::Recordset rs = d.OpenRecordset("SELECT * FROM T WHERE N >= 2 * " + QString::number(n));
+    EXPECT_TRUE(rs.EOF());
+    db::Recordset todas = d.OpenRecordset("SELECT * FROM T WHERE N >= " + QString::number(n) + " ORDER BY N");
+    for (int i = 0; i < n; ++i, todas.MoveNext()) {
+      ASSERT_FALSE(todas.EOF()) << i;
+      todas.Edit();
+      todas["S"].setValue(base::Variant(textos[(i + 3) % n]));
+      todas.Update();
+    }
+  }
+  for (int i = 0; i < 2 * n; ++i) {
+    db::Recordset rs = d.OpenRecordset("SELECT S FROM T WHERE N = ?", db::dbOpenSnapshot, {base::Variant(i)});
+    ASSERT_FALSE(rs.EOF()) << i;
+    const QString esperado = i < n ? textos[i] : textos[(i - n + 3) % n];
+    EXPECT_EQ(rs["S"].Value().text(), esperado) << i;
+  }
+}
+
 TEST_F(DbTest, ClosingTheDatabaseClosesItsRecordsets) {
   makeTable("T", {{"N", db::dbLong}});
   d.Execute("INSERT INTO T VALUES (1)");
