@@ -2,6 +2,7 @@
 
 #include "foundation/celdashoja.h"
 #include "foundation/perfil.h"
+#include "foundation/rutas.h"
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -523,7 +524,8 @@ bool VInformes::ExportarAccess() {
     ui::MsgBox(QString::fromUtf8("Finalizo exitosamente la creación del Access.Ahora puede usar el fichero para realizar "
                                  "mailings,etc..."));
   else
-    ui::MsgBox(QStringLiteral("No es posible crear la base de datos %1: ").arg(ruta) + trap.description(),
+    ui::MsgBox(QStringLiteral("No es posible crear la base de datos %1: ").arg(foundation::RutaParaMostrar(ruta)) +
+                   trap.description(),
                ui::vbOKOnly | ui::vbExclamation);
   BAceptar.setEnabled(true);
   return hecho;

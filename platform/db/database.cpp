@@ -72,15 +72,27 @@ long selectInto(detail::DatabaseImpl& d, const sql::Translation& tr, const Param
   QString schema = QStringLiteral("main");
   bool attached = false, created = false;
   QString host;
+  // The engine finds out that the file is no database (or is busy) only when
+  // it attaches or reads it, and names no file: the message names the file.
+  const auto namingTheFile = [&host](auto&& step) {
+    try {
+      step();
+    } catch (const base::RuntimeError& e) {
+      if (e.number() == 3343 || e.number() == 3049 || e.number() == 3045) raiseDb(e.number(), host);
+      throw;
+    }
+  };
   if (!tr.intoFile.isEmpty()) {
     if (!d.autocommit()) raiseDb(3219);
     host = files::toHost(tr.intoFile);
     const QFileInfo info(host);
-    if (!info.absoluteDir().exists()) raiseDb(3044, tr.intoFile);
+    if (!info.absoluteDir().exists()) raiseDb(3044, host);
     created = !info.exists();
-    detail::Statement attach(h, QStringLiteral("ATTACH DATABASE ?1 AS vel_into"), Context::Open);
-    attach.bind(1, base::Variant(host));
-    attach.step();
+    namingTheFile([&] {
+      detail::Statement attach(h, QStringLiteral("ATTACH DATABASE ?1 AS vel_into"), Context::Open);
+      attach.bind(1, base::Variant(host));
+      attach.step();
+    });
     attached = true;
     schema = QStringLiteral("vel_into");
   }
@@ -92,8 +104,10 @@ long selectInto(detail::DatabaseImpl& d, const sql::Translation& tr, const Param
     if (created) {
       detail::exec(h, QStringLiteral("PRAGMA vel_into.application_id = %1").arg(0x56454C4E), Context::Write);
     } else if (attached) {
-      detail::Statement check(h, QStringLiteral("SELECT count(*) FROM vel_into.sqlite_schema"), Context::Open);
-      check.step();
+      namingTheFile([&] {
+        detail::Statement check(h, QStringLiteral("SELECT count(*) FROM vel_into.sqlite_schema"), Context::Open);
+        check.step();
+      });
     }
     {
       detail::Statement exists(

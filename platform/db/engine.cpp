@@ -114,7 +114,9 @@ namespace {
 
 // A write refused because the database's folder (or the file itself) is no
 // longer where it was opened: the engine reports it as a read-only database
-// or a disk error, which sends the user looking in the wrong place.
+// or a disk error, which sends the user looking in the wrong place. The
+// message names the host folder or file the engine opened, as the desktop
+// names it.
 void raiseIfGone(sqlite3* db, int rc, Context context) {
   if (!db || context == Context::Open) return;
   const int primary = rc & 0xff;
@@ -124,9 +126,8 @@ void raiseIfGone(sqlite3* db, int rc, Context context) {
   const QFileInfo file(QString::fromUtf8(name));
   const QString folder = file.absolutePath();
   if (!QFileInfo(folder).isDir())
-    base::raise(3043, QStringLiteral("No se puede acceder a la carpeta de la base de datos '%1'.")
-                          .arg(files::toDrivePath(folder)));
-  if (rc == SQLITE_READONLY_DBMOVED || !file.exists()) raiseDb(3024, files::toDrivePath(file.absoluteFilePath()));
+    base::raise(3043, QStringLiteral("No se puede acceder a la carpeta de la base de datos '%1'.").arg(folder));
+  if (rc == SQLITE_READONLY_DBMOVED || !file.exists()) raiseDb(3024, file.absoluteFilePath());
 }
 
 }  // namespace
@@ -614,22 +615,24 @@ DatabaseImpl::~DatabaseImpl() { close(); }
 
 void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
   name = path;
+  // Messages name the file by its host path, the form the desktop shows;
+  // the name kept stays the one given.
   host = files::toHost(path);
   const QFileInfo info(host);
   if (create) {
     if (info.exists()) raiseDb(3204);
-    if (!info.absoluteDir().exists()) raiseDb(3044, path);
+    if (!info.absoluteDir().exists()) raiseDb(3044, host);
   } else {
-    if (!info.exists() || info.isDir()) raiseDb(3024, path);
-    if (!info.isReadable()) raiseDb(3051, path);
+    if (!info.exists() || info.isDir()) raiseDb(3024, host);
+    if (!info.isReadable()) raiseDb(3051, host);
     // An empty file is no database of ours; SQLite would take it as one.
-    if (info.size() == 0) raiseDb(3343, path);
+    if (info.size() == 0) raiseDb(3343, host);
   }
   // An existing file is held before SQLite opens it, so the file it opens is
   // the one held; a new one as soon as SQLite has created it.
   auto takeHold = [&] {
     base::ErrorTrap trap;
-    if (!trap.run([&] { hold_.open(path); })) raiseDb(trap.number() == 70 ? 3045 : 3051, path);
+    if (!trap.run([&] { hold_.open(path); })) raiseDb(trap.number() == 70 ? 3045 : 3051, host);
   };
   if (!create) takeHold();
   // The layer uses each connection from one thread only (the program has
@@ -642,7 +645,7 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     hold_.close();
-    raiseDb(create ? 3044 : 3051, path);
+    raiseDb(create ? 3044 : 3051, host);
   }
   sqlite3_extended_result_codes(db_, 1);
   // A quoted name that names nothing must be an error, never a text.
@@ -673,7 +676,7 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     db_ = nullptr;
     hold_.close();
     if (create) QFile::remove(host);
-    if (e.number() == 3343 || e.number() == 3049 || e.number() == 3045) raiseDb(e.number(), path);
+    if (e.number() == 3343 || e.number() == 3049 || e.number() == 3045) raiseDb(e.number(), host);
     throw;
   }
 }

@@ -104,6 +104,24 @@ TEST_F(FirmaPrueba, UnInformeAUnaBaseDeDatosNueva) {
             QStringList({"Acme|01/01/2020|01/12/2025 10:00:00"}));
 }
 
+// A database that cannot be made is named, in the message and in the
+// reason the database layer gives, as the desktop names it.
+TEST_F(FirmaPrueba, UnaBaseDeDatosQueNoSePuedeCrearSeNombraComoElEscritorio) {
+  guardar("a.Vrp", definicion("Clientes", {"1,Clientes,Facturacion,"}, {"1,Clientes,Empresa,"}));
+  abrir([&](reports::VInformes& w) {
+    ASSERT_TRUE(driver.click(w.OAccess));
+    driver.chooseFile("C:\\falta\\Reporte.mdb");
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(w.BAceptar));
+  });
+  const QString aviso = testsupport::ultimoAviso(driver);
+  EXPECT_TRUE(aviso.startsWith(QStringLiteral("No es posible crear la base de datos %1: '%2")
+                                   .arg(dir.host("falta/Reporte.mdb"), dir.host("falta/"))))
+      << aviso.toStdString();
+  EXPECT_TRUE(aviso.endsWith(QString::fromUtf8("' no es una ruta válida."))) << aviso.toStdString();
+  EXPECT_FALSE(aviso.contains(QLatin1String(":\\"))) << aviso.toStdString();
+}
+
 TEST_F(FirmaPrueba, UnInformeAUnCorreoConLosDestinatariosUnaVez) {
   guardar("a.Vrp", definicion("Correo", {}, {"1,Clientes,Empresa,", "7,Clientes,Mail,"}));
   for (const qint16 oPara : {qint16(-1), qint16(0)}) {
