@@ -79,6 +79,10 @@ int filasImportar() {
 }
 const int kFilas = filasImportar();
 
+// VELNARIS_BENCH_SOLO_CAPA: one round of our side alone, the plain side not
+// run (for a profiler: valgrind --trace-children=yes follows the helper too).
+const bool kSoloNuestro = !qEnvironmentVariableIsEmpty("VELNARIS_BENCH_SOLO_CAPA");
+
 QString g_carpeta;  // the benchmark's folder
 
 // A source of kFilas rows: fuente-N.xlsx / fuente-N.db, so one count is
@@ -721,6 +725,14 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
       });
     };
     const auto suyo = [&] { return enHijo([&] { return importarPlano(fuente, tipo, basePlana, defClientes, defContactos); }); };
+    if (kSoloNuestro) {
+      const Medida m = nuestro();
+      if (m.filas != kFilas) state.SkipWithError("not every row was imported");
+      state.SetIterationTime(m.pared);
+      state.counters["layer_ms"] = m.pared * 1000;
+      state.counters["layer_peak_mb"] = m.picoMb;
+      continue;
+    }
     const auto [ours, plain] = ronda(par, nuestro, suyo);
     if (ours.filas != kFilas || plain.filas != kFilas) state.SkipWithError("not every row was imported");
     par.anotar(ours.pared, plain.pared);
@@ -731,6 +743,7 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
     picoPlain.push_back(plain.picoMb);
     lector.push_back(ours.hijosPicoMb);
   }
+  if (kSoloNuestro) return;
   using benchdatos::Pareja;
   par.informar(state, "layer_ms");
   state.counters["layer_cpu_ms"] = Pareja::mediana(cpuOurs) * 1000;
@@ -799,8 +812,8 @@ void BM_ImportarSqlite(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ImportarXlsx)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ImportarSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportarXlsx)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSoloNuestro ? 1 : 5);
+BENCHMARK(BM_ImportarSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kSoloNuestro ? 1 : 5);
 BENCHMARK(BM_LeerSqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) { return benchdatos::EjecutarSobreFirma(argc, argv, construir); }

@@ -3,6 +3,7 @@
 #include "import/soporte.h"
 #include "foundation/importacioncortada.h"
 #include "platform/base/errors.h"
+#include "platform/base/exactnumber.h"
 #include "platform/base/text.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
@@ -47,10 +48,19 @@ struct Tabla {
   QList<int> tamanos;
   QList<std::optional<base::Variant>> defectos;  // each field's default, when it has one (leerDefectos)
   int indice(const QString& campo) const {
-    for (int i = 0; i < campos.size(); ++i)
-      if (campos[i].compare(campo, Qt::CaseInsensitive) == 0) return i;
-    return -1;
+    // Every row asks for the same few names: each is compared with the
+    // fields once, and its answer kept by its exact text.
+    const auto hecho = indices_.constFind(campo);
+    if (hecho != indices_.constEnd()) return *hecho;
+    int i = -1;
+    for (int k = 0; k < campos.size() && i < 0; ++k)
+      if (campos[k].compare(campo, Qt::CaseInsensitive) == 0) i = k;
+    indices_.insert(campo, i);
+    return i;
   }
+
+private:
+  mutable QHash<QString, int> indices_;
 };
 
 QString corchetes(const QString& nombre) { return QLatin1Char('[') + nombre + QLatin1Char(']'); }
@@ -81,16 +91,23 @@ std::optional<Tabla> leerTabla(db::Database& base, const QString& nombre) {
 // The number a value starts with, read with a point as decimal separator.
 double numeroInicial(const Variant& v) { return v.isNumber() ? v.number() : base::Val(v.text()); }
 
+// A value as a text field stores it: a number with every digit it has
+// (CStr would keep 15: a long identifier read as a number would lose its
+// last ones).
+QString textoDe(const Variant& v) {
+  return v.type() == base::VarType::Double ? base::exactNumberText(v.number()) : v.toString();
+}
+
 // The value converted to the field's type; nothing when it cannot be.
 std::optional<Variant> comoCampo(const Variant& v, db::DataType tipo, int tamano) {
   try {
     switch (tipo) {
       case db::dbText: {
-        const QString t = v.toString();
+        const QString t = textoDe(v);
         if (tamano > 0 && t.size() > tamano) return std::nullopt;
         return Variant(t);
       }
-      case db::dbMemo: return Variant(v.toString());
+      case db::dbMemo: return Variant(textoDe(v));
       case db::dbByte: return Variant(v.toByte());
       case db::dbInteger: return Variant(v.toInt());
       case db::dbLong: return Variant(v.toLong());
@@ -299,7 +316,7 @@ bool indiceEmpiezaPor(db::Database& base, const QString& tabla, const QString& c
 }
 
 QString claveCliente(const QString& empresa, const QString& delegacion) {
-  return ClientesConocidos::clave(empresa) + QChar(0x1F) + ClientesConocidos::clave(delegacion);
+  return ClientesConocidos::clave(empresa, QChar(0x1F), delegacion);
 }
 
 // A client the run knows by its row identity; its key and number are read
@@ -312,7 +329,7 @@ struct ClienteConocido {
   };
   qint64 fila = 0;  // its row identity; 0 when not known
   int siguiente = -1;  // the next client of the same relation value
-  std::unique_ptr<Textos> textos;  // only without a row identity
+  int textos = -1;  // its texts in Ejecucion::textosLista_, -1 when not kept
 };
 
 // A field node as the run uses it.
@@ -323,6 +340,8 @@ struct Nodo {
   bool mapeado = false;
   int columna = -1;  // in the source rows; -1 when not there
   bool esEmpresa = false, esDelegacion = false;
+  bool deClientes = false;  // of the table Clientes
+  bool esNumero = false;    // Clientes.NrCliente
   QString tipo;      // item 9
   QString lista;     // item 8
   QString defecto;   // item 14
@@ -348,7 +367,8 @@ private:
   void conocer(qint64 fila, const QString& empresa, const QString& delegacion, const QString& numero,
                const QString& valorRelacion);
   std::optional<ClienteConocido::Textos> textosCliente(int c);
-  const QString& compartida(const QString& delegacion);
+  // The number of the branch name in delegacionesLista_, added when new.
+  int compartida(const QString& delegacion);
   qint64 insertar(const Registro& r);
   void confirmarLote();
   // Undoes the batch in progress, the counts back to what was committed;
@@ -403,10 +423,19 @@ private:
   ClientesConocidos conocidos_;
   // In blocks: growing it never copies it whole (the firm's clients are many).
   std::deque<ClienteConocido> clientesLista_;
+  // The texts of the clients that keep them (ClienteConocido::textos), in
+  // blocks as well: a client takes no allocation of its own.
+  struct TextosGuardados {
+    QString empresa, numero;
+    int delegacion;  // in delegacionesLista_
+  };
+  std::deque<TextosGuardados> textosLista_;
   // The first and last client of each relation value; the
   // others are chained through ClienteConocido::siguiente, in read order.
   QHash<SinCaso, std::pair<int, int>> porRelacion_;
-  QSet<QString> delegaciones_;  // branch names, one copy of each text
+  // Branch names, one copy of each text (few: a client keeps its number).
+  QHash<QString, int> delegaciones_;
+  QStringList delegacionesLista_;
   QSet<QString> conContacto_;
   QSet<QString> contactosConocidos_, mailsConocidos_;  // client key + name or address
   // The client keys SecSeg has a row for, read whole only when no index
@@ -457,6 +486,8 @@ bool Ejecucion::preparar() {
     n.campo = item(m.descriptor, 10);
     n.esDelegacion = item(m.descriptor, 4) == QLatin1String("1");
     n.esEmpresa = item(m.descriptor, 5) == QLatin1String("1");
+    n.deClientes = n.tabla.compare(QLatin1String("Clientes"), Qt::CaseInsensitive) == 0;
+    n.esNumero = n.deClientes && n.campo.compare(QLatin1String("NrCliente"), Qt::CaseInsensitive) == 0;
     n.tipo = item(m.descriptor, 9);
     n.lista = item(m.descriptor, 8);
     n.defecto = item(m.descriptor, 14);
@@ -526,10 +557,13 @@ void Ejecucion::empezarLote() {
 // The sets are walked in stored order as dynasets, which hold row identities
 // and read the rows a part at a time, not a copy of the whole table.
 void Ejecucion::leerFirma() {
-  conocidos_ = ClientesConocidos();
+  // The company names are needed only to generate new ones.
+  conocidos_ = ClientesConocidos(empresasAuto_);
   clientesLista_.clear();
+  textosLista_.clear();
   porRelacion_.clear();
   delegaciones_.clear();
+  delegacionesLista_.clear();
   conContacto_.clear();
   listas_.clear();
   const QString campoRelacion =
@@ -586,9 +620,12 @@ qint64 Ejecucion::insertar(const Registro& r) {
   return a->agregar(r);
 }
 
-const QString& Ejecucion::compartida(const QString& delegacion) {
+int Ejecucion::compartida(const QString& delegacion) {
   auto it = delegaciones_.constFind(delegacion);
-  if (it == delegaciones_.constEnd()) it = delegaciones_.insert(delegacion);
+  if (it == delegaciones_.constEnd()) {
+    it = delegaciones_.insert(delegacion, int(delegacionesLista_.size()));
+    delegacionesLista_ << delegacion;
+  }
   return *it;
 }
 
@@ -596,7 +633,10 @@ void Ejecucion::conocer(qint64 fila, const QString& empresa, const QString& dele
                         const QString& valorRelacion) {
   ClienteConocido c;
   c.fila = fila;
-  if (fila <= 0 || !porConsulta_) c.textos.reset(new ClienteConocido::Textos{empresa, compartida(delegacion), numero});
+  if (fila <= 0 || !porConsulta_) {
+    c.textos = int(textosLista_.size());
+    textosLista_.push_back(TextosGuardados{empresa, numero, compartida(delegacion)});
+  }
   const int i = int(clientesLista_.size());
   clientesLista_.push_back(std::move(c));
   const SinCaso clave(valorRelacion);
@@ -631,7 +671,8 @@ bool Ejecucion::undoBatch() {
 bool Ejecucion::isDatabaseFailure(int numero) {
   // The database's own failures (a full disk, a failing disk, no memory, a
   // damaged file): the engine may have undone the whole batch with them.
-  return numero == 3026 || numero == 3043 || numero == 7 || numero == 3049;
+  // 3034: a commit that found its transaction undone by the engine.
+  return numero == 3026 || numero == 3043 || numero == 7 || numero == 3049 || numero == 3034;
 }
 
 void Ejecucion::elegirLecturas(long filasOrigen) {
@@ -671,7 +712,10 @@ bool Ejecucion::conAccesos(const QString& empresa, const QString& delegacion) {
 // is gone.
 std::optional<ClienteConocido::Textos> Ejecucion::textosCliente(int c) {
   const ClienteConocido& k = clientesLista_[size_t(c)];
-  if (k.textos) return *k.textos;
+  if (k.textos >= 0) {
+    const TextosGuardados& g = textosLista_[size_t(k.textos)];
+    return ClienteConocido::Textos{g.empresa, delegacionesLista_[g.delegacion], g.numero};
+  }
   std::optional<ClienteConocido::Textos> t;
   base_.ReadRows(QStringLiteral("SELECT Empresa, Delegacion, NrCliente FROM %1 WHERE rowid = ?").arg(corchetes(clientes_->nombre)),
                  {Variant(double(k.fila))}, [&](const std::vector<Variant>& f) {
@@ -792,8 +836,7 @@ void Ejecucion::fila(long numero) {
   QString delegacionFila = delegacionDefecto_;
   bool delegacionMapeada = false;
   for (const Nodo& n : nodos_)
-    if (n.mapeado && n.esDelegacion && n.tabla.compare(QLatin1String("Clientes"), Qt::CaseInsensitive) == 0 &&
-        !vacio(valorDe(n.columna))) {
+    if (n.mapeado && n.esDelegacion && n.deClientes && !vacio(valorDe(n.columna))) {
       delegacionFila = valorDe(n.columna).toString();
       delegacionMapeada = true;
     }
@@ -837,8 +880,9 @@ void Ejecucion::fila(long numero) {
   std::optional<Registro> regContacto, regMail;
   // A contact or an address the client has already is not added again, so
   // importing a file twice adds nothing the second time.
-  const QString claveContacto = claveCliente(empresa, delegacion) + QChar(0x1F) + ClientesConocidos::clave(contacto.text());
-  const QString claveMail = claveCliente(empresa, delegacion) + QChar(0x1F) + ClientesConocidos::clave(mail.text());
+  const QString claveDelCliente = claveCliente(empresa, delegacion);  // made once for the row
+  const QString claveContacto = claveDelCliente + QChar(0x1F) + ClientesConocidos::clave(contacto.text());
+  const QString claveMail = claveDelCliente + QChar(0x1F) + ClientesConocidos::clave(mail.text());
   if (contactos_ && columnaContacto_ >= 0 && !vacio(contacto) && !contactosConocidos_.contains(claveContacto)) {
     regContacto.emplace(*contactos_);
     ponerDefectos(*regContacto);
@@ -848,7 +892,7 @@ void Ejecucion::fila(long numero) {
     if (d >= 0 && (contactos_->tipos[d] == db::dbByte || contactos_->tipos[d] == db::dbCurrency ||
                    contactos_->tipos[d] == db::dbNumeric))
       regContacto->poner(QStringLiteral("Default"),
-                         Variant(conContacto_.contains(claveCliente(empresa, delegacion)) ? 0.0 : 1.0));
+                         Variant(conContacto_.contains(claveDelCliente) ? 0.0 : 1.0));
   }
   if (mails_ && columnaMail_ >= 0 && !vacio(mail) && !mailsConocidos_.contains(claveMail)) {
     regMail.emplace(*mails_);
@@ -857,7 +901,6 @@ void Ejecucion::fila(long numero) {
     regMail->poner(QStringLiteral("Delegacion"), Variant(delegacion));
   }
   std::optional<Registro> regAcceso;
-  const QString claveNueva = claveCliente(empresa, delegacion);
   if (nuevo && !conAccesos(empresa, delegacion)) regAcceso = filaAccesos(empresa, delegacion);
   vista_.eventos();
 
@@ -874,8 +917,7 @@ void Ejecucion::fila(long numero) {
                         : n.grupo == 3 ? (regMail ? &*regMail : nullptr)
                                        : &cliente;
     if (!destino) continue;
-    const bool esNumero = n.tabla.compare(QLatin1String("Clientes"), Qt::CaseInsensitive) == 0 &&
-                          n.campo.compare(QLatin1String("NrCliente"), Qt::CaseInsensitive) == 0;
+    const bool esNumero = n.esNumero;
     if (!n.mapeado) {
       if (esNumero && crear_ != 0 && numeroDespues == n.defecto) {
         numeroDespues = NuevoNrCliente(conocidos_, QString());
@@ -965,7 +1007,14 @@ void Ejecucion::fila(long numero) {
     fallo(numero, trap.description());
     return;
   }
-  base_.CommitTrans();
+  try {
+    base_.CommitTrans();
+  } catch (const base::RuntimeError&) {
+    // The row's level is closed; the batch's stays for the run to settle.
+    base::ErrorTrap deshecho;
+    deshecho.run([&] { base_.Rollback(); });
+    throw;
+  }
   ++r_.importadas;
   for (int k : guardadosFila) ++nodos_[k].guardados;
   for (const auto& [k, porQue] : sustituidosFila) {
@@ -974,7 +1023,7 @@ void Ejecucion::fila(long numero) {
     if (r_.sustituciones.size() < kFallosNombrados)
       r_.sustituciones << QStringLiteral("Fila %1, %2: %3").arg(numero).arg(nodos_[k].titulo, porQue);
   }
-  if (regAcceso && !accesosPorIndice_) conAccesos_.insert(claveNueva);
+  if (regAcceso && !accesosPorIndice_) conAccesos_.insert(claveDelCliente);
   for (const ValorLista& v : listasFila) {
     auto it = listas_.find(v.clave);
     if (it != listas_.end()) it->insert(ClientesConocidos::clave(v.texto));
@@ -984,10 +1033,10 @@ void Ejecucion::fila(long numero) {
     conocer(filaNueva, empresa, delegacion, numeroDespues, relacion_ ? cliente.valor(relacion_->campo).text() : empresa);
   } else if (numeroDespues != numeroAntes) {
     conocidos_.numeroCambiado(numeroAntes, numeroDespues);
-    if (clientesLista_[encontrado].textos) clientesLista_[encontrado].textos->numero = numeroDespues;
+    if (clientesLista_[encontrado].textos >= 0) textosLista_[size_t(clientesLista_[encontrado].textos)].numero = numeroDespues;
   }
   if (regContacto) {
-    conContacto_.insert(claveCliente(empresa, delegacion));
+    conContacto_.insert(claveDelCliente);
     contactosConocidos_.insert(claveContacto);
   }
   if (regMail) mailsConocidos_.insert(claveMail);

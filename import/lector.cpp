@@ -97,6 +97,8 @@ constexpr int kPasoMs = 50;
 // The messages the helper gathers before it writes them, and how long it
 // holds them at most, so that rows flow while a slow read goes on.
 constexpr qsizetype kLoteBytes = 65536;
+// The most the program reads from the pipe at once.
+constexpr qsizetype kTrozo = 65536;
 constexpr qint64 kLoteMs = 50;
 
 // Every stream of the protocol, on both sides: little-endian, the byte order
@@ -470,8 +472,10 @@ public:
   QByteArray siguiente(Mensaje& tipo) {
     QByteArray c;
     for (;;) {
-      // What was handed out before is done with: dropped now and then.
-      if (pos_ > (1 << 20)) {
+      // What was handed out before is done with: dropped once it is as much
+      // as one read brings, so the buffer holds about two reads, not the
+      // rows of a whole megabyte.
+      if (pos_ >= kTrozo) {
         buf_.remove(0, pos_);
         pos_ = 0;
       }
@@ -569,7 +573,7 @@ private:
       const int r = ::poll(&p, 1, espera_ ? kPasoMs : int(qBound(qint64(1), resta, qint64(kPasoMs) * 20)));
       if (r < 0 && errno != EINTR) return false;
       if (r > 0) {
-        char trozo[65536];
+        char trozo[kTrozo];
         const ssize_t k = ::read(fd_, trozo, sizeof trozo);
         if (k > 0) {
           buf_.append(trozo, qsizetype(k));

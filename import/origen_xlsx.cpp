@@ -20,6 +20,8 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <vector>
+
 namespace importacion::detail {
 
 namespace {
@@ -201,8 +203,33 @@ private:
   bool excedida_ = false, fallida_ = false;
 };
 
+// The shared texts, one after another in one block, each found by where it
+// starts: a book of many short texts holds them in about what their
+// characters take, not in an allocation each.
+class TextosCompartidos {
+public:
+  void agregar(const QString& t) {
+    todos_ += t;
+    finales_.push_back(todos_.size());
+  }
+  // Gives back what growing the block kept spare.
+  void cerrar() {
+    todos_.squeeze();
+    finales_.shrink_to_fit();
+  }
+  qsizetype size() const { return qsizetype(finales_.size()); }
+  QString operator[](qsizetype i) const {
+    const qsizetype inicio = i == 0 ? 0 : finales_[size_t(i - 1)];
+    return todos_.mid(inicio, finales_[size_t(i)] - inicio);
+  }
+
+private:
+  QString todos_;
+  std::vector<qsizetype> finales_;  // where each text ends in todos_
+};
+
 struct Libro {
-  QStringList textos;      // shared strings
+  TextosCompartidos textos;  // shared strings
   QSet<int> estilosFecha;  // cell style numbers that show dates
   QSet<int> timeStyles;   // those of them that show only a time
   bool fecha1904 = false;  // the workbook counts days from 1904
@@ -445,13 +472,14 @@ public:
       QXmlStreamReader xml(&parte);
       while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
-          libro->textos << textoRico(xml);
+          libro->textos.agregar(textoRico(xml));
           if (libro->textos.size() % 4096 == 0) latido();
         }
       }
       parte.comprobar();
       if (xml.hasError() || parte.fallida())
         rechazar(3049, QStringLiteral("está dañado: sus textos no se pueden leer."), fichero_);
+      libro->textos.cerrar();
     }
     pugi::xml_document estilos;
     if (zip_->leer(QStringLiteral("xl/styles.xml"), bytes, QStringLiteral("su tabla de estilos")) &&

@@ -32,21 +32,35 @@ void LeerPerfil() {
 
 namespace {
 
-// Whether every character is Latin-1: their lower case is one Latin-1
-// character each, so it can be worked out a character at a time.
+// The lower case of each Latin-1 character, as QChar::toLower gives it: a
+// Latin-1 character's lower case is one Latin-1 character, so a text of them
+// is lowered a character at a time through this table, exactly as
+// QString::toLower lowers it, without a call per character.
+struct Minusculas1 {
+  char16_t tabla[256];
+  Minusculas1() {
+    for (int c = 0; c < 256; ++c) tabla[c] = char16_t(QChar::toLower(char32_t(c)));
+  }
+};
+const Minusculas1& minusculas1() {
+  static const Minusculas1 m;
+  return m;
+}
+
+// Whether every character is Latin-1.
 bool latin1(const QString& t) {
   for (QChar c : t)
     if (c.unicode() > 0xFF) return false;
   return true;
 }
 
-char16_t minuscula1(char16_t c) { return char16_t(QChar::toLower(char32_t(c))); }
-
-// One hash for the lower-case units, worked out on the fly or over a copy.
+// One hash for the lower-case units, worked out on the fly (every unit
+// Latin-1) or over a lowered copy.
 size_t hashMinusculas(const QString& t, bool calcular, size_t seed) {
+  const char16_t* tabla = minusculas1().tabla;
   size_t h = seed ^ 0xcbf29ce484222325ULL;
   for (QChar c : t) {
-    h ^= calcular ? minuscula1(c.unicode()) : c.unicode();
+    h ^= calcular ? tabla[c.unicode()] : c.unicode();
     h *= 0x100000001b3ULL;
   }
   return h;
@@ -54,11 +68,35 @@ size_t hashMinusculas(const QString& t, bool calcular, size_t seed) {
 
 }  // namespace
 
+QString ClientesConocidos::clave(const QString& texto) {
+  if (!latin1(texto)) return texto.toLower();
+  const char16_t* tabla = minusculas1().tabla;
+  qsizetype i = 0;
+  while (i < texto.size() && tabla[texto[i].unicode()] == texto[i].unicode()) ++i;
+  if (i == texto.size()) return texto;  // already lower case: shared, not copied
+  QString out = texto;
+  char16_t* d = reinterpret_cast<char16_t*>(out.data());
+  for (; i < out.size(); ++i) d[i] = tabla[d[i]];
+  return out;
+}
+
+QString ClientesConocidos::clave(const QString& a, QChar separador, const QString& b) {
+  if (!latin1(a) || !latin1(b)) return clave(a) + separador + clave(b);
+  const char16_t* tabla = minusculas1().tabla;
+  QString out(a.size() + 1 + b.size(), Qt::Uninitialized);
+  char16_t* d = reinterpret_cast<char16_t*>(out.data());
+  for (QChar c : a) *d++ = tabla[c.unicode()];
+  *d++ = separador.unicode();
+  for (QChar c : b) *d++ = tabla[c.unicode()];
+  return out;
+}
+
 bool operator==(const SinCaso& a, const SinCaso& b) {
   if (latin1(a.texto_) && latin1(b.texto_)) {
     if (a.texto_.size() != b.texto_.size()) return false;
+    const char16_t* tabla = minusculas1().tabla;
     for (qsizetype i = 0; i < a.texto_.size(); ++i)
-      if (minuscula1(a.texto_[i].unicode()) != minuscula1(b.texto_[i].unicode())) return false;
+      if (tabla[a.texto_[i].unicode()] != tabla[b.texto_[i].unicode()]) return false;
     return true;
   }
   return a.texto_.toLower() == b.texto_.toLower();
@@ -78,7 +116,7 @@ void ClientesConocidos::leer(db::Database& base) {
   while (!rs.EOF()) {
     ++clientes_;
     ++numeros_[SinCaso(nr.ValueRef().text())];
-    empresas_.insert(SinCaso(empresa.ValueRef().text()));
+    if (conEmpresas_) empresas_.insert(SinCaso(empresa.ValueRef().text()));
     rs.MoveNext();
   }
 }
@@ -86,7 +124,13 @@ void ClientesConocidos::leer(db::Database& base) {
 void ClientesConocidos::agregado(const QString& nr, const QString& empresa) {
   ++clientes_;
   ++numeros_[SinCaso(nr)];
-  empresas_.insert(SinCaso(empresa));
+  if (conEmpresas_) empresas_.insert(SinCaso(empresa));
+}
+
+bool ClientesConocidos::empresaUsada(const QString& empresa) const {
+  // Asked of a set that keeps no names, every name would read free.
+  if (!conEmpresas_) base::raise(5, QStringLiteral("Los nombres de empresa no se han leído."));
+  return empresas_.contains(SinCaso(empresa));
 }
 
 void ClientesConocidos::numeroCambiado(const QString& antes, const QString& despues) {

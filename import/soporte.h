@@ -43,20 +43,27 @@ private:
 // without regard to case.
 class ClientesConocidos {
 public:
+  // `conEmpresas` false: the company names are not kept (the firm's clients
+  // are many), and empresaUsada may not be asked.
+  explicit ClientesConocidos(bool conEmpresas = true) : conEmpresas_(conEmpresas) {}
   // Reads every client of Clientes; errors go to the caller.
   void leer(db::Database& base);
   int clientes() const { return clientes_; }
   // How many clients hold the number.
   int conNumero(const QString& nr) const { return numeros_.value(SinCaso(nr)); }
-  bool empresaUsada(const QString& empresa) const { return empresas_.contains(SinCaso(empresa)); }
+  bool empresaUsada(const QString& empresa) const;
   // A client was added with that number and company name.
   void agregado(const QString& nr, const QString& empresa);
   // A client's number changed.
   void numeroCambiado(const QString& antes, const QString& despues);
 
-  static QString clave(const QString& texto) { return texto.toLower(); }
+  // The text's lower case, as QString::toLower gives it.
+  static QString clave(const QString& texto);
+  // clave(a) + separador + clave(b), made in one piece.
+  static QString clave(const QString& a, QChar separador, const QString& b);
 
 private:
+  bool conEmpresas_ = true;
   int clientes_ = 0;
   QHash<SinCaso, int> numeros_;
   QSet<SinCaso> empresas_;

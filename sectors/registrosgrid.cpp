@@ -1,5 +1,6 @@
 #include "sectors/registrosgrid.h"
 
+#include "designer/newentry.h"
 #include "foundation/apartados.h"
 #include "foundation/appstate.h"
 #include "foundation/codigos.h"
@@ -7,6 +8,7 @@
 #include "foundation/mensaje.h"
 #include "foundation/rutas.h"
 #include "foundation/secseg.h"
+#include "foundation/tablas.h"
 #include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -21,6 +23,8 @@
 #include "sectors/avisoborrar.h"
 #include "sectors/documentosregistro.h"
 #include "sectors/rellenarrgrid.h"
+
+#include <vector>
 
 namespace sectors {
 
@@ -69,8 +73,9 @@ void avisar(const QStringList& lineas) {
 }
 
 // A copy of the document at origen in the current client's documents folder
-// of the current tab; "?" when it cannot be made (the user is told why).
-QString copiarDocumento(const QString& origen, bool mover) {
+// of the current tab; "?" when it cannot be made (the user is told why). The
+// file copied is added to `copiado` (the document root's own path of it).
+QString copiarDocumento(const QString& origen, QString& copiado) {
   const QString dentro = DocumentoDentroDeRaiz(origen);
   if (dentro.isEmpty()) {
     ui::MsgBox(TextoFueraDeRaiz(origen));
@@ -88,8 +93,7 @@ QString copiarDocumento(const QString& origen, bool mover) {
     foundation::Mensaje(kMensajeSinCopia);
     return QStringLiteral("?");
   }
-  // The moved record's old file goes; one that stays behind loses nothing.
-  if (mover) trap.run([&] { files::removeFile(dentro); });
+  copiado = dentro;
   return destino;
 }
 
@@ -107,26 +111,68 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
     return;
   }
 
+  // What the row takes from the copied one, worked out first: a document is
+  // copied (and the user told when it cannot be) before anything is locked.
   db::Recordset& fuente = s.RsPortapapeles;
-  s.RsApartado.AddNew();
-  s.RsApartado["Empresa"].setValue(cliente("Empresa"));
-  s.RsApartado["Delegacion"].setValue(cliente("Delegacion"));
-  for (int c = 0; c < destino.cuantas(); ++c) {
-    const QString f = destino.campo(c);
-    if (destino.tipo(c) == 255) {
-      if (destino.param(c, 1) != QLatin1String("1")) continue;
-      const QString ruta = texto(fuente[f].Value());
-      s.RsApartado[f].setValue(ruta.size() <= 2 ? QStringLiteral("?") : copiarDocumento(ruta, mover));
-    } else if (destino.tipo(c) == 5 && destino.param(c, 6) == QLatin1String("1")) {
-      s.RsApartado[f].setValue(base::Variant(double(foundation::SiguienteNumero(f, destino.tabla()))));
-    } else {
-      s.RsApartado[f].setValue(fuente[f].Value());
+  struct Valor {
+    QString campo;
+    base::Variant valor;
+    bool codigo = false;  // a running code: the next free number, taken when written
+  };
+  std::vector<Valor> valores;
+  QStringList mostrados{QStringLiteral("Fecha")};
+  // The documents copied: their sources, which a cut removes once the row is
+  // stored, and the copies, which go again when it is not.
+  QStringList origenes, copias;
+  try {
+    for (int c = 0; c < destino.cuantas(); ++c) {
+      const QString f = destino.campo(c);
+      mostrados << f;
+      if (destino.tipo(c) == 255) {
+        if (destino.param(c, 1) != QLatin1String("1")) continue;
+        const QString ruta = texto(fuente[f].Value());
+        QString copiado;
+        const QString copia = ruta.size() <= 2 ? QStringLiteral("?") : copiarDocumento(ruta, copiado);
+        if (!copiado.isEmpty()) origenes << copiado, copias << copia;
+        valores.push_back({f, copia});
+      } else if (destino.tipo(c) == 5 && destino.param(c, 6) == QLatin1String("1")) {
+        valores.push_back({f, base::Variant::null(), true});
+      } else {
+        valores.push_back({f, fuente[f].Value()});
+      }
     }
+
+    // The row written in one transaction with the codes it takes. The table
+    // is read inside it, as it is now: a column another workstation added
+    // since the grid loaded gets what every other row got when it was added.
+    {
+      db::Database base = s.BaseDatos;
+      const QString tabla = destino.tabla();
+      foundation::TransaccionCodigo transaccion(base);
+      db::Recordset rs = base.OpenRecordset(
+          QStringLiteral("SELECT * FROM %1 WHERE rowid = -1").arg(foundation::bracketed(tabla)), db::dbOpenDynaset);
+      rs.AddNew();
+      rs["Empresa"].setValue(cliente("Empresa"));
+      rs["Delegacion"].setValue(cliente("Delegacion"));
+      for (const Valor& v : valores)
+        rs[v.campo].setValue(v.codigo ? base::Variant(double(foundation::SiguienteNumero(base, v.campo, tabla)))
+                                      : v.valor);
+      rs["Fecha"].setValue(base::Date::now());
+      designer::UnshownColumns(base, rs.Fields(), tabla, destino.s, destino.t, mostrados).fill(rs);
+      rs.Update();
+      transaccion.confirmar();
+    }
+  } catch (const base::RuntimeError&) {
+    // Nothing stored: the copied row's files stay where they were, the
+    // copies made for it go, and the clipboard keeps the row.
+    base::ErrorTrap trap;
+    for (const QString& c : copias) trap.run([&] { files::removeFile(c); });
+    throw;
   }
-  s.RsApartado["Fecha"].setValue(base::Date::now());
-  s.RsApartado.Update();
+  // The moved record's old files go; one that stays behind loses nothing.
   if (mover) {
     base::ErrorTrap trap;
+    for (const QString& o : origenes) trap.run([&] { files::removeFile(o); });
     trap.run([&] {
       fuente.Delete();
       fuente.Close();

@@ -47,8 +47,13 @@ void BorrarSeleccionRegGrid(ui::RecordGrid& RGrid, const ui::Control* T2);
 // column kept by the system gets its own copy of the file in the client's
 // documents folder under a name free there (a file outside the documents
 // root is refused and named; a failed copy gives message 74; both leave "?"),
-// a documents column not kept by the system stays unset. A cut deletes the
-// source file after its copy and the source record after the store. Then
+// a documents column not kept by the system stays unset. The row is written
+// in one transaction with its codes, the table read inside it: a column this
+// workstation's profile does not show (another workstation added it since)
+// gets its initial value (designer::UnshownColumns). A store that fails
+// raises with nothing stored, the copies made for the row removed again and
+// the clipboard kept. A cut deletes the source files and the source record
+// only once the row is stored. Then
 // the clipboard is emptied and the grid filled again. An empty clipboard, or
 // another value of Operacion, does nothing.
 void MoverCopiarPegarRegGrid(quint8 Operacion, ui::RecordGrid& RGrid, const ui::Control* T2);

@@ -8,6 +8,7 @@
 #include "platform/db/types.h"
 #include "platform/files/fileops.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 #include <sqlite3.h>
@@ -53,8 +54,11 @@ public:
   quint64 generation() const { return generation_; }
   void setGeneration(quint64 g) { generation_ = g; }
   // Gives up the statement without finalizing it; this one is left empty.
+  // Texts bound by bind() are unbound first: their bytes stay here.
   sqlite3_stmt* release() {
     sqlite3_stmt* s = stmt_;
+    if (s && !texts_.empty()) sqlite3_clear_bindings(s);
+    texts_.clear();
     stmt_ = nullptr;
     return s;
   }
@@ -62,6 +66,10 @@ public:
 private:
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  // The UTF-8 of the texts bind() bound, by parameter, kept while they are
+  // bound: SQLite reads them where they are, and a parameter bound again
+  // reuses its buffer.
+  std::vector<QByteArray> texts_;
   Context context_ = Context::Query;
   quint64 generation_ = 0;
 };

@@ -5,7 +5,6 @@
 // also when that workstation stopped dead before its new profile took the
 // live file's place.
 #include "designer/campocolumna.h"
-#include "designer/columnaccept.h"
 #include "designer/editorescelda.h"
 #include "designer/eregistros.h"
 
@@ -14,6 +13,7 @@
 #include "foundation/perfilfichero.h"
 #include "foundation/windowtable.h"
 #include "platform/files/fileops.h"
+#include "tests/designer/columnas_otro_puesto.h"
 #include "tests/foundation/basedatos_prueba.h"
 #include "tests/support/avisos.h"
 #include "tests/support/otropuesto.h"
@@ -26,14 +26,7 @@ namespace {
 
 namespace fd = foundation;
 
-// A column the other workstation adds: what the column designer's dialog
-// hands its accept.
-struct Added {
-  const char* field;
-  quint8 type;
-  const char* params;
-  const char* initial;
-};
+using Added = pruebas::ColumnaAnadida;
 
 // The kinds of initial value: a text's default, a number's, a check box's
 // mark, a list's default, a date counted from Fecha, a running code.
@@ -80,28 +73,7 @@ protected:
   }
   void TearDown() override { fd::windowTable() = {}; }
 
-  // In the other workstation: its own connection, then each column added
-  // as the column designer adds it (the tab counts it, the accept does the
-  // rest).
-  static void addColumns(const QList<Added>& columns) {
-    fd::AppState& s = fd::app();
-    s.BaseDatos = db::OpenDatabase(s.RutaBase);
-    for (const Added& a : columns) {
-      const int c = fd::ApartadoPerfil{s.Perfil, 0, 0}.columnas();
-      s.Perfil.DefApartados(0, 0) = QStringLiteral(",1,%1,Visitas,Visitas").arg(c + 1);
-      designer::ColumnAcceptInput in;
-      in.column = c;
-      in.isNew = true;
-      in.type = a.type;
-      in.params = QString::fromUtf8(a.params);
-      in.title = QString::fromUtf8(a.field);
-      in.field = QString::fromUtf8(a.field);
-      in.initialValue = QString::fromUtf8(a.initial);
-      in.width = QStringLiteral("1000");
-      const designer::ColumnAcceptResult r = designer::ColumnAccept(in).run();
-      if (!r.stored) base::raise(5, r.failure);
-    }
-  }
+  static void addColumns(const QList<Added>& columns) { pruebas::anadirColumnas(columns); }
 
   // Opens a new entry's editor on this workstation, lets `meanwhile` run
   // while it is open, then stores it; answers the stored entry's key.

@@ -153,4 +153,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoClave{u"\u0394elta", u"\u03B4ELTA"}, CasoClave{u"ACME", u"ACM"}, CasoClave{u"a", u"b"},
                       CasoClave{u"", u""}));
 
+// The key text is QString::toLower's, character by character over Latin-1
+// and beyond it, and the two-part key is the parts' keys joined.
+TEST(Claves, TheKeyIsTheLowerCaseFormAndTheTwoPartKeyItsPartsJoined) {
+  for (char16_t c = 0; c < 0x250; ++c) {
+    const QString t = QString(QChar(c)) + QStringLiteral("Ab") + QChar(c);
+    EXPECT_EQ(importacion::ClientesConocidos::clave(t), t.toLower()) << int(c);
+    EXPECT_EQ(importacion::ClientesConocidos::clave(t, QChar(0x1F), QStringLiteral("CENTRAL")),
+              t.toLower() + QChar(0x1F) + QStringLiteral("central"))
+        << int(c);
+  }
+  const QString yaMinuscula = QStringLiteral("empresa 1");
+  EXPECT_EQ(importacion::ClientesConocidos::clave(yaMinuscula), yaMinuscula);
+  EXPECT_EQ(importacion::ClientesConocidos::clave(QString(), QChar(0x1F), QString()), QString(QChar(0x1F)));
+}
+
 }  // namespace

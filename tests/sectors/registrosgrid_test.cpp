@@ -2,15 +2,20 @@
 // document files, and the agenda commands.
 #include "sectors/registrosgrid.h"
 
+#include "foundation/modelodescriptores.h"
+#include "foundation/perfilfichero.h"
 #include "foundation/windowtable.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "sectors/avisoborrar.h"
+#include "tests/designer/columnas_otro_puesto.h"
 #include "tests/sectors/sectores_prueba.h"
 #include "tests/support/avisos.h"
+#include "tests/support/otropuesto.h"
 
+#include <QDir>
 #include <QTime>
 #include <sqlite3.h>
 
@@ -19,6 +24,8 @@ using pruebas::Columna;
 namespace {
 
 const QString kCarpeta = "C:\\db\\Clientes Documentos\\A\\Acme\\Ventas\\Visitas";
+
+base::Date dia(int d, int h = 9, int m = 0, int s = 0) { return base::Date::fromParts(2024, 3, d, h, m, s); }
 
 class RegistrosGridTest : public pruebas::SectoresPrueba {
 protected:
@@ -48,10 +55,24 @@ protected:
     RGrid.setRow(fila);
     RGrid.setCol(0);
   }
+  // A tab of a date and a kept document, one record holding the document at
+  // ruta, copied (1) or cut (2) into the record clipboard.
+  void enPortapapeles(quint8 operacion, const QString& ruta) {
+    apartado({{0, "Fecha"}, {255, "Doc", {{1, "1"}}}});
+    registro({"Fecha", "Doc"}, {dia(1), ruta});
+    rellenar();
+    seleccionar(1);
+    sectors::MoverCopiarPegarRegGrid(operacion, RGrid, nullptr);
+  }
+  // Another program runs sql on the database file.
+  void otroPrograma(const char* sql) {
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(files::toHost(estado->RutaBase).toUtf8().constData(), &otro), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(otro, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(otro);
+  }
   ui::ProgressBar InfoBar{&ventana, "InfoBar"};
 };
-
-base::Date dia(int d, int h = 9, int m = 0, int s = 0) { return base::Date::fromParts(2024, 3, d, h, m, s); }
 
 TEST_F(RegistrosGridTest, ARecordWithoutDocumentsGoesAtOnceAndOnlyAtWriteAccess) {
   apartado({{0, "Fecha"}, {1, "Nota"}, {255, "Doc", {{1, "1"}}}});
@@ -156,16 +177,8 @@ TEST_F(RegistrosGridTest, ARecordThatCannotBeDeletedKeepsItsDocuments) {
   apartado({{0, "Fecha"}, {255, "Doc", {{1, "1"}}}});
   const QString a = doc("a.doc");
   registro({"Fecha", "Doc"}, {dia(1), a});
-  {
-    // Another program refuses every delete of the table.
-    sqlite3* otro = nullptr;
-    ASSERT_EQ(sqlite3_open(files::toHost(estado->RutaBase).toUtf8().constData(), &otro), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(otro,
-                           "CREATE TRIGGER SinBorrar BEFORE DELETE ON Visitas BEGIN SELECT RAISE(ABORT, 'no'); END;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(otro);
-  }
+  // Another program refuses every delete of the table.
+  otroPrograma("CREATE TRIGGER SinBorrar BEFORE DELETE ON Visitas BEGIN SELECT RAISE(ABORT, 'no'); END;");
   rellenar();
   respuestaAviso(true);
   driver.answer(ui::vbOK);
@@ -213,12 +226,8 @@ TEST_F(RegistrosGridTest, ADuplicateGetsNowTheNextCodeAndItsOwnDocumentCopy) {
 }
 
 TEST_F(RegistrosGridTest, APasteRefusesTabsThatDoNotAgreeAndFilesOutsideTheRoot) {
-  apartado({{0, "Fecha"}, {255, "Doc", {{1, "1"}}}});
   const QString fuera = fichero("C:\\otro\\informe.doc");
-  registro({"Fecha", "Doc"}, {dia(1), fuera});
-  rellenar();
-  seleccionar(1);
-  sectors::MoverCopiarPegarRegGrid(1, RGrid, nullptr);
+  enPortapapeles(1, fuera);
   EXPECT_EQ(estado->PortapapelesReg, " 1,0,0");
 
   // Another tab with one more column: nothing is added, the clipboard stays.
@@ -237,6 +246,75 @@ TEST_F(RegistrosGridTest, APasteRefusesTabsThatDoNotAgreeAndFilesOutsideTheRoot)
       << testsupport::lastOf(driver.boxes()).prompt.toStdString();
   EXPECT_EQ(filas("Doc"), (QStringList{fuera, "?"}));
   EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
+}
+
+// A cut whose store fails loses nothing: the source record keeps its file,
+// no copy is left behind, the clipboard keeps the row; once the store can
+// be made, the row and its file move.
+TEST_F(RegistrosGridTest, ACutThatCannotBeStoredKeepsTheSourceFileAndLeavesNoCopy) {
+  const QString a = doc("a.doc");
+  enPortapapeles(2, a);
+  ASSERT_EQ(estado->PortapapelesReg, " 2,0,0");
+  const auto enCarpeta = [&] { return QDir(dir.host(kCarpeta.mid(3).replace('\\', '/'))).entryList(QDir::Files); };
+
+  otroPrograma("CREATE TRIGGER SinAnadir BEFORE INSERT ON Visitas BEGIN SELECT RAISE(ABORT, 'no'); END;");
+  EXPECT_THROW(sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr), base::RuntimeError);
+  EXPECT_EQ(filas("Doc"), QStringList{a});
+  EXPECT_TRUE(existe(a));
+  EXPECT_EQ(enCarpeta(), QStringList{"a.doc"});
+  EXPECT_EQ(estado->PortapapelesReg, " 2,0,0");
+
+  otroPrograma("DROP TRIGGER SinAnadir;");
+  sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
+  const QStringList ahora = filas("Doc");
+  ASSERT_EQ(ahora.size(), 1) << ahora.join(' ').toStdString();
+  EXPECT_NE(ahora[0], a);
+  EXPECT_TRUE(existe(ahora[0]));
+  EXPECT_FALSE(existe(a));
+  EXPECT_EQ(enCarpeta().size(), 1) << enCarpeta().join(' ').toStdString();
+  EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
+}
+
+// Another workstation (a process of its own) adds columns to the tab after
+// this one loaded its grid and copied a row: the pasted row holds in each of
+// them what the column designer gave every row there was, a date counted
+// from the pasted row's own Fecha, a running code of its own.
+TEST_F(RegistrosGridTest, APastedRowGetsWhatEveryRowGotInColumnsAddedAfterTheGridLoaded) {
+  namespace fd = foundation;
+  estado->ConfigInicio.NombrePerfil = "PerfilReal.pfl";
+  estado->Perfil.VersionPerfil = 10;
+  apartado({{fd::tipo_columna::Fecha, "Fecha"}, {fd::tipo_columna::Texto, "Nota"}});
+  ASSERT_TRUE(fd::GuardarPerfil());
+  registro({"Fecha", "Nota"}, {dia(1), "visita"});
+  rellenar();
+  seleccionar(1);
+  sectors::MoverCopiarPegarRegGrid(1, RGrid, nullptr);
+  ASSERT_EQ(estado->PortapapelesReg, " 1,0,0");
+
+  testsupport::OtroPuesto otro([](testsupport::OtroPuesto&) {
+    pruebas::anadirColumnas({{"Motivo", fd::tipo_columna::Texto, ",?,Pendiente", "Pendiente"},
+                             {"Importe", fd::tipo_columna::Numero, ",0,0,0,,0,2.5", "2.5"},
+                             {"Vence", fd::tipo_columna::Fecha, "0,0,1,Fecha,0,+3", "01/01/2200"},
+                             {"Ref", fd::tipo_columna::Numero, "CD,1,0,0,,0,0", "0"}});
+    return 0;
+  });
+  ASSERT_EQ(otro.terminar(), 0);
+
+  sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
+  ASSERT_TRUE(estado->PortapapelesReg.isEmpty()) << testsupport::lastOf(driver.boxes()).prompt.toStdString();
+  EXPECT_TRUE(sectors::FilaConRegistro(RGrid, 2)) << "the grid shows the pasted row";
+  // Oldest first: the copied row, then the pasted one.
+  EXPECT_EQ(filas("Nota"), (QStringList{"visita", "visita"}));
+  EXPECT_EQ(filas("Motivo"), (QStringList{"Pendiente", "Pendiente"}));
+  EXPECT_EQ(filas("Importe"), (QStringList{"2,5", "2,5"}));
+  base::Date fecha, vence;
+  ASSERT_TRUE(base::parseDate(filas("Fecha").last(), fecha));
+  ASSERT_TRUE(base::parseDate(filas("Vence").last(), vence)) << filas("Vence").last().toStdString();
+  EXPECT_EQ(vence, fecha.addDays(3));
+  const QStringList codigos = filas("Ref");
+  ASSERT_EQ(codigos.size(), 2);
+  EXPECT_FALSE(codigos.contains("<null>")) << codigos.join(' ').toStdString();
+  EXPECT_NE(codigos[0], codigos[1]);
 }
 
 TEST_F(RegistrosGridTest, FinishingMarksEveryDateAndDropsOnlyTheAgendaItems) {
