@@ -170,6 +170,7 @@ long Database::Execute(const QString& text, const Params& params) {
   if (tr.kind == sql::StatementKind::Select) raiseDb(3065);
   if (params.size() < tr.parameters) raiseDb(3061, QString::number(tr.parameters - params.size()));
   if (params.size() > tr.parameters) raiseDb(3001);
+  d.refuseAfterUndo();
   long changed = 0;
   if (tr.kind == sql::StatementKind::SelectInto) {
     changed = selectInto(d, tr, params);
@@ -218,21 +219,12 @@ void savepointStep(detail::DatabaseImpl& d, const QString& sql) {
   d.recycle(st);
 }
 
-// After some failures (a full disk, a disk error, no memory, an interrupted
-// statement) the engine undoes the whole transaction itself, whatever the
-// levels the layer has open: nothing of it is left to keep or to nest in.
-[[noreturn]] void raiseUndone() {
-  base::raise(3034, QString::fromUtf8("La transacción en curso ya no existe: el motor de base de datos la deshizo "
-                                      "entera tras un error anterior (disco lleno, error de disco o memoria "
-                                      "insuficiente). No se ha guardado ninguno de sus cambios."));
-}
-
 }  // namespace
 
 void Database::BeginTrans() {
   detail::DatabaseImpl& d = impl();
   if (d.transLevel >= 5) raiseDb(3003);
-  if (d.transLevel > 0 && d.autocommit()) raiseUndone();
+  d.refuseAfterUndo();
   if (d.transLevel == 0) {
     detail::exec(d.handle(), QStringLiteral("BEGIN IMMEDIATE"), Context::Write);
   } else {
@@ -246,7 +238,7 @@ void Database::CommitTrans() {
   if (d.transLevel == 0) raiseDb(3034);
   // The commit says so when the engine undid the transaction; the levels
   // stay open for the caller's Rollback, as after any commit that fails.
-  if (d.autocommit()) raiseUndone();
+  if (d.autocommit()) detail::raiseUndone();
   if (d.transLevel == 1) {
     detail::exec(d.handle(), QStringLiteral("COMMIT"), Context::Write);
   } else {

@@ -708,6 +708,19 @@ int busyHandler(void* data, int count) {
 
 }  // namespace
 
+// After some failures (a full disk, a disk error, no memory, an interrupted
+// statement) the engine undoes the whole transaction itself, whatever the
+// levels the layer has open: nothing of it is left to keep or to nest in.
+void raiseUndone() {
+  base::raise(3034, QString::fromUtf8("La transacción en curso ya no existe: el motor de base de datos la deshizo "
+                                      "entera tras un error anterior (disco lleno, error de disco o memoria "
+                                      "insuficiente). No se ha guardado ninguno de sus cambios."));
+}
+
+void DatabaseImpl::refuseAfterUndo() const {
+  if (transLevel > 0 && autocommit()) raiseUndone();
+}
+
 void DatabaseImpl::setTimeout(int seconds) {
   timeout = seconds;
   if (!db_) return;

@@ -25,6 +25,8 @@ enum class Context { Query, Find, Write, Schema, Open };
 
 // Raises the number with its description (and a name or text in quotes).
 [[noreturn]] void raiseDb(int number, const QString& detail = QString());
+// 3034 for a transaction the engine undid whole itself.
+[[noreturn]] void raiseUndone();
 // Raises the number that matches an SQLite failure.
 [[noreturn]] void raiseSqlite(sqlite3* db, int rc, Context context, const QString& detail = QString());
 
@@ -140,6 +142,11 @@ public:
   void checkOpen() const;  // 3420
   sqlite3* handle() const { checkOpen(); return db_; }
   bool autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
+  // 3034 when the caller holds levels of a transaction the engine has
+  // already undone whole (after a full disk, a disk error, no memory): a
+  // write then would be stored on its own, outside the transaction the
+  // caller means it to be part of, and survive the caller's Rollback.
+  void refuseAfterUndo() const;
   void setTimeout(int seconds);
   void attach(const std::shared_ptr<Closable>& item);
 

@@ -12,6 +12,7 @@ namespace db::detail {
 void RecordsetImpl::update() {
   RowSet& r = s();
   if (mode == dbEditNone) raiseDb(3020);
+  r.db->refuseAfterUndo();
   r.needKeys();
   sqlite3* h = r.db->handle();
   const quint64 epochBefore = writeEpoch();
@@ -247,6 +248,7 @@ void RecordsetImpl::remove() {
   RowSet& r = s();
   checkUpdatable();
   needCurrent();
+  r.db->refuseAfterUndo();
   dropEdit();
   const size_t w = r.width();
   // The table whose row goes: the only key table, or the only one whose

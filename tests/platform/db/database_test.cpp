@@ -213,8 +213,17 @@ TEST_F(DbTest, ACommitFailsWhenTheEngineUndidTheTransaction) {
     for (int i = 0; i < niveles; ++i) d.BeginTrans();
     d.Execute("INSERT INTO T VALUES (1)");
     EXPECT_NE(errorOf([&] { d.Execute("INSERT INTO T VALUES (-1)"); }), 0);
-    // Nothing to nest in either.
+    // Nothing to nest in either, nor to write into: a write now would be
+    // stored on its own and outlive the caller's Rollback.
     EXPECT_EQ(errorOf([&] { d.BeginTrans(); }), 3034);
+    EXPECT_EQ(errorOf([&] { d.Execute("INSERT INTO T VALUES (5)"); }), 3034);
+    EXPECT_EQ(errorOf([&] {
+                db::Recordset rs = d.OpenRecordset("SELECT * FROM T WHERE False");
+                rs.AddNew();
+                rs["N"].setValue(base::Variant(6));
+                rs.Update();
+              }),
+              3034);
     try {
       d.CommitTrans();
       ADD_FAILURE() << "the commit answered success";
@@ -234,6 +243,17 @@ TEST_F(DbTest, ACommitFailsWhenTheEngineUndidTheTransaction) {
   d.Execute("INSERT INTO T VALUES (3)");
   d.CommitTrans();
   d.CommitTrans();
+  EXPECT_EQ(column("SELECT * FROM T ORDER BY N", "N"), (QStringList{"2", "3"}));
+  // A row deleted after the engine undid the transaction stays.
+  d.BeginTrans();
+  d.Execute("INSERT INTO T VALUES (4)");
+  EXPECT_NE(errorOf([&] { d.Execute("INSERT INTO T VALUES (-1)"); }), 0);
+  EXPECT_EQ(errorOf([&] {
+              db::Recordset rs = d.OpenRecordset("SELECT * FROM T WHERE N = 2");
+              rs.Delete();
+            }),
+            3034);
+  d.Rollback();
   EXPECT_EQ(column("SELECT * FROM T ORDER BY N", "N"), (QStringList{"2", "3"}));
 }
 
