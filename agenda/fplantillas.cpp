@@ -123,7 +123,7 @@ FPlantillas::FPlantillas() : Form("FPlantillas") {
 void FPlantillas::Form_Load() {
   foundation::AppState& s = foundation::app();
   foundation::TextosFPlantillas(*this);
-  LPlantillas.setCaption(RutaMostrada(s.CarpetaPlantillas));
+  LPlantillas.setCaption(foundation::RutaParaMostrar(s.CarpetaPlantillas));
   LSectores.Clear();
   base::ErrorTrap trap;
   for (int sector = 0; sector < s.Perfil.NumSectores; ++sector) {
@@ -134,12 +134,6 @@ void FPlantillas::Form_Load() {
       LSectores.setItemData(LSectores.NewIndex(), sector);
     });
   }
-}
-
-QString RutaMostrada(const QString& ruta) {
-  if (ruta.isEmpty()) return ruta;
-  base::ErrorTrap trap;
-  return trap.value([&] { return QDir::toNativeSeparators(files::toHost(ruta)); }, ruta);
 }
 
 void FPlantillas::Form_Unload(int&) {
@@ -157,7 +151,7 @@ void FPlantillas::BBuscar_Click() {
   DBuscar.FileName.clear();
   if (!trap.run([&] { DBuscar.ShowOpen(); }) || DBuscar.FileName.isEmpty()) return;
   plantilla_ = DBuscar.FileName;
-  LNPlantilla.setCaption(RutaMostrada(plantilla_));
+  LNPlantilla.setCaption(foundation::RutaParaMostrar(plantilla_));
 }
 
 namespace {

@@ -71,10 +71,6 @@ QString FiltroPlantillas();
 // last dot, without regard to case).
 int ImagenPlantilla(const QString& nombre);
 
-// A path kept in drive form as the desktop shows it (the host's own path,
-// with its separators); the path unchanged when no drive holds it.
-QString RutaMostrada(const QString& ruta);
-
 // Whether the logged-in manager may add templates (always below level 3).
 bool PuedeAnadirPlantillas();
 

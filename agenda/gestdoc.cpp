@@ -216,7 +216,7 @@ void GestDoc::llenarCarpetas(const QString& raiz) {
 
 void GestDoc::mostrarRuta(const QString& ruta) {
   ruta_ = ruta;
-  DirText.setText(RutaMostrada(ruta));
+  DirText.setText(foundation::RutaParaMostrar(ruta));
 }
 
 void GestDoc::setCarpetaDocDir(const QString& carpeta) {
@@ -401,7 +401,7 @@ void GestDoc::BFin_Click() {
   if (r == 31)
     avisoSinPrograma();
   else if (r != 33)
-    ui::MsgBox(QStringLiteral("No se ha podido abrir el documento \"%1\".").arg(RutaMostrada(abierta)) + kCR + descripcion,
+    ui::MsgBox(QStringLiteral("No se ha podido abrir el documento \"%1\".").arg(foundation::RutaParaMostrar(abierta)) + kCR + descripcion,
                ui::vbOKOnly);
   terminar(r == 33);
 }
@@ -422,9 +422,9 @@ void GestDoc::abrirGuardado(const QString& ruta) {
     // unmounted share or a missing drive erases nothing.
     const QString carpeta = files::folderOf(ruta);
     if (!files::folderExists(carpeta)) {
-      ui::MsgBox(QStringLiteral("No se llega a la carpeta del documento \"%1\"; la referencia se conserva.").arg(RutaMostrada(ruta)),
+      ui::MsgBox(QStringLiteral("No se llega a la carpeta del documento \"%1\"; la referencia se conserva.").arg(foundation::RutaParaMostrar(ruta)),
                  ui::vbOKOnly);
-    } else if (ui::MsgBox(QStringLiteral("El documento adjunto a este registro no se encuentra: \"%1\".").arg(RutaMostrada(ruta)) +
+    } else if (ui::MsgBox(QStringLiteral("El documento adjunto a este registro no se encuentra: \"%1\".").arg(foundation::RutaParaMostrar(ruta)) +
                               kCR + QStringLiteral("¿Borrar la referencia a este documento?"),
                           ui::vbYesNo + ui::vbQuestion) == ui::vbYes) {
       base::ErrorTrap trap;

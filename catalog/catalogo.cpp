@@ -25,12 +25,12 @@ void enTransaccion(F&& cambio) {
   b.BeginTrans();
   try {
     cambio();
+    b.CommitTrans();
   } catch (const base::RuntimeError&) {
     base::ErrorTrap trap;
     trap.run([&] { b.Rollback(); });
     throw;
   }
-  b.CommitTrans();
 }
 
 }  // namespace

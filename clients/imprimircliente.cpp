@@ -227,8 +227,6 @@ double anchoColumna(const QList<Celda>& celdas, int columna) {
   return ancho > 0 ? std::min(ancho, 120.0) : LXW_DEF_COL_WIDTH;
 }
 
-QString textoError(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
-
 }  // namespace
 
 bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressBar* InfoBar,
@@ -337,7 +335,7 @@ bool EscribirLibroCliente(const QString& rutaHost, QString* error, ui::ProgressB
   check(workbook_close(libro));
   hoja.avanzar(100);
   if (failure != LXW_NO_ERROR) {
-    if (error) *error = textoError(failure);
+    if (error) *error = foundation::SheetWriterErrorText(failure);
     QFile::remove(rutaHost);
     return false;
   }
@@ -384,7 +382,8 @@ void ImprimirDatosCliente(ui::ProgressBar& InfoBar) {
     reserva.close();
     escrito = EscribirLibroCliente(ruta, &error, &InfoBar, &cortados);
   } else {
-    error = reserva.errorString();
+    // The file class's reason is English.
+    error = QString::fromUtf8("no se puede crear un fichero nuevo en ella");
   }
   InfoBar.setValue(0);
   if (!escrito) {

@@ -364,22 +364,33 @@ KeyRenameResult KeyRename::run(const KeyProgress& progress) {
                      {base::Variant(nuevaD), base::Variant(viejaE), base::Variant(viejaD)});
       }
     }, comprobar);
-    // The current client under its new key.
-    s.RsClientes = abrirCliente(nuevaE, nuevaD);
   });
-
-  if (hecho && !s.ModoPersonalizar) {
-    if (progress.calendar) progress.calendar();
-    if (s.Preferencias.AcOutlook == 1) AvisarOutlook(1, viejaE, viejaD, nuevaE, nuevaD);
-  }
   r.table = paso;
   if (!hecho) {
     fallo(r, trap, QStringLiteral("No se pudo cambiar el nombre del cliente (") + paso + QStringLiteral("): ") +
                        trap.description() + QStringLiteral(". No se cambio nada."));
     return r;
   }
+  // The rename is stored from here on: the calendar follows it whatever
+  // comes next, and a client that cannot be read back is told as such,
+  // never as a rename that did not happen.
   r.outcome = StoreOutcome::Done;
   r.now = base::Variant(NuevoNomb);
+  if (!s.ModoPersonalizar) {
+    if (progress.calendar) progress.calendar();
+    if (s.Preferencias.AcOutlook == 1) AvisarOutlook(1, viejaE, viejaD, nuevaE, nuevaD);
+  }
+  base::ErrorTrap lectura;
+  if (!lectura.run([&] {
+        db::Recordset cliente = abrirCliente(nuevaE, nuevaD);
+        if (cliente.EOF()) throw base::RuntimeError(3021, QStringLiteral("el cliente ya no tiene ese nombre"));
+        s.RsClientes = cliente;
+      })) {
+    r.notReopened = true;
+    r.error = lectura.number();
+    r.message = QString::fromUtf8("Se cambió el nombre del cliente, pero no se pudo volver a abrir su ficha: ") +
+                lectura.description() + QStringLiteral("   ") + QString::number(lectura.number());
+  }
   return r;
 }
 

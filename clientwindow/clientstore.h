@@ -49,7 +49,8 @@ void AvisarOutlook(quint8 modo, const QString& empresa, const QString& delegacio
 // What a job reports. message is the text the user is told, exactly, when
 // the job did not do what it was asked (or systemMessage, a message of the
 // string table, instead); a job that did it says nothing, except where its
-// result says otherwise (NewClientResult::lost, ClientDeletionResult).
+// result says otherwise (NewClientResult::lost, KeyRenameResult::notReopened,
+// ClientDeletionResult).
 enum class StoreOutcome {
   Done,              // stored, renamed, created or deleted
   Unchanged,         // nothing to do (a rename to the key the client has)
@@ -153,6 +154,9 @@ struct KeyRenameInput {
 struct KeyRenameResult : StoreResult {
   QString newEmpresa, newDelegacion;
   QString table;  // the table a failure stopped at ("" before the first)
+  // Renamed (Done), but the client could not be read back under its new
+  // key: message says so, and RsClientes is left as it was.
+  bool notReopened = false;
 };
 
 class KeyRename {
@@ -161,8 +165,9 @@ public:
   // A new key some client has is Refused before anything changes; inside the
   // transaction, a client whose key another workstation changed, or a new
   // key another workstation took meanwhile, fails the whole rename. Once
-  // renamed, RsClientes is the client under its new key and the desktop
-  // calendar follows (AcOutlook, outside customising).
+  // renamed, the desktop calendar follows (AcOutlook, outside customising)
+  // and RsClientes is the client under its new key (notReopened when it
+  // cannot be read back).
   KeyRenameResult run(const KeyProgress& progress = {});
 
 private:

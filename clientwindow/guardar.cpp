@@ -315,6 +315,8 @@ bool VCliente::CambioEmpODeleg(const QString& LwiteID, const QString& NuevoNomb,
     GridActivo = &G1;
     Ocupado = false;
   }
+  // The rename is stored even when the card cannot follow it.
+  if (r.notReopened) ui::MsgBox(r.message);
   return mostrarGuardado(r, nullptr);
 }
 

@@ -57,4 +57,10 @@ struct TextosCortados {
 // The notice of a writer that cut texts.
 QString AvisoTextosCortados(const TextosCortados& cortados);
 
+// What a failure of the spreadsheet writer (its lxw_error code) means, in
+// Spanish, for the message that tells a workbook could not be written: the
+// writer's own texts are English. A code this table does not know reads as
+// the writer's error with its number.
+QString SheetWriterErrorText(int code);
+
 }  // namespace foundation

@@ -37,11 +37,7 @@ QString RutaDocumentosCliente() {
   return ruta;
 }
 
-QString RutaParaMostrar(const QString& ruta) {
-  if (ruta.isEmpty()) return ruta;
-  base::ErrorTrap trap;
-  return trap.value([&] { return files::toHost(ruta); }, ruta);
-}
+QString RutaParaMostrar(const QString& ruta) { return files::displayPath(ruta); }
 
 QString RutaEscrita(const QString& texto) {
   QString ruta = texto.trimmed();

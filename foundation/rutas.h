@@ -31,7 +31,8 @@ QString RutaDocumentosCliente();
 
 // A stored path (drive form, "c:\\Veldb\\Clientes.mdb") as this desktop names
 // it ("/home/ana/Veldb/Clientes.mdb"), for windows and messages; a path the
-// drive table cannot map is shown as it is. Never raises.
+// drive table cannot map is shown as it is. Never raises. The same rule as
+// files::displayPath, which the lower layers' messages use.
 QString RutaParaMostrar(const QString& ruta);
 // The other way round, for what a window shows or the user types: a host
 // path (from "/", or from "~/", the user's home folder) back in drive form;

@@ -3,6 +3,7 @@
 #include "import/soporte.h"
 #include "foundation/importacioncortada.h"
 #include "platform/base/errors.h"
+#include "platform/base/exactnumber.h"
 #include "platform/base/text.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
@@ -90,16 +91,23 @@ std::optional<Tabla> leerTabla(db::Database& base, const QString& nombre) {
 // The number a value starts with, read with a point as decimal separator.
 double numeroInicial(const Variant& v) { return v.isNumber() ? v.number() : base::Val(v.text()); }
 
+// A value as a text field stores it: a number with every digit it has
+// (CStr would keep 15: a long identifier read as a number would lose its
+// last ones).
+QString textoDe(const Variant& v) {
+  return v.type() == base::VarType::Double ? base::exactNumberText(v.number()) : v.toString();
+}
+
 // The value converted to the field's type; nothing when it cannot be.
 std::optional<Variant> comoCampo(const Variant& v, db::DataType tipo, int tamano) {
   try {
     switch (tipo) {
       case db::dbText: {
-        const QString t = v.toString();
+        const QString t = textoDe(v);
         if (tamano > 0 && t.size() > tamano) return std::nullopt;
         return Variant(t);
       }
-      case db::dbMemo: return Variant(v.toString());
+      case db::dbMemo: return Variant(textoDe(v));
       case db::dbByte: return Variant(v.toByte());
       case db::dbInteger: return Variant(v.toInt());
       case db::dbLong: return Variant(v.toLong());
@@ -663,7 +671,8 @@ bool Ejecucion::undoBatch() {
 bool Ejecucion::isDatabaseFailure(int numero) {
   // The database's own failures (a full disk, a failing disk, no memory, a
   // damaged file): the engine may have undone the whole batch with them.
-  return numero == 3026 || numero == 3043 || numero == 7 || numero == 3049;
+  // 3034: a commit that found its transaction undone by the engine.
+  return numero == 3026 || numero == 3043 || numero == 7 || numero == 3049 || numero == 3034;
 }
 
 void Ejecucion::elegirLecturas(long filasOrigen) {
@@ -998,7 +1007,14 @@ void Ejecucion::fila(long numero) {
     fallo(numero, trap.description());
     return;
   }
-  base_.CommitTrans();
+  try {
+    base_.CommitTrans();
+  } catch (const base::RuntimeError&) {
+    // The row's level is closed; the batch's stays for the run to settle.
+    base::ErrorTrap deshecho;
+    deshecho.run([&] { base_.Rollback(); });
+    throw;
+  }
   ++r_.importadas;
   for (int k : guardadosFila) ++nodos_[k].guardados;
   for (const auto& [k, porQue] : sustituidosFila) {

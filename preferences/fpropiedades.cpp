@@ -847,8 +847,12 @@ void FPropiedades::guardarPerfil() {
   }
   aplicar(*fichero);
   std::swap(s.Perfil, *fichero);
-  foundation::GuardarPerfil();
-  std::swap(s.Perfil, *fichero);
+  // Saved, this workstation goes on with the profile as stored; refused
+  // because another workstation changed the same items, with the stored one
+  // the save has loaded. Kept apart from the file either way, a later accept
+  // of the same values would take them for no change and store nothing.
+  s.PerfilEnConflicto = false;
+  if (!foundation::GuardarPerfil() && !s.PerfilEnConflicto) std::swap(s.Perfil, *fichero);
 }
 
 AlmacenCalendario& almacenCalendario() {

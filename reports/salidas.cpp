@@ -2,6 +2,7 @@
 
 #include "foundation/celdashoja.h"
 #include "foundation/perfil.h"
+#include "foundation/rutas.h"
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -233,7 +234,7 @@ bool EscribirLibroInforme(const FilasResultado& filasResultado, const LibroInfor
   check(e);
   if (cortados) *cortados = cortes;
   if (!leido || fallo != LXW_NO_ERROR) {
-    if (error) *error = !leido ? trap.description() : QString::fromUtf8(lxw_strerror(fallo));
+    if (error) *error = !leido ? trap.description() : foundation::SheetWriterErrorText(fallo);
     QFile::remove(rutaHost);
     if (sheetNames) sheetNames->clear();
     return false;
@@ -414,7 +415,9 @@ void VInformes::ExportarExcel() {
                                    LibroInforme{e.InformeActual.Nombre, CGestor.Text(), CamposResultado},
                                    *e.Perfil, ruta, &error, [this](int v) { InfoBar.setValue(v); }, &cortados, &sheetNames);
   } else {
-    error = reserva.errorString();
+    // The file class's reason is English.
+    error = carpeta.isEmpty() || !QFileInfo(carpeta).isDir() ? QString::fromUtf8("la carpeta temporal no existe")
+                                                             : QString::fromUtf8("no se puede crear un fichero nuevo en ella");
   }
   InfoBar.setValue(0);
   if (!escrito) {
@@ -427,14 +430,14 @@ void VInformes::ExportarExcel() {
     Status.setCaption(QStringLiteral("Estado : Hacer visible Excel"));
     base::ErrorTrap trap;
     if (!trap.run([&] { shell::openDocument(files::toDrivePath(ruta)); }))
-      ui::MsgBox((trap.number() == 429 ? QString::fromUtf8("No hay ningún programa para abrir sheetNames de cálculo en este equipo.")
+      ui::MsgBox((trap.number() == 429 ? QString::fromUtf8("No hay ningún programa para abrir hojas de cálculo en este equipo.")
                                        : QString::fromUtf8("No se pudo abrir la hoja del informe (%1).").arg(trap.description())) +
                      QLatin1Char('\r') +
                      QString::fromUtf8("La hoja queda guardada en \"%1\".").arg(QDir::toNativeSeparators(ruta)),
                  ui::vbOKOnly | ui::vbExclamation);
     if (sheetNames.size() > 1)
       ui::MsgBox(QString::fromUtf8("El informe tiene más filas de las que caben en una hoja de cálculo (%1 bajo los "
-                                   "títulos): se ha repartido en %2 sheetNames, %3. El pie de cada hoja dice qué filas tiene.")
+                                   "títulos): se ha repartido en %2 hojas, %3. El pie de cada hoja dice qué filas tiene.")
                      .arg(long(LXW_ROW_MAX) - 1)
                      .arg(sheetNames.size())
                      .arg(sheetNames.join(QStringLiteral(", "))),
@@ -521,7 +524,8 @@ bool VInformes::ExportarAccess() {
     ui::MsgBox(QString::fromUtf8("Finalizo exitosamente la creación del Access.Ahora puede usar el fichero para realizar "
                                  "mailings,etc..."));
   else
-    ui::MsgBox(QStringLiteral("No es posible crear la base de datos %1: ").arg(ruta) + trap.description(),
+    ui::MsgBox(QStringLiteral("No es posible crear la base de datos %1: ").arg(foundation::RutaParaMostrar(ruta)) +
+                   trap.description(),
                ui::vbOKOnly | ui::vbExclamation);
   BAceptar.setEnabled(true);
   return hecho;

@@ -80,7 +80,9 @@ void LoteEscritura::terminar() {
   if (!abierta_) return;
   abierta_ = false;
   ErrorTrap trap;
-  trap.run([&] { base_.CommitTrans(); });
+  // A group the commit could not keep (or the engine had undone) is closed,
+  // so that the next one begins a transaction of its own.
+  if (!trap.run([&] { base_.CommitTrans(); })) trap.run([&] { base_.Rollback(); });
 }
 
 QString TextoCampoNoCreado(const QString& campo, const QString& error) {

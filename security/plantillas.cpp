@@ -305,7 +305,10 @@ private:
     if (!abierta_) return;
     abierta_ = false;
     base::ErrorTrap trap;
-    trap.run([] { foundation::app().BaseDatos.CommitTrans(); });
+    // A slice the commit could not keep is closed, so the next slice begins
+    // a transaction of its own.
+    if (!trap.run([] { foundation::app().BaseDatos.CommitTrans(); }))
+      trap.run([] { foundation::app().BaseDatos.Rollback(); });
   }
   VistaDespliegue& vista_;
   QElapsedTimer reloj_;

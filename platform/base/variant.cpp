@@ -1,9 +1,11 @@
 #include "platform/base/variant.h"
 
 #include "platform/base/errors.h"
+#include "platform/base/exactnumber.h"
 #include "platform/base/text.h"
 
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -252,5 +254,20 @@ bool parseNumber(const QString& text, double& out) {
 }
 
 QString formatNumber(double v) { return cStyleNumber(v, 15).replace('.', ','); }
+
+QString exactNumberText(double v) {
+  if (!std::isfinite(v)) return formatNumber(v);
+  if (v == 0) return QStringLiteral("0");  // -0 too
+  char buffer[64];
+  std::to_chars_result r;
+  if (std::fabs(v) < 1e21 && v == std::trunc(v))
+    r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 0);  // every digit, exactly
+  else
+    r = std::to_chars(buffer, buffer + sizeof buffer, v);  // the shortest text that reads back the same
+  QString s = QString::fromLatin1(buffer, int(r.ptr - buffer));
+  const qsizetype e = s.indexOf(QLatin1Char('e'));
+  if (e >= 0) s[e] = QLatin1Char('E');
+  return s.replace(QLatin1Char('.'), QLatin1Char(','));
+}
 
 }  // namespace base

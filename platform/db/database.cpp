@@ -72,15 +72,27 @@ long selectInto(detail::DatabaseImpl& d, const sql::Translation& tr, const Param
   QString schema = QStringLiteral("main");
   bool attached = false, created = false;
   QString host;
+  // The engine finds out that the file is no database (or is busy) only when
+  // it attaches or reads it, and names no file: the message names the file.
+  const auto namingTheFile = [&host](auto&& step) {
+    try {
+      step();
+    } catch (const base::RuntimeError& e) {
+      if (e.number() == 3343 || e.number() == 3049 || e.number() == 3045) raiseDb(e.number(), host);
+      throw;
+    }
+  };
   if (!tr.intoFile.isEmpty()) {
     if (!d.autocommit()) raiseDb(3219);
     host = files::toHost(tr.intoFile);
     const QFileInfo info(host);
-    if (!info.absoluteDir().exists()) raiseDb(3044, tr.intoFile);
+    if (!info.absoluteDir().exists()) raiseDb(3044, host);
     created = !info.exists();
-    detail::Statement attach(h, QStringLiteral("ATTACH DATABASE ?1 AS vel_into"), Context::Open);
-    attach.bind(1, base::Variant(host));
-    attach.step();
+    namingTheFile([&] {
+      detail::Statement attach(h, QStringLiteral("ATTACH DATABASE ?1 AS vel_into"), Context::Open);
+      attach.bind(1, base::Variant(host));
+      attach.step();
+    });
     attached = true;
     schema = QStringLiteral("vel_into");
   }
@@ -92,8 +104,10 @@ long selectInto(detail::DatabaseImpl& d, const sql::Translation& tr, const Param
     if (created) {
       detail::exec(h, QStringLiteral("PRAGMA vel_into.application_id = %1").arg(0x56454C4E), Context::Write);
     } else if (attached) {
-      detail::Statement check(h, QStringLiteral("SELECT count(*) FROM vel_into.sqlite_schema"), Context::Open);
-      check.step();
+      namingTheFile([&] {
+        detail::Statement check(h, QStringLiteral("SELECT count(*) FROM vel_into.sqlite_schema"), Context::Open);
+        check.step();
+      });
     }
     {
       detail::Statement exists(
@@ -204,11 +218,21 @@ void savepointStep(detail::DatabaseImpl& d, const QString& sql) {
   d.recycle(st);
 }
 
+// After some failures (a full disk, a disk error, no memory, an interrupted
+// statement) the engine undoes the whole transaction itself, whatever the
+// levels the layer has open: nothing of it is left to keep or to nest in.
+[[noreturn]] void raiseUndone() {
+  base::raise(3034, QString::fromUtf8("La transacción en curso ya no existe: el motor de base de datos la deshizo "
+                                      "entera tras un error anterior (disco lleno, error de disco o memoria "
+                                      "insuficiente). No se ha guardado ninguno de sus cambios."));
+}
+
 }  // namespace
 
 void Database::BeginTrans() {
   detail::DatabaseImpl& d = impl();
   if (d.transLevel >= 5) raiseDb(3003);
+  if (d.transLevel > 0 && d.autocommit()) raiseUndone();
   if (d.transLevel == 0) {
     detail::exec(d.handle(), QStringLiteral("BEGIN IMMEDIATE"), Context::Write);
   } else {
@@ -220,8 +244,11 @@ void Database::BeginTrans() {
 void Database::CommitTrans() {
   detail::DatabaseImpl& d = impl();
   if (d.transLevel == 0) raiseDb(3034);
+  // The commit says so when the engine undid the transaction; the levels
+  // stay open for the caller's Rollback, as after any commit that fails.
+  if (d.autocommit()) raiseUndone();
   if (d.transLevel == 1) {
-    if (!d.autocommit()) detail::exec(d.handle(), QStringLiteral("COMMIT"), Context::Write);
+    detail::exec(d.handle(), QStringLiteral("COMMIT"), Context::Write);
   } else {
     savepointStep(d, QStringLiteral("RELEASE vel_level%1").arg(d.transLevel - 1));
   }

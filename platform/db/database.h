@@ -95,6 +95,11 @@ public:
 
   // All-or-nothing work: BeginTrans (nested up to 5 levels, 3003 beyond),
   // CommitTrans keeps it, Rollback undoes it (3034 without BeginTrans).
+  // A commit that fails raises and leaves its level open, for Rollback to
+  // close: 3034 too when the engine had already undone the whole
+  // transaction itself after a failed step (a full disk, a disk error), so
+  // a commit never answers success for work that is not stored; a BeginTrans
+  // nested in such a transaction raises the same until Rollback closes it.
   // TransLevel: how many are open (0 none, and for a closed database).
   void BeginTrans();
   void CommitTrans();

@@ -9,6 +9,7 @@
 #include "platform/db/engine.h"
 
 #include "platform/base/errors.h"
+#include "platform/base/exactnumber.h"
 #include "platform/db/sqltranslate.h"
 #include "platform/files/paths.h"
 
@@ -113,7 +114,9 @@ namespace {
 
 // A write refused because the database's folder (or the file itself) is no
 // longer where it was opened: the engine reports it as a read-only database
-// or a disk error, which sends the user looking in the wrong place.
+// or a disk error, which sends the user looking in the wrong place. The
+// message names the host folder or file the engine opened, as the desktop
+// names it.
 void raiseIfGone(sqlite3* db, int rc, Context context) {
   if (!db || context == Context::Open) return;
   const int primary = rc & 0xff;
@@ -123,9 +126,8 @@ void raiseIfGone(sqlite3* db, int rc, Context context) {
   const QFileInfo file(QString::fromUtf8(name));
   const QString folder = file.absolutePath();
   if (!QFileInfo(folder).isDir())
-    base::raise(3043, QStringLiteral("No se puede acceder a la carpeta de la base de datos '%1'.")
-                          .arg(files::toDrivePath(folder)));
-  if (rc == SQLITE_READONLY_DBMOVED || !file.exists()) raiseDb(3024, files::toDrivePath(file.absoluteFilePath()));
+    base::raise(3043, QStringLiteral("No se puede acceder a la carpeta de la base de datos '%1'.").arg(folder));
+  if (rc == SQLITE_READONLY_DBMOVED || !file.exists()) raiseDb(3024, file.absoluteFilePath());
 }
 
 }  // namespace
@@ -373,6 +375,9 @@ base::Variant readColumn(sqlite3_stmt* stmt, int column, DataType type, bool unt
     case dbText:
     case dbMemo: {
       if (kind == SQLITE_BLOB) return storageValue(stmt, column);
+      // A number in a text column (an expression's): the engine's own text
+      // of a real keeps 15 digits, so the text is made here from the double.
+      if (kind == SQLITE_FLOAT) return base::Variant(base::exactNumberText(sqlite3_column_double(stmt, column)));
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       return base::Variant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
     }
@@ -415,8 +420,10 @@ base::Variant convertForField(const base::Variant& value, DataType type, int siz
     switch (type) {
       case dbText:
       case dbMemo: {
+        // A double keeps its value in the text (CStr would keep 15 digits).
         const QString text = value.type() == base::VarType::Boolean ? QString::number(value.toBool() ? -1 : 0)
-                                                                    : value.toString();
+                             : value.type() == base::VarType::Double ? base::exactNumberText(value.number())
+                                                                     : value.toString();
         if (type == dbText && text.size() > (size > 0 ? size : 255)) raiseDb(3163);
         return base::Variant(text);
       }
@@ -608,22 +615,24 @@ DatabaseImpl::~DatabaseImpl() { close(); }
 
 void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
   name = path;
+  // Messages name the file by its host path, the form the desktop shows;
+  // the name kept stays the one given.
   host = files::toHost(path);
   const QFileInfo info(host);
   if (create) {
     if (info.exists()) raiseDb(3204);
-    if (!info.absoluteDir().exists()) raiseDb(3044, path);
+    if (!info.absoluteDir().exists()) raiseDb(3044, host);
   } else {
-    if (!info.exists() || info.isDir()) raiseDb(3024, path);
-    if (!info.isReadable()) raiseDb(3051, path);
+    if (!info.exists() || info.isDir()) raiseDb(3024, host);
+    if (!info.isReadable()) raiseDb(3051, host);
     // An empty file is no database of ours; SQLite would take it as one.
-    if (info.size() == 0) raiseDb(3343, path);
+    if (info.size() == 0) raiseDb(3343, host);
   }
   // An existing file is held before SQLite opens it, so the file it opens is
   // the one held; a new one as soon as SQLite has created it.
   auto takeHold = [&] {
     base::ErrorTrap trap;
-    if (!trap.run([&] { hold_.open(path); })) raiseDb(trap.number() == 70 ? 3045 : 3051, path);
+    if (!trap.run([&] { hold_.open(path); })) raiseDb(trap.number() == 70 ? 3045 : 3051, host);
   };
   if (!create) takeHold();
   // The layer uses each connection from one thread only (the program has
@@ -636,7 +645,7 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     hold_.close();
-    raiseDb(create ? 3044 : 3051, path);
+    raiseDb(create ? 3044 : 3051, host);
   }
   sqlite3_extended_result_codes(db_, 1);
   // A quoted name that names nothing must be an error, never a text.
@@ -667,7 +676,7 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
     db_ = nullptr;
     hold_.close();
     if (create) QFile::remove(host);
-    if (e.number() == 3343 || e.number() == 3049 || e.number() == 3045) raiseDb(e.number(), path);
+    if (e.number() == 3343 || e.number() == 3049 || e.number() == 3045) raiseDb(e.number(), host);
     throw;
   }
 }

@@ -354,7 +354,8 @@ struct SortTexts {
       const int kind = sqlite3_column_type(st, col);
       if (kind == SQLITE_NULL) {
         kinds.push_back(Null);
-      } else if (kind == SQLITE_BLOB) {
+      } else if (kind == SQLITE_BLOB || kind == SQLITE_FLOAT) {
+        // A number's text is made by the row's own read, not the engine's.
         kinds.push_back(Absent);
       } else {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));

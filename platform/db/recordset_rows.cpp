@@ -109,6 +109,13 @@ void RowSet::readColumns(sqlite3_stmt* st, Row& out, const ColumnPlan& plan) {
           slot = base::Variant::null();
           continue;
         }
+        if (kind == SQLITE_FLOAT) {
+          // A number's text is the layer's own (readColumn), not the engine's.
+          slot = readColumn(st, i, columns[k].type, columns[k].untyped);
+          const QByteArray text = slot.isString() ? slot.stringRef().toUtf8() : QByteArray();
+          if (slot.isString() && !holdsAnyOf(text.constData(), size_t(text.size()), probeChars[k])) slot = base::Variant();
+          continue;
+        }
         if (kind == SQLITE_BLOB || !holdsAnyOf(reinterpret_cast<const char*>(sqlite3_value_text(value)),
                                                size_t(sqlite3_value_bytes(value)), probeChars[k])) {
           slot = base::Variant();
@@ -118,7 +125,7 @@ void RowSet::readColumns(sqlite3_stmt* st, Row& out, const ColumnPlan& plan) {
       case ColumnPlan::Other:
       case ColumnPlan::Text: break;
     }
-    if (kind == SQLITE_NULL || kind == SQLITE_BLOB) {
+    if (kind == SQLITE_NULL || kind == SQLITE_BLOB || kind == SQLITE_FLOAT) {
       slot = readColumn(st, i, columns[k].type, columns[k].untyped);
       continue;
     }

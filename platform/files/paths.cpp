@@ -223,6 +223,12 @@ QString toHost(const QString& path) {
   return host;
 }
 
+QString displayPath(const QString& path) {
+  if (path.isEmpty()) return path;
+  base::ErrorTrap trap;
+  return trap.value([&] { return toHost(path); }, path);
+}
+
 QString toDrivePath(const QString& hostPath) {
   if (hostPath.isEmpty()) return hostPath;
   QString host = QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(hostPath));

@@ -42,6 +42,12 @@ QStringList driveListEntries();
 // (refused by the platform the names come from), a name over 255 bytes or a
 // path over 4095 bytes on the host.
 QString toHost(const QString& path);
+// A stored path (drive form, "c:\Veldb\Clientes.mdb") as this desktop names
+// it ("/home/ana/Veldb/Clientes.mdb"), for what a user reads: the windows
+// and the messages of every layer. A path toHost refuses (no drive maps it,
+// a name the platform refuses) is named as it is stored; "" stays "". Never
+// raises.
+QString displayPath(const QString& path);
 // Drive form of a host path: the mapped root that holds it (the longest one,
 // at a component boundary; roots reached through symbolic links count too)
 // gives the upper-case letter; "C:\" + the rest with "\" separators. A

@@ -243,10 +243,11 @@ TEST_F(ImprimirCliente, AFileThatCannotBeWrittenOrOpenedIsTold) {
   EXPECT_TRUE(escritorio.documents.isEmpty());
   EXPECT_EQ(v.InfoBar.Value(), 0);
 
-  // The workbook's own write failing is answered with its reason.
+  // The workbook's own write failing is answered with its reason, in Spanish.
   QString error;
   EXPECT_FALSE(clients::EscribirLibroCliente(dir.host("falta/libro.xlsx"), &error));
-  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(error, QString::fromUtf8("no se puede crear el fichero del libro (compruebe que la carpeta existe y que se "
+                                     "puede escribir en ella)"));
 }
 
 TEST_F(ImprimirCliente, TheFileKeepsEveryLetterAndOldSheetsAreRemoved) {

@@ -158,6 +158,7 @@ TEST_F(Almacen, ARenameOfACompanyWithManyRowsMovesThemAllOrNone) {
   progreso.done = [&](int p) { hechos << p; };
   const KeyRenameResult r = KeyRename({kEmpresa, "CENTRAL", "Empresa", "Grande", std::nullopt}).run(progreso);
   ASSERT_EQ(r.outcome, StoreOutcome::Done) << r.message.toStdString();
+  EXPECT_FALSE(r.notReopened) << r.message.toStdString();
   EXPECT_EQ(conEmpresa("Grande"), antes);
   EXPECT_EQ(conEmpresa(kEmpresa), (QStringList{"Clientes:0", "SecSeg:0", "PContactos:0", "ClAlert:0", "Relaciones:0"}));
   EXPECT_EQ(tablas, esperadas);
@@ -167,6 +168,33 @@ TEST_F(Almacen, ARenameOfACompanyWithManyRowsMovesThemAllOrNone) {
   // The shared client set stands on the client under its new key.
   EXPECT_EQ(TextoColumna(estado->RsClientes, "Empresa"), "Grande");
   EXPECT_EQ(TextoColumna(estado->RsClientes, "Delegacion"), "CENTRAL");
+}
+
+// Once the rename has committed, another workstation renames the client
+// again before this one reads it back: the rename is reported as stored,
+// with the card that could not follow it, and the calendar still follows.
+TEST_F(Almacen, ARenameStoredButNotReadBackIsToldAsStored) {
+  const QStringList antes = conEmpresa(kEmpresa);
+  const qint64 fila = leerFicha();
+  QStringList pasos;
+  KeyProgress progreso;
+  progreso.calendar = [&] {
+    pasos << "calendar";
+    otroPuesto("UPDATE Clientes SET Empresa = 'Otra' WHERE Empresa = 'Nueva'");
+  };
+  const KeyRenameResult r = KeyRename({kEmpresa, "CENTRAL", "Empresa", "Nueva", std::nullopt}).run(progreso);
+  EXPECT_EQ(pasos, QStringList{"calendar"});
+  EXPECT_EQ(r.outcome, StoreOutcome::Done);
+  EXPECT_TRUE(r.notReopened);
+  EXPECT_EQ(r.error, 3021);
+  EXPECT_EQ(r.message, QString::fromUtf8("Se cambió el nombre del cliente, pero no se pudo volver a abrir su ficha: "
+                                         "el cliente ya no tiene ese nombre   3021"));
+  // Every row this workstation renamed stayed renamed; the client itself is
+  // under the other workstation's name.
+  QStringList esperado = antes;
+  esperado[0] = "Clientes:0";
+  EXPECT_EQ(conEmpresa("Nueva"), esperado);
+  EXPECT_EQ(cuenta("Clientes", "rowid = ? AND Empresa = 'Otra'", {base::Variant(double(fila))}), 1);
 }
 
 // A value is written only over the one the card showed, on a row that is

@@ -3,10 +3,12 @@
 // old text back), the tax identifier check, client numbers, and the key
 // rename carried into every table in one transaction.
 #include "tests/clientwindow/cliente_prueba.h"
+#include "tests/support/avisos.h"
 #include "tests/support/viaseditor.h"
 
 #include "foundation/descriptores.h"
 #include "foundation/ventanaprincipal.h"
+#include "foundation/windowtable.h"
 #include "lookup/fnstatico.h"
 #include "platform/ui/dialogs.h"
 
@@ -538,6 +540,36 @@ TEST_F(Renombre, AFailureHalfwayLeavesEveryRowWithTheOldKey) {
   EXPECT_EQ(conEmpresa(kEmpresa), antes);
   EXPECT_EQ(conEmpresa("Nueva")[0], "Clientes:0");
   EXPECT_EQ(v.G1.CellText(fila(v.G1, "Empresa"), 2), kEmpresa);
+  EXPECT_TRUE(v.Enabled());
+  EXPECT_FALSE(v.Ocupado);
+}
+
+// The rename is stored, but by the time the card reads the client back
+// another workstation has renamed it again: the window says the rename was
+// stored and the card could not follow, and the calendar was told.
+TEST_F(Renombre, ARenameStoredThatTheCardCannotFollowIsToldAsStored) {
+  estado->Preferencias.AcOutlook = 1;
+  QStringList avisos;
+  struct Restaurar {
+    std::function<void(const foundation::AvisoOutlook&)> antes = foundation::windowTable().ModificarAvisoOutlook;
+    ~Restaurar() { foundation::windowTable().ModificarAvisoOutlook = antes; }
+  } restaurar;
+  foundation::windowTable().ModificarAvisoOutlook = [&](const foundation::AvisoOutlook& a) {
+    avisos << QStringLiteral("%1 %2/%3 -> %4/%5").arg(a.modo).arg(a.empresa, a.delegacion, a.nuevaEmpresa,
+                                                          a.nuevaDelegacion);
+    ejecutar("UPDATE Clientes SET Empresa = 'Otra' WHERE Empresa = 'Nueva'");
+  };
+  const QStringList antes = conEmpresa(kEmpresa);
+  VCliente& v = abrirEditando();
+  driver.answer(ui::vbOK);
+  escribir(v, v.G1, "Empresa", "Nueva");
+  EXPECT_EQ(avisos, QStringList{QStringLiteral("1 %1/CENTRAL -> Nueva/CENTRAL").arg(kEmpresa)});
+  const QString aviso = testsupport::ultimoAviso(driver);
+  EXPECT_TRUE(aviso.startsWith(QString::fromUtf8("Se cambió el nombre del cliente, pero no se pudo volver a abrir su "
+                                                 "ficha")))
+      << aviso.toStdString();
+  EXPECT_FALSE(aviso.contains("No se cambio nada")) << aviso.toStdString();
+  EXPECT_EQ(conEmpresa("Nueva").mid(1), antes.mid(1));
   EXPECT_TRUE(v.Enabled());
   EXPECT_FALSE(v.Ocupado);
 }

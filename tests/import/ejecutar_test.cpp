@@ -286,6 +286,22 @@ TEST_F(RunPrueba, AValueThatDoesNotFitIsCountedAndNamed) {
   EXPECT_TRUE(resumen.contains(esperadas.first())) << resumen.toStdString();
 }
 
+// A number a sheet holds goes into a text field with every digit it has: a
+// long identifier read as a number keeps its last digits, and a fraction the
+// text that reads back as the same number.
+TEST_F(RunPrueba, ANumberIntoATextFieldKeepsEveryDigit) {
+  // (The sheet of the test keeps 16 significant digits of a number.)
+  const double numeros[] = {1e20, 1234567890123456.0, 0.1, 1.0 / 3.0};
+  const QStringList textos = {"100000000000000000000", "1234567890123456", "0,1", "0,3333333333333333"};
+  Hoja h{QStringLiteral("Hoja"), {"Empresa", "Fax"}, {}};
+  for (int i = 0; i < int(std::size(numeros)); ++i) h.filas.push_back({QStringLiteral("Numero%1").arg(i), numeros[i]});
+  const auto r = importar(h, nodos({{"ClientesEmpresa", "Empresa"}, {"ClientesFax", "Fax"}}));
+  EXPECT_TRUE(r.completo);
+  QStringList esperadas;
+  for (int i = 0; i < textos.size(); ++i) esperadas << QStringLiteral("Numero%1|%2").arg(i).arg(textos[i]);
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Fax FROM Clientes WHERE Empresa Like 'Numero*' ORDER BY Empresa")), esperadas);
+}
+
 // A mapped column that stores nothing is named with the reason; the clients
 // added get the manager handed over and the day of the import, as a client
 // made in the client window.
@@ -546,6 +562,44 @@ TEST_F(RunPrueba, ASourceFailingMidBatchCountsExactlyTheRowsInTheFirm) {
                                                                "origen.xlsx está dañado")))
       << vista.mensajes.first().toStdString();
   EXPECT_TRUE(vista.mensajes.first().contains(QStringLiteral("Filas importadas: 3."))) << vista.mensajes.first().toStdString();
+}
+
+// The engine undoing the whole batch in the middle of it (as a full disk or
+// a disk error may; a trigger's RAISE(ROLLBACK) does it here the same way
+// every time) stops the run at the next row: the notice says that nothing
+// of the batch was kept, and what it counts is what the firm holds; no row
+// after the undoing one is written on its own.
+TEST_F(RunPrueba, ABatchTheEngineUndidStopsTheRunAndCountsWhatTheFirmHolds) {
+  const long antes = columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")).value(0).toLong();
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(files::toHost(estado->RutaBase)).constData(), &raw), SQLITE_OK);
+    const int rc = sqlite3_exec(raw,
+                                "CREATE TRIGGER deshacer BEFORE INSERT ON Clientes WHEN NEW.Empresa = 'Cliente 025' "
+                                "BEGIN SELECT RAISE(ROLLBACK, 'deshecha'); END",
+                                nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    ASSERT_EQ(rc, SQLITE_OK);
+  }
+  qputenv("VELNARIS_PRUEBA_FILAS_LOTE", "20");
+  const FailingSource origen(clientRows(60), -1);
+  db::Database destino = db::OpenDatabase(estado->RutaBase);
+  const auto r = importacion::EjecutarImportacion(
+      nodos({{"ClientesEmpresa", "Empresa"}, {"PContactosPersContacto", "Contacto"}}), origen, destino,
+      *importacion::estado().Perfil, 1, vista);
+  qunsetenv("VELNARIS_PRUEBA_FILAS_LOTE");
+  EXPECT_EQ(destino.TransLevel(), 0);
+  destino.Close();
+  EXPECT_FALSE(r.completo);
+  const long enLaFirma =
+      columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")).value(0).toLong() - antes;
+  EXPECT_EQ(enLaFirma, 20) << "the first batch, and nothing after it";
+  EXPECT_EQ(r.importadas, enLaFirma);
+  ASSERT_EQ(vista.mensajes.size(), 1);
+  const QString m = vista.mensajes.first();
+  EXPECT_TRUE(m.startsWith(QStringLiteral("La importación se ha detenido en la fila 26: "))) << m.toStdString();
+  EXPECT_TRUE(m.contains(QStringLiteral("No se ha guardado ninguna fila desde la 21."))) << m.toStdString();
+  EXPECT_TRUE(m.contains(QStringLiteral("Filas importadas: 20."))) << m.toStdString();
 }
 
 // On a full disk the batch in progress is gone: the notice counts what was

@@ -15,6 +15,8 @@
 #include "preferences/almacencalendario.h"
 #include "tests/foundation/basedatos_prueba.h"
 #include "tests/foundation/vprincipal_prueba.h"
+#include "tests/support/avisos.h"
+#include "tests/support/otropuesto.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -269,6 +271,41 @@ TEST_F(Preferencias, AnotherWorkstationsChangeMadeWhileTheDialogWasOpenIsKept) {
   w2.Show();
   ASSERT_TRUE(driver.click(w2.BAceptar));
   EXPECT_EQ(compartidasEnDisco().Symbolo, QString::fromUtf8("£"));
+}
+
+// Another workstation stores a different country in the profile while this
+// one's dialog changes it too: the accept says so and this workstation then
+// works on the stored profile, so a second accept of the same country stores
+// it instead of taking it for no change.
+TEST_F(Preferencias, AnAcceptRefusedOverAnotherWorkstationsProfileLeavesTheStoredOne) {
+  {
+    testsupport::OtroPuesto otro([this](testsupport::OtroPuesto&) {
+      auto p = perfilEnDisco();
+      p->DefCampos(2) = CambiarDato(p->DefCampos(2), 14, "Alemania");
+      files::replaceReadOnlyContent("C:\\db\\PerfilReal.pfl", files::encodeRecord(*p));
+      return 0;
+    });
+    ASSERT_EQ(otro.terminar(), 0);
+  }
+  FPropiedades w;
+  w.Show();
+  ASSERT_TRUE(driver.pickTab(w.PrefTab, 0));
+  ASSERT_TRUE(driver.pick(w.PDefecto, QString::fromUtf8("España")));
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(driver.click(w.BAceptar));
+  EXPECT_EQ(testsupport::ultimoAviso(driver),
+            QString::fromUtf8("Otro puesto ha cambiado el perfil mientras tanto, en lo mismo que este cambio. El "
+                              "cambio no se ha guardado; se carga el perfil actual."));
+  EXPECT_EQ(readItem(perfilEnDisco()->DefCampos(2), 14), "Alemania");
+  EXPECT_EQ(readItem(app().Perfil.DefCampos(2), 14), "Alemania");
+
+  FPropiedades w2;
+  w2.Show();
+  ASSERT_TRUE(driver.pickTab(w2.PrefTab, 0));
+  ASSERT_TRUE(driver.pick(w2.PDefecto, QString::fromUtf8("España")));
+  ASSERT_TRUE(driver.click(w2.BAceptar));
+  EXPECT_EQ(readItem(perfilEnDisco()->DefCampos(2), 14), QString::fromUtf8("España"));
+  EXPECT_EQ(readItem(app().Perfil.DefCampos(2), 14), QString::fromUtf8("España"));
 }
 
 TEST_F(Preferencias, SharedOptionsNeedAnAdministrator) {

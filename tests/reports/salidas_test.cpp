@@ -130,6 +130,52 @@ print(json.dumps(["|".join(str(x) for x in r) for r in c.execute(
     }
 }
 
+// A report whose query puts a number into a text field (an expression with
+// a text in its other branch) gives every digit of a whole number and the
+// shortest text that reads back the same for any other, in the sheet's text
+// cells and in the database file's text field, on a desktop in any language.
+TEST_F(Salidas, UnNumeroEnUnCampoDeTextoLlegaConTodasSusCifras) {
+  tabla("Grandes", {{"Orden", db::dbLong}, {"Valor", db::dbDouble}});
+  const double numeros[] = {9223372036854775808.0, 18446744073709551616.0, 1e20, -9223372036854775809.0, 0.1,
+                            1.0 / 3.0};
+  const QStringList textos = {"9223372036854775808", "18446744073709551616", "100000000000000000000",
+                              "-9223372036854775808", "0,1", "0,3333333333333333"};
+  for (int i = 0; i < int(std::size(numeros)); ++i)
+    base.Execute("INSERT INTO Grandes VALUES (?, ?)", {qint32(i), numeros[i]});
+  const QString sql = "SELECT IIf(Valor Is Null, '?', Valor) AS Texto FROM Grandes ORDER BY Orden";
+  const QString leer = R"(
+import sys, json, sqlite3
+c = sqlite3.connect(sys.argv[1])
+print(json.dumps([r[0] + ":" + r[1] for r in c.execute("SELECT typeof(Texto), Texto FROM ResultadoReport ORDER BY rowid")]))
+)";
+  QStringList enHoja, enBase;
+  for (int i = 0; i < textos.size(); ++i) {
+    enHoja << QStringLiteral("A%1=s:%2").arg(i + 2).arg(textos[i]);
+    enBase << QStringLiteral("text:") + textos[i];
+  }
+  for (const char* escritorio : testsupport::kEscritorios) {
+    SCOPED_TRACE(escritorio);
+    testsupport::EscritorioEn en(escritorio);
+    ASSERT_TRUE(en.ok()) << en.falta();
+    const QString hoja = dir.host(QStringLiteral("salida/grandes-%1.xlsx").arg(escritorio));
+    QString error;
+    ASSERT_TRUE(reports::EscribirLibroInforme(reports::FilasDe(base, sql, {}), {"Grandes", "Todos", {"1,Grandes,Texto,"}},
+                                              *perfil, hoja, &error))
+        << error.toStdString();
+    QStringList celdas;
+    for (const QString& l : testsupport::LeerHoja(hoja, 2))
+      if (l.startsWith(QLatin1Char('A'))) celdas << l;
+    EXPECT_EQ(celdas, enHoja) << celdas.join(' ').toStdString();
+
+    const QString nombre = QStringLiteral("salida/grandes-%1.mdb").arg(escritorio);
+    const QString ruta = QStringLiteral("C:\\") + QString(nombre).replace('/', '\\');
+    reports::EscribirBaseResultado(base, sql, {}, {"Texto"}, ruta);
+    QStringList leidas;
+    for (const QJsonValue& v : testsupport::python(leer, {files::toHost(ruta)}).array()) leidas << v.toString();
+    EXPECT_EQ(leidas, enBase) << leidas.join(' ').toStdString();
+  }
+}
+
 // From the statement, rows come once each in the statement's order, as a
 // DISTINCT gives them; an empty result still makes the table, with its types.
 TEST_F(Salidas, LaBaseDeDatosDeUnaConsultaDistintaGuardaCadaFilaUnaVezEnSuOrden) {

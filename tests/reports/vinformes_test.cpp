@@ -4,6 +4,7 @@
 
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
+#include "reports/salidas.h"
 #include "tests/support/avisos.h"
 
 #include <QProcess>
@@ -101,6 +102,24 @@ TEST_F(FirmaPrueba, UnInformeAUnaBaseDeDatosNueva) {
             QString::fromUtf8("Finalizo exitosamente la creación del Access.Ahora puede usar el fichero para realizar mailings,etc..."));
   EXPECT_EQ(filas("C:\\salida\\Reporte.mdb", "SELECT Empresa, ClientesFecha, IncidenciasTelFecha FROM ResultadoReport"),
             QStringList({"Acme|01/01/2020|01/12/2025 10:00:00"}));
+}
+
+// A database that cannot be made is named, in the message and in the
+// reason the database layer gives, as the desktop names it.
+TEST_F(FirmaPrueba, UnaBaseDeDatosQueNoSePuedeCrearSeNombraComoElEscritorio) {
+  guardar("a.Vrp", definicion("Clientes", {"1,Clientes,Facturacion,"}, {"1,Clientes,Empresa,"}));
+  abrir([&](reports::VInformes& w) {
+    ASSERT_TRUE(driver.click(w.OAccess));
+    driver.chooseFile("C:\\falta\\Reporte.mdb");
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(w.BAceptar));
+  });
+  const QString aviso = testsupport::ultimoAviso(driver);
+  EXPECT_TRUE(aviso.startsWith(QStringLiteral("No es posible crear la base de datos %1: '%2")
+                                   .arg(dir.host("falta/Reporte.mdb"), dir.host("falta/"))))
+      << aviso.toStdString();
+  EXPECT_TRUE(aviso.endsWith(QString::fromUtf8("' no es una ruta válida."))) << aviso.toStdString();
+  EXPECT_FALSE(aviso.contains(QLatin1String(":\\"))) << aviso.toStdString();
 }
 
 TEST_F(FirmaPrueba, UnInformeAUnCorreoConLosDestinatariosUnaVez) {
@@ -260,6 +279,39 @@ TEST_F(FirmaPrueba, UnPerfilIlegibleNoBorraNadaYNoDejaEjecutar) {
   EXPECT_FALSE(reports::CargarEntorno());
   EXPECT_TRUE(testsupport::ultimoAviso(driver).contains("Perfilreal.pfl"));
   EXPECT_EQ(dir.read("db/Reports/a.Vrp"), antes);
+}
+
+// What goes wrong with the sheet is told in Spanish: no program to open it
+// (the sheet stays where it was written), a temporary folder where nothing
+// can be made, and the writer's own failure, whose reason is the writer's
+// code in words, never its English text.
+TEST_F(FirmaPrueba, LoQueFallaEnLaHojaSeDiceEnEspanol) {
+  guardar("a.Vrp", definicion("Empresas", {}, {"1,Clientes,Empresa,"}));
+  abrir([&](reports::VInformes& w) {
+    escritorio.failDocuments = 429;
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(w.BAceptar));
+    const QString aviso = testsupport::ultimoAviso(driver);
+    EXPECT_TRUE(aviso.startsWith(QString::fromUtf8("No hay ningún programa para abrir hojas de cálculo en este equipo.\r"
+                                                   "La hoja queda guardada en \"")))
+        << aviso.toStdString();
+
+    escritorio.failDocuments = 0;
+    qputenv("TMPDIR", dir.host("falta/del/todo").toUtf8());
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(w.BAceptar));
+    qputenv("TMPDIR", dir.host("tmp").toUtf8());
+    const QString sinCarpeta = testsupport::ultimoAviso(driver);
+    EXPECT_TRUE(sinCarpeta.startsWith("No se pudo escribir la hoja del informe en la carpeta temporal \""))
+        << sinCarpeta.toStdString();
+    EXPECT_TRUE(sinCarpeta.endsWith("\rError: la carpeta temporal no existe")) << sinCarpeta.toStdString();
+  });
+  db::Recordset rs = base.OpenRecordset("SELECT Empresa FROM Clientes", db::dbOpenDynaset);
+  QString error;
+  EXPECT_FALSE(reports::EscribirLibroInforme(rs, {"Empresas", "Todos", {"1,Clientes,Empresa,"}}, *perfil,
+                                             dir.host("falta/libro.xlsx"), &error));
+  EXPECT_EQ(error, QString::fromUtf8("no se puede crear el fichero del libro (compruebe que la carpeta existe y que se "
+                                     "puede escribir en ella)"));
 }
 
 TEST_F(FirmaPrueba, UnFicheroDelMotorAnteriorSeAbreConElProgramaDelEscritorio) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +67,24 @@ qsizetype callEnd(const QString& s, qsizetype desde) {
   return j - 1;
 }
 
+// Every source file of the program (not its tests, benchmarks, fuzzers or
+// builds), with its path from the sources' folder and its text.
+void forEachProgramSource(const std::function<void(const QString& relativa, const QString& texto)>& visita) {
+  const QString raiz = QStringLiteral(VELNARIS_FUENTES);
+  const QStringList fuera = {"tests", "bench", "fuzz", "build"};
+  QDirIterator it(raiz, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString ruta = it.next();
+    const QString relativa = ruta.mid(raiz.size() + 1);
+    const QString primera = relativa.section(QLatin1Char('/'), 0, 0);
+    if (primera.startsWith(QLatin1Char('.')) || primera.startsWith(QLatin1String("build")) || fuera.contains(primera))
+      continue;
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
+    visita(relativa, QString::fromUtf8(f.readAll()));
+  }
+}
+
 // Every raise of the program's sources: the texts it gives in place of the
 // standard one are Spanish, and none passes on a library's or the system's
 // own message (which is English).
@@ -76,19 +95,8 @@ TEST(ErrorTexts, TheProgramsRaisesGiveSpanishTexts) {
       QStringLiteral("sqlite3_errstr|sqlite3_errmsg|lxw_strerror|errorString\\s*\\(|dlerror|strerror|\\.what\\s*\\("));
   // Where the engine's English message is read for the name after a prefix.
   static const QRegularExpression prefijo(QStringLiteral("after\\(\"[^\"]*\"\\)"));
-  const QString raiz = QStringLiteral(VELNARIS_FUENTES);
-  const QStringList fuera = {"tests", "bench", "fuzz", "build"};
   int llamadas = 0;
-  QDirIterator it(raiz, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString ruta = it.next();
-    const QString relativa = ruta.mid(raiz.size() + 1);
-    const QString primera = relativa.section(QLatin1Char('/'), 0, 0);
-    if (primera.startsWith(QLatin1Char('.')) || primera.startsWith(QLatin1String("build")) || fuera.contains(primera))
-      continue;
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
-    const QString s = QString::fromUtf8(f.readAll());
+  forEachProgramSource([&](const QString& relativa, const QString& s) {
     for (auto m = llamada.globalMatch(s); m.hasNext();) {
       const QRegularExpressionMatch c = m.next();
       const qsizetype desde = c.capturedEnd();
@@ -104,9 +112,53 @@ TEST(ErrorTexts, TheProgramsRaisesGiveSpanishTexts) {
             << relativa.toStdString() << ":" << linea << ": \"" << texto.toStdString() << "\"";
       }
     }
-  }
+  });
   // The walk found the program's sources.
   EXPECT_GT(llamadas, 100);
+}
+
+// A library's or the system's own message is English: it never becomes a
+// text the user reads, whether through a raise or through a message of the
+// program's own (an "Error: " line built from a writer's answer). Each place
+// that reads one says what for, and only these may.
+TEST(ErrorTexts, NoLibraryMessageReachesTheUser) {
+  static const QRegularExpression ajeno(
+      QStringLiteral("\\b(sqlite3_errstr|sqlite3_errmsg|lxw_strerror|errorString|dlerror|strerror|what)\\s*\\("));
+  struct Lectura {
+    const char* fichero;
+    const char* funcion;
+  };
+  const Lectura permitidas[] = {
+      // Read to choose the error's number; the user reads the number's Spanish text.
+      {"platform/db/engine.cpp", "sqlite3_errmsg"},
+      // To the log only; the user reads the module's name.
+      {"platform/com/factory.cpp", "dlerror"},
+      // The copy's reason, for a caller that asks for it; the program shows its own text.
+      {"schema/copia.cpp", "sqlite3_errstr"},
+      {"schema/copia.cpp", "sqlite3_errmsg"},
+      // A failure no layer of ours raised (the C++ library's), shown as an internal error.
+      {"platform/ui/runtime.cpp", "what"},
+      // The class registry's build step, on its standard error.
+      {"reports/registrar.cpp", "what"},
+      // The error class's own answer to the C++ library, which is the Spanish text.
+      {"platform/base/errors.h", "what"},
+  };
+  int ficheros = 0;
+  forEachProgramSource([&](const QString& relativa, const QString& texto) {
+    ++ficheros;
+    const QStringList lineas = texto.split(QLatin1Char('\n'));
+    for (int n = 0; n < lineas.size(); ++n) {
+      const QString codigo = lineas[n].section(QStringLiteral("//"), 0, 0);
+      for (auto m = ajeno.globalMatch(codigo); m.hasNext();) {
+        const QString funcion = m.next().captured(1);
+        bool permitida = false;
+        for (const Lectura& l : permitidas)
+          permitida = permitida || (relativa == QLatin1String(l.fichero) && funcion == QLatin1String(l.funcion));
+        EXPECT_TRUE(permitida) << relativa.toStdString() << ":" << n + 1 << ": " << lineas[n].trimmed().toStdString();
+      }
+    }
+  });
+  EXPECT_GT(ficheros, 100) << "the walk found the program's sources";
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Databases: creating, opening, refusing files that are no database, closing,
 // action statements and transactions.
+#include "platform/files/fileops.h"
 #include "tests/platform/db/dbfixture.h"
 #include "tests/support/otropuesto.h"
 
 #include <QDir>
 #include <QFile>
 #include <functional>
+#include <sqlite3.h>
+#include <utility>
 #include <vector>
 #include <grp.h>
 #include <pwd.h>
@@ -70,9 +73,22 @@ TEST_F(DbTest, FilesThatAreNoDatabaseAreRefusedAndLeftAsTheyWere) {
 TEST_F(DbTest, UnreadableFileIsRefused) {
   d.Close();
   const QString file = dir.host("Veldb/Clientes.mdb");
+  // The refusal names the host file, as the desktop names it.
+  const QString dice = QString::fromUtf8(
+                           "No se puede abrir el archivo '%1'. Ya está abierto en modo exclusivo por otro usuario o "
+                           "necesita permiso para ver sus datos.")
+                           .arg(file);
+  const auto rechazo = [&] {
+    try {
+      db::OpenDatabase(path);
+    } catch (const base::RuntimeError& e) {
+      return std::make_pair(e.number(), e.description());
+    }
+    return std::make_pair(0, QString());
+  };
   if (::geteuid() != 0) {
     QFile::setPermissions(file, QFileDevice::WriteOwner);
-    EXPECT_EQ(errorOf([&] { db::OpenDatabase(path); }), 3051);
+    EXPECT_EQ(rechazo(), std::make_pair(3051, dice));
     return;
   }
   const struct passwd* nobody = ::getpwnam("nobody");
@@ -84,9 +100,11 @@ TEST_F(DbTest, UnreadableFileIsRefused) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0 || ::geteuid() == 0) return 10;
     if (errorOf([&] { db::OpenDatabase(path).Close(); }) != 0) return 11;
     if (!QFile::setPermissions(file, QFileDevice::WriteOwner)) return 12;
-    return errorOf([&] { db::OpenDatabase(path); }) == 3051 ? 0 : 1;
+    const auto r = rechazo();
+    return r.first != 3051 ? 1 : r.second != dice ? 2 : 0;
   });
-  EXPECT_EQ(child.terminar(), 0) << "1 the unreadable file was not refused with 3051, 10 the child could not "
+  EXPECT_EQ(child.terminar(), 0) << "1 the unreadable file was not refused with 3051, 2 the refusal did not name "
+                                    "the host file, 10 the child could not "
                                     "become nobody, 11 nobody could not open the file while it was readable, "
                                     "12 its permissions could not be set";
 }
@@ -170,6 +188,55 @@ TEST_F(DbTest, BoundTextsAreStoredExactly) {
   }
 }
 
+// The engine undoes a whole transaction itself after some failures (a full
+// disk or a disk error may; here a trigger's RAISE(ROLLBACK) does it, the
+// same way every time): the commit then fails, and so does a nested
+// BeginTrans, nothing of the transaction is stored, and its levels stay open
+// for the caller's Rollback, after which the database takes work as before.
+TEST_F(DbTest, ACommitFailsWhenTheEngineUndidTheTransaction) {
+  makeTable("T", {{"N", db::dbLong}});
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.host("Veldb/Clientes.mdb")).constData(), &raw), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(raw,
+                                "CREATE TRIGGER deshacer BEFORE INSERT ON T WHEN NEW.N < 0 "
+                                "BEGIN SELECT RAISE(ROLLBACK, 'deshecha'); END",
+                                nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(raw);
+    ASSERT_EQ(rc, SQLITE_OK);
+  }
+  for (int niveles : {1, 3}) {
+    SCOPED_TRACE(niveles);
+    for (int i = 0; i < niveles; ++i) d.BeginTrans();
+    d.Execute("INSERT INTO T VALUES (1)");
+    EXPECT_NE(errorOf([&] { d.Execute("INSERT INTO T VALUES (-1)"); }), 0);
+    // Nothing to nest in either.
+    EXPECT_EQ(errorOf([&] { d.BeginTrans(); }), 3034);
+    try {
+      d.CommitTrans();
+      ADD_FAILURE() << "the commit answered success";
+    } catch (const base::RuntimeError& e) {
+      EXPECT_EQ(e.number(), 3034);
+      EXPECT_TRUE(e.description().contains(QString::fromUtf8("No se ha guardado ninguno de sus cambios")))
+          << e.description().toStdString();
+    }
+    EXPECT_EQ(d.TransLevel(), niveles);
+    for (int i = 0; i < niveles; ++i) EXPECT_EQ(errorOf([&] { d.Rollback(); }), 0);
+    EXPECT_EQ(d.TransLevel(), 0);
+    EXPECT_EQ(column("SELECT * FROM T", "N"), QStringList());
+  }
+  d.BeginTrans();
+  d.Execute("INSERT INTO T VALUES (2)");
+  d.BeginTrans();
+  d.Execute("INSERT INTO T VALUES (3)");
+  d.CommitTrans();
+  d.CommitTrans();
+  EXPECT_EQ(column("SELECT * FROM T ORDER BY N", "N"), (QStringList{"2", "3"}));
+}
+
 TEST_F(DbTest, ClosingTheDatabaseClosesItsRecordsets) {
   makeTable("T", {{"N", db::dbLong}});
   d.Execute("INSERT INTO T VALUES (1)");
@@ -204,18 +271,20 @@ TEST_F(DbTest, ReadOnlyOpeningAndTheNestingLimit) {
 // unmounted, the folder renamed or deleted) says so, not "read-only"; the
 // database file deleted from its folder is named as missing.
 TEST_F(DbTest, AnEditAfterTheFolderVanishesSaysTheFolderCannotBeReached) {
+  // The text names the host folder or file (%1), as the desktop names it.
   const struct {
     const char* caso;
     std::function<void(testsupport::TestDir&)> quitar;
     int numero;
     const char* dice;
+    const char* ruta;
   } casos[] = {
       {"folder renamed", [](testsupport::TestDir& t) { QDir().rename(t.host("Veldb"), t.host("Otro")); }, 3043,
-       "No se puede acceder a la carpeta de la base de datos 'C:\\Veldb'."},
+       "No se puede acceder a la carpeta de la base de datos '%1'.", "Veldb"},
       {"folder deleted", [](testsupport::TestDir& t) { QDir(t.host("Veldb")).removeRecursively(); }, 3043,
-       "No se puede acceder a la carpeta de la base de datos 'C:\\Veldb'."},
+       "No se puede acceder a la carpeta de la base de datos '%1'.", "Veldb"},
       {"file deleted", [](testsupport::TestDir& t) { QFile::remove(t.host("Veldb/Clientes.mdb")); }, 3024,
-       "No se encuentra el archivo 'C:\\Veldb\\Clientes.mdb'."},
+       "No se encuentra el archivo '%1'.", "Veldb/Clientes.mdb"},
   };
   makeTable("T", {{"N", db::dbLong}});
   d.Execute("INSERT INTO T VALUES (1)");
@@ -244,12 +313,64 @@ TEST_F(DbTest, AnEditAfterTheFolderVanishesSaysTheFolderCannotBeReached) {
         ADD_FAILURE() << "the edit passed";
       } catch (const base::RuntimeError& e) {
         EXPECT_EQ(e.number(), c.numero);
-        EXPECT_EQ(e.description(), QString::fromUtf8(c.dice));
+        EXPECT_EQ(e.description(), QString::fromUtf8(c.dice).arg(dir.host(c.ruta)));
       }
       if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
     }
     rs.Close();
     b.Close();
+  }
+}
+
+// A refused open, creation or SELECT ... INTO names the file by the host
+// path the drive maps it to (in the case the folder holds it), never in the
+// drive form the program stores; the rest of the text is the platform's own.
+TEST_F(DbTest, RefusalsNameTheFileAsTheDesktopNamesIt) {
+  makeTable("Clientes", {{"Empresa", db::dbText}});
+  dir.write("Veldb/Vacio.mdb", QByteArray());
+  dir.write("Veldb/Texto.mdb", QByteArray("no soy una base de datos\n").repeated(100));
+  d.Close();
+  dir.write("Veldb/Cabecera.mdb", dir.read("Veldb/Clientes.mdb").left(100));
+  d = db::OpenDatabase(path);
+  const struct {
+    const char* caso;
+    std::function<void()> paso;
+    int numero;
+    const char* dice;
+    const char* ruta;
+  } casos[] = {
+      {"open a missing file", [] { db::OpenDatabase("c:\\Veldb\\NoHay.mdb"); }, 3024,
+       "No se encuentra el archivo '%1'.", "Veldb/NoHay.mdb"},
+      {"open an empty file, named in another case", [] { db::OpenDatabase("C:\\VELDB\\vacio.MDB"); }, 3343,
+       "Formato de base de datos '%1' no reconocido.", "Veldb/Vacio.mdb"},
+      {"open a text file", [] { db::OpenDatabase("c:\\Veldb\\Texto.mdb"); }, 3343,
+       "Formato de base de datos '%1' no reconocido.", "Veldb/Texto.mdb"},
+      {"open a file another holder has", [this] {
+         files::HeldFile otro;
+         otro.open("c:\\Veldb\\Texto.mdb");
+         db::OpenDatabase("c:\\Veldb\\texto.mdb");
+       }, 3045, "No se pudo usar '%1'; el archivo ya está en uso.", "Veldb/Texto.mdb"},
+      {"open a header alone", [] { db::OpenDatabase("c:\\Veldb\\Cabecera.mdb"); }, 3049,
+       "No se puede abrir la base de datos '%1'. Puede que no sea una base de datos reconocida o que el archivo esté dañado.", "Veldb/Cabecera.mdb"},
+      {"create in a missing folder", [] { db::CreateDatabase("c:\\NoHay\\x.mdb"); }, 3044,
+       "'%1' no es una ruta válida.", "NoHay/x.mdb"},
+      {"select into a missing folder",
+       [this] { d.Execute("SELECT Empresa INTO R IN 'c:\\NoHay\\Nuevo.mdb' FROM Clientes"); }, 3044,
+       "'%1' no es una ruta válida.", "NoHay/Nuevo.mdb"},
+      {"select into a text file",
+       [this] { d.Execute("SELECT Empresa INTO R IN 'C:\\veldb\\TEXTO.mdb' FROM Clientes"); }, 3343,
+       "Formato de base de datos '%1' no reconocido.", "Veldb/Texto.mdb"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    try {
+      c.paso();
+      ADD_FAILURE() << "the step passed";
+    } catch (const base::RuntimeError& e) {
+      EXPECT_EQ(e.number(), c.numero);
+      EXPECT_EQ(e.description(), QString::fromUtf8(c.dice).arg(dir.host(c.ruta)));
+      EXPECT_FALSE(e.description().contains(QLatin1String(":\\"))) << e.description().toStdString();
+    }
   }
 }
 

@@ -186,6 +186,17 @@ TEST_F(Paths, HostPathUnderNoDriveStaysAsItIs) {
   EXPECT_EQ(files::toDrivePath(host("Veldb")), "C:\\Veldb");
 }
 
+// What a user reads names the host path a drive maps; what no drive maps,
+// or toHost refuses, is named exactly as it is stored.
+TEST_F(Paths, DisplayedPathsAreTheHostPathsOrAsStored) {
+  const QByteArray value = "C=" + host().toUtf8();
+  DrivesEnv env(&value);
+  EXPECT_EQ(files::displayPath("C:\\VELDB\\clientes.mdb"), host("Veldb/Clientes.mdb"));
+  EXPECT_EQ(files::displayPath("c:\\Veldb\\Nuevo.mdb"), host("Veldb/Nuevo.mdb"));
+  for (const char* guardada : {"", "Q:\\Veldb\\Clientes.mdb", "\\\\servidor\\datos\\x.mdb", "c:\\Veldb\\a|b.mdb"})
+    EXPECT_EQ(files::displayPath(guardada), QString::fromUtf8(guardada)) << guardada;
+}
+
 TEST_F(Paths, CurrentFolderAndDrive) {
   EXPECT_EQ(errorOf([] { files::setCurrentFolder("c:\\falta"); }), 76);
   EXPECT_EQ(errorOf([] { files::setCurrentFolder("c:\\veldb\\clientes.mdb"); }), 76);
