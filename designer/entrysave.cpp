@@ -25,11 +25,6 @@ constexpr int kBorradoPorOtro = 3167;
 const char* const kNumeroInvalido = "El numero introducido, no es valido.";
 const char* const kApartadoBorrado =
     "No es posible guardar el registro: el apartado \"%1\" ya no existe, lo ha borrado otro puesto.";
-const char* const kClienteBorrado =
-    "No es posible guardar el registro: el cliente %1 (%2) ya no existe, lo ha borrado otro puesto.";
-const char* const kClienteRenombrado =
-    "Otro puesto ha cambiado el nombre del cliente %1 (%2): ahora es %3 (%4). El registro se ha guardado con el "
-    "nombre nuevo.";
 
 db::Recordset abrirPorClave(db::Database& base, const QString& tabla, qint64 clave) {
   return base.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(bracketed(tabla)),
@@ -54,6 +49,30 @@ struct Agenda {
 };
 
 }  // namespace
+
+std::optional<ClientNow> FindClientNow(db::Database& database, qint64 row, const QString& company,
+                                       const QString& branch) {
+  db::Recordset cli =
+      row >= 0 ? database.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE rowid = ?"),
+                                        db::dbOpenSnapshot, {base::Variant(double(row))})
+               : database.OpenRecordset(
+                     QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE Empresa = ? AND Delegacion = ?"),
+                     db::dbOpenSnapshot, {company, branch});
+  if (cli.EOF()) return std::nullopt;
+  return ClientNow{cli[QStringLiteral("Empresa")].Value().text(), cli[QStringLiteral("Delegacion")].Value().text()};
+}
+
+QString ClientGoneText(const QString& company, const QString& branch) {
+  return QString::fromUtf8(
+             "No es posible guardar el registro: el cliente %1 (%2) ya no existe, lo ha borrado otro puesto.")
+      .arg(company, branch);
+}
+
+QString ClientRenamedText(const QString& company, const QString& branch, const ClientNow& now) {
+  return QString::fromUtf8("Otro puesto ha cambiado el nombre del cliente %1 (%2): ahora es %3 (%4). El registro se "
+                           "ha guardado con el nombre nuevo.")
+      .arg(company, branch, now.company, now.branch);
+}
 
 EntrySaveResult EntrySave::run() {
   EntrySaveResult result;
@@ -179,20 +198,13 @@ EntrySaveResult EntrySave::run() {
     const bool escrito = trap.run([&] {
       TransaccionCodigo transaccion(base);
       if (nuevo) {
-        db::Recordset cli = in_.clientRow >= 0
-                                ? base.OpenRecordset(
-                                      QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE rowid = ?"),
-                                      db::dbOpenSnapshot, {base::Variant(double(in_.clientRow))})
-                                : base.OpenRecordset(
-                                      QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE Empresa = ? AND "
-                                                     "Delegacion = ?"),
-                                      db::dbOpenSnapshot, {in_.company, in_.branch});
-        if (cli.EOF()) {
+        const std::optional<ClientNow> cli = FindClientNow(base, in_.clientRow, in_.company, in_.branch);
+        if (!cli) {
           clienteBorrado = true;
           return;  // rolled back: nothing written
         }
-        empresaAhora = cli[QStringLiteral("Empresa")].Value().text();
-        delegacionAhora = cli[QStringLiteral("Delegacion")].Value().text();
+        empresaAhora = cli->company;
+        delegacionAhora = cli->branch;
         // The table as it is now, with any column another workstation added
         // since the editor opened.
         rs = abrirPorClave(base, tabla, -1);
@@ -236,12 +248,12 @@ EntrySaveResult EntrySave::run() {
       }
       return noGuardado(trap);
     }
-    if (clienteBorrado) return rechazo(QString::fromUtf8(kClienteBorrado).arg(in_.company, in_.branch));
+    if (clienteBorrado) return rechazo(ClientGoneText(in_.company, in_.branch));
   }
   result.outcome = EntrySaveResult::Outcome::Stored;
   result.key = clave;
   if (empresaAhora != in_.company || delegacionAhora != in_.branch) {
-    result.message = QString::fromUtf8(kClienteRenombrado).arg(in_.company, in_.branch, empresaAhora, delegacionAhora);
+    result.message = ClientRenamedText(in_.company, in_.branch, {empresaAhora, delegacionAhora});
     result.company = empresaAhora;
     result.branch = delegacionAhora;
   }

@@ -36,6 +36,21 @@ namespace designer {
 // What the editor says of an entry another workstation deleted.
 inline constexpr const char kEntryGoneText[] = "Este registro ya no existe: lo ha borrado otro puesto.";
 
+// A new entry's client as it is when the entry is written. Called inside the
+// transaction that writes the entry, so that no rename or deletion by another
+// workstation can come between the check and the write: found by its row in
+// Clientes when the caller knows it (row >= 0; a rename changes the key, not
+// the row), else by the key it was opened with. None: the client is gone.
+struct ClientNow {
+  QString company, branch;
+};
+std::optional<ClientNow> FindClientNow(db::Database& database, qint64 row, const QString& company,
+                                       const QString& branch);
+// What the user is told of a new entry whose client another workstation
+// deleted (refused), or renamed (stored under the new name).
+QString ClientGoneText(const QString& company, const QString& branch);
+QString ClientRenamedText(const QString& company, const QString& branch, const ClientNow& now);
+
 // One row of the editor's grid as the save reads it.
 struct EntryRow {
   int column = 0;        // the tab's column the row shows (the grid's number column)

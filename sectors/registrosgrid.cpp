@@ -1,5 +1,6 @@
 #include "sectors/registrosgrid.h"
 
+#include "designer/entrysave.h"
 #include "designer/newentry.h"
 #include "foundation/apartados.h"
 #include "foundation/appstate.h"
@@ -24,6 +25,7 @@
 #include "sectors/documentosregistro.h"
 #include "sectors/rellenarrgrid.h"
 
+#include <optional>
 #include <vector>
 
 namespace sectors {
@@ -124,6 +126,16 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
   // The documents copied: their sources, which a cut removes once the row is
   // stored, and the copies, which go again when it is not.
   QStringList origenes, copias;
+  const auto sinCopias = [&] {
+    base::ErrorTrap trap;
+    for (const QString& c : copias) trap.run([&] { files::removeFile(c); });
+  };
+  // The client as the grid shows it, and its row in Clientes: another
+  // workstation may have renamed (its key changes, its row does not) or
+  // deleted it since, which the write finds out.
+  const QString empresa = cliente("Empresa"), delegacion = cliente("Delegacion");
+  const qint64 filaCliente = base::ErrorTrap().value([&] { return s.RsClientes.RowId(); }, qint64(-1));
+  std::optional<designer::ClientNow> ahora;
   try {
     for (int c = 0; c < destino.cuantas(); ++c) {
       const QString f = destino.campo(c);
@@ -144,30 +156,38 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
 
     // The row written in one transaction with the codes it takes. The table
     // is read inside it, as it is now: a column another workstation added
-    // since the grid loaded gets what every other row got when it was added.
+    // since the grid loaded gets what every other row got when it was added,
+    // and the row goes under its client as it is now.
     {
       db::Database base = s.BaseDatos;
       const QString tabla = destino.tabla();
       foundation::TransaccionCodigo transaccion(base);
-      db::Recordset rs = base.OpenRecordset(
-          QStringLiteral("SELECT * FROM %1 WHERE rowid = -1").arg(foundation::bracketed(tabla)), db::dbOpenDynaset);
-      rs.AddNew();
-      rs["Empresa"].setValue(cliente("Empresa"));
-      rs["Delegacion"].setValue(cliente("Delegacion"));
-      for (const Valor& v : valores)
-        rs[v.campo].setValue(v.codigo ? base::Variant(double(foundation::SiguienteNumero(base, v.campo, tabla)))
-                                      : v.valor);
-      rs["Fecha"].setValue(base::Date::now());
-      designer::UnshownColumns(base, rs.Fields(), tabla, destino.s, destino.t, mostrados).fill(rs);
-      rs.Update();
-      transaccion.confirmar();
+      ahora = designer::FindClientNow(base, filaCliente, empresa, delegacion);
+      if (ahora) {
+        db::Recordset rs = base.OpenRecordset(
+            QStringLiteral("SELECT * FROM %1 WHERE rowid = -1").arg(foundation::bracketed(tabla)), db::dbOpenDynaset);
+        rs.AddNew();
+        rs["Empresa"].setValue(ahora->company);
+        rs["Delegacion"].setValue(ahora->branch);
+        for (const Valor& v : valores)
+          rs[v.campo].setValue(v.codigo ? base::Variant(double(foundation::SiguienteNumero(base, v.campo, tabla)))
+                                        : v.valor);
+        rs["Fecha"].setValue(base::Date::now());
+        designer::UnshownColumns(base, rs.Fields(), tabla, destino.s, destino.t, mostrados).fill(rs);
+        rs.Update();
+        transaccion.confirmar();
+      }  // a client gone: rolled back, nothing written
     }
   } catch (const base::RuntimeError&) {
     // Nothing stored: the copied row's files stay where they were, the
     // copies made for it go, and the clipboard keeps the row.
-    base::ErrorTrap trap;
-    for (const QString& c : copias) trap.run([&] { files::removeFile(c); });
+    sinCopias();
     throw;
+  }
+  if (!ahora) {
+    sinCopias();
+    ui::MsgBox(designer::ClientGoneText(empresa, delegacion));
+    return;
   }
   // The moved record's old files go; one that stays behind loses nothing.
   if (mover) {
@@ -179,6 +199,8 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
     });
   }
   s.PortapapelesReg.clear();
+  if (ahora->company != empresa || ahora->branch != delegacion)
+    ui::MsgBox(designer::ClientRenamedText(empresa, delegacion, *ahora));
   RellenarRGrid(RGrid, T2);
 }
 

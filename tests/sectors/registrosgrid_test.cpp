@@ -16,6 +16,7 @@
 #include "tests/support/otropuesto.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTime>
 #include <sqlite3.h>
 
@@ -315,6 +316,63 @@ TEST_F(RegistrosGridTest, APastedRowGetsWhatEveryRowGotInColumnsAddedAfterTheGri
   ASSERT_EQ(codigos.size(), 2);
   EXPECT_FALSE(codigos.contains("<null>")) << codigos.join(' ').toStdString();
   EXPECT_NE(codigos[0], codigos[1]);
+}
+
+// Another workstation (a process of its own) renames the client after this
+// one loaded its grid and cut a row, then deletes it after the next cut: the
+// first paste stores the row under the new name and says so; the second is
+// refused with its message, nothing stored, and the cut row keeps its file.
+TEST_F(RegistrosGridTest, APasteFollowsWhatAnotherWorkstationDidToTheClient) {
+  const auto otroPuesto = [&](const QStringList& sql) {
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      db::Database base = db::OpenDatabase(estado->RutaBase);
+      base.BeginTrans();
+      for (const QString& q : sql) base.Execute(q);
+      base.CommitTrans();
+      return 0;
+    });
+    ASSERT_EQ(otro.terminar(), 0);
+  };
+  const auto documentos = [&] {
+    QStringList hay;
+    QDirIterator it(dir.host("db"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) hay << it.next();
+    hay.sort();
+    return hay;
+  };
+  const QString a = doc("a.doc");
+  enPortapapeles(2, a);
+  ASSERT_EQ(estado->PortapapelesReg, " 2,0,0");
+
+  otroPuesto({"UPDATE Clientes SET Empresa = 'Nueva SA' WHERE Empresa = 'Acme'",
+              "UPDATE Visitas SET Empresa = 'Nueva SA' WHERE Empresa = 'Acme'"});
+  driver.answer(ui::vbOK);
+  sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
+  EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt,
+            "Otro puesto ha cambiado el nombre del cliente Acme (Central): ahora es Nueva SA (Central). El registro "
+            "se ha guardado con el nombre nuevo.");
+  EXPECT_EQ(filas("Empresa"), QStringList{"Nueva SA"}) << "the cut row moved, under the client's new name";
+  const QStringList movido = filas("Doc");
+  ASSERT_EQ(movido.size(), 1);
+  EXPECT_NE(movido[0], a);
+  EXPECT_TRUE(existe(movido[0]));
+  EXPECT_FALSE(existe(a));
+  EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
+
+  rellenar();
+  seleccionar(1);
+  sectors::MoverCopiarPegarRegGrid(2, RGrid, nullptr);
+  ASSERT_EQ(estado->PortapapelesReg, " 2,0,0");
+  const QStringList antes = documentos();
+  otroPuesto({"DELETE FROM Clientes WHERE Empresa = 'Nueva SA'"});
+  driver.answer(ui::vbOK);
+  sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
+  EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt,
+            "No es posible guardar el registro: el cliente Nueva SA (Central) ya no existe, lo ha borrado otro puesto.");
+  EXPECT_EQ(filas("Doc"), movido) << "nothing stored, the cut row stays";
+  EXPECT_TRUE(existe(movido[0]));
+  EXPECT_EQ(documentos(), antes) << "no copy left behind";
+  EXPECT_EQ(estado->PortapapelesReg, " 2,0,0");
 }
 
 TEST_F(RegistrosGridTest, FinishingMarksEveryDateAndDropsOnlyTheAgendaItems) {
