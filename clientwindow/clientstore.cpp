@@ -4,6 +4,7 @@
 
 #include "foundation/abrirbase.h"
 #include "foundation/appstate.h"
+#include "foundation/codigos.h"
 #include "foundation/descriptores.h"
 #include "foundation/primercliente.h"
 #include "foundation/secseg.h"
@@ -68,21 +69,16 @@ void enCadaLugar(QString& paso, const KeyProgress& progreso,
                  const std::function<void(db::Database&, const LugarClave&)>& accion,
                  const std::function<void(db::Database&)>& antes = {}) {
   db::Database& base = app().BaseDatos;
-  base.BeginTrans();
-  try {
-    if (antes) antes(base);
-    const QList<LugarClave> lugares = LugaresDeLaClave();
-    for (int k = 0; k < lugares.size(); ++k) {
-      paso = lugares[k].tabla;
-      if (progreso.table) progreso.table(paso);
-      accion(base, lugares[k]);
-      if (progreso.done) progreso.done(100 * (k + 1) / lugares.size());
-    }
-    base.CommitTrans();
-  } catch (const base::RuntimeError&) {
-    base.Rollback();
-    throw;
+  foundation::TransaccionCodigo transaccion(base);
+  if (antes) antes(base);
+  const QList<LugarClave> lugares = LugaresDeLaClave();
+  for (int k = 0; k < lugares.size(); ++k) {
+    paso = lugares[k].tabla;
+    if (progreso.table) progreso.table(paso);
+    accion(base, lugares[k]);
+    if (progreso.done) progreso.done(100 * (k + 1) / lugares.size());
   }
+  transaccion.confirmar();
 }
 
 db::Recordset abrirCliente(const QString& E, const QString& D) {
@@ -148,30 +144,22 @@ StoreResult ValueStore::run() {
     }
     const qint64 id = rs.RowId();
     db::Database& base = app().BaseDatos;
-    base.BeginTrans();
-    try {
-      ahora = valorGuardado(in_.table, id, in_.column, existe);
-      if (!existe || (in_.seen && !mismoValor(ahora, *in_.seen))) {
-        otro = true;
-      } else if (in_.clientNumber) {
-        // Checked when it is not the number stored (one "Generar un codigo de
-        // cliente nuevo" wrote into the cell is checked too).
-        const QString propuesto = in_.typedNumber.isEmpty() ? QStringLiteral("?") : in_.typedNumber;
-        if (propuesto != in_.storedNumber && FreeClientNumber(propuesto) == QLatin1String("0")) numeroUsado = true;
-      }
-      if (otro || numeroUsado) {
-        base.Rollback();
-        return;
-      }
-      rs.Edit();
-      rs[in_.column].setValue(in_.value);
-      rs.Update();
-      ahora = valorGuardado(in_.table, id, in_.column, existe);
-      base.CommitTrans();
-    } catch (const base::RuntimeError&) {
-      base.Rollback();
-      throw;
+    foundation::TransaccionCodigo transaccion(base);
+    ahora = valorGuardado(in_.table, id, in_.column, existe);
+    if (!existe || (in_.seen && !mismoValor(ahora, *in_.seen))) {
+      otro = true;
+    } else if (in_.clientNumber) {
+      // Checked when it is not the number stored (one "Generar un codigo de
+      // cliente nuevo" wrote into the cell is checked too).
+      const QString propuesto = in_.typedNumber.isEmpty() ? QStringLiteral("?") : in_.typedNumber;
+      if (propuesto != in_.storedNumber && FreeClientNumber(propuesto) == QLatin1String("0")) numeroUsado = true;
     }
+    if (otro || numeroUsado) return;
+    rs.Edit();
+    rs[in_.column].setValue(in_.value);
+    rs.Update();
+    ahora = valorGuardado(in_.table, id, in_.column, existe);
+    transaccion.confirmar();
   });
   if (otro) {
     otroPuesto(r, !existe, ahora, comoTexto(ahora));
@@ -213,22 +201,16 @@ StoreResult AccessLevelStore::run() {
   base::ErrorTrap trap;
   const bool escrito = trap.run([&] {
     db::Database& base = app().BaseDatos;
-    base.BeginTrans();
-    try {
-      ahora = guardado();
-      if (in_.seen && !mismoValor(ahora, *in_.seen)) {
-        otro = true;
-        base.Rollback();
-        return;
-      }
-      StoreAccessSlot(in_.empresa, in_.delegacion, columna + QLatin1Char(',') + in_.descriptor, in_.person,
-                      quint8(in_.level));
-      ahora = guardado();
-      base.CommitTrans();
-    } catch (const base::RuntimeError&) {
-      base.Rollback();
-      throw;
+    foundation::TransaccionCodigo transaccion(base);
+    ahora = guardado();
+    if (in_.seen && !mismoValor(ahora, *in_.seen)) {
+      otro = true;
+      return;
     }
+    StoreAccessSlot(in_.empresa, in_.delegacion, columna + QLatin1Char(',') + in_.descriptor, in_.person,
+                    quint8(in_.level));
+    ahora = guardado();
+    transaccion.confirmar();
   });
   if (otro) {
     otroPuesto(r, false, ahora, TextoAcceso(ahora));
@@ -259,36 +241,31 @@ void StoreAccessSlot(const QString& E, const QString& D, const QString& descript
   // The free slot is looked for and taken in one transaction: two
   // workstations naming two people at once never take the same slot.
   db::Database& base = s.BaseDatos;
-  base.BeginTrans();
-  try {
-    s.RsAux = colaborador ? abrir(person) : db::Recordset();
-    if (!s.RsAux.isOpen() || s.RsAux.EOF()) s.RsAux = abrir(QStringLiteral("?"));
-    db::Recordset& rs = s.RsAux;
-    if (!rs.EOF()) {
-      rs.Edit();
-    } else {
-      rs.AddNew();
-      const db::Fields campos = rs.Fields();
-      for (int i = 0; i < campos.Count(); ++i) {
-        db::Field f = campos[i];
-        const QString n = f.Name();
-        if (n.startsWith(QLatin1String("SGD"), Qt::CaseInsensitive) ||
-            n.startsWith(QLatin1String("SPG"), Qt::CaseInsensitive))
-          f.setValue(base::Variant(QStringLiteral("?")));
-        else if (n.startsWith(QLatin1String("SPP"), Qt::CaseInsensitive))
-          f.setValue(base::Variant(quint8(0)));
-      }
-      rs[QStringLiteral("Empresa")].setValue(base::Variant(E));
-      rs[QStringLiteral("Delegacion")].setValue(base::Variant(D));
+  foundation::TransaccionCodigo transaccion(base);
+  s.RsAux = colaborador ? abrir(person) : db::Recordset();
+  if (!s.RsAux.isOpen() || s.RsAux.EOF()) s.RsAux = abrir(QStringLiteral("?"));
+  db::Recordset& rs = s.RsAux;
+  if (!rs.EOF()) {
+    rs.Edit();
+  } else {
+    rs.AddNew();
+    const db::Fields campos = rs.Fields();
+    for (int i = 0; i < campos.Count(); ++i) {
+      db::Field f = campos[i];
+      const QString n = f.Name();
+      if (n.startsWith(QLatin1String("SGD"), Qt::CaseInsensitive) ||
+          n.startsWith(QLatin1String("SPG"), Qt::CaseInsensitive))
+        f.setValue(base::Variant(QStringLiteral("?")));
+      else if (n.startsWith(QLatin1String("SPP"), Qt::CaseInsensitive))
+        f.setValue(base::Variant(quint8(0)));
     }
-    rs[c].setValue(base::Variant(person));
-    if (colaborador) rs[nivel].setValue(base::Variant(level));
-    rs.Update();
-    base.CommitTrans();
-  } catch (const base::RuntimeError&) {
-    base.Rollback();
-    throw;
+    rs[QStringLiteral("Empresa")].setValue(base::Variant(E));
+    rs[QStringLiteral("Delegacion")].setValue(base::Variant(D));
   }
+  rs[c].setValue(base::Variant(person));
+  if (colaborador) rs[nivel].setValue(base::Variant(level));
+  rs.Update();
+  transaccion.confirmar();
 }
 
 // --- The key rename -------------------------------------------------------------
@@ -490,43 +467,35 @@ NewClientResult NewClient::run() {
   base::ErrorTrap trap;
   const bool guardado = trap.run([&] {
     db::Database& base = s.BaseDatos;
-    base.BeginTrans();
-    try {
-      // The key and the number are checked in the transaction that stores
-      // them, so of two workstations creating the same client or taking the
-      // same number at once, one is refused. A new client's company must be
-      // new; a new branch, new within its company.
-      if (empresa && existeEmpresa(E)) rechazo = QStringLiteral("Nombre Duplicado");
-      else if (existeCliente(E, D)) rechazo = QStringLiteral("Ya existe el nombre : ") + nombre;
-      if (!rechazo.isEmpty()) {
-        base.Rollback();
-        return;
+    foundation::TransaccionCodigo transaccion(base);
+    // The key and the number are checked in the transaction that stores
+    // them, so of two workstations creating the same client or taking the
+    // same number at once, one is refused. A new client's company must be
+    // new; a new branch, new within its company.
+    if (empresa && existeEmpresa(E)) rechazo = QStringLiteral("Nombre Duplicado");
+    else if (existeCliente(E, D)) rechazo = QStringLiteral("Ya existe el nombre : ") + nombre;
+    if (!rechazo.isEmpty()) return;
+    if (numerar) {
+      const int k = int(columnas.indexOf(QStringLiteral("NrCliente")));
+      const base::Variant n(FreeClientNumber(QStringLiteral("0")));
+      if (k >= 0) valores[k] = n;
+      else {
+        columnas << QStringLiteral("NrCliente");
+        valores << n;
       }
-      if (numerar) {
-        const int k = int(columnas.indexOf(QStringLiteral("NrCliente")));
-        const base::Variant n(FreeClientNumber(QStringLiteral("0")));
-        if (k >= 0) valores[k] = n;
-        else {
-          columnas << QStringLiteral("NrCliente");
-          valores << n;
-        }
-      }
-      QStringList nombres, marcas;
-      for (const QString& c : columnas) {
-        nombres << foundation::bracketed(c);
-        marcas << QStringLiteral("?");
-      }
-      base.Execute(QStringLiteral("INSERT INTO [Clientes] (%1) VALUES (%2)").arg(nombres.join(','), marcas.join(',')),
-                   valores);
-      // The access row with it: a client is never left without one. A
-      // failure here is no reason to lose the client.
-      base::ErrorTrap accesos;
-      accesos.run([&] { filaAccesos(E, D, gestor); });
-      base.CommitTrans();
-    } catch (const base::RuntimeError&) {
-      base.Rollback();
-      throw;
     }
+    QStringList nombres, marcas;
+    for (const QString& c : columnas) {
+      nombres << foundation::bracketed(c);
+      marcas << QStringLiteral("?");
+    }
+    base.Execute(QStringLiteral("INSERT INTO [Clientes] (%1) VALUES (%2)").arg(nombres.join(','), marcas.join(',')),
+                 valores);
+    // The access row with it: a client is never left without one. A
+    // failure here is no reason to lose the client.
+    base::ErrorTrap accesos;
+    accesos.run([&] { filaAccesos(E, D, gestor); });
+    transaccion.confirmar();
   });
   if (!rechazo.isEmpty()) {
     r.outcome = StoreOutcome::Refused;

@@ -28,7 +28,9 @@
 
 namespace foundation {
 
-// A write transaction on app().BaseDatos for giving out and storing a code.
+// A write transaction on app().BaseDatos for giving out and storing a code,
+// or for any store that must be whole: what it did is undone when it is left
+// by an error or an early return before confirmar().
 // Construction waits while another workstation writes (up to the database's
 // QueryTimeout, then raises 3218). The destructor undoes everything done
 // since construction unless confirmar() was called. Nests inside a
