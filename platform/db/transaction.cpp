@@ -1,0 +1,30 @@
+// The scoped transaction: rollback on every way out but commit().
+#include "platform/db/transaction.h"
+
+#include "platform/base/errors.h"
+
+namespace db {
+
+TransactionGuard::TransactionGuard(const Database& base) : base_(base) { base_.BeginTrans(); }
+
+TransactionGuard::~TransactionGuard() {
+  if (!open_) return;
+  // Undoing cannot be reported from a destructor; when it fails the
+  // connection itself is gone, and with it the work not committed.
+  base::ErrorTrap trap;
+  trap.run([this] { base_.Rollback(); });
+}
+
+void TransactionGuard::commit() {
+  if (!open_) return;
+  base_.CommitTrans();
+  open_ = false;
+}
+
+void TransactionGuard::rollback() {
+  if (!open_) return;
+  open_ = false;
+  base_.Rollback();
+}
+
+}  // namespace db

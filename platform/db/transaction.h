@@ -1,0 +1,42 @@
+// The one scoped transaction of the program's writes.
+//
+//   db::TransactionGuard t(base);      // BeginTrans: waits while another
+//                                      // workstation writes (3218 at the
+//                                      // database's QueryTimeout)
+//   ...writes...
+//   t.commit();                        // CommitTrans; raises as it does
+//
+// Leaving the scope any other way (an error raised, an early return) rolls
+// back everything done since construction. A commit that fails (a full
+// disk, a disk error, a transaction the engine had already undone by
+// itself, which CommitTrans reports as 3034) raises and leaves the level
+// open; the guard then rolls it back as it goes, so the caller never has to.
+// Guards nest: an inner guard is one level of the outer one's transaction.
+#pragma once
+
+#include "platform/db/database.h"
+
+namespace db {
+
+class TransactionGuard {
+public:
+  explicit TransactionGuard(const Database& base);
+  ~TransactionGuard();
+  TransactionGuard(const TransactionGuard&) = delete;
+  TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+  // Keeps the work. Raises as CommitTrans does; the level is then rolled
+  // back when the guard goes.
+  void commit();
+  // Undoes the work now (the destructor then does nothing). Raises as
+  // Rollback does.
+  void rollback();
+  // True until commit() or rollback() succeeded.
+  bool open() const { return open_; }
+
+private:
+  Database base_;
+  bool open_ = true;
+};
+
+}  // namespace db
