@@ -251,6 +251,9 @@ void FProductos::Tree_MouseUp(int Button, int, float X, float Y) {
   if (Button != ui::vbRightButton || !PuedeEditar()) return;
   const ui::Node nodo = Tree.SelectedItem();
   if (nodo.isNull()) return;
+  // The right press selected the branch under the pointer: its note shows
+  // beside the menu that acts on it.
+  AbrirMemoRama();
   if (ui::CommandEntry* e = entrada("NUEVARAMA")) e->setEnabled(nodo.Tag() != QLatin1String("19"));
   for (const char* clave : {"BORRARRAMA", "EDITARRAMA"})
     if (ui::CommandEntry* e = entrada(clave)) e->setEnabled(nodo.Key() != ClaveRaiz);

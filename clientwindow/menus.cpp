@@ -123,6 +123,9 @@ void VCliente::T1_MenuUp(int Button, float X, float Y) {
   base::ErrorTrap trap;
   const ui::Node nodo = T1.SelectedItem();
   if (nodo.isNull()) return;
+  // The right press selected the node under the pointer: the grid shows what
+  // the menu names before the menu opens.
+  T1_NodeClick();
   const QString tag = nodo.Tag();
   const int x = T1.Left() + int(X), y = T1.Top() + int(Y) + (s.ModoPersonalizar ? 90 : 80);
   if (s.ModoPersonalizar) {

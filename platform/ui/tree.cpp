@@ -87,7 +87,7 @@ public:
     pressed_ = nullptr;
     rightPressed_ = nullptr;
     if (e->button() != Qt::LeftButton) {
-      e->accept();  // a right or middle press selects nothing
+      e->accept();  // a middle press selects nothing
       if (e->button() == Qt::RightButton) rightPressed_ = nodeItemAt(e->position().toPoint());
       return;
     }
@@ -146,6 +146,17 @@ public:
       most = std::max(most, depth * indentation() + cell.width());
     }
     return most + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  }
+
+  // A right press: the pop-up that follows is the node's under the pointer,
+  // and every window builds it from the selection, so that node is selected
+  // first. No NodeClick: what a click does (opening a tab, say) is no part of
+  // asking for a menu.
+  void selectForMenu(QPoint p) {
+    QTreeWidgetItem* item = nodeItemAt(p);
+    if (!item || item == currentItem()) return;
+    setCurrentItem(item);
+    item->setSelected(true);
   }
 
   void nodeClick(QTreeWidgetItem* item) {
@@ -361,6 +372,23 @@ bool Node::EnsureVisible() {
   return hidden;
 }
 
+// Runs before the control's own input filter (the last filter installed
+// runs first), so that MouseDown already sees the node selected.
+class RightPressSelect : public QObject {
+public:
+  explicit RightPressSelect(TreeWidget* tree) : QObject(tree), tree_(tree) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() == Qt::RightButton) tree_->selectForMenu(m->position().toPoint());
+    }
+    return false;
+  }
+
+private:
+  TreeWidget* tree_;
+};
+
 // ---- TreeView
 
 TreeView::TreeView(Container* container, const QString& name) : Control(container, name), d_(std::make_unique<Data>()) {
@@ -379,6 +407,7 @@ TreeView::TreeView(Container* container, const QString& name) : Control(containe
   w->setMouseTracking(true);  // MouseMove without a button held
   attach(w);
   watch(w->viewport());
+  w->viewport()->installEventFilter(new RightPressSelect(w));
 }
 
 TreeView::~TreeView() {

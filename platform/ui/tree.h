@@ -33,10 +33,12 @@
 //   on a click on a node's plus or minus sign) or moves the selection with the
 //   keys. Selecting a node from code (setSelected, setSelectedItem) raises no
 //   NodeClick: the windows that want the click's work call their handler.
-// - A right click neither selects a node nor raises NodeClick: the selection
-//   stays where the user left it. MouseDown and MouseUp report button 2, then
+// - A right press on a node selects it before anything is raised, so that
+//   the pop-up a window builds from SelectedItem is that node's; it raises
+//   no NodeClick (a window whose panes follow the selection refreshes them
+//   as it builds its menu). Then MouseDown and MouseUp report button 2, and
 //   NodeRightClick(node) fires when the press and the release were on the
-//   same node (the handler selects it when it wants to).
+//   same node. A right press beside every node leaves the selection alone.
 // - DblClick, MouseDown, MouseMove, MouseUp are the control's (control.h),
 //   with X and Y in twips from the tree's top-left corner; HitTest(X, Y) gives
 //   the node under such a point. A double click raises NodeClick (first click)

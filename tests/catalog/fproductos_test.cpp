@@ -203,6 +203,38 @@ TEST_F(Catalogo, RenamingChecksTheCaptionAndChangesEveryRowOfTheBranch) {
   EXPECT_EQ(w.Label2.Caption(), "Caracteristicas de : Ibiza");
 }
 
+// The hint says to right-click a branch: the pop-up is that branch's, with
+// no left click first, whichever branch was selected before.
+TEST_F(Catalogo, ARightClickActsOnTheBranchUnderThePointer) {
+  fila({"Coches", "Seat"}, {"", "nota seat"});
+  fila({"Motos", "Honda"});
+  FProductos w;
+  w.Show();
+  ASSERT_TRUE(w.Tree.SelectedItem().isNull() || w.Tree.SelectedItem().Key() == ClaveRaiz);
+  w.Tree.Nodes("KSeat,KCoches").EnsureVisible();
+  // The branch clicked shows its note beside the menu, as a left click would.
+  menu(w, "KSeat,KCoches", "EDITARRAMA", [&] { driver.cancelInput(); });
+  EXPECT_EQ(w.Label2.Caption(), "Caracteristicas de : Seat");
+  EXPECT_EQ(w.RT1.Text(), "nota seat");
+  elegir(w, "KMotos");
+  menu(w, "KSeat,KCoches", "EDITARRAMA", [&] { driver.answerInput("Ibiza"); });
+  EXPECT_EQ(filas(), QStringList({"Coches/Ibiza", "Motos/Honda"}));
+
+  // A note being typed stays with its branch when another is right-clicked.
+  elegir(w, "KHonda,KMotos");
+  ASSERT_TRUE(driver.type(w.RT1, "Moto de carretera"));
+  menu(w, "KSeat,KCoches", "EDITARRAMA", [&] { driver.cancelInput(); });
+  EXPECT_TRUE(nota("Level1 = 'Honda'", 1).contains("Moto de carretera"));
+  EXPECT_FALSE(nota("Level1 = 'Ibiza'", 1).contains("Moto de carretera"));
+
+  // Another branch selected before: the right-click's branch is the one deleted.
+  elegir(w, "KMotos");
+  menu(w, "KCoches", "BORRARRAMA");
+  EXPECT_EQ(filas(), QStringList({"Motos/Honda"}));
+  EXPECT_TRUE(w.Tree.contains("KMotos"));
+  EXPECT_FALSE(w.Tree.contains("KCoches"));
+}
+
 TEST_F(Catalogo, DeletingABranchKeepsOneRowWithTheNotesAbove) {
   fila({"Coches", "Seat", "Ibiza"}, {"", "", "nota ibiza"});
   fila({"Coches", "Seat", "Leon"}, {"nota coches", "nota seat"});

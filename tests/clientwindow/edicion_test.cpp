@@ -959,6 +959,21 @@ TEST_F(Menus, ABranchIsNeverDeletedFromTheTree) {
   EXPECT_EQ(v.G1.CellText(fila(v.G1, "Empresa"), 2), kEmpresa);
 }
 
+// A right-click on a contact offers that contact's deletion, whichever node
+// was selected before, and the window shows the contact it names.
+TEST_F(Menus, ARightClickOffersTheContactUnderThePointer) {
+  VCliente& v = abrirEditando();
+  ASSERT_TRUE(driver.clickNode(v.T1, "2Ana"));
+  const QString anaEnG2 = v.G2.CellText(1, 2);
+  driver.dismissMenu();
+  ASSERT_TRUE(driver.rightClickNode(v.T1, "2Luis"));
+  ASSERT_EQ(menus().size(), 1);
+  EXPECT_EQ(menus()[0].entries, QStringList{"EDIT:DELETE"});
+  EXPECT_EQ(ui::CommandStore::shared().Item("EDIT:DELETE").Caption(), "Borrar Luis");
+  EXPECT_EQ(v.T1.SelectedItem().Key(), "2Luis");
+  EXPECT_NE(v.G2.CellText(1, 2), anaEnG2);  // the grid shows Luis now, not Ana
+}
+
 // Every way the cursor gets into a cell of the card ends with what was typed
 // stored, or refused with a message: the editor opened by a click or a
 // double click (whose second click lands in the open editor), then typing

@@ -188,10 +188,17 @@ TEST_F(Tree, UserClicksRaiseNodeClickAndCodeSelectionsDoNot) {
   EXPECT_EQ(events, QStringList({"down 1", "up 1", "click H"}));
   events.clear();
 
-  // A right click reports the button and leaves the selection alone.
+  // A right click selects the node under the pointer before the handlers
+  // that build its pop-up from the selection run, and clicks nothing.
+  QString selectedAtDown;
+  t.MouseDown = [&](int b, int, float, float) {
+    events << QString("down %1").arg(b);
+    selectedAtDown = t.SelectedItem().Key();
+  };
   ASSERT_TRUE(driver.rightClickNode(t, "S1"));
   EXPECT_EQ(events, QStringList({"down 2", "up 2", "right S1"}));
-  EXPECT_EQ(t.SelectedItem().Key(), "H");
+  EXPECT_EQ(t.SelectedItem().Key(), "S1");
+  EXPECT_EQ(selectedAtDown, "S1");
   events.clear();
 
   // A double click: the first click selects, then DblClick sees the node selected.
