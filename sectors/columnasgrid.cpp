@@ -98,10 +98,12 @@ void GridPaint(ui::RecordGrid& RGrid, const ui::Control* T2) {
       }
       int puesto = int(std::lround(foundation::LeerDato(def, 2) == QLatin1String("1") ? factor * ancho : ancho));
       // A shown column whose width no user gave (the one the designer writes
-      // for its type) is at least as wide as its header; a width the user
-      // dragged and saved is kept as it is.
+      // for its type) is at least as wide as its header and as the widest
+      // text its type shows; a width the user dragged and saved is kept as
+      // it is.
       if (foundation::AnchoDelDisenador(tab.p.TipoColumnas(tab.s, tab.t, c), ancho))
-        puesto = std::max(puesto, RGrid.cellTextWidth(0, c));
+        puesto = std::max({puesto, RGrid.cellTextWidth(0, c),
+                           RGrid.cellTextWidth(0, c, TextoMasAncho(tab.p, tab.s, tab.t, c, s.PreferenciasBase.Symbolo))});
       RGrid.setColWidth(c, puesto);
     });
   }

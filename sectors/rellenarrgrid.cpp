@@ -283,6 +283,24 @@ struct Relleno {
 
 }  // namespace
 
+QString TextoMasAncho(const foundation::Perfil& p, int s, int t, int c, const QString& simbolo) {
+  const auto param = [&](int item) { return foundation::LeerDato(p.ParamColumnas(s, t, c), item); };
+  switch (p.TipoColumnas(s, t, c)) {
+    case 0: return base::Date::fromParts(2026, 12, 28, 23, 58, 58).general();
+    case 6: return diaMes(base::Date::fromParts(2026, 12, 28)) + QStringLiteral("   ->  365 Days");
+    case 5: {
+      // A code is its prefix and six digits; a plain number as a person
+      // writes one with its decimals.
+      QString texto = param(6) == QLatin1String("1") ? param(7) + QStringLiteral("000000")
+                                                     : base::Variant(-999999.99).toString();
+      texto += param(3);
+      if (numero(param(2)) == 1) texto += simbolo;
+      return texto;
+    }
+    default: return QString();
+  }
+}
+
 void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
   foundation::AppState& s = foundation::app();
   Relleno r{RGrid, T2, s, s.SectorActual, s.ApartadoActual};

@@ -25,6 +25,10 @@
 
 class QDate;
 
+namespace foundation {
+struct Perfil;
+}
+
 namespace ui {
 class Control;
 class RecordGrid;
@@ -47,6 +51,13 @@ namespace sectors {
 // after the pass in one transaction (a failed write leaves that path as it
 // was), and RsApartado is left at its end again.
 void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2 = nullptr);
+
+// The widest text column c of tab (s, t) shows by its type, as RellenarRGrid
+// writes it: a date with its time, an annual date with its days to come, a
+// number with its code prefix or its decimals, its unit and the currency
+// symbol `simbolo` when the column shows it; empty for the types whose
+// cells wrap or show a picture.
+QString TextoMasAncho(const foundation::Perfil& p, int s, int t, int c, const QString& simbolo);
 
 // Where a stored document path is to be found now that the database may
 // sit in another folder than the one it was stored from. A path below

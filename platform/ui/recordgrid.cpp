@@ -634,12 +634,14 @@ int RecordGrid::cellAlignment(int row, int col) const {
   return c.align >= 0 ? c.align : d_->colAlign[size_t(col)];
 }
 
-int RecordGrid::cellTextWidth(int row, int col) const {
+int RecordGrid::cellTextWidth(int row, int col) const { return cellTextWidth(row, col, d_->at(row, col).text); }
+
+int RecordGrid::cellTextWidth(int row, int col, const QString& text) const {
   const Cell& c = d_->at(row, col);
-  if (c.text.isEmpty()) return 0;
+  if (text.isEmpty()) return 0;
   const QFontMetrics fm(d_->qfontOf(c));
   int ancho = 0;
-  for (const QString& linea : detail::displayBreaks(c.text).split(QLatin1Char('\n')))
+  for (const QString& linea : detail::displayBreaks(text).split(QLatin1Char('\n')))
     ancho = std::max(ancho, fm.horizontalAdvance(linea));
   // As the cell is drawn: 2 pixels either side (and one for the last glyph's
   // overhang), a picture on the left with 2 after it.

@@ -150,6 +150,8 @@ public:
   // lines: the widest line in the cell's font with the cell's margins, and
   // its picture when one stands left of the text; 0 for a cell without text.
   int cellTextWidth(int row, int col) const;
+  // The same for `text` as the cell would show it, whatever it holds.
+  int cellTextWidth(int row, int col, const QString& text) const;
 
   int ColAlignment(int col) const;
   void setColAlignment(int col, int alignment);

@@ -3,6 +3,7 @@
 #include "sectors/columnasgrid.h"
 
 #include "foundation/descriptores.h"
+#include "foundation/modelodescriptores.h"
 #include "platform/files/records.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -99,7 +100,7 @@ TEST_F(ColumnasGridTest, ColumnsAtTheDesignersWidthShowTheirWholeHeader) {
       {255, "1,0,500", "Documento", true, 0},
       {5, "1,0,1000", "Unidades vendidas", true, 0},  // shown again in the designer
       {5, "1,0,795", "Referencia", false, 795},       // dragged by the user
-      {0, "1,0,1000", "Día", true, 1005},             // narrower than the designer's width
+      {1, "1,0,2000", "Día", true, 1995},             // narrower than the designer's width
       {1, "1,1,2000", "Nota", true, 2205},            // follows the window: 2000 × 1.1006
   };
   const char* const campos[] = {"C0", "C1", "C2", "C3", "C4", "C5", "C6"};
@@ -129,6 +130,36 @@ TEST_F(ColumnasGridTest, ColumnsAtTheDesignersWidthShowTheirWholeHeader) {
     const int necesario = fm.horizontalAdvance(QString::fromUtf8(k.titulo)) + 4;
     EXPECT_EQ(RGrid.ColWidth(c) / ui::Screen::TwipsPerPixelX() >= necesario, k.entero) << RGrid.ColWidth(c);
     if (k.ancho) EXPECT_EQ(RGrid.ColWidth(c), k.ancho);
+  }
+}
+
+// A new column, at the width the designer gives its type, shows whole what
+// its type shows: a date with its time, a code with its prefix and six
+// digits, a number with its decimals, unit and currency, an annual date with
+// its days to come.
+TEST_F(ColumnasGridTest, ANewColumnIsWideEnoughForWhatItsTypeShows) {
+  estado->PreferenciasBase.Symbolo = QString::fromUtf8("€");
+  apartado({{0, "Fecha"},
+            {0, "Visita"},
+            {5, "Codigo", {{6, "1"}, {7, "AA"}}, db::dbDouble},
+            {5, "Importe", {{2, "1"}, {3, " kg"}}, db::dbDouble},
+            {6, "Aniversario"}});
+  const quint8 tipos[] = {0, 0, 5, 5, 6};
+  for (int c = 0; c < 5; ++c)
+    estado->Perfil.DefColumnas(0, 0, c) = QStringLiteral("1,0,%1").arg(foundation::AnchoPorTipo(tipos[c]));
+  registro({"Fecha", "Visita", "Codigo", "Importe", "Aniversario"},
+           {base::Date::fromParts(2026, 12, 22, 10, 30, 45), base::Date::fromParts(2026, 12, 28, 23, 58, 58), 999999.0,
+            -123456.75, base::Date::fromParts(1980, 12, 27)});
+  ventana.Move(0, 0, 20000, 6000);
+  T2.Move(0, 0, 1995, 4000);
+  RGrid.Move(2000, 0, 17000, 4000);
+  llenar();
+  ASSERT_EQ(celda(1, 2).text, "AA999999");
+  ASSERT_EQ(celda(1, 3).text, QString::fromUtf8("-123456,75 kg€"));
+  for (int c = 0; c < 5; ++c) {
+    SCOPED_TRACE(celda(1, c).text.toStdString());
+    ASSERT_FALSE(celda(1, c).text.isEmpty());
+    EXPECT_LE(RGrid.cellTextWidth(1, c), RGrid.ColWidth(c));
   }
 }
 
