@@ -109,7 +109,11 @@ qint64 ConfirmarNumero(const db::Database& base, qint64 propuesto, const QString
 }
 
 QString FormatoCodigo(const QString& propiedades, base::Currency valor) {
-  if (LeerDato(propiedades, 6) != QLatin1String("1")) return base::Str(base::Variant(valor));
+  // The plain form with its sign position, but with the decimal comma: the
+  // card and the agenda show it beside the grid's "12,5", and to a Spanish
+  // reader "1.250" is a thousand and more, not one and a quarter.
+  if (LeerDato(propiedades, 6) != QLatin1String("1"))
+    return base::Str(base::Variant(valor)).replace(QLatin1Char('.'), QLatin1Char(','));
   return LeerDato(propiedades, 7) + base::Format(base::Variant(valor), QStringLiteral("000000"));
 }
 

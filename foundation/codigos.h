@@ -74,7 +74,8 @@ qint64 ConfirmarNumero(const db::Database& base, qint64 propuesto, const QString
 
 // What the user sees for a stored code: with item 6 of propiedades "1", item
 // 7 followed by valor in at least six digits ("PR000042"); otherwise valor in
-// the plain number form with its sign position (" 12", "-3", " 1.5").
+// the plain number form with its sign position and the decimal comma (" 12",
+// "-3", " 1,5").
 QString FormatoCodigo(const QString& propiedades, base::Currency valor);
 
 // A 20-character identifier: two pseudo-random characters, two digits (00 to

@@ -29,7 +29,7 @@ protected:
     estado->ApartadoActual = 5;
     for (int c : {0, 2, 3}) p.DefColumnas(0, 5, c) = CambiarDato(p.DefColumnas(0, 5, c), 3, "0");
     registro(base::Date::fromParts(2026, 1, 10), "Antigua", 1);
-    registro(base::Date::fromParts(2026, 2, 10), "Visita", 5);
+    registro(base::Date::fromParts(2026, 2, 10), "Visita", 12.5);
     registro(base::Date::fromParts(2026, 3, 1), "Otro cliente", 9, pruebas::kOtra);
   }
   void registro(base::Date fecha, const QString& texto, double unidades, const QString& empresa = kEmpresa) {
@@ -52,7 +52,8 @@ TEST_F(InfoClientePrueba, ShowsTheGeneralDataAndTheTabsNewestRecord) {
   EXPECT_EQ(fila(card, 3), (QStringList{"", "Copiar datos de Datos Principales al portapapeles."}));
   EXPECT_EQ(fila(card, 4), (QStringList{"Sector1,Productos", ""}));
   EXPECT_EQ(fila(card, 5), (QStringList{"Concepto", "Visita"}));
-  EXPECT_EQ(fila(card, 6), (QStringList{"Unid/Precio", " 5"}));  // shown as a plain number, with its blank
+  // A plain number with its sign's blank, and the decimal comma the grid shows.
+  EXPECT_EQ(fila(card, 6), (QStringList{"Unid/Precio", " 12,5"}));
   EXPECT_EQ(fila(card, 7), (QStringList{"", "Copiar datos del apartado al portapapeles."}));
   EXPECT_TRUE(card.G.CellFont(7, 2).Underline);
   EXPECT_EQ(card.G.CellForeColor(7, 2), ui::RGB(0, 0, 255));
@@ -99,12 +100,12 @@ TEST_F(InfoClientePrueba, CopiesValuesEachFollowedByACarriageReturnAlone) {
   card.VerDatosCliente();
   card.Show();
   const QString cr(QChar(13));
-  EXPECT_EQ(card.TextoCopia(3), kEmpresa + cr + "CENTRAL" + cr + "Visita" + cr + "5" + cr);
+  EXPECT_EQ(card.TextoCopia(3), kEmpresa + cr + "CENTRAL" + cr + "Visita" + cr + "12,5" + cr);
   // The links: the general one copies mode 0, the tab's (the last row) mode 1.
   ASSERT_TRUE(driver.clickCell(card.G, 3, 2));
   EXPECT_EQ(ui::Clipboard::GetText(), kEmpresa + cr + "CENTRAL" + cr);
   ASSERT_TRUE(driver.clickCell(card.G, 7, 2));
-  EXPECT_EQ(ui::Clipboard::GetText(), "Visita" + cr + "5" + cr);
+  EXPECT_EQ(ui::Clipboard::GetText(), "Visita" + cr + "12,5" + cr);
   // A caption or a plain value copies nothing.
   ui::Clipboard::SetText("antes");
   ASSERT_TRUE(driver.clickCell(card.G, 5, 2));

@@ -133,7 +133,8 @@ TEST_F(CodigosTest, AStoredCodeShowsWithItsPrefix) {
       {"PR,0,0,0,0,0,0", 42, " 42"},
       {"", 12, " 12"},
       {"", -3, "-3"},
-      {"", 1.5, " 1.5"},
+      {"", 1.5, " 1,5"},
+      {"", -1234.25, "-1234,25"},
   };
   for (const Caso& c : casos)
     EXPECT_EQ(FormatoCodigo(c.propiedades, base::Currency::fromDouble(c.valor)), c.esperado) << c.propiedades;
