@@ -319,7 +319,13 @@ void FNStatico::listaCliente(bool borrar) {
     return;
   }
   if (foundation::VentanaCliente* v = cliente()) v->RefreshF5();
-  Unload();
+  // A client's entries come several at a time (a company's contacts): the
+  // window stays for the next one, which would otherwise be typed into the
+  // client window behind it and go nowhere. "Salir" closes it.
+  List.AddItem(LDatos.Text());
+  LDatos.setText(QString());
+  base::ErrorTrap trap;
+  trap.run([&] { LDatos.SetFocus(); });
 }
 
 void FNStatico::gestorCliente() {

@@ -26,8 +26,10 @@
 // "NoBorrar" hides BBorrar at load and keeps a double-click from enabling it.
 //
 // The accept closes the window, except after an empty entry, an entry that
-// exists ("Ya existe"), a database failure (shown with its description), and
-// the manager cases named in gestores.h. Borrar is never shown in the manager
+// exists ("Ya existe"), a database failure (shown with its description), the
+// manager cases named in gestores.h, and an entry added to a client's list
+// (a contact, an address...), after which the window waits for the next one
+// with the new entry in List. Borrar is never shown in the manager
 // field and relation modes, where it would add.
 #pragma once
 

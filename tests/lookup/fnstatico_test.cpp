@@ -8,6 +8,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QWidget>
 
 namespace pruebas {
 namespace {
@@ -246,8 +247,8 @@ TEST_F(ListasCliente, AddRefusesAnExactDuplicateAndDeleteTakesTheFirstMatch) {
     EXPECT_EQ(f.LDatos.Text(), "Director");
     f.LDatos.setText("DIRECTOR");
     driver.click(f.BAceptar);
-  });
-  EXPECT_FALSE(quedoAbierta);
+  }, QString(), true);
+  EXPECT_TRUE(quedoAbierta);
   EXPECT_EQ(columna("SELECT * FROM StaticoCargo ORDER BY Cargo", "Cargo").count("DIRECTOR") +
                 columna("SELECT * FROM StaticoCargo", "Cargo").count("Director"),
             2);
@@ -275,13 +276,22 @@ TEST_F(ListasCliente, ContactsTakeTheClientDefaultsAndTheFirstBecomesTheDefaultO
   p.DefCampos(1) = persona;
   p.DefCampos(2) = "01/01/2200,0,Cumple,PContactos,Nacimiento,0,,1,0,0,0,2,6,1";
   p.DefCampos(3) = "?,0,Movil,PContactos,Movil,1,,1,0,0,0,2,4,1";
-  for (const char* nombre : {"Eva", "Luis"}) {
-    abrirRs("SELECT * FROM PContactos WHERE Empresa = 'Hotel Sol'");
-    abrir(persona, {}, [&](FNStatico& f) {
-      driver.type(f.LDatos, nombre);
-      driver.click(f.BAceptar);
-    });
-  }
+  // One opening takes a company's contacts one after another: the window
+  // waits for the next with the one added listed, its box empty and focused.
+  abrirRs("SELECT * FROM PContactos WHERE Empresa = 'Hotel Sol'");
+  abrir(persona, {}, [&](FNStatico& f) {
+    for (const char* nombre : {"Eva", "Luis"}) {
+      ASSERT_TRUE(driver.type(f.LDatos, nombre));
+      ASSERT_TRUE(driver.click(f.BAceptar));
+      ASSERT_TRUE(f.Loaded()) << nombre;
+      EXPECT_EQ(f.LDatos.Text(), "");
+    }
+    EXPECT_EQ(f.List.ListCount(), 2);
+    EXPECT_TRUE(f.LDatos.widget()->hasFocus());
+    ASSERT_TRUE(driver.click(f.BCancelar));
+  });
+  EXPECT_FALSE(quedoAbierta);
+  EXPECT_EQ(vcliente.refrescos, 2);  // the client window shows each one as it is added
   const QString sql = "SELECT * FROM PContactos ORDER BY PersContacto";
   EXPECT_EQ(columna(sql, "PersContacto"), QStringList({"Eva", "Luis"}));
   EXPECT_EQ(columna(sql, "Default"), QStringList({"1", "<null>"}));
