@@ -210,8 +210,7 @@ void ActualizarDatosV5(Arranque& arranque, Fallos& fallos) {
       {"CrearTiposAlerta", [] { CrearTiposAlerta(); }, 55},
       {"ConvertirUnidadesCompetencia", [] { ConvertirUnidadesCompetencia(); }, 58},
       {"CrearTitulosPersona", [] { CrearTitulosPersona(); }, 60},
-      {"CrearProductosDesdeMarcas", [] { CrearProductosDesdeMarcas(); }, 63},
-      {"ApuntarColumnasAProductos", [] { ApuntarColumnasAProductos(); }, 65},
+      {"CrearProductosDesdeMarcas", [] { CrearProductosDesdeMarcas(); }, 65},
       {"CrearAlfanumericos", [] { CrearAlfanumericos(); }, 68},
       {"CrearInventarioTablas", [] { CrearInventarioTablas(); }, 70},
   };

@@ -26,18 +26,7 @@ void exigirActualizable() {
   ui::endProgram();
 }
 
-Transaccion::Transaccion() { app().BaseDatos.BeginTrans(); }
-
-Transaccion::~Transaccion() {
-  if (!abierta_) return;
-  base::ErrorTrap trap;
-  trap.run([] { app().BaseDatos.Rollback(); });
-}
-
-void Transaccion::confirmar() {
-  app().BaseDatos.CommitTrans();
-  abierta_ = false;
-}
+Transaccion::Transaccion() : guard_(app().BaseDatos) {}
 
 void crearTabla(const QString& tabla, std::initializer_list<CampoNuevo> campos) {
   foundation::AppState& s = app();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/base/variant.h"
+#include "platform/db/transaction.h"
 #include "platform/db/types.h"
 
 #include <QString>
@@ -25,18 +26,17 @@ bool campoExiste(const QString& tabla, const QString& campo);
 // program ends at once.
 void exigirActualizable();
 
-// One step's work, kept by confirmar(); rolled back when the object goes
-// without it (a step that raised).
+// One step's work on app().BaseDatos, kept by confirmar(); rolled back when
+// the object goes without it (a step that raised, a commit that failed).
 class Transaccion {
 public:
   Transaccion();
-  ~Transaccion();
   Transaccion(const Transaccion&) = delete;
   Transaccion& operator=(const Transaccion&) = delete;
-  void confirmar();
+  void confirmar() { guard_.commit(); }
 
 private:
-  bool abierta_ = true;
+  db::TransactionGuard guard_;
 };
 
 struct CampoNuevo {

@@ -8,6 +8,9 @@
 #include "platform/base/text.h"
 #include "upgrade/basedatos.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace upgrade {
 
 namespace {
@@ -100,6 +103,10 @@ void CrearProductosDesdeMarcas() {
   for (int i = 0; i < 3; ++i)
     if (copiar[i]) s.BaseDatos.TableDefs().Delete(QString::fromLatin1(kMarcas[i]));
   paso.confirmar();
+  // The list columns follow the brands into the catalogues only once the
+  // brands are there: without brand tables, or when the copy was undone,
+  // the columns keep their sources and their default values.
+  if (std::find(std::begin(copiar), std::end(copiar), true) != std::end(copiar)) ApuntarColumnasAProductos();
 }
 
 void ApuntarColumnasAProductos() {

@@ -19,7 +19,10 @@ void ConvertirUnidadesCompetencia();
 // model except the brand "PRODUCTO" and Null brands (Level0 brand, Level1
 // model, every other field "?"), and deletes the copied tables: all in one
 // transaction. An old table whose catalogue already exists is neither copied
-// nor deleted (raises 3010 before anything is kept).
+// nor deleted (raises 3010 before anything is kept). Once a brand table was
+// copied and the copy kept, the list columns are pointed at the catalogues
+// (ApuntarColumnasAProductos); without one, or after a failure, the profile
+// is not changed.
 void CrearProductosDesdeMarcas();
 
 // Points the profile's drop-down list columns of kind "0" (sectors in use,

@@ -123,7 +123,7 @@ TEST_F(Actualizacion, AFourthVersionInstallationReachesTheCurrentModel) {
   EXPECT_EQ(arranque.trabajos, QStringList({"7", "5"}));
   EXPECT_EQ(huerfanas, 0);
   EXPECT_TRUE(estado->Saliendo);
-  EXPECT_EQ(arranque.barras, QList<int>({80, 95, 100, 3, 5, 7, 10, 15, 18, 20, 25, 35, 40, 45, 50, 55, 58, 60, 63,
+  EXPECT_EQ(arranque.barras, QList<int>({80, 95, 100, 3, 5, 7, 10, 15, 18, 20, 25, 35, 40, 45, 50, 55, 58, 60,
                                          65, 68, 70, 90, 95, 100}));
   ASSERT_EQ(arranque.avisos.size(), 1);
   EXPECT_TRUE(arranque.avisos[0].startsWith(QString::fromUtf8("Actualizando Datos a Versión nueva: 5,Release 4,7  ")));

@@ -211,6 +211,45 @@ TEST_F(ConversionDatos, BrandTablesBecomeProductCatalogues) {
   EXPECT_TRUE(columna("SELECT * FROM Products2", "Level0").isEmpty());
 }
 
+// The catalogue step points the list columns only at brands it copied and
+// kept: without brand tables, or when the copy is undone, a list column keeps
+// its source and its default value.
+TEST_F(ConversionDatos, ListColumnsFollowOnlyTheBrandsThatWereCopied) {
+  foundation::Perfil& p = estado->Perfil;
+  p.NumSectores = 1;
+  p.DefSectores(0) = "1,1,S";
+  p.DefApartados(0, 0) = ",1,2,Tabla,T";
+  const QString marcas = "3,0,0,Honda,Marcas,Marca,010501,1,0";
+  const QString otra = "3,0,0,Norte,Zonas,Zona,020501,1,0";
+  const auto columnas = [&] {
+    p.TipoColumnas(0, 0, 0) = 30;
+    p.ParamColumnas(0, 0, 0) = marcas;
+    p.TipoColumnas(0, 0, 1) = 30;
+    p.ParamColumnas(0, 0, 1) = otra;
+  };
+  const auto params = [&] { return QStringList({p.ParamColumnas(0, 0, 0), p.ParamColumnas(0, 0, 1)}); };
+
+  // No brand tables: the catalogues are made, the profile stays.
+  columnas();
+  upgrade::CrearProductosDesdeMarcas();
+  EXPECT_TRUE(existe("Products1"));
+  EXPECT_EQ(params(), QStringList({marcas, otra}));
+
+  // A copy that fails (a catalogue holding products of its own) is undone,
+  // and so is nothing in the profile.
+  tabla("Marcas", {{"Marca", db::dbText}, {"Modelo", db::dbText}});
+  ejecutar("INSERT INTO Marcas VALUES ('Honda', 'Civic')");
+  EXPECT_THROW(upgrade::CrearProductosDesdeMarcas(), base::RuntimeError);
+  EXPECT_TRUE(existe("Marcas"));
+  EXPECT_EQ(params(), QStringList({marcas, otra}));
+
+  // Brands copied and kept: every list column of kind 0 follows.
+  for (const char* t : {"Products1", "Products2", "Products3"}) estado->BaseDatos.TableDefs().Delete(t);
+  upgrade::CrearProductosDesdeMarcas();
+  EXPECT_FALSE(existe("Marcas"));
+  EXPECT_EQ(params(), QStringList({"3,0,0,?,Products1,Level0,010501,1,0", "3,0,0,?,Zonas,Zona,020501,1,0"}));
+}
+
 TEST_F(ConversionDatos, ListColumnsOfKindZeroPointAtTheCatalogues) {
   foundation::Perfil& p = estado->Perfil;
   p.NumSectores = 1;
