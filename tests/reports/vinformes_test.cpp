@@ -227,6 +227,45 @@ TEST_F(FirmaPrueba, UnaHojaConFechasDe1900YUnTextoLargoLoGuardaYLoDice) {
   EXPECT_TRUE(libro.contains("fila=Gamma|2020-01-01 00:00:00|"));
 }
 
+// The sample client of a new database belongs to no manager ("?" in every
+// sector): a report of every manager lists it, a report of one manager's
+// clients does not. Rows are the distinct shown values, so two branches that
+// show the same values are one row, and the footer counts the rows shown.
+TEST_F(FirmaPrueba, TheSampleClientIsInTheReportOfEveryManagerOnly) {
+  base.Execute("DELETE FROM Clientes");
+  base.Execute("DELETE FROM SecSeg");
+  cliente("Primer Cliente", "MUESTRA", "?", 0, 0, "?", "?", "?");
+  cliente("Delta", "NORTE", "Alta", 5, 0, "?", "Ana", "?");
+  cliente("Delta", "SUR", "Alta", 5, 0, "?", "Ana", "?");
+  cliente("Acme", "CENTRAL", "Baja", 10, 0, "?", "Ana", "Luis");
+  guardar("a.Vrp", definicion("Clientes", {"1,Clientes,Empresa,"}, {"1,Clientes,Empresa,", "1,Clientes,Facturacion,"}));
+  const struct {
+    const char* gestor;
+    QStringList filas;
+  } casos[] = {
+      {"Todos", {"fila=Acme|Baja", "fila=Delta|Alta", "fila=Primer Cliente|?"}},
+      {"Ana", {"fila=Acme|Baja", "fila=Delta|Alta"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.gestor);
+    escritorio.documents.clear();
+    abrir([&](reports::VInformes& w) {
+      int i = 0;
+      while (i < w.CGestor.ListCount() && w.CGestor.List(i) != c.gestor) ++i;
+      ASSERT_LT(i, w.CGestor.ListCount());
+      ASSERT_TRUE(driver.pick(w.CGestor, i));
+      ASSERT_TRUE(driver.click(w.BAceptar));
+    });
+    ASSERT_EQ(escritorio.documents.size(), 1);
+    const QStringList libro = leerLibro(files::toHost(escritorio.documents[0]));
+    QStringList filas = libro.filter(QRegularExpression("^fila=(?!Empresa)"));
+    filas.sort();
+    EXPECT_EQ(filas, c.filas);
+    EXPECT_TRUE(libro.contains(QStringLiteral("pie=Total Registros : %1#Pagina : &P de &N#R").arg(c.filas.size())))
+        << libro.join('\n').toStdString();
+  }
+}
+
 // A client with no row in the tab gives a row with no value at all when
 // the report shows only the tab's fields: that is no record.
 TEST_F(FirmaPrueba, ElPieCuentaLasFilasQueSeVen) {
