@@ -533,6 +533,14 @@ void FAgenda::RellenarAgenda() {
   GHoras.setRow(r);
   GHoras.setCol(kColTexto);
   LFActual.setValue(0);
+  // A day without entries describes none: the panel would go on describing
+  // an entry of the day shown before, a moved one among them.
+  bool conEntradas = false;
+  for (int f = 1; f < GHoras.Rows() && !conEntradas; ++f) conEntradas = !GHoras.TextMatrix(f, kColPosicion).isEmpty();
+  if (!conEntradas) {
+    InfoReg.setText(QString());
+    CBP.setCaption(QString());
+  }
 }
 
 void FAgenda::MarcarDiasMes() {

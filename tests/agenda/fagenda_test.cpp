@@ -287,6 +287,23 @@ TEST_F(FAgendaTest, ADroppedTaskMovesItsOwnRecordToTheSlotOrTheDay) {
   foundation::windowTable() = {};
 }
 
+// The details follow a task moved to another day; the day it left, shown
+// again and now empty, describes nothing.
+TEST_F(FAgendaTest, TheDayATaskLeftDescribesNoTask) {
+  visita("Acme", dia, Variant(dia.addSeconds(10 * 3600)), Variant());
+  abrir(dia);
+  ASSERT_TRUE(driver.clickCell(w.GHoras, fila("Acme"), agenda::kColTexto));
+  ASSERT_EQ(w.CBP.Caption(), "Acme");
+  const Date otro = Date::fromParts(2024, 3, 20);
+  arrastrar(fila("Acme"), diaDelMes(otro));
+  ASSERT_EQ(proxima("Acme").datePart(), otro);
+  EXPECT_EQ(w.CBP.Caption(), "Acme");
+  ASSERT_TRUE(driver.clickDate(w.Meses, dia));
+  EXPECT_TRUE(entradas().isEmpty());
+  EXPECT_EQ(w.CBP.Caption(), "");
+  EXPECT_EQ(w.InfoReg.Text(), "");
+}
+
 // An open task dropped on a slot takes the seconds the clock reads, except
 // 01, which would store it as done; a done task keeps its 01 whatever the
 // clock reads.
