@@ -3,6 +3,7 @@
 // and the prompt and alert timers.
 #include "mainwindow/paneles.h"
 
+#include "foundation/preferencias.h"
 #include "foundation/windowtable.h"
 #include "mainwindow/vprincipal.h"
 #include "tests/mainwindow/fixture.h"
@@ -80,6 +81,42 @@ TEST_F(PanelesTest, TheLinesComeFromTheStoredLayoutOrAllThreeFromTheDefaults) {
     EXPECT_EQ(vp->YPos.Y2(), vp->Height() - 620);
     EXPECT_NEAR(vp->CmdBar(2).Left(), vp->Width() - 4900, 15);
   }
+}
+
+// The size and the lines a person leaves come back at the next start; with
+// the preference to start maximised the window starts maximised, and its
+// closing then keeps the size stored before.
+TEST_F(PanelesTest, TheSizeAndLinesComeBackAtTheNextStartAndMaximisedStartsMaximised) {
+  ASSERT_FALSE(arrancar());
+  ASSERT_TRUE(vp->Visible());
+  vp->setWidth(15000);
+  vp->setHeight(9900);
+  driver.run([] { QCoreApplication::processEvents(); });
+  const int x2 = vp->YPos2.X1() - 1500, y = vp->XPos.Y1() + 600;
+  arrastrar(float(vp->YPos2.X1()), 2000, float(x2), 2000);
+  arrastrar(5000, float(vp->XPos.Y1()), 5000, float(y));
+  const QList<int> dejadas = lineas();
+  EXPECT_NEAR(dejadas[2], x2, 15);
+  EXPECT_NEAR(dejadas[0], y, 15);
+  ASSERT_TRUE(driver.close(*vp));
+
+  nuevoProceso();
+  ASSERT_FALSE(arrancar());
+  EXPECT_NEAR(vp->Width(), 15000, 15);
+  EXPECT_NEAR(vp->Height(), 9900, 15);
+  EXPECT_EQ(lineas(), dejadas);
+  EXPECT_EQ(vp->WindowState(), ui::vbNormal);
+  foundation::app().Preferencias.Mostrar(1) = -1;
+  foundation::GuardarPreferencias(foundation::kGuardarPersonal);
+  ASSERT_TRUE(driver.close(*vp));
+
+  nuevoProceso();
+  ASSERT_FALSE(arrancar());
+  EXPECT_EQ(vp->WindowState(), ui::vbMaximized);
+  EXPECT_EQ(lineas(), dejadas);
+  ASSERT_TRUE(driver.close(*vp));
+  EXPECT_NEAR(guardado().AnchoPrincipal, 15000, 15);
+  EXPECT_NEAR(guardado().AltoPrincipal, 9900, 15);
 }
 
 TEST_F(PanelesTest, DraggingALineMovesItWithinItsLimitsAndReleasingSavesTheLayout) {
