@@ -8,6 +8,7 @@
 #include "foundation/informesejemplo.h"
 #include "foundation/perfilestandar.h"
 #include "foundation/preferencias.h"
+#include "foundation/rutas.h"
 #include "foundation/ventanaprincipal.h"
 #include "foundation/windowtable.h"
 #include "platform/base/errors.h"
@@ -195,7 +196,12 @@ bool GuardarPerfil() {
       if (files::fileExists(ruta)) files::setAttributes(ruta, files::ReadOnly);
     });
   }
-  avisoErrorPerfil(trap);
+  // The folder is named: the same refusal of a read-only disk means
+  // nothing without it.
+  if (trap.number() == 75 || trap.number() == 61 || trap.number() == 76)
+    AvisoErrorPerfil(trap.number(), QStringLiteral("%1: %2").arg(RutaParaMostrar(files::folderOf(ruta)), trap.description()));
+  else
+    avisoErrorPerfil(trap);
   return false;
 }
 

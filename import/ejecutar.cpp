@@ -671,8 +671,12 @@ bool Ejecucion::undoBatch() {
 bool Ejecucion::isDatabaseFailure(int numero) {
   // The database's own failures (a full disk, a failing disk, no memory, a
   // damaged file): the engine may have undone the whole batch with them.
-  // 3034: a commit that found its transaction undone by the engine.
-  return numero == 3026 || numero == 3043 || numero == 7 || numero == 3049 || numero == 3034;
+  // 3034: a commit that found its transaction undone by the engine. A
+  // read-only folder or a database file gone refuses every row alike: the
+  // run stops at the first, as for a full disk, instead of failing them one
+  // by one.
+  return numero == 3026 || numero == 3043 || numero == 7 || numero == 3049 || numero == 3034 || numero == 3027 ||
+         numero == 3024;
 }
 
 void Ejecucion::elegirLecturas(long filasOrigen) {

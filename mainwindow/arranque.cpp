@@ -152,7 +152,12 @@ bool Arranque::ejecutar() {
   Titulo();
   if (!Distribucion() || !ComprobarBaseDeNuevo()) return false;
   AbrirBaseDatos();
-  if (!CargarPerfilBase() || !VersionDatos()) return false;
+  if (!CargarPerfilBase()) return false;
+  if (const auto corte = schema::unfinishedCheck(); corte && !corte->running) {
+    huboCorte_ = true;
+    corteAntes_ = schema::cutCheckNotice(*corte, QString::fromUtf8("Se ha terminado ahora."));
+  }
+  if (!VersionDatos()) return false;
   FinishCutCheck();
   Barras();
   if (!Seguridad()) return false;
@@ -353,10 +358,16 @@ bool Arranque::VersionDatos() {
 void Arranque::FinishCutCheck() {
   if (saliendo()) return;
   base::ErrorTrap trap;
-  trap.run([] {
+  trap.run([this] {
     // The job reopens the database for its steps: the client recordset is
     // opened again after it, as after the data upgrade's adaptation.
-    if (schema::finishCutCheck([] { EjecutarTrabajo(QStringLiteral("3")); })) foundation::AbrirBase(true);
+    if (schema::finishCutCheck([] { EjecutarTrabajo(QStringLiteral("3")); })) {
+      foundation::AbrirBase(true);
+    } else if (huboCorte_ && !schema::unfinishedCheck()) {
+      // The data upgrade ran the check again and finished it: the cut is
+      // said all the same, as any start says it.
+      ui::MsgBox(corteAntes_, ui::vbOKOnly + ui::vbExclamation);
+    }
   });
 }
 

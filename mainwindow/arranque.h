@@ -13,7 +13,8 @@
 //   or start the updater and close), ComprobarBaseDeNuevo (message 18),
 //   AbrirBaseDatos (bar 45, 50, 55), CargarPerfilBase (bar 60),
 //   VersionDatos (bar 70), FinishCutCheck (an integrity check that a kill
-//   cut part-way, said and run again as job 3), Barras (the command bars,
+//   cut part-way, said and run again as job 3; one the data upgrade's own
+//   check finished is said too), Barras (the command bars,
 //   bar 75), Seguridad
 //   (the security header, bar 80; low security: the clients and the rights;
 //   level "3": the login through Intro and the password change, then the
@@ -85,6 +86,10 @@ private:
   ui::Form* splash_ = nullptr;
   QString estado_;         // the status line the road wrote last
   bool esperando_ = false;  // a wait's text stands in its place
+  // The mark of a cut integrity check as the start found it before the
+  // data upgrade, whose own check may finish it.
+  QString corteAntes_;
+  bool huboCorte_ = false;
   VPrincipal& v_;
 };
 

@@ -31,11 +31,14 @@ constexpr Publicado kPublicados[] = {
     {"Velnaris.exe", 90}, {"Reportes.dll", 91}, {"Import.dll", 92}, {"Lector.exe", 0}};
 constexpr char kExtension[] = "velnaris.so";
 
-// What a new workstation takes from the database folder besides the files
-// the updater installs (instalar-puesto does it): the updater itself, the
-// class registry, the help pages, the report examples, the desktop entry
-// with its icon and the set-up step. Files of the program folder, copied
-// under kCarpetaPuesto with the same names.
+// What every workstation takes from the database folder besides the program,
+// the modules, the reader and the extension: the updater itself, the class
+// registry, the help pages, the report examples, the desktop entry with its
+// icon and the set-up step. Files of the program folder, copied under
+// kCarpetaPuesto with the same names; the updater of an existing workstation
+// and the set-up step of a new one both put them at the top of the program
+// folder (com::installedName), so a workstation set up or updated that way
+// keeps the set-up files there rather than under "puesto/".
 constexpr char kCarpetaPuesto[] = "velnaris-puesto";
 constexpr const char* kFicherosPuesto[] = {"velnaris-updater", "velnaris-clases.reg", "puesto/instalar-puesto",
                                            "puesto/velnaris.desktop", "puesto/velnaris.png"};
@@ -71,8 +74,12 @@ QStringList ficherosPuesto(const QString& rutaPrograma) {
   base::ErrorTrap trap;
   const QString raiz = trap.value([&] { return files::toHost(rutaPrograma); }, QString());
   if (raiz.isEmpty()) return out;
-  for (const char* f : kFicherosPuesto)
-    if (QFileInfo(raiz + QLatin1Char('/') + QLatin1String(f)).isFile()) out << QLatin1String(f);
+  for (const char* f : kFicherosPuesto) {
+    const QString nombre = QLatin1String(f);
+    if (QFileInfo(raiz + QLatin1Char('/') + nombre).isFile()) out << nombre;
+    else if (nombre.startsWith(QLatin1String("puesto/")) && QFileInfo(raiz + QLatin1Char('/') + nombre.mid(7)).isFile())
+      out << nombre.mid(7);
+  }
   for (const char* c : kCarpetasPuesto) {
     QStringList dentro;
     QDirIterator it(raiz + QLatin1Char('/') + QLatin1String(c), QDir::Files, QDirIterator::Subdirectories);

@@ -7,15 +7,17 @@
 //   - the shared publication older than the program that runs, or proving
 //     nothing (no program, no valid signature, no signed version): publish
 //     (the program, the modules, the import's source reader, the SQLite
-//     extension and the set-up files of a new workstation copied into the
-//     database folder, progress 90, 91 and 92 with string 2735 as the
+//     extension and, under velnaris-puesto, the files every workstation
+//     takes besides: the updater, the class registry, the help pages, the
+//     report examples and the set-up step, copied into the database folder, progress 90, 91 and 92 with string 2735 as the
 //     status; each copy that fails is skipped), but only on a workstation
 //     that trusts no publisher yet (it then pins its own key) or trusts
 //     itself. One that trusts another publisher leaves the shared folder
 //     alone and says why it does not install what is there;
 //   - the same version: nothing;
 //   - a newer version: when it is signed by the pinned publisher and every
-//     file matches the signed manifest, the caller hands over to the
+//     file the signed manifest names is there and matches it (a missing one
+//     refuses the whole, as a changed one does), the caller hands over to the
 //     updater; with nothing pinned the user is first shown the publishing
 //     computer and the key's fingerprint and asked whether to trust it;
 //     otherwise a message says why it is not installed (another publisher,

@@ -6,6 +6,7 @@
 #include "platform/base/errors.h"
 #include "platform/db/database.h"
 #include "platform/files/fileops.h"
+#include "platform/ui/dialogs.h"
 #include "schema/copia.h"
 #include "schema/cutcheck.h"
 #include "schema/indices.h"
@@ -110,11 +111,23 @@ void CheckDB(Trabajo& trabajo) {
     return;
   }
 
+  // Cut part-way, the check leaves keys repaired in some tables and not in
+  // others: the mark makes the next start finish it, so without a mark the
+  // check does not start.
+  if (modo == 3) {
+    QString porque;
+    if (!markCheckStarted(&porque)) {
+      trabajo.fallido = true;
+      trap.run([&] { ui::MsgBox(porque, ui::vbOKOnly + ui::vbExclamation); });
+      trap.run([] { foundation::AbrirBase(true); });
+      return;
+    }
+  }
+  // Whether every step's work reached the file: the steps run with errors
+  // ignored, so the engine's count of refusals tells.
+  const quint64 faltasAntes = db::storageFaultCount();
   abrirParaPasos(trap);
   vista.mostrarLinea(Linea::Integridad, CaptionModo(3));
-  // Cut part-way, the check leaves keys repaired in some tables and not in
-  // others: the mark makes the next start finish it.
-  if (modo == 3) markCheckStarted();
 
   const unsigned bit = modo < 32 ? 1u << modo : 0u;
   for (const Paso& paso : kPasos) {
@@ -125,7 +138,10 @@ void CheckDB(Trabajo& trabajo) {
     if (paso.obra == PasoProductos) vista.procesarEventos();
     if (paso.modos & bit) trap.run([&] { paso.obra(trabajo); });
     if (paso.cederAlFinal) vista.procesarEventos();
-    if (paso.obra == kPasoConstruccion && trabajo.fallido) return;
+    if (paso.obra == kPasoConstruccion && trabajo.fallido) {
+      if (modo == 3) releaseCheckMark();
+      return;
+    }
   }
 
   // The indexes the program keeps, for the tables the steps made or kept.
@@ -135,7 +151,18 @@ void CheckDB(Trabajo& trabajo) {
   vista.setProgreso(100);
   if (!s.BaseDatos.isOpen()) trap.run([] { foundation::AbrirBase(true); });
   if (modo == 3) {
-    clearCheckMark();
+    if (db::storageFaultCount() == faltasAntes) {
+      clearCheckMark();
+    } else {
+      // Part of the repair did not reach the file (a full disk, another
+      // workstation's lock): the mark stays for the next start to finish it.
+      releaseCheckMark();
+      trap.run([] {
+        ui::MsgBox(QString::fromUtf8("La comprobación y reparación de datos no ha terminado: ") + db::lastStorageFault() +
+                       QChar(13) + QString::fromUtf8("Se termina en el próximo inicio."),
+                   ui::vbOKOnly + ui::vbExclamation);
+      });
+    }
     vista.marcarLinea(Linea::Integridad, Marca::Terminada);
     vista.procesarEventos();
   } else if (modo == 1 || modo == 2) {

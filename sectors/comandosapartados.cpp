@@ -28,6 +28,20 @@ constexpr int kMaxSectores = 10;
 const QString kTextoErrorBase =
     QStringLiteral("Error en Base de Datos.Compruebe que La Velnaris no este iniciado en otro Ordenador.");
 
+// The deletion undone: another workstation holding a table that goes keeps
+// it there, which is what the database's error text asks to check; any other
+// failure (a full disk, a read-only or vanished folder) is named as it is.
+void avisoNoBorrado(const base::ErrorTrap& trap) {
+  const int n = trap.number();
+  if (n == 3211 || n == 3218 || n == 3045 || n == 3260) {
+    ui::MsgBox(kTextoErrorBase, ui::vbOKOnly);
+    return;
+  }
+  ui::MsgBox(QString::fromUtf8("No se ha borrado nada: ") +
+                 (trap.description().isEmpty() ? base::errorDescription(n) : trap.description()),
+             ui::vbOKOnly);
+}
+
 ui::CommandEntry& entrada(const char* clave) { return ui::CommandStore::shared().Item(QLatin1String(clave)); }
 
 bool esPestana(const QString& tag) { return tag == QLatin1String("PEST"); }
@@ -80,7 +94,7 @@ bool borrarConPerfil(bool esSector, int tab, Pasos& pasos, ui::ProgressBar& Info
   base::ErrorTrap trap;
   foundation::ClienteRecordado cliente;
   if (!trap.run([&] { cliente = foundation::reopenDatabaseKeepingClient(); })) {
-    ui::MsgBox(kTextoErrorBase, ui::vbOKOnly);
+    avisoNoBorrado(trap);
     return false;
   }
   const quint8 apartadoAntes = s.ApartadoActual;
@@ -115,7 +129,7 @@ bool borrarConPerfil(bool esSector, int tab, Pasos& pasos, ui::ProgressBar& Info
     pasos.fallos.clear();
     s.ApartadoActual = apartadoAntes;
     // Another workstation's colliding change of the profile has been told.
-    if (!s.PerfilEnConflicto) ui::MsgBox(kTextoErrorBase, ui::vbOKOnly);
+    if (!s.PerfilEnConflicto) avisoNoBorrado(trap);
   }
   return hecho;
 }

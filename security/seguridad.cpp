@@ -219,6 +219,32 @@ void escribirCabeceraBaja(SecurityFile& file, EstadoSeguridad& st) {
   st.BufferSeguridad = guardado;
 }
 
+std::function<void()>& paradaEspejo() {
+  static std::function<void()> parada;
+  return parada;
+}
+
+// A write of the file leaves a mark beside it until its mirror has
+// followed, so that a kill between the two is known: the next access of any
+// workstation that finds the mark, once no writer holds the file's lock,
+// brings the mirror in step from a file that is whole (a sound header and a
+// whole number of records) and removes the mark. Without a mark the mirror
+// is left alone: only writes refresh it.
+QString marcaEspejo(const QString& registro) { return registro + QStringLiteral(".pendiente"); }
+
+void ponerEspejoAlDia(const QString& velSeg, const QString& registro, bool conTurno) {
+  base::ErrorTrap trap;
+  const QString marca = marcaEspejo(registro);
+  if (!trap.value([&] { return files::fileExists(marca); }, false)) return;
+  std::optional<files::FileLock> turno;
+  if (!conTurno && !trap.run([&] { turno.emplace(velSeg, 0); })) return;  // a writer is at work
+  const QByteArray fichero = trap.value([&] { return files::readAll(velSeg); }, QByteArray());
+  if (fichero.isEmpty() || fichero.size() % RegUsuario::kLength != 0 ||
+      !cabeceraSana(fichero.left(RegUsuario::kLength)))
+    return;
+  if (trap.run([&] { files::copyFile(velSeg, registro); })) trap.run([&] { files::removeFile(marca); });
+}
+
 bool isReadingOperation(qint16 op) { return op == 3 || op == 7; }
 bool isWritingOperation(qint16 op) {
   return op == 1 || op == 2 || op == 4 || op == 5 || op == 6 || op == 8;
@@ -294,6 +320,15 @@ qint16 acceso(ContextoSeguridad& ctx, qint16 operacion, const QString& nombre, F
     why = FalloSeguridad::NoSePuedeAbrir;
     if (ctx.Mensaje) ctx.Mensaje(111);
     return answer(2);
+  }
+
+  if (!missing) ponerEspejoAlDia(velSeg, registro, turno.has_value());
+  // Written whole before the file changes; a folder that refuses it refuses
+  // the write to the file as well, which then says so.
+  bool marcado = false;
+  if (isWritingOperation(operacion)) {
+    base::ErrorTrap marca;
+    marcado = marca.run([&] { files::replaceContent(marcaEspejo(registro), QByteArray()); });
   }
 
   SecurityFile file(velSeg, st);
@@ -406,16 +441,21 @@ qint16 acceso(ContextoSeguridad& ctx, qint16 operacion, const QString& nombre, F
   // The copy replaces the mirror in one step (a process killed meanwhile
   // leaves the old mirror); only a mirror that refuses it goes first.
   if (isWritingOperation(operacion) && !file.failed()) {
+    if (paradaEspejo()) paradaEspejo()();
     base::ErrorTrap mirror;
-    if (!mirror.run([&] { files::copyFile(velSeg, registro); })) {
+    bool copiado = mirror.run([&] { files::copyFile(velSeg, registro); });
+    if (!copiado) {
       mirror.run([&] { files::removeFile(registro); });
-      mirror.run([&] { files::copyFile(velSeg, registro); });
+      copiado = mirror.run([&] { files::copyFile(velSeg, registro); });
     }
+    if (copiado && marcado) mirror.run([&] { files::removeFile(marcaEspejo(registro)); });
   }
   return answer(result);
 }
 
 }  // namespace
+
+void setStopBeforeMirror(const std::function<void()>& stop) { paradaEspejo() = stop; }
 
 qint16 AccesoSeguridad(ContextoSeguridad& ctx, qint16 operacion, const QString& nombre,
                        FalloSeguridad* fallo) {

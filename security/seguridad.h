@@ -104,6 +104,10 @@ qint16 AccesoSeguridad(ContextoSeguridad& ctx, qint16 operacion, const QString& 
 // holds the record as written (Nombre and Clave trimmed).
 qint16 GuardarClave(ContextoSeguridad& ctx, const QString& nombre, FalloSeguridad* fallo = nullptr);
 
+// For tests of a workstation killed inside a write: runs stop after the
+// file's change and before its mirror follows (empty: nothing runs).
+void setStopBeforeMirror(const std::function<void()>& stop);
+
 // Copies between the global records and answers a text:
 //   1  copies nothing; answers texto trimmed of blanks
 //   2  GestorEditado -> BufferSeguridad

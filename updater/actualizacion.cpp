@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 namespace updater {
 
 namespace {
@@ -20,12 +22,17 @@ namespace {
 constexpr qint64 kPlazoMs = 15000;
 
 QString programa() { return com::deliverableFile(QStringLiteral("Velnaris.exe")); }
-QString lector() { return com::deliverableFile(QStringLiteral("Lector.exe")); }
 
-// The import's source reader is part of a publication whose manifest names
-// it; a publication of an earlier program has none and installs without it.
-bool publicaLector(const QHash<QString, com::ManifestEntry>& manifiesto) {
-  return manifiesto.contains(lector().toLower());
+// A name of the manifest ("/" between folders) as a drive-form path below folder.
+QString bajo(const QString& folder, const QString& relativo) {
+  return folder + QString(relativo).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+// The same path with a prefix before the file's own name, in its folder: the
+// copies made there are renamed into place within one folder.
+QString conPrefijo(const QString& ruta, const QString& prefijo) {
+  const qsizetype barra = ruta.lastIndexOf(QLatin1Char('\\'));
+  return ruta.left(barra + 1) + prefijo + ruta.mid(barra + 1);
 }
 
 }  // namespace
@@ -43,19 +50,18 @@ bool Actualizacion::Preparar(const QString& carpeta) {
   if (!trap.run([&] { files::readRecordFile(inicio, config); })) return false;
   StringBase = config.BaseInicio;
   DirBase = files::folderOf(StringBase);
-  int total = 0;
-  trap.run([&] {
-    if (!DirBase.isEmpty() && files::fileExists(DirBase + programa())) ++total;
-    total += int(files::list(DirBase + com::modulePattern()).size());
-    if (!DirBase.isEmpty() && publicaLector(com::readManifest(DirBase))) ++total;
-  });
-  Total = qint16(total);
+  // Every file the manifest names is installed (or none is).
+  Total = DirBase.isEmpty() ? 0 : qint16(std::min<qsizetype>(com::readManifest(DirBase).size(), 32767));
   mostrar(QStringLiteral("-/%1").arg(Total));
   return true;
 }
 
+QString Actualizacion::destino(const QString& nombre) const {
+  return bajo(DondeSeEsta + QLatin1Char('\\'), com::installedName(nombre));
+}
+
 QString Actualizacion::temporal(const QString& nombre) const {
-  return DondeSeEsta + QStringLiteral("\\.actualizando-") + nombre;
+  return conPrefijo(destino(nombre), QStringLiteral(".actualizando-"));
 }
 
 bool Actualizacion::preparar(QStringList& nombres) {
@@ -80,28 +86,31 @@ bool Actualizacion::preparar(QStringList& nombres) {
                                       "más nueva que la versión %2 de este puesto: no se instala.")
                         .arg(firma.version.isEmpty() ? QStringLiteral("(sin versión firmada)") : firma.version,
                              conVersion ? VersionActual : QStringLiteral("(desconocida)")));
-  // The signed manifest says whether the reader travels with this
-  // publication: then it is checked and installed like the modules, and a
-  // reader missing or altered refuses the whole; a reader lying in the
-  // folder that the manifest does not name is no part of it.
-  if (publicaLector(firma.entries)) nombres << lector();
+  // What the publisher signed, never what lies in the folder: a file the
+  // manifest names and the folder lacks refuses the whole as a changed one
+  // does, and so does a module it leaves out.
+  nombres = com::publishedFiles(DirBase, firma);
   base::ErrorTrap trap;
   QString distinto;
+  if (!firma.entries.contains(programa().toLower())) distinto = programa();
   for (const QString& nombre : nombres) {
-    const QString copia = temporal(nombre);
+    if (!distinto.isEmpty()) break;
     const auto entrada = firma.entries.constFind(nombre.toLower());
-    // Every published file is described, or nothing is installed: a module
-    // the manifest leaves out is no part of a whole publication.
-    if (entrada == firma.entries.constEnd() || !trap.run([&] { files::copyFile(DirBase + nombre, copia); }) ||
-        !com::matchesManifest(copia, *entrada)) {
+    if (entrada == firma.entries.constEnd() || com::installedName(nombre).isEmpty() ||
+        !trap.run([&] {
+          makeFolders(nombre);
+          files::copyFile(bajo(DirBase, nombre), temporal(nombre));
+        }) ||
+        !com::matchesManifest(temporal(nombre), *entrada)) {
       distinto = nombre;
       break;
     }
     if (Esperar) Esperar();
   }
-  if (nombres.isEmpty()) distinto = programa();
   if (distinto.isEmpty()) return true;
-  for (const QString& nombre : nombres) trap.run([&] { files::removeFile(temporal(nombre)); });
+  for (const QString& nombre : nombres)
+    if (!com::installedName(nombre).isEmpty()) trap.run([&] { files::removeFile(temporal(nombre)); });
+  nombres.clear();
   return rechazar(QString::fromUtf8("La nueva versión %1 del programa no se instala: el fichero %2 de la carpeta de "
                                     "la base de datos no es el que publicó el equipo %3 (está cambiado, cortado o "
                                     "falta, o no forma parte de la publicación).")
@@ -112,13 +121,22 @@ bool Actualizacion::preparar(QStringList& nombres) {
                       .arg(VersionActual));
 }
 
+void Actualizacion::makeFolders(const QString& nombre) const {
+  QString carpeta = DondeSeEsta;
+  const QStringList partes = com::installedName(nombre).split(QLatin1Char('/'));
+  for (qsizetype i = 0; i + 1 < partes.size(); ++i) {
+    carpeta += QLatin1Char('\\') + partes[i];
+    if (!files::folderExists(carpeta)) files::makeFolder(carpeta);
+  }
+}
+
 QString Actualizacion::anterior(const QString& nombre) const {
-  return DondeSeEsta + QStringLiteral("\\.anterior-") + nombre;
+  return conPrefijo(destino(nombre), QStringLiteral(".anterior-"));
 }
 
 bool Actualizacion::instalar(const QString& nombre) {
   base::ErrorTrap trap;
-  const QString destino = DondeSeEsta + QLatin1Char('\\') + nombre;
+  const QString destino = this->destino(nombre);
   const qint64 plazo = Reloj() + kPlazoMs;
   trap.run([&] { files::removeFile(anterior(nombre)); });
   const bool habia = files::fileExists(destino);
@@ -142,7 +160,7 @@ void Actualizacion::deshacer(const QStringList& instalados) {
   // A replaced file gets its old copy back; a file the update added where
   // there was none goes.
   for (const QString& nombre : instalados) {
-    const QString destino = DondeSeEsta + QLatin1Char('\\') + nombre;
+    const QString destino = this->destino(nombre);
     if (files::fileExists(anterior(nombre))) {
       if (trap.run([&] { files::copyFile(anterior(nombre), destino); }))
         trap.run([&] { files::removeFile(anterior(nombre)); });
@@ -162,20 +180,16 @@ void Actualizacion::AplicarActualizacion() {
   mostrar(QStringLiteral("%1/%2").arg(Counter).arg(Total));
 
   base::ErrorTrap trap;
-  QStringList modulos;
-  trap.run([&] { modulos = files::list(DirBase + com::modulePattern()); });
-  const bool hayPrograma = trap.value([&] { return files::fileExists(DirBase + programa()); }, false);
-  QStringList nombres = modulos;
-  if (hayPrograma) nombres.prepend(programa());
-
+  QStringList nombres;
   Rechazada = !DirBase.isEmpty() && !preparar(nombres);
   if (!Rechazada && !DirBase.isEmpty()) {
-    if (hayPrograma)
-      trap.run([&] { files::removeFile(DondeSeEsta + QLatin1Char('\\') + com::deliverableFile(QStringLiteral("Velnaris.bak"))); });
+    trap.run([&] { files::removeFile(DondeSeEsta + QLatin1Char('\\') + com::deliverableFile(QStringLiteral("Velnaris.bak"))); });
     // All or nothing: a file that cannot be replaced puts back every file
     // already replaced. The program goes last: an update cut short leaves
     // the old program, which finds the publication newer at its next start
-    // and hands over again, so the folder ends whole either way.
+    // and hands over again, so the folder ends whole either way. The
+    // updater is one of the files: the rename leaves this running process
+    // its old image, and the next update runs the new one.
     QStringList orden = nombres;
     if (orden.removeOne(programa())) orden << programa();
     QStringList instalados;

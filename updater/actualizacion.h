@@ -5,9 +5,13 @@
 // names the database, whose folder holds the publication: the program, the
 // modules and the manifest the publishing workstation wrote.
 //
-// The publication is the program, every module and, when the manifest
-// names it, the import's source reader (velnaris-lector); a manifest of an
-// earlier program without it installs the rest.
+// The publication is every file the signed manifest names: the program, the
+// modules, the import's source reader, the SQLite extension, and what the
+// publisher put under "velnaris-puesto/" (the updater itself, the class
+// registry, the help pages ayuda/, the report examples ejreps/, the desktop
+// entry, its icon and the set-up step), which go to the top of the program
+// folder as a new workstation's set-up puts them (com::installedName). An
+// existing workstation and a new one end with the same files.
 //
 // Installing, in two passes so that nothing half-copied, altered, older or
 // published by someone else runs:
@@ -16,11 +20,12 @@
 //      pin, so the updater never takes an unpinned key) and carry a signed
 //      version higher than the one the program runs (VersionActual, which
 //      the program hands over in com::kVersionEnUso). Each
-//      published file (the program, then every module in the listing's
-//      order) is copied under a hidden temporary name into the program
-//      folder and checked against the signed manifest (size and SHA-256). A
-//      file the manifest leaves out or whose size or digest differs refuses
-//      the whole publication: the temporary copies go, nothing is installed;
+//      published file (com::publishedFiles) is copied under a hidden
+//      temporary name beside its place in the program folder and checked
+//      against the signed manifest (size and SHA-256). A file the manifest
+//      names and the folder lacks, a module it leaves out, or a file whose
+//      size or digest differs refuses the whole publication: the temporary
+//      copies go, nothing is installed;
 //   2. when every file matched, each installed file is copied aside under
 //      a hidden name and its checked copy replaces it in one rename,
 //      retried for up to 15 seconds while the installed file is in use; so
@@ -58,7 +63,7 @@ public:
   QString StringBase;   // the database path of the start-up record
   QString DirBase;      // its folder, with its final "\" ("" without one)
   qint16 Counter = 0;
-  qint16 Total = 0;     // the program, modules and reader published in DirBase
+  qint16 Total = 0;     // the files the manifest of DirBase names
   QString VersionActual;   // the version of the program that handed over
   bool Rechazada = false;  // nothing was installed
   QString Motivo;          // why, when the publication itself was refused
@@ -72,7 +77,9 @@ public:
 
 private:
   void mostrar(const QString& texto) const;
+  QString destino(const QString& nombre) const;
   QString temporal(const QString& nombre) const;
+  void makeFolders(const QString& nombre) const;
   bool preparar(QStringList& nombres);
   QString anterior(const QString& nombre) const;
   bool instalar(const QString& nombre);

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #include <sodium.h>
 
 namespace com {
@@ -156,7 +158,7 @@ QHash<QString, ManifestEntry> entriesOf(const QByteArray& text) {
     const qint64 size = parts[1].toLongLong(&ok);
     if (!ok || size < 0) continue;
     const QString name = QString::fromUtf8(line.trimmed().mid(parts[0].size() + parts[1].size() + 2));
-    out.insert(name.toLower(), ManifestEntry{parts[0].toLower(), size});
+    out.insert(name.toLower(), ManifestEntry{parts[0].toLower(), size, name});
   }
   return out;
 }
@@ -236,19 +238,34 @@ QString lector() { return deliverableFile(QStringLiteral("Lector.exe")); }
 
 QStringList publishedFiles(const QString& databaseFolder, const PublicationCheck& check) {
   QStringList out;
+  for (const ManifestEntry& e : check.entries) out << e.name;
+  std::sort(out.begin(), out.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  QStringList modulos;
   base::ErrorTrap trap;
-  if (trap.value([&] { return files::fileExists(databaseFolder + programa()); }, false)) out << programa();
-  trap.run([&] { out << files::list(databaseFolder + modulePattern()); });
-  if (check.entries.contains(lector().toLower())) out << lector();
+  trap.run([&] { modulos = files::list(databaseFolder + modulePattern()); });
+  for (const QString& m : modulos)
+    if (!check.entries.contains(m.toLower())) out << m;
   return out;
 }
 
+QString installedName(const QString& manifestName) {
+  const QString carpeta = QStringLiteral("velnaris-puesto/");
+  QString nombre = manifestName.startsWith(carpeta, Qt::CaseInsensitive) ? manifestName.mid(carpeta.size())
+                                                                         : manifestName;
+  if (nombre.isEmpty() || nombre.contains(QLatin1Char('\\')) || nombre.contains(QLatin1Char(':'))) return {};
+  for (const QString& parte : nombre.split(QLatin1Char('/')))
+    if (parte.isEmpty() || parte == QLatin1String(".") || parte == QLatin1String("..")) return {};
+  return nombre;
+}
+
 QString firstMismatch(const QString& databaseFolder, const PublicationCheck& check) {
-  const QStringList nombres = publishedFiles(databaseFolder, check);
-  if (nombres.isEmpty()) return programa();
-  for (const QString& nombre : nombres) {
+  if (!check.entries.contains(programa().toLower())) return programa();
+  for (const QString& nombre : publishedFiles(databaseFolder, check)) {
     const auto entrada = check.entries.constFind(nombre.toLower());
-    if (entrada == check.entries.constEnd() || !matchesManifest(databaseFolder + nombre, *entrada)) return nombre;
+    if (entrada == check.entries.constEnd() || installedName(nombre).isEmpty() ||
+        !matchesManifest(databaseFolder + QString(nombre).replace(QLatin1Char('/'), QLatin1Char('\\')), *entrada))
+      return nombre;
   }
   return QString();
 }
@@ -258,11 +275,16 @@ QByteArray publicationIdentity(const QString& databaseFolder) {
   base::ErrorTrap trap;
   hash.addData(trap.value([&] { return files::readAll(files::joinPath(databaseFolder, manifestFileName())); },
                           QByteArray()));
+  // Every file the manifest names (a missing one that comes back changes
+  // the identity too) and the modules lying beside them.
   QStringList nombres;
+  for (const ManifestEntry& e : readManifest(databaseFolder)) nombres << e.name;
   trap.run([&] { nombres << files::list(databaseFolder + programa()) << files::list(databaseFolder + modulePattern())
                          << files::list(databaseFolder + lector()); });
+  nombres.sort(Qt::CaseInsensitive);
+  nombres.removeDuplicates();
   for (const QString& nombre : nombres) {
-    const QString ruta = databaseFolder + nombre;
+    const QString ruta = databaseFolder + QString(nombre).replace(QLatin1Char('/'), QLatin1Char('\\'));
     const qint64 largo = trap.value([&] { return files::fileLength(ruta); }, qint64(-1));
     const double fecha = trap.value([&] { return files::modified(ruta).serial(); }, 0.0);
     hash.addData(QStringLiteral("\n%1 %2 %3").arg(nombre).arg(largo).arg(fecha, 0, 'f', 8).toUtf8());

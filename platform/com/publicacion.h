@@ -35,6 +35,7 @@ namespace com {
 struct ManifestEntry {
   QByteArray sha256;  // lower-case hex
   qint64 size = -1;
+  QString name;       // as the manifest spells it (the keys are lower case)
 };
 
 // The SHA-256 of a file (a path in drive form), lower-case hex; raises 53
@@ -107,14 +108,26 @@ struct PublicationCheck {
 };
 PublicationCheck checkPublication(const QString& databaseFolder, const QString& programFolder);
 
-// The files a publication of a database folder installs: the program when
-// the folder has it, every module ("*.so") in listing order, and the
-// import's reader when the signed manifest names it.
+// The files a publication of a database folder installs: every file the
+// signed manifest names, as it spells them, in the order of their names,
+// followed by every module ("*.so") of the folder that it leaves out (which
+// refuses the whole). A file named but missing stays in the list: what the
+// publisher signed is installed whole or not at all, never the files that
+// happen to lie in the folder.
 QStringList publishedFiles(const QString& databaseFolder, const PublicationCheck& check);
-// The first of those files that the signed manifest leaves out or that
-// differs from its line (size or digest), or one it names that is missing;
-// empty when every file matches.
+// The first of those files that is missing, that the signed manifest leaves
+// out, that differs from its line (size or digest) or whose name would place
+// it outside the program folder; the program when the manifest does not name
+// it. Empty when every file matches.
 QString firstMismatch(const QString& databaseFolder, const PublicationCheck& check);
+// Where a workstation keeps a published file, relative to its program
+// folder ("/" between folders): the set-up files of the database folder's
+// "velnaris-puesto/" (the updater, the class registry, the help pages, the
+// report examples, the desktop entry and its icon, the set-up step) go to
+// the program folder's top, as the set-up step of a new workstation puts
+// them; every other name stays as it is. Empty for a name that would leave
+// the program folder (absolute, "..", "\\", an empty folder name).
+QString installedName(const QString& manifestName);
 
 // What identifies one state of a database folder's publication: the
 // manifest's bytes and the name, size and time of each published file. A

@@ -140,4 +140,13 @@ inline Database OpenDatabase(const QString& path, bool readOnly = false) {
 using BusyNotice = std::function<void(int waitedSeconds, int timeoutSeconds)>;
 BusyNotice setBusyNotice(BusyNotice notice);
 
+// How many times, since the process began, the engine refused its work for
+// where the data lies rather than for what was asked: a full disk, a
+// read-only file or folder, a disk error, a file it could not open, a file
+// another connection held past the wait. A job that runs with errors ignored
+// compares the count before and after to know whether all of its work
+// reached the file; lastStorageFault() is the last such refusal's text.
+quint64 storageFaultCount();
+QString lastStorageFault();
+
 }  // namespace db

@@ -7,6 +7,7 @@
 // constraints keep texts within their size and numbers numeric, whatever
 // statement writes them.
 #include "platform/db/engine.h"
+#include "platform/db/database.h"
 
 #include "platform/base/errors.h"
 #include "platform/base/exactnumber.h"
@@ -20,6 +21,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <cstring>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -130,11 +132,76 @@ void raiseIfGone(sqlite3* db, int rc, Context context) {
   if (rc == SQLITE_READONLY_DBMOVED || !file.exists()) raiseDb(3024, file.absoluteFilePath());
 }
 
+std::atomic<quint64> g_storageFaults{0};
+QMutex& lastFaultMutex() {
+  static QMutex* mutex = new QMutex;
+  return *mutex;
+}
+QString& lastFaultText() {
+  static QString* text = new QString;
+  return *text;
+}
+
+bool isStorageFault(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_IOERR: return true;
+    default: return false;
+  }
+}
+
+// A write refused because the database's folder or file cannot be written:
+// the engine's own words name neither, so the user is told which one it is
+// and why.
+void raiseIfReadOnly(sqlite3* db, int rc, Context context) {
+  // A journal that cannot be made in the folder is refused as a file that
+  // cannot be opened: the same folder, the same cause.
+  if (!db || context == Context::Open || ((rc & 0xff) != SQLITE_READONLY && (rc & 0xff) != SQLITE_CANTOPEN)) return;
+  const char* name = sqlite3_db_filename(db, "main");
+  if (!name || !*name) return;
+  const QFileInfo file(QString::fromUtf8(name));
+  const QString folder = file.absolutePath();
+  auto writable = [](const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; };
+  if (!writable(folder))
+    base::raise(3027, QString::fromUtf8("No se puede actualizar: la carpeta de la base de datos '%1' es de sólo "
+                                        "lectura.")
+                          .arg(QDir::toNativeSeparators(folder)));
+  if (!writable(file.absoluteFilePath()))
+    base::raise(3027, QString::fromUtf8("No se puede actualizar: el archivo de la base de datos '%1' es de sólo "
+                                        "lectura.")
+                          .arg(QDir::toNativeSeparators(file.absoluteFilePath())));
+}
+
+}  // namespace
+
+namespace {
+
+// Every refusal of the engine goes through here: counted when it is one of
+// where the data lies, and named by what it is.
+[[noreturn]] void raiseFault(sqlite3* db, int rc, const QString& message, Context context, const QString& detail) {
+  const bool storage = isStorageFault(rc);
+  if (storage) ++g_storageFaults;
+  try {
+    raiseIfGone(db, rc, context);
+    raiseIfReadOnly(db, rc, context);
+    raiseMapped(rc, message, context, detail);
+  } catch (const base::RuntimeError& e) {
+    if (storage) {
+      QMutexLocker lock(&lastFaultMutex());
+      lastFaultText() = e.description();
+    }
+    throw;
+  }
+}
+
 }  // namespace
 
 void raiseSqlite(sqlite3* db, int rc, Context context, const QString& detail) {
-  raiseIfGone(db, rc, context);
-  raiseMapped(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(), context, detail);
+  raiseFault(db, rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(), context, detail);
 }
 
 // ---------------------------------------------------------------- Statement
@@ -183,8 +250,7 @@ bool Statement::step() {
   const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
   const int code = sqlite3_extended_errcode(db_);
   sqlite3_reset(stmt_);
-  raiseIfGone(db_, code, context_);
-  raiseMapped(code, message, context_, QString());
+  raiseFault(db_, code, message, context_, QString());
 }
 
 void Statement::reset() {
@@ -995,3 +1061,14 @@ void FieldCollection::append(const Field&) { raiseDb(3219); }
 void FieldCollection::remove(const QString&) { raiseDb(3219); }
 
 }  // namespace db::detail
+
+namespace db {
+
+quint64 storageFaultCount() { return detail::g_storageFaults.load(); }
+
+QString lastStorageFault() {
+  QMutexLocker lock(&detail::lastFaultMutex());
+  return detail::lastFaultText();
+}
+
+}  // namespace db

@@ -65,7 +65,11 @@ bool parentIsFolder(const QString& host) {
     case EBUSY: case ETXTBSY: base::raise(70);
     case EMFILE: case ENFILE: base::raise(67);
     case EIO: base::raise(57);
-    case EACCES: case EPERM: case EROFS: base::raise(75);
+    // The cause is said: a read-only disk and a missing right call for
+    // different remedies.
+    case EROFS: base::raise(75, base::errorDescription(75) + QString::fromUtf8(" (el disco es de sólo lectura)"));
+    case EACCES: case EPERM:
+      base::raise(75, base::errorDescription(75) + QString::fromUtf8(" (sin permiso de escritura)"));
     default: base::raise(fallback);
   }
 }

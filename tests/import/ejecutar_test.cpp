@@ -8,6 +8,11 @@
 #include "foundation/importacioncortada.h"
 #include "foundation/perfilfichero.h"
 #include "platform/files/paths.h"
+#include "foundation/perfilfichero.h"
+#include "sectors/comandosapartados.h"
+#include "platform/ui/commandbar.h"
+#include "platform/ui/controls.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/otropuesto.h"
 
 #include <sqlite3.h>
@@ -645,3 +650,110 @@ TEST_F(RunPrueba, AFullDiskCountsOnlyWhatWasCommittedAndSaysWhy) {
   EXPECT_TRUE(m.contains(QStringLiteral("Filas importadas: %1.").arg(enLaFirma))) << m.toStdString();
   EXPECT_FALSE(m.contains(QLatin1Char('#'))) << "one notice: " << m.toStdString();
 }
+
+namespace {
+
+// Each writer meets each fault in a workstation of its own (a child process):
+// a full disk, a read-only database folder, a folder that vanished after
+// the database was opened. What the user is told names the fault, and the
+// folder where it is the folder's; the import stops at the first refusal the
+// database gives for the whole folder; a tab deletion keeps the text about
+// another workstation for a table that another workstation holds.
+TEST_F(RunPrueba, EveryWriterSaysAFullDiskAReadOnlyFolderAndAVanishedOneAsWhatTheyAre) {
+  enum class Fallo { Lleno, SoloLectura, Desaparecida };
+  const QString carpeta = dir.host("db");
+  const QString ida = dir.host("db-ida");
+  const auto n = nodos({{"ClientesEmpresa", "Empresa"}, {"PContactosPersContacto", "Contacto"}});
+  const QString otroOrdenador =
+      QStringLiteral("Error en Base de Datos.Compruebe que La Velnaris no este iniciado en otro Ordenador.");
+  using Escritor = std::function<QString()>;  // what the user is told
+  struct Caso {
+    const char* escritor;
+    Fallo fallo;
+    Escritor escribir;
+    QStringList dice;       // every one of these
+    QStringList calla;      // none of these
+  };
+  const Escritor fila = [&] {
+    base::ErrorTrap trap;
+    trap.run([&] { estado->BaseDatos.Execute(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion) VALUES ('Nueva', 'Y')")); });
+    return trap.description();
+  };
+  const Escritor perfil = [&] {
+    driver.clearShown();
+    driver.answer(ui::vbOK);
+    foundation::GuardarPerfil();
+    return driver.prompts().join(QLatin1Char('#'));
+  };
+  const Escritor importar = [&] {
+    const FailingSource origen(clientRows(50), -1);
+    const auto r = importacion::EjecutarImportacion(n, origen, estado->BaseDatos, *importacion::estado().Perfil, 1, vista);
+    return vista.mensajes.join(QLatin1Char('#')) + QStringLiteral(" fallidas=%1").arg(r.fallidas);
+  };
+  const Escritor borrarApartado = [&] {
+    estado->ModoPersonalizar = true;
+    estado->SectorActual = 0;
+    estado->ApartadoActual = 0;
+    driver.clearShown();
+    driver.answer(ui::vbOK);  // the question
+    driver.answer(ui::vbOK);  // the failure
+    ui::Form ventana{"VPrincipal"};
+    ui::ProgressBar InfoBar{&ventana, "InfoBar"};
+    sectors::BorrarSectorApartado(QStringLiteral("PEST"), InfoBar);
+    return driver.prompts().mid(1).join(QLatin1Char('#'));
+  };
+  const QString lleno = QStringLiteral("No hay suficiente espacio en el disco.");
+  const QString disco61 = base::errorDescription(61);
+  const QString soloLectura = QString::fromUtf8("sólo lectura");
+  const QString inaccesible = QStringLiteral("No se puede acceder a la carpeta de la base de datos '%1'").arg(carpeta);
+  const QString detenida = QStringLiteral("La importación se ha detenido en la fila 1: ");
+  const Caso casos[] = {
+      {"a row", Fallo::Lleno, fila, {lleno}, {}},
+      {"a row", Fallo::SoloLectura, fila, {carpeta, soloLectura}, {}},
+      {"a row", Fallo::Desaparecida, fila, {inaccesible}, {}},
+      {"the profile", Fallo::Lleno, perfil, {carpeta, disco61}, {}},
+      {"the profile", Fallo::SoloLectura, perfil, {carpeta, base::errorDescription(75) + " ("}, {}},
+      {"the profile", Fallo::Desaparecida, perfil, {carpeta, base::errorDescription(76)}, {}},
+      {"the import", Fallo::Lleno, importar, {detenida, lleno, "fallidas=0"}, {"#"}},
+      {"the import", Fallo::SoloLectura, importar, {detenida, carpeta, soloLectura, "fallidas=0"}, {"#"}},
+      {"the import", Fallo::Desaparecida, importar, {detenida, inaccesible, "fallidas=0"}, {"#"}},
+      {"a tab deletion", Fallo::Lleno, borrarApartado, {"No se ha borrado nada: ", lleno}, {otroOrdenador}},
+      {"a tab deletion", Fallo::SoloLectura, borrarApartado, {"No se ha borrado nada: ", carpeta, soloLectura}, {otroOrdenador}},
+      {"a tab deletion", Fallo::Desaparecida, borrarApartado, {"No se ha borrado nada: ", carpeta}, {otroOrdenador}},
+  };
+  const QString informe = dir.host("dicho.txt");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.escritor) + " on " +
+                 (c.fallo == Fallo::Lleno ? "a full disk" : c.fallo == Fallo::SoloLectura ? "a read-only folder" : "a vanished folder"));
+    QFile::remove(informe);
+    testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
+      if (estado->BaseDatos.isOpen()) estado->BaseDatos.Close();
+      if (c.fallo != Fallo::Desaparecida &&
+          testsupport::makeSmallDisk(carpeta, c.fallo == Fallo::Lleno ? testsupport::DiskState::Full
+                                                                     : testsupport::DiskState::ReadOnly,
+                                     0) == testsupport::FullDisk::Failed)
+        return 2;
+      estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
+      if (c.fallo == Fallo::Desaparecida && !QDir().rename(carpeta, ida)) return 3;
+      const QString dicho = c.escribir();
+      QFile f(informe);
+      if (!f.open(QIODevice::WriteOnly) || f.write(dicho.toUtf8()) < 0) return 4;
+      return 0;
+    });
+    const int rc = hijo.terminar();
+    if (QFileInfo::exists(ida)) QDir().rename(ida, carpeta);
+    QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (rc == 2) {
+      ADD_FAILURE() << "no small disk can be had here";
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << "3 the folder could not be moved, 4 no report";
+    QFile f(informe);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString dicho = QString::fromUtf8(f.readAll());
+    for (const QString& d : c.dice) EXPECT_TRUE(dicho.contains(d)) << "missing \"" << d.toStdString() << "\" in: " << dicho.toStdString();
+    for (const QString& d : c.calla) EXPECT_FALSE(dicho.contains(d)) << "said \"" << d.toStdString() << "\" in: " << dicho.toStdString();
+  }
+}
+
+}  // namespace

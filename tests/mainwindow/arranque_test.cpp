@@ -172,6 +172,28 @@ TEST_F(ArranqueTest, ACutIntegrityCheckIsToldAndFinishedBeforeTheMainWindowShows
   EXPECT_TRUE(vp->Visible());
 }
 
+// A data upgrade killed inside its integrity check: at the next start the
+// upgrade, taken up again, runs its check again and finishes it before the
+// start looks for the mark. The cut is said all the same, once, and the
+// check is not run a second time.
+TEST_F(ArranqueTest, AnUpgradeCutInsideItsCheckIsToldAtTheNextStartAsAnyCutCheck) {
+  instalar();
+  dir.write("Veldb/Clientes.mdb.revision", "inicio=16/12/2026 10:05\nequipo=PUESTO2\n");
+  int revisiones = 0;
+  foundation::windowTable().ComprobarVersionDatos = [&] {
+    ++revisiones;
+    ASSERT_TRUE(schema::markCheckStarted());
+    schema::clearCheckMark();
+  };
+  driver.answer(ui::vbOK);
+  ASSERT_FALSE(arrancar());
+  EXPECT_EQ(revisiones, 1);
+  EXPECT_TRUE(trabajos.isEmpty()) << trabajos.join(",").toStdString();
+  EXPECT_EQ(driver.prompts(),
+            QStringList{schema::cutCheckNotice({"16/12/2026 10:05", "PUESTO2"}, QString::fromUtf8("Se ha terminado ahora."))});
+  EXPECT_TRUE(vp->Visible());
+}
+
 TEST_F(ArranqueTest, TheLoginRoadShowsIntroModallyAndAFailedLoginEndsWithoutTheMainWindow) {
   instalar();
   struct Caso {

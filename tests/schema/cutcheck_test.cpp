@@ -6,13 +6,18 @@
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
 #include "schema/cutcheck.h"
-#include "tests/support/otropuesto.h"
+#include "foundation/bloqueo.h"
 #include "tests/support/avisos.h"
+#include "tests/support/fulldisk.h"
+#include "tests/support/otropuesto.h"
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <csignal>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -134,6 +139,147 @@ TEST_F(CutCheckTest, ACheckKilledAtAnyCommitIsToldAndFinishedAtTheNextStart) {
   EXPECT_GT(cortes, 3) << "the check commits more than this";
   // The fixture shows the fault: some cuts leave clients without their row.
   EXPECT_GT(sinAcceso, 0);
+}
+
+// A view that runs `alMarcar` at the check's first yield once its mark is
+// there (the check's work has begun).
+class VistaMarcada : public pruebas::VistaGrabada {
+public:
+  VistaMarcada(QString marca, std::function<void()> alMarcar) : marca_(std::move(marca)), alMarcar_(std::move(alMarcar)) {}
+  void procesarEventos() override {
+    ++eventos;
+    if (alMarcar_ && QFileInfo::exists(marca_)) std::exchange(alMarcar_, nullptr)();
+  }
+
+private:
+  QString marca_;
+  std::function<void()> alMarcar_;
+};
+
+// Takes what room is left on the disk of folder.
+void llenar(const QString& folder) {
+  QFile f(folder + QStringLiteral("/.resto"));
+  if (!f.open(QIODevice::WriteOnly)) return;
+  const QByteArray pagina(4096, 'x');
+  while (f.write(pagina) == pagina.size() && f.flush()) {
+  }
+}
+
+// A check another workstation still runs is no cut check: a start says it is
+// running and runs nothing, and a check started here does not start beside
+// it. Killed, the same check is a cut one: said, with "Se termina ahora", and
+// finished.
+TEST_F(CutCheckTest, ACheckStillRunningElsewhereIsToldApartFromACutOne) {
+  restaurar();
+  testsupport::OtroPuesto otro([&](testsupport::OtroPuesto& p) {
+    VistaMarcada parada(dir.host("db/Clientes.mdb.revision"), [&] { p.listo(); });
+    schema::Trabajo t{parada, 3};
+    schema::CheckDB(t);
+    return 0;
+  });
+  ASSERT_TRUE(otro.esperar()) << "the other check never reached its first yield";
+  const auto enCurso = schema::unfinishedCheck();
+  ASSERT_TRUE(enCurso.has_value());
+  EXPECT_TRUE(enCurso->running);
+  driver.answer(ui::vbOK);
+  EXPECT_FALSE(schema::finishCutCheck([] { ADD_FAILURE() << "run beside the running one"; }));
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_EQ(driver.prompts()[0], schema::runningCheckNotice(*enCurso));
+  EXPECT_TRUE(driver.prompts()[0].contains("sigue en curso")) << driver.prompts()[0].toStdString();
+  EXPECT_FALSE(driver.prompts()[0].contains(QString::fromUtf8("no terminó")));
+  // Nor does a check of this workstation start beside it.
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  EXPECT_FALSE(correr(3));
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].startsWith("No se comprueban ni reparan los datos")) << driver.prompts()[0].toStdString();
+  EXPECT_TRUE(driver.prompts()[0].contains("sigue en curso")) << driver.prompts()[0].toStdString();
+  ASSERT_TRUE(dir.exists("db/Clientes.mdb.revision"));
+
+  // The other workstation dies inside its check: the mark is held by nobody.
+  otro.matar();
+  const auto cortada = schema::unfinishedCheck();
+  ASSERT_TRUE(cortada.has_value());
+  EXPECT_FALSE(cortada->running);
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  int revisiones = 0;
+  EXPECT_TRUE(schema::finishCutCheck([&] {
+    ++revisiones;
+    EXPECT_TRUE(correr(3));
+  }));
+  EXPECT_EQ(revisiones, 1);
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].endsWith("Se termina ahora.")) << driver.prompts()[0].toStdString();
+  EXPECT_FALSE(schema::unfinishedCheck().has_value());
+  // The start gave the maintenance lock back.
+  EXPECT_FALSE(dir.exists("db/Bloqueo.bin"));
+}
+
+// "Se termina ahora" only when it does: another workstation's maintenance
+// lock leaves the cut check, and its mark, for a later start.
+TEST_F(CutCheckTest, ACutCheckIsFinishedNowOnlyWhenTheMaintenanceLockCanBeTaken) {
+  restaurar();
+  dir.write("db/Clientes.mdb.revision", "inicio=16/12/2026 10:05\nequipo=PUESTO2\n");
+  testsupport::OtroPuesto mantenimiento([&](testsupport::OtroPuesto& p) {
+    if (!foundation::BloqueoMantenimiento(true)) return 1;
+    p.listo();
+    return 0;
+  });
+  ASSERT_TRUE(mantenimiento.esperar()) << "the other workstation never took the lock";
+  driver.answer(ui::vbOK);  // who holds the lock
+  driver.answer(ui::vbOK);  // the cut check
+  EXPECT_FALSE(schema::finishCutCheck([] { ADD_FAILURE() << "run while another workstation holds the lock"; }));
+  ASSERT_EQ(driver.prompts().size(), 2);
+  EXPECT_TRUE(driver.prompts()[1].startsWith(QString::fromUtf8("La última comprobación y reparación de datos no terminó")));
+  EXPECT_FALSE(driver.prompts()[1].contains("Se termina ahora")) << driver.prompts()[1].toStdString();
+  EXPECT_TRUE(driver.prompts()[1].contains(QString::fromUtf8("se termina en el próximo inicio")));
+  EXPECT_TRUE(dir.exists("db/Clientes.mdb.revision"));
+  mantenimiento.seguir();
+  EXPECT_EQ(mantenimiento.terminar(), 0);
+}
+
+// The mark tells the truth: a check that cannot write it does not start, and
+// one whose repairs did not all reach the file keeps it. Each runs in a
+// second process on a small disk of its own, full or read-only.
+TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEveryStepFinished) {
+  struct Caso {
+    const char* nombre;
+    testsupport::DiskState disco;
+    const char* dicho;  // the start of what the check says
+    bool marca;         // the mark is left
+  };
+  const Caso casos[] = {
+      {"read-only folder", testsupport::DiskState::ReadOnly, "No se comprueban ni reparan los datos: no se pudo escribir",
+       false},
+      {"full disk", testsupport::DiskState::Full, "La comprobación y reparación de datos no ha terminado", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    restaurar();
+    testsupport::FullDisk como = testsupport::FullDisk::Failed;
+    testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
+      como = testsupport::makeSmallDisk(dir.host("db"), c.disco, 64 * 1024);
+      if (como == testsupport::FullDisk::Failed) return 2;
+      driver.clearShown();
+      driver.answer(ui::vbOK);
+      // The disk fills once the mark is written, before the repairs.
+      VistaMarcada vistaLlena(dir.host("db/Clientes.mdb.revision"), [&] { llenar(dir.host("db")); });
+      schema::Trabajo t{vistaLlena, 3};
+      schema::CheckDB(t);
+      const bool corrido = !t.fallido;
+      if (driver.prompts().size() != 1 || !driver.prompts()[0].startsWith(QString::fromUtf8(c.dicho))) {
+        std::fprintf(stderr, "said: %s (%llu %s)\n", qPrintable(driver.prompts().join("|")), (unsigned long long)db::storageFaultCount(), qPrintable(db::lastStorageFault()));
+        return 3;
+      }
+      if (corrido == (c.disco == testsupport::DiskState::ReadOnly)) return 4;
+      if (QFileInfo::exists(dir.host("db/Clientes.mdb.revision")) != c.marca) return 5;
+      return 0;
+    });
+    const int rc = hijo.terminar();
+    if (rc == 2) GTEST_SKIP() << "no small disk can be had here";
+    EXPECT_EQ(rc, 0) << "2 no disk, 3 what was said, 4 the answer, 5 the mark";
+  }
 }
 
 TEST_F(CutCheckTest, TheNoticeSaysWhenAndWhereItBeganAndAnUnreadableMarkStillCounts) {

@@ -1,6 +1,7 @@
 // The operations on the security file, its mirror, and what callers learn
 // when the file is missing, unusable or broken.
 #include "tests/security/fixture.h"
+#include "tests/support/otropuesto.h"
 
 #include "platform/files/fileops.h"
 
@@ -170,6 +171,40 @@ TEST_F(SecurityFileTest, MirrorFollowsEveryWriteAndOnlyWrites) {
       EXPECT_EQ(registro(), velSeg()) << "operation " << c.op;
     else
       EXPECT_EQ(registro(), "stale") << "operation " << c.op;
+  }
+}
+
+// A workstation killed after its change of the file and before the mirror
+// followed: the next access of another workstation, reading or writing,
+// finds the mark the write left and brings the mirror in step, so both are
+// whole and alike; a workstation that then loses VelSeg.ini gets the last
+// change back from the mirror.
+TEST_F(SecurityFileTest, AKillBetweenTheFileAndItsMirrorIsSettledByTheNextAccess) {
+  const struct {
+    qint16 op;
+    const char* nombre;
+  } siguientes[] = {{3, "Ana"}, {7, ""}, {5, "Luis"}};
+  for (const auto& c : siguientes) {
+    SCOPED_TRACE(c.op);
+    writeFile({header("3"), manager("Ana"), manager("Luis")});
+    dir.write("Veldb/Registro.ini", velSeg());
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      security::setStopBeforeMirror([] { ::_exit(42); });
+      estado.GestorEditado = manager("Ana", 1);
+      acceso(5, "Ana");
+      return 0;
+    });
+    ASSERT_EQ(otro.terminar(), 42) << "the other workstation never reached its stop";
+    ASSERT_EQ(recordBytes(2), bytesOf(manager("Ana", 1)));
+    ASSERT_NE(registro(), velSeg()) << "the fixture shows the fault: the mirror is one change behind";
+
+    estado.GestorEditado = manager("Luis");
+    acceso(c.op, QString::fromLatin1(c.nombre));
+    EXPECT_EQ(registro(), velSeg());
+    EXPECT_FALSE(dir.exists("Veldb/Registro.ini.pendiente"));
+    QFile::remove(dir.host("Veldb/VelSeg.ini"));
+    EXPECT_EQ(acceso(3, "Ana"), 0);
+    EXPECT_EQ(estado.GestorEditado.PermAdmin, 1);
   }
 }
 

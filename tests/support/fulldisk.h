@@ -24,6 +24,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -67,10 +68,11 @@ inline bool ownMountNamespace() {
 }
 
 // In the child: an empty small tmpfs over folder, seen by this process alone.
-inline bool mountTmpfs(const QString& folder) {
+inline bool mountTmpfs(const QString& folder, qint64 bytes = 256 * 1024) {
   const QByteArray path = QFile::encodeName(folder);
+  const QByteArray size = "size=" + QByteArray::number((bytes + 4095) / 4096 * 4) + "k";
   return ownMountNamespace() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         ::mount("tmpfs", path.constData(), "tmpfs", 0, "size=256k") == 0;
+         ::mount("tmpfs", path.constData(), "tmpfs", 0, size.constData()) == 0;
 }
 
 // Fills the tmpfs at folder until only freeBytes are left (0: not a byte).
@@ -104,12 +106,16 @@ inline bool limitFileSize(qint64 bytes) {
 // (Failed) and outlive the child: the parent puts them back.
 inline FullDisk makeSmallDisk(const QString& folder, DiskState state, qint64 freeBytes = kFullDiskFree) {
   QMap<QString, QByteArray> kept;
+  qint64 total = 0;
   for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
     QFile f(QDir(folder).filePath(name));
     if (!f.open(QIODevice::ReadOnly)) return FullDisk::Failed;
     kept.insert(name, f.readAll());
+    total += (kept[name].size() + 4095) / 4096 * 4096;
   }
-  if (detail::mountTmpfs(folder)) {
+  // Room for the files it keeps (a database of many tables outgrows the
+  // usual small disk), then filled down to freeBytes.
+  if (detail::mountTmpfs(folder, std::max<qint64>(256 * 1024, total + freeBytes + 64 * 1024))) {
     for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
       QFile f(QDir(folder).filePath(it.key()));
       if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size() || !f.flush())

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,13 @@ public:
     pid_ = -1;
     rc_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return rc_;
+  }
+  // In the parent: kills the child where it stands (SIGKILL, nothing tidied)
+  // and waits for it to be gone.
+  void matar() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    terminar();
   }
   int codigo() const { return rc_; }
 

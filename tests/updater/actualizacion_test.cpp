@@ -234,18 +234,22 @@ TEST_F(ActualizacionTest, APublicationThatDoesNotMatchItsManifestInstallsNothing
   const Caso casos[] = {
       {"same size, other bytes", [](testsupport::TestDir& d) { d.write("Veldb/velnaris-import.so", QByteArray(d.read("Veldb/velnaris-import.so").size(), 'x')); }},
       {"cut short", [](testsupport::TestDir& d) { d.write("Veldb/velnaris", "programa"); }},
+      // The old import module of the program folder must not stay beside a new program.
+      {"a named file missing", [](testsupport::TestDir& d) { QFile::remove(d.host("Veldb/velnaris-import.so")); }},
       {"no manifest", [](testsupport::TestDir& d) { QFile::remove(d.host("Veldb/velnaris-publicacion.sha256")); }},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     dir.write("Programa/velnaris", "programa viejo");
     QFile::remove(dir.host("Programa/velnaris-import.so"));
+    QFile::remove(dir.host("Programa/velnaris-reportes.so"));
     publicar();
     c.alterar(dir);
     ejecutar();
     EXPECT_TRUE(trabajo.Rechazada);
     EXPECT_EQ(dir.read("Programa/velnaris"), "programa viejo");
     EXPECT_FALSE(dir.exists("Programa/velnaris-import.so"));
+    EXPECT_FALSE(dir.exists("Programa/velnaris-reportes.so"));
     EXPECT_TRUE(temporales().isEmpty());
     // The old program starts again; without the refusal mark it would hand over at once.
     EXPECT_EQ(escritorio.started.size(), 1);
@@ -414,6 +418,12 @@ TEST_F(ActualizacionTest, OnlyTheNewerPublicationOfThePinnedPublisherInstallsAnd
          dir.write("Veldb/ajeno.so", "codigo de nadie");
        },
        "el fichero ajeno.so"},
+      {"a file the manifest names missing",
+       [&] {
+         publicarVersion("4", publicador, "version 4");
+         QFile::remove(dir.host("Veldb/velnaris-import.so"));
+       },
+       "el fichero velnaris-import.so"},
       {"edited manifest",
        [&] {
          publicarVersion("4", publicador, "version 4");
@@ -446,6 +456,15 @@ TEST_F(ActualizacionTest, OnlyTheNewerPublicationOfThePinnedPublisherInstallsAnd
     com::pinPublisher(kPrograma, com::publicKeyOf(publicador));
     escritorio.started.clear();
     c.preparar();
+    // What the program folder holds of the publication: a refusal leaves it
+    // all as it was, an install brings it all up to the database folder.
+    auto instalado = [&] {
+      QStringList out;
+      for (const QString& f : ficheros)
+        out << f + "=" + (dir.exists("Programa/" + f) ? QString::fromLatin1(dir.read("Programa/" + f)) : "-");
+      return out;
+    };
+    const QStringList antesDeInstalar = instalado();
     const int antes = int(driver.prompts().size());
     if (c.respuesta) driver.answer(c.respuesta);
     else if (c.motivo && *c.motivo) driver.answer(ui::vbOK);
@@ -460,6 +479,7 @@ TEST_F(ActualizacionTest, OnlyTheNewerPublicationOfThePinnedPublisherInstallsAnd
       EXPECT_FALSE(trabajo.Rechazada) << trabajo.Motivo.toStdString();
       EXPECT_EQ(dir.read("Programa/velnaris"), "version 4");
       EXPECT_EQ(dir.read("Programa/velnaris-lector"), "lector version 4");
+      for (const QString& f : ficheros) EXPECT_EQ(dir.read("Programa/" + f), dir.read("Veldb/" + f)) << f.toStdString();
       continue;
     }
     EXPECT_EQ(r, mainwindow::ResultadoDistribucion::Nada);
@@ -479,8 +499,59 @@ TEST_F(ActualizacionTest, OnlyTheNewerPublicationOfThePinnedPublisherInstallsAnd
     ejecutar();
     EXPECT_TRUE(trabajo.Rechazada);
     EXPECT_EQ(dir.read("Programa/velnaris"), "version 3");
+    EXPECT_EQ(instalado(), antesDeInstalar);
     EXPECT_TRUE(temporales().isEmpty());
   }
+}
+
+// An update from one workstation's program folder to another's: what the
+// publisher put under velnaris-puesto reaches the existing workstation too,
+// where the set-up step would put it; the updater that does the work is
+// replaced with the rest, and so is a help page that changed.
+TEST_F(ActualizacionTest, AnUpdateReplacesTheUpdaterTheHelpPagesAndTheReportExamples) {
+  dir.write("ProgramaA/velnaris", "programa nuevo");
+  dir.write("ProgramaA/velnaris-reportes.so", modulo);
+  dir.write("ProgramaA/velnaris-import.so", modulo);
+  dir.write("ProgramaA/velnaris-updater", "actualizador nuevo");
+  dir.write("ProgramaA/velnaris-clases.reg", "{1}=velnaris-import.so\n");
+  dir.write("ProgramaA/ayuda/importacion/1010.html", "<p>Paso 1, corregido</p>");
+  dir.write("ProgramaA/ejreps/Ventas.Vrp", "informe nuevo");
+  dir.write("ProgramaA/puesto/velnaris.desktop", "[Desktop Entry]\n");
+  dir.write("ProgramaA/puesto/velnaris.png", "icono");
+  dir.write("Programa/velnaris-updater", "actualizador viejo");
+  dir.write("Programa/ayuda/importacion/1010.html", "<p>Paso 1</p>");
+  dir.write("Programa/ayuda/importacion/1020.html", "<p>Paso 2, solo aqui</p>");
+  dir.write("Programa/ejreps/Ventas.Vrp", "informe viejo");
+  ASSERT_EQ(mainwindow::DistribuirPrograma("C:\\ProgramaA", kBase, {}, 0), mainwindow::ResultadoDistribucion::Publicada);
+
+  ejecutar();
+  ASSERT_FALSE(trabajo.Rechazada) << trabajo.Motivo.toStdString();
+  const int total = int(com::readManifest(kBase).size());
+  EXPECT_EQ(total, 9);
+  EXPECT_EQ(textos.first(), QStringLiteral("-/%1").arg(total));
+  EXPECT_TRUE(textos.contains(QStringLiteral("%1/%1").arg(total))) << textos.join(",").toStdString();
+  for (const char* n : {"velnaris", "velnaris-updater", "ayuda/importacion/1010.html", "ejreps/Ventas.Vrp"})
+    EXPECT_EQ(dir.read(QStringLiteral("Programa/") + n), dir.read(QStringLiteral("ProgramaA/") + n)) << n;
+  EXPECT_EQ(dir.read("Programa/velnaris.desktop"), "[Desktop Entry]\n");
+  EXPECT_EQ(dir.read("Programa/velnaris.png"), "icono");
+  // The registry came with the publication and the modules registered again in it.
+  EXPECT_EQ(com::registeredModule(com::ImportV5::kClassId), "velnaris-import.so");
+  // What the publication does not name stays.
+  EXPECT_EQ(dir.read("Programa/ayuda/importacion/1020.html"), "<p>Paso 2, solo aqui</p>");
+  EXPECT_TRUE(ocultos().isEmpty()) << ocultos().join(",").toStdString();
+  for (const char* carpeta : {"Programa/ayuda/importacion", "Programa/ejreps"})
+    EXPECT_TRUE(QDir(dir.host(carpeta)).entryList({".*"}, QDir::Hidden | QDir::Files).isEmpty()) << carpeta;
+  EXPECT_FALSE(dir.exists("Programa/velnaris-puesto"));
+
+  // A help page missing from the database folder refuses the next version whole.
+  dir.write("Programa/velnaris", "programa viejo");
+  dir.write("Programa/velnaris-updater", "actualizador viejo");
+  QFile::remove(dir.host("Veldb/velnaris-puesto/ayuda/importacion/1010.html"));
+  ejecutar();
+  EXPECT_TRUE(trabajo.Rechazada);
+  EXPECT_TRUE(trabajo.Motivo.contains("velnaris-puesto/ayuda/importacion/1010.html")) << trabajo.Motivo.toStdString();
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa viejo");
+  EXPECT_EQ(dir.read("Programa/velnaris-updater"), "actualizador viejo");
 }
 
 #ifdef VELNARIS_CARPETA_PROGRAMA
