@@ -318,13 +318,19 @@ KeyRenameResult KeyRename::run(const KeyProgress& progress) {
   const bool hecho = trap.run([&] {
     // Inside the write, the client still has its old key and the new one
     // is still free: another workstation may have changed either meanwhile.
+    // A card whose row RsClientes no longer has (3021: another workstation
+    // changed its key, and the set let it go) is the same case as a row
+    // that holds another key now.
     const auto comprobar = [&](db::Database&) {
+      base::ErrorTrap sinFila;
+      const qint64 fila = sinFila.value([&] { return s.RsClientes.RowId(); }, qint64(-1));
       db::Recordset propio = s.BaseDatos.OpenRecordset(
           QStringLiteral("SELECT [Empresa], [Delegacion] FROM [Clientes] WHERE rowid = ?"), db::dbOpenSnapshot,
-          {base::Variant(double(s.RsClientes.RowId()))});
+          {base::Variant(double(fila))});
       if (propio.EOF() || TextoColumna(propio, QStringLiteral("Empresa")) != viejaE ||
           TextoColumna(propio, QStringLiteral("Delegacion")) != viejaD)
-        throw base::RuntimeError(3197, QString::fromUtf8("otro puesto ha cambiado este cliente"));
+        throw base::RuntimeError(3197, QString::fromUtf8("otro puesto ha cambiado este cliente antes que usted; cierre "
+                                                         "su ficha y vuelva a abrirla para verlo como está ahora"));
       if (claveUsada())
         throw base::RuntimeError(3022, QStringLiteral("Ya existe el nombre : ") + NuevoNomb);
     };
@@ -344,8 +350,10 @@ KeyRenameResult KeyRename::run(const KeyProgress& progress) {
   });
   r.table = paso;
   if (!hecho) {
-    fallo(r, trap, QStringLiteral("No se pudo cambiar el nombre del cliente (") + paso + QStringLiteral("): ") +
-                       trap.description() + QStringLiteral(". No se cambio nada."));
+    // Where it stopped is said only when it had reached a table.
+    fallo(r, trap, QStringLiteral("No se pudo cambiar el nombre del cliente") +
+                       (paso.isEmpty() ? QString() : QStringLiteral(" (") + paso + QLatin1Char(')')) +
+                       QStringLiteral(": ") + trap.description() + QStringLiteral(". No se cambio nada."));
     return r;
   }
   // The rename is stored from here on: the calendar follows it whatever

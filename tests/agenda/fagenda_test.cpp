@@ -13,6 +13,7 @@
 #include "platform/ui/recordgrid.h"
 #include "tests/agenda/firma_prueba.h"
 #include "tests/support/avisos.h"
+#include "tests/support/otropuesto.h"
 
 #include <QCoreApplication>
 
@@ -285,6 +286,60 @@ TEST_F(FAgendaTest, ADroppedTaskMovesItsOwnRecordToTheSlotOrTheDay) {
   EXPECT_EQ(proxima("Cerrada"), dia.addSeconds(17 * 3600 + 30 * 60 + 1));
   EXPECT_TRUE(driver.cell(w.GHoras, fila("Cerrada"), agenda::kColTexto).font.Strikethrough);
   foundation::windowTable() = {};
+}
+
+// The day grid is stale: another workstation (a process of its own) moved
+// Acme's task, then deleted Bodega's and added one of another manager's
+// client, which SQLite puts on the deleted one's row number. Each stale row
+// dragged changes nothing in the database, says why, and stays in its slot.
+TEST_F(FAgendaTest, ADraggedTaskAnotherWorkstationMovedOrReplacedChangesNothing) {
+  const Date diez = dia.addSeconds(10 * 3600), once = dia.addSeconds(11 * 3600), catorce = dia.addSeconds(14 * 3600);
+  visita("Acme", dia, Variant(diez), Variant());
+  visita("Bodega", dia, Variant(catorce), Variant());
+  const auto otroPuesto = [&](const QStringList& sql) {
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      db::Database base = db::OpenDatabase(estado->RutaBase);
+      base.BeginTrans();
+      for (const QString& q : sql) base.Execute(q);
+      base.CommitTrans();
+      return 0;
+    });
+    ASSERT_EQ(otro.terminar(), 0);
+  };
+  const auto proximas = [&] {
+    QStringList out;
+    db::Recordset rs = estado->BaseDatos.OpenRecordset("SELECT * FROM Visitas ORDER BY rowid", db::dbOpenSnapshot);
+    for (; !rs.EOF(); rs.MoveNext()) out << rs["Empresa"].Value().text() + " " + rs["Proxima"].Value().text();
+    return out;
+  };
+  const QString aviso = QString::fromUtf8(
+      "Otro puesto ha cambiado o borrado esta tarea mientras la agenda la mostraba; no se ha cambiado nada.");
+  abrir(dia);
+  const QStringList filas = valores("SELECT rowid AS n FROM Visitas ORDER BY rowid", "n");
+
+  otroPuesto({"UPDATE Visitas SET Proxima = #03/05/2024 11:00:00# WHERE Empresa = 'Acme'"});
+  const int acme = fila("Acme");
+  driver.answer(ui::vbOK);
+  arrastrar(acme, franja("12:00"));
+  EXPECT_EQ(testsupport::ultimoAviso(driver), aviso);
+  EXPECT_EQ(proximas(), (QStringList{"Acme " + once.general(), "Bodega " + catorce.general()}))
+      << "the other workstation's move stays";
+  EXPECT_EQ(fila("Acme"), acme);
+  EXPECT_EQ(hora(acme), "10:00");
+  EXPECT_FALSE(w.LDrag.Visible());
+
+  otroPuesto({"DELETE FROM Visitas WHERE Empresa = 'Bodega'",
+              "INSERT INTO Visitas (Empresa, Delegacion, Fecha, Proxima) VALUES ('Ajena', 'Central', #03/05/2024#, "
+              "#03/05/2024 14:00:00#)"});
+  ASSERT_EQ(valores("SELECT rowid AS n FROM Visitas ORDER BY rowid", "n"), filas)
+      << "the new task took the deleted one's row number";
+  const int bodega = fila("Bodega");
+  driver.answer(ui::vbOK);
+  arrastrar(bodega, franja("16:00"));
+  EXPECT_EQ(testsupport::ultimoAviso(driver), aviso);
+  EXPECT_EQ(proximas(), (QStringList{"Acme " + once.general(), "Ajena " + catorce.general()}))
+      << "another manager's client's task is not moved";
+  EXPECT_EQ(hora(fila("Bodega")), "14:00");
 }
 
 // An open task dropped on a slot takes the seconds the clock reads, except

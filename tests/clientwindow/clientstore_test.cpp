@@ -85,14 +85,20 @@ TEST_F(Almacen, ARenameSeesInsideItsTransactionWhatAnotherWorkstationDid) {
     StoreOutcome resultado;
     int error;
     QString mensaje;
+    bool antes = false;  // the other workstation is done before the rename begins
   };
+  const QString otroPrimero = QString::fromUtf8(
+      "No se pudo cambiar el nombre del cliente: otro puesto ha cambiado este cliente antes que usted; cierre su "
+      "ficha y vuelva a abrirla para verlo como está ahora. No se cambio nada.");
   const Caso casos[] = {
+      {"the client renamed before, the card not yet refreshed",
+       QStringLiteral("UPDATE Clientes SET Empresa = 'Movida' WHERE rowid = %1").arg(fila), std::nullopt,
+       StoreOutcome::Failed, 3197, otroPrimero, true},
       {"the client renamed meanwhile", QStringLiteral("UPDATE Clientes SET Empresa = 'Movida' WHERE rowid = %1").arg(fila),
-       std::nullopt, StoreOutcome::Failed, 3197,
-       "No se pudo cambiar el nombre del cliente (): otro puesto ha cambiado este cliente. No se cambio nada."},
+       std::nullopt, StoreOutcome::Failed, 3197, otroPrimero},
       {"the new key taken meanwhile",
        "INSERT INTO Clientes (Empresa, Delegacion) VALUES ('Nueva', 'CENTRAL')", std::nullopt, StoreOutcome::Failed, 3022,
-       "No se pudo cambiar el nombre del cliente (): Ya existe el nombre : Nueva. No se cambio nada."},
+       "No se pudo cambiar el nombre del cliente: Ya existe el nombre : Nueva. No se cambio nada."},
       {"a name the card showed that is no longer the stored one", "", base::Variant("Antes"),
        StoreOutcome::ChangedElsewhere, 0,
        QString::fromUtf8("Otro puesto ha cambiado este dato mientras usted lo editaba; ahora es: ") + kEmpresa +
@@ -103,8 +109,9 @@ TEST_F(Almacen, ARenameSeesInsideItsTransactionWhatAnotherWorkstationDid) {
     ASSERT_EQ(leerFicha(), fila);
     QStringList tablas;
     KeyProgress progreso;
+    if (c.antes) otroPuesto(c.sql);
     progreso.begin = [&] {
-      if (!c.sql.isEmpty()) otroPuesto(c.sql);
+      if (!c.sql.isEmpty() && !c.antes) otroPuesto(c.sql);
     };
     progreso.table = [&](const QString& t) { tablas << t; };
     const KeyRenameResult r =
