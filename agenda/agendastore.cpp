@@ -26,7 +26,7 @@ const char* const kSinPermiso = "No tiene permiso para cambiar las tareas de est
 }  // namespace
 
 db::Recordset EntradaMostrada(db::Database& base, const ShownEntry& e) {
-  if (e.table.isEmpty() || e.row < 0) return {};
+  if (e.table.isEmpty() || e.row < 0 || (!e.note && e.clientField.isEmpty())) return {};
   db::Recordset rs = base.OpenRecordset(
       QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(foundation::bracketed(e.table)), db::dbOpenDynaset,
       {base::Variant(double(e.row))});
@@ -39,17 +39,19 @@ db::Recordset EntradaMostrada(db::Database& base, const ShownEntry& e) {
   } else {
     igual = FechaMostrada(rs[e.field].Value()) == e.due &&
             FechaMostrada(rs[QStringLiteral("Fecha")].Value()) == e.entryDate;
-    // Its client is still there and still the manager's in that sector.
-    igual = igual && !base.OpenRecordset(
-                           QStringLiteral("SELECT Clientes.Empresa FROM Clientes INNER JOIN SecSeg ON "
-                                          "(Clientes.Empresa = SecSeg.Empresa) AND (Clientes.Delegacion = "
-                                          "SecSeg.Delegacion) WHERE Clientes.Empresa = ? AND Clientes.Delegacion = ? "
-                                          "AND SecSeg.%1 = ?")
-                               .arg(foundation::bracketed(QStringLiteral("SGD%1").arg(e.sector, 2, 10, QLatin1Char('0')))),
-                           db::dbOpenSnapshot,
-                           {rs[QStringLiteral("Empresa")].Value(), rs[QStringLiteral("Delegacion")].Value(),
-                            base::Variant(e.manager)})
-                          .EOF();
+    // Its client is still there, still the manager's in that sector, and
+    // still shows as the row showed it.
+    if (igual) {
+      db::Recordset cliente = base.OpenRecordset(
+          QStringLiteral("SELECT Clientes.%1 AS [CampoAgenda] FROM Clientes INNER JOIN SecSeg ON (Clientes.Empresa = "
+                         "SecSeg.Empresa) AND (Clientes.Delegacion = SecSeg.Delegacion) WHERE Clientes.Empresa = ? "
+                         "AND Clientes.Delegacion = ? AND SecSeg.%2 = ?")
+              .arg(foundation::bracketed(e.clientField),
+                   foundation::bracketed(QStringLiteral("SGD%1").arg(e.sector, 2, 10, QLatin1Char('0')))),
+          db::dbOpenSnapshot,
+          {rs[QStringLiteral("Empresa")].Value(), rs[QStringLiteral("Delegacion")].Value(), base::Variant(e.manager)});
+      igual = !cliente.EOF() && cliente[QStringLiteral("CampoAgenda")].Value().text() == e.text;
+    }
   }
   return igual ? rs : db::Recordset();
 }

@@ -42,7 +42,8 @@ struct ShownEntry {
   qint64 row = -1;   // its row in the table when the day was filled
   QString due;       // the due date-time as shown (column 3)
   QString entryDate; // a task: its record's Fecha as shown (column 5)
-  QString text;      // a note: its Producto (column 2)
+  QString text;      // what it shows (column 2): a note's Producto, a task's client's main search field
+  QString clientField;  // a task: that main search field, a column of Clientes
   int sector = 0, tab = 0, column = 0;  // a task's tab and agenda date column
   QString field;     // a task: the agenda date field of that column
   QString manager;   // the manager whose agenda it is (CGestor)

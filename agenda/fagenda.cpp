@@ -629,9 +629,9 @@ ShownEntry EntradaDeFila(const ui::RecordGrid& g, int fila, const QString& gesto
   e.manager = gestor;
   const QString posicion = g.TextMatrix(fila, kColPosicion);
   e.note = posicion == kPrivat;
-  if (e.note) {
-    e.text = g.TextMatrix(fila, kColTexto);
-  } else {
+  e.text = g.TextMatrix(fila, kColTexto);
+  if (!e.note) {
+    e.clientField = campoPrincipal().campo;
     e.entryDate = g.TextMatrix(fila, kColFecha);
     e.sector = numero(item(posicion, 3));
     e.tab = numero(item(posicion, 2));

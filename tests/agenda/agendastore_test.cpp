@@ -43,6 +43,8 @@ protected:
     e.tab = 0;
     e.column = 1;
     e.field = "Proxima";
+    e.text = "Acme";
+    e.clientField = "Empresa";
     e.manager = "Ana";
     return e;
   }

@@ -579,9 +579,13 @@ TEST_F(ERegistrosTest, ASaveRefusedWhileAnotherWorkstationWritesStoresEveryValue
 // stays open with what was typed, and nothing is stored under a name that
 // is not the client's the editor opened for.
 TEST_F(ERegistrosTest, ANewEntryFollowsWhatAnotherWorkstationDidToItsClientOrTab) {
+  // A card field besides the key, by which a rename is told from another client.
+  estado->RsClientes.Close();
   db::TableDef clientes = estado->BaseDatos.TableDefs()["Clientes"];
   clientes.Fields().Append(clientes.CreateField("Telefono1", db::dbText));
   ejecutar("UPDATE Clientes SET Telefono1 = '91'");
+  estado->RsClientes = estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = ?", db::dbOpenDynaset,
+                                                       {QStringLiteral("O'Brien")});
   const QStringList borrado{"DELETE FROM Visitas WHERE Empresa = 'O''Brien'",
                             "DELETE FROM Clientes WHERE Empresa = 'O''Brien'"};
   const struct {

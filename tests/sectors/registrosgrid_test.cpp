@@ -420,8 +420,12 @@ TEST_F(RegistrosGridTest, APasteFollowsWhatAnotherWorkstationDidToTheClient) {
 // client the row number of the last one deleted: that client is no rename of
 // the one the grid showed, and the pasted row never goes to it.
 TEST_F(RegistrosGridTest, APastedRowGoesOnlyToTheClientTheGridShowed) {
+  // A card field besides the key, by which a rename is told from another client.
+  estado->RsClientes.Close();
   db::TableDef clientes = estado->BaseDatos.TableDefs()["Clientes"];
   clientes.Fields().Append(clientes.CreateField("Telefono1", db::dbText));
+  estado->RsClientes =
+      estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = 'Acme'", db::dbOpenDynaset);
   const QStringList borrado{"DELETE FROM Clientes WHERE Empresa = 'Acme'"};
   const struct {
     const char* caso;
