@@ -454,6 +454,42 @@ TEST_F(FAgendaTest, TheNoteEditorWritesANewNoteInItsSlot) {
   EXPECT_EQ(valores("SELECT * FROM NotaAgenda", "FechaV"), QStringList{dia.addSeconds(15 * 3600 + 1).general()});
 }
 
+// While the note editor is open on a note, another workstation (a process of
+// its own) deletes it and writes another, which SQLite puts on the deleted
+// one's row number: Aceptar writes nothing over the other note, says why,
+// and the editor stays open with what was typed.
+TEST_F(FAgendaTest, TheNoteEditorNeverWritesOverANoteMadeOnTheRowOfTheOneItOpened) {
+  nota("Ana", dia.addSeconds(9 * 3600), "Revisar");
+  abrir(dia);
+  const QStringList filas = valores("SELECT rowid AS n FROM NotaAgenda", "n");
+  driver.onModal<agenda::ModRegAgenda>("ModRegAgenda", [&](agenda::ModRegAgenda& e) {
+    ASSERT_EQ(e.TConcepto.Text(), "Revisar");
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      db::Database base = db::OpenDatabase(estado->RutaBase);
+      base.BeginTrans();
+      base.Execute("DELETE FROM NotaAgenda");
+      base.Execute("INSERT INTO NotaAgenda (Empresa, Delegacion, Producto, FechaV, P_Contacto, Info, Gestor) VALUES "
+                   "('PRIVAT', 'PRIVAT', 'Suya', #03/05/2024 09:00:00#, 'Pedro', 'De otro puesto', 'Ana')");
+      base.CommitTrans();
+      return 0;
+    });
+    ASSERT_EQ(otro.terminar(), 0);
+    ASSERT_EQ(valores("SELECT rowid AS n FROM NotaAgenda", "n"), filas) << "the new note took the deleted one's row";
+    ASSERT_TRUE(driver.type(e.TDescripcion, "Mía"));
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(e.BAceptar));
+    EXPECT_EQ(testsupport::ultimoAviso(driver),
+              QString::fromUtf8("Otro puesto ha cambiado o borrado este apunte mientras usted lo editaba; no se ha "
+                                "guardado su cambio."));
+    EXPECT_TRUE(e.Loaded());
+    ASSERT_TRUE(driver.click(e.BCancelar));
+  });
+  driver.choose("PM(1)");
+  ASSERT_TRUE(driver.rightClickCell(w.GHoras, fila("Revisar"), agenda::kColTexto));
+  EXPECT_EQ(valores("SELECT * FROM NotaAgenda", "Producto"), QStringList{"Suya"});
+  EXPECT_EQ(valores("SELECT * FROM NotaAgenda", "Info"), QStringList{"De otro puesto"});
+}
+
 TEST_F(FAgendaTest, EditingANoteKeepsItsTimeUnlessItMoved) {
   const Date vence = dia.addSeconds(9 * 3600 + 10 * 60 + 1);  // finished, 9:10
   nota("Ana", vence, "Revisar");
