@@ -109,7 +109,12 @@ TEST_F(Almacen, ARenameSeesInsideItsTransactionWhatAnotherWorkstationDid) {
     ASSERT_EQ(leerFicha(), fila);
     QStringList tablas;
     KeyProgress progreso;
-    if (c.antes) otroPuesto(c.sql);
+    if (c.antes) {
+      // The card's set opened again and not read since: it no longer finds
+      // its row once the key changed.
+      irA(kEmpresa, "CENTRAL");
+      otroPuesto(c.sql);
+    }
     progreso.begin = [&] {
       if (!c.sql.isEmpty() && !c.antes) otroPuesto(c.sql);
     };
