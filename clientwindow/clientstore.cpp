@@ -42,6 +42,16 @@ base::Variant valorGuardado(const QString& tabla, qint64 fila, const QString& co
   return existe ? rs.Fields(0).Value() : base::Variant();
 }
 
+// Whether the row of that table still holds the client key.
+bool delCliente(const QString& tabla, qint64 fila, const std::pair<QString, QString>& clave) {
+  db::Recordset rs = app().BaseDatos.OpenRecordset(
+      QStringLiteral("SELECT %1, %2 FROM %3 WHERE rowid = ?")
+          .arg(ColumnaSql(tabla, QStringLiteral("Empresa")), ColumnaSql(tabla, QStringLiteral("Delegacion")),
+               TablaSql(tabla)),
+      db::dbOpenSnapshot, {base::Variant(double(fila))});
+  return !rs.EOF() && comoTexto(rs.Fields(0).Value()) == clave.first && comoTexto(rs.Fields(1).Value()) == clave.second;
+}
+
 // What the user is told when another workstation was first.
 QString textoOtroPuesto(bool borrado, const QString& ahora) {
   return borrado ? QString::fromUtf8("Otro puesto ha borrado estos datos mientras usted los editaba. No se "
@@ -146,6 +156,7 @@ StoreResult ValueStore::run() {
     db::Database& base = app().BaseDatos;
     foundation::TransaccionCodigo transaccion(base);
     ahora = valorGuardado(in_.table, id, in_.column, existe);
+    if (existe && in_.client && !delCliente(in_.table, id, *in_.client)) existe = false;
     if (!existe || (in_.seen && !mismoValor(ahora, *in_.seen))) {
       otro = true;
     } else if (in_.clientNumber) {

@@ -271,6 +271,42 @@ TEST_F(Almacen, AValueIsWrittenOnlyOverWhatTheCardShowedOrNotAtAll) {
 
 // A manager at level "3" grants a collaborator at most his own level on a
 // tab: more is refused before anything is read or written.
+// Another workstation deleted the card's client and made another on its row
+// number whose street is the one the card showed: given the card's key, the
+// store writes nothing into the other client and says the data are gone;
+// the card's own client, untouched, takes the value.
+TEST_F(Almacen, AValueIsNeverWrittenIntoAnotherClientOnTheCardsRow) {
+  const qint64 fila = leerFicha();
+  const auto guardar = [&] {
+    ValueStoreInput in;
+    in.table = "Clientes";
+    in.column = "Calle";
+    in.row = estado->RsClientes;
+    in.value = base::Variant("Calle nueva");
+    in.seen = base::Variant("Calle Mayor 1");
+    in.client = std::make_pair(kEmpresa, QStringLiteral("CENTRAL"));
+    return ValueStore(in).run();
+  };
+  const auto calle = [&] {
+    return columna(QStringLiteral("SELECT Empresa, Calle FROM Clientes WHERE rowid = %1").arg(fila), "Calle")
+        .value(0, "<none>");
+  };
+  ASSERT_EQ(calle(), "Calle Mayor 1");
+  otroPuesto(QStringLiteral("DELETE FROM Clientes WHERE rowid = %1").arg(fila));
+  otroPuesto(QStringLiteral("INSERT INTO Clientes (rowid, Empresa, Delegacion, Calle) VALUES (%1, 'Otra', "
+                            "'CENTRAL', 'Calle Mayor 1')")
+                 .arg(fila));
+  const StoreResult r = guardar();
+  EXPECT_EQ(r.outcome, StoreOutcome::DeletedElsewhere);
+  EXPECT_EQ(r.message,
+            QString::fromUtf8("Otro puesto ha borrado estos datos mientras usted los editaba. No se guardó su cambio."));
+  EXPECT_EQ(calle(), "Calle Mayor 1") << "the other client keeps its street";
+
+  ejecutar(QStringLiteral("UPDATE Clientes SET Empresa = ? WHERE rowid = %1").arg(fila), {base::Variant(kEmpresa)});
+  EXPECT_EQ(guardar().outcome, StoreOutcome::Done);
+  EXPECT_EQ(calle(), "Calle nueva");
+}
+
 TEST_F(Almacen, ACollaboratorsLevelAboveTheManagersOwnIsRefused) {
   nivel3("Marta");
   estado->GestorActual.PermAdmin = 0;
