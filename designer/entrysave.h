@@ -4,13 +4,14 @@
 // Every value is read and checked before anything is written: a column the
 // table lacks or a number that is no number refuses the save with its
 // message and nothing is written. The entry is written in one transaction
-// with the code it takes; inside it a new entry finds its client again by
-// the row it had when the editor opened (another workstation may have
-// renamed or deleted it) and gives the columns the editor does not show
-// their initial value (UnshownColumns); an edited entry's stored dates, by
-// which its calendar items are found, are read after Edit. On any failure
-// the transaction is rolled back and the result says why, in the editor's
-// own words.
+// with the code it takes; inside it a new entry finds its client again as
+// the editor read it (another workstation may have renamed or deleted it,
+// and given its row to another client) and gives the columns the editor
+// does not show their initial value (UnshownColumns); an edited entry must
+// still be the record the editor opened (its key and its Fecha), and its
+// stored dates, by which its calendar items are found, are read after Edit.
+// On any failure the transaction is rolled back and the result says why, in
+// the editor's own words.
 //
 // The save changes no window: what the grid must show afterwards (a date
 // reopened with seconds 02), the calendar items to follow and the client as
@@ -18,8 +19,8 @@
 #pragma once
 
 #include "foundation/windowtable.h"
-#include "platform/db/database.h"
 #include "platform/base/errors.h"
+#include "platform/db/database.h"
 #include "platform/db/recordset.h"
 
 #include <QList>
