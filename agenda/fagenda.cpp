@@ -1,5 +1,11 @@
+// The agenda window FAgenda (see fagenda.h): the day grid's fill, the month
+// marks, the details panel, the pop-up commands and the drops of a dragged
+// entry. What an entry's move, finish or delete writes is the job of
+// agendastore.h; the window hands it the entry as its grid shows it and
+// shows what the job answers.
 #include "agenda/fagenda.h"
 
+#include "agenda/agendastore.h"
 #include "agenda/marcas.h"
 #include "agenda/modregagenda.h"
 #include "foundation/appstate.h"
@@ -71,22 +77,6 @@ QTime franjaJornada() {
   const int h = numero(j.section(QLatin1Char(':'), 0, 0));
   const bool media = j.section(QLatin1Char(':'), 1, 1) != QLatin1String("00");
   return QTime(qBound(0, h, 23), media ? 30 : 0);
-}
-
-// The level of the logged-in manager on tab (s, t) for one client: "2" below
-// level 3 and for an administrator, else from the client's access rows.
-int nivel(int s, int t, const QString& empresa, const QString& delegacion) {
-  foundation::AppState& a = foundation::app();
-  if (a.NivelSeguridad().trimmed() != QLatin1String("3") || a.GestorActual.PermAdmin != 0) return 2;
-  base::ErrorTrap trap;
-  return trap.value(
-      [&] {
-        db::Recordset filas = a.BaseDatos.OpenRecordset(
-            QStringLiteral("SELECT * FROM SecSeg WHERE Empresa = ? AND Delegacion = ?"), db::dbOpenSnapshot,
-            {base::Variant(empresa), base::Variant(delegacion)});
-        return numero(sectors::NivelEnFilas(filas, s, t));
-      },
-      0);
 }
 
 base::Date desdeTexto(const QString& t) {
@@ -478,7 +468,7 @@ void FAgenda::RellenarAgenda() {
       trap.run([&] {
         const QString empresa = rs[QStringLiteral("Empresa")].Value().text();
         const QString delegacion = rs[QStringLiteral("Delegacion")].Value().text();
-        if (nivel(col.s, col.t, empresa, delegacion) < 1) return;  // a tab he may not read
+        if (NivelTarea(col.s, col.t, empresa, delegacion) < 1) return;  // a tab he may not read
         const base::Date vence = rs[col.campo].Value().toDate();
         const QTime t = vence.hour() == 0 && vence.minute() == 0 ? franjaJornada()
                                                                   : QTime(vence.hour(), vence.minute(), vence.second());
@@ -487,7 +477,7 @@ void FAgenda::RellenarAgenda() {
         GHoras.setTextMatrix(r, kColTexto, valor);
         GHoras.setTextMatrix(r, kColVence, vence.general());
         GHoras.setTextMatrix(r, kColPosicion, QStringLiteral(" %1, %2, %3").arg(col.s).arg(col.t).arg(col.c));
-        GHoras.setTextMatrix(r, kColFecha, rs[QStringLiteral("Fecha")].Value().toDate().general());
+        GHoras.setTextMatrix(r, kColFecha, FechaMostrada(rs[QStringLiteral("Fecha")].Value()));
         GHoras.setTextMatrix(r, kColClave, ClaveRegistro(col.tabla, rs[QStringLiteral("ClaveAgenda")].Value().toLong()));
         // Long texts make their row taller.
         const int estimado = int(std::nearbyint(valor.size() * 2.5));
@@ -594,7 +584,7 @@ void FAgenda::MarcarDiasMes() {
         const QString delegacion = rs[QStringLiteral("DelegacionAgenda")].Value().text();
         const QString clave = empresa + QChar(0) + delegacion;
         auto it = legible.find(clave);
-        if (it == legible.end()) it = legible.insert(clave, nivel(col.s, col.t, empresa, delegacion) >= 1);
+        if (it == legible.end()) it = legible.insert(clave, NivelTarea(col.s, col.t, empresa, delegacion) >= 1);
         if (*it) marcar(rs[QStringLiteral("DiaAgenda")].Value());
       }
     });
@@ -635,22 +625,40 @@ void FAgenda::detallesFila(int fila) {
     DetallesTarea(fila);
 }
 
-db::Recordset RegistroDeFila(const ui::RecordGrid& g, int fila) {
-  if (fila <= 0 || fila >= g.Rows()) return {};
+ShownEntry EntradaDeFila(const ui::RecordGrid& g, int fila, const QString& gestor) {
+  ShownEntry e;
+  if (fila <= 0 || fila >= g.Rows()) return e;
   const QString clave = g.TextMatrix(fila, kColClave);
-  const QString tabla = clave.section(QLatin1Char('|'), 0, 0);
-  const qint64 id = clave.section(QLatin1Char('|'), 1).toLongLong();
-  if (tabla.isEmpty()) return {};
-  db::Recordset rs = foundation::app().BaseDatos.OpenRecordset(
-      QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(foundation::bracketed(tabla)), db::dbOpenDynaset,
-      {base::Variant(double(id))});
-  if (rs.EOF()) return {};
-  return rs;
+  e.table = clave.section(QLatin1Char('|'), 0, 0);
+  bool esNumero = false;
+  e.row = clave.section(QLatin1Char('|'), 1).toLongLong(&esNumero);
+  if (!esNumero) e.row = -1;
+  e.due = g.TextMatrix(fila, kColVence);
+  e.manager = gestor;
+  const QString posicion = g.TextMatrix(fila, kColPosicion);
+  e.note = posicion == kPrivat;
+  e.text = g.TextMatrix(fila, kColTexto);
+  if (!e.note) {
+    e.clientField = campoPrincipal().campo;
+    e.entryDate = g.TextMatrix(fila, kColFecha);
+    e.sector = numero(item(posicion, 3));
+    e.tab = numero(item(posicion, 2));
+    e.column = numero(item(posicion, 1));
+    // Out of the profile's bounds no field is found, and so no entry.
+    if (e.sector < 0 || e.sector > 10 || e.tab < 0 || e.tab > 15 || e.column < 0 || e.column > 19) e.row = -1;
+    else e.field = item(foundation::app().Perfil.NombreColumnas(e.sector, e.tab, e.column), 2);
+    if (e.field.isEmpty()) e.row = -1;
+  }
+  return e;
+}
+
+db::Recordset RegistroDeFila(const ui::RecordGrid& g, int fila, const QString& gestor) {
+  return EntradaMostrada(foundation::app().BaseDatos, EntradaDeFila(g, fila, gestor));
 }
 
 namespace {
 
-db::Recordset registroDeFila(const ui::RecordGrid& g, int fila) { return RegistroDeFila(g, fila); }
+db::Recordset registroDeFila(const FAgenda& w, int fila) { return RegistroDeFila(w.GHoras, fila, w.CGestor.Text()); }
 
 struct Posicion {
   int s = 0, t = 0, c = 0;
@@ -706,7 +714,7 @@ void FAgenda::PrivDetalles(int fila) {
   GHoras.setCellFontBold(true);
   base::ErrorTrap trap;
   trap.run([&] {
-    db::Recordset rs = registroDeFila(GHoras, fila);
+    db::Recordset rs = registroDeFila(*this, fila);
     // A note gone since the day was filled: the panel keeps what it showed.
     if (!rs.isOpen()) return;
     CBP.setCaption(GHoras.TextMatrix(fila, kColTexto));
@@ -735,7 +743,7 @@ void FAgenda::DetallesTarea(int fila) {
   GHoras.setCellFontBold(true);
   CBP.setCaption(GHoras.TextMatrix(fila, kColTexto));
   trap.run([&] {
-    db::Recordset rs = registroDeFila(GHoras, fila);
+    db::Recordset rs = registroDeFila(*this, fila);
     // A task gone since the day was filled: the panel keeps what it showed.
     if (!rs.isOpen()) return;
     const Posicion pos = posicion(GHoras, fila);
@@ -993,7 +1001,7 @@ void FAgenda::irATarea(bool editar) {
   base::ErrorTrap trap;
   LFActual.setValue(10);
   db::Recordset rs;
-  if (pos.s > 10 || pos.t > 15 || pos.c > 19 || !trap.run([&] { rs = registroDeFila(GHoras, fila); }) ||
+  if (pos.s > 10 || pos.t > 15 || pos.c > 19 || !trap.run([&] { rs = registroDeFila(*this, fila); }) ||
       !rs.isOpen()) {
     // The record is gone (changed at another workstation): nothing to show.
     LFActual.setValue(0);
@@ -1007,7 +1015,7 @@ void FAgenda::irATarea(bool editar) {
   r.sector = pos.s;
   r.apartado = quint8(pos.t);
   r.clave = GHoras.TextMatrix(fila, kColClave).section(QLatin1Char('|'), 1).toLongLong();
-  const int nivelTarea = nivel(pos.s, pos.t, r.empresa, r.delegacion);
+  const int nivelTarea = NivelTarea(pos.s, pos.t, r.empresa, r.delegacion);
   rs.Close();
   LFActual.setValue(70);
   const auto& ir = foundation::windowTable().IrARegistro;
@@ -1046,81 +1054,19 @@ void avisoNoGuardado(const QString& motivo) { ui::MsgBox(motivo, ui::vbOKOnly + 
 bool FAgenda::GuardarReg(int fila, base::Date nuevaFecha, bool borrar) {
   foundation::AppState& s = foundation::app();
   if (s.VPrincipal) s.VPrincipal->OutlookCheck().setTag(QStringLiteral("0"));
-  const Posicion pos = posicion(GHoras, fila);
-  base::ErrorTrap trap;
-  const QString campo = trap.value([&] { return item(s.Perfil.NombreColumnas(pos.s, pos.t, pos.c), 2); }, QString());
-  db::Recordset rs;
-  if (!trap.run([&] { rs = registroDeFila(GHoras, fila); }) || !rs.isOpen()) {
-    avisoNoGuardado(QStringLiteral("La tarea ya no está en la base de datos; no se ha cambiado nada."));
-    return false;
-  }
-  const QString empresa = rs[QStringLiteral("Empresa")].Value().text();
-  const QString delegacion = rs[QStringLiteral("Delegacion")].Value().text();
-  if (nivel(pos.s, pos.t, empresa, delegacion) < 2) {
-    avisoNoGuardado(QStringLiteral("No tiene permiso para cambiar las tareas de esta pestaña."));
-    return false;
-  }
-  foundation::AvisoOutlook aviso;
-  aviso.sector = pos.s;
-  aviso.apartado = quint8(pos.t);
-  aviso.columna = pos.c;
-  aviso.vencimiento = rs[campo].Value();
-  aviso.nuevaFechaRegistro = rs[QStringLiteral("Fecha")].Value();
-  aviso.fechaRegistro = aviso.nuevaFechaRegistro;
-  aviso.empresa = empresa;
-  aviso.delegacion = delegacion;
-  const bool termina = !borrar && hecha(nuevaFecha);
-  aviso.modo = borrar || termina ? 3 : 0;
-  aviso.nuevaFecha = termina ? base::Variant(base::Date::today()) : base::Variant(nuevaFecha);
-  // The database first: the calendar follows only a stored change.
-  const bool guardado = trap.run([&] {
-    if (borrar) {
-      rs.Delete();
-    } else {
-      rs.Edit();
-      rs[campo].setValue(base::Variant(nuevaFecha));
-      rs.Update();
-    }
-  });
-  if (!guardado) {
-    avisoNoGuardado(QStringLiteral("No se ha podido guardar la tarea: ") + trap.description());
-    return false;
-  }
-  foundation::ModificarAvisoOutlook(aviso);
-  return true;
+  return guardarEntrada(fila, nuevaFecha, borrar);
 }
 
-bool FAgenda::GuardarNota(int fila, base::Date nuevaFecha, bool borrar) {
-  base::ErrorTrap trap;
-  db::Recordset rs;
-  if (!trap.run([&] { rs = registroDeFila(GHoras, fila); }) || !rs.isOpen()) {
-    avisoNoGuardado(QStringLiteral("El apunte ya no está en la base de datos; no se ha cambiado nada."));
+bool FAgenda::GuardarNota(int fila, base::Date nuevaFecha, bool borrar) { return guardarEntrada(fila, nuevaFecha, borrar); }
+
+bool FAgenda::guardarEntrada(int fila, base::Date nuevaFecha, bool borrar) {
+  const AgendaEntryResult r = AgendaEntryStore({EntradaDeFila(GHoras, fila, CGestor.Text()), nuevaFecha, borrar}).run();
+  if (!r.ok()) {
+    avisoNoGuardado(r.message);
     return false;
   }
-  foundation::AvisoOutlook aviso;
-  aviso.sector = 255;
-  aviso.apartado = 255;
-  aviso.nuevaFecha = base::Variant(nuevaFecha);
-  aviso.vencimiento = rs[QStringLiteral("FechaV")].Value();
-  aviso.nuevaFechaRegistro = rs[QStringLiteral("Fecha")].Value();
-  aviso.fechaRegistro = aviso.nuevaFechaRegistro;
-  aviso.modo = borrar || hecha(nuevaFecha) ? 3 : 0;
-  aviso.empresa = aviso.delegacion = aviso.nuevaEmpresa = aviso.nuevaDelegacion = kPrivat;
-  aviso.gestor = rs[QStringLiteral("Gestor")].Value().text();
-  const bool guardado = trap.run([&] {
-    if (borrar) {
-      rs.Delete();
-    } else {
-      rs.Edit();
-      rs[QStringLiteral("FechaV")].setValue(base::Variant(nuevaFecha));
-      rs.Update();
-    }
-  });
-  if (!guardado) {
-    avisoNoGuardado(QStringLiteral("No se ha podido guardar el apunte: ") + trap.description());
-    return false;
-  }
-  foundation::ModificarAvisoOutlook(aviso);
+  // The calendar follows only a stored change.
+  if (r.calendar) foundation::ModificarAvisoOutlook(*r.calendar);
   return true;
 }
 

@@ -5,11 +5,13 @@
 // Entries are the tasks (the dates of every agenda date column, for the
 // clients whose sector manager is the manager shown, in the tabs the
 // logged-in manager may read) and the manager's personal notes. Each grid
-// row carries its record's key from the fill: column 3 the due date-time,
-// column 4 " s, t, c" (or "PRIVAT" for a note), column 5 the record's Fecha
-// and column 6 the row id of the record in its table; finishing and
-// deleting reach the record by that key, the database first and the
-// calendar items after.
+// row carries what finds its record again from the fill: column 3 the due
+// date-time, column 4 " s, t, c" (or "PRIVAT" for a note), column 5 the
+// record's Fecha and column 6 the row id of the record in its table. A row
+// id may belong to another record once the first is deleted, so moving,
+// finishing and deleting (agendastore.h) and the details reach the record
+// by its row id only while it still holds what the grid shows; the
+// database first and the calendar items after.
 //
 // An entry is dragged with the left button onto another slot row of the day
 // or onto a day of the month view; the move is stored first (it needs level
@@ -22,6 +24,7 @@
 // ERegistros: while either is empty its entry stays disabled for tasks.
 #pragma once
 
+#include "agenda/agendastore.h"
 #include "platform/base/date.h"
 #include "platform/db/recordset.h"
 #include <QWidget>  // commandbar.h keeps a QPointer<QWidget>
@@ -120,10 +123,10 @@ public:
   void DetallesTarea(int fila);
   void PrivDetalles(int fila);
   // Finishes (seconds 01), moves (a new due date-time) or deletes the entry
-  // of a grid row; answers whether the database row was changed. A row the
-  // manager may not write (level below 2 on its tab), or that is gone,
-  // changes nothing and is said; the calendar items follow a change that
-  // was stored.
+  // of a grid row (AgendaEntryStore); answers whether the database row was
+  // changed. A row the manager may not write (level below 2 on its tab), or
+  // that another workstation deleted, moved or changed, changes nothing and
+  // is said; the calendar items follow a change that was stored.
   bool GuardarReg(int fila, base::Date nuevaFecha, bool borrar);
   bool GuardarNota(int fila, base::Date nuevaFecha, bool borrar);
 
@@ -134,6 +137,7 @@ private:
   void detallesFila(int fila);
   void menuEntrada(int fila);
   bool guardarFila(int fila, base::Date nuevaFecha, bool borrar);
+  bool guardarEntrada(int fila, base::Date nuevaFecha, bool borrar);
   void editarNota();
   void irATarea(bool editar);
   void ocultarArrastre();
@@ -159,8 +163,11 @@ void AbrirAgenda(const QString& gestor, base::Date fecha, ui::RecordGrid* RGrid 
 // The row id of a task's or note's record as the agenda keeps it.
 QString ClaveRegistro(const QString& tabla, qint64 rowid);
 
-// The record a grid row names by its key (column 6), on its row; a closed
-// recordset when the row names none or the record is gone.
-db::Recordset RegistroDeFila(const ui::RecordGrid& g, int fila);
+// The entry a grid row shows, as the agenda of manager gestor shows it.
+ShownEntry EntradaDeFila(const ui::RecordGrid& g, int fila, const QString& gestor);
+// The record a grid row names by its key (column 6), on its row, while it is
+// still what the row shows (EntradaMostrada); a closed recordset when the
+// row names none or another workstation deleted or changed the record.
+db::Recordset RegistroDeFila(const ui::RecordGrid& g, int fila, const QString& gestor);
 
 }  // namespace agenda

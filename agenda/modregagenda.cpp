@@ -1,5 +1,8 @@
 #include "agenda/modregagenda.h"
 
+#include "agenda/agendastore.h"
+#include "platform/db/transaction.h"
+
 #include "agenda/fagenda.h"
 #include "foundation/appstate.h"
 #include "foundation/textosventanas.h"
@@ -7,6 +10,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/dialogs.h"
 
 #include <cmath>
@@ -103,7 +107,7 @@ void ModRegAgenda::Form_Load() {
   if (!g.TextMatrix(fila_, kColTexto).isEmpty()) {
     setTag(QStringLiteral("0"));
     TConcepto.setText(g.TextMatrix(fila_, kColTexto));
-    trap.run([&] { nota_ = RegistroDeFila(g, fila_); });
+    trap.run([&] { nota_ = RegistroDeFila(g, fila_, agenda_.CGestor.Text()); });
     if (!nota_.isOpen()) {
       // Deleted or changed at another workstation meanwhile.
       Unload();
@@ -176,10 +180,19 @@ void ModRegAgenda::BAceptar_Click() {
   }
   base::ErrorTrap trap;
   qint64 clave = -1;
+  // An edited note is written only while it is still the note the agenda
+  // showed: another workstation may have changed or deleted it since, and
+  // given its row number to another note.
+  bool cambiada = false;
   const bool guardado = trap.run([&] {
+    db::TransactionGuard transaccion(s.BaseDatos);
     db::Recordset rs = nueva ? s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM NotaAgenda WHERE rowid = -1"),
                                                          db::dbOpenDynaset)
-                             : nota_;
+                             : EntradaMostrada(s.BaseDatos, EntradaDeFila(g, fila_, agenda_.CGestor.Text()));
+    if (!rs.isOpen()) {
+      cambiada = true;
+      return;  // rolled back: nothing written
+    }
     if (nueva) {
       rs.AddNew();
       rs[QStringLiteral("P_Contacto")].setValue(base::Variant(kNada));
@@ -204,7 +217,14 @@ void ModRegAgenda::BAceptar_Click() {
     } else {
       clave = rs.RowId();
     }
+    transaccion.commit();
   });
+  if (cambiada) {
+    ui::MsgBox(QString::fromUtf8("Otro puesto ha cambiado o borrado este apunte mientras usted lo editaba; no se ha "
+                                 "guardado su cambio."),
+               ui::vbOKOnly + ui::vbExclamation);
+    return;
+  }
   if (!guardado) {
     ui::MsgBox(QStringLiteral("No se ha podido guardar el apunte: ") + trap.description(),
                ui::vbOKOnly + ui::vbExclamation);

@@ -42,6 +42,16 @@ base::Variant valorGuardado(const QString& tabla, qint64 fila, const QString& co
   return existe ? rs.Fields(0).Value() : base::Variant();
 }
 
+// Whether the row of that table still holds the client key.
+bool delCliente(const QString& tabla, qint64 fila, const std::pair<QString, QString>& clave) {
+  db::Recordset rs = app().BaseDatos.OpenRecordset(
+      QStringLiteral("SELECT %1, %2 FROM %3 WHERE rowid = ?")
+          .arg(ColumnaSql(tabla, QStringLiteral("Empresa")), ColumnaSql(tabla, QStringLiteral("Delegacion")),
+               TablaSql(tabla)),
+      db::dbOpenSnapshot, {base::Variant(double(fila))});
+  return !rs.EOF() && comoTexto(rs.Fields(0).Value()) == clave.first && comoTexto(rs.Fields(1).Value()) == clave.second;
+}
+
 // What the user is told when another workstation was first.
 QString textoOtroPuesto(bool borrado, const QString& ahora) {
   return borrado ? QString::fromUtf8("Otro puesto ha borrado estos datos mientras usted los editaba. No se "
@@ -146,6 +156,7 @@ StoreResult ValueStore::run() {
     db::Database& base = app().BaseDatos;
     foundation::TransaccionCodigo transaccion(base);
     ahora = valorGuardado(in_.table, id, in_.column, existe);
+    if (existe && in_.client && !delCliente(in_.table, id, *in_.client)) existe = false;
     if (!existe || (in_.seen && !mismoValor(ahora, *in_.seen))) {
       otro = true;
     } else if (in_.clientNumber) {
@@ -318,13 +329,19 @@ KeyRenameResult KeyRename::run(const KeyProgress& progress) {
   const bool hecho = trap.run([&] {
     // Inside the write, the client still has its old key and the new one
     // is still free: another workstation may have changed either meanwhile.
+    // A card whose row RsClientes no longer has (3021: another workstation
+    // changed its key, and the set let it go) is the same case as a row
+    // that holds another key now.
     const auto comprobar = [&](db::Database&) {
+      base::ErrorTrap sinFila;
+      const qint64 fila = sinFila.value([&] { return s.RsClientes.RowId(); }, qint64(-1));
       db::Recordset propio = s.BaseDatos.OpenRecordset(
           QStringLiteral("SELECT [Empresa], [Delegacion] FROM [Clientes] WHERE rowid = ?"), db::dbOpenSnapshot,
-          {base::Variant(double(s.RsClientes.RowId()))});
+          {base::Variant(double(fila))});
       if (propio.EOF() || TextoColumna(propio, QStringLiteral("Empresa")) != viejaE ||
           TextoColumna(propio, QStringLiteral("Delegacion")) != viejaD)
-        throw base::RuntimeError(3197, QString::fromUtf8("otro puesto ha cambiado este cliente"));
+        throw base::RuntimeError(3197, QString::fromUtf8("otro puesto ha cambiado este cliente antes que usted; cierre "
+                                                         "su ficha y vuelva a abrirla para verlo como está ahora"));
       if (claveUsada())
         throw base::RuntimeError(3022, QStringLiteral("Ya existe el nombre : ") + NuevoNomb);
     };
@@ -344,8 +361,10 @@ KeyRenameResult KeyRename::run(const KeyProgress& progress) {
   });
   r.table = paso;
   if (!hecho) {
-    fallo(r, trap, QStringLiteral("No se pudo cambiar el nombre del cliente (") + paso + QStringLiteral("): ") +
-                       trap.description() + QStringLiteral(". No se cambio nada."));
+    // Where it stopped is said only when it had reached a table.
+    fallo(r, trap, QStringLiteral("No se pudo cambiar el nombre del cliente") +
+                       (paso.isEmpty() ? QString() : QStringLiteral(" (") + paso + QLatin1Char(')')) +
+                       QStringLiteral(": ") + trap.description() + QStringLiteral(". No se cambio nada."));
     return r;
   }
   // The rename is stored from here on: the calendar follows it whatever

@@ -19,6 +19,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace clientwindow {
 
@@ -91,6 +92,11 @@ struct ValueStoreInput {
   // The value the grid showed, when it read one: the write happens only
   // while the stored value is still that one.
   std::optional<base::Variant> seen;
+  // The card's client key (company, branch), when the caller gives it: the
+  // row must still hold it. SQLite gives a new client the row number of the
+  // last one deleted, and the column alone may well hold there what the
+  // card showed; a row of another key is taken as deleted.
+  std::optional<std::pair<QString, QString>> client;
   // A client number typed into the card (CodigoCliente on): checked free
   // inside the write unless it is the number stored (storedNumber).
   bool clientNumber = false;

@@ -221,7 +221,7 @@ void InfoCliente::VerDatosCliente() {
   const QString descriptorTab = trap.value([&] { return p.DefApartados(sec, tab); }, QString());
   trap.run([&] {
     ui::RecordGrid* rgrid = s.VPrincipal ? s.VPrincipal->RejillaRegistros() : nullptr;
-    if (rgrid && sectors::FilaConRegistro(*rgrid, rgrid->Row()) && sectors::PosicionarRegistro(rgrid->Row())) {
+    if (rgrid && sectors::FilaConRegistro(*rgrid, rgrid->Row()) && sectors::PosicionarRegistro(*rgrid, rgrid->Row())) {
       RsApartadoInfo = s.RsApartado.Clone();
       RsApartadoInfo.setBookmark(s.RsApartado.Bookmark());
       return;

@@ -1,4 +1,6 @@
-// The record editor's save; see entrysave.h.
+// The record editor's save (see entrysave.h): the checks of what the grid
+// holds, the write in one transaction with the client found again inside
+// it, and the calendar items that follow a stored entry.
 #include "designer/entrysave.h"
 
 #include "designer/editorescelda.h"
@@ -50,16 +52,69 @@ struct Agenda {
 
 }  // namespace
 
-std::optional<ClientNow> FindClientNow(db::Database& database, qint64 row, const QString& company,
-                                       const QString& branch) {
+namespace {
+
+bool sameValue(const base::Variant& a, const base::Variant& b) {
+  const bool emptyA = a.isNull() || a.isEmpty(), emptyB = b.isNull() || b.isEmpty();
+  if (emptyA || emptyB) return emptyA == emptyB;
+  return a.compare(b) == 0;
+}
+
+bool isKey(const QString& column) {
+  return column.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0 ||
+         column.compare(QLatin1String("Delegacion"), Qt::CaseInsensitive) == 0;
+}
+
+db::Recordset clientRow(db::Database& database, qint64 row) {
+  return database.OpenRecordset(QStringLiteral("SELECT rowid AS [FilaCliente], * FROM Clientes WHERE rowid = ?"),
+                                db::dbOpenSnapshot, {base::Variant(double(row))});
+}
+
+}  // namespace
+
+ClientSeen SeeClient(db::Database& database, const QString& company, const QString& branch) {
+  ClientSeen seen;
+  db::Recordset cli = database.OpenRecordset(
+      QStringLiteral("SELECT rowid AS [FilaCliente], * FROM Clientes WHERE Empresa = ? AND Delegacion = ?"),
+      db::dbOpenSnapshot, {company, branch});
+  if (cli.EOF()) return seen;
+  seen.row = qint64(cli[QStringLiteral("FilaCliente")].Value().toDouble());
+  const db::Fields fields = cli.Fields();
+  for (int i = 0; i < fields.Count(); ++i) {
+    const QString name = fields[i].Name();
+    if (i == 0 || isKey(name)) continue;
+    seen.values.push_back({name, fields[i].Value()});
+  }
+  return seen;
+}
+
+ClientNow FindClientNow(db::Database& database, const QString& company, const QString& branch,
+                        const ClientSeen& seen) {
+  ClientNow now;
   db::Recordset cli =
-      row >= 0 ? database.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE rowid = ?"),
-                                        db::dbOpenSnapshot, {base::Variant(double(row))})
-               : database.OpenRecordset(
-                     QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE Empresa = ? AND Delegacion = ?"),
-                     db::dbOpenSnapshot, {company, branch});
-  if (cli.EOF()) return std::nullopt;
-  return ClientNow{cli[QStringLiteral("Empresa")].Value().text(), cli[QStringLiteral("Delegacion")].Value().text()};
+      seen.row >= 0 ? clientRow(database, seen.row)
+                    : database.OpenRecordset(
+                          QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE Empresa = ? AND Delegacion = ?"),
+                          db::dbOpenSnapshot, {company, branch});
+  if (cli.EOF()) return now;  // Deleted
+  now.company = cli[QStringLiteral("Empresa")].Value().text();
+  now.branch = cli[QStringLiteral("Delegacion")].Value().text();
+  if (now.company == company && now.branch == branch) {
+    now.state = ClientNow::State::Same;
+    return now;
+  }
+  // Another key on the row: the client renamed only if nothing else of the
+  // row changed. A column added since it was read says nothing either way.
+  const db::Fields fields = cli.Fields();
+  now.state = ClientNow::State::Renamed;
+  for (const auto& [name, value] : seen.values) {
+    if (!fields.contains(name)) continue;
+    if (!sameValue(cli[name].Value(), value)) {
+      now.state = ClientNow::State::Replaced;
+      break;
+    }
+  }
+  return now;
 }
 
 QString ClientGoneText(const QString& company, const QString& branch) {
@@ -68,73 +123,85 @@ QString ClientGoneText(const QString& company, const QString& branch) {
       .arg(company, branch);
 }
 
+QString ClientReplacedText(const QString& company, const QString& branch) {
+  return QString::fromUtf8("No es posible guardar el registro: otro puesto ha borrado o cambiado el cliente %1 (%2) "
+                           "mientras usted escribía. No se ha guardado nada.")
+      .arg(company, branch);
+}
+
+QString ClientNotFoundText(const QString& company, const QString& branch, const ClientNow& now) {
+  return now.state == ClientNow::State::Replaced ? ClientReplacedText(company, branch) : ClientGoneText(company, branch);
+}
+
 QString ClientRenamedText(const QString& company, const QString& branch, const ClientNow& now) {
   return QString::fromUtf8("Otro puesto ha cambiado el nombre del cliente %1 (%2): ahora es %3 (%4). El registro se "
                            "ha guardado con el nombre nuevo.")
       .arg(company, branch, now.company, now.branch);
 }
 
-EntrySaveResult EntrySave::run() {
-  EntrySaveResult result;
-  result.company = in_.company;
-  result.branch = in_.branch;
+// What the save has read and checked before it writes, and what the write
+// found.
+struct EntrySave::Checked {
+  QList<Valor> values;
+  QStringList shown;  // the fields the editor shows
+  base::Variant newEntryDate, storedEntryDate;
+  QString entryDateField;
+  QList<Agenda> agenda;
+  qint64 key = -1;
+  ClientNow client;
+};
+
+EntrySaveResult EntrySave::refused(const QString& text, int error) {
+  EntrySaveResult r = result_;
+  r.outcome = EntrySaveResult::Outcome::Refused;
+  r.message = text;
+  r.error = error;
+  return r;
+}
+
+// Why the entry could not be stored: its tab gone with its table, or the
+// database's own reason.
+EntrySaveResult EntrySave::notStored(const base::ErrorTrap& trap) {
+  const ApartadoPerfil tab{*in_.profile, in_.sector, in_.tab};
+  if (trap.number() == kTablaQueFalta) return refused(QString::fromUtf8(kApartadoBorrado).arg(tab.nombre()), trap.number());
+  return refused(QStringLiteral("No es posible guardar el registro: ") +
+                     (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description()),
+                 trap.number());
+}
+
+// An edited entry is written through the set the editor opened it with (by
+// its key); a new one is added through an empty set of the table. The set
+// reads its table at its first use: a table another workstation dropped
+// with its tab fails here.
+std::optional<EntrySaveResult> EntrySave::openTable(db::Recordset& rs) {
+  const QString tabla = ApartadoPerfil{*in_.profile, in_.sector, in_.tab}.tabla();
+  rs = in_.record;
+  base::ErrorTrap trap;
+  if (!in_.key && !trap.run([&] { rs = abrirPorClave(in_.database, tabla, -1); })) return notStored(trap);
+  if (!trap.run([&] { (void)rs.Fields().contains(QStringLiteral("Empresa")); })) return notStored(trap);
+  return std::nullopt;
+}
+
+// Every value read and checked before anything is written.
+std::optional<EntrySaveResult> EntrySave::readValues(const db::Recordset& rs, Checked& checked) {
   const ApartadoPerfil tab{*in_.profile, in_.sector, in_.tab};
   const bool nuevo = !in_.key.has_value();
-  const bool hecho = in_.done;
-  const QString tabla = tab.tabla();
-  db::Database& base = in_.database;
-
-  const auto rechazo = [&](const QString& texto, int error = 0) {
-    result.outcome = EntrySaveResult::Outcome::Refused;
-    result.message = texto;
-    result.error = error;
-    return result;
-  };
-  // Why the entry could not be stored: its tab gone with its table, or the
-  // database's own reason.
-  const auto noGuardado = [&](const base::ErrorTrap& trap) {
-    if (trap.number() == kTablaQueFalta) return rechazo(QString::fromUtf8(kApartadoBorrado).arg(tab.nombre()), trap.number());
-    return rechazo(QStringLiteral("No es posible guardar el registro: ") +
-                       (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description()),
-                   trap.number());
-  };
-
-  // An edited entry is written through the set the editor opened it with
-  // (by its key); a new one is added through an empty set of the table.
-  db::Recordset rs = in_.record;
-  if (nuevo) {
-    base::ErrorTrap trap;
-    if (!trap.run([&] { rs = abrirPorClave(base, tabla, -1); })) return noGuardado(trap);
-  }
-  // The set reads its table at its first use: a table another workstation
-  // dropped with its tab fails here.
-  {
-    base::ErrorTrap trap;
-    if (!trap.run([&] { (void)rs.Fields().contains(QStringLiteral("Empresa")); })) return noGuardado(trap);
-  }
-
-  // Every value read and checked first.
-  QList<Valor> valores;
-  QStringList mostrados;
-  base::Variant fechaNuevaRegistro, fechaGuardadaRegistro;
-  QString campoFecha;
-  QList<Agenda> agenda;
   for (int i = 0; i < int(in_.rows.size()); ++i) {
     const EntryRow& fila = in_.rows[size_t(i)];
     const ColumnaPerfil col = tab.columna(fila.column);
     const QString& campo = fila.field;
     const QString& texto = fila.text;
     if (campo.isEmpty()) continue;
-    mostrados << campo;
+    checked.shown << campo;
     // A column the table lacks would take the value nowhere: nothing is
     // stored rather than part of what was typed.
     if (!rs.Fields().contains(campo))
-      return rechazo(QString::fromUtf8("No es posible guardar el registro: la tabla %1 no tiene el campo %2 de la "
+      return refused(QString::fromUtf8("No es posible guardar el registro: la tabla %1 no tiene el campo %2 de la "
                                        "columna \"%3\".")
-                         .arg(tabla, campo, col.titulo()));
+                         .arg(tab.tabla(), campo, col.titulo()));
     switch (col.tipo()) {
       case tipo_columna::Casilla:
-        valores.push_back({campo, fila.boxEmpty ? QStringLiteral("0") : QStringLiteral("1")});
+        checked.values.push_back({campo, fila.boxEmpty ? QStringLiteral("0") : QStringLiteral("1")});
         break;
       case tipo_columna::Numero:
         if (col.esCodigo()) {
@@ -142,165 +209,186 @@ EntrySaveResult EntrySave::run() {
           const QString prefijo = col.param(item_numero::Prefijo);
           const QString numero = !prefijo.isEmpty() && texto.startsWith(prefijo) ? texto.mid(prefijo.size()) : texto;
           const double n = base::Val(numero);
-          if (!std::isfinite(n) || std::fabs(n) > kMayorCodigo) return rechazo(QString::fromUtf8(kNumeroInvalido));
+          if (!std::isfinite(n) || std::fabs(n) > kMayorCodigo) return refused(QString::fromUtf8(kNumeroInvalido));
           Valor v{campo, base::Variant(base::Currency::fromDouble(n))};
           if (nuevo) v.codigoPropuesto = qint64(n);
-          valores.push_back(v);
+          checked.values.push_back(v);
         } else {
           double n;
-          if (!LeerNumero(texto, n)) return rechazo(QString::fromUtf8(kNumeroInvalido));
-          valores.push_back({campo, base::Variant(base::Currency::fromDouble(n))});
+          if (!LeerNumero(texto, n)) return refused(QString::fromUtf8(kNumeroInvalido));
+          checked.values.push_back({campo, base::Variant(base::Currency::fromDouble(n))});
         }
         break;
       case tipo_columna::Fecha: {
         base::Date d;
         if (!base::parseDate(texto, d)) break;
-        if (hecho) {
+        if (in_.done) {
           d = base::Date::fromParts(d.year(), d.month(), d.day(), d.hour(), d.minute(), 1);
         } else if (d.second() == 1) {
           // Reopened: seconds 02, kept in the grid as the user sees it.
           d = base::Date::fromParts(d.year(), d.month(), d.day(), d.hour(), d.minute(), 2);
-          result.cells.push_back({i, d.general()});
+          result_.cells.push_back({i, d.general()});
         }
-        valores.push_back({campo, base::Variant(d)});
+        checked.values.push_back({campo, base::Variant(d)});
         if (campo.compare(QLatin1String("Fecha"), Qt::CaseInsensitive) == 0) {
-          fechaNuevaRegistro = base::Variant(d);
-          campoFecha = campo;
+          checked.newEntryDate = base::Variant(d);
+          checked.entryDateField = campo;
         }
-        if (col.esAgenda()) agenda.push_back({i, fila.column, campo, d, base::Variant::null()});
+        if (col.esAgenda()) checked.agenda.push_back({i, fila.column, campo, d, base::Variant::null()});
         break;
       }
       case tipo_columna::Anual: {
         base::Date d;
         if (!FechaAnualGuardada(texto, d)) break;
-        valores.push_back({campo, base::Variant(d)});
+        checked.values.push_back({campo, base::Variant(d)});
         break;
       }
       case tipo_columna::Documentos:
-        if (nuevo) valores.push_back({campo, QStringLiteral("?")});
+        if (nuevo) checked.values.push_back({campo, QStringLiteral("?")});
         break;
-      default: valores.push_back({campo, texto.isEmpty() ? QStringLiteral("?") : texto}); break;
+      default: checked.values.push_back({campo, texto.isEmpty() ? QStringLiteral("?") : texto}); break;
     }
   }
+  return std::nullopt;
+}
 
-  // The entry written, in one transaction with the codes it takes. An
-  // edited entry's stored dates, which its calendar items are found by, are
-  // read inside it, after Edit: as they are now, and nobody can change them
-  // before the commit.
-  qint64 clave = nuevo ? -1 : *in_.key;
-  // A new entry belongs to the client as it is when the entry is written:
-  // found again inside the transaction, so that no rename or deletion by
-  // another workstation can come between the check and the write.
-  bool clienteBorrado = false;
-  QString empresaAhora = in_.company, delegacionAhora = in_.branch;
-  {
-    base::ErrorTrap trap;
-    const bool escrito = trap.run([&] {
-      TransaccionCodigo transaccion(base);
-      if (nuevo) {
-        const std::optional<ClientNow> cli = FindClientNow(base, in_.clientRow, in_.company, in_.branch);
-        if (!cli) {
-          clienteBorrado = true;
-          return;  // rolled back: nothing written
-        }
-        empresaAhora = cli->company;
-        delegacionAhora = cli->branch;
-        // The table as it is now, with any column another workstation added
-        // since the editor opened.
-        rs = abrirPorClave(base, tabla, -1);
-        rs.AddNew();
-        rs[QStringLiteral("Empresa")].setValue(empresaAhora);
-        rs[QStringLiteral("Delegacion")].setValue(delegacionAhora);
-      } else {
-        rs.Edit();
-        auto guardado = [&](const QString& campo) {
-          base::ErrorTrap lectura;
-          return lectura.value([&] { return rs[campo].Value(); }, base::Variant::null());
-        };
-        if (!campoFecha.isEmpty()) fechaGuardadaRegistro = guardado(campoFecha);
-        for (Agenda& a : agenda) a.guardada = guardado(a.campo);
-      }
-      for (const Valor& v : valores) {
-        base::Variant valor = v.valor;
-        if (v.codigoPropuesto)
-          valor = base::Variant(base::Currency::fromDouble(double(ConfirmarNumero(base, *v.codigoPropuesto, v.campo, tabla))));
-        rs[v.campo].setValue(valor);
-      }
-      if (nuevo) UnshownColumns(base, rs.Fields(), tabla, in_.sector, in_.tab, mostrados).fill(rs);
-      rs.Update();
-      if (nuevo) {
-        rs.setBookmark(rs.LastModified());
-        clave = rs.RowId();
-      }
-      transaccion.confirmar();
+// The entry written, in one transaction with the codes it takes. A new entry
+// belongs to its client as it is when the entry is written: found again
+// inside the transaction, so that no rename or deletion by another
+// workstation can come between the check and the write. An edited entry's
+// stored dates, which its calendar items are found by, are read inside it,
+// after Edit: as they are now, and nobody can change them before the commit.
+std::optional<EntrySaveResult> EntrySave::write(db::Recordset& rs, Checked& checked) {
+  const QString tabla = ApartadoPerfil{*in_.profile, in_.sector, in_.tab}.tabla();
+  const bool nuevo = !in_.key.has_value();
+  db::Database& base = in_.database;
+  checked.key = nuevo ? -1 : *in_.key;
+  checked.client.state = ClientNow::State::Same;
+  checked.client.company = in_.company;
+  checked.client.branch = in_.branch;
+  base::ErrorTrap trap;
+  const bool escrito = trap.run([&] {
+    TransaccionCodigo transaccion(base);
+    if (nuevo) {
+      checked.client = FindClientNow(base, in_.company, in_.branch, in_.client);
+      if (!checked.client.found()) return;  // rolled back: nothing written
+      // The table as it is now, with any column another workstation added
+      // since the editor opened.
+      rs = abrirPorClave(base, tabla, -1);
+      rs.AddNew();
+      rs[QStringLiteral("Empresa")].setValue(checked.client.company);
+      rs[QStringLiteral("Delegacion")].setValue(checked.client.branch);
+    } else {
+      rs.Edit();
+      if (in_.entryDate && !sameValue(rs[QStringLiteral("Fecha")].Value(), *in_.entryDate))
+        throw base::RuntimeError(kBorradoPorOtro);
+      auto guardado = [&](const QString& campo) {
+        base::ErrorTrap lectura;
+        return lectura.value([&] { return rs[campo].Value(); }, base::Variant::null());
+      };
+      if (!checked.entryDateField.isEmpty()) checked.storedEntryDate = guardado(checked.entryDateField);
+      for (Agenda& a : checked.agenda) a.guardada = guardado(a.campo);
+    }
+    for (const Valor& v : checked.values) {
+      base::Variant valor = v.valor;
+      if (v.codigoPropuesto)
+        valor = base::Variant(base::Currency::fromDouble(double(ConfirmarNumero(base, *v.codigoPropuesto, v.campo, tabla))));
+      rs[v.campo].setValue(valor);
+    }
+    if (nuevo) UnshownColumns(base, rs.Fields(), tabla, in_.sector, in_.tab, checked.shown).fill(rs);
+    rs.Update();
+    if (nuevo) {
+      rs.setBookmark(rs.LastModified());
+      checked.key = rs.RowId();
+    }
+    transaccion.confirmar();
+  });
+  if (!escrito) {
+    base::ErrorTrap cancelar;
+    cancelar.run([&] {
+      if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
     });
-    if (!escrito) {
-      base::ErrorTrap cancelar;
-      cancelar.run([&] {
-        if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-      });
-      if (!nuevo && trap.number() == kBorradoPorOtro) {
-        // Deleted by another workstation since the editor opened it.
-        result.outcome = EntrySaveResult::Outcome::EntryGone;
-        result.message = QString::fromUtf8(kEntryGoneText);
-        result.error = trap.number();
-        return result;
-      }
-      return noGuardado(trap);
+    if (!nuevo && trap.number() == kBorradoPorOtro) {
+      // Deleted by another workstation since the editor opened it.
+      EntrySaveResult r = result_;
+      r.outcome = EntrySaveResult::Outcome::EntryGone;
+      r.message = QString::fromUtf8(kEntryGoneText);
+      r.error = trap.number();
+      return r;
     }
-    if (clienteBorrado) return rechazo(ClientGoneText(in_.company, in_.branch));
+    return notStored(trap);
   }
-  result.outcome = EntrySaveResult::Outcome::Stored;
-  result.key = clave;
-  if (empresaAhora != in_.company || delegacionAhora != in_.branch) {
-    result.message = ClientRenamedText(in_.company, in_.branch, {empresaAhora, delegacionAhora});
-    result.company = empresaAhora;
-    result.branch = delegacionAhora;
-  }
+  if (!checked.client.found()) return refused(ClientNotFoundText(in_.company, in_.branch, checked.client));
+  return std::nullopt;
+}
 
-  // Stored: the calendar items of the agenda dates follow.
-  if (in_.notices) {
-    const bool fechaMovida = !nuevo && !fechaGuardadaRegistro.isNull() && fechaNuevaRegistro != fechaGuardadaRegistro;
-    for (const Agenda& a : agenda) {
-      AvisoOutlook aviso;
-      aviso.sector = in_.sector;
-      aviso.apartado = quint8(in_.tab);
-      aviso.empresa = result.company;
-      aviso.delegacion = result.branch;
-      aviso.columna = a.columna;
-      aviso.nuevaFechaRegistro = fechaNuevaRegistro;
-      // The items carry the entry's stored Fecha: that is how they are found.
-      aviso.fechaRegistro = nuevo || fechaGuardadaRegistro.isNull() ? fechaNuevaRegistro : fechaGuardadaRegistro;
-      if (hecho) {
-        aviso.modo = 3;
-        aviso.nuevaFecha = base::Variant(base::Date::today());
-        aviso.vencimiento = nuevo || a.guardada.isNull() ? base::Variant(a.nueva) : a.guardada;
-      } else {
-        if (nuevo || a.guardada.isNull() || a.guardada.toDate().second() == 1) continue;
-        if (a.guardada.toDate() == a.nueva && !fechaMovida) continue;
-        aviso.modo = 0;
-        aviso.nuevaFecha = base::Variant(a.nueva);
-        aviso.vencimiento = a.guardada;
-      }
-      result.calendar.push_back(aviso);
+// Stored: the calendar items of the agenda dates follow.
+void EntrySave::followCalendar(Checked& checked) {
+  if (!in_.notices) return;
+  const bool nuevo = !in_.key.has_value();
+  const bool fechaMovida =
+      !nuevo && !checked.storedEntryDate.isNull() && checked.newEntryDate != checked.storedEntryDate;
+  for (const Agenda& a : checked.agenda) {
+    AvisoOutlook aviso;
+    aviso.sector = in_.sector;
+    aviso.apartado = quint8(in_.tab);
+    aviso.empresa = result_.company;
+    aviso.delegacion = result_.branch;
+    aviso.columna = a.columna;
+    aviso.nuevaFechaRegistro = checked.newEntryDate;
+    // The items carry the entry's stored Fecha: that is how they are found.
+    aviso.fechaRegistro =
+        nuevo || checked.storedEntryDate.isNull() ? checked.newEntryDate : checked.storedEntryDate;
+    if (in_.done) {
+      aviso.modo = 3;
+      aviso.nuevaFecha = base::Variant(base::Date::today());
+      aviso.vencimiento = nuevo || a.guardada.isNull() ? base::Variant(a.nueva) : a.guardada;
+    } else {
+      if (nuevo || a.guardada.isNull() || a.guardada.toDate().second() == 1) continue;
+      if (a.guardada.toDate() == a.nueva && !fechaMovida) continue;
+      aviso.modo = 0;
+      aviso.nuevaFecha = base::Variant(a.nueva);
+      aviso.vencimiento = a.guardada;
     }
+    result_.calendar.push_back(aviso);
   }
+}
 
-  // Catalogue levels shown in the first level's cell hide their own columns.
-  if (!nuevo) {
-    for (const EntryRow& fila : in_.rows) {
-      const ColumnaPerfil col = tab.columna(fila.column);
-      if (!col.esProducto() || col.param(item_lista::Origen).isEmpty() || !col.paramMarca(item_lista::UnaColumna) ||
-          col.nivelProducto() == 0 || col.nivelProducto() < 0)
-        continue;
-      base::ErrorTrap trap;
-      trap.run([&] {
-        QString& d = in_.profile->DefColumnas(col.s, col.t, col.c);
-        d = CambiarDato(d, item_disposicion::Mostrada, QStringLiteral("0"));
-      });
-    }
+// Catalogue levels shown in the first level's cell hide their own columns.
+void EntrySave::hideCatalogueLevels() {
+  const ApartadoPerfil tab{*in_.profile, in_.sector, in_.tab};
+  for (const EntryRow& fila : in_.rows) {
+    const ColumnaPerfil col = tab.columna(fila.column);
+    if (!col.esProducto() || col.param(item_lista::Origen).isEmpty() || !col.paramMarca(item_lista::UnaColumna) ||
+        col.nivelProducto() <= 0)
+      continue;
+    base::ErrorTrap trap;
+    trap.run([&] {
+      QString& d = in_.profile->DefColumnas(col.s, col.t, col.c);
+      d = CambiarDato(d, item_disposicion::Mostrada, QStringLiteral("0"));
+    });
   }
-  return result;
+}
+
+EntrySaveResult EntrySave::run() {
+  result_ = EntrySaveResult();
+  result_.company = in_.company;
+  result_.branch = in_.branch;
+  db::Recordset rs;
+  Checked checked;
+  if (auto r = openTable(rs)) return *r;
+  if (auto r = readValues(rs, checked)) return *r;
+  if (auto r = write(rs, checked)) return *r;
+  result_.outcome = EntrySaveResult::Outcome::Stored;
+  result_.key = checked.key;
+  if (checked.client.state == ClientNow::State::Renamed) {
+    result_.message = ClientRenamedText(in_.company, in_.branch, checked.client);
+    result_.company = checked.client.company;
+    result_.branch = checked.client.branch;
+  }
+  followCalendar(checked);
+  if (in_.key) hideCatalogueLevels();
+  return result_;
 }
 
 }  // namespace designer

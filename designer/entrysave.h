@@ -4,13 +4,14 @@
 // Every value is read and checked before anything is written: a column the
 // table lacks or a number that is no number refuses the save with its
 // message and nothing is written. The entry is written in one transaction
-// with the code it takes; inside it a new entry finds its client again by
-// the row it had when the editor opened (another workstation may have
-// renamed or deleted it) and gives the columns the editor does not show
-// their initial value (UnshownColumns); an edited entry's stored dates, by
-// which its calendar items are found, are read after Edit. On any failure
-// the transaction is rolled back and the result says why, in the editor's
-// own words.
+// with the code it takes; inside it a new entry finds its client again as
+// the editor read it (another workstation may have renamed or deleted it,
+// and given its row to another client) and gives the columns the editor
+// does not show their initial value (UnshownColumns); an edited entry must
+// still be the record the editor opened (its key and its Fecha), and its
+// stored dates, by which its calendar items are found, are read after Edit.
+// On any failure the transaction is rolled back and the result says why, in
+// the editor's own words.
 //
 // The save changes no window: what the grid must show afterwards (a date
 // reopened with seconds 02), the calendar items to follow and the client as
@@ -18,6 +19,7 @@
 #pragma once
 
 #include "foundation/windowtable.h"
+#include "platform/base/errors.h"
 #include "platform/db/database.h"
 #include "platform/db/recordset.h"
 
@@ -36,20 +38,41 @@ namespace designer {
 // What the editor says of an entry another workstation deleted.
 inline constexpr const char kEntryGoneText[] = "Este registro ya no existe: lo ha borrado otro puesto.";
 
+// A client as a window read it: its row in Clientes and every value of that
+// row. SQLite gives a new row the number of the last one deleted, so the
+// row alone does not name a client once clients are deleted; the values
+// tell a rename (the same row, only its key changed) from another client
+// on the row of a deleted one.
+struct ClientSeen {
+  qint64 row = -1;  // -1: none read (the client is then found by its key)
+  QList<std::pair<QString, base::Variant>> values;  // every column but the key
+};
+// The client of that key as it is now (row -1 when there is none).
+ClientSeen SeeClient(db::Database& database, const QString& company, const QString& branch);
+
 // A new entry's client as it is when the entry is written. Called inside the
 // transaction that writes the entry, so that no rename or deletion by another
-// workstation can come between the check and the write: found by its row in
-// Clientes when the caller knows it (row >= 0; a rename changes the key, not
-// the row), else by the key it was opened with. None: the client is gone.
+// workstation can come between the check and the write: found by the row the
+// window read (by the key it was opened with when it read none). Same: that
+// row still has the key. Renamed: it has another key and every other value
+// as read. Deleted: the row is gone. Replaced: it has another key and other
+// values, another client on the row of a deleted one, or a rename together
+// with other changes, which cannot be told apart and so stores nothing.
 struct ClientNow {
-  QString company, branch;
+  enum class State { Same, Renamed, Deleted, Replaced };
+  State state = State::Deleted;
+  QString company, branch;  // the row's key now (Same, Renamed)
+  bool found() const { return state == State::Same || state == State::Renamed; }
 };
-std::optional<ClientNow> FindClientNow(db::Database& database, qint64 row, const QString& company,
-                                       const QString& branch);
+ClientNow FindClientNow(db::Database& database, const QString& company, const QString& branch,
+                        const ClientSeen& seen);
 // What the user is told of a new entry whose client another workstation
-// deleted (refused), or renamed (stored under the new name).
+// deleted or replaced (refused), or renamed (stored under the new name).
 QString ClientGoneText(const QString& company, const QString& branch);
+QString ClientReplacedText(const QString& company, const QString& branch);
 QString ClientRenamedText(const QString& company, const QString& branch, const ClientNow& now);
+// The refusal for a client not found (Deleted or Replaced).
+QString ClientNotFoundText(const QString& company, const QString& branch, const ClientNow& now);
 
 // One row of the editor's grid as the save reads it.
 struct EntryRow {
@@ -68,10 +91,14 @@ struct EntrySaveInput {
   // None: a new entry.
   std::optional<qint64> key;
   db::Recordset record;
-  // The client the editor opened for, and its row in Clientes (-1: found by
-  // its key instead).
+  // Its Fecha as the editor opened it (none: not read): a record on that key
+  // with another Fecha is another workstation's new one on a deleted
+  // entry's key, and the entry is taken as gone.
+  std::optional<base::Variant> entryDate;
+  // The client the editor opened for, and that client as the editor read
+  // it (a new entry finds it again by that).
   QString company, branch;
-  qint64 clientRow = -1;
+  ClientSeen client;
   bool done = false;      // the done mark: every date takes seconds 01
   bool notices = false;   // calendar items follow the agenda dates (Preferencias.AcOutlook)
   std::vector<EntryRow> rows;
@@ -99,7 +126,17 @@ public:
   EntrySaveResult run();
 
 private:
+  struct Checked;
+  std::optional<EntrySaveResult> openTable(db::Recordset& rs);
+  std::optional<EntrySaveResult> readValues(const db::Recordset& rs, Checked& checked);
+  std::optional<EntrySaveResult> write(db::Recordset& rs, Checked& checked);
+  void followCalendar(Checked& checked);
+  void hideCatalogueLevels();
+  EntrySaveResult refused(const QString& text, int error = 0);
+  EntrySaveResult notStored(const base::ErrorTrap& trap);
+
   EntrySaveInput in_;
+  EntrySaveResult result_;
 };
 
 }  // namespace designer

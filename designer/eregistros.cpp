@@ -94,8 +94,16 @@ ERegistros::ERegistros() : Form("ERegistros") {
 bool ERegistros::abrirRegistro() {
   if (!apertura.clave) return false;
   base::ErrorTrap trap;
-  const bool hay = trap.run([&] { registro_ = abrirPorClave(tabActual().tabla(), *apertura.clave); }) &&
-                   !(registro_.BOF() && registro_.EOF());
+  bool hay = trap.run([&] { registro_ = abrirPorClave(tabActual().tabla(), *apertura.clave); }) &&
+             !(registro_.BOF() && registro_.EOF());
+  // The save finds it again by its key and this Fecha; one the opener showed
+  // with another Fecha is another record on a deleted one's key.
+  fechaRegistro_ = std::nullopt;
+  if (hay) {
+    base::ErrorTrap sinFecha;  // a table without Fecha is found by its key alone
+    sinFecha.run([&] { fechaRegistro_ = registro_[QStringLiteral("Fecha")].Value(); });
+  }
+  if (hay && apertura.fecha && fechaRegistro_ && fechaRegistro_->compare(*apertura.fecha) != 0) hay = false;
   registroPerdido_ = !hay;
   return hay;
 }
@@ -108,16 +116,11 @@ void ERegistros::Form_Load() {
   editores.apartado = s.ApartadoActual;
   editores.empresa = cliente("Empresa");
   editores.delegacion = cliente("Delegacion");
-  // The client's row, by which the save finds it again: another workstation
-  // may rename it (its key changes) or delete it while the editor is open.
-  clienteFila_ = trap.value(
-      [&] {
-        db::Recordset rs = s.BaseDatos.OpenRecordset(
-            QStringLiteral("SELECT rowid AS Fila FROM Clientes WHERE Empresa = ? AND Delegacion = ?"),
-            db::dbOpenSnapshot, {editores.empresa, editores.delegacion});
-        return rs.EOF() ? qint64(-1) : qint64(rs[QStringLiteral("Fila")].Value().toDouble());
-      },
-      qint64(-1));
+  // The client as the editor opened it, by which the save finds it again:
+  // another workstation may rename it (its key changes) or delete it while
+  // the editor is open, and give its row to a new client.
+  clienteVisto_ = trap.value([&] { return SeeClient(s.BaseDatos, editores.empresa, editores.delegacion); },
+                             ClientSeen{});
   if (!apertura.titulo.isEmpty()) setCaption(apertura.titulo);
 
   trap.run([&] {
@@ -366,10 +369,11 @@ bool ERegistros::guardar() {
   if (!EsNuevo) {
     entrada.key = apertura.clave;
     entrada.record = registro_;
+    entrada.entryDate = fechaRegistro_;
   }
   entrada.company = editores.empresa;
   entrada.branch = editores.delegacion;
-  entrada.clientRow = clienteFila_;
+  entrada.client = clienteVisto_;
   entrada.done = CH1.Value() == ui::vbChecked;
   entrada.notices = s.Preferencias.AcOutlook == 1;
   for (int i = 0; i < Dat.Rows(); ++i)

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "designer/editorescelda.h"
+#include "designer/entrysave.h"
 #include "foundation/windowtable.h"
 #include "platform/db/recordset.h"
 #include "platform/ui/commandbar.h"
@@ -71,7 +72,8 @@ private:
 
   db::Recordset registro_;  // the entry shown, by its identity
   bool registroPerdido_ = false;
-  qint64 clienteFila_ = -1;  // the client's row in Clientes when the editor opened
+  std::optional<base::Variant> fechaRegistro_;  // the entry's Fecha as it opened
+  ClientSeen clienteVisto_;  // the client as the editor opened it
 };
 
 // Loads ERegistros for the opening and shows it modally.

@@ -59,6 +59,11 @@ struct AperturaRegistro {
   // The record shown, by its identity in the tab's table (the rowid that
   // db::Recordset::RowId gives); none: a new record.
   std::optional<qint64> clave;
+  // The record's Fecha as the opener showed it, when it read one: SQLite
+  // gives a new record the identity of the last one deleted, and a record of
+  // that identity with another Fecha is another record, which the editor
+  // takes as gone.
+  std::optional<base::Variant> fecha;
   // The manager's access level to the tab: 0 none, 1 read, 2 write; the
   // editor stores nothing below 2.
   int nivel = 0;

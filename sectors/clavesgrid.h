@@ -4,6 +4,8 @@
 // workstation added or removed since the fill shift nothing.
 #pragma once
 
+#include "platform/base/variant.h"
+
 #include <QtGlobal>
 #include <optional>
 
@@ -23,6 +25,13 @@ void BorrarClaves(ui::RecordGrid& RGrid);
 void ApuntarClave(ui::RecordGrid& RGrid, int fila, const db::Recordset& rs);
 // The identity of the record that row fila shows; none for a row without one.
 std::optional<qint64> ClaveFila(const ui::RecordGrid& RGrid, int fila);
+// The Fecha of the record that row fila shows, as the fill read it; none for
+// a row without one.
+std::optional<base::Variant> FechaFila(const ui::RecordGrid& RGrid, int fila);
+// Whether the current row of rs is the record that row fila showed: the
+// same identity and the same Fecha (a record another workstation made on
+// the identity of a deleted one is another record).
+bool MismoRegistro(const ui::RecordGrid& RGrid, int fila, const db::Recordset& rs);
 // The row that shows the record of that identity; -1 when none does.
 int FilaDeClave(const ui::RecordGrid& RGrid, qint64 clave);
 

@@ -99,7 +99,7 @@ void RatonRGrid::AbrirFila(int columna) {
 
   if (tab.tipo(columna) == 255) {
     RGrid.setCol(0);
-    if (FilaConRegistro(RGrid, fila) && PosicionarRegistro(fila)) {
+    if (FilaConRegistro(RGrid, fila) && PosicionarRegistro(RGrid, fila)) {
       const QString doc = valor(tab.campo(columna));
       const bool sinDocumento = doc.isEmpty() || doc == QLatin1String("?");
       if (sinDocumento && nivel < 2) return;
@@ -122,7 +122,7 @@ void RatonRGrid::AbrirFila(int columna) {
   }
 
   // A product link: the products window on the record's catalogue branch.
-  if (!FilaConRegistro(RGrid, fila) || !PosicionarRegistro(fila)) return;
+  if (!FilaConRegistro(RGrid, fila) || !PosicionarRegistro(RGrid, fila)) return;
   const QString primero = valor(tab.campo(columna));
   if (primero == QLatin1String("?")) {
     AbrirEditorRegistro(RGrid, T2);

@@ -14,6 +14,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
+#include "platform/db/transaction.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/ui/controls.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/picture.h"
 #include "platform/ui/recordgrid.h"
 #include "sectors/avisoborrar.h"
+#include "sectors/clavesgrid.h"
 #include "sectors/documentosregistro.h"
 #include "sectors/rellenarrgrid.h"
 
@@ -130,12 +132,15 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
     base::ErrorTrap trap;
     for (const QString& c : copias) trap.run([&] { files::removeFile(c); });
   };
-  // The client as the grid shows it, and its row in Clientes: another
-  // workstation may have renamed (its key changes, its row does not) or
-  // deleted it since, which the write finds out.
-  const QString empresa = cliente("Empresa"), delegacion = cliente("Delegacion");
-  const qint64 filaCliente = base::ErrorTrap().value([&] { return s.RsClientes.RowId(); }, qint64(-1));
-  std::optional<designer::ClientNow> ahora;
+  // The client as the grid showed it when it was filled: another
+  // workstation may have renamed it (its key changes, its row does not) or
+  // deleted it since, and given its row to a new client, which the write
+  // finds out.
+  const ClienteDelGrid* mostrado = ClienteMostrado(RGrid);
+  const QString empresa = mostrado ? mostrado->empresa : cliente("Empresa");
+  const QString delegacion = mostrado ? mostrado->delegacion : cliente("Delegacion");
+  const designer::ClientSeen visto = mostrado ? mostrado->visto : designer::SeeClient(s.BaseDatos, empresa, delegacion);
+  designer::ClientNow ahora;
   try {
     for (int c = 0; c < destino.cuantas(); ++c) {
       const QString f = destino.campo(c);
@@ -162,13 +167,13 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
       db::Database base = s.BaseDatos;
       const QString tabla = destino.tabla();
       foundation::TransaccionCodigo transaccion(base);
-      ahora = designer::FindClientNow(base, filaCliente, empresa, delegacion);
-      if (ahora) {
+      ahora = designer::FindClientNow(base, empresa, delegacion, visto);
+      if (ahora.found()) {
         db::Recordset rs = base.OpenRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE rowid = -1").arg(foundation::bracketed(tabla)), db::dbOpenDynaset);
         rs.AddNew();
-        rs["Empresa"].setValue(ahora->company);
-        rs["Delegacion"].setValue(ahora->branch);
+        rs["Empresa"].setValue(ahora.company);
+        rs["Delegacion"].setValue(ahora.branch);
         for (const Valor& v : valores)
           rs[v.campo].setValue(v.codigo ? base::Variant(double(foundation::SiguienteNumero(base, v.campo, tabla)))
                                         : v.valor);
@@ -184,9 +189,9 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
     sinCopias();
     throw;
   }
-  if (!ahora) {
+  if (!ahora.found()) {
     sinCopias();
-    ui::MsgBox(designer::ClientGoneText(empresa, delegacion));
+    ui::MsgBox(designer::ClientNotFoundText(empresa, delegacion, ahora));
     return;
   }
   // The moved record's old files go; one that stays behind loses nothing.
@@ -199,8 +204,8 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
     });
   }
   s.PortapapelesReg.clear();
-  if (ahora->company != empresa || ahora->branch != delegacion)
-    ui::MsgBox(designer::ClientRenamedText(empresa, delegacion, *ahora));
+  if (ahora.state == designer::ClientNow::State::Renamed)
+    ui::MsgBox(designer::ClientRenamedText(empresa, delegacion, ahora));
   RellenarRGrid(RGrid, T2);
 }
 
@@ -213,25 +218,41 @@ bool FilaConRegistro(const ui::RecordGrid& RGrid, int fila) {
   return !RGrid.TextMatrix(fila, 0).isEmpty() || !RGrid.cellPicture(fila, 0).isNull();
 }
 
-bool PosicionarRegistro(int fila) {
+bool PosicionarRegistro(const ui::RecordGrid& RGrid, int fila) {
   db::Recordset& rs = foundation::app().RsApartado;
+  if (!ClaveFila(RGrid, fila)) return false;
   base::ErrorTrap trap;
   return trap.value(
       [&] {
         rs.Requery();
-        if (rs.EOF()) return false;
-        rs.MoveFirst();
-        if (fila > 1) rs.Move(fila - 1);
-        return !rs.EOF();
+        for (; !rs.EOF(); rs.MoveNext())
+          if (MismoRegistro(RGrid, fila, rs)) return true;
+        return false;
       },
       false);
 }
 
+namespace {
+
+// Makes current in RsApartado the record grid row fila showed; when another
+// workstation deleted it (or made another on its number) the user is told
+// and, given the tree beside the grid, the grid is filled again.
+bool registroMostrado(ui::RecordGrid& RGrid, int fila, const ui::Control* T2, bool rellenar = true) {
+  if (PosicionarRegistro(RGrid, fila)) return true;
+  ui::MsgBox(QString::fromUtf8(designer::kEntryGoneText));
+  base::ErrorTrap trap;
+  if (rellenar) trap.run([&] { RellenarRGrid(RGrid, T2); });
+  return false;
+}
+
+}  // namespace
+
 void BorrarSeleccionRegGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
   foundation::AppState& s = foundation::app();
   RGrid.setCol(0);
-  if (NivelGrid(RGrid) < 2 || !FilaConRegistro(RGrid, RGrid.Row())) return;
-  if (!PosicionarRegistro(RGrid.Row())) return;
+  const int fila = RGrid.Row();
+  if (NivelGrid(RGrid) < 2 || !FilaConRegistro(RGrid, fila)) return;
+  if (!registroMostrado(RGrid, fila, T2)) return;
   const Columnas cols = actuales();
   QStringList documentos;
   for (int c = 0; c < cols.cuantas(); ++c) {
@@ -249,11 +270,24 @@ void BorrarSeleccionRegGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
 
   base::ErrorTrap trap;
   trap.run([&] { borrarAvisosOutlook(s.RsApartado, cols); });
+  // Deleted only while it is still the record the row showed: the warning
+  // may have waited long enough for another workstation to change that.
+  bool otro = false;
   try {
-    s.RsApartado.Delete();
+    db::TransactionGuard transaccion(s.BaseDatos);
+    otro = !MismoRegistro(RGrid, fila, s.RsApartado);
+    if (!otro) {
+      s.RsApartado.Delete();
+      transaccion.commit();
+    }
   } catch (const base::RuntimeError& e) {
     ui::MsgBox(QString::fromUtf8("No es posible borrar el registro; se conserva con sus documentos.") + QChar(13) +
                e.description());
+    RellenarRGrid(RGrid, T2);
+    return;
+  }
+  if (otro) {
+    ui::MsgBox(QString::fromUtf8(designer::kEntryGoneText));
     RellenarRGrid(RGrid, T2);
     return;
   }
@@ -266,7 +300,7 @@ void MoverCopiarPegarRegGrid(quint8 Operacion, ui::RecordGrid& RGrid, const ui::
   foundation::AppState& s = foundation::app();
   if (NivelGrid(RGrid) < 2) return;
   if (Operacion == 1 || Operacion == 2) {
-    if (!FilaConRegistro(RGrid, RGrid.Row()) || !PosicionarRegistro(RGrid.Row())) return;
+    if (!FilaConRegistro(RGrid, RGrid.Row()) || !registroMostrado(RGrid, RGrid.Row(), T2)) return;
     s.PortapapelesReg =
         QStringLiteral(" %1,%2,%3").arg(Operacion).arg(s.SectorActual).arg(s.ApartadoActual);
     s.RsPortapapeles = s.RsApartado.Clone();
@@ -285,7 +319,7 @@ void DuplicarRegistro(ui::RecordGrid& RGrid, const ui::Control* T2, ui::Progress
 void FinAccion(ui::RecordGrid& RGrid) {
   foundation::AppState& s = foundation::app();
   const int fila = RGrid.Row();
-  if (NivelGrid(RGrid) < 2 || !FilaConRegistro(RGrid, fila) || !PosicionarRegistro(fila)) return;
+  if (NivelGrid(RGrid) < 2 || !FilaConRegistro(RGrid, fila) || !registroMostrado(RGrid, fila, nullptr, false)) return;
   for (int c = 0; c < RGrid.Cols(); ++c) {
     if (!RGrid.cellPicture(fila, c).isNull()) continue;
     RGrid.setRow(fila);

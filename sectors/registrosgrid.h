@@ -25,9 +25,12 @@ namespace sectors {
 int NivelGrid(const ui::RecordGrid& RGrid);
 // Whether grid row fila shows a record.
 bool FilaConRegistro(const ui::RecordGrid& RGrid, int fila);
-// Runs RsApartado's query again and makes its fila-th row current; false
-// (RsApartado at its end or not open) when there is no such row.
-bool PosicionarRegistro(int fila);
+// Runs RsApartado's query again and makes current the record that grid row
+// fila showed when the grid was filled (clavesgrid.h: by its identity and
+// its Fecha, not by its place, which rows another workstation added or
+// removed shift); false (RsApartado at its end or not open) when that
+// record is no longer there.
+bool PosicionarRegistro(const ui::RecordGrid& RGrid, int fila);
 
 // BORRARSELECCION: deletes the record of the grid's current row. When one of
 // its documents columns names a document, the delete warning asks first and

@@ -301,8 +301,37 @@ QString TextoMasAncho(const foundation::Perfil& p, int s, int t, int c, const QS
   }
 }
 
+namespace {
+
+QHash<const ui::RecordGrid*, ClienteDelGrid>& clientesMostrados() {
+  static QHash<const ui::RecordGrid*, ClienteDelGrid> mostrados;
+  return mostrados;
+}
+
+// The current client as the fill reads it; a failing read keeps the key
+// read so far (an empty one when the set has no current row).
+ClienteDelGrid clienteActual() {
+  foundation::AppState& s = foundation::app();
+  ClienteDelGrid c;
+  base::ErrorTrap trap;
+  trap.run([&] {
+    c.empresa = s.RsClientes[QStringLiteral("Empresa")].Value().text();
+    c.delegacion = s.RsClientes[QStringLiteral("Delegacion")].Value().text();
+    c.visto = designer::SeeClient(s.BaseDatos, c.empresa, c.delegacion);
+  });
+  return c;
+}
+
+}  // namespace
+
+const ClienteDelGrid* ClienteMostrado(const ui::RecordGrid& RGrid) {
+  const auto it = clientesMostrados().constFind(&RGrid);
+  return it == clientesMostrados().cend() ? nullptr : &*it;
+}
+
 void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
   foundation::AppState& s = foundation::app();
+  clientesMostrados()[&RGrid] = clienteActual();
   Relleno r{RGrid, T2, s, s.SectorActual, s.ApartadoActual};
   const QString apartado = s.Perfil.DefApartados(r.sector, r.apartado);
   const int columnas = numero(foundation::LeerDato(apartado, 3));

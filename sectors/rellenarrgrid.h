@@ -18,6 +18,8 @@
 // Pictures are the main window's record-grid pictures (VPrincipal.IIcon).
 #pragma once
 
+#include "designer/entrysave.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -58,6 +60,17 @@ void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2 = nullptr);
 // symbol `simbolo` when the column shows it; empty for the types whose
 // cells wrap or show a picture.
 QString TextoMasAncho(const foundation::Perfil& p, int s, int t, int c, const QString& simbolo);
+
+// The client whose records the last fill of RGrid listed, as it was then:
+// its key and its row in Clientes with that row's values. A row pasted into
+// the grid goes to that client, found again by it (designer::FindClientNow),
+// not to whatever client another workstation has since put on its row.
+// Null before RGrid's first fill.
+struct ClienteDelGrid {
+  QString empresa, delegacion;
+  designer::ClientSeen visto;
+};
+const ClienteDelGrid* ClienteMostrado(const ui::RecordGrid& RGrid);
 
 // Where a stored document path is to be found now that the database may
 // sit in another folder than the one it was stored from. A path below

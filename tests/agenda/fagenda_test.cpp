@@ -13,6 +13,7 @@
 #include "platform/ui/recordgrid.h"
 #include "tests/agenda/firma_prueba.h"
 #include "tests/support/avisos.h"
+#include "tests/support/otropuesto.h"
 
 #include <QCoreApplication>
 
@@ -304,6 +305,60 @@ TEST_F(FAgendaTest, TheDayATaskLeftDescribesNoTask) {
   EXPECT_EQ(w.InfoReg.Text(), "");
 }
 
+// The day grid is stale: another workstation (a process of its own) moved
+// Acme's task, then deleted Bodega's and added one of another manager's
+// client, which SQLite puts on the deleted one's row number. Each stale row
+// dragged changes nothing in the database, says why, and stays in its slot.
+TEST_F(FAgendaTest, ADraggedTaskAnotherWorkstationMovedOrReplacedChangesNothing) {
+  const Date diez = dia.addSeconds(10 * 3600), once = dia.addSeconds(11 * 3600), catorce = dia.addSeconds(14 * 3600);
+  visita("Acme", dia, Variant(diez), Variant());
+  visita("Bodega", dia, Variant(catorce), Variant());
+  const auto otroPuesto = [&](const QStringList& sql) {
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      db::Database base = db::OpenDatabase(estado->RutaBase);
+      base.BeginTrans();
+      for (const QString& q : sql) base.Execute(q);
+      base.CommitTrans();
+      return 0;
+    });
+    ASSERT_EQ(otro.terminar(), 0);
+  };
+  const auto proximas = [&] {
+    QStringList out;
+    db::Recordset rs = estado->BaseDatos.OpenRecordset("SELECT * FROM Visitas ORDER BY rowid", db::dbOpenSnapshot);
+    for (; !rs.EOF(); rs.MoveNext()) out << rs["Empresa"].Value().text() + " " + rs["Proxima"].Value().text();
+    return out;
+  };
+  const QString aviso = QString::fromUtf8(
+      "Otro puesto ha cambiado o borrado esta tarea mientras la agenda la mostraba; no se ha cambiado nada.");
+  abrir(dia);
+  const QStringList filas = valores("SELECT rowid AS n FROM Visitas ORDER BY rowid", "n");
+
+  otroPuesto({"UPDATE Visitas SET Proxima = #03/05/2024 11:00:00# WHERE Empresa = 'Acme'"});
+  const int acme = fila("Acme");
+  driver.answer(ui::vbOK);
+  arrastrar(acme, franja("12:00"));
+  EXPECT_EQ(testsupport::ultimoAviso(driver), aviso);
+  EXPECT_EQ(proximas(), (QStringList{"Acme " + once.general(), "Bodega " + catorce.general()}))
+      << "the other workstation's move stays";
+  EXPECT_EQ(fila("Acme"), acme);
+  EXPECT_EQ(hora(acme), "10:00");
+  EXPECT_FALSE(w.LDrag.Visible());
+
+  otroPuesto({"DELETE FROM Visitas WHERE Empresa = 'Bodega'",
+              "INSERT INTO Visitas (Empresa, Delegacion, Fecha, Proxima) VALUES ('Ajena', 'Central', #03/05/2024#, "
+              "#03/05/2024 14:00:00#)"});
+  ASSERT_EQ(valores("SELECT rowid AS n FROM Visitas ORDER BY rowid", "n"), filas)
+      << "the new task took the deleted one's row number";
+  const int bodega = fila("Bodega");
+  driver.answer(ui::vbOK);
+  arrastrar(bodega, franja("16:00"));
+  EXPECT_EQ(testsupport::ultimoAviso(driver), aviso);
+  EXPECT_EQ(proximas(), (QStringList{"Acme " + once.general(), "Ajena " + catorce.general()}))
+      << "another manager's client's task is not moved";
+  EXPECT_EQ(hora(fila("Bodega")), "14:00");
+}
+
 // An open task dropped on a slot takes the seconds the clock reads, except
 // 01, which would store it as done; a done task keeps its 01 whatever the
 // clock reads.
@@ -414,6 +469,42 @@ TEST_F(FAgendaTest, TheNoteEditorWritesANewNoteInItsSlot) {
   driver.choose("PM(4)");
   ASSERT_TRUE(driver.rightClickCell(w.GHoras, r, agenda::kColTexto));
   EXPECT_EQ(valores("SELECT * FROM NotaAgenda", "FechaV"), QStringList{dia.addSeconds(15 * 3600 + 1).general()});
+}
+
+// While the note editor is open on a note, another workstation (a process of
+// its own) deletes it and writes another, which SQLite puts on the deleted
+// one's row number: Aceptar writes nothing over the other note, says why,
+// and the editor stays open with what was typed.
+TEST_F(FAgendaTest, TheNoteEditorNeverWritesOverANoteMadeOnTheRowOfTheOneItOpened) {
+  nota("Ana", dia.addSeconds(9 * 3600), "Revisar");
+  abrir(dia);
+  const QStringList filas = valores("SELECT rowid AS n FROM NotaAgenda", "n");
+  driver.onModal<agenda::ModRegAgenda>("ModRegAgenda", [&](agenda::ModRegAgenda& e) {
+    ASSERT_EQ(e.TConcepto.Text(), "Revisar");
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      db::Database base = db::OpenDatabase(estado->RutaBase);
+      base.BeginTrans();
+      base.Execute("DELETE FROM NotaAgenda");
+      base.Execute("INSERT INTO NotaAgenda (Empresa, Delegacion, Producto, FechaV, P_Contacto, Info, Gestor) VALUES "
+                   "('PRIVAT', 'PRIVAT', 'Suya', #03/05/2024 09:00:00#, 'Pedro', 'De otro puesto', 'Ana')");
+      base.CommitTrans();
+      return 0;
+    });
+    ASSERT_EQ(otro.terminar(), 0);
+    ASSERT_EQ(valores("SELECT rowid AS n FROM NotaAgenda", "n"), filas) << "the new note took the deleted one's row";
+    ASSERT_TRUE(driver.type(e.TDescripcion, "Mía"));
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(e.BAceptar));
+    EXPECT_EQ(testsupport::ultimoAviso(driver),
+              QString::fromUtf8("Otro puesto ha cambiado o borrado este apunte mientras usted lo editaba; no se ha "
+                                "guardado su cambio."));
+    EXPECT_TRUE(e.Loaded());
+    ASSERT_TRUE(driver.click(e.BCancelar));
+  });
+  driver.choose("PM(1)");
+  ASSERT_TRUE(driver.rightClickCell(w.GHoras, fila("Revisar"), agenda::kColTexto));
+  EXPECT_EQ(valores("SELECT * FROM NotaAgenda", "Producto"), QStringList{"Suya"});
+  EXPECT_EQ(valores("SELECT * FROM NotaAgenda", "Info"), QStringList{"De otro puesto"});
 }
 
 TEST_F(FAgendaTest, EditingANoteKeepsItsTimeUnlessItMoved) {

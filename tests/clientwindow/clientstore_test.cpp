@@ -85,14 +85,20 @@ TEST_F(Almacen, ARenameSeesInsideItsTransactionWhatAnotherWorkstationDid) {
     StoreOutcome resultado;
     int error;
     QString mensaje;
+    bool antes = false;  // the other workstation is done before the rename begins
   };
+  const QString otroPrimero = QString::fromUtf8(
+      "No se pudo cambiar el nombre del cliente: otro puesto ha cambiado este cliente antes que usted; cierre su "
+      "ficha y vuelva a abrirla para verlo como está ahora. No se cambio nada.");
   const Caso casos[] = {
+      {"the client renamed before, the card not yet refreshed",
+       QStringLiteral("UPDATE Clientes SET Empresa = 'Movida' WHERE rowid = %1").arg(fila), std::nullopt,
+       StoreOutcome::Failed, 3197, otroPrimero, true},
       {"the client renamed meanwhile", QStringLiteral("UPDATE Clientes SET Empresa = 'Movida' WHERE rowid = %1").arg(fila),
-       std::nullopt, StoreOutcome::Failed, 3197,
-       "No se pudo cambiar el nombre del cliente (): otro puesto ha cambiado este cliente. No se cambio nada."},
+       std::nullopt, StoreOutcome::Failed, 3197, otroPrimero},
       {"the new key taken meanwhile",
        "INSERT INTO Clientes (Empresa, Delegacion) VALUES ('Nueva', 'CENTRAL')", std::nullopt, StoreOutcome::Failed, 3022,
-       "No se pudo cambiar el nombre del cliente (): Ya existe el nombre : Nueva. No se cambio nada."},
+       "No se pudo cambiar el nombre del cliente: Ya existe el nombre : Nueva. No se cambio nada."},
       {"a name the card showed that is no longer the stored one", "", base::Variant("Antes"),
        StoreOutcome::ChangedElsewhere, 0,
        QString::fromUtf8("Otro puesto ha cambiado este dato mientras usted lo editaba; ahora es: ") + kEmpresa +
@@ -103,8 +109,14 @@ TEST_F(Almacen, ARenameSeesInsideItsTransactionWhatAnotherWorkstationDid) {
     ASSERT_EQ(leerFicha(), fila);
     QStringList tablas;
     KeyProgress progreso;
+    if (c.antes) {
+      // The card's set opened again and not read since: it no longer finds
+      // its row once the key changed.
+      irA(kEmpresa, "CENTRAL");
+      otroPuesto(c.sql);
+    }
     progreso.begin = [&] {
-      if (!c.sql.isEmpty()) otroPuesto(c.sql);
+      if (!c.sql.isEmpty() && !c.antes) otroPuesto(c.sql);
     };
     progreso.table = [&](const QString& t) { tablas << t; };
     const KeyRenameResult r =
@@ -259,6 +271,42 @@ TEST_F(Almacen, AValueIsWrittenOnlyOverWhatTheCardShowedOrNotAtAll) {
 
 // A manager at level "3" grants a collaborator at most his own level on a
 // tab: more is refused before anything is read or written.
+// Another workstation deleted the card's client and made another on its row
+// number whose street is the one the card showed: given the card's key, the
+// store writes nothing into the other client and says the data are gone;
+// the card's own client, untouched, takes the value.
+TEST_F(Almacen, AValueIsNeverWrittenIntoAnotherClientOnTheCardsRow) {
+  const qint64 fila = leerFicha();
+  const auto guardar = [&] {
+    ValueStoreInput in;
+    in.table = "Clientes";
+    in.column = "Calle";
+    in.row = estado->RsClientes;
+    in.value = base::Variant("Calle nueva");
+    in.seen = base::Variant("Calle Mayor 1");
+    in.client = std::make_pair(kEmpresa, QStringLiteral("CENTRAL"));
+    return ValueStore(in).run();
+  };
+  const auto calle = [&] {
+    return columna(QStringLiteral("SELECT Empresa, Calle FROM Clientes WHERE rowid = %1").arg(fila), "Calle")
+        .value(0, "<none>");
+  };
+  ASSERT_EQ(calle(), "Calle Mayor 1");
+  otroPuesto(QStringLiteral("DELETE FROM Clientes WHERE rowid = %1").arg(fila));
+  otroPuesto(QStringLiteral("INSERT INTO Clientes (rowid, Empresa, Delegacion, Calle) VALUES (%1, 'Otra', "
+                            "'CENTRAL', 'Calle Mayor 1')")
+                 .arg(fila));
+  const StoreResult r = guardar();
+  EXPECT_EQ(r.outcome, StoreOutcome::DeletedElsewhere);
+  EXPECT_EQ(r.message,
+            QString::fromUtf8("Otro puesto ha borrado estos datos mientras usted los editaba. No se guardó su cambio."));
+  EXPECT_EQ(calle(), "Calle Mayor 1") << "the other client keeps its street";
+
+  ejecutar(QStringLiteral("UPDATE Clientes SET Empresa = ? WHERE rowid = %1").arg(fila), {base::Variant(kEmpresa)});
+  EXPECT_EQ(guardar().outcome, StoreOutcome::Done);
+  EXPECT_EQ(calle(), "Calle nueva");
+}
+
 TEST_F(Almacen, ACollaboratorsLevelAboveTheManagersOwnIsRefused) {
   nivel3("Marta");
   estado->GestorActual.PermAdmin = 0;

@@ -484,6 +484,57 @@ TEST_F(ERegistrosTest, AnEntryDeletedAfterItOpenedIsReportedOnSaveAndNothingFoll
   EXPECT_TRUE(guardados.isEmpty());
 }
 
+// Another workstation (a process of its own) deletes the entry and makes
+// one of another client, which SQLite puts on the deleted one's key, before
+// the editor opens on the grid's row or while it is open: the editor takes
+// the entry as gone, opens nothing or stores nothing, and the other
+// client's entry keeps its values.
+TEST_F(ERegistrosTest, AnEntryMadeOnADeletedOnesKeyIsAnotherEntry) {
+  const QString gone = "Este registro ya no existe: lo ha borrado otro puesto.";
+  const auto reemplazar = [&](qint64 clave) {
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      db::Database base = db::OpenDatabase(estado->RutaBase);
+      base.BeginTrans();
+      base.Execute("DELETE FROM Visitas WHERE rowid = ?", {base::Variant(double(clave))});
+      base.Execute("INSERT INTO Visitas (Empresa, Delegacion, Fecha, Asunto) VALUES ('Otra SL', 'Central', ?, 'Suyo')",
+                   {base::Variant(fecha_("02/01/2027 08:00:00"))});
+      base.CommitTrans();
+      return 0;
+    });
+    ASSERT_EQ(otro.terminar(), 0);
+    ASSERT_EQ(columna("SELECT rowid AS n FROM Visitas", "n"), QStringList{QString::number(clave)})
+        << "the new entry took the deleted one's key";
+  };
+
+  // Before the editor opens: the opener showed the entry's Fecha.
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  reemplazar(clave);
+  driver.answer(ui::vbOK);
+  AperturaRegistro a;
+  a.clave = clave;
+  a.fecha = base::Variant(fecha_("10/12/2026 10:30:07"));
+  a.nivel = 2;
+  designer::MostrarERegistros(a);
+  EXPECT_EQ(driver.modalCount("ERegistros"), 0);
+  EXPECT_EQ(ultimoAviso(), gone);
+
+  // While it is open.
+  ejecutar("DELETE FROM Visitas");
+  const qint64 otra = registro("10/12/2026 10:30:07");
+  abrir(otra, [&](designer::ERegistros& w) {
+    escribir(w, driver, kTexto, "Cambiado");
+    reemplazar(otra);
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(w.BAceptar));
+    EXPECT_TRUE(w.Loaded());
+    EXPECT_EQ(ultimoAviso(), gone);
+    EXPECT_EQ(celda(w, kTexto), "Cambiado") << "the user's values stay";
+  });
+  EXPECT_EQ(columna("SELECT Empresa FROM Visitas", "Empresa"), QStringList{"Otra SL"});
+  EXPECT_EQ(columna("SELECT Asunto FROM Visitas", "Asunto"), QStringList{"Suyo"});
+  EXPECT_TRUE(guardados.isEmpty());
+}
+
 TEST_F(ERegistrosTest, ASaveRefusedWhileAnotherWorkstationWritesStoresEveryValueOnTheNextAceptar) {
   const qint64 clave = registro("10/12/2026 10:30:07");
   estado->BaseDatos.setQueryTimeout(0);
@@ -520,34 +571,57 @@ TEST_F(ERegistrosTest, ASaveRefusedWhileAnotherWorkstationWritesStoresEveryValue
 }
 
 // A new entry open on this workstation while another (a process of its
-// own) renames its client, deletes it, or deletes the tab with its table:
-// the save finds that out inside its transaction. A renamed client's entry
-// is stored under the new name and the user told; for a deleted client or
-// tab the save is refused with its message, the editor stays open with
-// what was typed, and nothing is stored under a name no client has.
+// own) leaves its client alone, renames it, deletes it, deletes it and
+// creates another client (which SQLite puts on the deleted one's row), or
+// deletes the tab with its table: the save finds that out inside its
+// transaction. A renamed client's entry is stored under the new name and the
+// user told; otherwise the save is refused with its message, the editor
+// stays open with what was typed, and nothing is stored under a name that
+// is not the client's the editor opened for.
 TEST_F(ERegistrosTest, ANewEntryFollowsWhatAnotherWorkstationDidToItsClientOrTab) {
+  // A card field besides the key, by which a rename is told from another client.
+  estado->RsClientes.Close();
+  db::TableDef clientes = estado->BaseDatos.TableDefs()["Clientes"];
+  clientes.Fields().Append(clientes.CreateField("Telefono1", db::dbText));
+  ejecutar("UPDATE Clientes SET Telefono1 = '91'");
+  estado->RsClientes = estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = ?", db::dbOpenDynaset,
+                                                       {QStringLiteral("O'Brien")});
+  const QStringList borrado{"DELETE FROM Visitas WHERE Empresa = 'O''Brien'",
+                            "DELETE FROM Clientes WHERE Empresa = 'O''Brien'"};
   const struct {
     const char* caso;
     QStringList sql;       // what the other workstation does, in one transaction
-    const char* aviso;     // the message the save shows
-    bool guardado;         // whether the entry is stored (under the new name)
+    bool borraApartado;    // and whether it deletes the tab with its table
+    QString aviso;         // the message the save shows ("" none)
+    QString guardado;      // the client the entry is stored under ("" not stored)
   } casos[] = {
+      {"sin cambios", {}, false, "", "O'Brien"},
       {"renombrado",
        {"UPDATE Clientes SET Empresa = 'Nueva SA' WHERE Empresa = 'O''Brien'",
         "UPDATE Visitas SET Empresa = 'Nueva SA' WHERE Empresa = 'O''Brien'"},
+       false,
        "Otro puesto ha cambiado el nombre del cliente O'Brien (Central): ahora es Nueva SA (Central). El registro se "
        "ha guardado con el nombre nuevo.",
-       true},
-      {"cliente borrado",
-       {"DELETE FROM Visitas WHERE Empresa = 'O''Brien'", "DELETE FROM Clientes WHERE Empresa = 'O''Brien'"},
-       "No es posible guardar el registro: el cliente O'Brien (Central) ya no existe, lo ha borrado otro puesto.", false},
-      {"apartado borrado", {},
-       "No es posible guardar el registro: el apartado \"Visitas\" ya no existe, lo ha borrado otro puesto.", false},
+       "Nueva SA"},
+      {"cliente borrado", borrado, false,
+       "No es posible guardar el registro: el cliente O'Brien (Central) ya no existe, lo ha borrado otro puesto.", ""},
+      {"cliente borrado y otro creado en su fila",
+       borrado + QStringList{"INSERT INTO Clientes (Empresa, Delegacion, Telefono1) VALUES ('Otra SL', 'Central', '93')"},
+       false,
+       QString::fromUtf8("No es posible guardar el registro: otro puesto ha borrado o cambiado el cliente O'Brien "
+                         "(Central) mientras usted escribía. No se ha guardado nada."),
+       ""},
+      {"apartado borrado", {}, true,
+       "No es posible guardar el registro: el apartado \"Visitas\" ya no existe, lo ha borrado otro puesto.", ""},
+  };
+  const auto filaDe = [&](const char* empresa) {
+    return columna(QStringLiteral("SELECT rowid AS n FROM Clientes WHERE Empresa = '%1'").arg(empresa), "n");
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     driver.clearShown();
     guardados.clear();
+    const QStringList fila = filaDe("O''Brien");
     abrir(std::nullopt, [&](designer::ERegistros& w) {
       escribir(w, driver, kTexto, "Tecleado");
       // The other workstation: a process of its own with its own connection.
@@ -555,28 +629,31 @@ TEST_F(ERegistrosTest, ANewEntryFollowsWhatAnotherWorkstationDidToItsClientOrTab
         db::Database base = db::OpenDatabase(estado->RutaBase);
         base.BeginTrans();
         for (const QString& sql : c.sql) base.Execute(sql);
-        if (c.sql.isEmpty()) base.TableDefs().Delete("Visitas");
+        if (c.borraApartado) base.TableDefs().Delete("Visitas");
         base.CommitTrans();
         return 0;
       });
       ASSERT_EQ(otro.terminar(), 0);
-      driver.answer(ui::vbOK);
+      if (c.sql.size() == 3) ASSERT_EQ(filaDe("Otra SL"), fila) << "the new client took the deleted one's row";
+      if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
       ASSERT_TRUE(driver.click(w.BAceptar));
-      EXPECT_EQ(ultimoAviso(), c.aviso);
+      if (c.aviso.isEmpty())
+        EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join('|').toStdString();
+      else
+        EXPECT_EQ(ultimoAviso(), c.aviso);
       EXPECT_FALSE(driver.ended());
-      EXPECT_EQ(w.Loaded(), !c.guardado);
+      EXPECT_EQ(w.Loaded(), c.guardado.isEmpty());
       if (w.Loaded()) EXPECT_EQ(celda(w, kTexto), "Tecleado") << "what was typed stays on the screen";
     });
-    if (QString(c.caso) == "apartado borrado") continue;
-    EXPECT_EQ(columna("SELECT Asunto FROM Visitas WHERE Empresa = 'O''Brien'", "Asunto"), QStringList{})
-        << "nothing under the old name";
+    if (c.borraApartado) continue;
     EXPECT_EQ(columna("SELECT Asunto FROM Visitas", "Asunto"),
-              c.guardado ? QStringList{"Tecleado"} : QStringList{});
-    if (c.guardado) EXPECT_EQ(columna("SELECT Empresa FROM Visitas", "Empresa"), QStringList{"Nueva SA"});
+              c.guardado.isEmpty() ? QStringList{} : QStringList{"Tecleado"});
+    EXPECT_EQ(columna("SELECT Empresa FROM Visitas", "Empresa"),
+              c.guardado.isEmpty() ? QStringList{} : QStringList{c.guardado});
     // The client as the fixture made it, for the next case.
     ejecutar("DELETE FROM Visitas");
     ejecutar("DELETE FROM Clientes");
-    ejecutar("INSERT INTO Clientes (Empresa, Delegacion) VALUES ('O''Brien', 'Central')");
+    ejecutar("INSERT INTO Clientes (Empresa, Delegacion, Telefono1) VALUES ('O''Brien', 'Central', '91')");
   }
 }
 

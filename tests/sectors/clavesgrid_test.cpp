@@ -40,6 +40,10 @@ TEST_F(ClavesGridTest, ARowOpensItsOwnRecordAfterAnotherWorkstationAddedOne) {
   ASSERT_EQ(aperturas.size(), 1);
   ASSERT_TRUE(aperturas[0].clave.has_value());
   EXPECT_EQ(asuntoDe(*aperturas[0].clave), "primera");
+  // With the Fecha the row showed, by which the editor tells its record from
+  // another made on the identity of a deleted one.
+  ASSERT_TRUE(aperturas[0].fecha.has_value());
+  EXPECT_EQ(aperturas[0].fecha->toDate(), base::Date::fromParts(2026, 1, 1));
   EXPECT_EQ(aperturas[0].nivel, 2);
   // The store's refill lists the new record first and selects the stored one.
   EXPECT_EQ(RGrid.TextMatrix(RGrid.Row(), 1), "primera");

@@ -98,6 +98,46 @@ TEST_F(RegistrosGridTest, ARecordWithoutDocumentsGoesAtOnceAndOnlyAtWriteAccess)
   EXPECT_EQ(celda(1, 1).text, "uno");
 }
 
+// The grid is stale. Another workstation (a process of its own) deleted the
+// record of row 1 and made another on its number (SQLite gives a new row the
+// number of the last one deleted): row 1's delete then deletes nothing and
+// says so, and the grid shows what there is. Then it adds a newer record, which shifts every record one place
+// down: row 1's delete still deletes the record row 1 showed.
+TEST_F(RegistrosGridTest, ARowsDeleteReachesTheRecordItShowedNotItsPlaceNorItsNumber) {
+  apartado({{0, "Fecha"}, {1, "Nota"}});
+  registro({"Fecha", "Nota"}, {dia(1), "uno"});
+  registro({"Fecha", "Nota"}, {dia(2), "dos"});
+  const auto otroPuesto = [&](const QStringList& sql) {
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      db::Database base = db::OpenDatabase(estado->RutaBase);
+      base.BeginTrans();
+      for (const QString& q : sql) base.Execute(q);
+      base.CommitTrans();
+      return 0;
+    });
+    ASSERT_EQ(otro.terminar(), 0);
+  };
+  rellenar();
+  ASSERT_EQ(celda(1, 1).text, "dos");
+  const QStringList numeros = columna("SELECT rowid AS n FROM Visitas ORDER BY rowid", "n");
+  otroPuesto({"DELETE FROM Visitas WHERE Nota = 'dos'",
+              "INSERT INTO Visitas (Empresa, Delegacion, Fecha, Nota) VALUES ('Acme', 'Central', #03/05/2024 09:00:00#, "
+              "'otra')"});
+  ASSERT_EQ(columna("SELECT rowid AS n FROM Visitas ORDER BY rowid", "n"), numeros)
+      << "the new record took the deleted one's number";
+  seleccionar(1);
+  driver.answer(ui::vbOK);
+  sectors::BorrarSeleccionRegGrid(RGrid, nullptr);
+  EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt, "Este registro ya no existe: lo ha borrado otro puesto.");
+  EXPECT_EQ(filas("Nota"), (QStringList{"uno", "otra"})) << "the record row 1 showed is gone; no other goes";
+  ASSERT_EQ(celda(1, 1).text, "otra") << "the grid shows what there is now";
+  otroPuesto({"INSERT INTO Visitas (Empresa, Delegacion, Fecha, Nota) VALUES ('Acme', 'Central', #03/09/2024 09:00:00#, "
+              "'nueva')"});
+  seleccionar(1);
+  sectors::BorrarSeleccionRegGrid(RGrid, nullptr);
+  EXPECT_EQ(filas("Nota"), (QStringList{"uno", "nueva"}));
+}
+
 TEST_F(RegistrosGridTest, TheWarningKeepsEverythingOnCancelAndDeletesRecordThenFilesOnBorrar) {
   apartado({{0, "Fecha"}, {255, "Doc1", {{1, "1"}}}, {1, "Nota"}, {255, "Doc2", {{1, "1"}}}});
   const QString a = doc("a.doc"), b = doc("b.xls");
@@ -373,6 +413,78 @@ TEST_F(RegistrosGridTest, APasteFollowsWhatAnotherWorkstationDidToTheClient) {
   EXPECT_TRUE(existe(movido[0]));
   EXPECT_EQ(documentos(), antes) << "no copy left behind";
   EXPECT_EQ(estado->PortapapelesReg, " 2,0,0");
+}
+
+// A copied row pasted after another workstation (a process of its own) did
+// something to the client since the grid was filled. SQLite gives a new
+// client the row number of the last one deleted: that client is no rename of
+// the one the grid showed, and the pasted row never goes to it.
+TEST_F(RegistrosGridTest, APastedRowGoesOnlyToTheClientTheGridShowed) {
+  // A card field besides the key, by which a rename is told from another client.
+  estado->RsClientes.Close();
+  db::TableDef clientes = estado->BaseDatos.TableDefs()["Clientes"];
+  clientes.Fields().Append(clientes.CreateField("Telefono1", db::dbText));
+  estado->RsClientes =
+      estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = 'Acme'", db::dbOpenDynaset);
+  const QStringList borrado{"DELETE FROM Clientes WHERE Empresa = 'Acme'"};
+  const struct {
+    const char* caso;
+    QStringList sql;        // what the other workstation does, in one transaction
+    QString aviso;          // what the paste says ("" nothing)
+    QStringList empresas;   // the clients of the tab's rows afterwards (the copied row's first)
+  } casos[] = {
+      {"untouched", {}, "", {"Acme", "Acme"}},
+      {"renamed",
+       {"UPDATE Clientes SET Empresa = 'Nueva SA' WHERE Empresa = 'Acme'",
+        "UPDATE Visitas SET Empresa = 'Nueva SA' WHERE Empresa = 'Acme'"},
+       "Otro puesto ha cambiado el nombre del cliente Acme (Central): ahora es Nueva SA (Central). El registro se ha "
+       "guardado con el nombre nuevo.",
+       {"Nueva SA", "Nueva SA"}},
+      {"deleted", borrado,
+       "No es posible guardar el registro: el cliente Acme (Central) ya no existe, lo ha borrado otro puesto.",
+       {"Acme"}},
+      {"deleted, and another client created on its row",
+       borrado + QStringList{"INSERT INTO Clientes (Empresa, Delegacion, Telefono1) VALUES ('Bodega', 'Central', '93')"},
+       QString::fromUtf8("No es posible guardar el registro: otro puesto ha borrado o cambiado el cliente Acme "
+                         "(Central) mientras usted escribía. No se ha guardado nada."),
+       {"Acme"}},
+  };
+  apartado({{0, "Fecha"}, {1, "Nota"}});
+  const auto filaDe = [&](const char* empresa) {
+    return columna(QStringLiteral("SELECT rowid AS n FROM Clientes WHERE Empresa = '%1'").arg(empresa), "n");
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ejecutar("DELETE FROM Visitas");
+    ejecutar("DELETE FROM Clientes");
+    ejecutar("INSERT INTO Clientes VALUES ('Acme', 'Central', '91')");
+    registro({"Fecha", "Nota"}, {dia(1), "visita"});
+    rellenar();
+    seleccionar(1);
+    sectors::MoverCopiarPegarRegGrid(1, RGrid, nullptr);
+    const QStringList acme = filaDe("Acme");
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      db::Database base = db::OpenDatabase(estado->RutaBase);
+      base.BeginTrans();
+      for (const QString& q : c.sql) base.Execute(q);
+      base.CommitTrans();
+      return 0;
+    });
+    ASSERT_EQ(otro.terminar(), 0);
+    if (c.sql.size() == 2 && c.sql.last().startsWith("INSERT"))
+      ASSERT_EQ(filaDe("Bodega"), acme) << "the new client took the deleted one's row";
+    const qsizetype avisos = driver.boxes().size();
+    if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
+    sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
+    if (c.aviso.isEmpty()) {
+      EXPECT_EQ(driver.boxes().size(), avisos);
+    } else {
+      ASSERT_EQ(driver.boxes().size(), avisos + 1);
+      EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt, c.aviso);
+    }
+    QStringList empresas = columna("SELECT Empresa FROM Visitas ORDER BY rowid", "Empresa");
+    EXPECT_EQ(empresas, c.empresas);
+  }
 }
 
 TEST_F(RegistrosGridTest, FinishingMarksEveryDateAndDropsOnlyTheAgendaItems) {
