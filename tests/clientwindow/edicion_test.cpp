@@ -963,7 +963,9 @@ TEST_F(Menus, ABranchIsNeverDeletedFromTheTree) {
 // stored, or refused with a message: the editor opened by a click or a
 // double click (whose second click lands in the open editor), then typing
 // at once, or after End, Home, Ctrl+A or a turn of the wheel; Enter stores,
-// Escape stores nothing.
+// Escape stores nothing. Before that the editor shows what was typed where
+// the cursor stood (a date picker: the date typed); a number is stored as
+// shown, never rounded to what the field keeps.
 TEST_F(Edicion, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
   using testsupport::Via;
   struct Caso {
@@ -976,6 +978,9 @@ TEST_F(Edicion, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
   const Caso casos[] = {
       {"Descuentos", "P7", "12,5", "12,5", "", "", "12,5"},
       {"Descuentos", "P7", "-3", "-3", "", "-312,5", "12,5"},
+      {"Descuentos", "P7", "0,00001", "", "", "", "12,5"},
+      {"Descuentos", "P7", "12,599999999999999999999", "", "", "", "12,5"},
+      {"Descuentos", "P7", "1.234,5", "1234,5", "", "", "12,5"},
       {"Calle", nullptr, "Gran Via", "Gran Via", "Calle Mayor 1Gran Via", "Gran ViaCalle Mayor 1", "Calle Mayor 1"},
       {"Localidad", nullptr, "Mayorista", "Mayorista", "Tipo EmpresaMayorista", "MayoristaTipo Empresa",
        "Tipo Empresa"},
@@ -984,6 +989,7 @@ TEST_F(Edicion, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
       {"Fecha", nullptr, "31/04/2026", "", "", "", "16/12/2020"},
       {"Nacimiento", "2Luis", "20/04/1975", "20/04/1975", "20/04/1975", "20/04/1975", "15/03/1990"},
       {"Nacimiento", "2Luis", "31/04/1975", "", "", "", "15/03/1990"},
+      {"Nacimiento", "2Luis", "31/04", "", "", "", "15/03/1990"},
   };
   const auto guardado = [&](const Caso& c) {
     return c.nodo && QString(c.nodo) == "2Luis"
@@ -1010,6 +1016,16 @@ TEST_F(Edicion, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
           driver, via, [&] { return driver.clickCell(g, r, 2); }, [&] { return driver.doubleClickCell(g, r, 2); },
           [&] { return v.EditorActivo; }, QString::fromUtf8(c.tecleado));
       ASSERT_TRUE(editor);
+      // What the cell shows while it is edited.
+      if (editor == &v.RT) {
+        const QString antes = c.antes, tecleado = QString::fromUtf8(c.tecleado);
+        EXPECT_EQ(v.RT.Text(), via == Via::Fin      ? antes + tecleado
+                               : via == Via::Inicio ? tecleado + antes
+                                                    : tecleado)
+            << "the editor shows what was typed";
+      } else if (editor == &v.DF && via != Via::Escape && !esperado.isEmpty()) {
+        EXPECT_EQ(v.DF.Text(), esperado) << "the picker shows the date typed";
+      }
       if (esperado.isEmpty()) driver.answer(ui::vbOK);
       ASSERT_TRUE(driver.press(*editor, via == Via::Escape ? ui::vbKeyEscape : ui::vbKeyReturn));
       EXPECT_EQ(driver.boxes().size(), esperado.isEmpty() ? 1 : 0) << "refused with a message, stored without";
