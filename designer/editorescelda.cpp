@@ -19,6 +19,7 @@
 #include <QDateTimeEdit>
 #include <QImage>
 #include <QPixmap>
+#include <QApplication>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
@@ -158,10 +159,10 @@ EditoresCelda::~EditoresCelda() {
   for (const QMetaObject::Connection& c : desplazamiento_) QObject::disconnect(c);
 }
 
-template <class T>
-T& EditoresCelda::hacer(std::unique_ptr<T>& editor, const char* nombre) {
+template <class T, class... Mas>
+T& EditoresCelda::hacer(std::unique_ptr<T>& editor, const char* nombre, Mas... mas) {
   if (!editor) {
-    editor = std::make_unique<T>(&ventana_, QString::fromLatin1(nombre));
+    editor = std::make_unique<T>(&ventana_, QString::fromLatin1(nombre), mas...);
     preparar(*editor);
   }
   return *editor;
@@ -178,6 +179,10 @@ void EditoresCelda::guardar(ui::Control& editor) {
 void EditoresCelda::preparar(ui::Control& editor) {
   editor.setVisible(false);
   editor.LostFocus = [this, &editor] {
+    // The focus going into the editor's own drop-down list (a click on its
+    // arrow) leaves the edit open: the list is how the value is chosen.
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+      if (w == editor.widget()) return;
     if (EditorActual == &editor && editor.Visible()) escribir();
   };
   vigilarDesplazamiento();
@@ -261,7 +266,10 @@ ui::CheckBox& EditoresCelda::Check() {
 
 ui::ComboBox& EditoresCelda::C() {
   if (!c_) {
-    hacer(c_, "C").setStyle(ui::vbComboDropdownList);
+    // Made as a list from the start: a box made editable and then turned
+    // into a list drops its text line later, taking the focus with it, and
+    // the editor would close as soon as it opened.
+    hacer(c_, "C", int(ui::vbComboDropdownList));
     guardar(*c_);
     c_->KeyPress = [](int& k) {
       if (k == kApostrofo) k = 0;
@@ -273,7 +281,7 @@ ui::ComboBox& EditoresCelda::C() {
 
 ui::ComboBox& EditoresCelda::C2() {
   if (!c2_) {
-    hacer(c2_, "C2").setStyle(ui::vbComboDropdown);
+    hacer(c2_, "C2", int(ui::vbComboDropdown));
     guardar(*c2_);
     c2_->Click = [this] { LimpiarNivelesInferiores(); };
   }

@@ -170,8 +170,8 @@ public:
   ui::Control* EditorActual = nullptr;
 
 private:
-  template <class T>
-  T& hacer(std::unique_ptr<T>& editor, const char* nombre);
+  template <class T, class... Mas>
+  T& hacer(std::unique_ptr<T>& editor, const char* nombre, Mas... mas);
   void preparar(ui::Control& editor);
   // Keeps the wheel and the opening double click out of a text, date or
   // list editor, and gives it Escape (deshacer).

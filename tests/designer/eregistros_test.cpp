@@ -21,9 +21,13 @@
 #include "tests/support/otropuesto.h"
 #include "tests/support/viaseditor.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QScrollBar>
+#include <QTest>
 #include <sqlite3.h>
 
 namespace {
@@ -1032,6 +1036,38 @@ TEST(DesplazarFecha, MovesByTheOffsetAtTheGivenTime) {
     const base::Date d = designer::DesplazarFecha(0.5, dia, c.desfase);
     EXPECT_EQ(d.day(), c.dia) << c.desfase;
     EXPECT_EQ(d.hour(), 12) << c.desfase;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A click on a list cell's arrow opens its list, as in the client window,
+// for a list to choose from and for one whose value may be typed; the
+// editor stays open over its cell until an entry is picked.
+TEST_F(ERegistrosTest, AClickOnAListCellsArrowOpensTheList) {
+  for (const bool tecleable : {false, true}) {
+    SCOPED_TRACE(tecleable ? "a value may be typed" : "chosen from the list");
+    estado->Perfil.ParamColumnas(0, 0, int(kLista)) =
+        tecleable ? "3,0,2,?,,,EstadoLista-Estado,1,1" : "3,0,2,?,,,EstadoLista-Estado,1,0";
+    abrir(std::nullopt, [&](designer::ERegistros& w) {
+      ASSERT_TRUE(driver.clickCell(w.Dat, kLista, designer::kColValor));
+      auto* lista = dynamic_cast<ui::ComboBox*>(w.editores.EditorActual);
+      ASSERT_TRUE(lista && lista->Visible());
+      // Past the opening double click's time: this click is one of its own.
+      QTest::qWait(QApplication::doubleClickInterval() + 50);
+      ASSERT_TRUE(lista->Visible()) << "the editor stays open by itself";
+      const float x = float(lista->Width() - 120), y = float(lista->Height() / 2);
+      ASSERT_TRUE(driver.mouseDown(*lista, ui::vbLeftButton, 0, x, y));
+      ASSERT_TRUE(driver.mouseUp(*lista, ui::vbLeftButton, 0, x, y));
+      EXPECT_TRUE(lista->combo()->view()->isVisible()) << "the list opened";
+      EXPECT_TRUE(lista->Visible()) << "the editor stays over its cell";
+      EXPECT_EQ(w.editores.EditorActual, lista);
+      ASSERT_TRUE(driver.pick(*lista, "Abierto"));
+      EXPECT_TRUE(lista->Visible());
+      driver.click(w.BAceptar);
+    });
   }
 }
 
