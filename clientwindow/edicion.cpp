@@ -348,9 +348,16 @@ bool VCliente::PegadoRechazado(int KeyCode, int Shift) {
   if (!pegar || Ocupado || EditorActivo != &RT || !editGrid_ || editRow_ < 1 || editRow_ > editGrid_->Rows()) return false;
   // Only a memo is edited on several lines.
   const bool memo = readItem(editGrid_->CellText(editRow_, NumColLWite), 9) == QLatin1String("2");
-  const QString aviso = designer::PegadoQueNoCabe(ui::Clipboard::GetText(), !memo);
-  if (aviso.isEmpty()) return false;
-  ui::MsgBox(aviso, ui::vbOKOnly + ui::vbExclamation);
+  const QString pegado = ui::Clipboard::GetText();
+  const QString aviso = designer::PegadoQueNoCabe(pegado, !memo);
+  if (!aviso.isEmpty()) {
+    ui::MsgBox(aviso, ui::vbOKOnly + ui::vbExclamation);
+  } else {
+    // The paste is the clipboard's plain text where the cursor stands (the
+    // editor's own paste would take the clipboard's formatting, and reads
+    // an empty desktop clipboard as no data at all).
+    RT.setSelText(pegado);
+  }
   return true;
 }
 

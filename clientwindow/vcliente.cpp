@@ -164,16 +164,16 @@ void VCliente::conectar() {
   };
   DF.MouseDown = [this](int, int, float, float) { cerrarTecleoDF(true); };
   DF.CloseUp = [this] { cerrarTecleoDF(true); };
-  // A paste the field cannot take whole (line breaks in a one-line field)
-  // is refused, as in the record editor, never kept.
+  // A paste goes in as plain text; one the field cannot take whole (line
+  // breaks in a one-line field) is refused, as in the record editor.
   RT.KeyDown = [this](int& KeyCode, int Shift) {
-    pegadoRechazado_ = PegadoRechazado(KeyCode, Shift);
-    KeyCode = pegadoRechazado_ ? 0 : TeclaEdicion(KeyCode);
+    pegadoTratado_ = PegadoRechazado(KeyCode, Shift);
+    KeyCode = pegadoTratado_ ? 0 : TeclaEdicion(KeyCode);
   };
   for (ui::Control* editor : std::initializer_list<ui::Control*>{&C, &C2, &RT})
     editor->KeyPress = [this, editor](int& KeyAscii) {
-      if (editor == &RT && pegadoRechazado_) {
-        pegadoRechazado_ = false;
+      if (editor == &RT && pegadoTratado_) {
+        pegadoTratado_ = false;
         KeyAscii = 0;
         return;
       }

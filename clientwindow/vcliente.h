@@ -197,8 +197,9 @@ public:
   void Grid_CellClick(ui::Grid& grid, int fila, int col);
   int TeclaEdicion(int tecla);
   void FiltroTeclas(ui::Control& editor, int& KeyAscii);
-  // Whether the key is a paste into RT that the field cannot take whole;
-  // the refusal is shown.
+  // Whether the key is a paste into RT, which is then done here: the
+  // clipboard's text where the cursor stands, or, when the field cannot take
+  // it whole (line breaks in a one-line field), nothing and the refusal shown.
   bool PegadoRechazado(int KeyCode, int Shift);
   QString TextoEditor() const;
   base::Variant ValorEditor() const;
@@ -277,7 +278,7 @@ private:
   int iconoAntes_ = -1;
   foundation::TecleoFecha tecleoDF_;  // what was typed into DF, read as typed
   bool controlEnDF_ = false;          // Ctrl held with the key being typed into DF
-  bool pegadoRechazado_ = false;      // the paste of the key being typed into RT was refused
+  bool pegadoTratado_ = false;      // the key being typed into RT was a paste, done or refused here
   // The wheel and the opening double click kept out of each editor.
   std::map<const ui::Control*, std::unique_ptr<foundation::GuardaEditor>> guardas_;
   bool fechaImposible_ = false;       // and it named a date that does not exist

@@ -10,6 +10,7 @@
 #include "foundation/ventanaprincipal.h"
 #include "foundation/windowtable.h"
 #include "lookup/fnstatico.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
 
 #include <QCoreApplication>
@@ -1084,6 +1085,67 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
     }
     if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A paste goes into the card's text editor as the clipboard's plain text;
+// one with line breaks is refused in a one-line field ("Calle y Nr"), with
+// the record editor's words, and taken in a memo ("Anotaciónes"). A line
+// break that reaches a one-line field another way is refused when stored.
+TEST_F(Edicion, APasteWithLineBreaksIsRefusedInAOneLineField) {
+  const QString varias = QString::fromUtf8("El texto copiado tiene varias líneas y esta celda es de una sola: no se ha pegado.");
+  struct Caso {
+    const char* campo;
+    const char* nodo;  // the group G2 shows; nullptr: G1
+    QString pegado;
+    QString guardado;  // "" refused: the value stays
+  };
+  const Caso casos[] = {
+      {"Calle", nullptr, "Gran Via 2", "Gran Via 2"},
+      {"Calle", nullptr, "Gran Via 2\r\nPiso 3", ""},
+      {"Calle", nullptr, "Gran Via 2\nPiso 3", ""},
+      {"Curiosidades", "P7", "Primera\nSegunda", "Primera\nSegunda"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.pegado.toStdString());
+    ejecutar("UPDATE Clientes SET Calle = 'Calle Mayor 1', Curiosidades = 'Nada' WHERE Empresa = ? AND "
+             "Delegacion = 'CENTRAL'",
+             {base::Variant(kEmpresa)});
+    VCliente& v = abrirEditando();
+    ui::Grid& g = c.nodo ? v.G2 : v.G1;
+    v.GridActivo = &g;
+    if (c.nodo) ASSERT_TRUE(driver.clickNode(v.T1, c.nodo));
+    const int r = fila(g, c.campo);
+    ASSERT_GT(r, 0);
+    driver.clearShown();
+    ASSERT_TRUE(driver.clickCell(g, r, 2));
+    ASSERT_TRUE(v.RT.Visible());
+    ui::Clipboard::SetText(c.pegado);
+    if (c.guardado.isEmpty()) driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.press(v.RT, 'V', ui::vbCtrlMask));
+    EXPECT_EQ(driver.prompts(), c.guardado.isEmpty() ? QStringList{varias} : QStringList());
+    EXPECT_EQ(v.RT.Text().contains('\n') || v.RT.Text().contains('\r'), !c.guardado.isEmpty() && c.nodo != nullptr);
+    // Enter ends a one-line field; a memo ends with Tab.
+    ASSERT_TRUE(driver.press(v.RT, c.nodo ? ui::vbKeyTab : ui::vbKeyReturn));
+    QString ahora = valor(c.campo);
+    ahora.replace("\r\n", "\n");
+    EXPECT_EQ(ahora, c.guardado.isEmpty() ? QString("Calle Mayor 1") : c.guardado);
+    ventana.reset();
+  }
+
+  // A line break put there some other way (a drop) is refused at the store.
+  VCliente& v = abrirEditando();
+  const int r = fila(v.G1, "Calle");
+  ASSERT_TRUE(driver.clickCell(v.G1, r, 2));
+  v.RT.setText("Gran Via 2\nPiso 3");
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(driver.press(v.RT, ui::vbKeyReturn));
+  EXPECT_EQ(driver.prompts(), QStringList{varias});
+  EXPECT_EQ(valor("Calle"), "Calle Mayor 1");
 }
 
 }  // namespace
