@@ -23,8 +23,6 @@ using namespace comun;
 using foundation::LeerDato;
 using foundation::readItem;
 
-
-
 // Pictures by group number (positions in IList2; the tree counts from 0).
 int imagenGrupo(int g) {
   static const int t[] = {-1, 4, 13, 17, 2, 8, 10, 14, 5, 6};
@@ -43,14 +41,12 @@ const QString kComas = QStringLiteral(",,,,,,,,,,,");
 }  // namespace
 
 void VCliente::CargarArbol(int estado) {
-  foundation::AppState& s = st();
   base::ErrorTrap trap;
-
-  // 1. What to reselect afterwards.
   trap.run([&] {
     T1.setImageList(&IList2);
     T1.setStyle(ui::tvwTreelinesPlusMinusPictureText);
   });
+  // What to select again afterwards: the node selected, else its parent.
   QString clave1 = QStringLiteral("P2"), clave2;
   if (T1.Count() > 0) {
     const ui::Node sel = T1.SelectedItem();
@@ -65,8 +61,24 @@ void VCliente::CargarArbol(int estado) {
   if (estado == 0) T1.Clear();
 
   const QString E = EmpresaActual(), D = DelegacionActual();
+  arbolGrupos();
+  arbolEntradas(E, D);
+  arbolGestores(E, D);
 
-  // 3. Group nodes, by place.
+  ui::Node elegido = clave1.isEmpty() ? ui::Node() : T1.find(clave1);
+  if (elegido.isNull() && !clave2.isEmpty()) elegido = T1.find(clave2);
+  if (!elegido.isNull()) {
+    elegido.setSelected(true);
+    elegido.setExpanded(true);
+    elegido.EnsureVisible();
+  }
+  T1_NodeClick();
+}
+
+// The group nodes, in the order of their places.
+void VCliente::arbolGrupos() {
+  foundation::AppState& s = st();
+  base::ErrorTrap trap;
   for (int lugar = 1; lugar <= 12; ++lugar) {
     for (int j = 1; j < foundation::kGroupSlots; ++j) {
       const QString& d = s.Perfil.DefSegmentos(j);
@@ -81,7 +93,14 @@ void VCliente::CargarArbol(int estado) {
     }
   }
 
-  // 4. Entry nodes: the position-0 field of each group with entries.
+}
+
+// The entry nodes under their groups: the values of each group's first
+// field (position 0) in the client's rows of its table, the related clients
+// on either side, the company's branches.
+void VCliente::arbolEntradas(const QString& E, const QString& D) {
+  foundation::AppState& s = st();
+  base::ErrorTrap trap;
   for (int i = 0; i < foundation::kFieldSlots; ++i) {
     const QString& d = s.Perfil.DefCampos(i);
     if (d == QLatin1String("255")) continue;
@@ -148,7 +167,13 @@ void VCliente::CargarArbol(int estado) {
     }
   }
 
-  // 5. The managers group: sectors, their manager and collaborators.
+}
+
+// The managers group: a node per visible sector, under it its manager and
+// the collaborators of its tabs.
+void VCliente::arbolGestores(const QString& E, const QString& D) {
+  foundation::AppState& s = st();
+  base::ErrorTrap trap;
   const ui::Node gestores = T1.find(QStringLiteral("P6"));
   db::Recordset accesos;
   bool hayAccesos = false;
@@ -207,15 +232,6 @@ void VCliente::CargarArbol(int estado) {
     }
   }
 
-  // 6. Reselect and run the click.
-  ui::Node elegido = clave1.isEmpty() ? ui::Node() : T1.find(clave1);
-  if (elegido.isNull() && !clave2.isEmpty()) elegido = T1.find(clave2);
-  if (!elegido.isNull()) {
-    elegido.setSelected(true);
-    elegido.setExpanded(true);
-    elegido.EnsureVisible();
-  }
-  T1_NodeClick();
 }
 
 int VCliente::HijosSeleccionado() {

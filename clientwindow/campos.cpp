@@ -3,6 +3,7 @@
 // open the field designer through its slot.
 #include "clientwindow/comun.h"
 #include "clientwindow/datos.h"
+#include "clientwindow/entrystore.h"
 #include "clientwindow/vcliente.h"
 
 #include "foundation/cambioperfil.h"
@@ -22,9 +23,9 @@ using foundation::readItem;
 
 }  // namespace
 
-// DELETE: the selected row's field and its column go. The column is dropped
-// on the open database: the sets on its table are closed for the drop and
-// RsClientes is opened again on the same rows and client.
+// DELETE: the selected row's field and its column go, through the field
+// deletion job (entrystore.h), which closes the sets on its table for the
+// drop and opens RsClientes again on the same rows and client.
 void VCliente::BorrarCampo() {
   foundation::AppState& s = st();
   if (!s.ModoPersonalizar) return;
@@ -43,52 +44,10 @@ void VCliente::BorrarCampo() {
   Info.setText(QStringLiteral("-- Borrando campo y datos del campo --"));
   Info.setValue(10);
   base::ErrorTrap trap;
-  const QString tabla = readItem(lwite, 11), campo = readItem(lwite, 10);
-  const QString E = EmpresaActual(), D = DelegacionActual();
-  const QString origen = s.RsClientes.isOpen() ? s.RsClientes.Name() : QString();
-  const bool deClientes = conColumna && tabla.compare(QStringLiteral("Clientes"), Qt::CaseInsensitive) == 0;
-  if (conColumna) {
-    Info.setValue(30);
-    for (db::Recordset* rs : {&RsSegmento, &s.RsAux})
-      if (rs->isOpen()) trap.run([&] { rs->Close(); });
-    if (deClientes && s.RsClientes.isOpen()) trap.run([&] { s.RsClientes.Close(); });
-    Info.setValue(50);
-  }
-  // The column and the profile go together: both or neither, whenever the
-  // program stops.
-  trap.clear();
-  const bool borrado = trap.run([&] {
-    foundation::CambiarTablasYPerfil([&] {
-      if (conColumna) s.BaseDatos.TableDefs()[tabla].Fields().Delete(campo);
-      AjustePosiciones(lwite, true, false);
-    });
-  });
-  if (conColumna) {
-    Info.setValue(70);
-    if (deClientes) {
-      // The client list keeps its rows; the current client stays current.
-      trap.run([&] {
-        const bool conParametros = origen.contains(QLatin1Char('?'));
-        s.RsClientes = !origen.isEmpty() && !conParametros
-                           ? s.BaseDatos.OpenRecordset(origen, db::dbOpenDynaset)
-                           : s.BaseDatos.OpenRecordset(
-                                 QStringLiteral("SELECT * FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"),
-                                 db::dbOpenDynaset, {base::Variant(E), base::Variant(D)});
-        s.RsClientes.FindFirst(QStringLiteral("[Empresa] = ? AND [Delegacion] = ?"),
-                               {base::Variant(E), base::Variant(D)});
-      });
-    }
-  }
-  if (!borrado || (conColumna && ColumnaExiste(tabla, campo))) {
-    // Another workstation's colliding change has been told already.
-    if (!s.PerfilEnConflicto)
-      ui::MsgBox(QStringLiteral("No fue posible borrar el campo,asegurese que nadie este trabajando con La Velnaris"));
-    trap.run([this] { RefreshF5(); });
-    Info.setValue(0);
-    Info.setText(Info.Tag());
-    return;
-  }
-  Info.setValue(100);
+  // The entry shown in G2 is a set on the column's table: closed for it.
+  if (conColumna && RsSegmento.isOpen()) trap.run([&] { RsSegmento.Close(); });
+  const StoreResult r = FieldDeletion(lwite).run([this](int v) { Info.setValue(v); });
+  if (!r.ok() && !r.message.isEmpty()) ui::MsgBox(r.message);
   trap.run([this] { RefreshF5(); });
   Info.setValue(0);
   Info.setText(Info.Tag());

@@ -1,3 +1,8 @@
+// The client window's store jobs; see clientstore.h. Each job writes inside
+// one db::TransactionGuard, reads again there what the card showed, and
+// leaves on any failure the database as it was; the result carries the text
+// the user is told. Failures raised inside a transaction take their texts
+// from the string table.
 #include "clientwindow/clientstore.h"
 
 #include "clientwindow/datos.h"
@@ -9,10 +14,12 @@
 #include "foundation/primercliente.h"
 #include "foundation/secseg.h"
 #include "foundation/tablas.h"
+#include "foundation/textos.h"
 #include "foundation/windowtable.h"
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/db/transaction.h"
 
 namespace clientwindow {
 
@@ -22,13 +29,9 @@ using foundation::app;
 using foundation::readItem;
 
 constexpr int kMayorNumero = 999998;
-
-// Whether two values read from one column are the same (texts with their case).
-bool mismoValor(const base::Variant& a, const base::Variant& b) {
-  const bool vacioA = a.isNull() || a.isEmpty(), vacioB = b.isNull() || b.isEmpty();
-  if (vacioA || vacioB) return vacioA == vacioB;
-  return a.compare(b) == 0;
-}
+// The string table's texts of the failures raised inside the jobs'
+// transactions, and of a key some client has.
+constexpr int kTextoClienteCambiado = 3701, kTextoNombreExiste = 3702, kTextoClienteSinNombre = 3703;
 
 QString comoTexto(const base::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : v.text(); }
 
@@ -79,7 +82,7 @@ void enCadaLugar(QString& paso, const KeyProgress& progreso,
                  const std::function<void(db::Database&, const LugarClave&)>& accion,
                  const std::function<void(db::Database&)>& antes = {}) {
   db::Database& base = app().BaseDatos;
-  foundation::TransaccionCodigo transaccion(base);
+  db::TransactionGuard transaccion(base);
   if (antes) antes(base);
   const QList<LugarClave> lugares = LugaresDeLaClave();
   for (int k = 0; k < lugares.size(); ++k) {
@@ -88,7 +91,7 @@ void enCadaLugar(QString& paso, const KeyProgress& progreso,
     accion(base, lugares[k]);
     if (progreso.done) progreso.done(100 * (k + 1) / lugares.size());
   }
-  transaccion.confirmar();
+  transaccion.commit();
 }
 
 db::Recordset abrirCliente(const QString& E, const QString& D) {
@@ -154,10 +157,10 @@ StoreResult ValueStore::run() {
     }
     const qint64 id = rs.RowId();
     db::Database& base = app().BaseDatos;
-    foundation::TransaccionCodigo transaccion(base);
+    db::TransactionGuard transaccion(base);
     ahora = valorGuardado(in_.table, id, in_.column, existe);
     if (existe && in_.client && !delCliente(in_.table, id, *in_.client)) existe = false;
-    if (!existe || (in_.seen && !mismoValor(ahora, *in_.seen))) {
+    if (!existe || (in_.seen && !MismoValor(ahora, *in_.seen))) {
       otro = true;
     } else if (in_.clientNumber) {
       // Checked when it is not the number stored (one "Generar un codigo de
@@ -169,8 +172,12 @@ StoreResult ValueStore::run() {
     rs.Edit();
     rs[in_.column].setValue(in_.value);
     rs.Update();
+    if (in_.defaultContact && in_.value.toDouble() != 0)
+      base.Execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 <> 0 AND [Empresa] = ? AND [Delegacion] = ? AND rowid <> ?")
+                       .arg(TablaSql(in_.table), ColumnaSql(in_.table, in_.column)),
+                   {base::Variant(in_.empresa), base::Variant(in_.delegacion), base::Variant(double(id))});
     ahora = valorGuardado(in_.table, id, in_.column, existe);
-    transaccion.confirmar();
+    transaccion.commit();
   });
   if (otro) {
     otroPuesto(r, !existe, ahora, comoTexto(ahora));
@@ -212,16 +219,16 @@ StoreResult AccessLevelStore::run() {
   base::ErrorTrap trap;
   const bool escrito = trap.run([&] {
     db::Database& base = app().BaseDatos;
-    foundation::TransaccionCodigo transaccion(base);
+    db::TransactionGuard transaccion(base);
     ahora = guardado();
-    if (in_.seen && !mismoValor(ahora, *in_.seen)) {
+    if (in_.seen && !MismoValor(ahora, *in_.seen)) {
       otro = true;
       return;
     }
     StoreAccessSlot(in_.empresa, in_.delegacion, columna + QLatin1Char(',') + in_.descriptor, in_.person,
                     quint8(in_.level));
     ahora = guardado();
-    transaccion.confirmar();
+    transaccion.commit();
   });
   if (otro) {
     otroPuesto(r, false, ahora, TextoAcceso(ahora));
@@ -252,7 +259,7 @@ void StoreAccessSlot(const QString& E, const QString& D, const QString& descript
   // The free slot is looked for and taken in one transaction: two
   // workstations naming two people at once never take the same slot.
   db::Database& base = s.BaseDatos;
-  foundation::TransaccionCodigo transaccion(base);
+  db::TransactionGuard transaccion(base);
   s.RsAux = colaborador ? abrir(person) : db::Recordset();
   if (!s.RsAux.isOpen() || s.RsAux.EOF()) s.RsAux = abrir(QStringLiteral("?"));
   db::Recordset& rs = s.RsAux;
@@ -276,7 +283,7 @@ void StoreAccessSlot(const QString& E, const QString& D, const QString& descript
   rs[c].setValue(base::Variant(person));
   if (colaborador) rs[nivel].setValue(base::Variant(level));
   rs.Update();
-  transaccion.confirmar();
+  transaccion.commit();
 }
 
 // --- The key rename -------------------------------------------------------------
@@ -287,7 +294,7 @@ KeyRenameResult KeyRename::run(const KeyProgress& progress) {
   // The name the user saw must still be the stored one.
   if (in_.seen) {
     const base::Variant ahora = ValorColumna(s.RsClientes, in_.column);
-    if (!mismoValor(ahora, *in_.seen)) {
+    if (!MismoValor(ahora, *in_.seen)) {
       otroPuesto(r, false, ahora, comoTexto(ahora));
       return r;
     }
@@ -320,7 +327,7 @@ KeyRenameResult KeyRename::run(const KeyProgress& progress) {
   const bool existe = trap.value(claveUsada, true);
   if (existe) {
     r.outcome = StoreOutcome::Refused;
-    r.message = QStringLiteral("Ya existe el nombre : ") + NuevoNomb;
+    r.message = foundation::Texto(kTextoNombreExiste, 0) + NuevoNomb;
     return r;
   }
 
@@ -340,10 +347,9 @@ KeyRenameResult KeyRename::run(const KeyProgress& progress) {
           {base::Variant(double(fila))});
       if (propio.EOF() || TextoColumna(propio, QStringLiteral("Empresa")) != viejaE ||
           TextoColumna(propio, QStringLiteral("Delegacion")) != viejaD)
-        throw base::RuntimeError(3197, QString::fromUtf8("otro puesto ha cambiado este cliente antes que usted; cierre "
-                                                         "su ficha y vuelva a abrirla para verlo como está ahora"));
+        throw base::RuntimeError(3197, foundation::Texto(kTextoClienteCambiado, 0));
       if (claveUsada())
-        throw base::RuntimeError(3022, QStringLiteral("Ya existe el nombre : ") + NuevoNomb);
+        throw base::RuntimeError(3022, foundation::Texto(kTextoNombreExiste, 0) + NuevoNomb);
     };
     // Every place of the key: the client's rows, or for a company rename
     // the rows of every branch of the company.
@@ -379,7 +385,7 @@ KeyRenameResult KeyRename::run(const KeyProgress& progress) {
   base::ErrorTrap lectura;
   if (!lectura.run([&] {
         db::Recordset cliente = abrirCliente(nuevaE, nuevaD);
-        if (cliente.EOF()) throw base::RuntimeError(3021, QStringLiteral("el cliente ya no tiene ese nombre"));
+        if (cliente.EOF()) throw base::RuntimeError(3021, foundation::Texto(kTextoClienteSinNombre, 0));
         s.RsClientes = cliente;
       })) {
     r.notReopened = true;
@@ -486,13 +492,13 @@ NewClientResult NewClient::run() {
   base::ErrorTrap trap;
   const bool guardado = trap.run([&] {
     db::Database& base = s.BaseDatos;
-    foundation::TransaccionCodigo transaccion(base);
+    db::TransactionGuard transaccion(base);
     // The key and the number are checked in the transaction that stores
     // them, so of two workstations creating the same client or taking the
     // same number at once, one is refused. A new client's company must be
     // new; a new branch, new within its company.
     if (empresa && existeEmpresa(E)) rechazo = QStringLiteral("Nombre Duplicado");
-    else if (existeCliente(E, D)) rechazo = QStringLiteral("Ya existe el nombre : ") + nombre;
+    else if (existeCliente(E, D)) rechazo = foundation::Texto(kTextoNombreExiste, 0) + nombre;
     if (!rechazo.isEmpty()) return;
     if (numerar) {
       const int k = int(columnas.indexOf(QStringLiteral("NrCliente")));
@@ -514,7 +520,7 @@ NewClientResult NewClient::run() {
     // failure here is no reason to lose the client.
     base::ErrorTrap accesos;
     accesos.run([&] { filaAccesos(E, D, gestor); });
-    transaccion.confirmar();
+    transaccion.commit();
   });
   if (!rechazo.isEmpty()) {
     r.outcome = StoreOutcome::Refused;

@@ -101,6 +101,11 @@ struct ValueStoreInput {
   // inside the write unless it is the number stored (storedNumber).
   bool clientNumber = false;
   QString typedNumber, storedNumber;
+  // The default mark of a contact person set (column Default): the other
+  // contacts of the client (empresa, delegacion) lose theirs in the same
+  // transaction, so a client never keeps two defaults.
+  bool defaultContact = false;
+  QString empresa, delegacion;
 };
 
 class ValueStore {

@@ -178,4 +178,10 @@ QList<LugarClave> LugaresDeLaClave() {
   return out;
 }
 
+bool MismoValor(const base::Variant& a, const base::Variant& b) {
+  const bool vacioA = a.isNull() || a.isEmpty(), vacioB = b.isNull() || b.isEmpty();
+  if (vacioA || vacioB) return vacioA == vacioB;
+  return a.compare(b) == 0;
+}
+
 }  // namespace clientwindow

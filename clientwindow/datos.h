@@ -47,6 +47,10 @@ QString TextoColumna(const db::Recordset& rs, const QString& columna);
 // whether it could.
 base::Variant ValorColumna(const db::Recordset& rs, const QString& columna, bool* leido = nullptr);
 
+// Whether two values read from one column are the same (texts with their
+// case; Null and empty alike).
+bool MismoValor(const base::Variant& a, const base::Variant& b);
+
 // A collaborator's level on tab (sector, tab) in a client's access rows
 // (FilasCliente of SecSeg): the SPPsstt text of the first row, in the
 // rows' order, whose SPGsstt names persona; Null when no row names him.

@@ -7,10 +7,12 @@
 #include "clientwindow/datos.h"
 #include "clientwindow/vcliente.h"
 
+#include "designer/editorescelda.h"
 #include "foundation/descriptores.h"
 #include "foundation/mensaje.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
 
 #include <QElapsedTimer>
@@ -236,31 +238,49 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col, bool porClic) {
   if (const auto g = guardas_.find(EditorActivo); g != guardas_.end()) g->second->abierto();
 }
 
+namespace {
+
+// A yearly date's day and month count alone: 29 February is one, kept in
+// the last leap year up to the year shown when that year has none. False
+// for a day and month of no year.
+bool fechaAnual(foundation::PartesFecha& p, int anoHoy) {
+  foundation::PartesFecha bisiesto = p;
+  bisiesto.ano = 2000;
+  if (!foundation::PartesExisten(bisiesto)) return false;
+  if (!foundation::PartesExisten(p))
+    for (p.ano = anoHoy; !foundation::PartesExisten(p); --p.ano) {
+    }
+  return true;
+}
+
+}  // namespace
+
+void VCliente::mostrarTecleoDF() {
+  const int tipo = editGrid_ && editRow_ >= 1 ? numero(readItem(editGrid_->CellText(editRow_, NumColLWite), 9)) : 0;
+  foundation::PartesFecha p;
+  int siguiente = 0;
+  if (!tecleoDF_.vista(3, p, tipo == 6, siguiente)) return;
+  base::ErrorTrap trap;
+  if ((tipo != 6 || fechaAnual(p, Hoy.year())) && foundation::PartesExisten(p))
+    trap.run([&] { DF.setValue(base::Date::fromParts(p.ano, p.mes, p.dia)); });
+  trap.run([&] { foundation::SeleccionarParte(DF, siguiente); });
+}
+
 void VCliente::cerrarTecleoDF(bool seguir) {
   const int tipo = editGrid_ && editRow_ >= 1 ? numero(readItem(editGrid_->CellText(editRow_, NumColLWite), 9)) : 0;
-  foundation::PartesFecha p = foundation::PartesDe(DF.Value());
-  if (!tecleoDF_.cerrar(seguir, 3, p)) return;
-  if (tipo == 6) {
-    // Only the day and month of a yearly date count: 29 February is one,
-    // kept in the last leap year up to this one when the year shown has none.
-    foundation::PartesFecha bisiesto = p;
-    bisiesto.ano = 2000;
-    if (!foundation::PartesExisten(bisiesto)) {
-      fechaImposible_ = true;
-      return;
-    }
-    if (!foundation::PartesExisten(p))
-      for (p.ano = Hoy.year(); !foundation::PartesExisten(p); --p.ano) {
-      }
+  foundation::PartesFecha p;
+  if (!tecleoDF_.cerrar(seguir, 3, p, tipo == 6)) return;
+  if (tipo == 6 && !fechaAnual(p, Hoy.year())) {
+    fechaImposible_ = true;
+    return;
   }
   if (!foundation::PartesExisten(p)) {
     fechaImposible_ = true;
     return;
   }
   const base::Date d = base::Date::fromParts(p.ano, p.mes, p.dia);
-  if (d == DF.Value()) return;
   base::ErrorTrap trap;
-  trap.run([&] { DF.setValue(d); });
+  if (d != DF.Value()) trap.run([&] { DF.setValue(d); });
   FechaEditada = DF.Text();  // what the commit stores and shows
 }
 
@@ -321,6 +341,24 @@ void VCliente::FiltroTeclas(ui::Control& editor, int& KeyAscii) {
     const QString c = base::UCase(base::Chr(KeyAscii));
     if (!c.isEmpty()) KeyAscii = c.at(0).unicode() < 256 ? c.at(0).unicode() : KeyAscii;
   }
+}
+
+bool VCliente::PegadoRechazado(int KeyCode, int Shift) {
+  const bool pegar = (KeyCode == 'V' && (Shift & ui::vbCtrlMask)) || (KeyCode == ui::vbKeyInsert && (Shift & ui::vbShiftMask));
+  if (!pegar || Ocupado || EditorActivo != &RT || !editGrid_ || editRow_ < 1 || editRow_ > editGrid_->Rows()) return false;
+  // Only a memo is edited on several lines.
+  const bool memo = readItem(editGrid_->CellText(editRow_, NumColLWite), 9) == QLatin1String("2");
+  const QString pegado = ui::Clipboard::GetText();
+  const QString aviso = designer::PegadoQueNoCabe(pegado, !memo);
+  if (!aviso.isEmpty()) {
+    ui::MsgBox(aviso, ui::vbOKOnly + ui::vbExclamation);
+  } else {
+    // The paste is the clipboard's plain text where the cursor stands (the
+    // editor's own paste would take the clipboard's formatting, and reads
+    // an empty desktop clipboard as no data at all).
+    RT.setSelText(pegado);
+  }
+  return true;
 }
 
 QString VCliente::TextoEditor() const {
@@ -442,7 +480,6 @@ void VCliente::Confirmar() {
       if (!esG2) trap.run([&] { DF.setValue(base::Date::today()); });
       break;
     case 4:
-      if (esG2) ContactoPorDefecto(lwite);
       trap.run([&] { FormatoCelda(lwite, fila, 4, ui::Font{QStringLiteral("Verdana"), 8}, ValorEditor()); });
       break;
     case 6:
@@ -480,23 +517,6 @@ void VCliente::mostrarComoGuardado(ui::Grid& grid) {
   } else {
     trap.run([&] { T1_NodeClick(); });
   }
-}
-
-// Marking one contact as the default unmarks the client's other contacts.
-void VCliente::ContactoPorDefecto(const QString& lwite) {
-  if (readItem(lwite, 10) != QLatin1String("Default") || readItem(lwite, 1) != QLatin1String("2") ||
-      readItem(lwite, 3) != QLatin1String("2"))
-    return;
-  if (Check.Value() != 1) return;
-  base::ErrorTrap trap;
-  const bool hecho = trap.run([&] {
-    st().BaseDatos.Execute(
-        QStringLiteral("UPDATE [PContactos] SET [Default] = 0 WHERE [Default] = 1 AND [Empresa] = ? AND "
-                       "[Delegacion] = ? AND [PersContacto] <> ?"),
-        {base::Variant(EmpresaActual()), base::Variant(DelegacionActual()),
-         base::Variant(G2.CellText(1, NumColDatos))});
-  });
-  if (!hecho) Check.setValue(1);
 }
 
 }  // namespace clientwindow

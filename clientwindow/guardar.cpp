@@ -7,6 +7,7 @@
 #include "clientwindow/datos.h"
 #include "clientwindow/vcliente.h"
 
+#include "designer/editorescelda.h"
 #include "foundation/descriptores.h"
 #include "foundation/mensaje.h"
 #include "foundation/windowtable.h"
@@ -41,11 +42,8 @@ QString mensaje(int n) { return QString::fromUtf8(kMensajes[n]); }
 
 QString comoTexto(const base::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : v.text(); }
 
-// Whether the text reads whole as a number in the system's number format.
-bool esNumero(const QString& texto) {
-  if (texto.trimmed().isEmpty()) return false;
-  double d = 0;
-  return base::parseNumber(texto.trimmed(), d);
+bool conSaltoDeLinea(const QString& texto) {
+  return texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r'));
 }
 
 }  // namespace
@@ -138,6 +136,7 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
   const QString valor = TextoEditor();
   const bool esClave = readItem(lwite, 5) == QLatin1String("1") || readItem(lwite, 4) == QLatin1String("1");
   bool renombrado = false;
+  std::optional<double> numeroLeido;  // a number field's value as read
   if (!error) {
     switch (tipo) {
       case 0:
@@ -147,6 +146,11 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
       case 1: case 30: case 31: case 32: case 7: case 8:
         if (valor.size() > kLargoTexto) {
           error = 2;
+        } else if (conSaltoDeLinea(valor)) {
+          // A one-line field keeps no line break, however it got into the
+          // editor (a paste from the menu, a drop): refused, as a paste is.
+          ui::MsgBox(designer::PegadoQueNoCabe(valor, true), ui::vbOKOnly + ui::vbExclamation);
+          return false;
         } else if (esClave) {
           for (const char* c : {"/", "\\", "*", "?", "<", ">", "|", ":"})
             if (valor.contains(QLatin1String(c))) {
@@ -174,16 +178,22 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
         if (valor.size() > kLargoMemo) error = 4;
         break;
       case 5: {
-        // The whole text is checked, once the unit the cell shows is taken off.
+        // The whole text is checked, once the unit the cell shows is taken
+        // off, by the record editor's reading of a number: a decimal the
+        // field cannot keep, or a number too large for it, would be stored
+        // as another number, so it is refused instead.
         QString n = valor.trimmed();
         const QString unidad = readItem(lwite, 14);
         if (!unidad.isEmpty() && n.endsWith(unidad)) n = n.left(n.size() - unidad.size()).trimmed();
+        double leido = 0;
         if (n.isEmpty()) {
           RT.setText(QStringLiteral("0"));
-        } else if (!esNumero(n)) {
+          numeroLeido = 0;
+        } else if (!designer::LeerNumero(n, leido)) {
           error = 7;
         } else {
           RT.setText(n);
+          numeroLeido = leido;
         }
         break;
       }
@@ -241,11 +251,22 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
   in.column = columna;
   in.row = filaCliente ? st().RsClientes : RsSegmento;
   in.cloneRow = !filaCliente;
-  in.value = tipo == 0 || tipo == 6 || tipo == 4 ? ValorEditor() : base::Variant(escrito);
+  // A number goes as the number read, never as a text the database would
+  // read again its own way.
+  in.value = tipo == 0 || tipo == 6 || tipo == 4 ? ValorEditor()
+             : numeroLeido                       ? base::Variant(base::Currency::fromDouble(*numeroLeido))
+                                                 : base::Variant(escrito);
   if (visto) in.seen = visto->valor;
+  // The card's row is the client the window shows only while it holds that
+  // client's key: a row number SQLite gave another client meanwhile is not it.
+  if (filaCliente) in.client = std::make_pair(EmpresaActual(), DelegacionActual());
   in.clientNumber = !esG2 && tipo != 0 && tipo != 4 && tipo != 5 && tipo != 6 &&
                     columna == QLatin1String("NrCliente") && st().PreferenciasBase.CodigoCliente == 1;
   in.typedNumber = texto;
+  in.defaultContact = esG2 && tipo == 4 && columna == QLatin1String("Default") &&
+                      readItem(lwite, 1) == QLatin1String("2") && readItem(lwite, 3) == QLatin1String("2");
+  in.empresa = EmpresaActual();
+  in.delegacion = DelegacionActual();
   in.storedNumber = visto ? comoTexto(visto->valor) : textoAntes_;
   return mostrarGuardado(ValueStore(std::move(in)).run(), visto);
 }

@@ -5,6 +5,7 @@
 // main window's next command is not taken for the client window's.
 #include "clientwindow/comun.h"
 #include "clientwindow/datos.h"
+#include "clientwindow/entrystore.h"
 #include "clientwindow/vcliente.h"
 
 #include "foundation/descriptores.h"
@@ -260,62 +261,26 @@ void VCliente::EntradaNueva(bool conBorrar) {
 }
 
 void VCliente::NuevaAlerta(const QString& campo, bool listaAbierta) {
-  foundation::AppState& s = st();
   const QString lwite = LwiteMenu;
-  const QString tabla = readItem(lwite, 11);
-  base::ErrorTrap trap;
-  const QString E = EmpresaActual(), D = DelegacionActual();
-  QString clave;
-  for (int i = 0; i < foundation::kFieldSlots; ++i) {
-    const QString& d = s.Perfil.DefCampos(i);
-    if (d != QLatin1String("255") && readItem(d, 3) == QLatin1String("1") && readItem(d, 2) == readItem(lwite, 2)) {
-      clave = readItem(d, 10);
-      break;
-    }
+  NewAlertInput in;
+  in.empresa = EmpresaActual();
+  in.delegacion = DelegacionActual();
+  in.table = readItem(lwite, 11);
+  in.position = readItem(lwite, 2);
+  // The types come from the field's list, or for a field without one from
+  // the client's own alerts; a list that could not be read gives the first
+  // type alone.
+  const QString tipo = readItem(lwite, 9);
+  if (listaAbierta) {
+    const bool lista = tipo == QLatin1String("30") || tipo == QLatin1String("32");
+    const QString origen = readItem(lwite, 8);
+    in.listTable = lista ? origen.left(origen.indexOf(QLatin1Char('-'))) : in.table;
+    in.listColumn = campo;
+    in.listOfClient = tipo != QLatin1String("32");
   }
-  QString elegido;
-  const bool hecho = trap.run([&] {
-    db::Recordset existentes = FilasCliente(tabla, E, D);
-    QStringList usados;
-    for (; !existentes.EOF(); existentes.MoveNext()) usados << TextoColumna(existentes, clave);
-    if (!listaAbierta || (s.RsAux.EOF() && s.RsAux.BOF())) {
-      elegido = QStringLiteral("VIP");
-      if (listaAbierta) {
-        s.RsAux.AddNew();
-        s.RsAux[campo].setValue(base::Variant(elegido));
-        s.RsAux.Update();
-      }
-      if (usados.contains(elegido)) elegido.clear();
-    } else {
-      for (s.RsAux.MoveFirst(); !s.RsAux.EOF() && elegido.isEmpty(); s.RsAux.MoveNext()) {
-        const QString v = TextoColumna(s.RsAux, campo);
-        if (!usados.contains(v)) elegido = v;
-      }
-    }
-    if (elegido.isEmpty()) return;
-    QStringList cols{foundation::bracketed(clave), QStringLiteral("[Empresa]"), QStringLiteral("[Delegacion]")};
-    db::Params valores{base::Variant(elegido), base::Variant(E), base::Variant(D)};
-    for (int i = 0; i < foundation::kFieldSlots; ++i) {
-      const QString& d = s.Perfil.DefCampos(i);
-      if (d == QLatin1String("255") || readItem(d, 3) != QLatin1String("1")) continue;
-      const QString col = readItem(d, 10);
-      if (col == clave || !ColumnaExiste(tabla, col)) continue;
-      const QString defecto = readItem(d, 14);
-      cols << foundation::bracketed(col);
-      valores << (defecto == QLatin1String("01/01/2200") && readItem(d, 9) == QLatin1String("0")
-                      ? base::Variant(base::Date::today())
-                      : base::Variant(defecto));
-    }
-    s.BaseDatos.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(TablaSql(tabla), cols.join(','), QStringList(cols.size(), QStringLiteral("?")).join(',')),
-                        valores);
-  });
-  if (hecho && elegido.isEmpty()) {
-    ui::MsgBox(QStringLiteral("Todos las Alertas estan asignadas,debe crear antes mas Tipos de Alertas"));
-    return;
-  }
-  if (!hecho) {
-    ui::MsgBox(trap.description());
+  const NewAlertResult r = NewAlert(std::move(in)).run();
+  if (!r.ok()) {
+    ui::MsgBox(r.message);
     return;
   }
   RefreshF5();
@@ -334,31 +299,32 @@ void VCliente::EntradaBorrar() {
     if (tabla.compare(tablaSegmento_, Qt::CaseInsensitive) != 0 ||
         tabla.compare(QLatin1String("Clientes"), Qt::CaseInsensitive) == 0)
       return;
-    if (trap.run([&] { RsSegmento.Delete(); })) RefreshF5();
-    else ui::MsgBox(trap.description());
+    // The entry as G2 showed it: its row and the name its first field gave.
+    EntryDeletionInput in;
+    in.table = tabla;
+    in.empresa = EmpresaActual();
+    in.delegacion = DelegacionActual();
+    if (!trap.run([&] { in.row = RsSegmento.RowId(); })) return;
+    for (int r = 1; r <= G2.Rows() && in.column.isEmpty(); ++r) {
+      const QString d = G2.CellText(r, NumColLWite);
+      if (d.isEmpty() || numero(readItem(d, 2)) != 0) continue;
+      in.column = readItem(d, 10);
+      if (const auto v = Vistos(G2).constFind(r); v != Vistos(G2).constEnd() && v->leido) in.seen = v->valor;
+    }
+    if (in.column.isEmpty()) in.column = QStringLiteral("Empresa");
+    const StoreResult r = EntryDeletion(std::move(in)).run();
+    if (!r.ok()) ui::MsgBox(r.message);
+    // The tree and the grids show what the database holds now.
+    if (r.outcome != StoreOutcome::Failed) RefreshF5();
     return;
   }
   ui::Node nodo = T1.SelectedItem();
   if (nodo.isNull()) return;
-  const QString ss = QStringLiteral("%1").arg(numero(readItem(nodo.Tag(), 1)), 2, 10, QLatin1Char('0'));
-  const QString nombre = nodo.Text();
-  trap.run([&] {
-    db::Recordset rs = FilasCliente(QStringLiteral("SecSeg"), EmpresaActual(), DelegacionActual());
-    for (; !rs.EOF(); rs.MoveNext()) {
-      const db::Fields f = rs.Fields();
-      bool cambio = false;
-      for (int i = 0; i < f.Count(); ++i) {
-        const QString n = f[i].Name();
-        if (n.mid(3, 2) != ss || n.left(3).toUpper() == QLatin1String("SPP")) continue;
-        if (TextoColumna(rs, n) != nombre) continue;
-        if (!cambio) rs.Edit();
-        cambio = true;
-        rs[n].setValue(base::Variant(QStringLiteral("?")));
-      }
-      if (cambio) rs.Update();
-    }
-  });
-  trap.run([&] { T1.Remove(nodo); });
+  const StoreResult r =
+      SectorPersonRemoval({EmpresaActual(), DelegacionActual(), numero(readItem(nodo.Tag(), 1)), nodo.Text()}).run();
+  // A failure keeps the person, in the database and in the tree.
+  if (!r.ok()) ui::MsgBox(r.message);
+  if (r.outcome != StoreOutcome::Failed) trap.run([&] { T1.Remove(nodo); });
 }
 
 }  // namespace clientwindow

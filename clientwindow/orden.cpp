@@ -5,6 +5,7 @@
 // press starts it, the release over the window drops it where it lies.
 #include "clientwindow/comun.h"
 #include "clientwindow/datos.h"
+#include "clientwindow/entrystore.h"
 #include "clientwindow/vcliente.h"
 
 #include "clients/enlacesficha.h"
@@ -34,29 +35,7 @@ bool dentro(const ui::Control& c, float x, float y) {
 // --- Renumbering ---------------------------------------------------------------
 
 void VCliente::AjustePosiciones(const QString& lwDat, bool Borrar, bool MoverSegmento) {
-  if (lwDat.isEmpty()) return;
-  foundation::Perfil& p = foundation::app().Perfil;
-  base::ErrorTrap trap;
-  const int item = MoverSegmento ? 3 : 2;
-  const int ranuras = MoverSegmento ? foundation::kGroupSlots : foundation::kFieldSlots;
-  const auto ranura = [&](int i) -> QString& { return MoverSegmento ? p.DefSegmentos(i) : p.DefCampos(i); };
-  if (Borrar) {
-    for (int i = 0; i < ranuras; ++i)
-      if (ranura(i) == lwDat) {
-        ranura(i) = QStringLiteral("255");
-        break;
-      }
-  }
-  const int lugar = numero(readItem(lwDat, item));
-  const QString grupo = readItem(lwDat, 3);
-  for (int i = 0; i < ranuras; ++i) {
-    QString& d = ranura(i);
-    if (d == QLatin1String("255")) continue;
-    if (!MoverSegmento && numero(readItem(d, 3)) != numero(grupo)) continue;
-    const int actual = numero(readItem(d, item));
-    if (actual < lugar) continue;
-    trap.run([&] { d = CambiarDato(d, item, QString::number(Borrar ? actual - 1 : actual + 1)); });
-  }
+  AjustarPosiciones(foundation::app().Perfil, lwDat, Borrar, MoverSegmento);
 }
 
 // --- Grids: drag start, links, pointer ---------------------------------------------

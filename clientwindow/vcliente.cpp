@@ -153,12 +153,32 @@ void VCliente::conectar() {
   };
   DF.KeyPress = [this](int& KeyAscii) {
     if (controlEnDF_ || (KeyAscii > 0 && KeyAscii < 32 && KeyAscii != ui::vbKeyBack)) return;  // Ctrl+A and the like type nothing
-    if (!tecleoDF_.tecla(KeyAscii, foundation::ParteDelTecleo(DF))) cerrarTecleoDF(false);
+    if (!tecleoDF_.tecla(KeyAscii, foundation::ParteDelTecleo(DF), foundation::PartesDe(DF.Value()))) {
+      cerrarTecleoDF(false);
+      return;
+    }
+    // The run reads the key, not the picker, which shows what the run
+    // reads: one reading of the keys, the one stored.
+    KeyAscii = 0;
+    mostrarTecleoDF();
   };
   DF.MouseDown = [this](int, int, float, float) { cerrarTecleoDF(true); };
   DF.CloseUp = [this] { cerrarTecleoDF(true); };
+  // A paste goes in as plain text; one the field cannot take whole (line
+  // breaks in a one-line field) is refused, as in the record editor.
+  RT.KeyDown = [this](int& KeyCode, int Shift) {
+    pegadoTratado_ = PegadoRechazado(KeyCode, Shift);
+    KeyCode = pegadoTratado_ ? 0 : TeclaEdicion(KeyCode);
+  };
   for (ui::Control* editor : std::initializer_list<ui::Control*>{&C, &C2, &RT})
-    editor->KeyPress = [this, editor](int& KeyAscii) { FiltroTeclas(*editor, KeyAscii); };
+    editor->KeyPress = [this, editor](int& KeyAscii) {
+      if (editor == &RT && pegadoTratado_) {
+        pegadoTratado_ = false;
+        KeyAscii = 0;
+        return;
+      }
+      FiltroTeclas(*editor, KeyAscii);
+    };
   DF.Change = [this] { FechaEditada = DF.Text(); };
   guardas_[&DF] = std::make_unique<foundation::GuardaEditor>(DF, [this] { foundation::SeleccionarPrimeraParte(DF); },
                                                              std::function<void()>());

@@ -197,6 +197,10 @@ public:
   void Grid_CellClick(ui::Grid& grid, int fila, int col);
   int TeclaEdicion(int tecla);
   void FiltroTeclas(ui::Control& editor, int& KeyAscii);
+  // Whether the key is a paste into RT, which is then done here: the
+  // clipboard's text where the cursor stands, or, when the field cannot take
+  // it whole (line breaks in a one-line field), nothing and the refusal shown.
+  bool PegadoRechazado(int KeyCode, int Shift);
   QString TextoEditor() const;
   base::Variant ValorEditor() const;
   bool GuardarDato(int fila, bool esG2, const QString& texto);
@@ -246,6 +250,11 @@ private:
   foundation::AperturaCampo aperturaDisenador();
   void conectar();
   void diseno();
+  // The steps of CargarArbol: the group nodes, the entries under them, the
+  // managers group's sectors and people.
+  void arbolGrupos();
+  void arbolEntradas(const QString& empresa, const QString& delegacion);
+  void arbolGestores(const QString& empresa, const QString& delegacion);
   // The fills of the groups (relleno.cpp).
   void llenarManagers();
   void llenarEntrada(quint8 opcion, const QString& empresa, const QString& delegacion);
@@ -262,11 +271,14 @@ private:
   // Ends a run of typing into DF: the date typed is taken, or marked as one
   // that does not exist (a yearly date: a day and month of no year).
   void cerrarTecleoDF(bool seguir);
-  void ContactoPorDefecto(const QString& lwite);
+  // Shows in DF what the run typed so far reads as, when it names a date,
+  // with the part the next digit goes into selected.
+  void mostrarTecleoDF();
   QString textoAntes_;
   int iconoAntes_ = -1;
   foundation::TecleoFecha tecleoDF_;  // what was typed into DF, read as typed
   bool controlEnDF_ = false;          // Ctrl held with the key being typed into DF
+  bool pegadoTratado_ = false;      // the key being typed into RT was a paste, done or refused here
   // The wheel and the opening double click kept out of each editor.
   std::map<const ui::Control*, std::unique_ptr<foundation::GuardaEditor>> guardas_;
   bool fechaImposible_ = false;       // and it named a date that does not exist

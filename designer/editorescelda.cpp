@@ -19,6 +19,7 @@
 #include <QDateTimeEdit>
 #include <QImage>
 #include <QPixmap>
+#include <QApplication>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
@@ -158,10 +159,10 @@ EditoresCelda::~EditoresCelda() {
   for (const QMetaObject::Connection& c : desplazamiento_) QObject::disconnect(c);
 }
 
-template <class T>
-T& EditoresCelda::hacer(std::unique_ptr<T>& editor, const char* nombre) {
+template <class T, class... Mas>
+T& EditoresCelda::hacer(std::unique_ptr<T>& editor, const char* nombre, Mas... mas) {
   if (!editor) {
-    editor = std::make_unique<T>(&ventana_, QString::fromLatin1(nombre));
+    editor = std::make_unique<T>(&ventana_, QString::fromLatin1(nombre), mas...);
     preparar(*editor);
   }
   return *editor;
@@ -178,6 +179,10 @@ void EditoresCelda::guardar(ui::Control& editor) {
 void EditoresCelda::preparar(ui::Control& editor) {
   editor.setVisible(false);
   editor.LostFocus = [this, &editor] {
+    // The focus going into the editor's own drop-down list (a click on its
+    // arrow) leaves the edit open: the list is how the value is chosen.
+    for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+      if (w == editor.widget()) return;
     if (EditorActual == &editor && editor.Visible()) escribir();
   };
   vigilarDesplazamiento();
@@ -229,7 +234,18 @@ void EditoresCelda::leerTecleo(ui::DatePicker& picker) {
   ui::DatePicker* p = &picker;
   picker.KeyPress = [this, p](int& k) {
     if (conControl_ || (k > 0 && k < 32 && k != kRetroceso)) return;  // Ctrl+A and the like type nothing
-    if (!tecleo_.tecla(k, foundation::ParteDelTecleo(*p))) cerrarTecleo(*p, false);
+    foundation::PartesFecha antes = foundation::PartesDe(p->Value());
+    // A yearly date is read against a leap year: its empty date's year
+    // (2200) has no 29 February.
+    if (p == dEvent_.get()) antes.ano = kAnoBisiesto;
+    if (!tecleo_.tecla(k, foundation::ParteDelTecleo(*p), antes)) {
+      cerrarTecleo(*p, false);
+      return;
+    }
+    // The run reads the key, not the picker, which shows what the run
+    // reads: the cell shows what is typed and stores that.
+    k = 0;
+    mostrarTecleo(*p);
   };
   picker.KeyDown = [this, p](int& code, int shift) {
     conControl_ = (shift & ui::vbCtrlMask) != 0;
@@ -250,7 +266,10 @@ ui::CheckBox& EditoresCelda::Check() {
 
 ui::ComboBox& EditoresCelda::C() {
   if (!c_) {
-    hacer(c_, "C").setStyle(ui::vbComboDropdownList);
+    // Made as a list from the start: a box made editable and then turned
+    // into a list drops its text line later, taking the focus with it, and
+    // the editor would close as soon as it opened.
+    hacer(c_, "C", int(ui::vbComboDropdownList));
     guardar(*c_);
     c_->KeyPress = [](int& k) {
       if (k == kApostrofo) k = 0;
@@ -262,7 +281,7 @@ ui::ComboBox& EditoresCelda::C() {
 
 ui::ComboBox& EditoresCelda::C2() {
   if (!c2_) {
-    hacer(c2_, "C2").setStyle(ui::vbComboDropdown);
+    hacer(c2_, "C2", int(ui::vbComboDropdown));
     guardar(*c2_);
     c2_->Click = [this] { LimpiarNivelesInferiores(); };
   }
@@ -550,10 +569,7 @@ bool EditoresCelda::escribir() {
 
 void EditoresCelda::cerrarTecleo(ui::DatePicker& picker, bool seguir) {
   const bool anual = &picker == dEvent_.get();
-  // A yearly date is read against a leap year: its empty date's year
-  // (2200) has no 29 February.
-  foundation::PartesFecha p = foundation::PartesDe(picker.Value());
-  if (anual) p.ano = kAnoBisiesto;
+  foundation::PartesFecha p;
   if (!tecleo_.cerrar(seguir, anual ? 2 : 5, p)) return;
   if (!foundation::PartesExisten(p)) {
     fechaImposible_ = true;
@@ -565,6 +581,21 @@ void EditoresCelda::cerrarTecleo(ui::DatePicker& picker, bool seguir) {
   // date; the dates counted from it follow.
   picker.setValue(d);
   if (!anual && picker.Visible() && EditorActual == &picker) RecalcularFechas();
+}
+
+void EditoresCelda::mostrarTecleo(ui::DatePicker& picker) {
+  const bool anual = &picker == dEvent_.get();
+  foundation::PartesFecha p;
+  int siguiente = 0;
+  if (!tecleo_.vista(anual ? 2 : 5, p, anual, siguiente)) return;
+  base::ErrorTrap trap;
+  if (foundation::PartesExisten(p)) {
+    const base::Date d = base::Date::fromParts(p.ano, p.mes, p.dia, p.hora, p.minuto, picker.Value().second());
+    if (d != picker.Value() && trap.run([&] { picker.setValue(d); }) && !anual && picker.Visible() &&
+        EditorActual == &picker)
+      RecalcularFechas();
+  }
+  trap.run([&] { foundation::SeleccionarParte(picker, siguiente); });
 }
 
 void EditoresCelda::LimpiarNivelesInferiores() {
@@ -620,16 +651,21 @@ void EditoresCelda::recalcularDesde(int desde) {
   }
 }
 
+QString PegadoQueNoCabe(const QString& pegado, bool unaLinea, int caben) {
+  if (unaLinea && (pegado.contains(QLatin1Char('\n')) || pegado.contains(QLatin1Char('\r'))))
+    return QString::fromUtf8("El texto copiado tiene varias líneas y esta celda es de una sola: no se ha pegado.");
+  if (caben >= 0 && pegado.size() > caben)
+    return QString::fromUtf8("El texto copiado tiene %1 caracteres y en esta celda caben %2: no se ha pegado.")
+        .arg(pegado.size())
+        .arg(caben);
+  return QString();
+}
+
 bool EditoresCelda::pegadoCabe() {
   ui::TextBox& rt = RT();
-  const QString pegado = ui::Clipboard::GetText();
-  QString aviso;
-  if (!rt.MultiLine() && (pegado.contains(QLatin1Char('\n')) || pegado.contains(QLatin1Char('\r'))))
-    aviso = QString::fromUtf8("El texto copiado tiene varias líneas y esta celda es de una sola: no se ha pegado.");
-  else if (rt.MaxLength() > 0 && rt.Text().size() - rt.SelLength() + pegado.size() > rt.MaxLength())
-    aviso = QString::fromUtf8("El texto copiado tiene %1 caracteres y en esta celda caben %2: no se ha pegado.")
-                .arg(pegado.size())
-                .arg(rt.MaxLength() - (rt.Text().size() - rt.SelLength()));
+  const QString aviso =
+      PegadoQueNoCabe(ui::Clipboard::GetText(), !rt.MultiLine(),
+                      rt.MaxLength() > 0 ? int(rt.MaxLength() - (rt.Text().size() - rt.SelLength())) : -1);
   if (aviso.isEmpty()) return true;
   ui::MsgBox(aviso, ui::vbOKOnly + ui::vbExclamation);
   return false;
@@ -658,19 +694,11 @@ void EditoresCelda::RT_KeyPress(int& KeyAscii) {
   // pasted text is read when the edit ends.
   if (KeyAscii < 32 || conControl_ || (KeyAscii >= '0' && KeyAscii <= '9')) return;
   if (!col.esCodigo()) {
-    // A plain number: the minus always goes in, wherever the cursor stands,
-    // so the cell shows what was typed (a text that then reads as no number
-    // is refused by the save, with its message); a point or a comma only
-    // where the text, blanks around it aside, can still become a number.
-    if (KeyAscii == '-') return;
-    if (KeyAscii != '.' && KeyAscii != ',') {
-      KeyAscii = 0;
-      return;
-    }
-    QString despues = rt.Text();
-    despues.replace(rt.SelStart(), rt.SelLength(), QChar(KeyAscii));
-    static const QRegularExpression aMedias(QStringLiteral("^-?[0-9.]*(,[0-9]*)?$"));
-    if (!aMedias.match(despues.trimmed()).hasMatch()) KeyAscii = 0;
+    // A plain number: the minus, the points and the comma go in wherever the
+    // cursor stands, as the digits do, so the cell shows what was typed; a
+    // text that then reads as no number is refused by the save, with its
+    // message.
+    if (KeyAscii != '-' && KeyAscii != '.' && KeyAscii != ',') KeyAscii = 0;
     return;
   }
   if (KeyAscii != ',') KeyAscii = 0;

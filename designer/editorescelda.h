@@ -24,9 +24,9 @@
 // characters), and Enter ends the edit there; memo cells on several lines.
 // A paste that does not fit whole (beyond the limit, or with line breaks in
 // a one-line cell) is refused with a message instead of being cut.
-// A number cell takes digits and the minus wherever the cursor stands, and a
-// point or one decimal comma where the text can still become a number; what
-// then reads as no number (LeerNumero) is refused by the save. A date is read from the keys
+// A number cell takes digits, the minus, points and the decimal comma
+// wherever the cursor stands, so it shows what was typed; what then reads as
+// no number (LeerNumero) is refused by the save. A date is read from the keys
 // typed, whole when they carry its separators or replace the whole text
 // (Ctrl+A); one that does not exist is refused with a message and the cells
 // keep the values they had when the date editor opened. A scroll of the grid
@@ -101,6 +101,12 @@ bool LeerNumero(const QString& texto, double& valor);
 // shown again when the entry is reopened.
 QString TextoNumero(double valor);
 
+// Why a paste cannot go into a cell whole, or "" when it can: a text with
+// line breaks into a one-line cell (unaLinea), or one longer than the
+// `caben` characters left (-1: no limit). Such a paste is refused with this
+// text, never cut or kept with a break the cell cannot show.
+QString PegadoQueNoCabe(const QString& pegado, bool unaLinea, int caben = -1);
+
 // The date moved by a day offset ("-3" back, "+7" or "7" forward, anything
 // unreadable 0) at the given time of day.
 base::Date DesplazarFecha(double horaDelDia, const base::Date& fecha, const QString& desfase);
@@ -164,8 +170,8 @@ public:
   ui::Control* EditorActual = nullptr;
 
 private:
-  template <class T>
-  T& hacer(std::unique_ptr<T>& editor, const char* nombre);
+  template <class T, class... Mas>
+  T& hacer(std::unique_ptr<T>& editor, const char* nombre, Mas... mas);
   void preparar(ui::Control& editor);
   // Keeps the wheel and the opening double click out of a text, date or
   // list editor, and gives it Escape (deshacer).
@@ -190,6 +196,9 @@ private:
   void cerrarTecleo(ui::DatePicker& picker, bool seguir);
   // Reads the keys typed into a date editor as typed (fechaTecleada).
   void leerTecleo(ui::DatePicker& picker);
+  // Shows in the picker what the run typed so far reads as, when it names a
+  // date, with the part the next digit goes into selected.
+  void mostrarTecleo(ui::DatePicker& picker);
   void vigilarDesplazamiento();
 
   ui::Form& ventana_;

@@ -2,6 +2,8 @@
 // together; see cambioperfil.h.
 #include "foundation/cambioperfil.h"
 
+#include "platform/db/transaction.h"
+
 #include "foundation/appstate.h"
 #include "foundation/perfilfichero.h"
 #include "platform/base/errors.h"
@@ -337,7 +339,7 @@ void CambiarTablasYPerfil(const std::function<void()>& cambio) {
   db::Database& base = s.BaseDatos;
   QString pendiente;
   QByteArray contenido;
-  base.BeginTrans();
+  db::TransactionGuard transaccion(base);
   try {
     ++g_cambiosEnCurso;
     try {
@@ -360,10 +362,12 @@ void CambiarTablasYPerfil(const std::function<void()>& cambio) {
     }
     guardarMarca(base, marca);
     parar(1);
-    base.CommitTrans();
+    transaccion.commit();
   } catch (const base::RuntimeError&) {
     base::ErrorTrap trap;
-    trap.run([&] { base.Rollback(); });
+    trap.run([&] {
+      if (transaccion.open()) transaccion.rollback();
+    });
     if (!pendiente.isEmpty()) trap.run([&] { quitarPendiente(pendiente); });
     if (!s.PerfilEnConflicto) s.Perfil = *antes;
     throw;

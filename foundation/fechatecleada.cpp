@@ -20,56 +20,92 @@ void TecleoFecha::empezar() {
   valido_ = true;
 }
 
-bool TecleoFecha::tecla(int caracter, int parteActual) {
+bool TecleoFecha::tecla(int caracter, int parteActual, const PartesFecha& antes) {
   if (!((caracter >= '0' && caracter <= '9') || caracter == '/' || caracter == ':' || caracter == ' ')) return false;
-  if (tecleo_.isEmpty()) inicio_ = parteActual;
+  if (tecleo_.isEmpty()) {
+    inicio_ = parteActual;
+    antes_ = antes;
+  }
   tecleo_ += QChar(caracter);
   return true;
 }
 
-bool TecleoFecha::cerrar(bool seguir, int partes, PartesFecha& p) {
-  const QString tecleo = valido_ ? tecleo_ : QString();
-  tecleo_.clear();
-  valido_ = seguir;
-  if (tecleo.isEmpty() || partes <= 0) return false;
+bool TecleoFecha::leer(const QString& tecleo, int inicio, int partes, bool anual, PartesFecha& p, int* siguiente) {
   constexpr int kMaxPartes = 5;
   static const int anchos[kMaxPartes] = {2, 2, 4, 2, 2};
   static const int primeraMayor[kMaxPartes] = {3, 1, 9, 2, 5};  // a larger first digit fills the part
-  int* valores[kMaxPartes] = {&p.dia, &p.mes, &p.ano, &p.hora, &p.minuto};
   const int n = qMin(partes, kMaxPartes);
+  // Lays the run over a copy of the parts from part `desde`; answers whether
+  // every digit found a part.
+  const auto desde = [&](int primera, PartesFecha& q, bool& alguna, int& proxima) {
+    int* valores[kMaxPartes] = {&q.dia, &q.mes, &q.ano, &q.hora, &q.minuto};
+    int i = qBound(0, primera, n);
+    QString actual;
+    alguna = false;
+    auto fin = [&] {
+      if (!actual.isEmpty() && i < n) {
+        *valores[i++] = actual.toInt();
+        alguna = true;
+      }
+      actual.clear();
+    };
+    for (const QChar ch : tecleo) {
+      if (!ch.isDigit()) {
+        fin();
+        continue;
+      }
+      if (i >= n) return false;
+      actual += ch;
+      if (actual.size() == anchos[i] || (actual.size() == 1 && ch.digitValue() > primeraMayor[i])) fin();
+    }
+    // A part still being typed is where the next digit goes.
+    proxima = actual.isEmpty() ? qMin(i, n - 1) : i;
+    fin();
+    return true;
+  };
   // The separators typed name parts the run cannot hold from where it
   // began (after End, or in a part the pointer chose): it begins as far back
-  // as they need, so its last "/" stands before the date's last part and
-  // its last ":" before the minutes.
-  int inicio = inicio_;
+  // as they need, so its last "/" stands before the date's last part (a
+  // yearly date's: its month) and its last ":" before the minutes.
   const int barras = int(tecleo.count(QLatin1Char('/')));
   const int dosPuntos = int(tecleo.count(QLatin1Char(':')));
-  const int ultimaParteFecha = n >= 3 ? 2 : 1;
+  const int ultimaParteFecha = anual || n < 3 ? 1 : 2;
   if (barras > 0)
     inicio = qMax(0, qMin(inicio, ultimaParteFecha - barras));
   else if (dosPuntos > 0 && n >= 5)
     inicio = qMax(0, qMin(inicio, 4 - dosPuntos));
-  int i = qBound(0, inicio, n);
-  QString actual;
+  PartesFecha leidas = p;
   bool alguna = false;
-  auto fin = [&] {
-    if (!actual.isEmpty() && i < n) {
-      *valores[i++] = actual.toInt();
-      alguna = true;
+  int proxima = 0;
+  if (!desde(inicio, leidas, alguna, proxima)) {
+    // More digits than the parts from there hold ("15012027" after End):
+    // a whole date typed in one go, read from its first part. A run that
+    // not even the whole date holds names no date.
+    leidas = p;
+    if (inicio == 0 || !desde(0, leidas, alguna, proxima)) {
+      p.dia = 0;
+      if (siguiente) *siguiente = n - 1;
+      return true;
     }
-    actual.clear();
-  };
-  for (const QChar ch : tecleo) {
-    if (i >= n) break;
-    if (!ch.isDigit()) {
-      fin();
-      continue;
-    }
-    actual += ch;
-    if (actual.size() == anchos[i] || (actual.size() == 1 && ch.digitValue() > primeraMayor[i])) fin();
   }
-  fin();
+  p = leidas;
+  if (siguiente) *siguiente = proxima;
   return alguna;
+}
+
+bool TecleoFecha::cerrar(bool seguir, int partes, PartesFecha& p, bool anual) {
+  const QString tecleo = valido_ ? tecleo_ : QString();
+  tecleo_.clear();
+  valido_ = seguir;
+  if (tecleo.isEmpty() || partes <= 0) return false;
+  p = antes_;
+  return leer(tecleo, inicio_, partes, anual, p, nullptr);
+}
+
+bool TecleoFecha::vista(int partes, PartesFecha& p, bool anual, int& siguiente) const {
+  if (!valido_ || tecleo_.isEmpty() || partes <= 0) return false;
+  p = antes_;
+  return leer(tecleo_, inicio_, partes, anual, p, &siguiente);
 }
 
 }  // namespace foundation

@@ -29,24 +29,40 @@ public:
   void empezar();
   // A key the picker received (KeyPress): digits and the separators "/",
   // ":" and " " join the run, the first one noting the part the picker is
-  // in (0 the day). False for any other key, which the caller takes as the
-  // end of the run (cerrar(false, ...)).
-  bool tecla(int caracter, int parteActual);
-  // Ends the run. With something typed and read, lays the parts typed over
-  // `p` (the picker's value) and answers true: part by part from the part
+  // in (0 the day) and its value's parts (`antes`), which the run is laid
+  // over. False for any other key, which the caller takes as the end of the
+  // run (cerrar(false, ...)).
+  bool tecla(int caracter, int parteActual, const PartesFecha& antes);
+  // Ends the run. With something typed and read, sets `p` to the parts typed
+  // laid over those the picker had when the run began, and answers true:
+  // part by part from the part
   // the run began in, up to `partes` parts, a part ending when it is full,
   // when no further digit could follow or at a separator. A run whose
   // separators name more parts than remain from where it began begins
   // further back, wherever the cursor stood: "29/02/2025 10:15" is a whole
   // date, and "10:15" typed in the minutes (in a date with a time) hours
-  // and minutes. `seguir`: typing
+  // and minutes; for a yearly date (`anual`) one "/" stands between the day
+  // and the month ("31/04" after End). A run with more digits than the
+  // parts from where it began hold is a whole date typed in one go, read
+  // from the first part ("15012027" after End is 15/01/2027); one that not
+  // even the whole date holds answers true with a day 0, a date that does
+  // not exist. `seguir`: typing
   // afterwards starts a new run; otherwise (a key that edited inside a
   // part) the picker's own reading counts until the edit closes.
-  bool cerrar(bool seguir, int partes, PartesFecha& p);
+  bool cerrar(bool seguir, int partes, PartesFecha& p, bool anual = false);
+  // What the run typed so far reads as, in `p` as cerrar would give it,
+  // without ending the run, so that the picker can show it while the keys
+  // are typed; `siguiente` is the part the next digit goes into. False
+  // when nothing is typed (or the picker's own reading counts).
+  bool vista(int partes, PartesFecha& p, bool anual, int& siguiente) const;
+  // Whether a run is being read (something typed, not yet ended).
+  bool enCurso() const { return valido_ && !tecleo_.isEmpty(); }
 
 private:
+  static bool leer(const QString& tecleo, int inicio, int partes, bool anual, PartesFecha& p, int* siguiente);
   QString tecleo_;
   int inicio_ = 0;
+  PartesFecha antes_;
   bool valido_ = true;
 };
 

@@ -63,10 +63,13 @@ bool GuardaEditor::eventFilter(QObject* objeto, QEvent* evento) {
   return QObject::eventFilter(objeto, evento);
 }
 
-void SeleccionarPrimeraParte(ui::DatePicker& picker) {
+void SeleccionarPrimeraParte(ui::DatePicker& picker) { SeleccionarParte(picker, 0); }
+
+void SeleccionarParte(ui::DatePicker& picker, int parte) {
   QDateTimeEdit* e = picker.editor();
-  e->setCurrentSectionIndex(0);
-  e->setSelectedSection(e->sectionAt(0));
+  if (parte < 0 || parte >= e->sectionCount()) return;
+  e->setCurrentSectionIndex(parte);
+  e->setSelectedSection(e->sectionAt(parte));
 }
 
 int ParteDelTecleo(ui::DatePicker& picker) {

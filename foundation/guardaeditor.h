@@ -46,6 +46,8 @@ private:
 
 // A date editor: its first part selected, so that typing replaces the date.
 void SeleccionarPrimeraParte(ui::DatePicker& picker);
+// The same for part `parte` (0 the first); nothing for a part it lacks.
+void SeleccionarParte(ui::DatePicker& picker, int parte);
 // The part a key typed now goes into: the first when the whole text is
 // selected (Ctrl+A), else the part the cursor is in (0 the day).
 int ParteDelTecleo(ui::DatePicker& picker);

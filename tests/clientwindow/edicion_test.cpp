@@ -10,6 +10,7 @@
 #include "foundation/ventanaprincipal.h"
 #include "foundation/windowtable.h"
 #include "lookup/fnstatico.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
 
 #include <QCoreApplication>
@@ -978,7 +979,9 @@ TEST_F(Menus, ARightClickOffersTheContactUnderThePointer) {
 // stored, or refused with a message: the editor opened by a click or a
 // double click (whose second click lands in the open editor), then typing
 // at once, or after End, Home, Ctrl+A or a turn of the wheel; Enter stores,
-// Escape stores nothing.
+// Escape stores nothing. Before that the editor shows what was typed where
+// the cursor stood (a date picker: the date typed); a number is stored as
+// shown, never rounded to what the field keeps.
 TEST_F(Edicion, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
   using testsupport::Via;
   struct Caso {
@@ -991,6 +994,9 @@ TEST_F(Edicion, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
   const Caso casos[] = {
       {"Descuentos", "P7", "12,5", "12,5", "", "", "12,5"},
       {"Descuentos", "P7", "-3", "-3", "", "-312,5", "12,5"},
+      {"Descuentos", "P7", "0,00001", "", "", "", "12,5"},
+      {"Descuentos", "P7", "12,599999999999999999999", "", "", "", "12,5"},
+      {"Descuentos", "P7", "1.234,5", "1234,5", "", "", "12,5"},
       {"Calle", nullptr, "Gran Via", "Gran Via", "Calle Mayor 1Gran Via", "Gran ViaCalle Mayor 1", "Calle Mayor 1"},
       {"Localidad", nullptr, "Mayorista", "Mayorista", "Tipo EmpresaMayorista", "MayoristaTipo Empresa",
        "Tipo Empresa"},
@@ -999,6 +1005,7 @@ TEST_F(Edicion, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
       {"Fecha", nullptr, "31/04/2026", "", "", "", "16/12/2020"},
       {"Nacimiento", "2Luis", "20/04/1975", "20/04/1975", "20/04/1975", "20/04/1975", "15/03/1990"},
       {"Nacimiento", "2Luis", "31/04/1975", "", "", "", "15/03/1990"},
+      {"Nacimiento", "2Luis", "31/04", "", "", "", "15/03/1990"},
   };
   const auto guardado = [&](const Caso& c) {
     return c.nodo && QString(c.nodo) == "2Luis"
@@ -1025,6 +1032,16 @@ TEST_F(Edicion, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
           driver, via, [&] { return driver.clickCell(g, r, 2); }, [&] { return driver.doubleClickCell(g, r, 2); },
           [&] { return v.EditorActivo; }, QString::fromUtf8(c.tecleado));
       ASSERT_TRUE(editor);
+      // What the cell shows while it is edited.
+      if (editor == &v.RT) {
+        const QString antes = c.antes, tecleado = QString::fromUtf8(c.tecleado);
+        EXPECT_EQ(v.RT.Text(), via == Via::Fin      ? antes + tecleado
+                               : via == Via::Inicio ? tecleado + antes
+                                                    : tecleado)
+            << "the editor shows what was typed";
+      } else if (editor == &v.DF && via != Via::Escape && !esperado.isEmpty()) {
+        EXPECT_EQ(v.DF.Text(), esperado) << "the picker shows the date typed";
+      }
       if (esperado.isEmpty()) driver.answer(ui::vbOK);
       ASSERT_TRUE(driver.press(*editor, via == Via::Escape ? ui::vbKeyEscape : ui::vbKeyReturn));
       EXPECT_EQ(driver.boxes().size(), esperado.isEmpty() ? 1 : 0) << "refused with a message, stored without";
@@ -1083,6 +1100,67 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
     }
     if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A paste goes into the card's text editor as the clipboard's plain text;
+// one with line breaks is refused in a one-line field ("Calle y Nr"), with
+// the record editor's words, and taken in a memo ("Anotaciónes"). A line
+// break that reaches a one-line field another way is refused when stored.
+TEST_F(Edicion, APasteWithLineBreaksIsRefusedInAOneLineField) {
+  const QString varias = QString::fromUtf8("El texto copiado tiene varias líneas y esta celda es de una sola: no se ha pegado.");
+  struct Caso {
+    const char* campo;
+    const char* nodo;  // the group G2 shows; nullptr: G1
+    QString pegado;
+    QString guardado;  // "" refused: the value stays
+  };
+  const Caso casos[] = {
+      {"Calle", nullptr, "Gran Via 2", "Gran Via 2"},
+      {"Calle", nullptr, "Gran Via 2\r\nPiso 3", ""},
+      {"Calle", nullptr, "Gran Via 2\nPiso 3", ""},
+      {"Curiosidades", "P7", "Primera\nSegunda", "Primera\nSegunda"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.pegado.toStdString());
+    ejecutar("UPDATE Clientes SET Calle = 'Calle Mayor 1', Curiosidades = 'Nada' WHERE Empresa = ? AND "
+             "Delegacion = 'CENTRAL'",
+             {base::Variant(kEmpresa)});
+    VCliente& v = abrirEditando();
+    ui::Grid& g = c.nodo ? v.G2 : v.G1;
+    v.GridActivo = &g;
+    if (c.nodo) ASSERT_TRUE(driver.clickNode(v.T1, c.nodo));
+    const int r = fila(g, c.campo);
+    ASSERT_GT(r, 0);
+    driver.clearShown();
+    ASSERT_TRUE(driver.clickCell(g, r, 2));
+    ASSERT_TRUE(v.RT.Visible());
+    ui::Clipboard::SetText(c.pegado);
+    if (c.guardado.isEmpty()) driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.press(v.RT, 'V', ui::vbCtrlMask));
+    EXPECT_EQ(driver.prompts(), c.guardado.isEmpty() ? QStringList{varias} : QStringList());
+    EXPECT_EQ(v.RT.Text().contains('\n') || v.RT.Text().contains('\r'), !c.guardado.isEmpty() && c.nodo != nullptr);
+    // Enter ends a one-line field; a memo ends with Tab.
+    ASSERT_TRUE(driver.press(v.RT, c.nodo ? ui::vbKeyTab : ui::vbKeyReturn));
+    QString ahora = valor(c.campo);
+    ahora.replace("\r\n", "\n");
+    EXPECT_EQ(ahora, c.guardado.isEmpty() ? QString("Calle Mayor 1") : c.guardado);
+    ventana.reset();
+  }
+
+  // A line break put there some other way (a drop) is refused at the store.
+  VCliente& v = abrirEditando();
+  const int r = fila(v.G1, "Calle");
+  ASSERT_TRUE(driver.clickCell(v.G1, r, 2));
+  v.RT.setText("Gran Via 2\nPiso 3");
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(driver.press(v.RT, ui::vbKeyReturn));
+  EXPECT_EQ(driver.prompts(), QStringList{varias});
+  EXPECT_EQ(valor("Calle"), "Calle Mayor 1");
 }
 
 }  // namespace

@@ -21,9 +21,13 @@
 #include "tests/support/otropuesto.h"
 #include "tests/support/viaseditor.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QScrollBar>
+#include <QTest>
 #include <sqlite3.h>
 
 namespace {
@@ -745,7 +749,9 @@ TEST_F(ERegistrosTest, ANumberCellStoresTheNumberItShows) {
 // refused with a message: the editor opened by a click or a double click
 // (whose second click lands in the open editor), then typing at once, or
 // after End, Home, Ctrl+A or a turn of the wheel; Escape drops the typing.
-// The edit ends with Enter where the cell has a line, else on Aceptar.
+// Before the edit ends the editor shows what was typed where the cursor
+// stood (a date: the date it names). The edit ends with Enter where the
+// cell has a line, else on Aceptar.
 TEST_F(ERegistrosTest, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
   using testsupport::Via;
   const QString ano = QString::number(QDate::currentDate().year());
@@ -763,14 +769,20 @@ TEST_F(ERegistrosTest, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
   };
   const QString fechaAntes = "10/12/2026 10:30:07", anualAntes = "25/12/" + ano;
   const Caso casos[] = {
-      {kNumero, "Importe", "12,5", "12,5", "12,5125", "12512,5", "12,5", kNumeroMal},  // a second comma goes nowhere
+      {kNumero, "Importe", "12,5", "12,5", "", "", "12,5", kNumeroMal},  // a second comma shows, and is refused
       {kNumero, "Importe", "-3", "-3", "", "-312,5", "12,5", kNumeroMal},
       {kNumero, "Importe", "1.234,5", "1234,5", "", "", "12,5", kNumeroMal},
-      {kNumero, "Importe", "0,00001", "", "", "112,5", "12,5", kNumeroMal},
+      // Decimals a number field cannot keep, never rounded.
+      {kNumero, "Importe", "0,00001", "", "", "", "12,5", kNumeroMal},
+      {kNumero, "Importe", "12,59999", "", "", "", "12,5", kNumeroMal},
+      {kNumero, "Importe", "0,0001", "0,0001", "", "", "12,5", kNumeroMal},
       {kTexto, "Asunto", "Visita", "Visita", "LlamarVisita", "VisitaLlamar", "Llamar", nullptr},
       {kLista, "Estado", "Mayorista", "Mayorista", "CerradoMayorista", "MayoristaCerrado", "Cerrado", nullptr},
       {kFecha, "Fecha", "17/12/2026 10:00", "17/12/2026 10:00:07", "17/12/2026 10:00:07", "17/12/2026 10:00:07",
        fechaAntes, kFechaMal},
+      // A whole date typed in one go, wherever the cursor stood.
+      {kFecha, "Fecha", "15012027", "15/01/2027 10:30:07", "15/01/2027 10:30:07", "15/01/2027 10:30:07", fechaAntes,
+       kFechaMal},
       {kFecha, "Fecha", "29/02/2025 10:15", "", "", "", fechaAntes, kFechaMal},
       {kFecha, "Fecha", "31/04/2026 10:15", "", "", "", fechaAntes, kFechaMal},
       {kAnual, "Aniversario", "20/04", "20/04/" + ano, "20/04/" + ano, "20/04/" + ano, anualAntes, kFechaMal},
@@ -791,6 +803,19 @@ TEST_F(ERegistrosTest, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
             [&] { return driver.doubleClickCell(w.Dat, c.fila, designer::kColValor); },
             [&] { return w.editores.EditorActual; }, QString::fromUtf8(c.tecleado));
         ASSERT_TRUE(editor);
+        // What the cell shows while it is edited.
+        if (editor == &w.editores.RT() || editor == &w.editores.C2()) {
+          const QString& antes = c.antes;
+          const QString tecleado = QString::fromUtf8(c.tecleado);
+          const QString visto = via == Via::Fin      ? antes + tecleado
+                                : via == Via::Inicio ? tecleado + antes
+                                                     : tecleado;
+          const QString texto = editor == &w.editores.RT() ? w.editores.RT().Text() : w.editores.C2().Text();
+          EXPECT_EQ(texto, visto) << "the editor shows what was typed";
+        } else if (auto* picker = dynamic_cast<ui::DatePicker*>(editor); picker && !esperado.isEmpty() &&
+                                                                          via != Via::Escape) {
+          EXPECT_EQ(picker->Text(), esperado.left(picker->CustomFormat().size())) << "the picker shows the date typed";
+        }
         if (via == Via::Escape) {
           ASSERT_TRUE(driver.press(*editor, ui::vbKeyEscape));
           EXPECT_FALSE(editor->Visible()) << "Escape ends the edit";
@@ -1088,6 +1113,38 @@ TEST(DesplazarFecha, MovesByTheOffsetAtTheGivenTime) {
     const base::Date d = designer::DesplazarFecha(0.5, dia, c.desfase);
     EXPECT_EQ(d.day(), c.dia) << c.desfase;
     EXPECT_EQ(d.hour(), 12) << c.desfase;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A click on a list cell's arrow opens its list, as in the client window,
+// for a list to choose from and for one whose value may be typed; the
+// editor stays open over its cell until an entry is picked.
+TEST_F(ERegistrosTest, AClickOnAListCellsArrowOpensTheList) {
+  for (const bool tecleable : {false, true}) {
+    SCOPED_TRACE(tecleable ? "a value may be typed" : "chosen from the list");
+    estado->Perfil.ParamColumnas(0, 0, int(kLista)) =
+        tecleable ? "3,0,2,?,,,EstadoLista-Estado,1,1" : "3,0,2,?,,,EstadoLista-Estado,1,0";
+    abrir(std::nullopt, [&](designer::ERegistros& w) {
+      ASSERT_TRUE(driver.clickCell(w.Dat, kLista, designer::kColValor));
+      auto* lista = dynamic_cast<ui::ComboBox*>(w.editores.EditorActual);
+      ASSERT_TRUE(lista && lista->Visible());
+      // Past the opening double click's time: this click is one of its own.
+      QTest::qWait(QApplication::doubleClickInterval() + 50);
+      ASSERT_TRUE(lista->Visible()) << "the editor stays open by itself";
+      const float x = float(lista->Width() - 120), y = float(lista->Height() / 2);
+      ASSERT_TRUE(driver.mouseDown(*lista, ui::vbLeftButton, 0, x, y));
+      ASSERT_TRUE(driver.mouseUp(*lista, ui::vbLeftButton, 0, x, y));
+      EXPECT_TRUE(lista->combo()->view()->isVisible()) << "the list opened";
+      EXPECT_TRUE(lista->Visible()) << "the editor stays over its cell";
+      EXPECT_EQ(w.editores.EditorActual, lista);
+      ASSERT_TRUE(driver.pick(*lista, "Abierto"));
+      EXPECT_TRUE(lista->Visible());
+      driver.click(w.BAceptar);
+    });
   }
 }
 

@@ -1,9 +1,10 @@
 // The field designer's data work without its window, on the standard firm:
 // a new field's column and descriptor together with the client window's
-// part, a failure that leaves profile and table as they were, and the main
-// search mark handed over.
+// part, a failure (before it starts or in its middle) that leaves profile
+// and table as they were, and the main search mark handed over.
 #include "designer/fieldaccept.h"
 
+#include "foundation/cambioperfil.h"
 #include "foundation/descriptores.h"
 #include "foundation/modelodescriptores.h"
 #include "tests/designer/campo_prueba.h"
@@ -77,6 +78,22 @@ TEST_F(FieldAcceptTest, AFailureLeavesProfileAndTableAsTheyWere) {
   const auto r = FieldAccept(in).run();
   EXPECT_FALSE(r.stored);
   EXPECT_FALSE(r.failure.isEmpty());
+  EXPECT_EQ(estado->Perfil.DefCampos(in.slot), fd::kSlotLibre);
+  EXPECT_EQ(clientColumns(), before);
+}
+
+// Stopped in the middle, once the column is made and the new profile is
+// written beside the live one but before the commit: neither the column nor
+// the field stays.
+TEST_F(FieldAcceptTest, AFailureInTheMiddleKeepsNeitherColumnNorField) {
+  FieldAcceptInput in = newField("Zona");
+  const QStringList before = clientColumns();
+  foundation::setParadaCambioPerfil([](int punto) {
+    if (punto == 1) base::raise(61, "disco lleno");
+  });
+  const auto r = FieldAccept(in).run();
+  foundation::setParadaCambioPerfil({});
+  EXPECT_FALSE(r.stored);
   EXPECT_EQ(estado->Perfil.DefCampos(in.slot), fd::kSlotLibre);
   EXPECT_EQ(clientColumns(), before);
 }

@@ -144,7 +144,10 @@ TEST_F(RegistroTest, CincuentaDestinatariosDanCincuentaEntradasConLosValoresDeLa
     w.editores.RT().setText("Oferta");
     ASSERT_TRUE(driver.clickCell(w.Dat, kImporte, kColValor));
     w.editores.RT().setText("");
-    ASSERT_TRUE(driver.type(w.editores.RT(), "12,5.,x"));  // the other sign, a second separator, a letter: refused
+    // A letter is refused as it is typed; signs show where they are typed
+    // (the record editor's number cell), so only the number goes in here.
+    ASSERT_TRUE(driver.type(w.editores.RT(), "12,5x"));
+    EXPECT_EQ(w.editores.RT().Text(), "12,5");
     ASSERT_TRUE(driver.clickCell(w.Dat, kHecho, kColValor));
     ASSERT_TRUE(driver.clickCell(w.Dat, kAniversario, kColValor));
     ASSERT_TRUE(driver.setDate(w.editores.DEvent(), base::Date::fromParts(2000, 3, 15)));
