@@ -46,6 +46,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -100,6 +101,12 @@ constexpr qsizetype kLoteBytes = 65536;
 // The most the program reads from the pipe at once.
 constexpr qsizetype kTrozo = 65536;
 constexpr qint64 kLoteMs = 50;
+// The most messages a batch not yet written can hold: each is its length
+// and its kind at the least, and a batch is written once it passes
+// kLoteBytes.
+constexpr quint64 kHeldBackMessages = kLoteBytes / 5 + 1;
+// How much of what the helper says of a refusal the program shows.
+constexpr qsizetype kHelperDetailChars = 300;
 
 // Every stream of the protocol, on both sides: little-endian, the byte order
 // of the machines the program runs on, so numbers and texts are copied, not
@@ -371,6 +378,30 @@ private:
   QDataStream s_;
 };
 
+// What the helper said of its refusal, as the detail of the program's own
+// message: on one line, without the file's name it may begin with (the
+// program's message names it), and no longer than kHelperDetailChars.
+QString helperDetail(QString texto, const QString& fichero) {
+  const QString suyo = QStringLiteral("El fichero %1 ").arg(QFileInfo(fichero).fileName());
+  if (texto.startsWith(suyo)) texto.remove(0, suyo.size());
+  for (QChar& c : texto)
+    if (c.unicode() < 32 || c.unicode() == 127 || c.category() == QChar::Separator_Line ||
+        c.category() == QChar::Separator_Paragraph)
+      c = QLatin1Char(' ');
+  texto = texto.simplified();
+  if (texto.size() <= kHelperDetailChars) return texto;
+  qsizetype corte = kHelperDetailChars - 1;
+  if (texto.at(corte - 1).isHighSurrogate()) --corte;
+  return texto.left(corte) + QChar(0x2026);
+}
+
+// A number the import cannot hold: infinity or no number at all (NaN), as
+// the helper may send them, or a Single beyond its range, which becomes
+// infinity.
+bool notANumber(const base::Variant& v) {
+  return (v.type() == base::VarType::Single || v.type() == base::VarType::Double) && !std::isfinite(v.number());
+}
+
 // A value as the helper sent it; false when it is no value of its kind.
 bool leerValor(QDataStream& s, base::Variant& v) {
   qint16 tipo = -1;
@@ -503,10 +534,14 @@ public:
       l.stream() >> numero >> descripcion;
       if (!l.whole()) danado(QStringLiteral("está dañado: no se puede leer."));
       terminar();
-      // A number of the program's own meaning (a stop the user asked for)
-      // or none at all is not the helper's to give.
-      if (numero <= 0 || numero == kLecturaDetenida) detail::rechazar(3049, descripcion, fichero_);
-      base::raise(numero, descripcion);
+      // The helper's number and words are not the program's to show as
+      // they come: a library made to misbehave chooses them. The user reads
+      // the program's own refusal, with what the helper said as its detail.
+      const QString detalle = helperDetail(descripcion, fichero_);
+      detail::rechazar(3049,
+                       detalle.isEmpty() ? QStringLiteral("no se puede leer.")
+                                         : QStringLiteral("no se puede leer. Su lector dice: %1").arg(detalle),
+                       fichero_);
     }
     return c;
   }
@@ -539,12 +574,17 @@ private:
     MessageReader l(c);
     quint64 enviados = 0, bytes = 0, procesador = 0;
     l.stream() >> enviados >> bytes >> procesador;
-    // Counts only grow; they can not tell of more messages than were read.
+    // Counts only grow, and the messages told of are at most those received
+    // and the ones a batch the helper has not written yet can hold.
     if (!l.whole() || qint64(enviados) < 0 || qint64(bytes) < 0 || qint64(procesador) < 0 ||
-        qint64(bytes) < bytesAtProgress_ || qint64(procesador) < processor_ || enviados < beatMessages_)
+        qint64(bytes) < bytesAtProgress_ || qint64(procesador) < processor_ || enviados < beatMessages_ ||
+        enviados > messages_ + kHeldBackMessages)
       danado(QStringLiteral("está dañado: no se puede leer."));
-    const bool avanza = qint64(enviados) != qint64(beatMessages_) || qint64(bytes) != bytesAtProgress_;
     beatMessages_ = enviados;
+    // Messages are progress when they arrive (siguiente), not when a beat
+    // claims them: a helper that claims ever more while none comes has not
+    // moved.
+    const bool avanza = qint64(bytes) != bytesAtProgress_;
     processor_ = qint64(procesador);
     if (avanza) {
       bytesAtProgress_ = qint64(bytes);
@@ -674,8 +714,11 @@ public:
     // A row holds its table's columns, each value at least its kind's code.
     if (!l.count(n, 2) || n != ancho) canal_->danado(danada);
     actual_.resize(n);
-    for (qint32 i = 0; i < n; ++i)
+    sinNumero_.resize(0);
+    for (qint32 i = 0; i < n; ++i) {
       if (!leerValor(s, actual_[i]) || !l.ok()) canal_->danado(danada);
+      if (notANumber(actual_[i])) sinNumero_ << i;
+    }
     fallos_.fill(QString(), n);
     // Each failure is a column and a text: 8 bytes at the least.
     if (!l.count(fallidas, 8) || fallidas > n) canal_->danado(danada);
@@ -687,6 +730,15 @@ public:
       fallos_[i] = motivo;
     }
     if (!l.whole()) canal_->danado(danada);
+    // Such a number fails its value, naming the field, as a reader's own
+    // failures do: it would reach the database as no value, or as one no
+    // other program reads back.
+    for (qint32 i : sinNumero_) {
+      actual_[i] = base::Variant::null();
+      if (fallos_[i].isEmpty())
+        fallos_[i] = QStringLiteral("el campo %1 tiene un número que no es ninguno (infinito o indefinido).")
+                         .arg(columnas_.value(i));
+    }
     enFila_ = true;
     return true;
   }
@@ -702,6 +754,7 @@ private:
   std::unique_ptr<Canal> canal_;
   QList<base::Variant> actual_;
   QStringList fallos_;
+  QList<qint32> sinNumero_;
   long total_ = -1;
   qint64 rowsRead_ = 0, maxRows_ = 0;
   bool fin_ = false, enFila_ = false;
