@@ -75,7 +75,7 @@ TEST_P(NameRuleTest, ControlsAndReservedSignsAreRefusedByNameAndTheRestStored) {
     EXPECT_EQ(foundation::nameRefusal(QStringLiteral("Uno") + c + QStringLiteral("Dos"), k.kind), QString());
     EXPECT_EQ(foundation::keyRefusal(c.unicode(), k.kind), QString());
   }
-  EXPECT_EQ(foundation::nameRefusal(QString::fromUtf8("Señora Núñez ¿Qué? 1.º"), k.kind), QString());
+  EXPECT_EQ(foundation::nameRefusal(QString::fromUtf8("Señora Núñez ¡Olé! 1.º (2)"), k.kind), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, NameRuleTest, ::testing::ValuesIn(kKinds),

@@ -163,10 +163,11 @@ TEST(HojaXlsx, TheFormatsEscapesAreUndone) {
 }
 
 // The day number of an .xls date is read from the file's own records and
-// taken only when the library's text of the cell shows that same day: a
-// cell the file holds twice, whose two numbers the library and the records
-// read differently, fails naming the field rather than arriving as a day the
-// sheet does not show.
+// taken only when the library's text of the cell shows that same day. A
+// cell written twice, the second time by a formula whose last result is a
+// number, is a day the library does not read (it keeps the first) and the
+// records do (they keep the last): the field fails, naming it, rather than
+// arriving as a day the sheet does not show.
 TEST(HojaXls, ADayNumberTheLibrarysTextDoesNotShowFailsNamingTheField) {
   testsupport::TestDir dir;
   const QString ruta = dir.host("doble.xls");
@@ -178,13 +179,15 @@ TEST(HojaXls, ADayNumberTheLibrarysTextDoesNotShowFailsNamingTheField) {
                           "fecha = xlwt.easyxf(num_format_str='DD/MM/YYYY')\n"
                           "ws.write(0, 0, 'Nombre'); ws.write(0, 1, 'Valor')\n"
                           "ws.write(1, 0, 'doble'); ws.write(1, 1, 40000.1234567, fecha)\n"
-                          "ws.write(2, 0, 'sola'); ws.write(2, 1, 12345.9876543, fecha)\n"
+                          "ws.write(2, 0, 'formula'); ws.write(2, 1, xlwt.Formula('1+1'), fecha)\n"
                           "wb.save(sys.argv[1])\n"
                           "b = bytearray(open(sys.argv[1], 'rb').read())\n"
-                          // The second date's record, moved onto the first's cell.
-                          "i = b.find(struct.pack('<HHHH', 0x0203, 14, 2, 1))\n"
-                          "assert i > 0 and b.find(struct.pack('<HHHH', 0x0203, 14, 1, 1)) > 0\n"
+                          // The formula's record (FORMULA, row 2, column 1): onto the first
+                          // date's cell, with the number 12345 as its last result.
+                          "i = b.find(struct.pack('<HHHH', 0x0006, 29, 2, 1))\n"
+                          "assert i > 0\n"
                           "b[i + 4:i + 6] = struct.pack('<H', 1)\n"
+                          "b[i + 10:i + 18] = struct.pack('<d', 12345.0)\n"
                           "open(sys.argv[1], 'wb').write(b)\n"),
            ruta});
   ASSERT_TRUE(p.waitForFinished(60000));
