@@ -21,7 +21,6 @@
 #include <QIODevice>
 #include <QProcess>
 
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <new>
@@ -321,26 +320,35 @@ protected:
     return out;
   }
   // How a read in a child ended: refused (with its number and text), read
-  // whole (the rows in text), or by an allocation the limit refused.
+  // whole (the rows in text), or by an allocation the limit refused; and how
+  // much its address space grew at its peak.
   struct Outcome {
     enum How { Refused, Read, OutOfMemory, Crashed } how = Crashed;
     int number = 0;
     QString text;
+    qint64 peakGrowthKb = -1;
   };
-  // readAll in a child process whose address space may grow by 1 GB at
-  // most: a huge count taken on trust fails its allocation there.
+  // The process's peak address space, in KB (VmPeak); -1 when unknown.
+  static qint64 peakKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& linea : f.readAll().split('\n'))
+      if (linea.startsWith("VmPeak:")) return linea.mid(7).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+  }
+  // readAll in a child process whose address space may grow by 4 GB at
+  // most: a count taken on trust shows as the space its allocation takes
+  // (the lists' reservations fail without a word once past the limit, so
+  // the limit only keeps the machine safe; the peak tells), never as a
+  // harm to the machine.
   Outcome readUnderAddressLimit() {
     int tubo[2];
     if (::pipe(tubo) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(tubo[0]);
-      long paginas = 0;
-      if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &paginas) != 1) paginas = 0;
-        std::fclose(f);
-      }
-      const rlim_t cota = rlim_t(paginas) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+      const qint64 antes = peakKb();
+      const rlim_t cota = rlim_t(qMax<qint64>(antes, 0)) * 1024 + (rlim_t(4) << 30);
       const struct rlimit limite = {cota, cota};
       ::setrlimit(RLIMIT_AS, &limite);
       QByteArray salida;
@@ -351,6 +359,8 @@ protected:
       } catch (const std::bad_alloc&) {
         salida = "M\n";
       }
+      const qint64 despues = peakKb();
+      salida = QByteArray::number(antes < 0 || despues < 0 ? -1 : despues - antes) + ' ' + salida;
       for (qsizetype hecho = 0; hecho < salida.size();) {
         const ssize_t n = ::write(tubo[1], salida.constData() + hecho, size_t(salida.size() - hecho));
         if (n <= 0) break;
@@ -366,6 +376,11 @@ protected:
     int estado = 0;
     ::waitpid(pid, &estado, 0);
     Outcome r;
+    const qsizetype blanco = leido.indexOf(' ');
+    if (blanco > 0) {
+      r.peakGrowthKb = leido.left(blanco).toLongLong();
+      leido.remove(0, blanco + 1);
+    }
     const qsizetype fin = leido.indexOf('\n');
     if (!WIFEXITED(estado) || fin < 0) {
       r.text = QStringLiteral("the child ended with status %1").arg(estado);
@@ -405,9 +420,12 @@ class HelperMessagesTest : public HelperPipeTest, public ::testing::WithParamInt
 TEST_P(HelperMessagesTest, AMessageThatDoesNotHoldWhatItSaysIsADamagedRead) {
   fakeHelper(GetParam().tables(), GetParam().rows());
   // Read in a child that may not take much more memory than it has, so that
-  // a count believed before it is checked shows as the allocation it makes.
+  // a count believed before it is checked shows as the space it reserves.
   const Outcome r = readUnderAddressLimit();
   ASSERT_EQ(r.how, Outcome::Refused) << r.text.toStdString();
+  // Nothing was reserved for what the message only claimed.
+  ASSERT_GE(r.peakGrowthKb, 0);
+  EXPECT_LT(r.peakGrowthKb, 256 * 1024) << "the read's address space grew by " << r.peakGrowthKb << " KB";
   EXPECT_EQ(r.number, 3049) << r.text.toStdString();
   EXPECT_TRUE(r.text.startsWith(QStringLiteral("El fichero hoja.xlsx está dañado"))) << r.text.toStdString();
   EXPECT_TRUE(r.text.contains(QString::fromUtf8(GetParam().motivo))) << r.text.toStdString();
