@@ -477,8 +477,7 @@ public:
         fileSize_(QFileInfo(fichero).size()) {
     const QString programa = programaLector();
     if (programa.isEmpty())
-      base::raise(3274, texto(kTxtSinPrograma)
-                            .arg(QFileInfo(fichero).fileName(), nombreLector()));
+      base::raise(3274, texto(kTxtSinPrograma).arg(QFileInfo(fichero).fileName(), nombreLector()));
     // Everything the child needs is made before it exists: between fork
     // and exec it may only make system calls.
     std::vector<std::string> texts = {QFile::encodeName(programa).toStdString(), kVersion};
@@ -487,8 +486,7 @@ public:
     for (std::string& t : texts) argv.push_back(t.data());
     argv.push_back(nullptr);
     const auto sinLector = [&] {
-      base::raise(3274, texto(kTxtNoSeInicia)
-                            .arg(QFileInfo(fichero).fileName(), nombreLector()));
+      base::raise(3274, texto(kTxtNoSeInicia).arg(QFileInfo(fichero).fileName(), nombreLector()));
     };
     int tubo[2];
     if (::pipe2(tubo, O_CLOEXEC) != 0) sinLector();
@@ -567,9 +565,7 @@ public:
       // they come: a library made to misbehave chooses them. The user reads
       // the program's own refusal, with what the helper said as its detail.
       const QString detalle = helperDetail(descripcion, fichero_);
-      detail::rechazar(3049,
-                       detalle.isEmpty() ? texto(kTxtNoSeLee)
-                                         : texto(kTxtSuLectorDice).arg(detalle),
+      detail::rechazar(3049, detalle.isEmpty() ? texto(kTxtNoSeLee) : texto(kTxtSuLectorDice).arg(detalle),
                        fichero_);
     }
     return c;
@@ -656,12 +652,10 @@ private:
       }
       if (espera_ && !espera_()) {
         terminar();
-        base::raise(kLecturaDetenida, texto(kTxtDetenida)
-                                          .arg(QFileInfo(fichero_).fileName()));
+        base::raise(kLecturaDetenida, texto(kTxtDetenida).arg(QFileInfo(fichero_).fileName()));
       }
       if (reloj_.elapsed() > plazo_)
-        danado(texto(kTxtCallado)
-                   .arg(plazo_ / 1000));
+        danado(texto(kTxtCallado).arg(plazo_ / 1000));
     }
     return true;
   }
@@ -678,14 +672,10 @@ private:
     if (pid > 0 && WIFSIGNALED(estado) && WTERMSIG(estado) == SIGXCPU)
       detail::rechazar(3049, texto(kTxtNoTermina), fichero_);
     if (pid > 0 && WIFSIGNALED(estado) && WTERMSIG(estado) == SIGABRT)
-      detail::rechazar(3049,
-                       texto(kTxtMemoria),
-                       fichero_);
+      detail::rechazar(3049, texto(kTxtMemoria), fichero_);
     if (pid > 0 && WIFEXITED(estado) && WEXITSTATUS(estado) == 127)
-      base::raise(3274, texto(kTxtNoSeInicia)
-                            .arg(QFileInfo(fichero_).fileName(), nombreLector()));
-    detail::rechazar(3049, texto(kTxtFallo),
-                     fichero_);
+      base::raise(3274, texto(kTxtNoSeInicia).arg(QFileInfo(fichero_).fileName(), nombreLector()));
+    detail::rechazar(3049, texto(kTxtFallo), fichero_);
   }
 
   QString fichero_;
@@ -763,8 +753,7 @@ public:
     for (qint32 i : sinNumero_) {
       actual_[i] = base::Variant::null();
       if (fallos_[i].isEmpty())
-        fallos_[i] = texto(kTxtSinNumero)
-                         .arg(columnas_.value(i));
+        fallos_[i] = texto(kTxtSinNumero).arg(columnas_.value(i));
     }
     enFila_ = true;
     return true;
@@ -827,8 +816,7 @@ int servirLector(int argc, char** argv) {
     salida.vaciar();
   };
   if (argc < 2 || QByteArray(argv[1]) != kVersion) {
-    refusar(3274, texto(kTxtVersion)
-                      .arg(nombreLector()));
+    refusar(3274, texto(kTxtVersion).arg(nombreLector()));
     return 2;
   }
   QStringList args;
@@ -839,8 +827,7 @@ int servirLector(int argc, char** argv) {
     refusar(e.number(), e.description());
     return 1;
   } catch (const std::bad_alloc&) {
-    refusar(3049, texto(kTxtMemoriaLector)
-                      .arg(QFileInfo(args.value(2)).fileName()));
+    refusar(3049, texto(kTxtMemoriaLector).arg(QFileInfo(args.value(2)).fileName()));
     return 1;
   }
   salida.vaciar();
