@@ -3,6 +3,7 @@
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/mensaje.h"
+#include "foundation/names.h"
 #include "foundation/rutas.h"
 #include "foundation/textosventanas.h"
 #include "platform/base/errors.h"
@@ -46,12 +47,13 @@ QString nombreConBarraInversa(const QString& ruta) {
   return QString();
 }
 
-// What is wrong with the chosen file's name for a template, "" when nothing.
+// What is wrong with the chosen file's name for a template, "" when nothing:
+// the names' rule for a file the program's paths must carry.
 QString motivoNombre(const QString& ruta) {
   if (ruta.isEmpty()) return QString();
-  if (files::fileNameOf(ruta).contains(QLatin1Char('\n')) || files::fileNameOf(ruta).contains(QLatin1Char('\r')))
-    return QString::fromUtf8(
-        "El nombre de la plantilla no puede llevar saltos de línea. Cambie el nombre del fichero y elíjalo de nuevo.");
+  if (const QString motivo = foundation::nameRefusal(files::fileNameOf(ruta), foundation::NameKind::TemplateFile);
+      !motivo.isEmpty())
+    return motivo;
   const QString conBarra = nombreConBarraInversa(ruta);
   if (!conBarra.isEmpty())
     return QString::fromUtf8("El nombre de la plantilla no puede llevar la barra inversa (\\): «%1». Cambie el nombre "

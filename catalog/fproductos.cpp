@@ -5,6 +5,7 @@
 #include "catalog/catalogo.h"
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
+#include "foundation/names.h"
 #include "foundation/preferencias.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -319,6 +320,13 @@ void FProductos::editarRama(ui::Node nodo) {
   if (nuevo.isEmpty()) return;
   if (nuevo.contains(QLatin1Char('\''))) {
     ui::MsgBox(QString::fromUtf8("El nombre de una Rama no puede llevar comillas simples ('). No se ha cambiado."));
+    return;
+  }
+  // The names' rule, typed or pasted alike: no line break, none of the signs
+  // the catalogue's rows and keys reserve, and not the empty level's "?".
+  if (const QString motivo = foundation::nameRefusal(nuevo, foundation::NameKind::CatalogueBranch);
+      !motivo.isEmpty()) {
+    ui::MsgBox(motivo + QString::fromUtf8(" No se ha cambiado."));
     return;
   }
   bool refusar = false;

@@ -31,7 +31,7 @@ using foundation::readItem;
 constexpr int kMayorNumero = 999998;
 // The string table's texts of the failures raised inside the jobs'
 // transactions, and of a key some client has.
-constexpr int kTextoClienteCambiado = 3701, kTextoNombreExiste = 3702, kTextoClienteSinNombre = 3703;
+constexpr int kTextoClienteCambiado = 3720, kTextoNombreExiste = 3721, kTextoClienteSinNombre = 3722;
 
 QString comoTexto(const base::Variant& v) { return v.isNull() || v.isEmpty() ? QString() : v.text(); }
 

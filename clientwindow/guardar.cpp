@@ -10,6 +10,7 @@
 #include "designer/editorescelda.h"
 #include "foundation/descriptores.h"
 #include "foundation/mensaje.h"
+#include "foundation/names.h"
 #include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -152,8 +153,15 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
           ui::MsgBox(designer::PegadoQueNoCabe(valor, true), ui::vbOKOnly + ui::vbExclamation);
           return false;
         } else if (esClave) {
-          for (const char* c : {"/", "\\", "*", "?", "<", ">", "|", ":"})
-            if (valor.contains(QLatin1String(c))) {
+          // The key's reserved signs have the card's own message; a line
+          // break or another control character, which that message does not
+          // name, the names' rule's reason.
+          if (const QString motivo = foundation::nameRefusal(valor, QString()); !motivo.isEmpty()) {
+            ui::MsgBox(motivo, ui::vbOKOnly + ui::vbExclamation);
+            return false;
+          }
+          for (const QChar c : foundation::reservedSigns(foundation::NameKind::ClientKey))
+            if (valor.contains(c)) {
               error = 3;
               break;
             }

@@ -3,6 +3,7 @@
 // the small texts of the messages that tell the user what failed.
 #pragma once
 
+#include "foundation/names.h"
 #include "platform/base/errors.h"
 
 #include <QString>
@@ -56,11 +57,12 @@ QString descripcionDe(const base::RuntimeError& e);
 
 // Whether a typed name can be stored as typed: the names' rule of
 // foundation/names.h (no line break or other control character) with the
-// signs of `prohibidos` (a descriptor item cannot hold a comma; a caption
-// that names a table no single quote), and at most `largo` characters.
-// Otherwise the box says why
-// and the answer is false: a name is never cut or changed without a word.
-bool nombreAdmitido(const QString& nombre, int largo, const QString& prohibidos = QStringLiteral(",'"));
+// signs of `prohibidos`, the reserved signs of its kind
+// (foundation::reservedSigns: a descriptor item cannot hold a comma; a
+// caption that names a table no single quote), and at most `largo`
+// characters. Otherwise the box says why and the answer is false: a name
+// is never cut or changed without a word.
+bool nombreAdmitido(const QString& nombre, int largo, const QString& prohibidos);
 
 // A key filter for a box that may not hold the signs given: a typed one is
 // refused with the reason (foundation/names.h), never dropped without a

@@ -34,7 +34,6 @@ constexpr int kLargoNombre = 30;  // of a sector or a tab
 // descriptor item takes no comma, a caption that names a table no quote),
 // whatever way it came. Names stored before may hold the others.
 constexpr const char* kTypedSigns = "'*,-/:<>?\\|";
-constexpr const char* kStoredSigns = ",'";
 const char* const kDescCorta = "Descripción corta";
 const char* const kIndique = "Indique Descripción...";
 
@@ -114,7 +113,7 @@ NArbol::NArbol() : Form("NArbol") {
     c->setVisible(false);
 
   TModificar.KeyPress = keyFilterWithReason(QString::fromLatin1(kTypedSigns));
-  NombCorto.KeyPress = keyFilterWithReason(QString::fromLatin1(kStoredSigns));
+  NombCorto.KeyPress = keyFilterWithReason(reservedSigns(NameKind::Tab));
   BAceptar.Click = [this] { BAceptar_Click(); };
   BCancelar.Click = [this] { BCancelar_Click(); };
 }
@@ -178,10 +177,11 @@ void NArbol::BAceptar_Click() {
   }
   // A sector's name also names its templates folder, whose rule (message
   // 47) covers the signs.
-  if (!nombreAdmitido(nombre.trimmed(), kLargoNombre, EsApartado == 0 ? QString() : QString::fromLatin1(kStoredSigns)))
+  if (!nombreAdmitido(nombre.trimmed(), kLargoNombre,
+                      reservedSigns(EsApartado == 0 ? NameKind::Sector : NameKind::Tab)))
     return;
   // The short name too, checked whole rather than cleaned without a word.
-  if (EsApartado != 0 && !nombreAdmitido(NombCorto.Text(), 30, QString::fromLatin1(kStoredSigns))) return;
+  if (EsApartado != 0 && !nombreAdmitido(NombCorto.Text(), 30, reservedSigns(NameKind::Tab))) return;
   if (NombCorto.Text().isEmpty()) NombCorto.setText(QString::fromUtf8(kDescCorta));
   if (DescCampo.Text().isEmpty()) DescCampo.setText(QString::fromUtf8(kIndique));
   BAceptar.setEnabled(false);

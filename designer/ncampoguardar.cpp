@@ -100,7 +100,7 @@ void NCampo::BAceptar_Click() {
     if (c->hasFocus() && c->LostFocus) c->LostFocus();
   app().PerfilEnConflicto = false;
   const QString nombre = NombreCampo.Text().trimmed();
-  if (!nombreAdmitido(nombre, kLargoNombre, QStringLiteral(","))) return;
+  if (!nombreAdmitido(nombre, kLargoNombre, foundation::reservedSigns(foundation::NameKind::CardField))) return;
   if (!nombre.isEmpty()) poner(Segmento ? item_segmento::Nombre : item_campo::Titulo, nombre);
   const bool hecho = Segmento ? guardarSegmento() : GuardarCampo();
   // After another workstation's colliding change the dialog's copies are

@@ -97,7 +97,7 @@ bool NColumna::aceptar(int& destino) {
     ui::MsgBox(QStringLiteral("El campo nombre no puede estar vacio."));
     return false;
   }
-  if (!nombreAdmitido(titulo, kLargoTitulo)) return false;
+  if (!nombreAdmitido(titulo, kLargoTitulo, foundation::reservedSigns(foundation::NameKind::Column))) return false;
   const QString ancho = dato(std::clamp(int(base::Val(T1.Text())), 0, 9999));
 
   QString param = p.ParamColumnas(sec, ap, c);

@@ -34,6 +34,7 @@
 #include "platform/base/errors.h"
 #include "platform/com/entregables.h"
 #include "platform/com/factory.h"
+#include "resources/stringtable.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -46,6 +47,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -67,6 +69,35 @@
 namespace importacion {
 
 namespace {
+
+// The reader's texts, from the program's one table of texts
+// (resources/strings.tsv).
+enum TextoLector : int {
+  kTxtSinPrograma = 3700,
+  kTxtNoSeInicia = 3701,
+  kTxtDanado = 3702,
+  kTxtNoSeLee = 3703,
+  kTxtSuLectorDice = 3704,
+  kTxtNoAvanza = 3705,
+  kTxtRelee = 3706,
+  kTxtSinLeer = 3707,
+  kTxtParado = 3708,
+  kTxtDetenida = 3709,
+  kTxtCallado = 3710,
+  kTxtNoTermina = 3711,
+  kTxtMemoria = 3712,
+  kTxtFallo = 3713,
+  kTxtMasFilas = 3714,
+  kTxtSinTablas = 3715,
+  kTxtNoTabla = 3716,
+  kTxtSinNumero = 3717,
+  kTxtVersion = 3718,
+  kTxtMemoriaLector = 3719,
+};
+QString texto(TextoLector id) {
+  const QString* t = resources::stringTableText(int(id));
+  return t ? *t : QString::number(int(id));
+}
 
 // Both sides must speak the same: a helper of another version refuses.
 constexpr char kVersion[] = "3";
@@ -100,6 +131,12 @@ constexpr qsizetype kLoteBytes = 65536;
 // The most the program reads from the pipe at once.
 constexpr qsizetype kTrozo = 65536;
 constexpr qint64 kLoteMs = 50;
+// The most messages a batch not yet written can hold: each is its length
+// and its kind at the least, and a batch is written once it passes
+// kLoteBytes.
+constexpr quint64 kHeldBackMessages = kLoteBytes / 5 + 1;
+// How much of what the helper says of a refusal the program shows.
+constexpr qsizetype kHelperDetailChars = 300;
 
 // Every stream of the protocol, on both sides: little-endian, the byte order
 // of the machines the program runs on, so numbers and texts are copied, not
@@ -371,6 +408,30 @@ private:
   QDataStream s_;
 };
 
+// What the helper said of its refusal, as the detail of the program's own
+// message: on one line, without the file's name it may begin with (the
+// program's message names it), and no longer than kHelperDetailChars.
+QString helperDetail(QString texto, const QString& fichero) {
+  const QString suyo = QStringLiteral("El fichero %1 ").arg(QFileInfo(fichero).fileName());
+  if (texto.startsWith(suyo)) texto.remove(0, suyo.size());
+  for (QChar& c : texto)
+    if (c.unicode() < 32 || c.unicode() == 127 || c.category() == QChar::Separator_Line ||
+        c.category() == QChar::Separator_Paragraph)
+      c = QLatin1Char(' ');
+  texto = texto.simplified();
+  if (texto.size() <= kHelperDetailChars) return texto;
+  qsizetype corte = kHelperDetailChars - 1;
+  if (texto.at(corte - 1).isHighSurrogate()) --corte;
+  return texto.left(corte) + QChar(0x2026);
+}
+
+// A number the import cannot hold: infinity or no number at all (NaN), as
+// the helper may send them, or a Single beyond its range, which becomes
+// infinity.
+bool notANumber(const base::Variant& v) {
+  return (v.type() == base::VarType::Single || v.type() == base::VarType::Double) && !std::isfinite(v.number());
+}
+
 // A value as the helper sent it; false when it is no value of its kind.
 bool leerValor(QDataStream& s, base::Variant& v) {
   qint16 tipo = -1;
@@ -416,9 +477,7 @@ public:
         fileSize_(QFileInfo(fichero).size()) {
     const QString programa = programaLector();
     if (programa.isEmpty())
-      base::raise(3274, QStringLiteral("No se puede leer el fichero %1: falta el programa %2 en la carpeta del "
-                                       "programa; vuelva a instalar el programa.")
-                            .arg(QFileInfo(fichero).fileName(), nombreLector()));
+      base::raise(3274, texto(kTxtSinPrograma).arg(QFileInfo(fichero).fileName(), nombreLector()));
     // Everything the child needs is made before it exists: between fork
     // and exec it may only make system calls.
     std::vector<std::string> texts = {QFile::encodeName(programa).toStdString(), kVersion};
@@ -427,8 +486,7 @@ public:
     for (std::string& t : texts) argv.push_back(t.data());
     argv.push_back(nullptr);
     const auto sinLector = [&] {
-      base::raise(3274, QStringLiteral("No se puede leer el fichero %1: el programa %2 no se puede iniciar.")
-                            .arg(QFileInfo(fichero).fileName(), nombreLector()));
+      base::raise(3274, texto(kTxtNoSeInicia).arg(QFileInfo(fichero).fileName(), nombreLector()));
     };
     int tubo[2];
     if (::pipe2(tubo, O_CLOEXEC) != 0) sinLector();
@@ -483,7 +541,7 @@ public:
       quint32 largo = 0;
       for (int i = 0; i < 4; ++i) largo |= quint32(quint8(buf_[pos_ + i])) << (8 * i);
       pos_ += 4;
-      if (largo < 1 || largo > (quint32(1) << 30)) danado(QStringLiteral("está dañado: no se puede leer."));
+      if (largo < 1 || largo > (quint32(1) << 30)) danado(texto(kTxtDanado));
       if (!llenar(qsizetype(largo))) perdido();
       c = QByteArray::fromRawData(buf_.constData() + pos_, qsizetype(largo));
       pos_ += qsizetype(largo);
@@ -501,12 +559,14 @@ public:
       qint32 numero = 0;
       QString descripcion;
       l.stream() >> numero >> descripcion;
-      if (!l.whole()) danado(QStringLiteral("está dañado: no se puede leer."));
+      if (!l.whole()) danado(texto(kTxtDanado));
       terminar();
-      // A number of the program's own meaning (a stop the user asked for)
-      // or none at all is not the helper's to give.
-      if (numero <= 0 || numero == kLecturaDetenida) detail::rechazar(3049, descripcion, fichero_);
-      base::raise(numero, descripcion);
+      // The helper's number and words are not the program's to show as
+      // they come: a library made to misbehave chooses them. The user reads
+      // the program's own refusal, with what the helper said as its detail.
+      const QString detalle = helperDetail(descripcion, fichero_);
+      detail::rechazar(3049, detalle.isEmpty() ? texto(kTxtNoSeLee) : texto(kTxtSuLectorDice).arg(detalle),
+                       fichero_);
     }
     return c;
   }
@@ -539,12 +599,17 @@ private:
     MessageReader l(c);
     quint64 enviados = 0, bytes = 0, procesador = 0;
     l.stream() >> enviados >> bytes >> procesador;
-    // Counts only grow; they can not tell of more messages than were read.
+    // Counts only grow, and the messages told of are at most those received
+    // and the ones a batch the helper has not written yet can hold.
     if (!l.whole() || qint64(enviados) < 0 || qint64(bytes) < 0 || qint64(procesador) < 0 ||
-        qint64(bytes) < bytesAtProgress_ || qint64(procesador) < processor_ || enviados < beatMessages_)
-      danado(QStringLiteral("está dañado: no se puede leer."));
-    const bool avanza = qint64(enviados) != qint64(beatMessages_) || qint64(bytes) != bytesAtProgress_;
+        qint64(bytes) < bytesAtProgress_ || qint64(procesador) < processor_ || enviados < beatMessages_ ||
+        enviados > messages_ + kHeldBackMessages)
+      danado(texto(kTxtDanado));
     beatMessages_ = enviados;
+    // Messages are progress when they arrive (siguiente), not when a beat
+    // claims them: a helper that claims ever more while none comes has not
+    // moved.
+    const bool avanza = qint64(bytes) != bytesAtProgress_;
     processor_ = qint64(procesador);
     if (avanza) {
       bytesAtProgress_ = qint64(bytes);
@@ -553,12 +618,12 @@ private:
     } else {
       ++quietBeats_;
     }
-    const QString noAvanza = QStringLiteral("está dañado: su lectura no avanza (%1).");
+    const QString noAvanza = texto(kTxtNoAvanza);
     if (bytesAtProgress_ - bytesAtMessage_ > kReadsOfTheFile * qMax<qint64>(fileSize_, 0) + kReadMargin)
-      danado(noAvanza.arg(QStringLiteral("el lector lee una y otra vez las mismas partes del fichero")));
+      danado(noAvanza.arg(texto(kTxtRelee)));
     if (processor_ - processorAtProgress_ > processorAllowance_)
-      danado(noAvanza.arg(QStringLiteral("el lector trabaja sin leer nada más del fichero")));
-    if (quietBeats_ > kQuietBeats) danado(noAvanza.arg(QStringLiteral("el lector está parado")));
+      danado(noAvanza.arg(texto(kTxtSinLeer)));
+    if (quietBeats_ > kQuietBeats) danado(noAvanza.arg(texto(kTxtParado)));
   }
 
   // Waits until n bytes past pos_ are in; false when the helper ended first.
@@ -587,12 +652,10 @@ private:
       }
       if (espera_ && !espera_()) {
         terminar();
-        base::raise(kLecturaDetenida, QStringLiteral("Se ha detenido la lectura del fichero %1.")
-                                          .arg(QFileInfo(fichero_).fileName()));
+        base::raise(kLecturaDetenida, texto(kTxtDetenida).arg(QFileInfo(fichero_).fileName()));
       }
       if (reloj_.elapsed() > plazo_)
-        danado(QStringLiteral("está dañado: su lectura no avanza (el lector no ha dado nada en %1 segundos).")
-                   .arg(plazo_ / 1000));
+        danado(texto(kTxtCallado).arg(plazo_ / 1000));
     }
     return true;
   }
@@ -607,17 +670,12 @@ private:
     while (pid > 0 && ::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
     }
     if (pid > 0 && WIFSIGNALED(estado) && WTERMSIG(estado) == SIGXCPU)
-      detail::rechazar(3049, QStringLiteral("está dañado: su lectura no termina."), fichero_);
+      detail::rechazar(3049, texto(kTxtNoTermina), fichero_);
     if (pid > 0 && WIFSIGNALED(estado) && WTERMSIG(estado) == SIGABRT)
-      detail::rechazar(3049,
-                       QStringLiteral("está dañado o es demasiado grande: su lectura necesita más memoria de la que "
-                                      "se le permite."),
-                       fichero_);
+      detail::rechazar(3049, texto(kTxtMemoria), fichero_);
     if (pid > 0 && WIFEXITED(estado) && WEXITSTATUS(estado) == 127)
-      base::raise(3274, QStringLiteral("No se puede leer el fichero %1: el programa %2 no se puede iniciar.")
-                            .arg(QFileInfo(fichero_).fileName(), nombreLector()));
-    detail::rechazar(3049, QStringLiteral("está dañado: no se puede leer (su lectura se detuvo con un fallo)."),
-                     fichero_);
+      base::raise(3274, texto(kTxtNoSeInicia).arg(QFileInfo(fichero_).fileName(), nombreLector()));
+    detail::rechazar(3049, texto(kTxtFallo), fichero_);
   }
 
   QString fichero_;
@@ -641,12 +699,12 @@ public:
   explicit FilasHijo(std::unique_ptr<Canal> canal) : canal_(std::move(canal)) {
     Mensaje tipo;
     const QByteArray c = canal_->siguiente(tipo);
-    if (tipo != kColumnas) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
+    if (tipo != kColumnas) canal_->danado(texto(kTxtDanado));
     MessageReader l(c);
     qint64 total = -1;
     const bool ok = l.texts(columnas_);
     l.stream() >> total;
-    if (!ok || !l.whole() || total < -1) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
+    if (!ok || !l.whole() || total < -1) canal_->danado(texto(kTxtDanado));
     total_ = long(total);
     // Each row of any file kind takes a byte of the file at the least.
     maxRows_ = 2 * qMax<qint64>(canal_->fileSize(), 0) + (qint64(1) << 20);
@@ -656,37 +714,47 @@ public:
     Mensaje tipo;
     const QByteArray c = canal_->siguiente(tipo);
     if (tipo == kFin) {
-      if (c.size() != 1) canal_->danado(QStringLiteral("está dañado: no se puede leer."));
+      if (c.size() != 1) canal_->danado(texto(kTxtDanado));
       fin_ = true;
       enFila_ = false;
       actual_.clear();
       canal_->terminar();
       return false;
     }
-    const QString danada = QStringLiteral("está dañado: no se puede leer.");
-    if (tipo != kFila) canal_->danado(danada);
+    if (tipo != kFila) canal_->danado(texto(kTxtDanado));
     if (++rowsRead_ > maxRows_)
-      canal_->danado(QStringLiteral("está dañado: su tabla da más filas de las que caben en el fichero."));
+      canal_->danado(texto(kTxtMasFilas));
     MessageReader l(c);
     QDataStream& s = l.stream();
     const qint32 ancho = qint32(columnas_.size());
     qint32 n = 0, fallidas = 0;
     // A row holds its table's columns, each value at least its kind's code.
-    if (!l.count(n, 2) || n != ancho) canal_->danado(danada);
+    if (!l.count(n, 2) || n != ancho) canal_->danado(texto(kTxtDanado));
     actual_.resize(n);
-    for (qint32 i = 0; i < n; ++i)
-      if (!leerValor(s, actual_[i]) || !l.ok()) canal_->danado(danada);
+    sinNumero_.resize(0);
+    for (qint32 i = 0; i < n; ++i) {
+      if (!leerValor(s, actual_[i]) || !l.ok()) canal_->danado(texto(kTxtDanado));
+      if (notANumber(actual_[i])) sinNumero_ << i;
+    }
     fallos_.fill(QString(), n);
     // Each failure is a column and a text: 8 bytes at the least.
-    if (!l.count(fallidas, 8) || fallidas > n) canal_->danado(danada);
+    if (!l.count(fallidas, 8) || fallidas > n) canal_->danado(texto(kTxtDanado));
     for (qint32 k = 0; k < fallidas; ++k) {
       qint32 i = -1;
       QString motivo;
       s >> i >> motivo;
-      if (!l.ok() || i < 0 || i >= n || motivo.isEmpty() || !fallos_[i].isEmpty()) canal_->danado(danada);
+      if (!l.ok() || i < 0 || i >= n || motivo.isEmpty() || !fallos_[i].isEmpty()) canal_->danado(texto(kTxtDanado));
       fallos_[i] = motivo;
     }
-    if (!l.whole()) canal_->danado(danada);
+    if (!l.whole()) canal_->danado(texto(kTxtDanado));
+    // Such a number fails its value, naming the field, as a reader's own
+    // failures do: it would reach the database as no value, or as one no
+    // other program reads back.
+    for (qint32 i : sinNumero_) {
+      actual_[i] = base::Variant::null();
+      if (fallos_[i].isEmpty())
+        fallos_[i] = texto(kTxtSinNumero).arg(columnas_.value(i));
+    }
     enFila_ = true;
     return true;
   }
@@ -702,6 +770,7 @@ private:
   std::unique_ptr<Canal> canal_;
   QList<base::Variant> actual_;
   QStringList fallos_;
+  QList<qint32> sinNumero_;
   long total_ = -1;
   qint64 rowsRead_ = 0, maxRows_ = 0;
   bool fin_ = false, enFila_ = false;
@@ -716,14 +785,14 @@ public:
     Canal canal({QStringLiteral("tablas"), textoTipo(tipo_), fichero_}, fichero_, espera_);
     Mensaje t;
     const QByteArray c = canal.siguiente(t);
-    if (t != kTablas) canal.danado(QStringLiteral("está dañado: no se puede leer su lista de tablas."));
+    if (t != kTablas) canal.danado(texto(kTxtSinTablas));
     MessageReader l(c);
-    if (!l.texts(tablas_) || !l.whole()) canal.danado(QStringLiteral("está dañado: no se puede leer su lista de tablas."));
+    if (!l.texts(tablas_) || !l.whole()) canal.danado(texto(kTxtSinTablas));
   }
   QStringList tablas() const override { return tablas_; }
   std::unique_ptr<FilasOrigen> filas(const QString& tabla) const override {
     if (detail::buscarTabla(tablas_, tabla) < 0)
-      base::raise(3078, QStringLiteral("El fichero no tiene la tabla %1").arg(tabla));
+      base::raise(3078, texto(kTxtNoTabla).arg(tabla));
     return std::make_unique<FilasHijo>(std::make_unique<Canal>(
         QStringList{QStringLiteral("filas"), textoTipo(tipo_), fichero_, tabla}, fichero_, espera_));
   }
@@ -747,8 +816,7 @@ int servirLector(int argc, char** argv) {
     salida.vaciar();
   };
   if (argc < 2 || QByteArray(argv[1]) != kVersion) {
-    refusar(3274, QStringLiteral("El programa %1 no es de la versión del programa; vuelva a instalar el programa.")
-                      .arg(nombreLector()));
+    refusar(3274, texto(kTxtVersion).arg(nombreLector()));
     return 2;
   }
   QStringList args;
@@ -759,9 +827,7 @@ int servirLector(int argc, char** argv) {
     refusar(e.number(), e.description());
     return 1;
   } catch (const std::bad_alloc&) {
-    refusar(3049, QStringLiteral("El fichero %1 está dañado o es demasiado grande: su lectura necesita más memoria "
-                                 "de la que se le permite.")
-                      .arg(QFileInfo(args.value(2)).fileName()));
+    refusar(3049, texto(kTxtMemoriaLector).arg(QFileInfo(args.value(2)).fileName()));
     return 1;
   }
   salida.vaciar();

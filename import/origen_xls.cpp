@@ -381,7 +381,7 @@ std::unique_ptr<Origen> abrirXls(const QString& fichero) {
     // 8,000 characters, which the file keeps in several records.
     rechazar(3274,
              QStringLiteral("no se puede importar: tiene en alguna celda un texto muy largo (de más de unos 8.000 "
-                            "caracteres), que el lector de hojas .xls no sabe leer. Guárdelo offsetOf su hoja de "
+                            "caracteres), que el lector de hojas .xls no sabe leer. Guárdelo desde su hoja de "
                             "cálculo como libro .xlsx e impórtelo de nuevo."),
              fichero);
   if (r != FREEXL_OK || !handle) {

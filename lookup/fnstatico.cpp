@@ -170,9 +170,9 @@ void FNStatico::Timer1_Timer() {
 // O'Brien can be typed there.
 QString FNStatico::refusedSigns() const {
   switch (modo()) {
-    case Modo::Empresa: return QString::fromLatin1(foundation::kCompanySigns);
+    case Modo::Empresa: return foundation::reservedSigns(foundation::NameKind::Company);
     case Modo::Relacion: return QStringLiteral("|");
-    default: return QString::fromLatin1(foundation::kEntrySigns);
+    default: return foundation::reservedSigns(foundation::NameKind::ListEntry);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "reports/vdiseno.h"
 
+#include "foundation/names.h"
 #include "foundation/perfil.h"
 #include "foundation/secseg.h"
 #include "platform/base/errors.h"
@@ -483,6 +484,13 @@ void VDiseno::LeerEscInforme(bool escribir) {
 
 void VDiseno::BAceptar_Click() {
   EstadoInformes& e = estado();
+  // The name is listed on one line of the report window: typed or pasted,
+  // it is stored whole or refused with the reason.
+  if (const QString motivo = foundation::nameRefusal(TNombre.Text(), foundation::NameKind::ReportDefinition);
+      !motivo.isEmpty()) {
+    ui::MsgBox(motivo, ui::vbOKOnly + ui::vbExclamation);
+    return;
+  }
   LeerEscInforme(true);
   base::ErrorTrap trap;
   const QString desconocido = NombreDesconocido(e.InformeActual, trap.value([&] { return Esquema::de(e.BaseInformes); }, Esquema()));

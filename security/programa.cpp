@@ -130,7 +130,7 @@ QString ClaveTemporalNueva() {
 }
 
 bool NombreGestorValido(const QString& nombre) {
-  if (const QString motivo = foundation::nameRefusal(nombre, QStringLiteral("|")); !motivo.isEmpty()) {
+  if (const QString motivo = foundation::nameRefusal(nombre, foundation::NameKind::Manager); !motivo.isEmpty()) {
     ui::MsgBox(motivo + QStringLiteral(" (") + base::Trim(nombre) + QLatin1Char(')'), ui::vbOKOnly + ui::vbExclamation);
     return false;
   }
@@ -145,20 +145,110 @@ bool PuedeUsarHerramientasSeguridad() { return !altaSeguridad() || foundation::a
 
 namespace {
 
-// Commands that open what another command's right guards, with that
-// command: the record grid's "Ver en Agenda" opens the agenda, which the
-// agenda right guards, so it is asked as AGENDA. (Their menu entries keep
-// the state their own windows give them.)
-QString comandoGuardado(const QString& clave) {
-  if (clave == QLatin1String("VERAVISOENAGENDA")) return QStringLiteral("AGENDA");
-  return clave;
-}
+struct FilaDerecho {
+  const char* clave;
+  Guarda guarda;
+  const char* de = nullptr;
+};
+
+// Every command of the program's bars and pop-ups with what guards it.
+const FilaDerecho kDerechos[] = {
+    // AplicarPermisos' rows.
+    {"MUSUARIO", Guarda::Nivel},
+    {"MHPERMISOS", Guarda::Nivel},
+    {"MHRESETCLAVE", Guarda::Nivel},
+    {"MHGESTIONBASE", Guarda::Nivel},
+    {"MHIMPORTAR", Guarda::Nivel},
+    {"MHADAPTAR", Guarda::Nivel},
+    {"MHSEGURIDAD", Guarda::Nivel},
+    {"REPORTES", Guarda::Nivel},
+    {"MCIMPRIMIR", Guarda::Nivel},
+    {"BAVANZADA", Guarda::Nivel},
+    {"AGENDA", Guarda::Nivel},
+    {"MHPLANTILLAS", Guarda::Nivel},
+    // The entries of those rows' menus, reached only through them, and the
+    // record grid's "Ver en Agenda", which opens the agenda.
+    {"MUCLAVE", Guarda::Dentro, "MUSUARIO"},
+    {"MHGESTORES", Guarda::Dentro, "MHSEGURIDAD"},
+    {"MHTRANSFERIR", Guarda::Dentro, "MHSEGURIDAD"},
+    {"MHNIVELSEGURIDAD", Guarda::Dentro, "MHSEGURIDAD"},
+    {"MHAPERFIL", Guarda::Dentro, "MHADAPTAR"},
+    {"MHAEXPORTAR", Guarda::Dentro, "MHADAPTAR"},
+    {"MHACAMPOS", Guarda::Dentro, "MHADAPTAR"},
+    {"VERAVISOENAGENDA", Guarda::Dentro, "AGENDA"},
+    {"TGESTOR", Guarda::Dentro, "AGENDA"},
+    {"TVER", Guarda::Dentro, "AGENDA"},
+    // Open to every manager: menus, searches, help, the card's colour.
+    {"MCLIENTE", Guarda::Ninguna},
+    {"MHERRAMIENTAS", Guarda::Ninguna},
+    {"MAYUDA", Guarda::Ninguna},
+    {"TALERTAS", Guarda::Ninguna},
+    {"MCEDITAR", Guarda::Ninguna},
+    {"MAOPINION", Guarda::Ninguna},
+    {"MABACKUP", Guarda::Ninguna},
+    {"MAMANUALES", Guarda::Ninguna},
+    {"MAACERCADE", Guarda::Ninguna},
+    {"CBPT", Guarda::Ninguna},
+    {"CBPB", Guarda::Ninguna},
+    {"IBA", Guarda::Ninguna},
+    {"CAMBIARCOLORFONDOGRID", Guarda::Ninguna},
+    {"BACEPTAR", Guarda::Ninguna},
+    {"CODIGOMANUAL", Guarda::Ninguna},
+    // The client window's buttons and pop-ups.
+    {"BMASCLIENTES", Guarda::Ficha},
+    {"BSEDEMAS", Guarda::Ficha},
+    {"BBORRAR", Guarda::Ficha},
+    {"BEDITAR", Guarda::Ficha},
+    {"VERMEDIT", Guarda::Ficha},
+    {"EDIT:NEW", Guarda::Ficha},
+    {"EDIT:DELETE", Guarda::Ficha},
+    {"EDIT:NEWDELETE", Guarda::Ficha},
+    {"NEWCODIGOCLIENTE", Guarda::Ficha},
+    // The designers and the deletions of the data model.
+    {"VERMADAPTAR", Guarda::Esquema},
+    {"NEW", Guarda::Esquema},
+    {"DELETE", Guarda::Esquema},
+    {"PROPERTIES", Guarda::Esquema},
+    {"PROPERTIESSEG", Guarda::Esquema},
+    {"GUARDARCOLUMNA", Guarda::Esquema},
+    {"ANADIRCOLUMNA", Guarda::Esquema},
+    {"BORRARCOLUMNA", Guarda::Esquema},
+    {"PROPIEDADESCOLUMNA", Guarda::Esquema},
+    {"ANADIRPEST", Guarda::Esquema},
+    {"ANADIRSECPEST", Guarda::Esquema},
+    {"BORRARSECPEST", Guarda::Esquema},
+    {"PROPIEDADESSECPEST", Guarda::Esquema},
+    // The record grid's rows, by the tab's level.
+    {"COPIARSELECCION", Guarda::Apartado},
+    {"BORRARSELECCION", Guarda::Apartado},
+    {"NUEVAENTRADA", Guarda::Apartado},
+    {"FINACCION", Guarda::Apartado},
+    // The product catalogue.
+    {"MHPRODUCTOS", Guarda::Productos},
+    {"NUEVARAMA", Guarda::Productos},
+    {"BORRARRAMA", Guarda::Productos},
+    {"EDITARRAMA", Guarda::Productos},
+    {"BOLD", Guarda::Productos},
+    {"ITALIC", Guarda::Productos},
+    {"UNDERLINE", Guarda::Productos},
+    {"PEGARCARACTERISTICAS", Guarda::Productos},
+    // The shared settings of the preferences window.
+    {"MHPREFERENCIAS", Guarda::Administrador},
+};
 
 }  // namespace
 
+std::optional<DerechoComando> DerechoDeComando(const QString& clave) {
+  for (const FilaDerecho& f : kDerechos)
+    if (clave == QLatin1String(f.clave))
+      return DerechoComando{f.guarda, f.de ? QString::fromLatin1(f.de) : QString()};
+  return std::nullopt;
+}
+
 bool PuedeUsarComando(const QString& clave) {
   const foundation::AppState& s = foundation::app();
-  const QString guardado = comandoGuardado(clave);
+  const std::optional<DerechoComando> derecho = DerechoDeComando(clave);
+  const QString guardado = derecho && derecho->guarda == Guarda::Dentro ? derecho->de : clave;
   for (const auto& [k, activo] : PermisosComandos(s.NivelSeguridad(), s.GestorActual))
     if (k == guardado) return activo;
   return true;

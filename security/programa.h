@@ -14,6 +14,7 @@ class Form;
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 namespace ui {
@@ -89,10 +90,32 @@ bool PuedeAdministrarSeguridad();
 bool PuedeUsarHerramientasSeguridad();
 // Whether the logged-in manager may run the command of that key: false for
 // every command that AplicarPermisos disables for the level and the manager
-// (PermisosComandos), true for the rest. A command that opens what another
-// command's right guards answers as that command (VERAVISOENAGENDA as
-// AGENDA), whatever the menus show.
+// (PermisosComandos), true for the rest, a key without a row among them. A
+// command shown only inside what another command's right guards (a menu's
+// entry, "Ver en Agenda") answers as that command (DerechoDeComando,
+// Guarda::Dentro), whatever the menus show.
 bool PuedeUsarComando(const QString& clave);
+// What guards a command of the program's bars and pop-ups where rights are
+// in force (level 3). Every command the windows show has its row
+// (DerechoDeComando), so that no command is let through by being forgotten;
+// a key without one answers as no row: PuedeUsarComando lets it run.
+enum class Guarda {
+  Ninguna,        // every manager may use it
+  Nivel,          // one of AplicarPermisos' rows (PermisosComandos)
+  Dentro,         // shown only inside what another command (`de`) guards: asked as that one
+  Ficha,          // the client window's rights (PermNuevo, PermSede, PermBorrar, PermEditar, PermListas)
+  Esquema,        // PuedeCambiarEsquema, asked where the designer or the deletion runs
+  Apartado,       // the tab's access level for the client, which the record grid keeps
+  Productos,      // PermProductos, asked by the catalogue for every change
+  Administrador,  // PermAdmin, asked by its window for what only an administrator may change
+};
+struct DerechoComando {
+  Guarda guarda = Guarda::Ninguna;
+  QString de;  // for Dentro: the command whose right it is asked by
+};
+// The row of the command of that key; nullopt when it has none.
+std::optional<DerechoComando> DerechoDeComando(const QString& clave);
+
 // Whether the logged-in manager may change the data model or drop its data
 // (the designers, the deletion of sectors, tabs, columns and card fields):
 // where rights are in force (level 3) only an administrator. Asked where

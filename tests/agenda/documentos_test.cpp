@@ -441,6 +441,15 @@ TEST_F(PlantillasTest, ANameThePathsCannotCarryIsRefusedWithItsReason) {
       {"Carta\\nueva.doc", "El nombre de la plantilla no puede llevar la barra inversa (\\)"},
       {"Carta\nnueva.doc", "El nombre de la plantilla no puede llevar saltos de línea"},
       {"Carta\r\nnueva.doc", "El nombre de la plantilla no puede llevar saltos de línea"},
+      {"Carta\tnueva.doc", "El nombre de la plantilla no puede llevar saltos de línea, tabuladores"},
+      {"Carta*.doc", "El nombre de la plantilla no puede llevar estos signos: *. Cambie el nombre del fichero"},
+      {"Carta|nueva.doc", "El nombre de la plantilla no puede llevar estos signos: |."},
+      {"Carta?.doc", "El nombre de la plantilla no puede llevar estos signos: ?."},
+      {"Carta:nueva.doc", "El nombre de la plantilla no puede llevar estos signos: :."},
+      {"Carta<1>.doc", "El nombre de la plantilla no puede llevar estos signos: < >."},
+      {"Carta \"1\".doc", "El nombre de la plantilla no puede llevar estos signos: \"."},
+      {"Carta [1] *|.doc", "El nombre de la plantilla no puede llevar estos signos: * |."},
+      {"Carta [1].doc", "La plantilla ha sido copiada"},
       {"Carta nueva.doc", "La plantilla ha sido copiada"},
   };
   for (const auto& c : casos) {
@@ -463,6 +472,7 @@ TEST_F(PlantillasTest, ANameThePathsCannotCarryIsRefusedWithItsReason) {
         << c.nombre << ": " << testsupport::ultimoAviso(driver).toStdString();
     const QStringList copiadas = files::list("C:\\db\\Clientes Plantillas\\Compras\\Carta*");
     EXPECT_EQ(copiadas.size(), QString(c.aviso).startsWith("La plantilla") ? 1 : 0) << c.nombre;
+    for (const QString& copiada : copiadas) files::removeFile("C:\\db\\Clientes Plantillas\\Compras\\" + copiada);
     w.Unload();
   }
 }

@@ -184,6 +184,17 @@ TEST_F(Catalogo, RenamingChecksTheCaptionAndChangesEveryRowOfTheBranch) {
       {"Audi", {"Ya existe el nombre Audi"}},
       {"Seat", {"Ya existe el nombre Seat"}},  // its own caption too
       {"O'Neil", {"El nombre de una Rama no puede llevar comillas simples ('). No se ha cambiado."}},
+      // Pasted or typed alike, a caption reaches the rows whole: a line
+      // break, the comma the tree's keys join levels with, and the empty
+      // level's mark are refused with their reason.
+      {"Seat\nIbiza", {QString::fromUtf8("El nombre no puede llevar saltos de línea, tabuladores ni otros caracteres "
+                                        "de control. Quítelos y acepte de nuevo. No se ha cambiado.")}},
+      {"Seat\tIbiza", {QString::fromUtf8("El nombre no puede llevar saltos de línea, tabuladores ni otros caracteres "
+                                        "de control. Quítelos y acepte de nuevo. No se ha cambiado.")}},
+      {"Seat, Ibiza", {QString::fromUtf8("El nombre no puede llevar estos signos: ,. Quítelos y acepte de nuevo. No se "
+                                         "ha cambiado.")}},
+      {"?", {QString::fromUtf8("El nombre no puede ser solo el signo ?, que el catálogo guarda como un nivel vacío. "
+                               "Cambie el nombre y acepte de nuevo. No se ha cambiado.")}},
   };
   for (const auto& r : rechazos) {
     driver.clearShown();
@@ -201,6 +212,13 @@ TEST_F(Catalogo, RenamingChecksTheCaptionAndChangesEveryRowOfTheBranch) {
   // Its sub-branches still reach their rows under the new caption.
   elegir(w, "KIbiza,KSeat,KCoches");
   EXPECT_EQ(w.Label2.Caption(), "Caracteristicas de : Ibiza");
+  // Signs other names reserve, and a "?" within a caption, are stored as given.
+  elegir(w, "KSeat,KCoches");
+  driver.clearShown();
+  menu(w, "KSeat,KCoches", "EDITARRAMA", [&] { driver.answerInput(QString::fromUtf8("¿Seat? 1/2 *|<>")); });
+  EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join("|").toStdString();
+  EXPECT_EQ(filas(), QStringList({QString::fromUtf8("Coches/¿Seat? 1/2 *|<>/Ibiza"),
+                                  QString::fromUtf8("Coches/¿Seat? 1/2 *|<>/Leon"), "Coches/Audi", "Motos"}));
 }
 
 // The hint says to right-click a branch: the pop-up is that branch's, with

@@ -22,6 +22,11 @@
 #include <QProcess>
 
 #include <functional>
+#include <limits>
+#include <new>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -136,12 +141,14 @@ TEST(HojaXlsx, TheFormatsEscapesAreUndone) {
           {QStringLiteral("-c"),
            QStringLiteral("import sys, openpyxl, zipfile\n"
                           "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Hoja'\n"
-                          "ws.append(['Texto']); ws.append(['MARCA1'])\n"
+                          "ws.append(['Texto']); ws.append(['MARCA1']); ws.append(['MARCA2'])\n"
                           "wb.save(sys.argv[1] + '.tmp')\n"
                           "src = zipfile.ZipFile(sys.argv[1] + '.tmp'); dst = zipfile.ZipFile(sys.argv[1], 'w')\n"
                           "for i in src.infolist():\n"
                           "    b = src.read(i.filename)\n"
                           "    b = b.replace(b'MARCA1', b'tab_x0009_y_x0041__x005f_x0042_')\n"
+                          // A line's end as LibreOffice writes it: escaped, at the very end.
+                          "    b = b.replace(b'MARCA2', b'fin_x000D_')\n"
                           "    dst.writestr(i, b)\n"
                           "dst.close()\n"),
            ruta});
@@ -150,6 +157,83 @@ TEST(HojaXlsx, TheFormatsEscapesAreUndone) {
   const auto g = AbrirOrigen(ruta, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
   ASSERT_TRUE(g->siguiente());
   EXPECT_EQ(g->valor(0).text(), QStringLiteral("tab\ty") + QStringLiteral("A_x0042_"));
+  ASSERT_TRUE(g->siguiente());
+  EXPECT_EQ(g->valor(0).text(), QStringLiteral("fin\r"));
+}
+
+// The day number of an .xls date is read from the file's own records and
+// taken only when the library's text of the cell shows that same day. A
+// cell written twice, the second time by a formula whose last result is a
+// number, is a day the library does not read (it keeps the first) and the
+// records do (they keep the last): the field fails, naming it, rather than
+// arriving as a day the sheet does not show.
+TEST(HojaXls, ADayNumberTheLibrarysTextDoesNotShowFailsNamingTheField) {
+  testsupport::TestDir dir;
+  const QString ruta = dir.host("doble.xls");
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/python3"),
+          {QStringLiteral("-c"),
+           QStringLiteral("import struct, sys, xlwt\n"
+                          "wb = xlwt.Workbook(); ws = wb.add_sheet('Hoja')\n"
+                          "fecha = xlwt.easyxf(num_format_str='DD/MM/YYYY')\n"
+                          "ws.write(0, 0, 'Nombre'); ws.write(0, 1, 'Valor')\n"
+                          "ws.write(1, 0, 'doble'); ws.write(1, 1, 40000.1234567, fecha)\n"
+                          "ws.write(2, 0, 'formula'); ws.write(2, 1, xlwt.Formula('1+1'), fecha)\n"
+                          "wb.save(sys.argv[1])\n"
+                          "b = bytearray(open(sys.argv[1], 'rb').read())\n"
+                          // The formula's record (FORMULA, row 2, column 1): onto the first
+                          // date's cell, with the number 12345 as its last result.
+                          "i = b.find(struct.pack('<HHHH', 0x0006, 29, 2, 1))\n"
+                          "assert i > 0\n"
+                          "b[i + 4:i + 6] = struct.pack('<H', 1)\n"
+                          "b[i + 10:i + 18] = struct.pack('<d', 12345.0)\n"
+                          "open(sys.argv[1], 'wb').write(b)\n"),
+           ruta});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const auto f = AbrirOrigen(ruta, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
+  ASSERT_TRUE(f->siguiente());
+  EXPECT_EQ(f->valor(0).text(), QStringLiteral("doble"));
+  EXPECT_TRUE(f->valor(1).isNull()) << base::Date(f->valor(1).number()).general().toStdString();
+  EXPECT_EQ(f->fallo(1), QStringLiteral("el campo Valor tiene una fecha que no se puede leer (la hoja no guarda su "
+                                        "número de día)."));
+}
+
+// A day number below day 0 is no date in either system, whatever the cell's
+// format says: it fails naming the field instead of arriving as a day of
+// 1899 (or, in a 1904 book, of the years before) that the sheet never shows.
+TEST(HojaXlsx, NegativeDayNumbersFailNamingTheField) {
+  testsupport::TestDir dir;
+  for (const bool libro1904 : {false, true}) {
+    SCOPED_TRACE(libro1904 ? "1904" : "1900");
+    const QString ruta = dir.host(libro1904 ? "negativos1904.xlsx" : "negativos1900.xlsx");
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, openpyxl\n"
+                            "from openpyxl.utils.datetime import CALENDAR_MAC_1904\n"
+                            "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Hoja'\n"
+                            "if sys.argv[2] == '1': wb.epoch = CALENDAR_MAC_1904\n"
+                            "ws.append(['Nombre', 'Valor'])\n"
+                            "for n in (-1, -0.25, -700000, 2):\n"
+                            "    ws.append([str(n), n]); ws.cell(ws.max_row, 2).number_format = 'DD/MM/YYYY'\n"
+                            "wb.save(sys.argv[1])\n"),
+             ruta, libro1904 ? QStringLiteral("1") : QStringLiteral("0")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const auto f = AbrirOrigen(ruta, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
+    for (const char* n : {"-1", "-0.25", "-700000"}) {
+      SCOPED_TRACE(n);
+      ASSERT_TRUE(f->siguiente());
+      EXPECT_EQ(f->valor(0).text(), QLatin1String(n));
+      EXPECT_TRUE(f->valor(1).isNull()) << f->valor(1).text().toStdString();
+      EXPECT_TRUE(f->fallo(1).startsWith(QStringLiteral("el campo Valor tiene el número "))) << f->fallo(1).toStdString();
+    }
+    // A day after day 0 is still a date: the book is read as dates.
+    ASSERT_TRUE(f->siguiente());
+    EXPECT_EQ(f->valor(1).type(), base::VarType::Date);
+    EXPECT_TRUE(f->fallo(1).isEmpty()) << f->fallo(1).toStdString();
+  }
 }
 
 // ---- the helper's answers, hand-made ----
@@ -235,6 +319,82 @@ protected:
     }
     return out;
   }
+  // How a read in a child ended: refused (with its number and text), read
+  // whole (the rows in text), or by an allocation the limit refused; and how
+  // much its address space grew at its peak.
+  struct Outcome {
+    enum How { Refused, Read, OutOfMemory, Crashed } how = Crashed;
+    int number = 0;
+    QString text;
+    qint64 peakGrowthKb = -1;
+  };
+  // The process's peak address space, in KB (VmPeak); -1 when unknown.
+  static qint64 peakKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& linea : f.readAll().split('\n'))
+      if (linea.startsWith("VmPeak:")) return linea.mid(7).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+  }
+  // readAll in a child process whose address space may grow by 4 GB at
+  // most: a count taken on trust shows as the space its allocation takes
+  // (the lists' reservations fail without a word once past the limit, so
+  // the limit only keeps the machine safe; the peak tells), never as a
+  // harm to the machine.
+  Outcome readUnderAddressLimit() {
+    int tubo[2];
+    if (::pipe(tubo) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(tubo[0]);
+      const qint64 antes = peakKb();
+      const rlim_t cota = rlim_t(qMax<qint64>(antes, 0)) * 1024 + (rlim_t(4) << 30);
+      const struct rlimit limite = {cota, cota};
+      ::setrlimit(RLIMIT_AS, &limite);
+      QByteArray salida;
+      try {
+        salida = "R\n" + readAll().join(QLatin1Char(',')).toUtf8();
+      } catch (const base::RuntimeError& e) {
+        salida = "E" + QByteArray::number(e.number()) + "\n" + e.description().toUtf8();
+      } catch (const std::bad_alloc&) {
+        salida = "M\n";
+      }
+      const qint64 despues = peakKb();
+      salida = QByteArray::number(antes < 0 || despues < 0 ? -1 : despues - antes) + ' ' + salida;
+      for (qsizetype hecho = 0; hecho < salida.size();) {
+        const ssize_t n = ::write(tubo[1], salida.constData() + hecho, size_t(salida.size() - hecho));
+        if (n <= 0) break;
+        hecho += n;
+      }
+      ::_exit(0);
+    }
+    ::close(tubo[1]);
+    QByteArray leido;
+    char trozo[4096];
+    for (ssize_t n; (n = ::read(tubo[0], trozo, sizeof trozo)) > 0;) leido.append(trozo, n);
+    ::close(tubo[0]);
+    int estado = 0;
+    ::waitpid(pid, &estado, 0);
+    Outcome r;
+    const qsizetype blanco = leido.indexOf(' ');
+    if (blanco > 0) {
+      r.peakGrowthKb = leido.left(blanco).toLongLong();
+      leido.remove(0, blanco + 1);
+    }
+    const qsizetype fin = leido.indexOf('\n');
+    if (!WIFEXITED(estado) || fin < 0) {
+      r.text = QStringLiteral("the child ended with status %1").arg(estado);
+      return r;
+    }
+    r.text = QString::fromUtf8(leido.mid(fin + 1));
+    if (leido.startsWith('E')) {
+      r.how = Outcome::Refused;
+      r.number = leido.mid(1, fin - 1).toInt();
+    } else {
+      r.how = leido.startsWith('M') ? Outcome::OutOfMemory : Outcome::Read;
+    }
+    return r;
+  }
   testsupport::TestDir dir;
   QString fichero;
   QByteArray antes_;
@@ -259,15 +419,16 @@ class HelperMessagesTest : public HelperPipeTest, public ::testing::WithParamInt
 
 TEST_P(HelperMessagesTest, AMessageThatDoesNotHoldWhatItSaysIsADamagedRead) {
   fakeHelper(GetParam().tables(), GetParam().rows());
-  try {
-    const QStringList leidas = readAll();
-    ADD_FAILURE() << "read " << leidas.join(QLatin1Char(',')).toStdString();
-  } catch (const base::RuntimeError& e) {
-    EXPECT_EQ(e.number(), 3049) << e.description().toStdString();
-    EXPECT_TRUE(e.description().startsWith(QStringLiteral("El fichero hoja.xlsx está dañado")))
-        << e.description().toStdString();
-    EXPECT_TRUE(e.description().contains(QString::fromUtf8(GetParam().motivo))) << e.description().toStdString();
-  }
+  // Read in a child that may not take much more memory than it has, so that
+  // a count believed before it is checked shows as the space it reserves.
+  const Outcome r = readUnderAddressLimit();
+  ASSERT_EQ(r.how, Outcome::Refused) << r.text.toStdString();
+  // Nothing was reserved for what the message only claimed.
+  ASSERT_GE(r.peakGrowthKb, 0);
+  EXPECT_LT(r.peakGrowthKb, 256 * 1024) << "the read's address space grew by " << r.peakGrowthKb << " KB";
+  EXPECT_EQ(r.number, 3049) << r.text.toStdString();
+  EXPECT_TRUE(r.text.startsWith(QStringLiteral("El fichero hoja.xlsx está dañado"))) << r.text.toStdString();
+  EXPECT_TRUE(r.text.contains(QString::fromUtf8(GetParam().motivo))) << r.text.toStdString();
 }
 
 const auto soundTables = [] { return tablesMessage({"Hoja"}); };
@@ -325,14 +486,6 @@ INSTANTIATE_TEST_SUITE_P(
         // a table read whole that is short.
         MessageCase{"no_end_of_rows", soundTables, [] { return twoColumns() + rowMessage({"x", "y"}) + rowMessage({"z", "w"}); },
                     "se detuvo con un fallo"},
-        // A stop is the user's to ask, not the helper's to say.
-        MessageCase{"a_stop_it_did_not_ask", soundTables,
-                    [] {
-                      return twoColumns() + message('E', [](QDataStream& s) {
-                               s << qint32(importacion::kLecturaDetenida) << QStringLiteral("está dañado: parado");
-                             });
-                    },
-                    "parado"},
         // Processor time spent with no byte read and no message sent.
         MessageCase{"working_without_reading", soundTables,
                     [] {
@@ -357,6 +510,17 @@ INSTANTIATE_TEST_SUITE_P(
                       return b + kEndMessage;
                     },
                     "el lector está parado"},
+        // Beats that claim ever more messages while none arrives.
+        MessageCase{"claiming_messages_that_never_come", soundTables,
+                    [] {
+                      QByteArray b = twoColumns();
+                      for (quint64 k = 1; k <= 700; ++k) b += beatMessage(1 + k, 1000, 10);
+                      return b + kEndMessage;
+                    },
+                    "el lector está parado"},
+        // More messages than a batch the helper holds back could hold.
+        MessageCase{"claiming_more_than_it_can_hold_back", soundTables,
+                    [] { return twoColumns() + beatMessage(1000000, 1000, 10) + kEndMessage; }, "no se puede leer"},
         MessageCase{"counts_that_go_back", soundTables,
                     [] { return twoColumns() + beatMessage(1, 5000, 100) + beatMessage(1, 4000, 100) + kEndMessage; },
                     "no se puede leer"},
@@ -371,6 +535,84 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "más filas de las que caben"}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// What the helper says of its refusal is outside input too: the user reads
+// the program's own refusal naming the file, with the helper's words only as
+// its detail, on one line and cut short.
+TEST_F(HelperPipeTest, AHelpersRefusalIsTheProgramsOwnWithTheHelpersWordsAsABoundedDetail) {
+  const QString propio = QStringLiteral("El fichero hoja.xlsx no se puede leer.");
+  const QString dice = QStringLiteral("El fichero hoja.xlsx no se puede leer. Su lector dice: ");
+  const QString largo = QStringLiteral("uno\ndos\r\t") + QString(100000, QLatin1Char('x'));
+  const struct {
+    const char* caso;
+    qint32 numero;
+    QString texto, mostrado;
+  } casos[] = {
+      {"a number of its own", 7, QStringLiteral("mal"), dice + QStringLiteral("mal")},
+      {"a stop the user did not ask", importacion::kLecturaDetenida, QStringLiteral("está dañado: parado"),
+       dice + QStringLiteral("está dañado: parado")},
+      {"no number and no words", 0, QString(), propio},
+      {"its own kind of refusal, naming the file", 3274,
+       QStringLiteral("El fichero hoja.xlsx no se puede importar: tiene un texto muy largo."),
+       dice + QStringLiteral("no se puede importar: tiene un texto muy largo.")},
+      {"lines and a hundred thousand characters", 3049, largo,
+       dice + QStringLiteral("uno dos ") + QString(291, QLatin1Char('x')) + QChar(0x2026)},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    fakeHelper(message('E', [&](QDataStream& s) { s << c.numero << c.texto; }), QByteArray());
+    try {
+      AbrirOrigen(fichero, TipoOrigen::Excel);
+      ADD_FAILURE() << "opened";
+    } catch (const base::RuntimeError& e) {
+      EXPECT_EQ(e.number(), 3049);
+      EXPECT_EQ(e.description(), c.mostrado);
+    }
+  }
+}
+
+// A number the import cannot hold fails its value, naming the field, and the
+// row's other values and the sound numbers arrive as sent.
+TEST_F(HelperPipeTest, InfiniteAndUndefinedNumbersFailTheirFieldNamingIt) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* nombre;
+    base::VarType tipo;
+    double numero;
+    bool falla;
+  } filas[] = {
+      {"infinito", base::VarType::Double, inf, true},
+      {"menos infinito", base::VarType::Double, -inf, true},
+      {"indefinido", base::VarType::Double, std::numeric_limits<double>::quiet_NaN(), true},
+      {"single enorme", base::VarType::Single, 1e300, true},
+      {"single indefinido", base::VarType::Single, std::numeric_limits<double>::quiet_NaN(), true},
+      {"double", base::VarType::Double, 2.5, false},
+      {"double enorme", base::VarType::Double, 1e300, false},
+      {"single", base::VarType::Single, 1.5, false},
+  };
+  QByteArray respuesta = columnsMessage({"A", "B"});
+  for (const auto& f : filas)
+    respuesta += rowOf(2, [&](QDataStream& s) {
+      s << qint16(base::VarType::String) << QString::fromUtf8(f.nombre) << qint16(f.tipo) << f.numero << qint32(0);
+    });
+  fakeHelper(tablesMessage({"Hoja"}), respuesta + kEndMessage);
+  const auto rows = AbrirOrigen(fichero, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
+  for (const auto& f : filas) {
+    SCOPED_TRACE(f.nombre);
+    ASSERT_TRUE(rows->siguiente());
+    EXPECT_EQ(rows->valor(0).text(), QString::fromUtf8(f.nombre));
+    if (f.falla) {
+      EXPECT_TRUE(rows->valor(1).isNull()) << rows->valor(1).text().toStdString();
+      EXPECT_EQ(rows->fallo(1), QStringLiteral("el campo B tiene un número que no es ninguno (infinito o indefinido)."));
+    } else {
+      EXPECT_EQ(rows->valor(1).type(), f.tipo);
+      EXPECT_EQ(rows->valor(1).number(), f.numero);
+      EXPECT_TRUE(rows->fallo(1).isEmpty()) << rows->fallo(1).toStdString();
+    }
+    EXPECT_TRUE(rows->fallo(0).isEmpty());
+  }
+  EXPECT_FALSE(rows->siguiente());
+}
 
 // The limits the program sets on the helper, as the helper itself finds them.
 TEST_F(HelperPipeTest, TheHelperRunsWithItsMemoryLimit) {

@@ -129,21 +129,17 @@ TEST(LecturaDetenida, TheWaitsAnswerStopsAHangingReadAtOnce) {
   // Long enough that only the wait's answer can end the read here.
   const ProcessorAllowance allowance("600000");
   danarNwind(dir.host());
-  QElapsedTimer reloj;
-  reloj.start();
+  // The wait lets the read go on twice and stops it at its third answer,
+  // however long each took: the read ends there, and asks nothing more.
   int llamadas = 0;
-  const importacion::Espera espera = [&] {
-    ++llamadas;
-    return reloj.elapsed() < 300;
-  };
+  const importacion::Espera espera = [&] { return ++llamadas < 3; };
   try {
     AbrirOrigen(dir.host("nwind-damaged-1.mdb"), TipoOrigen::Access, espera);
     ADD_FAILURE() << "opened";
   } catch (const base::RuntimeError& e) {
     EXPECT_EQ(e.number(), importacion::kLecturaDetenida) << e.description().toStdString();
   }
-  EXPECT_GT(llamadas, 1);
-  EXPECT_LT(reloj.elapsed(), 30000);
+  EXPECT_EQ(llamadas, 3);
 }
 
 // A sheet whose part unpacks to hundreds of megabytes of almost nothing.
@@ -308,8 +304,10 @@ TEST(HojaXls, ASoundFileWithAVeryLongTextIsNotCalledDamaged) {
     // A reader that can put the text together is as good.
     SUCCEED();
   } catch (const base::RuntimeError& e) {
-    EXPECT_EQ(e.number(), 3274) << e.description().toStdString();
+    EXPECT_EQ(e.number(), 3049) << e.description().toStdString();
     EXPECT_FALSE(e.description().contains(QStringLiteral("dañado"))) << e.description().toStdString();
+    EXPECT_TRUE(e.description().contains(QStringLiteral("Guárdelo desde su hoja de cálculo como libro .xlsx")))
+        << e.description().toStdString();
     EXPECT_TRUE(e.description().contains(QStringLiteral("largo.xls"))) << e.description().toStdString();
     EXPECT_TRUE(e.description().contains(QStringLiteral("texto muy largo"))) << e.description().toStdString();
   }

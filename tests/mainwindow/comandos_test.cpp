@@ -258,6 +258,55 @@ TEST_F(ComandosTest, AManagerWithoutTheAgendaRightReachesTheAgendaByNoCommand) {
   foundation::windowTable().AbrirAgenda = nullptr;
 }
 
+// Every command a manager can reach, gathered from the bars as the program
+// builds them (the main window's bars and menus, the client window's bar and
+// pop-ups, the record grid's and the sector tree's pop-ups, the catalogue's
+// and the agenda's), has its row in the rights table: a command put on a bar
+// without saying what guards it fails here instead of being let through at
+// level 3 by being forgotten.
+TEST_F(ComandosTest, EveryCommandOnTheBarsHasItsRowInTheRightsTable) {
+  QStringList sinFila, vistas;
+  for (const QString& barra : mainwindow::OrdenDeBarras())
+    for (ui::CommandEntry* e : store().Bar(barra).entries()) {
+      if (e->Style() == ui::CommandStyle::Separator || e->Style() == ui::CommandStyle::Panel) continue;
+      vistas << e->Key();
+      if (!security::DerechoDeComando(e->Key())) sinFila << barra + QLatin1Char(':') + e->Key();
+    }
+  EXPECT_TRUE(sinFila.isEmpty()) << "no row for " << sinFila.join(", ").toStdString();
+  for (const char* clave : {"MHPERMISOS", "VERAVISOENAGENDA", "BBORRAR", "NUEVAENTRADA", "ANADIRCOLUMNA", "EDITARRAMA",
+                            "NEWCODIGOCLIENTE", "TGESTOR"})
+    EXPECT_TRUE(vistas.contains(clave)) << clave << " was not gathered from the bars";
+
+  // At level 3, for a manager without rights, the table holds what the
+  // program does: its level rows are AplicarPermisos' rows, and a command
+  // inside another's menu or window answers as that one.
+  foundation::AppState& s = foundation::app();
+  s.CabeceraSeguridad.Nombre = QStringLiteral("3");
+  s.GestorActual = foundation::RegUsuario{};
+  s.GestorActual.Nombre = QStringLiteral("Ana");
+  QStringList filas;
+  for (const auto& [clave, activo] : security::PermisosComandos(QStringLiteral("3"), s.GestorActual)) {
+    filas << clave;
+    const auto d = security::DerechoDeComando(clave);
+    ASSERT_TRUE(d) << clave.toStdString();
+    EXPECT_EQ(d->guarda, security::Guarda::Nivel) << clave.toStdString();
+    EXPECT_EQ(security::PuedeUsarComando(clave), activo) << clave.toStdString();
+  }
+  for (const QString& clave : vistas) {
+    const auto d = security::DerechoDeComando(clave);
+    if (!d) continue;
+    if (d->guarda == security::Guarda::Nivel) EXPECT_TRUE(filas.contains(clave)) << clave.toStdString();
+    if (d->guarda == security::Guarda::Dentro) {
+      EXPECT_TRUE(filas.contains(d->de)) << clave.toStdString();
+      EXPECT_EQ(security::PuedeUsarComando(clave), security::PuedeUsarComando(d->de)) << clave.toStdString();
+    }
+  }
+  EXPECT_FALSE(security::PuedeUsarComando(QStringLiteral("MHAPERFIL")));
+  EXPECT_FALSE(security::PuedeUsarComando(QStringLiteral("MHGESTORES")));
+  // A key with no row at all still runs, as the rights' rule says.
+  EXPECT_TRUE(security::PuedeUsarComando(QStringLiteral("SINFILA")));
+}
+
 TEST_F(ComandosTest, ImportRunsTheWizardThenTheIntegrityCheckAndCloses) {
   com::registerClass(com::ImportV5::kClassId, testsupport::moduloPrueba());
   testsupport::borrarRegistroModulo();

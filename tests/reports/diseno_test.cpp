@@ -150,4 +150,36 @@ TEST_F(DisenoTest, UnNombreQueLaBaseNoTieneNoSeGuarda) {
   EXPECT_TRUE(files::list("C:\\db\\Reports\\*.vrp").isEmpty());
 }
 
+// A report's name is listed on one line: pasted with a line break or another
+// control character it is refused with the reason and nothing is saved; the
+// signs other names reserve are typed and stored exactly.
+TEST_F(DisenoTest, ANameIsStoredAsTypedOrRefusedWithItsReason) {
+  const QString control = QString::fromUtf8(
+      "El nombre no puede llevar saltos de línea, tabuladores ni otros caracteres de control. Quítelos y acepte de "
+      "nuevo.");
+  const QString escrito = QString::fromUtf8("Llamadas, 'clientes' | *?/\\ <ñ>");
+  driver.answer(ui::vbOK);  // no reports yet
+  abrir([&](reports::VInformes& w) {
+    driver.onModal<VDiseno>("VDiseno", [&](VDiseno& d) {
+      ASSERT_TRUE(arrastrar(d, "SCL000", d.VCampos));
+      for (const QString& pegado : {QStringLiteral("Llamadas\nde clientes"), QStringLiteral("Llamadas\r"),
+                                    QStringLiteral("Llamadas\tmes"), QStringLiteral("Llamadas") + QChar(0x2028)}) {
+        SCOPED_TRACE(pegado.toStdString());
+        driver.clearShown();
+        d.TNombre.setText(pegado);  // as a paste leaves it
+        driver.answer(ui::vbOK);
+        ASSERT_TRUE(driver.click(d.BAceptar));
+        EXPECT_TRUE(d.Loaded());
+        EXPECT_EQ(driver.prompts(), QStringList{control});
+      }
+      d.TNombre.setText(QString());
+      ASSERT_TRUE(driver.type(d.TNombre, escrito));
+      ASSERT_TRUE(driver.click(d.BAceptar));
+    });
+    ASSERT_TRUE(driver.click(w.BCrearReport));
+    EXPECT_TRUE(files::list("C:\\db\\Reports\\*.vrp").size() == 1);
+  });
+  EXPECT_EQ(leer().Nombre, escrito);
+}
+
 }  // namespace
