@@ -6,7 +6,7 @@
 #include "platform/base/errors.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/hooks.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -25,8 +25,6 @@ Runtime& runtime() {
   static Runtime r;
   return r;
 }
-
-testing::Driver* driver() { return testing::Driver::current(); }
 
 void resetRuntime() { runtime().ended = false; }
 
@@ -90,7 +88,7 @@ void endNow() {
       if (auto* t = dynamic_cast<Timer*>(c)) t->update();
     if (f->widget()) f->widget()->hide();  // also lets a waiting modal Show go
   }
-  if (testing::Driver* d = driver()) d->programEnded();
+  if (WindowHooks* h = windowHooks()) h->programEnded();
   else QCoreApplication::exit(0);
 }
 
@@ -303,6 +301,17 @@ void raiseUi(int number) { base::raise(number); }
 }  // namespace ui::detail
 
 namespace ui {
+
+namespace {
+WindowHooks* installedHooks = nullptr;
+}
+
+WindowHooks* windowHooks() { return installedHooks; }
+
+void installWindowHooks(WindowHooks* hooks) {
+  installedHooks = hooks;
+  detail::resetRuntime();
+}
 
 int pixels(int twips) { return int(twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15)); }
 
