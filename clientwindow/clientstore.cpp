@@ -69,7 +69,7 @@ void enCadaLugar(QString& paso, const KeyProgress& progreso,
                  const std::function<void(db::Database&, const LugarClave&)>& accion,
                  const std::function<void(db::Database&)>& antes = {}) {
   db::Database& base = app().BaseDatos;
-  foundation::TransaccionCodigo transaccion(base);
+  db::TransactionGuard transaccion(base);
   if (antes) antes(base);
   const QList<LugarClave> lugares = LugaresDeLaClave();
   for (int k = 0; k < lugares.size(); ++k) {
@@ -78,7 +78,7 @@ void enCadaLugar(QString& paso, const KeyProgress& progreso,
     accion(base, lugares[k]);
     if (progreso.done) progreso.done(100 * (k + 1) / lugares.size());
   }
-  transaccion.confirmar();
+  transaccion.commit();
 }
 
 db::Recordset abrirCliente(const QString& E, const QString& D) {
@@ -144,7 +144,7 @@ StoreResult ValueStore::run() {
     }
     const qint64 id = rs.RowId();
     db::Database& base = app().BaseDatos;
-    foundation::TransaccionCodigo transaccion(base);
+    db::TransactionGuard transaccion(base);
     ahora = valorGuardado(in_.table, id, in_.column, existe);
     if (!existe || (in_.seen && !mismoValor(ahora, *in_.seen))) {
       otro = true;
@@ -159,7 +159,7 @@ StoreResult ValueStore::run() {
     rs[in_.column].setValue(in_.value);
     rs.Update();
     ahora = valorGuardado(in_.table, id, in_.column, existe);
-    transaccion.confirmar();
+    transaccion.commit();
   });
   if (otro) {
     otroPuesto(r, !existe, ahora, comoTexto(ahora));
@@ -201,7 +201,7 @@ StoreResult AccessLevelStore::run() {
   base::ErrorTrap trap;
   const bool escrito = trap.run([&] {
     db::Database& base = app().BaseDatos;
-    foundation::TransaccionCodigo transaccion(base);
+    db::TransactionGuard transaccion(base);
     ahora = guardado();
     if (in_.seen && !mismoValor(ahora, *in_.seen)) {
       otro = true;
@@ -210,7 +210,7 @@ StoreResult AccessLevelStore::run() {
     StoreAccessSlot(in_.empresa, in_.delegacion, columna + QLatin1Char(',') + in_.descriptor, in_.person,
                     quint8(in_.level));
     ahora = guardado();
-    transaccion.confirmar();
+    transaccion.commit();
   });
   if (otro) {
     otroPuesto(r, false, ahora, TextoAcceso(ahora));
@@ -241,7 +241,7 @@ void StoreAccessSlot(const QString& E, const QString& D, const QString& descript
   // The free slot is looked for and taken in one transaction: two
   // workstations naming two people at once never take the same slot.
   db::Database& base = s.BaseDatos;
-  foundation::TransaccionCodigo transaccion(base);
+  db::TransactionGuard transaccion(base);
   s.RsAux = colaborador ? abrir(person) : db::Recordset();
   if (!s.RsAux.isOpen() || s.RsAux.EOF()) s.RsAux = abrir(QStringLiteral("?"));
   db::Recordset& rs = s.RsAux;
@@ -265,7 +265,7 @@ void StoreAccessSlot(const QString& E, const QString& D, const QString& descript
   rs[c].setValue(base::Variant(person));
   if (colaborador) rs[nivel].setValue(base::Variant(level));
   rs.Update();
-  transaccion.confirmar();
+  transaccion.commit();
 }
 
 // --- The key rename -------------------------------------------------------------
@@ -467,7 +467,7 @@ NewClientResult NewClient::run() {
   base::ErrorTrap trap;
   const bool guardado = trap.run([&] {
     db::Database& base = s.BaseDatos;
-    foundation::TransaccionCodigo transaccion(base);
+    db::TransactionGuard transaccion(base);
     // The key and the number are checked in the transaction that stores
     // them, so of two workstations creating the same client or taking the
     // same number at once, one is refused. A new client's company must be
@@ -495,7 +495,7 @@ NewClientResult NewClient::run() {
     // failure here is no reason to lose the client.
     base::ErrorTrap accesos;
     accesos.run([&] { filaAccesos(E, D, gestor); });
-    transaccion.confirmar();
+    transaccion.commit();
   });
   if (!rechazo.isEmpty()) {
     r.outcome = StoreOutcome::Refused;

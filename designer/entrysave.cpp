@@ -196,7 +196,7 @@ EntrySaveResult EntrySave::run() {
   {
     base::ErrorTrap trap;
     const bool escrito = trap.run([&] {
-      TransaccionCodigo transaccion(base);
+      db::TransactionGuard transaccion(base);
       if (nuevo) {
         const std::optional<ClientNow> cli = FindClientNow(base, in_.clientRow, in_.company, in_.branch);
         if (!cli) {
@@ -232,7 +232,7 @@ EntrySaveResult EntrySave::run() {
         rs.setBookmark(rs.LastModified());
         clave = rs.RowId();
       }
-      transaccion.confirmar();
+      transaccion.commit();
     });
     if (!escrito) {
       base::ErrorTrap cancelar;

@@ -6,6 +6,7 @@
 #include "foundation/perfilfichero.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/db/transaction.h"
 #include "platform/files/fileops.h"
 #include "platform/files/records.h"
 #include "platform/ui/controls.h"
@@ -337,8 +338,10 @@ void CambiarTablasYPerfil(const std::function<void()>& cambio) {
   db::Database& base = s.BaseDatos;
   QString pendiente;
   QByteArray contenido;
-  base.BeginTrans();
   try {
+    // Inside the try, so that the tables are rolled back before the side
+    // file goes and the profile in memory is put back.
+    db::TransactionGuard transaccion(base);
     ++g_cambiosEnCurso;
     try {
       cambio();
@@ -360,10 +363,9 @@ void CambiarTablasYPerfil(const std::function<void()>& cambio) {
     }
     guardarMarca(base, marca);
     parar(1);
-    base.CommitTrans();
+    transaccion.commit();
   } catch (const base::RuntimeError&) {
     base::ErrorTrap trap;
-    trap.run([&] { base.Rollback(); });
     if (!pendiente.isEmpty()) trap.run([&] { quitarPendiente(pendiente); });
     if (!s.PerfilEnConflicto) s.Perfil = *antes;
     throw;

@@ -161,7 +161,7 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
     {
       db::Database base = s.BaseDatos;
       const QString tabla = destino.tabla();
-      foundation::TransaccionCodigo transaccion(base);
+      db::TransactionGuard transaccion(base);
       ahora = designer::FindClientNow(base, filaCliente, empresa, delegacion);
       if (ahora) {
         db::Recordset rs = base.OpenRecordset(
@@ -175,7 +175,7 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
         rs["Fecha"].setValue(base::Date::now());
         designer::UnshownColumns(base, rs.Fields(), tabla, destino.s, destino.t, mostrados).fill(rs);
         rs.Update();
-        transaccion.confirmar();
+        transaccion.commit();
       }  // a client gone: rolled back, nothing written
     }
   } catch (const base::RuntimeError&) {

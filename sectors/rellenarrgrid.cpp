@@ -8,6 +8,7 @@
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/db/transaction.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/ui/picture.h"
@@ -252,7 +253,8 @@ struct Relleno {
     if (escrituras.isEmpty()) return;
     db::Recordset& rs = s.RsApartado;
     base::ErrorTrap trap;
-    const bool transaccion = trap.run([&] { s.BaseDatos.BeginTrans(); });
+    std::optional<db::TransactionGuard> transaccion;
+    trap.run([&] { transaccion.emplace(s.BaseDatos); });
     for (const Escritura& e : escrituras) {
       base::ErrorTrap paso;
       if (!paso.run([&] {
@@ -265,7 +267,9 @@ struct Relleno {
           if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
         });
     }
-    if (transaccion && !trap.run([&] { s.BaseDatos.CommitTrans(); })) trap.run([&] { s.BaseDatos.Rollback(); });
+    // A commit that fails is rolled back as the guard goes.
+    if (transaccion) trap.run([&] { transaccion->commit(); });
+    transaccion.reset();
     escrituras.clear();
     // The fill leaves the set at its end, with no current row.
     trap.run([&] {

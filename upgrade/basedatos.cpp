@@ -26,19 +26,6 @@ void exigirActualizable() {
   ui::endProgram();
 }
 
-Transaccion::Transaccion() { app().BaseDatos.BeginTrans(); }
-
-Transaccion::~Transaccion() {
-  if (!abierta_) return;
-  base::ErrorTrap trap;
-  trap.run([] { app().BaseDatos.Rollback(); });
-}
-
-void Transaccion::confirmar() {
-  app().BaseDatos.CommitTrans();
-  abierta_ = false;
-}
-
 void crearTabla(const QString& tabla, std::initializer_list<CampoNuevo> campos) {
   foundation::AppState& s = app();
   s.TablaAux = s.BaseDatos.CreateTableDef(tabla);
