@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <exception>
+#include <new>
 
 namespace ui::detail {
 
@@ -43,7 +44,11 @@ HandlerGuard& handlerGuard() {
 // afterwards only the handler that raised it is abandoned (its unfinished
 // work undone first, so the box holds no lock) and every window keeps what
 // the user typed.
-void unhandledError(int number, const QString& description, const std::function<void()>& undo) {
+// A library's own text (a C++ exception's, in English) is no description a
+// user reads: the box says it in the platform's Spanish words and adds the
+// library's text below them, as the detail for whoever looks into it.
+void unhandledError(int number, const QString& description, const std::function<void()>& undo,
+                    const QString& detail = QString()) {
   if (undo) {
     try {
       undo();
@@ -51,9 +56,8 @@ void unhandledError(int number, const QString& description, const std::function<
       // Nothing more can be undone; the box below still says what failed.
     }
   }
-  QString text = number != 0
-                     ? QStringLiteral("Se ha producido el error '%1' en tiempo de ejecución:\r\n\r\n%2").arg(number).arg(description)
-                     : QStringLiteral("Error interno:\r\n\r\n%1").arg(description);
+  QString text = QStringLiteral("Se ha producido el error '%1' en tiempo de ejecución:\r\n\r\n%2").arg(number).arg(description);
+  if (!detail.isEmpty()) text += QStringLiteral("\r\n\r\nDetalle: ") + detail;
   try {
     MsgBox(text, vbCritical);
   } catch (const ProgramEnded&) {
@@ -72,8 +76,10 @@ void fromEventLoop(const std::function<void()>& handler) {
     // The end unwound the handler; nothing more runs.
   } catch (const base::RuntimeError& e) {
     unhandledError(e.number(), e.description(), undo);
+  } catch (const std::bad_alloc& e) {
+    unhandledError(7, base::errorDescription(7), undo, QString::fromLocal8Bit(e.what()));
   } catch (const std::exception& e) {
-    unhandledError(0, QString::fromLocal8Bit(e.what()), undo);
+    unhandledError(51, base::errorDescription(51), undo, QString::fromLocal8Bit(e.what()));
   }
 }
 
