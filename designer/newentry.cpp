@@ -1,3 +1,5 @@
+// What both entry windows put into a new entry's grid: dates, heights, the
+// card-table test, the rows, and the columns a window does not show.
 #include "designer/newentry.h"
 
 #include "designer/campocolumna.h"

@@ -1,3 +1,5 @@
+// The report outputs' writers: a result's spreadsheet and database file, and
+// a mail's recipient list.
 #include "reports/salidas.h"
 
 #include "foundation/celdashoja.h"

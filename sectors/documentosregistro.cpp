@@ -1,3 +1,5 @@
+// The files attached to records, every path kept inside the documents root:
+// opening, copying under a free name, deleting.
 #include "sectors/documentosregistro.h"
 
 #include "foundation/appstate.h"

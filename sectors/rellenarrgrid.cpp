@@ -1,3 +1,4 @@
+// The record grid's fill from the current tab's records of the current client.
 #include "sectors/rellenarrgrid.h"
 
 #include "sectors/clavesgrid.h"

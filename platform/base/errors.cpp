@@ -1,3 +1,4 @@
+// Numbered runtime errors, their Spanish texts, and the error trap.
 #include "platform/base/errors.h"
 
 #include <QHash>
