@@ -1,5 +1,5 @@
-// The client window's tree pop-up refuses with its own box where there is
-// nothing to offer, and opens no menu then.
+// The client window's tree pop-up and its commands refuse with their own
+// box where there is nothing to offer, and open no menu or list then.
 #include "tests/clientwindow/cliente_prueba.h"
 
 #include "foundation/descriptores.h"
@@ -27,6 +27,27 @@ TEST_F(ClientePrueba, ASectorWithoutTabsRefusesACollaboratorWithItsBox) {
   ASSERT_TRUE(driver.rightClickNode(v.T1, "P60"));
   EXPECT_EQ(driver.prompts(), QStringList{QString::fromUtf8("No existen apartados, para colaboraciónes")});
   for (const ui::testing::Shown& s : driver.shown()) EXPECT_NE(s.kind, ui::testing::Shown::Kind::PopupMenu);
+  v.Unload();
+}
+
+// Every manager the list holds is already the sector's manager or one of
+// its collaborators: asking for a new collaborator says so and opens no list.
+TEST_F(ClientePrueba, ASectorWhoseManagersAreAllListedRefusesANewCollaboratorWithItsBox) {
+  botones();
+  VCliente& v = abrir();
+  ASSERT_TRUE(v.Editable());
+  v.T1.Nodes("P61").EnsureVisible();
+  ejecutar("DELETE FROM StaticoGestores");
+  for (const ui::Node& n : v.T1.Nodes("P61").childNodes())
+    ejecutar("INSERT INTO StaticoGestores (Gestor) VALUES (?)", {base::Variant(n.Text())});
+  ASSERT_TRUE(driver.clickNode(v.T1, "P61"));
+  driver.dismissMenu();
+  ASSERT_TRUE(driver.rightClickNode(v.T1, "P61"));
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  v.bTnAction(0, "EDIT:NEW");
+  EXPECT_EQ(driver.prompts(), QStringList{QString::fromUtf8("No existen mas colaboradores para añadir")});
+  EXPECT_EQ(driver.modalCount("FNStatico"), 0);
   v.Unload();
 }
 
