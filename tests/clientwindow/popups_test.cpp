@@ -51,4 +51,25 @@ TEST_F(ClientePrueba, ASectorWhoseManagersAreAllListedRefusesANewCollaboratorWit
   v.Unload();
 }
 
+// Every type of alert the list holds is already one of the client's: a new
+// alert says so and adds nothing.
+TEST_F(ClientePrueba, AClientHoldingEveryTypeOfAlertRefusesANewOneWithItsBox) {
+  botones();
+  VCliente& v = abrir();
+  ASSERT_TRUE(v.Editable());
+  ejecutar("DELETE FROM StaticoTipoAlertas");
+  ejecutar("INSERT INTO StaticoTipoAlertas (Alerta) VALUES ('Impago')");
+  const QStringList antes = columna("SELECT Alerta FROM ClAlert ORDER BY Alerta", "Alerta");
+  ASSERT_TRUE(driver.clickNode(v.T1, "P1"));
+  driver.dismissMenu();
+  ASSERT_TRUE(driver.rightClickNode(v.T1, "P1"));
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  v.bTnAction(0, "EDIT:NEW");
+  EXPECT_EQ(driver.prompts(),
+            QStringList{"Todos las Alertas estan asignadas,debe crear antes mas Tipos de Alertas"});
+  EXPECT_EQ(columna("SELECT Alerta FROM ClAlert ORDER BY Alerta", "Alerta"), antes);
+  v.Unload();
+}
+
 }  // namespace
