@@ -1,3 +1,5 @@
+// Keeping the calendar's items in step with the records: a moved, finished
+// or deleted record or note, a renamed or deleted client.
 #include "agenda/avisos.h"
 
 #include "agenda/marcas.h"

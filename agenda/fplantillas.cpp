@@ -1,3 +1,5 @@
+// The template wizard FPlantillas: copies an office file into the sector's
+// templates folder under the name the user gives it.
 #include "agenda/fplantillas.h"
 
 #include "foundation/appstate.h"

@@ -1,3 +1,5 @@
+// The document window GestDoc over the record grid's documents cell: new
+// documents from templates, attaching, opening and removing files.
 #include "agenda/gestdoc.h"
 
 #include "agenda/sincronizar.h"

@@ -1,3 +1,5 @@
+// The markers written into calendar items and read back from them to find
+// the system's entry an item stands for.
 #include "agenda/marcas.h"
 
 #include "platform/base/errors.h"

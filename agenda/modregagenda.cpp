@@ -1,3 +1,5 @@
+// The personal note editor ModRegAgenda: a note's time, text and done mark,
+// stored in NotaAgenda.
 #include "agenda/modregagenda.h"
 
 #include "agenda/agendastore.h"

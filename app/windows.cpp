@@ -1,3 +1,5 @@
+// The window table's filling: which window of which folder answers each
+// entry, in one place.
 #include "app/windows.h"
 
 #include "agenda/avisos.h"

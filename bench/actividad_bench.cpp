@@ -21,7 +21,7 @@
 #include "platform/db/db.h"
 #include "platform/db/engine.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/testing/driver.h"
 #include "platform/ui/form.h"
 #include "platform/ui/recordgrid.h"
 #include "platform/ui/richtext.h"

@@ -25,7 +25,7 @@
 #include "platform/db/engine.h"
 #include "platform/files/paths.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/testing/driver.h"
 #include "platform/ui/richtext.h"
 #include "platform/ui/tree.h"
 #include "resources/imagelists.h"

@@ -20,7 +20,7 @@
 #include "platform/db/engine.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/testing/driver.h"
 #include "platform/ui/form.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/recordgrid.h"

@@ -25,7 +25,7 @@
 #include "platform/db/db.h"
 #include "platform/db/engine.h"
 #include "platform/files/paths.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/testing/driver.h"
 #include "schema/campos.h"
 #include "schema/checkdb.h"
 #include "schema/fdbcheck.h"

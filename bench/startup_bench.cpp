@@ -23,7 +23,7 @@
 #include "platform/db/db.h"
 #include "platform/db/engine.h"
 #include "platform/files/paths.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/testing/driver.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -6,6 +6,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/variant.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 
 namespace catalog {
 
@@ -21,16 +22,9 @@ QString texto(const db::Recordset& rs, const QString& campo) {
 // Runs the change in one transaction, undone when it fails.
 template <class F>
 void enTransaccion(F&& cambio) {
-  db::Database& b = base();
-  b.BeginTrans();
-  try {
-    cambio();
-    b.CommitTrans();
-  } catch (const base::RuntimeError&) {
-    base::ErrorTrap trap;
-    trap.run([&] { b.Rollback(); });
-    throw;
-  }
+  db::TransactionGuard t(base());
+  cambio();
+  t.commit();
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// The client overview tree T1: its fill from the card's groups and the
+// client's values, and what its clicks do.
 #include "clients/arbolcliente.h"
 
 #include "clients/enlacesficha.h"

@@ -1,3 +1,4 @@
+// The client card's links (mail and web values) and its colour menu.
 #include "clients/enlacesficha.h"
 
 #include "foundation/appstate.h"

@@ -1,3 +1,5 @@
+// The client card grid G1: the general-data fields marked for the main
+// window, one row each, dressed by type.
 #include "clients/fichacliente.h"
 
 #include "clients/valorcliente.h"

@@ -1,3 +1,4 @@
+// The export of the current client to a spreadsheet, one block per group.
 #include "clients/imprimircliente.h"
 
 #include "clients/lecturacampo.h"

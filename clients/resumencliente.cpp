@@ -1,3 +1,5 @@
+// The client summary's routines hooked into the client side of the main
+// window.
 #include "clients/resumencliente.h"
 
 #include "clients/arbolcliente.h"

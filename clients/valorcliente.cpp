@@ -1,3 +1,4 @@
+// How a client value shows by its field's type, on the card and in the tree.
 #include "clients/valorcliente.h"
 
 #include "foundation/descriptores.h"

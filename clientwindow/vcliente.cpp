@@ -180,14 +180,14 @@ void VCliente::conectar() {
       FiltroTeclas(*editor, KeyAscii);
     };
   DF.Change = [this] { FechaEditada = DF.Text(); };
-  guardas_[&DF] = std::make_unique<foundation::GuardaEditor>(DF, [this] { foundation::SeleccionarPrimeraParte(DF); },
+  guardas_[&DF] = std::make_unique<foundation::CellEditorGuard>(DF, [this] { foundation::SeleccionarPrimeraParte(DF); },
                                                              std::function<void()>());
   for (ui::ComboBox* box : {&C, &C2})
-    guardas_[box] = std::make_unique<foundation::GuardaEditor>(*box, [box] {
+    guardas_[box] = std::make_unique<foundation::CellEditorGuard>(*box, [box] {
       box->setSelStart(0);
       box->setSelLength(int(box->Text().size()));
     }, std::function<void()>());
-  guardas_[&RT] = std::make_unique<foundation::GuardaEditor>(RT, [this] {
+  guardas_[&RT] = std::make_unique<foundation::CellEditorGuard>(RT, [this] {
     RT.setSelStart(0);
     RT.setSelLength(int(RT.Text().size()));
   }, std::function<void()>());

@@ -26,7 +26,7 @@
 
 #include "clientwindow/clientstore.h"
 #include "foundation/fechatecleada.h"
-#include "foundation/guardaeditor.h"
+#include "foundation/celleditorguard.h"
 #include "foundation/ventanacliente.h"
 #include "foundation/windowtable.h"
 #include "platform/base/date.h"
@@ -280,7 +280,7 @@ private:
   bool controlEnDF_ = false;          // Ctrl held with the key being typed into DF
   bool pegadoTratado_ = false;      // the key being typed into RT was a paste, done or refused here
   // The wheel and the opening double click kept out of each editor.
-  std::map<const ui::Control*, std::unique_ptr<foundation::GuardaEditor>> guardas_;
+  std::map<const ui::Control*, std::unique_ptr<foundation::CellEditorGuard>> guardas_;
   bool fechaImposible_ = false;       // and it named a date that does not exist
   // The editor's value when the edit opened, and whether a command changed
   // the cell since the grid was filled (a new client number).

@@ -1,3 +1,5 @@
+// The column designer's accept without its window: the profile, the table
+// and the rows changed in one transaction.
 #include "designer/columnaccept.h"
 
 #include "designer/aceptacion.h"

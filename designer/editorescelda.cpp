@@ -3,7 +3,7 @@
 
 #include "foundation/appstate.h"
 #include "foundation/fechatecleada.h"
-#include "foundation/guardaeditor.h"
+#include "foundation/celleditorguard.h"
 #include "foundation/mensaje.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
@@ -170,7 +170,7 @@ T& EditoresCelda::hacer(std::unique_ptr<T>& editor, const char* nombre, Mas... m
 
 void EditoresCelda::guardar(ui::Control& editor) {
   ui::Control* e = &editor;
-  guardas_[e] = std::make_unique<foundation::GuardaEditor>(
+  guardas_[e] = std::make_unique<foundation::CellEditorGuard>(
       editor, [this, e] { seleccionarValor(*e); }, [this, e] {
         if (EditorActual == e) deshacer();
       });

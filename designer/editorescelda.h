@@ -19,7 +19,7 @@
 // Every editor opens with its value selected, so what is typed replaces it,
 // also when it was opened by a double click; the wheel changes nothing in
 // an open editor, and Escape drops the edit, every cell back to what it held
-// when the editor opened (foundation/guardaeditor.h). Text, number and
+// when the editor opened (foundation/celleditorguard.h). Text, number and
 // document cells are edited on one line, within their limits (120 and 20
 // characters), and Enter ends the edit there; memo cells on several lines.
 // A paste that does not fit whole (beyond the limit, or with line breaks in
@@ -42,7 +42,7 @@
 #pragma once
 
 #include "foundation/fechatecleada.h"
-#include "foundation/guardaeditor.h"
+#include "foundation/celleditorguard.h"
 #include "foundation/modelodescriptores.h"
 #include "platform/base/date.h"
 #include "platform/ui/controls.h"
@@ -215,7 +215,7 @@ private:
   int segundos_ = 0;  // the seconds of the date cell the picker opened on
   QString etiqueta_;  // the list's text when it opened
   QStringList antes_;  // the value cells when the editor opened
-  std::map<const ui::Control*, std::unique_ptr<foundation::GuardaEditor>> guardas_;
+  std::map<const ui::Control*, std::unique_ptr<foundation::CellEditorGuard>> guardas_;
   foundation::TecleoFecha tecleo_;  // what was typed into a date editor in one run
   bool fechaImposible_ = false;  // a run named a date that does not exist
 };

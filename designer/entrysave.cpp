@@ -11,6 +11,7 @@
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/db/transaction.h"
 
 #include <cmath>
 
@@ -268,7 +269,7 @@ std::optional<EntrySaveResult> EntrySave::write(db::Recordset& rs, Checked& chec
   checked.client.branch = in_.branch;
   base::ErrorTrap trap;
   const bool escrito = trap.run([&] {
-    TransaccionCodigo transaccion(base);
+    db::TransactionGuard transaccion(base);
     if (nuevo) {
       checked.client = FindClientNow(base, in_.company, in_.branch, in_.client);
       if (!checked.client.found()) return;  // rolled back: nothing written
@@ -301,7 +302,7 @@ std::optional<EntrySaveResult> EntrySave::write(db::Recordset& rs, Checked& chec
       rs.setBookmark(rs.LastModified());
       checked.key = rs.RowId();
     }
-    transaccion.confirmar();
+    transaccion.commit();
   });
   if (!escrito) {
     base::ErrorTrap cancelar;

@@ -31,9 +31,6 @@ constexpr int kMarcoPantalla = 900; // the desktop's title bar and panel
 constexpr int kVisible = 1500;      // how much of a kept place must lie on the screen
 constexpr int kAnchoTitulo = 2700;
 constexpr int kAnchoValor = 5000;
-constexpr int kAltoFila = 400;
-constexpr int kAltoMaximo = 2300;
-constexpr int kAltoMemo = 1000;
 constexpr int kColorAzul = 0xC00000;
 
 const char* const kTitulo = "Crear/Editar Registro";
@@ -165,39 +162,12 @@ void ERegistros::Form_Load() {
 }
 
 void ERegistros::construirFila(int fila) {
-  const ColumnaPerfil col = tabActual().columna(fila);
-  Dat.setRowHeight(fila, kAltoFila);
-  const QString titulo = col.titulo();
-  Dat.setTextMatrix(fila, kColTitulo, titulo);
-  Dat.setRow(fila);
-  Dat.setCol(kColTitulo);
-  if (col.tipo() == tipo_columna::Lista) {
-    const QString clase = col.param(item_lista::Clase);
-    if (clase == QLatin1String("2") ||
-        (clase == QLatin1String("1") && !tablaDeFicha(app().Perfil, col.param(item_lista::TablaOrigen))))
-      Dat.setCellFontUnderline(true);
-  }
-  const int altoTitulo = std::min(alturaTexto(titulo, Dat.ColWidth(kColTitulo), 130), kAltoMaximo);
-  if (Dat.RowHeight(fila) < altoTitulo) Dat.setRowHeight(fila, altoTitulo);
-  Dat.setCellFontBold(true);
-  Dat.setRow(fila);
-  Dat.setCol(kColValor);
-  if (EsNuevo)
-    valorNuevo(fila);
-  else
-    valorGuardado(fila);
-  Dat.setTextMatrix(fila, kColCampo, col.campo());
-  Dat.setTextMatrix(fila, kColNumero, QString::number(fila));
-
-  if (col.tipo() == tipo_columna::Memo || col.ampliar()) {
-    const QString texto = Dat.TextMatrix(fila, kColValor);
-    const int alto = std::min(alturaTexto(texto, Dat.ColWidth(kColValor), 100) + 300 * int(texto.count(QChar(13))),
-                              kAltoMaximo);
-    if (Dat.RowHeight(fila) < alto)
-      Dat.setRowHeight(fila, alto);
-    else if (col.tipo() == tipo_columna::Memo)
-      Dat.setRowHeight(fila, kAltoMemo);
-  }
+  designer::construirFila(Dat, app().Perfil, tabActual().columna(fila), fila, kRecordEditorRows, [&] {
+    if (EsNuevo)
+      valorNuevo(fila);
+    else
+      valorGuardado(fila);
+  });
 }
 
 void ERegistros::valorGuardado(int fila) {

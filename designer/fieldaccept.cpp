@@ -1,3 +1,5 @@
+// The field designer's accept without its window: a card field's column,
+// profile slot and lists changed in one transaction.
 #include "designer/fieldaccept.h"
 
 #include "designer/aceptacion.h"

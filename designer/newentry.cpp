@@ -1,3 +1,5 @@
+// What both entry windows put into a new entry's grid: dates, heights, the
+// card-table test, the rows, and the columns a window does not show.
 #include "designer/newentry.h"
 
 #include "designer/campocolumna.h"
@@ -8,11 +10,13 @@
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 #include "platform/files/records.h"
+#include "platform/ui/recordgrid.h"
 
 #include <memory>
 
 #include <QRandomGenerator>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace designer {
@@ -70,6 +74,47 @@ bool tablaDeFicha(const foundation::Perfil& perfil, const QString& tabla) {
         foundation::dato(perfil.DefCampos(i), foundation::item_campo::Tabla) == tabla)
       return true;
   return false;
+}
+
+namespace {
+// The height a row of `alto` gets from a text that needs `necesario`: none
+// (0) when the row is high enough.
+int alturaNueva(int alto, int necesario) { return necesario > alto ? std::min(necesario, kEntryRowMaxHeight) : 0; }
+}  // namespace
+
+void construirFila(ui::RecordGrid& Dat, const foundation::Perfil& perfil, const foundation::ColumnaPerfil& col,
+                   int fila, const RowRule& rule, const std::function<void()>& valor) {
+  using namespace foundation;
+  Dat.setRowHeight(fila, kEntryRowHeight);
+  const QString titulo = col.titulo();
+  Dat.setTextMatrix(fila, kColTitulo, titulo);
+  Dat.setRow(fila);
+  Dat.setCol(kColTitulo);
+  if (col.tipo() == tipo_columna::Lista) {
+    const QString clase = col.param(item_lista::Clase);
+    const bool deValores = clase == QLatin1String("2"), relacionada = clase == QLatin1String("1");
+    if ((deValores && rule.valuesListAlwaysUnderlined) ||
+        ((deValores || relacionada) && !tablaDeFicha(perfil, col.param(item_lista::TablaOrigen))))
+      Dat.setCellFontUnderline(true);
+  }
+  if (const int alto = alturaNueva(Dat.RowHeight(fila), alturaTexto(titulo, Dat.ColWidth(kColTitulo), 130)))
+    Dat.setRowHeight(fila, alto);
+  Dat.setCellFontBold(true);
+  Dat.setRow(fila);
+  Dat.setCol(kColValor);
+  if (valor) valor();
+  Dat.setTextMatrix(fila, kColCampo, col.campo());
+  Dat.setTextMatrix(fila, kColNumero, QString::number(fila));
+  Dat.setRow(fila);
+  Dat.setCol(kColValor);
+  if (col.tipo() == tipo_columna::Memo || col.ampliar()) {
+    const QString texto = Dat.TextMatrix(fila, kColValor);
+    const int necesario = alturaTexto(texto, Dat.ColWidth(kColValor), 100) + 300 * int(texto.count(QChar(13)));
+    if (const int alto = alturaNueva(Dat.RowHeight(fila), necesario))
+      Dat.setRowHeight(fila, alto);
+    else if (col.tipo() == tipo_columna::Memo)
+      Dat.setRowHeight(fila, kEntryMemoRowHeight);
+  }
 }
 
 UnshownColumns::UnshownColumns(db::Database base, const db::Fields& fields, const QString& table, int sector, int tab,

@@ -1,10 +1,11 @@
 // What the record editor ERegistros and the reports library's register
 // window of the same name both put into a new entry's grid: a new date
 // cell's date and time, the seconds drawn for it, the height a text needs in
-// a cell, and whether a list column's table belongs to the client card. One
-// copy for both windows; where the two windows differ (the range of the
-// drawn seconds, minutes drawn onto the working day's start) the caller
-// names its rule.
+// a cell, whether a list column's table belongs to the client card, and the
+// building of a column's row. One copy for both windows; where the two
+// windows differ (the range of the drawn seconds, minutes drawn onto the
+// working day's start, which list captions are underlined) the caller names
+// its rule.
 #pragma once
 
 #include "platform/db/database.h"
@@ -19,6 +20,9 @@ namespace foundation {
 struct ColumnaPerfil;
 struct Perfil;
 }  // namespace foundation
+namespace ui {
+class RecordGrid;
+}
 
 namespace designer {
 
@@ -64,6 +68,34 @@ int alturaTexto(const QString& texto, int ancho, int porCaracter);
 
 // Whether a client-card field of the profile takes its values from that table.
 bool tablaDeFicha(const foundation::Perfil& perfil, const QString& tabla);
+
+// How a window builds a column's row of its grid.
+struct RowRule {
+  // A list of values (kind "2") has its caption underlined whatever its
+  // table; otherwise a list of kind "1" or "2" is underlined only when no
+  // client-card field takes its values from the list's table.
+  bool valuesListAlwaysUnderlined;
+};
+// The record editor.
+inline constexpr RowRule kRecordEditorRows{true};
+// The register.
+inline constexpr RowRule kRegisterRows{false};
+
+// Row heights of the two windows' grids, in twips.
+inline constexpr int kEntryRowHeight = 400, kEntryRowMaxHeight = 2300, kEntryMemoRowHeight = 1000;
+
+// Builds row `fila` of an entry grid (columns kColTitulo to kColNumero,
+// editorescelda.h) for column col: the caption, bold and underlined as the
+// rule says, in a row 400 twips high or as high as the caption needs; then
+// `valor` fills the value cell, the current cell; then the field and the row
+// number, and for a memo or widened column the height its value needs. A
+// row lower than a text needs becomes as high as it needs, never above 2300
+// twips; a memo row already high enough gets 1000. (Whether the limit caps
+// the need before the comparison or the height after it makes no
+// difference here: the grid keeps whole pixels, 2295 twips at the limit, so
+// no row stands at 2300 when it is compared.) Leaves the value cell current.
+void construirFila(ui::RecordGrid& grid, const foundation::Perfil& perfil, const foundation::ColumnaPerfil& col,
+                   int fila, const RowRule& rule, const std::function<void()>& valor);
 
 // The columns of a tab that a new entry's window does not show: added by
 // another workstation after this one read its profile, while the window was

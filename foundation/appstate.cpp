@@ -1,3 +1,5 @@
+// The state every window shares, and the guard that rolls back a handler's
+// open transactions on the program's database when an error abandons it.
 #include "foundation/appstate.h"
 
 #include "platform/base/errors.h"

@@ -8,6 +8,7 @@
 #include "foundation/perfilfichero.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/db/transaction.h"
 #include "platform/files/fileops.h"
 #include "platform/files/records.h"
 #include "platform/ui/controls.h"
@@ -339,8 +340,10 @@ void CambiarTablasYPerfil(const std::function<void()>& cambio) {
   db::Database& base = s.BaseDatos;
   QString pendiente;
   QByteArray contenido;
-  db::TransactionGuard transaccion(base);
   try {
+    // Inside the try, so that the tables are rolled back before the side
+    // file goes and the profile in memory is put back.
+    db::TransactionGuard transaccion(base);
     ++g_cambiosEnCurso;
     try {
       cambio();
@@ -365,9 +368,6 @@ void CambiarTablasYPerfil(const std::function<void()>& cambio) {
     transaccion.commit();
   } catch (const base::RuntimeError&) {
     base::ErrorTrap trap;
-    trap.run([&] {
-      if (transaccion.open()) transaccion.rollback();
-    });
     if (!pendiente.isEmpty()) trap.run([&] { quitarPendiente(pendiente); });
     if (!s.PerfilEnConflicto) s.Perfil = *antes;
     throw;

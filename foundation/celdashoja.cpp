@@ -1,3 +1,4 @@
+// What the spreadsheet writers put into a cell, the same for every output.
 #include "foundation/celdashoja.h"
 
 #include "platform/base/date.h"

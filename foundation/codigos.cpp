@@ -16,24 +16,6 @@
 
 namespace foundation {
 
-TransaccionCodigo::TransaccionCodigo() : TransaccionCodigo(app().BaseDatos) {}
-
-TransaccionCodigo::TransaccionCodigo(const db::Database& base) : base_(base) { base_.BeginTrans(); }
-
-TransaccionCodigo::~TransaccionCodigo() {
-  if (!abierta_) return;
-  // Undoing cannot be reported from a destructor; when it fails the
-  // connection itself is gone, and with it the unconfirmed work.
-  base::ErrorTrap trap;
-  trap.run([this] { base_.Rollback(); });
-}
-
-void TransaccionCodigo::confirmar() {
-  if (!abierta_) return;
-  base_.CommitTrans();
-  abierta_ = false;
-}
-
 namespace {
 
 // The search itself, inside the caller's transaction: one ordered read of
@@ -69,9 +51,9 @@ qint64 buscarLibre(db::Database& base, const QString& campo, const QString& tabl
 }
 
 qint64 enTransaccion(const db::Database& base, const std::function<qint64()>& paso) {
-  TransaccionCodigo t(base);
+  db::TransactionGuard t(base);
   const qint64 n = paso();
-  t.confirmar();
+  t.commit();
   return n;
 }
 

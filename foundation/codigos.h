@@ -8,13 +8,13 @@
 // Several workstations give out codes of one table at the same time. The
 // search for a free number runs inside a write transaction, so two searches
 // never overlap; and a caller that stores the number it got does so inside a
-// TransaccionCodigo, so that nobody else can take that number between the
-// search and the store:
+// db::TransactionGuard (platform/db/transaction.h), so that nobody else can
+// take that number between the search and the store:
 //
-//   TransaccionCodigo t;                       // other workstations wait here
+//   db::TransactionGuard t(app().BaseDatos);   // other workstations wait here
 //   const qint64 n = SiguienteNumero(campo, tabla);   // or ConfirmarNumero(shown, ...)
 //   rs.AddNew(); rs[campo].setValue(double(n)); ...; rs.Update();
-//   t.confirmar();
+//   t.commit();
 //
 // A number shown to the user earlier (the record editor proposes one when it
 // opens) is checked again with ConfirmarNumero inside the transaction that
@@ -22,34 +22,11 @@
 #pragma once
 
 #include "platform/base/variant.h"
-#include "platform/db/database.h"
+#include "platform/db/transaction.h"
 
 #include <QString>
 
 namespace foundation {
-
-// A write transaction on app().BaseDatos for giving out and storing a code,
-// or for any store that must be whole: what it did is undone when it is left
-// by an error or an early return before confirmar().
-// Construction waits while another workstation writes (up to the database's
-// QueryTimeout, then raises 3218). The destructor undoes everything done
-// since construction unless confirmar() was called. Nests inside a
-// transaction of the caller's.
-class TransaccionCodigo {
-public:
-  TransaccionCodigo();
-  // The same on another connection to the database (a library's own).
-  explicit TransaccionCodigo(const db::Database& base);
-  ~TransaccionCodigo();
-  TransaccionCodigo(const TransaccionCodigo&) = delete;
-  TransaccionCodigo& operator=(const TransaccionCodigo&) = delete;
-  // Keeps the work (CommitTrans); raises as CommitTrans does.
-  void confirmar();
-
-private:
-  db::Database base_;
-  bool abierta_ = true;
-};
 
 // The next free number of field campo of table tabla: 1 for an empty table,
 // else the smallest number not held by any row and not below the row count
@@ -67,7 +44,7 @@ QString SiguienteCodigo(const QString& prefijo, const QString& campo, const QStr
 QString SiguienteCodigo(const db::Database& base, const QString& prefijo, const QString& campo, const QString& tabla);
 
 // For a number proposed earlier: propuesto when no row holds it, else the
-// next free number. Call it inside the TransaccionCodigo that stores the
+// next free number. Call it inside the transaction that stores the
 // answer. Raises as SiguienteNumero.
 qint64 ConfirmarNumero(qint64 propuesto, const QString& campo, const QString& tabla);
 qint64 ConfirmarNumero(const db::Database& base, qint64 propuesto, const QString& campo, const QString& tabla);

@@ -1,3 +1,4 @@
+// A new mail to one recipient, handed to the desktop's mail program.
 #include "foundation/enviarcorreo.h"
 
 #include "foundation/mensaje.h"

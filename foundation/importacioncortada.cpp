@@ -1,3 +1,5 @@
+// The mark an import keeps while it runs, and what the next start says of a
+// run that never ended.
 #include "foundation/importacioncortada.h"
 
 #include "foundation/appstate.h"

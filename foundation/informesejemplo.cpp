@@ -1,3 +1,4 @@
+// The sample report definitions shipped with the program.
 #include "foundation/informesejemplo.h"
 
 #include "foundation/appstate.h"

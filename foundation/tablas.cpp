@@ -76,10 +76,10 @@ void rellenarCampo(const QString& tabla, const QString& campo, QString& valorIni
       // record another workstation adds meanwhile never gets the same number.
       recorrer(
           [&] {
-            TransaccionCodigo t;
+            db::TransactionGuard t(app().BaseDatos);
             const qint64 n = SiguienteNumero(campo, tabla);
             guardar(base::Variant(double(n)));
-            t.confirmar();
+            t.commit();
           },
           true);
     } else {

@@ -1,3 +1,5 @@
+// The one window table through which windows of different folders reach
+// one another.
 #include "foundation/windowtable.h"
 
 namespace foundation {

@@ -1,3 +1,4 @@
+// The wizards' per-user settings file under the user's configuration folder.
 #include "import/ajustes.h"
 
 #include <QSettings>

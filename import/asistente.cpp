@@ -1,3 +1,4 @@
+// The import wizard frmWizard, its seven steps, and the closing notice.
 #include "import/asistente.h"
 
 #include "foundation/rutas.h"

@@ -5,6 +5,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/exactnumber.h"
 #include "platform/base/text.h"
+#include "platform/db/transaction.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
 
@@ -414,7 +415,7 @@ private:
   // What the run knows of the database: exact inside a batch's transaction,
   // kept up to date by the run's own writes, and read again at a batch's
   // start when another connection has changed the database since.
-  bool enLote_ = false;
+  std::optional<db::TransactionGuard> lote_;  // the batch in progress
   bool leida_ = false;
   qint64 version_ = -1;
   QElapsedTimer reloj_;
@@ -541,8 +542,7 @@ bool Ejecucion::preparar() {
 }
 
 void Ejecucion::empezarLote() {
-  base_.BeginTrans();
-  enLote_ = true;
+  lote_.emplace(base_);
   batchFirstRow_ = currentRow_;
   filasLote_ = 0;
   reloj_.start();
@@ -650,19 +650,17 @@ void Ejecucion::conocer(qint64 fila, const QString& empresa, const QString& dele
 }
 
 void Ejecucion::confirmarLote() {
-  if (!enLote_) return;
+  if (!lote_) return;
   // A commit that fails leaves the batch in progress: the caller undoes it.
-  base_.CommitTrans();
-  enLote_ = false;
+  lote_->commit();
+  lote_.reset();
   committed_ = r_;
   if (marca_) marca_->filas(r_.importadas);
 }
 
 bool Ejecucion::undoBatch() {
-  if (!enLote_) return false;
-  base::ErrorTrap trap;
-  trap.run([&] { base_.Rollback(); });
-  enLote_ = false;
+  if (!lote_) return false;
+  lote_.reset();
   // What is counted is what the database holds.
   r_ = committed_;
   return true;
@@ -988,7 +986,7 @@ void Ejecucion::fila(long numero) {
 
   // The row is written whole or not at all.
   base::ErrorTrap trap;
-  base_.BeginTrans();
+  db::TransactionGuard transaccionFila(base_);
   qint64 filaNueva = 0;
   const bool escrito = trap.run([&] {
     if (nuevo) {
@@ -1005,20 +1003,15 @@ void Ejecucion::fila(long numero) {
   });
   if (!escrito) {
     base::ErrorTrap deshecho;
-    deshecho.run([&] { base_.Rollback(); });
+    deshecho.run([&] { transaccionFila.rollback(); });
     // The batch itself may be gone: the run stops, with this reason.
     if (isDatabaseFailure(trap.number())) base::raise(trap.number(), trap.description());
     fallo(numero, trap.description());
     return;
   }
-  try {
-    base_.CommitTrans();
-  } catch (const base::RuntimeError&) {
-    // The row's level is closed; the batch's stays for the run to settle.
-    base::ErrorTrap deshecho;
-    deshecho.run([&] { base_.Rollback(); });
-    throw;
-  }
+  // A commit that fails raises, and the guard closes the row's level as it
+  // goes; the batch's stays for the run to settle.
+  transaccionFila.commit();
   ++r_.importadas;
   for (int k : guardadosFila) ++nodos_[k].guardados;
   for (const auto& [k, porQue] : sustituidosFila) {

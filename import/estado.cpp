@@ -1,3 +1,4 @@
+// The import module's own state while it stays loaded.
 #include "import/estado.h"
 
 namespace importacion {

@@ -1,3 +1,4 @@
+// ImportV5, the class the program creates to run an import.
 #include "import/importv5.h"
 
 #include "import/asistente.h"

@@ -1,3 +1,5 @@
+// Routines the import wizard and the import run share: the profile beside
+// the database, client numbers, generated names.
 #include "import/soporte.h"
 
 #include "foundation/perfilfichero.h"

@@ -11,6 +11,7 @@
 #include "lookup/fnstatico.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/dialogs.h"
 
 #include <QStringList>
@@ -74,36 +75,30 @@ void agregar(FNStatico& w, const QString& nombre) {
 // all or nothing.
 void borrar(const QString& nombre) {
   foundation::AppState& s = app();
-  s.BaseDatos.BeginTrans();
-  try {
-    const QStringList tabs = columnasGestor(true);
-    if (!tabs.isEmpty()) {
-      db::Recordset rs = s.BaseDatos.OpenRecordset(
-          QStringLiteral("SELECT * FROM SecSeg Where %1 ;").arg(condicion(tabs)), db::dbOpenDynaset,
-          repetido(nombre, tabs.size()));
-      while (!rs.EOF()) {
-        rs.Edit();
-        for (const QString& spg : tabs) {
-          const Variant v = rs[spg].Value();
-          if (v.isNull() || base::compareText(v.text(), nombre) != 0) continue;
-          rs[spg].setValue(QStringLiteral("?"));
-          rs[QStringLiteral("SPP") + spg.mid(3)].setValue(quint8(0));
-        }
-        rs.Update();
-        rs.MoveNext();
+  db::TransactionGuard t(s.BaseDatos);
+  const QStringList tabs = columnasGestor(true);
+  if (!tabs.isEmpty()) {
+    db::Recordset rs = s.BaseDatos.OpenRecordset(
+        QStringLiteral("SELECT * FROM SecSeg Where %1 ;").arg(condicion(tabs)), db::dbOpenDynaset,
+        repetido(nombre, tabs.size()));
+    while (!rs.EOF()) {
+      rs.Edit();
+      for (const QString& spg : tabs) {
+        const Variant v = rs[spg].Value();
+        if (v.isNull() || base::compareText(v.text(), nombre) != 0) continue;
+        rs[spg].setValue(QStringLiteral("?"));
+        rs[QStringLiteral("SPP") + spg.mid(3)].setValue(quint8(0));
       }
-      rs.Close();
+      rs.Update();
+      rs.MoveNext();
     }
-    if (s.BaseDatos.TableDefs().contains(QStringLiteral("SegColaboradores")))
-      s.BaseDatos.Execute(QStringLiteral("DELETE FROM SegColaboradores Where Gestor = ? or Colaborador = ?;"),
-                          {Variant(nombre), Variant(nombre)});
-    s.RsAux.Delete();
-    s.BaseDatos.CommitTrans();
-  } catch (const base::RuntimeError&) {
-    base::ErrorTrap trap;
-    trap.run([&] { s.BaseDatos.Rollback(); });
-    throw;
+    rs.Close();
   }
+  if (s.BaseDatos.TableDefs().contains(QStringLiteral("SegColaboradores")))
+    s.BaseDatos.Execute(QStringLiteral("DELETE FROM SegColaboradores Where Gestor = ? or Colaborador = ?;"),
+                        {Variant(nombre), Variant(nombre)});
+  s.RsAux.Delete();
+  t.commit();
 }
 
 }  // namespace

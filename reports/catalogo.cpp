@@ -1,3 +1,4 @@
+// The report catalogue: the definitions a manager may use, loaded and saved.
 #include "reports/catalogo.h"
 
 #include "platform/base/date.h"

@@ -1,3 +1,4 @@
+// Report definition files and saved filter values: reading and writing them.
 #include "reports/definiciones.h"
 
 #include "foundation/descriptores.h"

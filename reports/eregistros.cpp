@@ -24,17 +24,12 @@ using designer::kColCampo;
 using designer::kColNumero;
 using designer::kColTitulo;
 using designer::kColValor;
-using designer::alturaTexto;
-using designer::tablaDeFicha;
 
 constexpr int kAncho = 9840;
 constexpr int kAlto = 5160;
 constexpr int kMargenGrid = 2600;
 constexpr int kAnchoTitulo = 2700;
 constexpr int kAnchoValor = 5350;
-constexpr int kAltoFila = 400;
-constexpr int kAltoMaximo = 2300;
-constexpr int kAltoMemo = 1000;
 constexpr int kColorAzul = 0xFF0000;  // BGR: blue
 
 struct Opcion {
@@ -281,37 +276,9 @@ void ERegistros::CargarGrid() {
 }
 
 void ERegistros::construirFila(int fila) {
-  const ColumnaPerfil col = tabDe(Snr, Pnr).columna(fila);
-  Dat.setRowHeight(fila, kAltoFila);
-  const QString titulo = col.titulo();
-  Dat.setTextMatrix(fila, kColTitulo, titulo);
-  Dat.setRow(fila);
-  Dat.setCol(kColTitulo);
-  if (col.tipo() == tipo_columna::Lista) {
-    const QString clase = col.param(item_lista::Clase);
-    if ((clase == QLatin1String("2") || clase == QLatin1String("1")) &&
-        !tablaDeFicha(*estado().Perfil, col.param(item_lista::TablaOrigen)))
-      Dat.setCellFontUnderline(true);
-  }
-  const int altoTitulo = alturaTexto(titulo, Dat.ColWidth(kColTitulo), 130);
-  if (altoTitulo > Dat.RowHeight(fila)) Dat.setRowHeight(fila, std::min(altoTitulo, kAltoMaximo));
-  Dat.setCellFontBold(true);
-  Dat.setRow(fila);
-  Dat.setCol(kColValor);
   EsNuevo = true;
-  valorNuevo(fila);
-  Dat.setTextMatrix(fila, kColCampo, col.campo());
-  Dat.setTextMatrix(fila, kColNumero, QString::number(fila));
-  Dat.setRow(fila);
-  Dat.setCol(kColValor);
-  if (col.tipo() == tipo_columna::Memo || col.ampliar()) {
-    const QString texto = Dat.TextMatrix(fila, kColValor);
-    const int alto = alturaTexto(texto, Dat.ColWidth(kColValor), 100) + 300 * int(texto.count(QChar(13)));
-    if (alto > Dat.RowHeight(fila))
-      Dat.setRowHeight(fila, std::min(alto, kAltoMaximo));
-    else if (col.tipo() == tipo_columna::Memo)
-      Dat.setRowHeight(fila, kAltoMemo);
-  }
+  designer::construirFila(Dat, *estado().Perfil, tabDe(Snr, Pnr).columna(fila), fila, designer::kRegisterRows,
+                          [&] { valorNuevo(fila); });
 }
 
 void ERegistros::valorNuevo(int fila) {

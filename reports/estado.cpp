@@ -1,3 +1,5 @@
+// The reports library's own state: what the program handed over and the
+// library's own connection.
 #include "reports/estado.h"
 
 #include "foundation/rutas.h"

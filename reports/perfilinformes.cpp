@@ -1,3 +1,5 @@
+// Where report field descriptors' tables and fields live in the library's
+// profile, and their readable labels.
 #include "reports/perfilinformes.h"
 
 #include "foundation/descriptores.h"

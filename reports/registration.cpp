@@ -232,7 +232,7 @@ void Registration::write(RegistrationResult& result) {
   const long total = std::max(resultRows(rs), 1L);
   // Every entry in one transaction, undone when anything fails. The table
   // is read inside it: as it is when the entries are written.
-  std::optional<TransaccionCodigo> transaccion;
+  std::optional<db::TransactionGuard> transaccion;
   transaccion.emplace(base);
   db::Recordset destino =
       base.OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM %1;").arg(bracketed(tabla)), db::dbOpenDynaset);
@@ -304,7 +304,7 @@ void Registration::write(RegistrationResult& result) {
                    QLatin1Char('\r') + QStringLiteral("Filas con error:") + QLatin1Char('\r') +
                    mostradas.join(QLatin1Char('\r')));
   }
-  transaccion->confirmar();
+  transaccion->commit();
   transaccion.reset();
   result.stored = true;
   result.written = escritas;

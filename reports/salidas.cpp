@@ -1,3 +1,5 @@
+// The report outputs' writers: a result's spreadsheet and database file, and
+// a mail's recipient list.
 #include "reports/salidas.h"
 
 #include "foundation/celdashoja.h"
@@ -6,6 +8,7 @@
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/db/transaction.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/shell/shell.h"
@@ -21,6 +24,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <optional>
 
 #include <xlsxwriter.h>
 
@@ -285,6 +289,7 @@ void escribirBase(const FilasTipadas& filas, long total, const QStringList& nomb
   base::ErrorTrap limpieza;
   db::Database base;
   db::Recordset destino;
+  std::optional<db::TransactionGuard> escritura;  // the rows, from the table's making on
   int columnas = -1;  // the table is made once the result's types are known
   // A set that has not read its last rows reads the id of every row of the
   // table before it adds one (the new row goes after them all); one that
@@ -305,7 +310,7 @@ void escribirBase(const FilasTipadas& filas, long total, const QStringList& nomb
     }
     base.TableDefs().Append(t);
     abrirDestino(false);
-    base.BeginTrans();
+    escritura.emplace(base);
   };
   // A set keeps the identity of every row it adds: opened again now and
   // then, it does not hold one for each row of a large result.
@@ -333,12 +338,14 @@ void escribirBase(const FilasTipadas& filas, long total, const QStringList& nomb
         },
         tipos);
     if (columnas < 0) crearTabla(tipos);
-    base.CommitTrans();
+    escritura->commit();
+    escritura.reset();
     destino.Close();
     base.Close();
     // An existing file is replaced only now, whole by whole.
     files::replaceSharedFile(provisional, ruta);
   } catch (const base::RuntimeError&) {
+    escritura.reset();
     if (base.isOpen()) limpieza.run([&] { base.Close(); });
     limpieza.run([&] { files::removeSharedFile(provisional); });
     throw;

@@ -1,3 +1,4 @@
+// The report designer VDiseno: a definition's name, managers and field lists.
 #include "reports/vdiseno.h"
 
 #include "foundation/names.h"

@@ -1,3 +1,4 @@
+// The interval editor VEdit of the report window's filter rows.
 #include "reports/vedit.h"
 
 #include "foundation/descriptores.h"

@@ -1,3 +1,5 @@
+// The report window VInformes: choosing a report, its filters, and running
+// it to an output.
 #include "reports/vinformes.h"
 
 #include "foundation/descriptores.h"

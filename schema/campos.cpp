@@ -65,24 +65,24 @@ LoteEscritura::LoteEscritura(db::Database& base, int filasPorLote) : base_(base)
 LoteEscritura::~LoteEscritura() { terminar(); }
 
 void LoteEscritura::antesDeEscribir() {
-  if (abierta_ && filas_ >= filasPorLote_) terminar();
-  if (!abierta_) {
+  if (lote_ && filas_ >= filasPorLote_) terminar();
+  if (!lote_) {
     ErrorTrap trap;
     // Without a transaction each row is written on its own, which is slower
     // but just as correct.
-    abierta_ = trap.run([&] { base_.BeginTrans(); });
+    trap.run([&] { lote_.emplace(base_); });
     filas_ = 0;
   }
   ++filas_;
 }
 
 void LoteEscritura::terminar() {
-  if (!abierta_) return;
-  abierta_ = false;
+  if (!lote_) return;
   ErrorTrap trap;
-  // A group the commit could not keep (or the engine had undone) is closed,
-  // so that the next one begins a transaction of its own.
-  if (!trap.run([&] { base_.CommitTrans(); })) trap.run([&] { base_.Rollback(); });
+  // A group the commit could not keep (or the engine had undone) is rolled
+  // back as its guard goes, so that the next one begins a transaction of its own.
+  trap.run([&] { lote_->commit(); });
+  lote_.reset();
 }
 
 QString TextoCampoNoCreado(const QString& campo, const QString& error) {
@@ -295,7 +295,7 @@ QString reemplazarCampo(const QString& tabla, const QString& campo, db::DataType
   QString error;
   numero = 0;
   db::Recordset rs;
-  bool enTransaccion = false;
+  std::optional<db::TransactionGuard> transaccion;
   try {
     const QString temporal = nombreTemporal(tabla, campo);
     if (temporal.isEmpty()) base::raise(3191);
@@ -303,8 +303,7 @@ QString reemplazarCampo(const QString& tabla, const QString& campo, db::DataType
                            !MismoNombre(campo, QStringLiteral("Delegacion")) &&
                            tipoDeCampo(tabla, QStringLiteral("Empresa")) != 0 &&
                            tipoDeCampo(tabla, QStringLiteral("Delegacion")) != 0;
-    base.BeginTrans();
-    enTransaccion = true;
+    transaccion.emplace(base);
     agregarCampo(tabla, temporal, tipo);
     rs = base.OpenRecordset(QStringLiteral("SELECT %1, %2%3 FROM %4;")
                                 .arg(foundation::bracketed(campo), foundation::bracketed(temporal),
@@ -341,8 +340,7 @@ QString reemplazarCampo(const QString& tabla, const QString& campo, db::DataType
     a.TablaAux.Fields().Delete(campo);
     a.CampoAux = a.TablaAux.Fields(temporal);
     a.CampoAux.setName(campo);
-    base.CommitTrans();
-    enTransaccion = false;
+    transaccion->commit();
   } catch (const RuntimeError& e) {
     error = e.description();
     numero = e.number();
@@ -353,7 +351,7 @@ QString reemplazarCampo(const QString& tabla, const QString& campo, db::DataType
         rs.Close();
       }
     });
-    if (enTransaccion) trap.run([&] { base.Rollback(); });
+    transaccion.reset();
     if (error.isEmpty()) error = base::errorDescription(e.number());
   }
   return error;

@@ -11,10 +11,12 @@
 #pragma once
 
 #include "foundation/perfil.h"
+#include "platform/db/transaction.h"
 #include "platform/db/types.h"
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace db {
 class Database;
@@ -144,7 +146,7 @@ private:
   db::Database& base_;
   int filasPorLote_;
   int filas_ = 0;
-  bool abierta_ = false;
+  std::optional<db::TransactionGuard> lote_;
 };
 
 }  // namespace schema

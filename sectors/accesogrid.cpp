@@ -1,3 +1,5 @@
+// The logged-in manager's access level to the current tab for the current
+// client, kept in the record grid's Tag.
 #include "sectors/accesogrid.h"
 
 #include "foundation/appstate.h"

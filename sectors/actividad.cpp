@@ -1,3 +1,5 @@
+// The activity tree: the client's records of the last days by day and
+// sector, the latest marked.
 #include "sectors/actividad.h"
 
 #include "foundation/appstate.h"

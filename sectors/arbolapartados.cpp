@@ -1,3 +1,4 @@
+// The sector and tab tree T2 of the record side.
 #include "sectors/arbolapartados.h"
 
 #include "foundation/appstate.h"

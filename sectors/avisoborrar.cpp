@@ -1,3 +1,4 @@
+// AvisoBorrar, the question before a record with an attached document goes.
 #include "sectors/avisoborrar.h"
 
 #include "platform/base/errors.h"

@@ -1,3 +1,5 @@
+// The record identity of each row of the record grid, by which a row's record
+// is found again.
 #include "sectors/clavesgrid.h"
 
 #include "foundation/windowtable.h"

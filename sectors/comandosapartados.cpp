@@ -1,3 +1,5 @@
+// The sector and tab commands of the tree T2 in customisation mode: adding,
+// properties and deleting with the profile.
 #include "sectors/comandosapartados.h"
 
 #include "designer/aceptacion.h"

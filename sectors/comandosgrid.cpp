@@ -1,3 +1,4 @@
+// The main window's column, record and agenda commands on the record grid.
 #include "sectors/comandosgrid.h"
 
 #include "foundation/appstate.h"

@@ -1,7 +1,10 @@
+// The files attached to records, every path kept inside the documents root:
+// opening, copying under a free name, deleting.
 #include "sectors/documentosregistro.h"
 
 #include "foundation/appstate.h"
 #include "foundation/rutas.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
@@ -51,7 +54,7 @@ QString TextoFueraDeRaiz(const QString& ruta) {
 
 QString NombreLibre(const QString& carpeta, const QString& fichero) {
   if (!files::fileExists(files::joinPath(carpeta, fichero))) return fichero;
-  const QString hora = QStringLiteral("H") + QTime::currentTime().toString(QStringLiteral("hhmm"));
+  const QString hora = QStringLiteral("H") + base::timeOfDay().toString(QStringLiteral("hhmm"));
   QString nombre = hora + QLatin1Char(' ') + fichero;
   for (int n = 2; files::fileExists(files::joinPath(carpeta, nombre)); ++n)
     nombre = hora + QLatin1Char('-') + QString::number(n) + QLatin1Char(' ') + fichero;

@@ -1,3 +1,5 @@
+// The main window's record side: tree, record grid and activity tree in one
+// pane, and the information box.
 #include "sectors/ladoregistros.h"
 
 #include "foundation/apartados.h"

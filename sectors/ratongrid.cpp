@@ -1,3 +1,4 @@
+// The record grid's mouse: opening a row, the pointing hand, the column drag.
 #include "sectors/ratongrid.h"
 
 #include "foundation/appstate.h"

@@ -166,7 +166,7 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
     {
       db::Database base = s.BaseDatos;
       const QString tabla = destino.tabla();
-      foundation::TransaccionCodigo transaccion(base);
+      db::TransactionGuard transaccion(base);
       ahora = designer::FindClientNow(base, empresa, delegacion, visto);
       if (ahora.found()) {
         db::Recordset rs = base.OpenRecordset(
@@ -180,7 +180,7 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
         rs["Fecha"].setValue(base::Date::now());
         designer::UnshownColumns(base, rs.Fields(), tabla, destino.s, destino.t, mostrados).fill(rs);
         rs.Update();
-        transaccion.confirmar();
+        transaccion.commit();
       }  // a client gone: rolled back, nothing written
     }
   } catch (const base::RuntimeError&) {

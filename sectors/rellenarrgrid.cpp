@@ -1,3 +1,4 @@
+// The record grid's fill from the current tab's records of the current client.
 #include "sectors/rellenarrgrid.h"
 
 #include "sectors/clavesgrid.h"
@@ -8,6 +9,7 @@
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/db/transaction.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/ui/picture.h"
@@ -252,7 +254,8 @@ struct Relleno {
     if (escrituras.isEmpty()) return;
     db::Recordset& rs = s.RsApartado;
     base::ErrorTrap trap;
-    const bool transaccion = trap.run([&] { s.BaseDatos.BeginTrans(); });
+    std::optional<db::TransactionGuard> transaccion;
+    trap.run([&] { transaccion.emplace(s.BaseDatos); });
     for (const Escritura& e : escrituras) {
       base::ErrorTrap paso;
       if (!paso.run([&] {
@@ -265,7 +268,9 @@ struct Relleno {
           if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
         });
     }
-    if (transaccion && !trap.run([&] { s.BaseDatos.CommitTrans(); })) trap.run([&] { s.BaseDatos.Rollback(); });
+    // A commit that fails is rolled back as the guard goes.
+    if (transaccion) trap.run([&] { transaccion->commit(); });
+    transaccion.reset();
     escrituras.clear();
     // The fill leaves the set at its end, with no current row.
     trap.run([&] {

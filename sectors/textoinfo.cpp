@@ -1,3 +1,4 @@
+// The information box above the record pane, its bold first part.
 #include "sectors/textoinfo.h"
 
 #include "platform/ui/richtext.h"

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -299,20 +300,19 @@ private:
   static constexpr int kTramoMs = 25;
   void abrir() {
     base::ErrorTrap trap;
-    abierta_ = trap.run([] { foundation::app().BaseDatos.BeginTrans(); });
+    trap.run([this] { tramo_.emplace(foundation::app().BaseDatos); });
   }
   void cerrar() {
-    if (!abierta_) return;
-    abierta_ = false;
+    if (!tramo_) return;
     base::ErrorTrap trap;
-    // A slice the commit could not keep is closed, so the next slice begins
-    // a transaction of its own.
-    if (!trap.run([] { foundation::app().BaseDatos.CommitTrans(); }))
-      trap.run([] { foundation::app().BaseDatos.Rollback(); });
+    // A slice the commit could not keep is rolled back as its guard goes,
+    // so the next slice begins a transaction of its own.
+    trap.run([this] { tramo_->commit(); });
+    tramo_.reset();
   }
   VistaDespliegue& vista_;
   QElapsedTimer reloj_;
-  bool abierta_ = false;
+  std::optional<db::TransactionGuard> tramo_;
 };
 
 }  // namespace

@@ -26,8 +26,6 @@ void exigirActualizable() {
   ui::endProgram();
 }
 
-Transaccion::Transaccion() : guard_(app().BaseDatos) {}
-
 void crearTabla(const QString& tabla, std::initializer_list<CampoNuevo> campos) {
   foundation::AppState& s = app();
   s.TablaAux = s.BaseDatos.CreateTableDef(tabla);

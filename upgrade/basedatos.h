@@ -3,8 +3,9 @@
 // and the change of a field's type that keeps its values.
 //
 // Every step works on app().BaseDatos. A step that changes the database does
-// it inside one Transaccion: either all of its work is kept, or, when
-// anything raises, none of it, and the failure goes on to the driver.
+// it inside one db::TransactionGuard on app().BaseDatos: either all of its
+// work is kept, or, when anything raises, none of it, and the failure goes on
+// to the driver.
 #pragma once
 
 #include "platform/base/variant.h"
@@ -26,19 +27,6 @@ bool campoExiste(const QString& tabla, const QString& campo);
 // program ends at once.
 void exigirActualizable();
 
-// One step's work on app().BaseDatos, kept by confirmar(); rolled back when
-// the object goes without it (a step that raised, a commit that failed).
-class Transaccion {
-public:
-  Transaccion();
-  Transaccion(const Transaccion&) = delete;
-  Transaccion& operator=(const Transaccion&) = delete;
-  void confirmar() { guard_.commit(); }
-
-private:
-  db::TransactionGuard guard_;
-};
-
 struct CampoNuevo {
   const char* nombre;
   db::DataType tipo;
@@ -51,7 +39,7 @@ void crearTabla(const QString& tabla, std::initializer_list<CampoNuevo> campos);
 // Replaces field campo of tabla by one of type tipo under the same name,
 // last in the table, carrying every value over (Null stays Null unless
 // nuloComo is given); temporal is the name the new field has meanwhile.
-// Run inside a Transaccion: a value that does not convert raises.
+// Run inside the step's transaction: a value that does not convert raises.
 void cambiarTipoCampo(const QString& tabla, const QString& campo, db::DataType tipo, const QString& temporal,
                       const base::Variant* nuloComo = nullptr);
 

@@ -78,16 +78,16 @@ void ConvertirUnidadesCompetencia() {
     if (!campoExiste(tabla, QStringLiteral("Unidades"))) continue;
     if (app().BaseDatos.TableDefs()[tabla].Fields(QStringLiteral("Unidades")).Type() == db::dbCurrency) continue;
     cerrarRecordsetsCompartidos();
-    Transaccion paso;
+    db::TransactionGuard paso(app().BaseDatos);
     cambiarTipoCampo(tabla, QStringLiteral("Unidades"), db::dbCurrency, QStringLiteral("Unidades0"), &cero);
-    paso.confirmar();
+    paso.commit();
   }
 }
 
 void CrearProductosDesdeMarcas() {
   foundation::AppState& s = app();
   cerrarRecordsetsCompartidos();
-  Transaccion paso;
+  db::TransactionGuard paso(app().BaseDatos);
   bool copiar[3] = {};
   for (int i = 0; i < 3; ++i) {
     copiar[i] = tablaExiste(QString::fromLatin1(kMarcas[i]));
@@ -102,7 +102,7 @@ void CrearProductosDesdeMarcas() {
     if (copiar[i]) copiarMarcas(QString::fromLatin1(kMarcas[i]), catalogo(i));
   for (int i = 0; i < 3; ++i)
     if (copiar[i]) s.BaseDatos.TableDefs().Delete(QString::fromLatin1(kMarcas[i]));
-  paso.confirmar();
+  paso.commit();
   // The list columns follow the brands into the catalogues only once the
   // brands are there: without brand tables, or when the copy was undone,
   // the columns keep their sources and their default values.

@@ -101,12 +101,12 @@ void CambiarTipoUnidades(Arranque& arranque, const QString& tabla) {
   if (s.BaseDatos.TableDefs()[tabla].RecordCount() > 1000)
     arranque.setEstado(foundation::Texto(2755, s.OffsetIdioma));
   cerrarRecordsetsCompartidos();
-  Transaccion paso;
+  db::TransactionGuard paso(app().BaseDatos);
   // Double, not Single: every Long value is kept exactly on its way to the
   // Currency of the current model (through Single, 16777217 would become
   // 16777216 and 2147483647 2147483648).
   cambiarTipoCampo(tabla, QStringLiteral("Unidades"), db::dbDouble, QStringLiteral("Unidades2"));
-  paso.confirmar();
+  paso.commit();
 }
 
 void RecuperarFicheroSeguridad() {

@@ -65,7 +65,7 @@ void CrearSeguridadClientes() {
   const QStringList presentes = camposPresentes(viejos);
   cerrarRecordsetsCompartidos();
   {
-    Transaccion paso;
+    db::TransactionGuard paso(app().BaseDatos);
     foundation::CrearSecSeg(0);
     // CrearSecSeg ignores its errors: a table it could not make is this step's failure.
     if (!tablaExiste(QStringLiteral("SecSeg"))) base::raise(3010, QStringLiteral("SecSeg"));
@@ -90,7 +90,7 @@ void CrearSeguridadClientes() {
     destino.Close();
     origen.Close();
     borrarCampos(presentes);
-    paso.confirmar();
+    paso.commit();
   }
   foundation::AbrirBase(true);
 }
@@ -102,7 +102,7 @@ void CrearMailsGenericos() {
   const QStringList presentes =
       camposPresentes({QStringLiteral("E_Mail1"), QStringLiteral("E_Mail2"), QStringLiteral("E_Mail3")});
   cerrarRecordsetsCompartidos();
-  Transaccion paso;
+  db::TransactionGuard paso(app().BaseDatos);
   crearTabla(QStringLiteral("MailsGenericos"),
              {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"Descripcion", db::dbText}, {"Mail", db::dbText}});
   db::Recordset origen = clientes(presentes);
@@ -127,7 +127,7 @@ void CrearMailsGenericos() {
   destino.Close();
   origen.Close();
   borrarCampos(presentes);
-  paso.confirmar();
+  paso.commit();
 }
 
 void CrearAlertasClientes() {
@@ -137,7 +137,7 @@ void CrearAlertasClientes() {
   const QStringList presentes = camposPresentes({QStringLiteral("Cocktail")});
   cerrarRecordsetsCompartidos();
   {
-    Transaccion paso;
+    db::TransactionGuard paso(app().BaseDatos);
     crearTabla(QStringLiteral("ClAlert"), {{"Empresa", db::dbText},
                                            {"Delegacion", db::dbText},
                                            {"Descripcion", db::dbMemo},
@@ -161,7 +161,7 @@ void CrearAlertasClientes() {
       origen.Close();
     }
     borrarCampos(presentes);
-    paso.confirmar();
+    paso.commit();
   }
 }
 
@@ -169,7 +169,7 @@ void CrearTiposEmpresa() {
   exigirActualizable();
   foundation::AppState& s = app();
   if (tablaExiste(QStringLiteral("TiposEmpresa"))) return;
-  Transaccion paso;
+  db::TransactionGuard paso(app().BaseDatos);
   crearTabla(QStringLiteral("TiposEmpresa"), {{"Tipos", db::dbText}});
   if (campoExiste(kClientes, QStringLiteral("Grupo"))) {
     db::Recordset destino = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM TiposEmpresa;"));
@@ -188,7 +188,7 @@ void CrearTiposEmpresa() {
     tipos.Close();
     destino.Close();
   }
-  paso.confirmar();
+  paso.commit();
 }
 
 }  // namespace upgrade

@@ -115,7 +115,7 @@ QString nombreLista(const QString& tabla) {
 void CrearInventarioTablas() {
   exigirActualizable();
   if (tablaExiste(QStringLiteral("InventarioTablas"))) return;
-  Transaccion paso;
+  db::TransactionGuard paso(foundation::app().BaseDatos);
   crearTabla(QStringLiteral("InventarioTablas"), {{"NombreTabla", db::dbText},
                                                   {"Tipo", db::dbText},
                                                   {"Descripcion", db::dbMemo},
@@ -134,7 +134,7 @@ void CrearInventarioTablas() {
     rs.Update();
   }
   rs.Close();
-  paso.confirmar();
+  paso.commit();
 }
 
 }  // namespace upgrade

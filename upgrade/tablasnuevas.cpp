@@ -14,7 +14,7 @@ void crearLista(const char* tabla, const char* campo, const QStringList& filas) 
   exigirActualizable();
   const QString nombre = QString::fromLatin1(tabla);
   if (tablaExiste(nombre)) return;
-  Transaccion paso;
+  db::TransactionGuard paso(foundation::app().BaseDatos);
   crearTabla(nombre, {{campo, db::dbText}});
   if (!filas.isEmpty()) {
     db::Recordset rs =
@@ -26,7 +26,7 @@ void crearLista(const char* tabla, const char* campo, const QStringList& filas) 
     }
     rs.Close();
   }
-  paso.confirmar();
+  paso.commit();
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// The coarse monotonic clock and the time of day, both of which tests can
+// hold.
 #include "platform/base/clock.h"
 
 #include <QMutex>

@@ -1,3 +1,4 @@
+// Windows-1252 both ways, with our own table.
 #include "platform/base/cp1252.h"
 
 #include <QHash>

@@ -1,3 +1,4 @@
+// The 8-byte date: arithmetic, parts, and its texts in the system's forms.
 #include "platform/base/date.h"
 
 #include "platform/base/errors.h"

@@ -1,3 +1,4 @@
+// Numbered runtime errors, their Spanish texts, and the error trap.
 #include "platform/base/errors.h"
 
 #include <QHash>
@@ -18,6 +19,7 @@ QString errorDescription(int number) {
       {11, "División por cero"},
       {13, "No coinciden los tipos"},
       {48, "Error al cargar la biblioteca"},
+      {51, "Error interno"},
       {52, "Nombre o número de archivo incorrecto"},
       {53, "No se encontró el archivo"},
       {54, "Modo de archivo incorrecto"},

@@ -1,3 +1,5 @@
+// The whole process's heap: its top given back to the system only once
+// several megabytes are free, not at every statement's free.
 #include "platform/base/heap.h"
 
 #include <malloc.h>

@@ -1,3 +1,4 @@
+// The C library's numeric conventions for the whole process.
 #include "platform/base/numerico.h"
 
 #include <clocale>

@@ -1,3 +1,5 @@
+// The text and conversion functions of the system's code, with positions
+// from 1 and the original platform's rules.
 #include "platform/base/text.h"
 
 #include "platform/base/cp1252.h"

@@ -1,3 +1,5 @@
+// Variant: the kinds, conversions and comparisons of the values the system
+// stores and passes around.
 #include "platform/base/variant.h"
 
 #include "platform/base/errors.h"

@@ -6,4 +6,5 @@
 #include "platform/db/field.h"
 #include "platform/db/recordset.h"
 #include "platform/db/tabledef.h"
+#include "platform/db/transaction.h"
 #include "platform/db/types.h"

@@ -11,7 +11,7 @@
 #include "platform/ui/commandbar.h"
 
 #include "platform/base/errors.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/form.h"
 #include "platform/ui/impl.h"
 #include "platform/ui/picture.h"
@@ -724,9 +724,9 @@ void CommandBar::ShowPopupMenu(const QString& barKey, int screenX, int screenY) 
     PopupScope(QString& o, const QString& key) : open(o) { open = key; }
     ~PopupScope() { open.clear(); }
   } scope(d_->popupBar, bar.Key());
-  if (testing::Driver* drv = detail::driver()) {
-    testing::Shown s;
-    s.kind = testing::Shown::Kind::PopupMenu;
+  if (WindowHooks* drv = windowHooks()) {
+    Shown s;
+    s.kind = Shown::Kind::PopupMenu;
     s.prompt = bar.Title();
     s.source = path() + QLatin1Char(':') + bar.Key();
     QSet<const CommandBarDef*> seen;

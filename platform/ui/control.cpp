@@ -4,7 +4,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/errors.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/impl.h"
 #include "platform/ui/picture.h"
 
@@ -177,9 +177,9 @@ void Control::setTabIndex(int index) {
 }
 
 void Control::ShowWhatsThis() {
-  if (testing::Driver* d = detail::driver()) {
-    testing::Shown s;
-    s.kind = testing::Shown::Kind::WhatsThis;
+  if (WindowHooks* d = windowHooks()) {
+    Shown s;
+    s.kind = Shown::Kind::WhatsThis;
     s.prompt = whatsThis_;
     s.context = helpId_;
     s.source = path();
@@ -196,7 +196,7 @@ void Control::SetFocus() {
   if (!w->isVisible() || !w->isEnabled()) detail::raiseUi(5);
   if (QWidget* win = w->window(); win && !win->isActiveWindow()) {
     win->activateWindow();
-    if (detail::driver()) QApplication::setActiveWindow(win);
+    if (windowHooks()) QApplication::setActiveWindow(win);
   }
   w->setFocus(Qt::OtherFocusReason);
   detail::checkEnded();

@@ -2,7 +2,7 @@
 #include "platform/ui/controls.h"
 
 #include "platform/base/errors.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/form.h"
 #include "platform/ui/impl.h"
 #include "platform/ui/picture.h"
@@ -756,7 +756,7 @@ bool Timer::running() const {
 
 void Timer::update() {
   const bool run = running();
-  if (testing::Driver* d = detail::driver()) {
+  if (WindowHooks* d = windowHooks()) {
     if (qtimer_) qtimer_->stop();
     if (run && due == 0) due = d->now() + interval_;
     if (!run) due = 0;

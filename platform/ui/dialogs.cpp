@@ -3,7 +3,7 @@
 
 #include "platform/base/errors.h"
 #include "platform/files/paths.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/form.h"
 #include "platform/ui/impl.h"
 
@@ -73,9 +73,9 @@ QWidget* activeWindow() { return QApplication::activeModalWidget() ? QApplicatio
 
 int MsgBox(const QString& prompt, int style, const QString& title, const QString& helpFile, int context) {
   detail::checkEnded();
-  if (testing::Driver* d = detail::driver()) {
-    testing::Shown s;
-    s.kind = testing::Shown::Kind::MsgBox;
+  if (WindowHooks* d = windowHooks()) {
+    Shown s;
+    s.kind = Shown::Kind::MsgBox;
     s.prompt = prompt;
     s.style = style;
     s.title = shownTitle(title);
@@ -120,9 +120,9 @@ int MsgBox(const QString& prompt, int style, const QString& title, const QString
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
   detail::checkEnded();
-  if (testing::Driver* d = detail::driver()) {
-    testing::Shown s;
-    s.kind = testing::Shown::Kind::InputBox;
+  if (WindowHooks* d = windowHooks()) {
+    Shown s;
+    s.kind = Shown::Kind::InputBox;
     s.prompt = prompt;
     s.title = shownTitle(title);
     s.text = defaultText;
@@ -206,9 +206,9 @@ QString dialogFolder(const QString& initDir) {
 
 void CommonDialog::showFile(bool save) {
   detail::checkEnded();
-  if (testing::Driver* d = detail::driver()) {
-    testing::Shown s;
-    s.kind = save ? testing::Shown::Kind::SaveFile : testing::Shown::Kind::OpenFile;
+  if (WindowHooks* d = windowHooks()) {
+    Shown s;
+    s.kind = save ? Shown::Kind::SaveFile : Shown::Kind::OpenFile;
     s.prompt = DialogTitle;
     s.title = DialogTitle;
     s.style = Flags;
@@ -256,9 +256,9 @@ void CommonDialog::ShowSave() { showFile(true); }
 
 void CommonDialog::ShowColor() {
   detail::checkEnded();
-  if (testing::Driver* d = detail::driver()) {
-    testing::Shown s;
-    s.kind = testing::Shown::Kind::Color;
+  if (WindowHooks* d = windowHooks()) {
+    Shown s;
+    s.kind = Shown::Kind::Color;
     s.prompt = DialogTitle;
     s.title = DialogTitle;
     s.style = Flags;

@@ -2,7 +2,7 @@
 //
 // Every box and dialog is modal and returns when the user closes it. Under
 // the test driver none is shown: each takes the next answer the test queued
-// and is recorded (platform/ui/driver.h).
+// and is recorded (platform/ui/hooks.h).
 #pragma once
 
 #include "platform/ui/control.h"

@@ -5,7 +5,7 @@
 
 #include "platform/base/errors.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/impl.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/picture.h"
@@ -268,7 +268,7 @@ void Form::Data::finishUnload(Form* f) {
   detail::checkEnded();
   // The program ends when its last window unloads (every event loop returns;
   // exit rather than quit, which would first ask the windows to close).
-  if (detail::runtime().loaded.isEmpty() && !detail::driver() && detail::runtime().lastWindowEnds)
+  if (detail::runtime().loaded.isEmpty() && !windowHooks() && detail::runtime().lastWindowEnds)
     QCoreApplication::exit(0);
 }
 
@@ -344,18 +344,18 @@ void Form::Show(int modal, Form* owner) {
   // Placed again now that the desktop's frame is known.
   if (area.isValid()) centre(d_->w, area);
   keepOnScreen(d_->w);
-  if (!detail::driver()) {
+  if (!windowHooks()) {
     d_->w->raise();
     d_->w->activateWindow();
   }
-  // Under the driver the window becomes active at once, as a shown window does
+  // Under hooks the window becomes active at once, as a shown window does
   // on a desktop, so that focus and keys reach it without waiting.
-  if (detail::driver()) QApplication::setActiveWindow(d_->w);
+  if (windowHooks()) QApplication::setActiveWindow(d_->w);
   detail::checkEnded();
   if (!wasVisible && d_->loaded) Form_Activate();
   if (modal != vbModal) return;
 
-  if (testing::Driver* drv = detail::driver()) {
+  if (WindowHooks* drv = windowHooks()) {
     if (d_->loaded && d_->w->isVisible()) drv->modalShown(*this);
   } else if (d_->loaded && d_->w->isVisible()) {
     QEventLoop loop;
@@ -525,9 +525,9 @@ void Form::PopupMenu(Menu& menu, float x, float y) {
       if (m->Visible()) list.append(m);
     return list;
   };
-  if (testing::Driver* drv = detail::driver()) {
-    testing::Shown s;
-    s.kind = testing::Shown::Kind::PopupMenu;
+  if (WindowHooks* drv = windowHooks()) {
+    Shown s;
+    s.kind = Shown::Kind::PopupMenu;
     s.prompt = menu.Caption();
     s.source = menu.path();
     for (Menu* m : visibleEntries())

@@ -17,10 +17,6 @@
 class QEventLoop;
 class QKeyEvent;
 
-namespace ui::testing {
-class Driver;
-}
-
 namespace ui {
 class CommandButton;
 class Timer;
@@ -37,8 +33,7 @@ struct Runtime {
   bool startingUp = false;     // inside run()'s start
 };
 Runtime& runtime();
-testing::Driver* driver();
-// Called when a driver comes or goes: a new test starts from a running program.
+// Called when hooks come or go: a new test starts from a running program.
 void resetRuntime();
 
 // Unwinds with ProgramEnded when the program has ended (after any call into

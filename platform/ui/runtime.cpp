@@ -6,7 +6,7 @@
 #include "platform/base/errors.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/hooks.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <exception>
+#include <new>
 
 namespace ui::detail {
 
@@ -25,8 +26,6 @@ Runtime& runtime() {
   static Runtime r;
   return r;
 }
-
-testing::Driver* driver() { return testing::Driver::current(); }
 
 void resetRuntime() { runtime().ended = false; }
 
@@ -45,7 +44,11 @@ HandlerGuard& handlerGuard() {
 // afterwards only the handler that raised it is abandoned (its unfinished
 // work undone first, so the box holds no lock) and every window keeps what
 // the user typed.
-void unhandledError(int number, const QString& description, const std::function<void()>& undo) {
+// A library's own text (a C++ exception's, in English) is no description a
+// user reads: the box says it in the platform's Spanish words and adds the
+// library's text below them, as the detail for whoever looks into it.
+void unhandledError(int number, const QString& description, const std::function<void()>& undo,
+                    const QString& detail = QString()) {
   if (undo) {
     try {
       undo();
@@ -53,9 +56,8 @@ void unhandledError(int number, const QString& description, const std::function<
       // Nothing more can be undone; the box below still says what failed.
     }
   }
-  QString text = number != 0
-                     ? QStringLiteral("Se ha producido el error '%1' en tiempo de ejecución:\r\n\r\n%2").arg(number).arg(description)
-                     : QStringLiteral("Error interno:\r\n\r\n%1").arg(description);
+  QString text = QStringLiteral("Se ha producido el error '%1' en tiempo de ejecución:\r\n\r\n%2").arg(number).arg(description);
+  if (!detail.isEmpty()) text += QStringLiteral("\r\n\r\nDetalle: ") + detail;
   try {
     MsgBox(text, vbCritical);
   } catch (const ProgramEnded&) {
@@ -74,8 +76,10 @@ void fromEventLoop(const std::function<void()>& handler) {
     // The end unwound the handler; nothing more runs.
   } catch (const base::RuntimeError& e) {
     unhandledError(e.number(), e.description(), undo);
+  } catch (const std::bad_alloc& e) {
+    unhandledError(7, base::errorDescription(7), undo, QString::fromLocal8Bit(e.what()));
   } catch (const std::exception& e) {
-    unhandledError(0, QString::fromLocal8Bit(e.what()), undo);
+    unhandledError(51, base::errorDescription(51), undo, QString::fromLocal8Bit(e.what()));
   }
 }
 
@@ -90,7 +94,7 @@ void endNow() {
       if (auto* t = dynamic_cast<Timer*>(c)) t->update();
     if (f->widget()) f->widget()->hide();  // also lets a waiting modal Show go
   }
-  if (testing::Driver* d = driver()) d->programEnded();
+  if (WindowHooks* h = windowHooks()) h->programEnded();
   else QCoreApplication::exit(0);
 }
 
@@ -303,6 +307,17 @@ void raiseUi(int number) { base::raise(number); }
 }  // namespace ui::detail
 
 namespace ui {
+
+namespace {
+WindowHooks* installedHooks = nullptr;
+}
+
+WindowHooks* windowHooks() { return installedHooks; }
+
+void installWindowHooks(WindowHooks* hooks) {
+  installedHooks = hooks;
+  detail::resetRuntime();
+}
 
 int pixels(int twips) { return int(twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15)); }
 

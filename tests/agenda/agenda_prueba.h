@@ -8,7 +8,7 @@
 #include "foundation/appstate.h"
 #include "platform/pim/almacen.h"
 #include "platform/pim/calendario.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "tests/support/imprimir.h"
 #include "tests/support/lectores.h"
 

@@ -7,6 +7,7 @@
 
 #include "agenda/marcas.h"
 #include "app/windows.h"
+#include "foundation/descriptores.h"
 #include "foundation/windowtable.h"
 #include "platform/base/clock.h"
 #include "platform/ui/dialogs.h"
@@ -156,6 +157,48 @@ TEST_F(FAgendaTest, TheDayGridPlacesEveryEntryInItsSlot) {
     w.InfoReg.setSelStart(valor);
     w.InfoReg.setSelLength(2);
     EXPECT_FALSE(w.InfoReg.SelBold()) << rotulo.toStdString();
+  }
+}
+
+// A long text makes its row taller by whole slots: its length times 2.5
+// over the row's height, rounded to the nearest number of slots, neither up
+// nor down.
+TEST_F(FAgendaTest, ALongTextTakesTheNearestWholeNumberOfSlots) {
+  // The entries show a long card field of their clients.
+  db::TableDef clientes = estado->BaseDatos.TableDefs()["Clientes"];
+  clientes.Fields().Append(clientes.CreateField("Notas", db::dbMemo));
+  foundation::Perfil& p = estado->Perfil;
+  p.DefCampos(1) = foundation::CambiarDato(p.DefCampos(1), 6, "0");
+  p.DefCampos(3) = campoCliente({{12, "Notas"}, {11, "Clientes"}, {10, "Notas"}, {6, "1"}, {3, "0"}, {2, "2"}});
+  struct Case {
+    const char* cliente;
+    int largo;  // of the text the entry shows
+    int franjas;
+  };
+  const Case cases[] = {
+      {"Acme", 10, 1},    // short: the slot's own height
+      {"Bodega", 140, 1}, // 1.37 slots: down to one
+      {"C3", 180, 2},     // 1.76: up to two
+      {"C4", 250, 2},     // 2.45: down to two
+      {"C5", 280, 3},     // 2.75: up to three
+  };
+  int hora = 9;
+  for (const Case& c : cases) {
+    if (QString(c.cliente).startsWith('C')) cliente(c.cliente, "Ana");
+    ejecutar("UPDATE Clientes SET Notas = ? WHERE Empresa = ?",
+             {Variant(QString(c.largo, QLatin1Char(c.cliente[0]))), Variant(c.cliente)});
+    visita(c.cliente, dia, Variant(dia.addSeconds(hora++ * 3600)), Variant());
+  }
+  abrir(dia);
+  const int vacia = franja("20:00");
+  ASSERT_GT(vacia, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.largo);
+    const int r = fila(QString(c.largo, QLatin1Char(c.cliente[0])));
+    ASSERT_GT(r, 0);
+    // As the grid keeps a height, in whole pixels.
+    w.GHoras.setRowHeight(vacia, 250 * c.franjas);
+    EXPECT_EQ(w.GHoras.RowHeight(r), w.GHoras.RowHeight(vacia));
   }
 }
 

@@ -3,7 +3,7 @@
 #include "clients/valorcliente.h"
 #include "platform/base/errors.h"
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/tree.h"
 #include "tests/clients/campos_prueba.h"
 #include "tests/support/errorof.h"

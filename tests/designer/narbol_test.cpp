@@ -152,3 +152,55 @@ TEST_F(NArbolTest, AFailureInsideTheAcceptLeavesProfileAndSchemaAsTheyWere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every refusal of the accept, one case each: the one box it shows, in its
+// words, and a dialog left open with nothing changed. A refusal that lost its
+// box, or showed another, fails here.
+TEST_F(NArbolTest, EachRefusalOfTheAcceptSaysItsReasonAndChangesNothing) {
+  struct Case {
+    const char* what;
+    int pestana;  // 0 a sector, 1 a tab
+    bool nuevo;
+    QString nombre;
+    std::function<void()> preparar;
+    QString aviso;
+  };
+  const Case cases[] = {
+      {"outside customisation mode", 0, true, "Nuevo", [this] { estado->ModoPersonalizar = false; },
+       "Solo se pueden cambiar sectores y apartados en modo personalizar, como administrador."},
+      {"an empty sector name", 0, true, "   ", [] {}, "El campo nombre no puede estar vacio."},
+      {"an empty tab name", 1, true, "", [] {}, "El campo nombre no puede estar vacio."},
+      {"a sector past the last", 0, true, "Nuevo",
+       [this] {
+         Perfil& p = estado->Perfil;
+         for (int i = 2; i < 10; ++i) p.DefSectores(i) = QStringLiteral(",0,1,S%1").arg(i);
+         p.NumSectores = 10;
+       },
+       "No es posible crear mas Secciones"},
+      {"a tab past the last", 1, true, "Nuevo", [this] { estado->Perfil.DefSectores(1) = ",15,1,Compras"; },
+       "No es posible crear mas apartados"},
+      {"a sector name taken", 0, true, "compras", [] {}, "Ya existe este nombre de Sector"},
+  };
+  const Perfil inicial = estado->Perfil;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    estado->Perfil = inicial;
+    estado->ModoPersonalizar = true;
+    estado->SectorActual = 1;
+    c.preparar();
+    const Perfil antes = estado->Perfil;
+    const QStringList tablas = campos("SecSeg");
+    driver.clearShown();
+    driver.answer(ui::vbOK);
+    aceptar(c.pestana, c.nuevo, c.nombre);
+    EXPECT_TRUE(abierto) << "a refusal leaves the dialog open";
+    EXPECT_EQ(driver.prompts(), QStringList{c.aviso});
+    EXPECT_EQ(estado->Perfil.NumSectores, antes.NumSectores);
+    EXPECT_EQ(estado->Perfil.DefSectores(1), antes.DefSectores(1));
+    EXPECT_EQ(campos("SecSeg"), tablas);
+  }
+}
+
+}  // namespace

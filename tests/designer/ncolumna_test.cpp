@@ -385,3 +385,58 @@ TEST_F(NColumnaTest, ATabOfNineteenColumnsTakesNoMore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every refusal of the accept a user can reach from the pages, one case
+// each: the one box it shows, in its words, the dialog left open, and the
+// profile and the table as they were. A refusal that lost its box, or showed
+// another, fails here.
+TEST_F(NColumnaTest, EachRefusalOfTheAcceptSaysItsReasonAndChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> preparar;
+    std::function<void(NColumna&)> pasos;
+    QString aviso;
+  };
+  const Case cases[] = {
+      {"an empty name", [] {}, [](NColumna& w) { w.TModificar.setText("  "); },
+       "El campo nombre no puede estar vacio."},
+      {"a number default that is no number", [] {},
+       [this](NColumna& w) {
+         driver.pick(w.CTypo, 4);
+         w.TModificar.setText("Dato");
+         w.T4.setText("doce");
+       },
+       "El valor por defecto tiene que ser un numero."},
+      {"a code column with every prefix given out",
+       [this] {
+         NColumna otra(false, 1);
+         db::TransactionGuard t(estado->BaseDatos);  // one write for them all
+         while (!otra.NuevoCodigoAlfa().isEmpty()) {
+         }
+         t.commit();
+       },
+       [this](NColumna& w) {
+         driver.pick(w.CTypo, 4);
+         w.TModificar.setText("Dato");
+         driver.click(w.ONum2);
+       },
+       "Todos los Alfanumericos estan asignados"},
+  };
+  const Perfil inicial = estado->Perfil;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    estado->Perfil = inicial;
+    c.preparar();
+    driver.clearShown();
+    driver.answer(ui::vbOK);
+    disenar(true, 0, c.pasos);
+    EXPECT_TRUE(abierto) << "a refusal leaves the dialog open";
+    EXPECT_EQ(driver.prompts(), QStringList{c.aviso});
+    EXPECT_EQ(estado->Perfil.DefApartados(0, 0), inicial.DefApartados(0, 0));
+    EXPECT_EQ(campos("Visitas0"), (QStringList{"Fecha", "Empresa", "Delegacion", "Nota"}));
+  }
+}
+
+}  // namespace

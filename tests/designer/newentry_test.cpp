@@ -4,14 +4,18 @@
 // drawn onto the working day's start).
 #include "designer/newentry.h"
 
+#include "designer/editorescelda.h"
 #include "foundation/descriptores.h"
 #include "foundation/modelodescriptores.h"
 #include "foundation/perfil.h"
 #include "platform/base/date.h"
+#include "platform/ui/form.h"
+#include "platform/ui/recordgrid.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace {
@@ -111,6 +115,116 @@ TEST(NewEntryCardTable, OnlyAFieldInUseNamesItsTable) {
   EXPECT_TRUE(designer::tablaDeFicha(perfil, QStringLiteral("Provincias")));
   EXPECT_FALSE(designer::tablaDeFicha(perfil, QStringLiteral("Paises")));
   EXPECT_FALSE(designer::tablaDeFicha(perfil, QString()));
+}
+
+}  // namespace
+
+namespace {
+
+// A column's row of the two windows' grids, built by the one construirFila:
+// which list captions each window underlines, and the heights up to the limit.
+class EntryRow : public ::testing::Test {
+protected:
+  // A descriptor whose item n (counted from the right, as descriptors are
+  // read) is items[n]; the others empty.
+  static QString descriptor(std::map<int, QString> items) {
+    const int last = items.empty() ? 0 : items.rbegin()->first;
+    QStringList parts;
+    for (int n = last; n >= 1; --n) parts << items[n];
+    return parts.join(QLatin1Char(','));
+  }
+  // Column 0 of tab (0, 0): its type, caption, parameters and layout.
+  foundation::ColumnaPerfil column(quint8 type, const QString& caption, const QString& params, bool widened = false) {
+    perfil.TipoColumnas(0, 0, 0) = type;
+    perfil.NombreColumnas(0, 0, 0) = QStringLiteral("Campo,") + caption;
+    perfil.ParamColumnas(0, 0, 0) = params;
+    perfil.DefColumnas(0, 0, 0) = descriptor({{1, "1000"}, {2, widened ? "1" : "0"}, {3, "1"}});
+    return {perfil, 0, 0, 0};
+  }
+  void build(const foundation::ColumnaPerfil& col, const designer::RowRule& rule, const QString& value = {}) {
+    designer::construirFila(grid, perfil, col, 0, rule, [&] {
+      EXPECT_EQ(grid.Row(), 0);
+      EXPECT_EQ(grid.Col(), designer::kColValor) << "the value is filled in its own cell";
+      grid.setTextMatrix(0, designer::kColValor, value);
+    });
+  }
+  void SetUp() override {
+    grid.setCols(4);
+    grid.setRows(2);
+    grid.setColWidth(designer::kColTitulo, 2700);
+    grid.setColWidth(designer::kColValor, 5350);
+  }
+  // A height as the grid keeps it (whole pixels): row 1 is spare.
+  int asKept(int twips) {
+    grid.setRowHeight(1, twips);
+    return grid.RowHeight(1);
+  }
+  foundation::Perfil perfil;
+  ui::Form form{"Editor"};
+  ui::RecordGrid grid{&form, "Dat"};
+};
+
+TEST_F(EntryRow, EachWindowUnderlinesTheListCaptionsItsRuleNames) {
+  struct Case {
+    const char* kind;
+    bool cardTable;  // a card field takes its values from the list's table
+    bool editor, reg;
+  } cases[] = {
+      {"2", true, true, false},  // a list of values: the editor whatever its table
+      {"2", false, true, true},
+      {"1", true, false, false},
+      {"1", false, true, true},
+      {"0", false, false, false},  // a catalogue
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.cardTable ? " card table" : ""));
+    std::map<int, QString> items;
+    items[11] = c.cardTable ? QStringLiteral("Estados") : QStringLiteral("Otra");
+    perfil.DefCampos(0) = descriptor(items);
+    const foundation::ColumnaPerfil col = column(30, "Estado", descriptor({{5, "Estados"}, {7, c.kind}}));
+    for (const auto& [rule, underlined] : {std::pair{designer::kRecordEditorRows, c.editor},
+                                           std::pair{designer::kRegisterRows, c.reg}}) {
+      grid.setRow(0);
+      grid.setCol(designer::kColTitulo);
+      grid.setCellFontUnderline(false);
+      build(col, rule);
+      EXPECT_EQ(grid.cellFont(0, designer::kColTitulo).Underline, underlined)
+          << (rule.valuesListAlwaysUnderlined ? "record editor" : "register");
+      EXPECT_TRUE(grid.cellFont(0, designer::kColTitulo).Bold);
+    }
+  }
+}
+
+TEST_F(EntryRow, HeightsFromTheCaptionAndTheValueUpToTheLimit) {
+  const QString longCaption(200, QLatin1Char('c'));  // needs 2889 twips
+  const QString longMemo(500, QLatin1Char('m'));     // needs 2804 twips
+  struct Case {
+    const char* what;
+    quint8 type;
+    QString caption, value;
+    bool widened;
+    int editor, reg;
+  } cases[] = {
+      {"a short caption", 1, "Asunto", "x", false, 400, 400},
+      {"a caption of 60 characters", 1, QString(60, QLatin1Char('c')), "", false, 867, 867},
+      {"a caption past the limit", 1, longCaption, "", false, 2300, 2300},
+      {"a short memo", 2, "Notas", "corto", false, 1000, 1000},
+      {"a widened text with three returns", 1, "Asunto", "a\rb\rc\rd", true, 939, 939},
+      // The row stands at the limit when the value is measured: it stays
+      // there, not cut to the memo's 1000.
+      {"a long memo under a long caption", 2, longCaption, longMemo, false, 2300, 2300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const foundation::ColumnaPerfil col = column(c.type, c.caption, QString(), c.widened);
+    build(col, designer::kRecordEditorRows, c.value);
+    EXPECT_EQ(grid.RowHeight(0), asKept(c.editor)) << "record editor";
+    build(col, designer::kRegisterRows, c.value);
+    EXPECT_EQ(grid.RowHeight(0), asKept(c.reg)) << "register";
+    EXPECT_EQ(grid.TextMatrix(0, designer::kColTitulo), c.caption);
+    EXPECT_EQ(grid.TextMatrix(0, designer::kColCampo), "Campo");
+    EXPECT_EQ(grid.TextMatrix(0, designer::kColNumero), "0");
+  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "foundation/appstate.h"
 #include "platform/base/errors.h"
 #include "platform/db/db.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "tests/support/imprimir.h"
 #include "tests/support/testdir.h"
 

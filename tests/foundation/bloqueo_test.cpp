@@ -10,7 +10,7 @@
 #include "platform/files/fileops.h"
 #include "platform/files/records.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "tests/support/testdir.h"
 
 #include <QCoreApplication>

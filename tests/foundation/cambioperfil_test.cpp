@@ -14,7 +14,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "tests/foundation/basedatos_prueba.h"
 #include "tests/support/avisos.h"
 #include "tests/support/otropuesto.h"

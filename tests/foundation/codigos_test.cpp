@@ -59,8 +59,8 @@ TEST_F(CodigosTest, AMissingTableOrFieldGoesToTheCaller) {
   EXPECT_EQ(errorDe([] { SiguienteCodigo("PR", "NoHay", "Pedidos"); }), 3061);
   EXPECT_EQ(errorDe([] { SiguienteCodigo("PR", "Codigo] FROM Pedidos; --", "Pedidos"); }), 3125);
   // Nothing is left pending: a new transaction can begin and end.
-  TransaccionCodigo t;
-  t.confirmar();
+  db::TransactionGuard t(estado->BaseDatos);
+  t.commit();
 }
 
 TEST_F(CodigosTest, TwoWorkstationsAskingAtOnceGetDifferentNumbers) {
@@ -75,12 +75,13 @@ TEST_F(CodigosTest, TwoWorkstationsAskingAtOnceGetDifferentNumbers) {
       // The other workstation: its own connection (the inherited one is never used, nor closed).
       new db::Database(estado->BaseDatos);
       estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
-      TransaccionCodigo t;
+      db::TransactionGuard t(estado->BaseDatos);
       const qint64 n = SiguienteNumero("Codigo", "Pedidos");
       (void)!write(aPadre[1], "x", 1);  // it has its number and has not stored it yet
-      usleep(300 * 1000);
+      char listo;
+      (void)!read(aHijo[0], &listo, 1);  // until this workstation waits for it
       estado->BaseDatos.Execute("INSERT INTO Pedidos VALUES ('hijo', ?)", {double(n)});
-      t.confirmar();
+      t.commit();
       rc = int(n);
     } catch (const base::RuntimeError& e) {
       rc = 100 + e.number() % 100;
@@ -89,12 +90,23 @@ TEST_F(CodigosTest, TwoWorkstationsAskingAtOnceGetDifferentNumbers) {
   }
   char c;
   ASSERT_EQ(read(aPadre[0], &c, 1), 1);
-  const QString mio = SiguienteCodigo("", "Codigo", "Pedidos");  // waits for the other to store
+  // The other workstation stores its number once this one is seen waiting
+  // for the file, so the search below cannot run between its two steps
+  // however fast either side is.
+  bool espero = false;
+  const db::BusyNotice antes = db::setBusyNotice([&](int, int) {
+    if (!espero) (void)!write(aHijo[1], "y", 1);
+    espero = true;
+  });
+  const QString mio = SiguienteCodigo("", "Codigo", "Pedidos");
+  db::setBusyNotice(antes);
+  if (!espero) (void)!write(aHijo[1], "y", 1);  // it never waited: let the other go on
   int estadoHijo = 0;
   waitpid(hijo, &estadoHijo, 0);
   for (int fd : {aPadre[0], aPadre[1], aHijo[0], aHijo[1]}) close(fd);
   ASSERT_TRUE(WIFEXITED(estadoHijo));
   EXPECT_EQ(WEXITSTATUS(estadoHijo), 3);
+  EXPECT_TRUE(espero) << "the search did not wait for the other workstation's number";
   EXPECT_EQ(mio, "000004");
 }
 
@@ -106,15 +118,15 @@ TEST_F(CodigosTest, ANumberProposedEarlierIsCheckedAgainWhenStored) {
   db::Database otra = db::OpenDatabase(estado->RutaBase);
   otra.Execute("INSERT INTO Pedidos VALUES ('otra', 3)");
   {
-    TransaccionCodigo t;
+    db::TransactionGuard t(estado->BaseDatos);
     EXPECT_EQ(ConfirmarNumero(propuesto, "Codigo", "Pedidos"), 4);
     EXPECT_EQ(ConfirmarNumero(2 + 10, "Codigo", "Pedidos"), 12);  // free: kept
     ejecutar("INSERT INTO Pedidos VALUES ('yo', 4)");
-    t.confirmar();
+    t.commit();
   }
   // Work not confirmed is undone.
   {
-    TransaccionCodigo t;
+    db::TransactionGuard t(estado->BaseDatos);
     ejecutar("INSERT INTO Pedidos VALUES ('no', 5)");
   }
   EXPECT_EQ(columna("SELECT * FROM Pedidos ORDER BY Codigo", "Codigo"), (QStringList{"1", "2", "3", "4"}));

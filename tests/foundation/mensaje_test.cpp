@@ -19,7 +19,7 @@
 #include "platform/db/database.h"
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/screenshot.h"
 #include "tests/foundation/vprincipal_prueba.h"
 #include "tests/support/errorof.h"

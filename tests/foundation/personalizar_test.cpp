@@ -8,7 +8,7 @@
 #include "platform/base/date.h"
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "tests/foundation/vprincipal_prueba.h"
 #include "tests/support/testdir.h"
 

@@ -16,7 +16,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "tests/foundation/vprincipal_prueba.h"
 #include "tests/support/testdir.h"
 

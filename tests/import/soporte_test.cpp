@@ -7,7 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/files/records.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "tests/support/avisos.h"
 #include "tests/support/testdir.h"
 

@@ -16,7 +16,7 @@
 #include "platform/shell/shell.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/screenshot.h"
 #include "schema/fdbcheck.h"
 #include "tests/support/testdir.h"

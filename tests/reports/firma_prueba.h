@@ -9,7 +9,7 @@
 #include "platform/files/records.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "reports/definiciones.h"
 #include "reports/estado.h"
 #include "reports/vedit.h"

@@ -12,7 +12,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/lists.h"
 #include "schema/vista.h"
 #include "tests/support/testdir.h"

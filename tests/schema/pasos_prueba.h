@@ -9,7 +9,7 @@
 #include "foundation/perfilestandar.h"
 #include "platform/base/errors.h"
 #include "platform/db/db.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "schema/checkdb.h"
 #include "schema/pasos.h"
 #include "schema/vista.h"

@@ -4,6 +4,9 @@
 
 #include "tests/sectors/lado_prueba.h"
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using pruebas::LadoPrueba;
@@ -56,6 +59,42 @@ TEST_F(ActividadTest, RecordsGoByDayAndSectorWithTheLatestMarked) {
   EXPECT_EQ(ventana.info.Text(), "Actividad \r\nTotal registrada en los últimos  30 días.");
   EXPECT_EQ(ventana.info.boldRuns().first(), qMakePair(0, 9));
   EXPECT_EQ(ventana.InfoBar.Value(), 0);
+}
+
+// Records sharing the latest date: the one met first is marked, the walk
+// going by sector, then by tab, then in the table's order.
+TEST_F(ActividadTest, OfRecordsSharingTheLatestDateTheFirstMetIsMarked) {
+  struct Registro {
+    const char* tabla;
+    const char* nota;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Registro> registros;  // in the order stored, all at one time
+    QString marcado;
+  };
+  const Case cases[] = {
+      {"two tabs of one sector", {{"Pedidos", "segundo"}, {"Visitas", "primero"}}, "Visitas -  | primero"},
+      {"one table", {{"Visitas", "uno"}, {"Visitas", "dos"}}, "Visitas -  | uno"},
+      {"two sectors", {{"Llamadas", "soporte"}, {"Pedidos", "ventas"}}, "Pedidos -  | ventas"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* t : {"Visitas", "Pedidos", "Llamadas"}) ejecutar(QStringLiteral("DELETE FROM %1").arg(t));
+    registro("Visitas", "Central", hace(2, 9), "antes");
+    for (const Registro& r : c.registros) registro(r.tabla, "Central", hace(1, 10), r.nota);
+    lado->AcTree(255);
+    QStringList marcados;
+    std::function<void(const ui::Node&)> recorrer = [&](const ui::Node& n) {
+      for (const ui::Node& h : n.childNodes()) {
+        if (h.Text().endsWith(" (ultima acción)")) marcados << h.Text();
+        recorrer(h);
+      }
+    };
+    recorrer(raiz());
+    ASSERT_EQ(marcados.size(), 1) << marcados.join(" / ").toStdString();
+    EXPECT_TRUE(marcados.first().startsWith("10:00 " + c.marcado)) << marcados.first().toStdString();
+  }
 }
 
 TEST_F(ActividadTest, KeysOfRecordsNeverMeetWhateverTheTabsAreNamed) {

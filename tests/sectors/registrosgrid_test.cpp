@@ -5,6 +5,7 @@
 #include "foundation/modelodescriptores.h"
 #include "foundation/perfilfichero.h"
 #include "foundation/windowtable.h"
+#include "platform/base/clock.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/ui/controls.h"
@@ -242,16 +243,20 @@ TEST_F(RegistrosGridTest, ADuplicateGetsNowTheNextCodeAndItsOwnDocumentCopy) {
   registro({"Fecha", "Nota", "Codigo", "Doc", "Enlace"}, {dia(1), "visita", 1, original, "C:\\x\\y.doc"});
   rellenar();
 
+  // The copy's name takes the hour and minute: held, so the two copies fall
+  // in the same minute whenever the test runs.
+  base::testing::setTimeOfDay(QTime(9, 41, 30));
+  struct HeldTime {
+    ~HeldTime() { base::testing::setTimeOfDay(QTime()); }
+  } held;
   QStringList nombres;
   for (int i = 0; i < 2; ++i) {
-    const QString hora = "H" + QTime::currentTime().toString("hhmm");
     seleccionar(i + 1);  // the original, the oldest record, is the last row
     sectors::DuplicarRegistro(RGrid, nullptr, InfoBar);
     const QString copia = filas("Doc").last();
     EXPECT_TRUE(existe(copia));
     nombres << copia;
-    if (hora == "H" + QTime::currentTime().toString("hhmm"))
-      EXPECT_EQ(copia, kCarpeta + "\\" + hora + (i == 0 ? " oferta.doc" : "-2 oferta.doc"));
+    EXPECT_EQ(copia, kCarpeta + "\\H0941" + (i == 0 ? " oferta.doc" : "-2 oferta.doc"));
   }
   EXPECT_NE(nombres[0], nombres[1]);
   EXPECT_TRUE(existe(original));

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include "platform/ui/commandbar.h"
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 
 #include <gtest/gtest.h>
 

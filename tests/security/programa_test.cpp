@@ -5,7 +5,7 @@
 
 #include "foundation/appstate.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "tests/security/fixture.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 //   EXPECT_EQ(testsupport::lastOf(driver.boxes()).style, ui::vbOKOnly);
 #pragma once
 
-#include "platform/ui/driver.h"
+#include "platform/ui/testing/driver.h"
 
 #include <QList>
 #include <QString>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/ui/control.h"
-#include "platform/ui/driver.h"
+#include "platform/ui/testing/driver.h"
 
 #include <QString>
 #include <functional>

@@ -17,7 +17,7 @@
 #include "platform/files/records.h"
 #include "platform/shell/shell.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "tests/support/modulo_prueba.h"
 #include "tests/support/otropuesto.h"
 #include "tests/support/testdir.h"

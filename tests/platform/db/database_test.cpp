@@ -195,19 +195,7 @@ TEST_F(DbTest, BoundTextsAreStoredExactly) {
 // for the caller's Rollback, after which the database takes work as before.
 TEST_F(DbTest, ACommitFailsWhenTheEngineUndidTheTransaction) {
   makeTable("T", {{"N", db::dbLong}});
-  {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.host("Veldb/Clientes.mdb")).constData(), &raw), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(raw,
-                                "CREATE TRIGGER deshacer BEFORE INSERT ON T WHEN NEW.N < 0 "
-                                "BEGIN SELECT RAISE(ROLLBACK, 'deshecha'); END",
-                                nullptr, nullptr, &error);
-    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(raw);
-    ASSERT_EQ(rc, SQLITE_OK);
-  }
+  makeEngineUndoTrigger("T");
   for (int niveles : {1, 3}) {
     SCOPED_TRACE(niveles);
     for (int i = 0; i < niveles; ++i) d.BeginTrans();

@@ -8,8 +8,10 @@
 #include "tests/support/testdir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <ostream>
@@ -57,6 +59,25 @@ protected:
       rs.MoveNext();
     }
     return out;
+  }
+
+  // A trigger on the table that makes the engine undo the whole transaction
+  // itself when a row with a negative N goes in, as it may after a full disk
+  // or a disk error, the same way every time. Written by a connection of
+  // its own, so the database under test keeps its view of the schema.
+  void makeEngineUndoTrigger(const QString& table) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.host("Veldb/Clientes.mdb")).constData(), &raw), SQLITE_OK);
+    char* error = nullptr;
+    const QByteArray sql = QStringLiteral("CREATE TRIGGER deshacer BEFORE INSERT ON %1 WHEN NEW.N < 0 "
+                                          "BEGIN SELECT RAISE(ROLLBACK, 'deshecha'); END")
+                               .arg(table)
+                               .toUtf8();
+    const int rc = sqlite3_exec(raw, sql.constData(), nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(raw);
+    ASSERT_EQ(rc, SQLITE_OK);
   }
 
   testsupport::TestDir dir;

@@ -4,7 +4,7 @@
 #include "platform/base/errors.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/picture.h"
 
 #include <QFontMetrics>

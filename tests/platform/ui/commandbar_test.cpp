@@ -7,7 +7,7 @@
 #include "platform/ui/control_array.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/screenshot.h"

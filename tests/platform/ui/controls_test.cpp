@@ -5,7 +5,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/richtext.h"

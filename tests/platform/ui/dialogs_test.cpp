@@ -6,7 +6,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/menu.h"
 #include "tests/support/avisos.h"
 #include "tests/support/testdir.h"

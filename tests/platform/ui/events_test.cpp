@@ -3,7 +3,7 @@
 #include "platform/base/errors.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/lists.h"
 
 #include <gtest/gtest.h>

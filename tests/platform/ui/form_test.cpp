@@ -4,7 +4,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -12,7 +12,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 #include <QStringList>
 
@@ -414,13 +417,30 @@ TEST(End, AnUntrappedErrorAbandonsItsHandlerAndTheProgramGoesOn) {
   otra.Show();
   ASSERT_TRUE(driver.type(escrito, "sin guardar"));
   orden.clear();
-  for (const auto& [error, caja] : {std::pair<int, const char*>{53, "Se ha producido el error '53' en tiempo de ejecución:\r\n\r\nNo se encontró el archivo"},
-                                    {3078, nullptr}}) {
+  // A numbered error, and a library's exception: its English text is only
+  // the detail under the platform's Spanish words.
+  struct Caso {
+    int error;
+    const char* caja;
+    std::function<void()> lanzar;
+  };
+  const Caso casos[] = {
+      {53, "Se ha producido el error '53' en tiempo de ejecución:\r\n\r\nNo se encontró el archivo",
+       [] { base::raise(53); }},
+      {3078, nullptr, [] { base::raise(3078); }},
+      {51, "Se ha producido el error '51' en tiempo de ejecución:\r\n\r\nError interno\r\n\r\nDetalle: vector::at",
+       [] { throw std::out_of_range("vector::at"); }},
+      {7, "Se ha producido el error '7' en tiempo de ejecución:\r\n\r\nMemoria insuficiente\r\n\r\nDetalle: std::bad_alloc",
+       [] { throw std::bad_alloc(); }},
+  };
+  for (const Caso& c : casos) {
+    const int error = c.error;
+    const char* caja = c.caja;
     driver.clearShown();
     orden.clear();
-    f.BCerrar.Click = [&, error = error] {
+    f.BCerrar.Click = [&, lanzar = c.lanzar] {
       orden << "click";
-      base::raise(error);
+      lanzar();
       orden << "after raise";  // never
     };
     driver.answer(ui::vbOK);

@@ -6,7 +6,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/richtext.h"
 #include "platform/ui/screenshot.h"
 #include "platform/ui/tabstrip.h"

@@ -1,7 +1,7 @@
 // The month view: the days it draws, bold days kept by date, clicks on a
 // day and on the arrows; and the record grid's first visible row.
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/monthview.h"
 #include "platform/ui/recordgrid.h"
 #include "tests/support/errorof.h"

@@ -2,7 +2,7 @@
 // cell and selection, cell formats read back, sizes in twips, and the mouse
 // (MouseRow/MouseCol, what a press selects, X/Y in twips).
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/recordgrid.h"
 #include "tests/support/errorof.h"

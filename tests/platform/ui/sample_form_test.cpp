@@ -11,7 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/richtext.h"
 #include "platform/ui/screenshot.h"
 #include "tests/support/avisos.h"

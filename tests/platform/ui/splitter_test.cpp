@@ -2,7 +2,7 @@
 // twips, with the sizing pointers; and the pointers of windows and controls.
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/screenshot.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // sorted children), node looks, and the events of the user's and the code's
 // selections.
 #include "platform/ui/form.h"
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/tree.h"
 #include "tests/support/errorof.h"

@@ -4,7 +4,7 @@
 // code without clicking again, a release selects a whole row, a double click
 // reads the cell under the pointer, the pointer turns into a hand over links,
 // and a duplicate key is the failure that tells an existing node.
-#include "platform/ui/gtest_driver.h"
+#include "platform/ui/testing/gtest_driver.h"
 #include "platform/ui/screenshot.h"
 #include "tests/platform/ui/vistas.h"
 #include "tests/support/testdir.h"

@@ -1,7 +1,7 @@
 // The test driver's actions on trees and grids: clicks on nodes and cells by
 // key or position, the pointer over a cell, and what a cell shows.
-#include "platform/ui/driver.h"
-#include "platform/ui/driver_impl.h"
+#include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/driver_impl.h"
 
 #include "platform/ui/grid.h"
 #include "platform/ui/monthview.h"

@@ -2,7 +2,7 @@
 // Include it in tests only.
 #pragma once
 
-#include "platform/ui/driver.h"
+#include "platform/ui/testing/driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// An in-place editor's guard against what the user did not type; see guardaeditor.h.
-#include "foundation/guardaeditor.h"
+// An in-place editor's guard against what the user did not type; see celleditorguard.h.
+#include "foundation/celleditorguard.h"
 
 #include "platform/ui/control.h"
 #include "platform/ui/datepicker.h"
@@ -12,12 +12,12 @@
 
 namespace foundation {
 
-GuardaEditor::GuardaEditor(ui::Control& editor, std::function<void()> seleccionarTodo, std::function<void()> escape)
+CellEditorGuard::CellEditorGuard(ui::Control& editor, std::function<void()> seleccionarTodo, std::function<void()> escape)
     : editor_(editor), seleccionarTodo_(std::move(seleccionarTodo)), escape_(std::move(escape)) {
   vigilar();
 }
 
-void GuardaEditor::vigilar() {
+void CellEditorGuard::vigilar() {
   // The parts a control is made of (a picker's or a combo's line) get the
   // events first: each is watched. Installing again only moves the filter.
   QWidget* w = editor_.widget();
@@ -26,19 +26,19 @@ void GuardaEditor::vigilar() {
   for (QWidget* parte : w->findChildren<QWidget*>()) parte->installEventFilter(this);
 }
 
-void GuardaEditor::abierto() {
+void CellEditorGuard::abierto() {
   vigilar();
   abiertoEn_.start();
 }
 
-void GuardaEditor::clicEnSuCelda() {
+void CellEditorGuard::clicEnSuCelda() {
   if (!editor_.Visible()) return;
   editor_.SetFocus();
   if (abiertoEn_.isValid() && abiertoEn_.elapsed() <= QApplication::doubleClickInterval() && seleccionarTodo_)
     seleccionarTodo_();
 }
 
-bool GuardaEditor::eventFilter(QObject* objeto, QEvent* evento) {
+bool CellEditorGuard::eventFilter(QObject* objeto, QEvent* evento) {
   if (!editor_.Visible()) return QObject::eventFilter(objeto, evento);
   switch (evento->type()) {
     case QEvent::Wheel: return true;

@@ -1,7 +1,7 @@
 // Internals shared by the test driver's sources (not for tests).
 #pragma once
 
-#include "platform/ui/driver.h"
+#include "platform/ui/testing/driver.h"
 #include "platform/ui/form.h"
 
 #include <Qt>

@@ -1,4 +1,7 @@
-// The test driver: window tests drive real windows offscreen through it.
+// The test driver: window tests drive real windows offscreen through it. It
+// lives outside the window layer, in a library only tests and benchmarks
+// link, and reaches the layer through the hooks it installs while it exists
+// (platform/ui/hooks.h).
 //
 // While a Driver exists (one at a time):
 // - no box, dialog or pop-up menu is really shown: each takes the next answer
@@ -20,7 +23,7 @@
 // not have done them: the control or its window hidden or disabled, or
 // another window modal. After the program has ended they fail too.
 //
-// Failures go to the sink given at construction; platform/ui/gtest_driver.h
+// Failures go to the sink given at construction; platform/ui/testing/gtest_driver.h
 // gives a driver whose failures fail the running GoogleTest case. What a test
 // prepared and the program never asked for is a failure too, since the checks
 // that hang on it never ran: answers left unused when the driver goes, and
@@ -28,6 +31,7 @@
 // the test registers another callback for the same window name first).
 #pragma once
 
+#include "platform/ui/hooks.h"
 #include "platform/ui/picture.h"
 
 #include <QList>
@@ -62,31 +66,15 @@ class RecordGrid;
 namespace ui::testing {
 
 // One box, dialog, pop-up menu or help text the program showed.
-struct Shown {
-  enum class Kind { MsgBox, InputBox, OpenFile, SaveFile, Color, PopupMenu, WhatsThis };
-  Kind kind = Kind::MsgBox;
-  QString prompt;      // box prompt as the program gave it; dialog title; help text
-  int style = 0;       // message box style; dialog flags
-  QString title;       // the title shown (the program's name when none was given)
-  QString helpFile;
-  int context = 0;     // help context, or the help id of a What's This
-  QString text;        // input box default text; dialog's proposed FileName
-  QString filter;      // file dialog filter
-  QString initDir;     // file dialog initial folder
-  QStringList entries; // pop-up menu: names of the visible entries ("PM(3)" in arrays)
-  QString source;      // the dialog, menu or control ("Form.Name")
-  int answer = 0;      // message box answer
-  QString answerText;  // input text, chosen path or entry; "" when cancelled
-  bool expected = true;  // false when no answer was queued for it
-};
+using Shown = ui::Shown;
 QString kindName(Shown::Kind kind);
 
-class Driver {
+class Driver : public WindowHooks {
 public:
   using FailureSink = std::function<void(const QString& message)>;
   // Without a sink failures are printed as warnings and kept in failures().
   explicit Driver(FailureSink sink = FailureSink());
-  ~Driver();
+  ~Driver() override;
   Driver(const Driver&) = delete;
   Driver& operator=(const Driver&) = delete;
   static Driver* current();
@@ -224,7 +212,7 @@ public:
   // virtual clock moved on by ms, every running timer ticking in time order.
   bool fire(Timer& timer);
   void advance(int ms);
-  qint64 now() const;
+  qint64 now() const override;
 
   // Runs code of the program (a handler called directly, a Show from the test),
   // stopping the unwinding of endProgram(); answers whether the program ended.
@@ -233,17 +221,17 @@ public:
 
   // Every failure reported so far.
   const QStringList& failures() const;
-  void fail(const QString& message);
+  void fail(const QString& message) override;
 
-  // For the layer.
-  int showMsgBox(Shown& box);
-  bool showInput(Shown& box, QString& text);
-  bool showFileDialog(Shown& box, QString& path);
-  bool showColorDialog(Shown& box, int& colour);
-  QString showPopup(Shown& box);
-  void showHelp(Shown& box);
-  void modalShown(Form& form);
-  void programEnded();
+  // The window layer's hooks (platform/ui/hooks.h), installed while the driver exists.
+  int showMsgBox(Shown& box) override;
+  bool showInput(Shown& box, QString& text) override;
+  bool showFileDialog(Shown& box, QString& path) override;
+  bool showColorDialog(Shown& box, int& colour) override;
+  QString showPopup(Shown& box) override;
+  void showHelp(Shown& box) override;
+  void modalShown(Form& form) override;
+  void programEnded() override;
 
 private:
   void registerModal(const QString& formName, std::function<void(Form&)> callback, bool expected);

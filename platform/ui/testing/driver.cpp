@@ -1,9 +1,9 @@
 // The test driver.
-#include "platform/ui/driver.h"
+#include "platform/ui/testing/driver.h"
 
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
-#include "platform/ui/driver_impl.h"
+#include "platform/ui/testing/driver_impl.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/impl.h"
@@ -121,7 +121,7 @@ Driver::Driver(FailureSink sink) : d_(std::make_unique<Data>()) {
     return;
   }
   currentDriver = this;
-  detail::resetRuntime();
+  installWindowHooks(this);
 }
 
 Driver::~Driver() {
@@ -137,9 +137,11 @@ Driver::~Driver() {
     if (m.expected && !m.ran) neverShown.append(m.name);
   if (!neverShown.isEmpty())
     fail(QStringLiteral("windows expected modally but never shown: %1").arg(neverShown.join(QStringLiteral(", "))));
-  if (currentDriver == this) currentDriver = nullptr;
   // Windows still loaded by the test stay as they are; a new test starts running.
-  detail::resetRuntime();
+  if (currentDriver == this) {
+    currentDriver = nullptr;
+    installWindowHooks(nullptr);
+  }
 }
 
 Driver* Driver::current() { return currentDriver; }

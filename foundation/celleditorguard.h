@@ -23,10 +23,10 @@ class DatePicker;
 
 namespace foundation {
 
-class GuardaEditor : public QObject {
+class CellEditorGuard : public QObject {
 public:
   // `seleccionarTodo` selects the editor's whole value; `escape` may be empty.
-  GuardaEditor(ui::Control& editor, std::function<void()> seleccionarTodo, std::function<void()> escape);
+  CellEditorGuard(ui::Control& editor, std::function<void()> seleccionarTodo, std::function<void()> escape);
   // The editor has just opened over a cell (call once it has the focus).
   void abierto();
   // A click on the editor's own cell beside it (an editor lower than its

@@ -1,0 +1,118 @@
+// The scoped transaction every write of the program takes: what commit()
+// keeps, and that every other way out of its scope leaves nothing behind.
+#include "tests/platform/db/dbfixture.h"
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+using namespace dbtest;
+
+namespace {
+
+class TransactionGuardTest : public DbTest {
+protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    makeTable("T", {{"N", db::dbLong}});
+  }
+  QStringList rows() { return column("SELECT * FROM T ORDER BY N", "N"); }
+  void insert(int n) { d.Execute(QStringLiteral("INSERT INTO T VALUES (%1)").arg(n)); }
+};
+
+}  // namespace
+
+// Each way out of the scope: only commit() keeps the row, and none leaves a
+// level open behind it.
+TEST_F(TransactionGuardTest, OnlyCommitKeepsTheWork) {
+  struct Case {
+    const char* way;
+    std::function<void(db::TransactionGuard&)> leave;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"commit", [](db::TransactionGuard& t) { t.commit(); }, true},
+      {"early return", [](db::TransactionGuard&) {}, false},
+      {"explicit rollback", [](db::TransactionGuard& t) { t.rollback(); }, false},
+      {"numbered error", [](db::TransactionGuard&) { base::raise(3022); }, false},
+      {"other exception", [](db::TransactionGuard&) { throw std::runtime_error("x"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    d.Execute("DELETE FROM T");
+    try {
+      db::TransactionGuard t(d);
+      insert(1);
+      EXPECT_EQ(d.TransLevel(), 1);
+      c.leave(t);
+    } catch (const base::RuntimeError& e) {
+      EXPECT_EQ(e.number(), 3022);
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(d.TransLevel(), 0);
+    EXPECT_EQ(rows(), c.kept ? QStringList{"1"} : QStringList());
+  }
+}
+
+// A guard inside another is one level of its transaction: what the inner one
+// commits goes only when the outer one does, and what the inner one drops
+// leaves the outer one's work.
+TEST_F(TransactionGuardTest, NestedGuardsAreLevelsOfOneTransaction) {
+  {
+    db::TransactionGuard outer(d);
+    insert(1);
+    {
+      db::TransactionGuard inner(d);
+      insert(2);
+      EXPECT_EQ(d.TransLevel(), 2);
+      inner.commit();
+    }
+    EXPECT_EQ(d.TransLevel(), 1);
+  }
+  EXPECT_EQ(rows(), QStringList());
+
+  {
+    db::TransactionGuard outer(d);
+    insert(1);
+    {
+      db::TransactionGuard inner(d);
+      insert(2);
+    }
+    insert(3);
+    outer.commit();
+  }
+  EXPECT_EQ(rows(), (QStringList{"1", "3"}));
+  EXPECT_EQ(d.TransLevel(), 0);
+}
+
+// The engine undid the transaction by itself: commit() says so with 3034
+// instead of answering success, the guard closes its level as it goes, and
+// the database takes work as before.
+TEST_F(TransactionGuardTest, TheEnginesOwnUndoIsReportedAndRolledBack) {
+  makeEngineUndoTrigger("T");
+  for (int levels : {1, 2}) {
+    SCOPED_TRACE(levels);
+    int number = 0;
+    try {
+      db::TransactionGuard outer(d);
+      std::optional<db::TransactionGuard> inner;
+      if (levels == 2) inner.emplace(d);
+      insert(1);
+      EXPECT_NE(errorOf([&] { insert(-1); }), 0);
+      if (inner) inner->commit();
+      outer.commit();
+      ADD_FAILURE() << "the commit answered success";
+    } catch (const base::RuntimeError& e) {
+      number = e.number();
+    }
+    EXPECT_EQ(number, 3034);
+    EXPECT_EQ(d.TransLevel(), 0);
+    EXPECT_EQ(rows(), QStringList());
+  }
+  {
+    db::TransactionGuard t(d);
+    insert(2);
+    t.commit();
+  }
+  EXPECT_EQ(rows(), QStringList{"2"});
+}
