@@ -126,6 +126,8 @@ TEST_F(Edicion, RefusedValuesShowTheirMessageAndKeepTheOldText) {
   const QString kControl = QString::fromUtf8(
       "El nombre no puede llevar saltos de línea, tabuladores ni otros caracteres de control. Quítelos y acepte de "
       "nuevo.");
+  const QString kLineas =
+      QString::fromUtf8("El texto copiado tiene varias líneas y esta celda es de una sola: no se ha pegado.");
   struct Caso {
     const char* columna;
     QString texto;
@@ -137,10 +139,11 @@ TEST_F(Edicion, RefusedValuesShowTheirMessageAndKeepTheOldText) {
       {"Empresa", "Uno/Dos", "Este campo no admite simbolos especiales como \\/:*?<>|"},
       {"Empresa", "Uno:Dos", "Este campo no admite simbolos especiales como \\/:*?<>|"},
       {"Delegacion", "SUR:ESTE", "Este campo no admite simbolos especiales como \\/:*?<>|"},
-      // A pasted line break or another control character, which that message
-      // does not name, is refused with the names' rule's reason.
-      {"Empresa", "Uno\nDos", kControl},
-      {"Empresa", "Uno\r\n", kControl},
+      // A pasted line break never reaches a one-line cell; another control
+      // character, which that message does not name, is refused with the
+      // names' rule's reason.
+      {"Empresa", "Uno\nDos", kLineas},
+      {"Empresa", "Uno\r\n", kLineas},
       {"Delegacion", "SUR\tESTE", kControl},
       {"Delegacion", QStringLiteral("SUR") + QChar(0x85), kControl},
       {"Delegacion", "NORTE", QString::fromUtf8("Ya existe el nombre : NORTE")},
