@@ -79,9 +79,11 @@ int filasImportar() {
 }
 const int kFilas = filasImportar();
 
-// VELNARIS_BENCH_SOLO_CAPA: one round of our side alone, the plain side not
-// run (for a profiler: valgrind --trace-children=yes follows the helper too).
+// VELNARIS_BENCH_SOLO_CAPA: one round of one side alone, ours (for a
+// profiler: valgrind --trace-children=yes follows the helper too), or the
+// plain side's with the value "plano".
 const bool kSoloNuestro = !qEnvironmentVariableIsEmpty("VELNARIS_BENCH_SOLO_CAPA");
+const bool kSoloPlano = qEnvironmentVariable("VELNARIS_BENCH_SOLO_CAPA") == QLatin1String("plano");
 
 QString g_carpeta;  // the benchmark's folder
 
@@ -755,7 +757,7 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
       return enHijo([&](Medida&) { return importarPlano(fuente, tipo, basePlana, defClientes, defContactos); });
     };
     if (kSoloNuestro) {
-      const Medida m = nuestro();
+      const Medida m = kSoloPlano ? suyo() : nuestro();
       if (m.filas != kFilas) state.SkipWithError("not every row was imported");
       state.SetIterationTime(m.pared);
       state.counters["layer_ms"] = m.pared * 1000;
