@@ -664,9 +664,15 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
       sqlite3_reset(editar);
     } else {
       delegacion = delegacionNueva;
+      // The program's numbers end at 999998: past them a client gets "0".
+      constexpr long kMayorNumero = 999998;
       long siguiente = clientes + 1;
       QByteArray nr = QByteArray::number(siguiente);
-      for (numero.abrir({&nr}); numero.fila(); numero.abrir({&nr})) nr = QByteArray::number(++siguiente);
+      for (; siguiente <= kMayorNumero; nr = QByteArray::number(++siguiente)) {
+        numero.abrir({&nr});
+        if (!numero.fila()) break;
+      }
+      if (siguiente > kMayorNumero) nr = QByteArrayLiteral("0");
       nuevo.defectos();
       sqlite3_bind_text(nuevo.get(), nEmpresa, e.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_text(nuevo.get(), nDelegacion, delegacion.constData(), -1, SQLITE_STATIC);
