@@ -1227,7 +1227,10 @@ ResultadoImportacion Ejecucion::correr() {
   }
   const long total = filas_->total();
   long numero = 0;
+  // The source opened, the firm counted: each a stretch of its own.
+  vista_.eventos();
   elegirLecturas(total);
+  vista_.eventos();
   try {
     currentRow_ = 1;
     empezarLote();
@@ -1242,6 +1245,7 @@ ResultadoImportacion Ejecucion::correr() {
       if (++filasLote_ >= loteFilas_ || reloj_.elapsed() >= kMsPorLote) {
         currentRow_ = numero + 1;
         confirmarLote();
+        vista_.eventos();  // a commit may wait on the disk
         empezarLote();
       }
       if (total > 0) vista_.progreso(100.0 * double(numero) / double(total));
