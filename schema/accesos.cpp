@@ -277,6 +277,17 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
   trap.run([&] { clientes.Close(); });
   trap.run([&] { sec.Close(); });
   trabajo.vista.procesarEventos();
+  // A row of each table for every client and access row: freed a part at a
+  // time, as freeing them whole on the way out took over a second of a
+  // large firm with the window waiting.
+  long libres = 0;
+  for (auto it = porCliente.begin(); it != porCliente.end(); it = porCliente.erase(it))
+    if (++libres % 4096 == 0) trabajo.vista.procesarEventos();
+  while (!filas.empty()) {
+    filas.pop_back();
+    if (++libres % 4096 == 0) trabajo.vista.procesarEventos();
+  }
+  trabajo.vista.procesarEventos();
 }
 
 // Mode 3, null pass.
