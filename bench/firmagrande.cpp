@@ -54,7 +54,8 @@ bool lista() {
   // A firm built before the schema job made the program's indexes lacks
   // them, and would time scans the program no longer does: built again.
   const bool hecha =
-      d.TableDefs().contains(kMarca) && d.IndexExists(schema::NombreIndicePrograma(QStringLiteral("Clientes")));
+      d.TableDefs().contains(kMarca) && d.IndexExists(schema::NombreIndicePrograma(QStringLiteral("Clientes"))) &&
+      d.IndexExists(schema::NombreIndiceNumero());
   d.Close();
   return hecha;
 }
@@ -250,6 +251,7 @@ void construir() {
   for (const QString& t : QStringList{QStringLiteral("Clientes"), QStringLiteral("SecSeg")} +
                               QStringList(apartados.begin(), apartados.end()))
     s.BaseDatos.DropIndex(schema::NombreIndicePrograma(t));
+  s.BaseDatos.DropIndex(schema::NombreIndiceNumero());
   s.BaseDatos.Close();
   std::fprintf(stderr, "firmagrande: tables made (%.0f s)\n", reloj.elapsed() / 1000.0);
   rellenar(base, colsClientes, apartados, cols);

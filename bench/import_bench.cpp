@@ -11,19 +11,19 @@
 // random order. The mapping: company (the relation field), contact person,
 // telephone, fax, head count; client numbers given out by the run (option 1).
 //
-// The plain side does the same work a good engineer would write for it: one
-// read of the firm's companies (name -> rowid and branch), numbers and
-// contacts into hash sets; for each row an UPDATE by rowid of the found
-// client or an INSERT of the new one (every column, the firm's defaults where
-// the row gives nothing, the next free number), and an INSERT of the contact
-// unless the client has it (the first one a client gets is its default), and
-// for a new client its access row in SecSeg unless it has one (asked of
-// SecSeg's index where the program asks it, for a source of few rows beside
-// the firm; else the firm's access keys read once into a hash set, as the
-// program reads them), with prepared statements, 5,000
-// rows per transaction, SQLite maintaining the firm's indexes (the program's
-// own, on Clientes, PContactos and SecSeg) on each insert as it does for the
-// program. Both sides leave the same rows in the firm.
+// The plain side does the same work a good engineer would write for it on
+// plain SQLite, the program's schema and its indexes: for each row the
+// client asked by its company of VelIdx_Clientes, an UPDATE by rowid of the
+// found client or an INSERT of the new one (every column, the firm's
+// defaults where the row gives nothing, the next free number, asked of
+// VelIdxNr_Clientes) with its access row in SecSeg unless it has one (asked
+// of VelIdx_SecSeg), and an INSERT of the contact unless the client has it
+// (its contacts asked of VelIdx_PContactos; the first one a client gets is
+// its default), with prepared statements, 5,000 rows per transaction,
+// SQLite maintaining the program's indexes on each insert as it does for
+// the program. Both sides leave the same rows in the firm. The integrity
+// check the wizard runs after every import (its own job, schema_bench) is
+// left out on both sides.
 //
 // Each side imports into its own fresh copy of the firm (copied untimed), in
 // a child process of its own, so that its memory peak is its own; the sides
@@ -48,10 +48,9 @@
 #include "platform/db/engine.h"
 #include "platform/files/records.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QSet>
 #include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -60,6 +59,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -79,9 +79,11 @@ int filasImportar() {
 }
 const int kFilas = filasImportar();
 
-// VELNARIS_BENCH_SOLO_CAPA: one round of our side alone, the plain side not
-// run (for a profiler: valgrind --trace-children=yes follows the helper too).
+// VELNARIS_BENCH_SOLO_CAPA: one round of one side alone, ours (for a
+// profiler: valgrind --trace-children=yes follows the helper too), or the
+// plain side's with the value "plano".
 const bool kSoloNuestro = !qEnvironmentVariableIsEmpty("VELNARIS_BENCH_SOLO_CAPA");
+const bool kSoloPlano = qEnvironmentVariable("VELNARIS_BENCH_SOLO_CAPA") == QLatin1String("plano");
 
 QString g_carpeta;  // the benchmark's folder
 
@@ -184,6 +186,7 @@ struct Medida {
   double hijosCpu = 0;  // the processor time of the side's own child processes (our source reader)
   double hijosPicoMb = 0;  // the largest resident peak among them
   long filas = 0;
+  double huecoMs = 0;  // our side: the longest stretch without the window's events
 };
 
 // The processor seconds of the calling process's children that have ended,
@@ -208,7 +211,7 @@ void deHijos(Medida& m) {
 // (the plain side took 107 to 139 s of processor time for its 10 s of
 // work). The same for both sides; the peak is what each side holds at once
 // either way.
-Medida enHijo(const std::function<long()>& trabajo) {
+Medida enHijo(const std::function<long(Medida&)>& trabajo) {
   int tubo[2];
   if (pipe(tubo) != 0) return {};
   const pid_t pid = fork();
@@ -220,7 +223,7 @@ Medida enHijo(const std::function<long()>& trabajo) {
     Medida m;
     QElapsedTimer reloj;
     reloj.start();
-    m.cpu = benchdatos::segundos([&] { m.filas = trabajo(); });
+    m.cpu = benchdatos::segundos([&] { m.filas = trabajo(m); });
     m.pared = double(reloj.nsecsElapsed()) * 1e-9;
     m.picoTotalMb = memoriaMb("VmHWM:");
     deHijos(m);
@@ -251,13 +254,30 @@ std::pair<Medida, Medida> ronda(const benchdatos::Pareja& par, const std::functi
   return {a, b};
 }
 
+// The run's window, with no user: it answers every box with OK and notes the
+// longest stretch the run went without offering the window its events (what
+// a user sees as the window not answering), from the click to the end.
 class VistaMuda : public importacion::VistaImportacion {
 public:
+  VistaMuda() { desde_.start(); }
   bool detenida() override { return false; }
   void detener() override {}
   void progreso(double) override {}
-  void eventos() override {}
+  void eventos() override { marcar(); }
   int mensaje(const QString&, int) override { return 1; }
+  // The stretch since the last offer counted as well; answers the longest, in ms.
+  double mayorHuecoMs() {
+    marcar();
+    return double(mayor_) * 1e-6;
+  }
+
+private:
+  void marcar() {
+    mayor_ = std::max(mayor_, desde_.nsecsElapsed());
+    desde_.start();
+  }
+  QElapsedTimer desde_;
+  qint64 mayor_ = 0;
 };
 
 std::unique_ptr<foundation::Perfil> perfil(const QString& carpetaFirma) {
@@ -563,15 +583,32 @@ private:
   sqlite3_stmt* st_ = nullptr;
 };
 
-// Whether a new client's access row is asked of SecSeg's index rather than
-// of the firm's access keys read beforehand: the program's own choice, for
-// a source of at most a sixteenth of the firm's clients.
-bool porIndice(long clientes) { return long(kFilas) * 16 <= clientes; }
+// A prepared statement stepped with bound texts: each call binds, steps and
+// resets it.
+class Consulta {
+public:
+  Consulta(sqlite3* h, const char* sql) { sqlite3_prepare_v2(h, sql, -1, &st_, nullptr); }
+  ~Consulta() { sqlite3_finalize(st_); }
+  sqlite3_stmt* abrir(std::initializer_list<const QByteArray*> valores) {
+    sqlite3_reset(st_);
+    int n = 0;
+    for (const QByteArray* v : valores) sqlite3_bind_text(st_, ++n, v->constData(), int(v->size()), SQLITE_STATIC);
+    return st_;
+  }
+  bool fila() { return sqlite3_step(st_) == SQLITE_ROW; }
 
-// The plain side: its own reader of the source (above); plain SQLite writing
-// the same rows (every column of a new client and contact, the firm's
-// defaults where the source gives nothing), the firm's companies, numbers and
-// contacts read once into hash sets, found clients updated by rowid.
+private:
+  sqlite3_stmt* st_ = nullptr;
+};
+
+// The plain side: its own reader of the source (above) and plain SQLite on
+// the program's schema and indexes, asking each row's questions of them:
+// the client by its company (VelIdx_Clientes; the first in stored order),
+// whether a number is taken (VelIdxNr_Clientes), whether a new client has
+// its access row (VelIdx_SecSeg) and the client's contacts (VelIdx_PContactos);
+// found clients updated by rowid, new clients, contacts and access rows
+// written whole with the firm's defaults, 5,000 rows a transaction. The
+// firm's size is counted once, where the numbers start.
 long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const QString& base,
                    const std::vector<Defecto>& defClientes, const std::vector<Defecto>& defContactos) {
   std::unique_ptr<FilasPlanas> f;
@@ -580,58 +617,21 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
   sqlite3* h = nullptr;
   sqlite3_open_v2(QFile::encodeName(base).constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   db::detail::registerFunctions(h);
-  const auto texto = [](sqlite3_stmt* st, int c) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))).toLower();
-  };
-  struct Cliente {
-    sqlite3_int64 fila;
-    QString delegacion;
-  };
-  QHash<QString, Cliente> empresas;  // company name -> its first branch
-  QSet<QString> numeros, conContacto, contactos, accesos;
   long clientes = 0;
   {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "SELECT Empresa, rowid, Delegacion, NrCliente FROM Clientes", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      const QString e = texto(st, 0);
-      if (!empresas.contains(e))
-        empresas.insert(e, {sqlite3_column_int64(st, 1),
-                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)))});
-      numeros.insert(texto(st, 3));
-      ++clientes;
-    }
-    sqlite3_finalize(st);
-    if (!porIndice(clientes)) {
-      sqlite3_prepare_v2(h, "SELECT Empresa, Delegacion FROM SecSeg", -1, &st, nullptr);
-      while (sqlite3_step(st) == SQLITE_ROW) accesos.insert(texto(st, 0) + QChar(0x1F) + texto(st, 1));
-      sqlite3_finalize(st);
-    }
-    sqlite3_prepare_v2(h, "SELECT Empresa, Delegacion, PersContacto FROM PContactos", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      const QString k = texto(st, 0) + QChar(0x1F) + texto(st, 1);
-      conContacto.insert(k);
-      contactos.insert(k + QChar(0x1F) + texto(st, 2));
-    }
+    sqlite3_prepare_v2(h, "SELECT count(*) FROM Clientes", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) clientes = long(sqlite3_column_int64(st, 0));
     sqlite3_finalize(st);
   }
+  // The columns' collation (the program's, registered above) ignores case,
+  // as the program's comparisons do.
+  Consulta cliente(h, "SELECT rowid, Delegacion FROM Clientes WHERE Empresa = ? ORDER BY rowid LIMIT 1");
+  Consulta numero(h, "SELECT 1 FROM Clientes WHERE NrCliente = ? LIMIT 1");
+  Consulta tieneAcceso(h, "SELECT 1 FROM SecSeg WHERE Empresa = ? AND Delegacion = ? LIMIT 1");
+  Consulta contactos(h, "SELECT PersContacto FROM PContactos WHERE Empresa = ? AND Delegacion = ?");
   InsercionPlana nuevo(h, "Clientes", defClientes), contacto(h, "PContactos", defContactos);
   AccesoPlano acceso(h, QByteArrayLiteral("?"));
-  // Whether a client has its access row: SecSeg's index on the client's key
-  // answers, in the columns' own collation (the program's, which ignores
-  // case), or the keys read above.
-  const bool preguntar = porIndice(clientes);
-  sqlite3_stmt* tieneAcceso = nullptr;
-  sqlite3_prepare_v2(h, "SELECT 1 FROM SecSeg WHERE Empresa = ? AND Delegacion = ? LIMIT 1", -1, &tieneAcceso,
-                     nullptr);
-  const auto conAcceso = [&](const QByteArray& e, const QByteArray& d) {
-    if (!preguntar) return accesos.contains(QString::fromUtf8(e).toLower() + QChar(0x1F) + QString::fromUtf8(d).toLower());
-    sqlite3_bind_text(tieneAcceso, 1, e.constData(), int(e.size()), SQLITE_STATIC);
-    sqlite3_bind_text(tieneAcceso, 2, d.constData(), int(d.size()), SQLITE_STATIC);
-    const bool hay = sqlite3_step(tieneAcceso) == SQLITE_ROW;
-    sqlite3_reset(tieneAcceso);
-    return hay;
-  };
   const int nEmpresa = nuevo.indice("Empresa"), nNumero = nuevo.indice("NrCliente"), nTelefono = nuevo.indice("Telefono1"),
             nFax = nuevo.indice("Fax"), nEmpleados = nuevo.indice("Empleados"), nDelegacion = nuevo.indice("Delegacion");
   const int cEmpresa = contacto.indice("Empresa"), cDelegacion = contacto.indice("Delegacion"),
@@ -649,21 +649,30 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
   sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   while (f->siguiente()) {
     const QByteArray e = f->texto(ce), c = f->texto(cc), t = f->texto(ct), x = f->texto(cf), n = f->texto(cn);
-    const QString clave = QString::fromUtf8(e).toLower();
     QByteArray delegacion;
-    if (const auto encontrada = empresas.constFind(clave); encontrada != empresas.constEnd()) {
-      delegacion = encontrada->delegacion.toUtf8();
+    sqlite3_stmt* hallado = cliente.abrir({&e});
+    const bool encontrado = cliente.fila();
+    const sqlite3_int64 fila = encontrado ? sqlite3_column_int64(hallado, 0) : 0;
+    if (encontrado) delegacion = reinterpret_cast<const char*>(sqlite3_column_text(hallado, 1));
+    cliente.abrir({});  // released before the client's row is written
+    if (encontrado) {
       sqlite3_bind_text(editar, 1, t.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_text(editar, 2, x.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_text(editar, 3, n.constData(), -1, SQLITE_STATIC);
-      sqlite3_bind_int64(editar, 4, encontrada->fila);
+      sqlite3_bind_int64(editar, 4, fila);
       sqlite3_step(editar);
       sqlite3_reset(editar);
     } else {
       delegacion = delegacionNueva;
+      // The program's numbers end at 999998: past them a client gets "0".
+      constexpr long kMayorNumero = 999998;
       long siguiente = clientes + 1;
-      while (numeros.contains(QString::number(siguiente))) ++siguiente;
-      const QByteArray nr = QByteArray::number(siguiente);
+      QByteArray nr = QByteArray::number(siguiente);
+      for (; siguiente <= kMayorNumero; nr = QByteArray::number(++siguiente)) {
+        numero.abrir({&nr});
+        if (!numero.fila()) break;
+      }
+      if (siguiente > kMayorNumero) nr = QByteArrayLiteral("0");
       nuevo.defectos();
       sqlite3_bind_text(nuevo.get(), nEmpresa, e.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_text(nuevo.get(), nDelegacion, delegacion.constData(), -1, SQLITE_STATIC);
@@ -671,70 +680,102 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
       sqlite3_bind_text(nuevo.get(), nTelefono, t.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_text(nuevo.get(), nFax, x.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_text(nuevo.get(), nEmpleados, n.constData(), -1, SQLITE_STATIC);
+      numero.abrir({});
       nuevo.ejecutar();
-      const sqlite3_int64 fila = sqlite3_last_insert_rowid(h);
-      if (!conAcceso(e, delegacion)) {
-        acceso.agregar(e, delegacion);
-        if (!preguntar) accesos.insert(clave + QChar(0x1F) + QString::fromUtf8(delegacion).toLower());
-      }
-      empresas.insert(clave, {fila, QString::fromUtf8(delegacion)});
-      numeros.insert(QString::fromLatin1(nr));
+      tieneAcceso.abrir({&e, &delegacion});
+      const bool conAcceso = tieneAcceso.fila();
+      tieneAcceso.abrir({});
+      if (!conAcceso) acceso.agregar(e, delegacion);
       ++clientes;
     }
-    const QString cliente = clave + QChar(0x1F) + QString::fromUtf8(delegacion).toLower();
-    const QString claveContacto = cliente + QChar(0x1F) + QString::fromUtf8(c).toLower();
-    if (!contactos.contains(claveContacto)) {
+    bool conAlguno = false, conEste = false;
+    sqlite3_stmt* suyos = contactos.abrir({&e, &delegacion});
+    const QString persona = QString::fromUtf8(c).toLower();
+    while (!conEste && contactos.fila()) {
+      conAlguno = true;
+      conEste = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(suyos, 0))).toLower() == persona;
+    }
+    contactos.abrir({});
+    if (!conEste) {
       contacto.defectos();
       sqlite3_bind_text(contacto.get(), cEmpresa, e.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_text(contacto.get(), cDelegacion, delegacion.constData(), -1, SQLITE_STATIC);
       sqlite3_bind_text(contacto.get(), cPersona, c.constData(), -1, SQLITE_STATIC);
-      sqlite3_bind_int(contacto.get(), cDefault, conContacto.contains(cliente) ? 0 : 1);
+      sqlite3_bind_int(contacto.get(), cDefault, conAlguno ? 0 : 1);
       contacto.ejecutar();
-      conContacto.insert(cliente);
-      contactos.insert(claveContacto);
     }
     if (++escritas % 5000 == 0) sqlite3_exec(h, "COMMIT; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   }
   sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_finalize(editar);
-  sqlite3_finalize(tieneAcceso);
   sqlite3_close(h);
   return escritas;
+}
+
+// A digest of the tables both sides write, every column of every row in
+// row order: two firms left alike give the same one.
+QByteArray huella(const QString& base) {
+  sqlite3* h = nullptr;
+  sqlite3_open_v2(QFile::encodeName(base).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+  db::detail::registerFunctions(h);
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  for (const char* tabla : {"Clientes", "PContactos", "SecSeg"}) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, (QByteArray("SELECT * FROM ") + tabla + " ORDER BY rowid").constData(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        hash.addData(QByteArray::number(sqlite3_column_type(st, i)));
+        hash.addData(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
+        hash.addData("\x1f");
+      }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return hash.result();
 }
 
 void importacionPar(benchmark::State& state, const QString& fuente, importacion::TipoOrigen tipo) {
   const QString nuestra = g_carpeta + QStringLiteral("/nuestra"), plana = g_carpeta + QStringLiteral("/plana");
   benchdatos::Pareja par;
   std::vector<double> cpuOurs, cpuPlain, picoOurs, picoPlain, lector;
+  double mayorHueco = 0;
   for (auto _ : state) {
     const QString rutaNuestra = benchdatos::CopiarFirmaGrande(nuestra);
     benchdatos::CopiarFirmaGrande(plana);
     const QString basePlana = plana + QStringLiteral("/Clientes.mdb");
+    const QString rutaNuestraHost = nuestra + QStringLiteral("/Clientes.mdb");
     const auto p = perfil(nuestra);
     const auto nodos = mapeo(*p);
     const std::vector<Defecto> defClientes = defectosPlanos(basePlana, *p, "Clientes"),
                                defContactos = defectosPlanos(basePlana, *p, "PContactos");
     const auto nuestro = [&] {
-      return enHijo([&] {
+      return enHijo([&](Medida& m) {
+        VistaMuda vista;
         auto origen = importacion::AbrirOrigen(fuente, tipo);
         db::Database destino = db::OpenDatabase(rutaNuestra);
-        VistaMuda vista;
         const long importadas = importacion::EjecutarImportacion(nodos, *origen, destino, *p, 1, vista).importadas;
         destino.Close();
+        m.huecoMs = vista.mayorHuecoMs();
         return importadas;
       });
     };
-    const auto suyo = [&] { return enHijo([&] { return importarPlano(fuente, tipo, basePlana, defClientes, defContactos); }); };
+    const auto suyo = [&] {
+      return enHijo([&](Medida&) { return importarPlano(fuente, tipo, basePlana, defClientes, defContactos); });
+    };
     if (kSoloNuestro) {
-      const Medida m = nuestro();
+      const Medida m = kSoloPlano ? suyo() : nuestro();
       if (m.filas != kFilas) state.SkipWithError("not every row was imported");
       state.SetIterationTime(m.pared);
       state.counters["layer_ms"] = m.pared * 1000;
       state.counters["layer_peak_mb"] = m.picoMb;
+      state.counters["max_gap_ms"] = m.huecoMs;
       continue;
     }
     const auto [ours, plain] = ronda(par, nuestro, suyo);
     if (ours.filas != kFilas || plain.filas != kFilas) state.SkipWithError("not every row was imported");
+    // The first round's firms compared, untimed: both sides did the same work.
+    if (cpuOurs.empty() && huella(rutaNuestraHost) != huella(basePlana))
+      state.SkipWithError("the two sides left different firms");
     par.anotar(ours.pared, plain.pared);
     state.SetIterationTime(ours.pared);
     cpuOurs.push_back(ours.cpu + ours.hijosCpu);
@@ -742,6 +783,7 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
     picoOurs.push_back(ours.picoMb);
     picoPlain.push_back(plain.picoMb);
     lector.push_back(ours.hijosPicoMb);
+    mayorHueco = std::max(mayorHueco, ours.huecoMs);
   }
   if (kSoloNuestro) return;
   using benchdatos::Pareja;
@@ -753,6 +795,7 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
   state.counters["mem_ratio"] =
       Pareja::mediana(picoPlain) > 0 ? Pareja::mediana(picoOurs) / Pareja::mediana(picoPlain) : 0;
   state.counters["reader_peak_mb"] = Pareja::mediana(lector);
+  state.counters["max_gap_ms"] = mayorHueco;
   state.counters["clients"] = benchdatos::ClientesFirma();
 }
 
@@ -765,7 +808,7 @@ void BM_LeerSqlite(benchmark::State& state) {
   benchdatos::Pareja par;
   std::vector<double> lector;
   const auto nuestro = [&] {
-    return enHijo([&] {
+    return enHijo([&](Medida&) {
       auto origen = importacion::AbrirOrigen(fuente, importacion::TipoOrigen::Access);
       auto filas = origen->filas(QStringLiteral("Clientes"));
       const int n = int(filas->columnas().size());
@@ -780,7 +823,7 @@ void BM_LeerSqlite(benchmark::State& state) {
     });
   };
   const auto suyo = [&] {
-    return enHijo([&] {
+    return enHijo([&](Medida&) {
       TablaPlana t(fuente, "Clientes");
       long leidas = 0;
       qsizetype caracteres = 0;

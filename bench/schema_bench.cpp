@@ -11,8 +11,10 @@
 // time. The two single sides report what the pair does not: the job's
 // status texts, its yields and the longest stretch between two of them (what
 // a user would see as a freeze), the time of its steps, and each side's
-// memory at its peak (run each in a process of its own, --benchmark_filter,
-// or the heap the first one grew is the second one's start).
+// memory: the growth of its peak over what the process held when the side
+// started (growth_mb; the absolute peak_mb holds the template built before
+// and the libraries), each in a process of its own (--benchmark_filter), or
+// the heap the first one grew is the second one's start.
 //
 // The template database of each size is built once in
 // $VELNARIS_BENCH_DIR/schema (default /tmp/velnaris-bench/schema) and kept.
@@ -89,6 +91,10 @@ struct Memoria {
   }
   double picoMb() const { return memoriaKb("VmHWM") / 1024; }
   double antesMb() const { return antesKb / 1024; }
+  // What the side itself held at most beyond what the process held when it
+  // started: the template built before (in the same process when it was
+  // missing) and the libraries loaded are not the side's.
+  double crecimientoMb() const { return picoMb() - antesMb(); }
 };
 
 // The job window as the job's view, counting what the job shows and when it
@@ -311,6 +317,7 @@ void BM_IntegrityCheckJob3(benchmark::State& state) {
   state.counters["small_steps_ms"] = pasos[2] * 1000 / n;
   state.counters["rss_before_mb"] = memoria.antesMb();
   state.counters["peak_mb"] = memoria.picoMb();
+  state.counters["growth_mb"] = memoria.crecimientoMb();
 }
 
 // The same reads and repairs on SQLite's C API, on a fresh copy of the same
@@ -342,6 +349,7 @@ void BM_IntegrityCheckPlainSqlite(benchmark::State& state) {
   state.counters["review_ms"] = cuenta.segundosRevision * 1000;
   state.counters["rss_before_mb"] = memoria.antesMb();
   state.counters["peak_mb"] = memoria.picoMb();
+  state.counters["growth_mb"] = memoria.crecimientoMb();
 }
 
 // The pair: both sides after a warm-up round each, alternated, wall time.

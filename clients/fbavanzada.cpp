@@ -439,7 +439,10 @@ void FBAvanzada::BuscarAvanzado() {
     const int paso = filas > 100 ? int(filas / 100) : 0;
     Bar.setValue(0);
     QString ultima;
-    for (; !resultado.EOF(); resultado.MoveNext()) {
+    // The bar follows the rows walked, counted here: the set's own position
+    // asks its count again, a walk of the whole result for each row.
+    long actual = 0;
+    for (; !resultado.EOF(); resultado.MoveNext(), ++actual) {
       const QString e = textoDe(empresa);
       if (!empresas.isEmpty() && e == ultima) continue;
       if (empresas.size() >= kMaxEmpresas) {
@@ -450,7 +453,7 @@ void FBAvanzada::BuscarAvanzado() {
       empresas << e;
       ultima = e;
       if (filas > 100) {
-        const double posicion = resultado.PercentPosition();
+        const double posicion = double(actual) * 100.0 / double(filas);
         if (posicion > Bar.Value() + paso) Bar.setValue(std::round(posicion));
       }
     }

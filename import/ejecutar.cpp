@@ -1,3 +1,9 @@
+// The import run (EjecutarImportacion): reads the source row by row, finds or
+// makes each row's client, and writes its records in batches. How it knows
+// the firm depends on the source's size beside the firm: a source of many
+// rows reads the firm's clients, contacts and addresses once into memory; a
+// source of few rows beside a large firm asks the program's indexes for
+// what each row needs, so its cost follows the source, not the firm.
 #include "import/ejecutar.h"
 
 #include "import/soporte.h"
@@ -316,6 +322,19 @@ bool indiceEmpiezaPor(db::Database& base, const QString& tabla, const QString& c
       false);
 }
 
+// How many clients the table holds; 0 when it cannot be read.
+long contarClientes(db::Database& base, const QString& tabla) {
+  long clientes = 0;
+  base::ErrorTrap trap;
+  trap.run([&] {
+    base.ReadRows(QStringLiteral("SELECT Count(*) FROM %1").arg(corchetes(tabla)), {}, [&](const std::vector<Variant>& f) {
+      clientes = f.empty() ? 0 : long(f[0].number());
+      return false;
+    });
+  });
+  return clientes;
+}
+
 QString claveCliente(const QString& empresa, const QString& delegacion) {
   return ClientesConocidos::clave(empresa, QChar(0x1F), delegacion);
 }
@@ -376,11 +395,49 @@ private:
   // false when there was none.
   bool undoBatch();
   static bool isDatabaseFailure(int numero);
-  void fila(long numero);
   // A lookup-list value the row adds: written with the row's records.
   struct ValorLista {
     QString clave, tabla, campo, texto;
   };
+  // The client a source row names, as the database holds it.
+  struct ClienteFila {
+    bool nuevo = true;
+    qint64 fila = 0;    // its row identity, when found
+    int conocido = -1;  // its place in clientesLista_, when the run keeps it
+    QString empresa, delegacion, numero;  // the number it has (found ones)
+  };
+  // Everything one source row writes, worked out before it is written.
+  struct FilaPreparada {
+    ClienteFila cliente;
+    std::optional<Registro> registro, contacto, mail, acceso;
+    QString claveDelCliente, claveContacto, claveMail;
+    QString numeroDespues;
+    // What the row stores and replaces, counted once it is written.
+    QList<int> guardados;
+    QList<QPair<int, QString>> sustituidos;
+    QList<ValorLista> listas;
+  };
+  void fila(long numero);
+  bool filaLegible(long numero);
+  std::optional<ClienteFila> clienteDeFila();
+  std::optional<ClienteFila> buscarCliente(const Variant& relacion, bool delegacionMapeada, const QString& delegacion);
+  void registrosAnexos(FilaPreparada& p);
+  void valoresDeFila(FilaPreparada& p);
+  bool escribirFila(long numero, const FilaPreparada& p);
+  void anotarFila(long numero, const FilaPreparada& p);
+  // Whether the client has a contact, and one of that name (or an address
+  // of that text): asked of the firm's index or of the sets read.
+  std::pair<bool, bool> conocidoDe(const QString& tabla, const QString& campo, const QString& claveDelCliente,
+                                   const QString& empresa, const QString& delegacion, const QString& texto);
+  Variant valorDe(int columna) const { return columna < 0 ? Variant::null() : filas_->valor(columna); }
+  // Lets the window answer while the firm is read whole, when a twentieth
+  // of a second has passed since it last could.
+  void ceder() {
+    if (cedido_.isValid() && cedido_.elapsed() < 50) return;
+    vista_.eventos();
+    cedido_.start();
+  }
+  QElapsedTimer cedido_;
   bool listaConValor(const Nodo& n, const Variant& valor, QList<ValorLista>& nuevos);
   void fallo(long numero, const QString& texto);
   void columnasSinValor();
@@ -449,6 +506,12 @@ private:
   // twenty clients does), instead of the run keeping every client's texts
   // and every access row.
   bool porConsulta_ = false;
+  // Asked by the program's indexes as well: each row's client by its
+  // relation value, a number or a company name being free, a client's
+  // contacts and addresses; nothing of the firm is read whole.
+  bool porIndices_ = false;
+  qint64 filaEscrita_ = 0;  // the row identity of the client the last row added
+  long clientesFirma_ = 0;  // counted when the run chose its reads
   void elegirLecturas(long filasOrigen);
   QHash<QString, QSet<QString>> listas_;
 };
@@ -557,8 +620,6 @@ void Ejecucion::empezarLote() {
 // The sets are walked in stored order as dynasets, which hold row identities
 // and read the rows a part at a time, not a copy of the whole table.
 void Ejecucion::leerFirma() {
-  // The company names are needed only to generate new ones.
-  conocidos_ = ClientesConocidos(empresasAuto_);
   clientesLista_.clear();
   textosLista_.clear();
   porRelacion_.clear();
@@ -566,6 +627,18 @@ void Ejecucion::leerFirma() {
   delegacionesLista_.clear();
   conContacto_.clear();
   listas_.clear();
+  contactosConocidos_.clear();
+  mailsConocidos_.clear();
+  conAccesos_.clear();
+  if (porIndices_) {
+    // Only the count, which numbers and generated names start from: asked
+    // again when another connection may have changed it.
+    if (leida_) clientesFirma_ = contarClientes(base_, clientes_->nombre);
+    conocidos_ = ClientesConocidos(base_, int(clientesFirma_));
+    return;
+  }
+  // The company names are needed only to generate new ones.
+  conocidos_ = ClientesConocidos(empresasAuto_);
   const QString campoRelacion =
       relacion_ && clientes_->indice(relacion_->campo) >= 0 ? relacion_->campo : QStringLiteral("Empresa");
   db::Recordset rs = base_.OpenRecordset(
@@ -581,16 +654,15 @@ void Ejecucion::leerFirma() {
     conocer(fila, nombre, fila > 0 && porConsulta_ ? QString() : delegacion.ValueRef().text(), nr,
             relacionEmpresa ? nombre : relacion.ValueRef().text());
     rs.MoveNext();
+    ceder();
   }
-  contactosConocidos_.clear();
-  mailsConocidos_.clear();
-  conAccesos_.clear();
   if (accesos_ && !accesosPorIndice_) {
     db::Recordset c =
         base_.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion FROM SecSeg"), db::dbOpenDynaset);
     while (!c.EOF()) {
       conAccesos_.insert(claveCliente(c.Fields(0).ValueRef().text(), c.Fields(1).ValueRef().text()));
       c.MoveNext();
+      ceder();
     }
   }
   if (contactos_ && contactos_->indice(QStringLiteral("PersContacto")) >= 0) {
@@ -601,6 +673,7 @@ void Ejecucion::leerFirma() {
       conContacto_.insert(k);
       contactosConocidos_.insert(k + QChar(0x1F) + ClientesConocidos::clave(c.Fields(2).ValueRef().text()));
       c.MoveNext();
+      ceder();
     }
   }
   if (mails_ && mails_->indice(QStringLiteral("Mail")) >= 0) {
@@ -610,6 +683,7 @@ void Ejecucion::leerFirma() {
       mailsConocidos_.insert(claveCliente(c.Fields(0).ValueRef().text(), c.Fields(1).ValueRef().text()) + QChar(0x1F) +
                              ClientesConocidos::clave(c.Fields(2).ValueRef().text()));
       c.MoveNext();
+      ceder();
     }
   }
 }
@@ -678,21 +752,33 @@ bool Ejecucion::isDatabaseFailure(int numero) {
 }
 
 void Ejecucion::elegirLecturas(long filasOrigen) {
+  // A row asks about four questions of the indexes; one question costs
+  // about what reading a few clients, their contacts and access rows does.
+  // Without the indexes on the client only the access rows and the texts
+  // are asked, each worth some twenty clients read.
+  constexpr long kClientesPorIndice = 4;
   constexpr long kClientesPorConsulta = 16;
-  long clientes = 0;
-  base::ErrorTrap trap;
-  trap.run([&] {
-    base_.ReadRows(QStringLiteral("SELECT Count(*) FROM %1").arg(corchetes(clientes_->nombre)), {},
-                   [&](const std::vector<Variant>& f) {
-                     clientes = f.empty() ? 0 : long(f[0].number());
-                     return false;
-                   });
-  });
+  const long clientes = contarClientes(base_, clientes_->nombre);
+  clientesFirma_ = clientes;
   // VELNARIS_PRUEBA_POR_CONSULTA (set by a test only) asks the database on a
-  // small firm too, so that a test sees both ways give the same rows.
-  porConsulta_ = (filasOrigen >= 0 && filasOrigen * kClientesPorConsulta <= clientes) ||
-                 qEnvironmentVariableIsSet("VELNARIS_PRUEBA_POR_CONSULTA");
-  accesosPorIndice_ = porConsulta_ && accesos_ && indiceEmpiezaPor(base_, accesos_->nombre, QStringLiteral("Empresa"));
+  // small firm too, so that a test sees every way gives the same rows.
+  const bool prueba = qEnvironmentVariableIsSet("VELNARIS_PRUEBA_POR_CONSULTA");
+  const auto pocas = [&](long porFila) { return prueba || (filasOrigen >= 0 && filasOrigen * porFila <= clientes); };
+  const QString& tabla = clientes_->nombre;
+  const bool accesosConIndice = accesos_ && indiceEmpiezaPor(base_, accesos_->nombre, QStringLiteral("Empresa"));
+  // Every question a row asks must find an index, else the firm is read
+  // (a question without one would read the whole table each time).
+  const auto conIndice = [&](const std::optional<Tabla>& t, const char* campo) {
+    return !t || (t->indice(QLatin1String(campo)) >= 0 && indiceEmpiezaPor(base_, t->nombre, QStringLiteral("Empresa")));
+  };
+  porIndices_ = pocas(kClientesPorIndice) && (!accesos_ || accesosConIndice) &&
+                (!relacion_ || (clientes_->indice(relacion_->campo) >= 0 && indiceEmpiezaPor(base_, tabla, relacion_->campo))) &&
+                clientes_->indice(QStringLiteral("NrCliente")) >= 0 &&
+                indiceEmpiezaPor(base_, tabla, QStringLiteral("NrCliente")) &&
+                indiceEmpiezaPor(base_, tabla, QStringLiteral("Empresa")) && conIndice(contactos_, "PersContacto") &&
+                conIndice(mails_, "Mail");
+  porConsulta_ = porIndices_ || pocas(kClientesPorConsulta);
+  accesosPorIndice_ = porConsulta_ && accesosConIndice;
 }
 
 // Whether SecSeg has a row for the client: asked of the table itself inside
@@ -822,18 +908,54 @@ bool Ejecucion::listaConValor(const Nodo& n, const Variant& valor, QList<ValorLi
   return true;
 }
 
-void Ejecucion::fila(long numero) {
-  // A row whose imported value the source cannot read is not imported at all.
+// A row whose imported value the source cannot read is not imported at all.
+bool Ejecucion::filaLegible(long numero) {
   for (const Nodo& n : nodos_)
     if (n.mapeado && n.columna >= 0)
       if (const QString motivo = filas_->fallo(n.columna); !motivo.isEmpty()) {
         fallo(numero, motivo);
-        return;
+        return false;
       }
-  const auto vacio = [](const Variant& v) { return v.isNull() || v.isEmpty() || (v.isString() && v.stringRef().isEmpty()); };
-  const auto valorDe = [&](int columna) -> Variant { return columna < 0 ? Variant::null() : filas_->valor(columna); };
+  return true;
+}
 
-  // The row's client: found by the relation value, or new.
+bool vacio(const Variant& v) { return v.isNull() || v.isEmpty() || (v.isString() && v.stringRef().isEmpty()); }
+
+// The known client the relation value names (of the branch mapped, when the
+// row maps one): the first in stored order, the run's own clients last.
+std::optional<Ejecucion::ClienteFila> Ejecucion::buscarCliente(const Variant& relacion, bool delegacionMapeada,
+                                                               const QString& delegacion) {
+  const auto deLaDelegacion = [&](const QString& d) {
+    return !delegacionMapeada || ClientesConocidos::clave(d) == ClientesConocidos::clave(delegacion);
+  };
+  const QString valor = relacion.text();
+  std::optional<ClienteFila> hallado;
+  if (porIndices_) {
+    // The column's collation folds case more widely than the run compares:
+    // the index's rows are candidates, kept when equal as the sets compare.
+    const SinCaso buscado(valor);
+    base_.ReadRows(QStringLiteral("SELECT rowid, Empresa, Delegacion, NrCliente, %1 FROM %2 WHERE %1 = ? ORDER BY rowid")
+                       .arg(corchetes(relacion_->campo), corchetes(clientes_->nombre)),
+                   {Variant(valor)}, [&](const std::vector<Variant>& f) {
+                     if (!(SinCaso(f[4].text()) == buscado) || !deLaDelegacion(f[2].text())) return true;
+                     hallado = ClienteFila{false, qint64(f[0].number()), -1, f[1].text(), f[2].text(), f[3].text()};
+                     return false;
+                   });
+    return hallado;
+  }
+  const auto candidatos = porRelacion_.constFind(SinCaso(valor));
+  for (int c = candidatos == porRelacion_.constEnd() ? -1 : candidatos->first; c >= 0; c = clientesLista_[c].siguiente) {
+    const std::optional<ClienteConocido::Textos> t = textosCliente(c);
+    if (t && deLaDelegacion(t->delegacion))
+      return ClienteFila{false, clientesLista_[size_t(c)].fila, c, t->empresa, t->delegacion, t->numero};
+  }
+  return hallado;
+}
+
+// The row's client: found by the relation value, or new with the key the
+// row gives (a generated company name when the firm makes them); none when
+// the row names no client and none is made.
+std::optional<Ejecucion::ClienteFila> Ejecucion::clienteDeFila() {
   const Variant relacion = relacion_ ? valorDe(relacion_->columna) : Variant::null();
   QString delegacionFila = delegacionDefecto_;
   bool delegacionMapeada = false;
@@ -842,107 +964,111 @@ void Ejecucion::fila(long numero) {
       delegacionFila = valorDe(n.columna).toString();
       delegacionMapeada = true;
     }
-  int encontrado = -1;
-  std::optional<ClienteConocido::Textos> deEncontrado;
-  if (!vacio(relacion)) {
-    const auto candidatos = porRelacion_.constFind(SinCaso(relacion.text()));
-    for (int c = candidatos == porRelacion_.constEnd() ? -1 : candidatos->first; c >= 0; c = clientesLista_[c].siguiente) {
-      deEncontrado = textosCliente(c);
-      if (deEncontrado &&
-          (!delegacionMapeada || ClientesConocidos::clave(deEncontrado->delegacion) == ClientesConocidos::clave(delegacionFila))) {
-        encontrado = c;
-        break;
-      }
-    }
-  }
-  const bool nuevo = encontrado < 0;
-  QString empresa, delegacion;
-  if (!nuevo) {
-    empresa = deEncontrado->empresa;
-    delegacion = deEncontrado->delegacion;
-  } else if (empresasAuto_) {
-    empresa = SiguienteEmpresa(conocidos_, empresaDefecto_);
-    delegacion = delegacionFila;
-  } else if (vacio(relacion)) {
-    ++r_.omitidas;
-    return;
-  } else {
-    empresa = relacion.toString();
-    delegacion = delegacionFila;
-  }
+  if (!vacio(relacion))
+    if (std::optional<ClienteFila> c = buscarCliente(relacion, delegacionMapeada, delegacionFila)) return c;
+  ClienteFila c;
+  c.delegacion = delegacionFila;
+  if (empresasAuto_) c.empresa = SiguienteEmpresa(conocidos_, empresaDefecto_);
+  else if (vacio(relacion)) return std::nullopt;
+  else c.empresa = relacion.toString();
+  return c;
+}
 
-  Registro cliente(*clientes_);
-  if (nuevo) ponerDefectos(cliente);
-  cliente.poner(QStringLiteral("Empresa"), Variant(empresa));
-  cliente.poner(QStringLiteral("Delegacion"), Variant(delegacion));
-  if (!nuevo) cliente.puestos.fill(false);  // a found client keeps its key and every value not imported
+std::pair<bool, bool> Ejecucion::conocidoDe(const QString& tabla, const QString& campo, const QString& claveDelCliente,
+                                            const QString& empresa, const QString& delegacion, const QString& texto) {
+  const bool contactos = campo == QLatin1String("PersContacto");
+  const QString clave = ClientesConocidos::clave(texto);
+  if (!porIndices_) {
+    const QString k = claveDelCliente + QChar(0x1F) + clave;
+    return {contactos && conContacto_.contains(claveDelCliente),
+            contactos ? contactosConocidos_.contains(k) : mailsConocidos_.contains(k)};
+  }
+  std::pair<bool, bool> r{false, false};
+  base_.ReadRows(QStringLiteral("SELECT Empresa, Delegacion, %1 FROM %2 WHERE Empresa = ? AND Delegacion = ?")
+                     .arg(corchetes(campo), corchetes(tabla)),
+                 {Variant(empresa), Variant(delegacion)}, [&](const std::vector<Variant>& f) {
+                   if (claveCliente(f[0].text(), f[1].text()) != claveDelCliente) return true;
+                   r.first = true;
+                   r.second = ClientesConocidos::clave(f[2].text()) == clave;
+                   return !r.second;
+                 });
+  return r;
+}
 
+// The contact, the address and, for a new client, the access row the row
+// adds: a contact or an address the client has already is not added again,
+// so importing a file twice adds nothing the second time.
+void Ejecucion::registrosAnexos(FilaPreparada& p) {
+  const QString& empresa = p.cliente.empresa;
+  const QString& delegacion = p.cliente.delegacion;
   const Variant contacto = valorDe(columnaContacto_);
   const Variant mail = valorDe(columnaMail_);
-  std::optional<Registro> regContacto, regMail;
-  // A contact or an address the client has already is not added again, so
-  // importing a file twice adds nothing the second time.
-  const QString claveDelCliente = claveCliente(empresa, delegacion);  // made once for the row
-  const QString claveContacto = claveDelCliente + QChar(0x1F) + ClientesConocidos::clave(contacto.text());
-  const QString claveMail = claveDelCliente + QChar(0x1F) + ClientesConocidos::clave(mail.text());
-  if (contactos_ && columnaContacto_ >= 0 && !vacio(contacto) && !contactosConocidos_.contains(claveContacto)) {
-    regContacto.emplace(*contactos_);
-    ponerDefectos(*regContacto);
-    regContacto->poner(QStringLiteral("Empresa"), Variant(empresa));
-    regContacto->poner(QStringLiteral("Delegacion"), Variant(delegacion));
-    const int d = contactos_->indice(QStringLiteral("Default"));
-    if (d >= 0 && (contactos_->tipos[d] == db::dbByte || contactos_->tipos[d] == db::dbCurrency ||
-                   contactos_->tipos[d] == db::dbNumeric))
-      regContacto->poner(QStringLiteral("Default"),
-                         Variant(conContacto_.contains(claveDelCliente) ? 0.0 : 1.0));
+  p.claveDelCliente = claveCliente(empresa, delegacion);  // made once for the row
+  p.claveContacto = p.claveDelCliente + QChar(0x1F) + ClientesConocidos::clave(contacto.text());
+  p.claveMail = p.claveDelCliente + QChar(0x1F) + ClientesConocidos::clave(mail.text());
+  if (contactos_ && columnaContacto_ >= 0 && !vacio(contacto)) {
+    const auto [conAlguno, conEse] = conocidoDe(contactos_->nombre, QStringLiteral("PersContacto"), p.claveDelCliente,
+                                                empresa, delegacion, contacto.text());
+    if (!conEse) {
+      p.contacto.emplace(*contactos_);
+      ponerDefectos(*p.contacto);
+      p.contacto->poner(QStringLiteral("Empresa"), Variant(empresa));
+      p.contacto->poner(QStringLiteral("Delegacion"), Variant(delegacion));
+      const int d = contactos_->indice(QStringLiteral("Default"));
+      if (d >= 0 && (contactos_->tipos[d] == db::dbByte || contactos_->tipos[d] == db::dbCurrency ||
+                     contactos_->tipos[d] == db::dbNumeric))
+        p.contacto->poner(QStringLiteral("Default"), Variant(conAlguno ? 0.0 : 1.0));
+    }
   }
-  if (mails_ && columnaMail_ >= 0 && !vacio(mail) && !mailsConocidos_.contains(claveMail)) {
-    regMail.emplace(*mails_);
-    ponerDefectos(*regMail);
-    regMail->poner(QStringLiteral("Empresa"), Variant(empresa));
-    regMail->poner(QStringLiteral("Delegacion"), Variant(delegacion));
+  if (mails_ && columnaMail_ >= 0 && !vacio(mail)) {
+    if (!conocidoDe(mails_->nombre, QStringLiteral("Mail"), p.claveDelCliente, empresa, delegacion, mail.text()).second) {
+      p.mail.emplace(*mails_);
+      ponerDefectos(*p.mail);
+      p.mail->poner(QStringLiteral("Empresa"), Variant(empresa));
+      p.mail->poner(QStringLiteral("Delegacion"), Variant(delegacion));
+    }
   }
-  std::optional<Registro> regAcceso;
-  if (nuevo && !conAccesos(empresa, delegacion)) regAcceso = filaAccesos(empresa, delegacion);
-  vista_.eventos();
+  if (p.cliente.nuevo && !conAccesos(empresa, delegacion)) p.acceso = filaAccesos(empresa, delegacion);
+}
 
-  // What this row stores and replaces, counted once the row is written.
-  QList<int> guardadosFila;
-  QList<QPair<int, QString>> sustituidosFila;
-  QList<ValorLista> listasFila;
-  const QString numeroAntes = nuevo ? QString() : deEncontrado->numero;
-  QString numeroDespues = nuevo ? cliente.valor(QStringLiteral("NrCliente")).text() : numeroAntes;
+// The mapped values into the row's records, the client number given out,
+// the lookup-list values the row adds.
+void Ejecucion::valoresDeFila(FilaPreparada& p) {
+  Registro& cliente = *p.registro;
+  const bool nuevo = p.cliente.nuevo;
+  const QString& numeroAntes = p.cliente.numero;
+  p.numeroDespues = nuevo ? cliente.valor(QStringLiteral("NrCliente")).text() : numeroAntes;
   for (int indiceNodo = 0; indiceNodo < nodos_.size(); ++indiceNodo) {
     Nodo& n = nodos_[indiceNodo];
     if (n.mapeado && !vacio(valorDe(n.columna))) ++n.conValor;
-    Registro* destino = n.grupo == 2 ? (regContacto ? &*regContacto : nullptr)
-                        : n.grupo == 3 ? (regMail ? &*regMail : nullptr)
+    Registro* destino = n.grupo == 2 ? (p.contacto ? &*p.contacto : nullptr)
+                        : n.grupo == 3 ? (p.mail ? &*p.mail : nullptr)
                                        : &cliente;
     if (!destino) continue;
     const bool esNumero = n.esNumero;
     if (!n.mapeado) {
-      if (esNumero && crear_ != 0 && numeroDespues == n.defecto) {
-        numeroDespues = NuevoNrCliente(conocidos_, QString());
-        cliente.poner(n.campo, Variant(numeroDespues));
+      if (esNumero && crear_ != 0 && p.numeroDespues == n.defecto) {
+        p.numeroDespues = NuevoNrCliente(conocidos_, QString());
+        cliente.poner(n.campo, Variant(p.numeroDespues));
       }
       continue;
     }
     const Variant v = valorDe(n.columna);
     if (vacio(v)) continue;
     if (destino == &cliente && (n.esEmpresa || n.esDelegacion)) {  // the key is worked out above
-      guardadosFila << indiceNodo;
+      p.guardados << indiceNodo;
       continue;
     }
     if (esNumero) {
-      guardadosFila << indiceNodo;
+      p.guardados << indiceNodo;
       const QString pedido = NuevoNrCliente(conocidos_, v.toString(), numeroAntes);
       if (pedido != QLatin1String("0") && crear_ != 2)
-        numeroDespues = pedido;
+        p.numeroDespues = pedido;
       else if (!nuevo && !numeroAntes.isEmpty() && numeroAntes != n.defecto && numeroAntes != QLatin1String("0"))
-        numeroDespues = numeroAntes;  // a client found again keeps its number
+        p.numeroDespues = numeroAntes;  // a client found again keeps its number
       else
-        numeroDespues = NuevoNrCliente(conocidos_, QString());
-      cliente.poner(n.campo, Variant(numeroDespues));
+        p.numeroDespues = NuevoNrCliente(conocidos_, QString());
+      cliente.poner(n.campo, Variant(p.numeroDespues));
       continue;
     }
     const int i = destino->tabla->indice(n.campo);
@@ -954,21 +1080,21 @@ void Ejecucion::fila(long numero) {
     else if (n.tipo == QLatin1String("7")) puesto = v.text().contains(QLatin1Char('@')) && destino->poner(n.campo, v);
     else puesto = destino->poner(n.campo, v);
     if (puesto) {
-      guardadosFila << indiceNodo;
+      p.guardados << indiceNodo;
     } else if (n.tipo == QLatin1String("7") && !v.text().contains(QLatin1Char('@'))) {
       QString t = v.text();
       if (t.size() > 40) t = t.left(40) + QString::fromUtf8("…");
-      sustituidosFila << qMakePair(indiceNodo, QString::fromUtf8("«%1» no es una dirección de correo (le falta la @)").arg(t));
+      p.sustituidos << qMakePair(indiceNodo, QString::fromUtf8("«%1» no es una dirección de correo (le falta la @)").arg(t));
     } else {
-      sustituidosFila << qMakePair(indiceNodo, porQueNoCabe(tipo == db::dbByte || tipo == db::dbNumeric
-                                                                ? Variant(numeroInicial(v))
-                                                                : v,
-                                                            tipo, destino->tabla->tamanos[i]));
+      p.sustituidos << qMakePair(indiceNodo, porQueNoCabe(tipo == db::dbByte || tipo == db::dbNumeric
+                                                              ? Variant(numeroInicial(v))
+                                                              : v,
+                                                          tipo, destino->tabla->tamanos[i]));
     }
     if (puesto && n.tipo == QLatin1String("32")) {
       base::ErrorTrap trap;
       bool alimentada = false;
-      const bool sinError = trap.run([&] { alimentada = listaConValor(n, destino->valor(n.campo), listasFila); });
+      const bool sinError = trap.run([&] { alimentada = listaConValor(n, destino->valor(n.campo), p.listas); });
       if (!sinError || !alimentada) {
         confirmarLote();
         const int respuesta = vista_.mensaje(
@@ -983,21 +1109,24 @@ void Ejecucion::fila(long numero) {
       }
     }
   }
+}
 
-  // The row is written whole or not at all.
+// The row is written whole or not at all: false when its records could not
+// be saved (counted as failed); a failure of the database itself stops the run.
+bool Ejecucion::escribirFila(long numero, const FilaPreparada& p) {
   base::ErrorTrap trap;
   db::TransactionGuard transaccionFila(base_);
   qint64 filaNueva = 0;
   const bool escrito = trap.run([&] {
-    if (nuevo) {
-      filaNueva = insertar(cliente);
+    if (p.cliente.nuevo) {
+      filaNueva = insertar(*p.registro);
     } else {
-      actualizar(base_, cliente, clientesLista_[encontrado].fila, empresa, delegacion);
+      actualizar(base_, *p.registro, p.cliente.fila, p.cliente.empresa, p.cliente.delegacion);
     }
-    if (regAcceso) insertar(*regAcceso);
-    if (regContacto) insertar(*regContacto);
-    if (regMail) insertar(*regMail);
-    for (const ValorLista& v : listasFila)
+    if (p.acceso) insertar(*p.acceso);
+    if (p.contacto) insertar(*p.contacto);
+    if (p.mail) insertar(*p.mail);
+    for (const ValorLista& v : p.listas)
       base_.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(corchetes(v.tabla), corchetes(v.campo)),
                     {Variant(v.texto)});
   });
@@ -1007,36 +1136,70 @@ void Ejecucion::fila(long numero) {
     // The batch itself may be gone: the run stops, with this reason.
     if (isDatabaseFailure(trap.number())) base::raise(trap.number(), trap.description());
     fallo(numero, trap.description());
-    return;
+    return false;
   }
   // A commit that fails raises, and the guard closes the row's level as it
   // goes; the batch's stays for the run to settle.
   transaccionFila.commit();
+  filaEscrita_ = filaNueva;
+  return true;
+}
+
+// A written row counted, and what the run keeps of the firm brought up to
+// date with it.
+void Ejecucion::anotarFila(long numero, const FilaPreparada& p) {
   ++r_.importadas;
-  for (int k : guardadosFila) ++nodos_[k].guardados;
-  for (const auto& [k, porQue] : sustituidosFila) {
+  for (int k : p.guardados) ++nodos_[k].guardados;
+  for (const auto& [k, porQue] : p.sustituidos) {
     ++r_.sustituidos;
     ++nodos_[k].sustituidos;
     if (r_.sustituciones.size() < kFallosNombrados)
       r_.sustituciones << QStringLiteral("Fila %1, %2: %3").arg(numero).arg(nodos_[k].titulo, porQue);
   }
-  if (regAcceso && !accesosPorIndice_) conAccesos_.insert(claveDelCliente);
-  for (const ValorLista& v : listasFila) {
+  if (p.acceso && !accesosPorIndice_) conAccesos_.insert(p.claveDelCliente);
+  for (const ValorLista& v : p.listas) {
     auto it = listas_.find(v.clave);
     if (it != listas_.end()) it->insert(ClientesConocidos::clave(v.texto));
   }
-  if (nuevo) {
-    conocidos_.agregado(numeroDespues, empresa);
-    conocer(filaNueva, empresa, delegacion, numeroDespues, relacion_ ? cliente.valor(relacion_->campo).text() : empresa);
-  } else if (numeroDespues != numeroAntes) {
-    conocidos_.numeroCambiado(numeroAntes, numeroDespues);
-    if (clientesLista_[encontrado].textos >= 0) textosLista_[size_t(clientesLista_[encontrado].textos)].numero = numeroDespues;
+  const Registro& cliente = *p.registro;
+  if (p.cliente.nuevo) {
+    conocidos_.agregado(p.numeroDespues, p.cliente.empresa);
+    // Asked by the indexes, the database holds the client now.
+    if (!porIndices_)
+      conocer(filaEscrita_, p.cliente.empresa, p.cliente.delegacion, p.numeroDespues,
+              relacion_ ? cliente.valor(relacion_->campo).text() : p.cliente.empresa);
+  } else if (p.numeroDespues != p.cliente.numero) {
+    conocidos_.numeroCambiado(p.cliente.numero, p.numeroDespues);
+    if (p.cliente.conocido >= 0 && clientesLista_[size_t(p.cliente.conocido)].textos >= 0)
+      textosLista_[size_t(clientesLista_[size_t(p.cliente.conocido)].textos)].numero = p.numeroDespues;
   }
-  if (regContacto) {
-    conContacto_.insert(claveDelCliente);
-    contactosConocidos_.insert(claveContacto);
+  if (porIndices_) return;
+  if (p.contacto) {
+    conContacto_.insert(p.claveDelCliente);
+    contactosConocidos_.insert(p.claveContacto);
   }
-  if (regMail) mailsConocidos_.insert(claveMail);
+  if (p.mail) mailsConocidos_.insert(p.claveMail);
+}
+
+void Ejecucion::fila(long numero) {
+  if (!filaLegible(numero)) return;
+  FilaPreparada p;
+  if (std::optional<ClienteFila> c = clienteDeFila()) {
+    p.cliente = std::move(*c);
+  } else {
+    ++r_.omitidas;
+    return;
+  }
+  p.registro.emplace(*clientes_);
+  Registro& cliente = *p.registro;
+  if (p.cliente.nuevo) ponerDefectos(cliente);
+  cliente.poner(QStringLiteral("Empresa"), Variant(p.cliente.empresa));
+  cliente.poner(QStringLiteral("Delegacion"), Variant(p.cliente.delegacion));
+  if (!p.cliente.nuevo) cliente.puestos.fill(false);  // a found client keeps its key and every value not imported
+  registrosAnexos(p);
+  vista_.eventos();
+  valoresDeFila(p);
+  if (escribirFila(numero, p)) anotarFila(numero, p);
 }
 
 ResultadoImportacion Ejecucion::correr() {
@@ -1061,7 +1224,10 @@ ResultadoImportacion Ejecucion::correr() {
   }
   const long total = filas_->total();
   long numero = 0;
+  // The source opened, the firm counted: each a stretch of its own.
+  vista_.eventos();
   elegirLecturas(total);
+  vista_.eventos();
   try {
     currentRow_ = 1;
     empezarLote();
@@ -1076,6 +1242,7 @@ ResultadoImportacion Ejecucion::correr() {
       if (++filasLote_ >= loteFilas_ || reloj_.elapsed() >= kMsPorLote) {
         currentRow_ = numero + 1;
         confirmarLote();
+        vista_.eventos();  // a commit may wait on the disk
         empezarLote();
       }
       if (total > 0) vista_.progreso(100.0 * double(numero) / double(total));

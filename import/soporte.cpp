@@ -123,19 +123,39 @@ void ClientesConocidos::leer(db::Database& base) {
   }
 }
 
+int ClientesConocidos::enBase(const char* columna, const QString& texto, bool basta) const {
+  // The database's collation folds case as well, more widely: its rows are
+  // only candidates, kept when they are equal the way the kept sets compare.
+  int n = 0;
+  const SinCaso buscado(texto);
+  base_->ReadRows(QStringLiteral("SELECT [%1] FROM [Clientes] WHERE [%1] = ?").arg(QLatin1String(columna)),
+                  {base::Variant(texto)}, [&](const std::vector<base::Variant>& f) {
+                    if (SinCaso(f[0].text()) == buscado) ++n;
+                    return !(basta && n > 0);
+                  });
+  return n;
+}
+
+int ClientesConocidos::conNumero(const QString& nr) const {
+  return base_ ? enBase("NrCliente", nr, false) : numeros_.value(SinCaso(nr));
+}
+
 void ClientesConocidos::agregado(const QString& nr, const QString& empresa) {
   ++clientes_;
+  if (base_) return;
   ++numeros_[SinCaso(nr)];
   if (conEmpresas_) empresas_.insert(SinCaso(empresa));
 }
 
 bool ClientesConocidos::empresaUsada(const QString& empresa) const {
   // Asked of a set that keeps no names, every name would read free.
+  if (base_) return enBase("Empresa", empresa, true) > 0;
   if (!conEmpresas_) base::raise(5, QStringLiteral("Los nombres de empresa no se han leído."));
   return empresas_.contains(SinCaso(empresa));
 }
 
 void ClientesConocidos::numeroCambiado(const QString& antes, const QString& despues) {
+  if (base_) return;  // the database holds it once the row is written
   auto it = numeros_.find(SinCaso(antes));
   if (it != numeros_.end() && --it.value() <= 0) numeros_.erase(it);
   ++numeros_[SinCaso(despues)];

@@ -46,11 +46,16 @@ public:
   // `conEmpresas` false: the company names are not kept (the firm's clients
   // are many), and empresaUsada may not be asked.
   explicit ClientesConocidos(bool conEmpresas = true) : conEmpresas_(conEmpresas) {}
+  // Keeps no number and no name: each is asked of the database (inside the
+  // caller's transaction, so its own writes count) by an index of Clientes
+  // on NrCliente and on Empresa, so that a large firm costs no more than a
+  // small one. `clientes` is how many clients the firm has now.
+  ClientesConocidos(db::Database& base, int clientes) : base_(&base), clientes_(clientes) {}
   // Reads every client of Clientes; errors go to the caller.
   void leer(db::Database& base);
   int clientes() const { return clientes_; }
   // How many clients hold the number.
-  int conNumero(const QString& nr) const { return numeros_.value(SinCaso(nr)); }
+  int conNumero(const QString& nr) const;
   bool empresaUsada(const QString& empresa) const;
   // A client was added with that number and company name.
   void agregado(const QString& nr, const QString& empresa);
@@ -63,6 +68,11 @@ public:
   static QString clave(const QString& a, QChar separador, const QString& b);
 
 private:
+  // The rows of Clientes whose column holds the text, as the database
+  // compares (asked by the column's index), counted as this class compares.
+  int enBase(const char* columna, const QString& texto, bool basta) const;
+
+  db::Database* base_ = nullptr;
   bool conEmpresas_ = true;
   int clientes_ = 0;
   QHash<SinCaso, int> numeros_;

@@ -123,6 +123,22 @@ struct FilaAcceso {
   std::vector<Variant> gestores;  // SGDss per sector; Empty where the column is missing
 };
 
+// The rows of a table, counted by the database (an index of it serves):
+// walking a set to its last row to count it reads every row once more,
+// a second or more of a large firm with the window waiting.
+long filasDe(const QString& tabla) {
+  long n = 0;
+  ErrorTrap trap;
+  trap.run([&] {
+    app().BaseDatos.ReadRows(QStringLiteral("SELECT Count(*) FROM [%1]").arg(tabla), {},
+                             [&](const std::vector<Variant>& f) {
+                               n = f.empty() ? 0 : long(f[0].number());
+                               return false;
+                             });
+  });
+  return n;
+}
+
 void comprobarClientes(Trabajo& trabajo, const QString& tag) {
   foundation::AppState& a = app();
   const int sectores = qMin(int(a.Perfil.NumSectores), foundation::kSectorSlots);
@@ -174,14 +190,8 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
     trabajo.vista.procesarEventos();
   }
 
-  long cuenta = 0;
-  trap.run([&] {
-    if (!clientes.EOF()) {
-      clientes.MoveLast();
-      cuenta = clientes.RecordCount();
-      clientes.MoveFirst();
-    }
-  });
+  const long cuenta = filasDe(QStringLiteral("Clientes"));
+  trabajo.vista.procesarEventos();
   WalkProgress avance(cuenta);
   LoteEscritura lote(a.BaseDatos);
   double recordado = 0;
@@ -263,8 +273,21 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
     trabajo.vista.procesarEventos();
   }
   lote.terminar();
+  trabajo.vista.procesarEventos();
   trap.run([&] { clientes.Close(); });
   trap.run([&] { sec.Close(); });
+  trabajo.vista.procesarEventos();
+  // A row of each table for every client and access row: freed a part at a
+  // time, as freeing them whole on the way out took over a second of a
+  // large firm with the window waiting.
+  long libres = 0;
+  for (auto it = porCliente.begin(); it != porCliente.end(); it = porCliente.erase(it))
+    if (++libres % 4096 == 0) trabajo.vista.procesarEventos();
+  while (!filas.empty()) {
+    filas.pop_back();
+    if (++libres % 4096 == 0) trabajo.vista.procesarEventos();
+  }
+  trabajo.vista.procesarEventos();
 }
 
 // Mode 3, null pass.
@@ -274,14 +297,9 @@ void rellenarNulos(Trabajo& trabajo, const QString& tag) {
   db::Recordset sec;
   if (!trap.run([&] { sec = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM SecSeg;"), db::dbOpenDynaset); }))
     return;
-  long cuenta = 0;
-  trap.run([&] {
-    if (!sec.EOF()) {
-      sec.MoveLast();
-      cuenta = sec.RecordCount();
-      sec.MoveFirst();
-    }
-  });
+  trabajo.vista.setEstado(tag + QStringLiteral("...Comporbar integridad") + QStringLiteral("(00%)"));
+  const long cuenta = filasDe(kSecSeg);
+  trabajo.vista.procesarEventos();
   WalkProgress avance(cuenta);
   QList<bool> nivel;
   std::vector<db::Field> campo;  // taken once, as above

@@ -110,6 +110,8 @@ QString NombreIndicePrograma(const QString& tabla) { return QStringLiteral("VelI
 
 QString NombreIndiceRelacionado(const QString& tabla) { return QStringLiteral("VelIdxCon_") + tabla; }
 
+QString NombreIndiceNumero() { return QStringLiteral("VelIdxNr_Clientes"); }
+
 QStringList CrearIndicesPrograma() {
   foundation::AppState& s = foundation::app();
   QStringList hechos;
@@ -119,7 +121,8 @@ QStringList CrearIndicesPrograma() {
     QStringList columnas;
   };
   const QStringList clave{kEmpresa, kDelegacion};
-  std::vector<Indice> indices{{NombreIndicePrograma(QStringLiteral("Clientes")), QStringLiteral("Clientes"), {kEmpresa}}};
+  std::vector<Indice> indices{{NombreIndicePrograma(QStringLiteral("Clientes")), QStringLiteral("Clientes"), {kEmpresa}},
+                              {NombreIndiceNumero(), QStringLiteral("Clientes"), {QStringLiteral("NrCliente")}}};
   QStringList conClave{QStringLiteral("SecSeg")};
   QStringList relaciones;
   for (const QStringList& lista : {tablasApartados(s.Perfil), tablasFicha(s.Perfil, relaciones)})

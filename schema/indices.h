@@ -3,6 +3,8 @@
 // user waits on reads a few rows instead of whole tables:
 //  - "VelIdx_Clientes" on Clientes (Empresa): the company search's prefix
 //    range and its order, the pick of a company;
+//  - "VelIdxNr_Clientes" on Clientes (NrCliente): whether a client number
+//    is taken, asked for every client the client window or an import adds;
 //  - "VelIdx_SecSeg" on SecSeg (Empresa, Delegacion): a client's access rows;
 //  - "VelIdx_" and the table's name on every tab table of the profile that
 //    has the client key, on (Empresa, Delegacion): the current client's
@@ -48,6 +50,9 @@ QString NombreIndicePrograma(const QString& tabla);
 // The name of the second index of the relations' table, on the related
 // client's key.
 QString NombreIndiceRelacionado(const QString& tabla);
+
+// The name of the index on the client numbers.
+QString NombreIndiceNumero();
 
 // The name of the index on an agenda date column of a tab table.
 QString NombreIndiceFecha(const QString& tabla, const QString& campo);

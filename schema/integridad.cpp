@@ -217,31 +217,45 @@ Variant claveReparada(const Variant& v, bool empresa) {
 void repararClaves(Trabajo& trabajo, const QString& tabla) {
   foundation::AppState& a = app();
   ErrorTrap trap;
-  db::Recordset rs;
-  // Only the rows that need it are read.
+  // Only the rows that need it are read, a stretch of row ids at a time: the
+  // search reads the whole table (the table holds a row for every client),
+  // and in one piece it kept the window waiting a second at a million.
+  constexpr double kFilasPorTramo = 50000;
+  double ultima = 0;
+  trap.run([&] {
+    a.BaseDatos.ReadRows(QStringLiteral("SELECT Max(rowid) FROM %1").arg(foundation::bracketed(tabla)), {},
+                         [&](const std::vector<Variant>& f) {
+                           ultima = f.empty() || f[0].isNull() ? 0 : f[0].number();
+                           return false;
+                         });
+  });
   const Variant comilla(QStringLiteral("*'*")), barra(QStringLiteral("*|*"));
-  if (!trap.run([&] {
-        rs = a.BaseDatos.OpenRecordset(
-            QStringLiteral("SELECT Empresa, Delegacion FROM %1 WHERE Empresa Is Null OR Delegacion Is Null OR "
-                           "Empresa = '?' OR Empresa Like ? OR Empresa Like ? OR Delegacion Like ? OR "
-                           "Delegacion Like ?;")
-                .arg(foundation::bracketed(tabla)),
-            db::dbOpenDynaset, {comilla, barra, comilla, barra});
-      }))
-    return;
   LoteEscritura lote(a.BaseDatos);
-  while (trap.value([&] { return !rs.EOF(); }, false)) {
-    lote.antesDeEscribir();
-    trap.run([&] {
-      rs.Edit();
-      for (int i = 0; i < 2; ++i) rs.Fields(i).setValue(claveReparada(rs.Fields(i).Value(), i == 0));
-      rs.Update();
-    });
+  for (double desde = 0; desde < ultima; desde += kFilasPorTramo) {
+    db::Recordset rs;
+    if (!trap.run([&] {
+          rs = a.BaseDatos.OpenRecordset(
+              QStringLiteral("SELECT Empresa, Delegacion FROM %1 WHERE rowid > ? AND rowid <= ? AND (Empresa Is Null OR "
+                             "Delegacion Is Null OR Empresa = '?' OR Empresa Like ? OR Empresa Like ? OR "
+                             "Delegacion Like ? OR Delegacion Like ?);")
+                  .arg(foundation::bracketed(tabla)),
+              db::dbOpenDynaset, {Variant(desde), Variant(desde + kFilasPorTramo), comilla, barra, comilla, barra});
+        }))
+      break;
+    while (trap.value([&] { return !rs.EOF(); }, false)) {
+      lote.antesDeEscribir();
+      trap.run([&] {
+        rs.Edit();
+        for (int i = 0; i < 2; ++i) rs.Fields(i).setValue(claveReparada(rs.Fields(i).Value(), i == 0));
+        rs.Update();
+      });
+      trabajo.vista.procesarEventos();
+      if (!trap.run([&] { rs.MoveNext(); })) break;
+    }
+    trap.run([&] { rs.Close(); });
     trabajo.vista.procesarEventos();
-    if (!trap.run([&] { rs.MoveNext(); })) break;
   }
   lote.terminar();
-  trap.run([&] { rs.Close(); });
 }
 
 // Tables holding client keys (Empresa and Delegacion) that have no catalogue row.

@@ -224,12 +224,14 @@ void RowSet::load() {
   Statement all;
   if (storedOrderApplies() && !tr.distinct) {
     try {
-      all = db->statement(
-                      QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
-                          (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
-                          QStringLiteral(" ORDER BY ") + sql::quoteName(tr.tables[0].ref) + QStringLiteral(".rowid") +
-                          (tr.limit.isEmpty() ? QString() : QStringLiteral(" LIMIT ") + tr.limit),
-                      Context::Query);
+      // Its text built once while the schema holds, as the sets' other texts.
+      if (texts->storedOrder.isEmpty())
+        texts->storedOrder = (QStringLiteral("SELECT ") + tr.selectList + QStringLiteral(" FROM ") + tr.from +
+                              (tr.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tr.where) +
+                              QStringLiteral(" ORDER BY ") + sql::quoteName(tr.tables[0].ref) + QStringLiteral(".rowid") +
+                              (tr.limit.isEmpty() ? QString() : QStringLiteral(" LIMIT ") + tr.limit))
+                                 .toUtf8();
+      all = db->statement(texts->storedOrder, Context::Query);
     } catch (const base::RuntimeError&) {
       // a view or a table without row ids: its own order
     }
@@ -249,6 +251,10 @@ void RowSet::load() {
     }
     data.append(r);
   }
+  // Kept for the next read of the same text: a caller asking one row at a
+  // time (the import asks several for each source row) would otherwise
+  // prepare it again every time, which costs more than the read.
+  db->recycle(all);
   if (visit && visited == 0) giveTypes();
   count = data.size();
   original = count;

@@ -147,6 +147,7 @@ struct Description {
 // (by their flags and, for a page of some columns, those columns).
 struct SetTexts {
   QByteArray fetch, restKeys, nulls;
+  QByteArray storedOrder;  // a set read whole in stored order
   std::map<std::pair<int, QByteArray>, QByteArray> pages;
   // The walks of finds between the sides, by page flags and condition (a
   // few: the conditions' values vary).

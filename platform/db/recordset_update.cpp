@@ -172,10 +172,15 @@ const base::Variant& RecordsetImpl::pendingValue(size_t i) const {
 Statement& RecordsetImpl::changeStatement(bool insert, size_t table, const std::vector<int>& cols) {
   RowSet& r = *set;
   WritePlans& p = plans();
-  QByteArray id;
-  id.reserve(2 + 2 * int(cols.size()));
-  id.append(insert ? 'I' : 'U').append(char(table));
-  for (int i : cols) id.append(char(i & 0xff)).append(char(i >> 8));
+  // Written in place: made for every row a set adds or edits.
+  QByteArray id(2 + 2 * qsizetype(cols.size()), Qt::Uninitialized);
+  char* d = id.data();
+  *d++ = insert ? 'I' : 'U';
+  *d++ = char(table);
+  for (int i : cols) {
+    *d++ = char(i & 0xff);
+    *d++ = char(i >> 8);
+  }
   auto it = p.changes.find(id);
   if (it == p.changes.end()) {
     QStringList names, marks;

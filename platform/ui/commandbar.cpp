@@ -490,8 +490,18 @@ void CommandBar::setAlign(int align) {
 }
 
 void CommandBar::setToolBarImageList(ImageList* list) {
+  // A list of the same image size (a window lending the main bar its own
+  // on every opening) changes the buttons' icons only: the bar keeps its
+  // buttons and its height instead of making them all again.
+  const bool mismoTamano = toolImages_ && list && toolImages_->ImageWidth() == list->ImageWidth() &&
+                           toolImages_->ImageHeight() == list->ImageHeight();
   toolImages_ = list;
-  rebuild();
+  if (!mismoTamano || d_->items.isEmpty()) {
+    rebuild();
+    return;
+  }
+  for (Data::Item& it : d_->items)
+    if (it.entry) entryChanged(it.entry, false);
 }
 
 void CommandBar::setMenuImageList(ImageList* list) { menuImages_ = list; }

@@ -462,12 +462,16 @@ TEST_F(RunPrueba, TheMarkOfAnImportStillRunningIsNotTakenForOneCutShort) {
 }  // namespace
 
 // Asked of the database row by row (a source of few rows beside a large
-// firm) or known from the firm read whole first, an import writes the same
-// rows: a client found by its relation value in any case (DELTA) and its
-// number moved, one the run added found again (Beta), a number held by
-// another client replaced by the next free one, an access row only for a
-// new client that has none (Huerfana keeps Luis's).
-class LecturasPrueba : public RunPrueba, public ::testing::WithParamInterface<bool> {
+// firm), by the program's indexes or without them, or known from the firm
+// read whole first, an import writes the same rows: a client found by its
+// relation value in any case (DELTA) and its number moved, one the run
+// added found again (Beta), a number held by another client replaced by the
+// next free one, an access row only for a new client that has none
+// (Huerfana keeps Luis's), a contact the client has in another case not
+// added again (DELTA's ANA), a client's second contact not its default.
+enum class Lectura { Entera, PorConsulta, PorIndices };
+
+class LecturasPrueba : public RunPrueba, public ::testing::WithParamInterface<Lectura> {
 protected:
   void TearDown() override {
     qunsetenv("VELNARIS_PRUEBA_POR_CONSULTA");
@@ -475,33 +479,54 @@ protected:
   }
 };
 
-TEST_P(LecturasPrueba, BothWaysOfKnowingTheFirmWriteTheSameRows) {
-  if (GetParam()) qputenv("VELNARIS_PRUEBA_POR_CONSULTA", "1");
+TEST_P(LecturasPrueba, EveryWayOfKnowingTheFirmWritesTheSameRows) {
+  if (GetParam() != Lectura::Entera) qputenv("VELNARIS_PRUEBA_POR_CONSULTA", "1");
   {
     db::Database b = db::OpenDatabase(estado->RutaBase);
     b.Execute(QStringLiteral("INSERT INTO SecSeg (Empresa, Delegacion, SGD00) VALUES ('Huerfana', 'CENTRAL', 'Luis')"));
     b.Execute(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion, NrCliente) VALUES ('Delta', 'NORTE', '9')"));
+    b.Execute(QStringLiteral("INSERT INTO PContactos (Empresa, Delegacion, PersContacto, [Default]) "
+                             "VALUES ('Delta', 'NORTE', 'ANA', 1)"));
+    // The program's indexes, as the schema job makes them; without those on
+    // the clients a row asks only what needs no index on them.
+    const std::pair<const char*, QStringList> indices[] = {
+        {"VelIdx_Clientes", {"Clientes", "Empresa"}},
+        {"VelIdxNr_Clientes", {"Clientes", "NrCliente"}},
+        {"VelIdx_SecSeg", {"SecSeg", "Empresa", "Delegacion"}},
+        {"VelIdx_PContactos", {"PContactos", "Empresa", "Delegacion"}},
+        {"VelIdx_MailsGenericos", {"MailsGenericos", "Empresa", "Delegacion"}}};
+    for (const auto& [nombre, tablaYColumnas] : indices) {
+      const bool deClientes = tablaYColumnas.first() == QLatin1String("Clientes");
+      if (GetParam() == Lectura::PorIndices) b.CreateIndex(QLatin1String(nombre), tablaYColumnas.first(), tablaYColumnas.mid(1));
+      else if (deClientes) b.DropIndex(QLatin1String(nombre));
+      ASSERT_EQ(b.IndexExists(QLatin1String(nombre)), GetParam() == Lectura::PorIndices || !deClientes) << nombre;
+    }
     b.Close();
   }
   const Hoja h = hoja({{QStringLiteral("acme"), QStringLiteral("4"), QStringLiteral("Ana")},
                        {QStringLiteral("Huerfana"), base::Variant::null(), QStringLiteral("Eva")},
                        {QStringLiteral("Beta"), QStringLiteral("9"), base::Variant::null()},
                        {QStringLiteral("DELTA"), QStringLiteral("8"), QStringLiteral("Ana")},
-                       {QStringLiteral("Beta"), base::Variant::null(), QStringLiteral("Eva")}});
+                       {QStringLiteral("Beta"), base::Variant::null(), QStringLiteral("Eva")},
+                       {QStringLiteral("ACME"), base::Variant::null(), QStringLiteral("Luis")}});
   const auto n = nodos({{"ClientesEmpresa", "Empresa"}, {"ClientesNrCliente", "Numero"},
                         {"PContactosPersContacto", "Contacto"}});
   const auto r = importar(h, n, 1, QStringLiteral("Ana"));
   EXPECT_TRUE(r.completo);
-  EXPECT_EQ(r.importadas, 5);
+  EXPECT_EQ(r.importadas, 6);
   EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Delegacion, NrCliente FROM Clientes ORDER BY Empresa, Delegacion")),
             QStringList({"acme|CENTRAL|4", "Beta|CENTRAL|5", "Delta|NORTE|8", "Huerfana|CENTRAL|?"}));
   EXPECT_EQ(accesos(), QStringList({"acme|Ana", "Beta|Ana", "Huerfana|Luis"}));
-  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Delegacion, PersContacto FROM PContactos ORDER BY Empresa, PersContacto")),
-            QStringList({"acme|CENTRAL|Ana", "Beta|CENTRAL|Eva", "Delta|NORTE|Ana", "Huerfana|CENTRAL|Eva"}));
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Delegacion, PersContacto, [Default] FROM PContactos "
+                                 "ORDER BY Empresa, PersContacto")),
+            QStringList({"acme|CENTRAL|Ana|1", "acme|CENTRAL|Luis|0", "Beta|CENTRAL|Eva|1", "Delta|NORTE|ANA|1",
+                         "Huerfana|CENTRAL|Eva|1"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Import, LecturasPrueba, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "asked" : "read_whole"; });
+INSTANTIATE_TEST_SUITE_P(Import, LecturasPrueba, ::testing::Values(Lectura::Entera, Lectura::PorConsulta, Lectura::PorIndices),
+                         [](const ::testing::TestParamInfo<Lectura>& i) {
+                           return i.param == Lectura::Entera ? "read_whole" : i.param == Lectura::PorConsulta ? "asked" : "asked_by_index";
+                         });
 
 namespace {
 
