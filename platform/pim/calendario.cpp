@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <set>
 #include <tuple>
 #include <ctime>
@@ -323,6 +325,7 @@ bool leerArchivo(const QString& archivo, QByteArray& bytes, Firma& firma) {
 }
 
 Componente vacio(const QString& nombre);
+Componente reparar(const QString& archivo, Componente suyo);
 
 }  // namespace
 
@@ -337,7 +340,7 @@ Calendario::Leido& Calendario::leer() {
   } else {
     for (int intento = 1;; ++intento) {
       if (!leerArchivo(archivo_, nuevo->bytes, nuevo->firma)) base::raise(kNoSeAbre);
-      nuevo->raiz = analizar(nuevo->bytes);
+      nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes));
       if (nuevo->raiz) break;
       if (intento >= kLecturasMedias)
         base::raise(kNoSeAbre, QStringLiteral("El calendario %1 está dañado.").arg(archivo_));
@@ -607,6 +610,62 @@ void quitar(icalcomponent* raiz, icalcomponent* c) {
 
 namespace {
 
+// Every file this program writes carries an identity of its own in the
+// calendar's properties (calendar programs keep properties they do not know).
+constexpr const char* kEscritura = "X-VELNARIS-ESCRITURA";
+
+// A file of this program's that stood in the calendar's place for a moment
+// only: written on a file another program had just saved, it lacked that
+// save until the write that merged it took its place. A calendar program
+// that read it in that moment and saved after carries its identity: what
+// the merge added is put back on top of such a save.
+struct Expuesta {
+  QString id;
+  QByteArray bytes;  // the file as it stood
+  QByteArray final;  // the file that took its place
+};
+constexpr size_t kExpuestasGuardadas = 8;
+std::mutex g_expuestasMutex;
+std::map<QString, std::deque<Expuesta>> g_expuestas;  // by calendar file
+
+// A save of another program's (suyo, read from the file) with what this
+// program's merge added put back, when it was saved on top of a file that
+// stood for a moment only.
+Componente reparar(const QString& archivo, Componente suyo) {
+  if (!suyo) return suyo;
+  const QString id = leerX(suyo.get(), kEscritura);
+  if (id.isEmpty()) return suyo;
+  std::lock_guard<std::mutex> cerrojo(g_expuestasMutex);
+  const auto lista = g_expuestas.find(archivo);
+  if (lista == g_expuestas.end()) return suyo;
+  for (const Expuesta& e : lista->second) {
+    if (e.id != id) continue;
+    const Componente final = analizar(e.final);
+    return final ? fusionar(final.get(), e.bytes, std::move(suyo)) : std::move(suyo);
+  }
+  return suyo;
+}
+
+void anotarExpuestas(const QString& archivo, const QList<Expuesta>& nuevas) {
+  if (nuevas.isEmpty()) return;
+  std::lock_guard<std::mutex> cerrojo(g_expuestasMutex);
+  std::deque<Expuesta>& lista = g_expuestas[archivo];
+  for (const Expuesta& e : nuevas) lista.push_back(e);
+  while (lista.size() > kExpuestasGuardadas) lista.pop_front();
+}
+
+void ponerEscritura(icalcomponent* raiz, const QString& id) {
+  for (icalproperty* p = icalcomponent_get_first_property(raiz, ICAL_X_PROPERTY); p;) {
+    icalproperty* siguiente = icalcomponent_get_next_property(raiz, ICAL_X_PROPERTY);
+    if (qstrcmp(icalproperty_get_x_name(p), kEscritura) == 0) {
+      icalcomponent_remove_property(raiz, p);
+      icalproperty_free(p);
+    }
+    p = siguiente;
+  }
+  propiedadX(raiz, kEscritura, id);
+}
+
 // What another program saved, read from the file taken out of the file's
 // place; a program writing the file in place may be in the middle of it, so
 // a text that does not parse is read again a few times. Empty when it never
@@ -649,7 +708,10 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
   // the file's place: anything else is another program's save.
   QByteArray base = l.bytes;
   Firma esperada = l.firma;
+  QList<Expuesta> expuestas;
   for (int ronda = 1;; ++ronda) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ponerEscritura(l.raiz.get(), id);
     const QByteArray bytes = conTextosEscapados(textoDe(l.raiz.get()));
     Componente suyo;
     base::ErrorTrap trap;
@@ -657,7 +719,7 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
     const bool hecho = trap.run([&] {
       escrito = files::exchangeHostContent(archivo_, bytes, [&](const Firma& sacado, const auto& leerSacado) {
         if (sacado == esperada || !sacado) return;  // nothing there now: nothing of anyone's to keep
-        suyo = leerEstable(leerSacado);
+        suyo = reparar(archivo_, leerEstable(leerSacado));
       });
     });
     if (!hecho) base::raise(trap.number(), motivo(trap.number(), archivo_));
@@ -665,8 +727,11 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
       l.firma = escrito;
       l.bytes = bytes;
       olvido.guardado = true;
+      for (Expuesta& e : expuestas) e.final = bytes;
+      anotarExpuestas(archivo_, expuestas);
       return true;
     }
+    expuestas << Expuesta{id, bytes, {}};
     // Another program saved the file after it was read: its save is now
     // out of the file's place, and this change goes on top of it, written
     // again in place of this change's own file.
@@ -881,6 +946,9 @@ void Calendario::AddAttachment(Elemento& elemento, const QString& origen, const 
       QString::fromUtf8("No se puede adjuntar el documento %1 al calendario %2: la carpeta de adjuntos %3 no es "
                         "del calendario o no se puede escribir.")
           .arg(nombre, archivo_, raizAdjuntos(archivo_));
+  // A folder of attachments that is a link leads elsewhere: nothing is made
+  // there, not even the item's folder.
+  if (QFileInfo(raizAdjuntos(archivo_)).isSymLink()) base::raise(75, noSeAdjunta);
   if (!QDir().mkpath(carpeta) || !Propio(carpeta)) base::raise(75, noSeAdjunta);
   quitarArchivo(destino);
   if (QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) base::raise(75, noSeAdjunta);
