@@ -112,7 +112,7 @@ void prepararBase() {
   sqlite3* h = abrir();
   QStringList sets;
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h, "SELECT name FROM pragma_table_info('SecSeg') WHERE name LIKE 'SGD%'", -1, &st, nullptr);
+  sqlite3_prepare_v2(h, "SELECT name FROM pragma_table_info('SecSeg') WHERE substr(name, 1, 3) = 'SGD'", -1, &st, nullptr);
   while (sqlite3_step(st) == SQLITE_ROW) {
     const QString c = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sets << QStringLiteral("%1 = CASE abs(random()) % 8 WHEN 0 THEN 'Ana' ELSE 'Gestor ' || (abs(random()) % 7) END").arg(c);

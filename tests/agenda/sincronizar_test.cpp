@@ -56,7 +56,14 @@ TEST_F(SincronizarTest, ARunWritesThePendingActionsAndNotesOfTheWindow) {
   nota("Luis", hoy.addDays(1), "De Luis");
   estado->Preferencias.OAdjuntar = -1;
 
+  // The run replaces the file once for all its items, not once an item.
+  int escrituras = 0;
+  pim::setPuntoPrueba([&](pim::Paso p, pim::Momento m) {
+    if (p == pim::Paso::Escribir && m == pim::Momento::AntesDeEscribir) ++escrituras;
+  });
   agenda::GenerarTareasOutlook(barra());
+  pim::setPuntoPrueba({});
+  EXPECT_EQ(escrituras, 1);
 
   const auto items = porMarca();
   const QString primera = agenda::MarcaRegistro(1, 0, 0, Variant(cita), Variant(fecha), "O'Brien", "Central");

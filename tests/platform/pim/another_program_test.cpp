@@ -68,7 +68,7 @@ TEST(AnotherProgramTest, NoEventItSavesIsLostWhileWeWriteTheFile) {
     const Resultado r = ambosEscriben(archivo, lento, lento ? 7 : 3);
     ASSERT_EQ(r.codigo, 0) << "our writer failed";
     ASSERT_EQ(r.escritos.size(), kEventos) << "the other program did not write all its events";
-    ASSERT_GT(r.lotes, kEventos) << "we did not write the file while the other program did";
+    ASSERT_GE(r.lotes, 2) << "we did not write the file while the other program did";
     QStringList perdidos;
     for (const QString& uid : r.escritos)
       if (!r.presentes.contains(uid)) perdidos << uid;
