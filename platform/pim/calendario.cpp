@@ -141,7 +141,13 @@ std::optional<base::Date> fecha(icaltimetype t) {
   }
   const time_t s = icaltime_is_utc(t) ? icaltime_as_timet_with_zone(t, icaltimezone_get_utc_timezone())
                                       : icaltime_as_timet_with_zone(t, t.zone);
-  return base::Date::fromQDateTime(QDateTime::fromSecsSinceEpoch(qint64(s)));
+  // The host's local time of that instant, straight from the C library
+  // (the same answer as Qt's local time, at a fraction of its cost: a large
+  // calendar reads thousands of times at once).
+  struct tm partes {};
+  if (!::localtime_r(&s, &partes)) return base::Date::fromQDateTime(QDateTime::fromSecsSinceEpoch(qint64(s)));
+  return base::Date::fromParts(partes.tm_year + 1900, partes.tm_mon + 1, partes.tm_mday, partes.tm_hour, partes.tm_min,
+                               partes.tm_sec);
 }
 
 // An empty value is left out: readers take a property without one for a fault.
@@ -287,6 +293,7 @@ int Elemento::Duration() const {
 }
 
 struct Calendario::Leido {
+  quint64 lectura = 0;  // which read of the file this is (a new number each)
   Firma firma;
   QByteArray bytes;  // the file's content as read (empty for no file)
   Componente raiz;
@@ -333,7 +340,9 @@ Calendario::Leido& Calendario::leer() {
   const Firma f = files::hostStamp(archivo_);
   if (leido_ && leido_->firma == f) return *leido_;
   leido_.reset();
+  static quint64 lecturas = 0;
   auto nuevo = std::make_unique<Leido>();
+  nuevo->lectura = ++lecturas;
   if (!f) {
     if (errno != ENOENT) base::raise(kNoSeAbre);  // there, but not to be looked at
     nuevo->raiz = vacio(nombre_);
@@ -383,8 +392,13 @@ QByteArray conTextosEscapados(const QByteArray& ical) {
     // One content line: a physical line and the folded ones after it.
     qsizetype j = i + 1;
     while (j < fisicas.size() && (fisicas[j].startsWith(' ') || fisicas[j].startsWith('\t'))) ++j;
-    QByteArray linea = sinCr(fisicas[i]);
-    for (qsizetype k = i + 1; k < j; ++k) linea += sinCr(fisicas[k]).mid(1);
+    // Those properties' names all begin with X: any other line is copied
+    // without being put together.
+    QByteArray linea;
+    if (fisicas[i].startsWith('X')) {
+      linea = sinCr(fisicas[i]);
+      for (qsizetype k = i + 1; k < j; ++k) linea += sinCr(fisicas[k]).mid(1);
+    }
     if (!textoSuelto(linea)) {
       for (qsizetype k = i; k < j; ++k) {
         out += fisicas[k];
@@ -842,8 +856,10 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
   en(Paso::Depurar, Momento::AntesDeLeer);
   QHash<QString, QString> antes;
   QStringList marcas;
+  quint64 lectura = 0;
   {
     Leido& l = leer();
+    lectura = l.lectura;
     en(Paso::Depurar, Momento::Leido);
     QSet<QString> vistas;
     for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
@@ -862,7 +878,11 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
   for (const QString& m : marcas) respuestas.insert(m, vigente(m));
 
   QStringList uids;
-  const auto decidir = [&](icalcomponent* raiz, QList<icalcomponent*>& sobran) {
+  // On the very read that was asked about, every item is as it was then;
+  // on another, each item is compared with what it held.
+  const auto decidir = [&](const Leido& l, QList<icalcomponent*>& sobran) {
+    icalcomponent* raiz = l.raiz.get();
+    const bool mismaLectura = l.lectura == lectura;
     sobran.clear();
     uids.clear();
     for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
@@ -874,7 +894,7 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
         const QString uid = texto(icalcomponent_get_uid(c));
         // Only an item as it was when the database was asked is decided on.
         const auto previo = antes.constFind(uid);
-        const bool decidido = previo != antes.cend() && respuestas.contains(marca) && *previo == huella(c);
+        const bool decidido = previo != antes.cend() && respuestas.contains(marca) && (mismaLectura || *previo == huella(c));
         if (!vistas.contains(marca) && (!decidido || respuestas.value(marca))) {
           vistas.insert(marca);
           continue;
@@ -885,10 +905,10 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
     }
   };
   QList<icalcomponent*> sobran;
-  decidir(leer().raiz.get(), sobran);
+  decidir(leer(), sobran);
   if (sobran.isEmpty()) return 0;  // nothing to take away: the file is not touched
   cambiar(Paso::Depurar, [&](Leido& l) {
-    decidir(l.raiz.get(), sobran);
+    decidir(l, sobran);
     for (icalcomponent* c : sobran) quitar(l.raiz.get(), c);
     return !sobran.isEmpty();
   });
