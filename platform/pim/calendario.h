@@ -19,7 +19,11 @@
 //    this change on top) and written again. So what another program or
 //    workstation wrote is never lost, and a failed write (a full disk, a
 //    read-only folder or file) leaves the old file as it was. A save the
-//    other program makes after the swap goes into the new file.
+//    other program makes after the swap goes into the new file. Each file
+//    written carries an identity of its own (X-VELNARIS-ESCRITURA): a save
+//    the other program made on top of a file that stood for a moment only
+//    (written on its previous save, before the merge) is known by it when
+//    it is next read, and gets back what the merge added.
 //  - A store folder that is gone is not made again: every change raises 76
 //    and writes nothing.
 //  - A change waits for another holder of the lock at most the wait set by
