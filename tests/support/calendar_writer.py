@@ -24,7 +24,7 @@ def read(path):
             with open(path, 'rb') as f:
                 data = f.read()
             if not data:
-                return Calendar()
+                raise ValueError('empty')  # a save in place half done
             return Calendar.from_ical(data)
         except (FileNotFoundError,):
             cal = Calendar()
