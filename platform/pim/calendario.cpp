@@ -638,7 +638,7 @@ struct Expuesta {
   QByteArray bytes;  // the file as it stood
   QByteArray final;  // the file that took its place
 };
-constexpr size_t kExpuestasGuardadas = 8;
+constexpr size_t kExpuestasGuardadas = 16;
 std::mutex g_expuestasMutex;
 std::map<QString, std::deque<Expuesta>> g_expuestas;  // by calendar file
 
