@@ -23,10 +23,13 @@
 #include <QSet>
 #include <QThread>
 #include <cmath>
+#include <utility>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 namespace agenda {
 
@@ -116,14 +119,29 @@ struct Pestana {
   }
 };
 
-// What a run keeps while it writes the items.
+// What a run keeps while it writes the items. The items are gathered and
+// written in one step at the end (writeGathered): the file is replaced once a
+// run, not once an entry, so a calendar program saving beside the run meets
+// one replacement, not hundreds.
 struct Escritura {
   pim::Calendario& cal;
   pim::Clase clase;
   qint32 tiempo;
   QString companias;
   std::optional<int> desfase;  // the last one drawn
+  QList<pim::Calendario::ItemWrite> pendientes;
+  QSet<QString> escritas;  // the markers written, as the calendar keeps them
+  QString aviso;           // an attachment the calendar could not take, said at the end
 };
+
+// Writes the items gathered so far, in one step under the calendar's lock.
+void writeGathered(Escritura& w) {
+  if (w.pendientes.isEmpty()) return;
+  ui::doEvents();
+  const QList<pim::Calendario::ItemWrite> lote = std::exchange(w.pendientes, {});
+  w.cal.WriteAll(lote);
+  ui::doEvents();
+}
 
 // An attachment a record asks for: the host path of its document and the
 // name it shows.
@@ -131,24 +149,32 @@ struct Documento {
   QString ruta, nombre;
 };
 
-// Writes the item of that marker as one step under the calendar's lock: the
-// one found (its properties of an earlier writing replaced by datos, its
+// Gathers the item of that marker for the run's one write: the one found
+// then (its properties of an earlier writing replaced by datos, its
 // attachments kept) or a new one. datos was read from the database before:
 // the store is never held while the database is read. Two workstations
-// writing the same entry at once leave one item. A store that cannot take
-// the item raises (the run ends and says why).
+// writing the same entry at once leave one item. An attachment the calendar
+// refuses (its folder of attachments a link elsewhere, or read-only) leaves
+// the item without it, and the run says so at its end; a document that is
+// not there is passed over.
 void escribirElemento(Escritura& w, const QString& marca, const pim::Elemento& datos,
                       const QList<Documento>& documentos = {}) {
-  w.cal.Escribir(w.clase, pim::Marca::Registro, marca, [&](pim::Elemento& e) {
-    pim::Elemento nuevo = datos;
-    nuevo.clase = w.clase;
-    nuevo.uid = e.uid;
-    nuevo.Attachments = e.Attachments;
-    nuevo.Mileage = marca;
-    base::ErrorTrap trap;
-    for (const Documento& d : documentos) trap.run([&] { w.cal.AddAttachment(nuevo, d.ruta, d.nombre); });
-    e = nuevo;
-  });
+  w.escritas.insert(pim::TextoGuardado(marca));
+  w.pendientes << pim::Calendario::ItemWrite{
+      w.clase, pim::Marca::Registro, marca, [&w, marca, datos, documentos](pim::Elemento& e) {
+        pim::Elemento nuevo = datos;
+        nuevo.clase = w.clase;
+        nuevo.uid = e.uid;
+        nuevo.Attachments = e.Attachments;
+        nuevo.Mileage = marca;
+        for (const Documento& d : documentos) {
+          base::ErrorTrap trap;
+          if (!trap.run([&] { w.cal.AddAttachment(nuevo, d.ruta, d.nombre); }) && trap.number() != 53 &&
+              w.aviso.isEmpty())
+            w.aviso = trap.description();
+        }
+        e = nuevo;
+      }};
 }
 
 void fechas(Escritura& w, pim::Elemento& e, base::Date vence, int desfase, bool conFin) {
@@ -280,52 +306,73 @@ QList<int> columnasAgenda(const Pestana& tab) {
   return columnas;
 }
 
-// The record markers of every pending entry of the manager, whatever its
-// date: the open dates of the agenda date columns of every tab for the
-// clients he manages, and his open personal notes. A tab (or the notes) that
-// cannot be read keeps every marker of its own: nothing is removed on a
-// guess. A tab is read when the first marker that names it is asked about
-// (the notes likewise), so a calendar whose items come from a few tabs
-// costs the reads of those tabs alone. The markers are kept as the calendar
-// keeps them (pim::TextoGuardado), the form the calendar's markers come in.
+// Whether a marker of the calendar still names a pending entry of the
+// manager, whatever its date: an open date of an agenda date column of the
+// tab it names, for a client he manages, or an open personal note of his.
+// A marker written in this run is pending by what the run read. Any other is
+// looked up by the company it names, through the tab's index on the client
+// key, so a clean-up costs a small query per item of the calendar, never a
+// read of a whole tab, and the window gets its turn between them. A query
+// that fails keeps the markers it was to decide: nothing is removed on a
+// guess. The markers are compared as the calendar keeps them
+// (pim::TextoGuardado), the form the calendar's markers come in.
 class Vigentes {
 public:
-  explicit Vigentes(const QString& gestor) : gestor_(gestor) {}
+  Vigentes(const QString& gestor, const QSet<QString>& escritas) : gestor_(gestor), escritas_(escritas) {
+    turno_.start();
+  }
 
   bool acepta(const QString& marca) {
+    if (escritas_.contains(marca)) return true;
+    // The window is given its turn while the clean-up asks.
+    if (turno_.elapsed() >= kTurnoMs) {
+      ui::doEvents();
+      turno_.restart();
+    }
+    // column|sector|tab|due date|Fecha|Empresa|Delegacion; a note's names
+    // sector 255.
     const QString sector = marca.section(QLatin1Char('|'), 1, 1);
-    const QString pestana = marca.section(QLatin1Char('|'), 2, 2);
-    // Only the tab the marker names makes it, and only that tab's failure
-    // keeps it; a note's marker names sector 255. The marker comes from the
-    // calendar's file: its numbers may be anything.
-    const qint64 clave = clavePestana(sector.toInt(), pestana.toInt());
-    leerPestana(sector.toInt(), pestana.toInt());
-    if (clave >= 0 && clave / 1000 <= std::numeric_limits<int>::max()) leerPestana(int(clave / 1000), int(clave % 1000));
-    if (sector == QLatin1String("255")) leerNotas();
-    if (marcas_.contains(marca)) return true;
-    if (sector == QLatin1String("255")) return !notasLeidas_;
-    return sinLeer_.contains(clave);
+    if (sector == QLatin1String("255")) {
+      leerNotas();
+      return marcas_.contains(marca) || !notasLeidas_;
+    }
+    // The marker comes from the calendar's file: its numbers may be
+    // anything. The numbers and the dates hold no "|"; the company and the
+    // branch may, so each way of splitting the rest is looked up.
+    bool sec = false, pes = false;
+    const int s = sector.toInt(&sec);
+    const int t = marca.section(QLatin1Char('|'), 2, 2).toInt(&pes);
+    if (!sec || !pes) return false;
+    const QString resto = marca.section(QLatin1Char('|'), 5);
+    bool leido = true;
+    for (qsizetype k = resto.indexOf(QLatin1Char('|')); k >= 0; k = resto.indexOf(QLatin1Char('|'), k + 1))
+      leido = leerEmpresa(s, t, resto.left(k)) && leido;
+    return marcas_.contains(marca) || !leido;
   }
 
 private:
-  static qint64 clavePestana(int sector, int pestana) { return qint64(sector) * 1000 + pestana; }
+  static constexpr int kTurnoMs = 20;
 
-  // The tab's pending markers, once; a tab the profile does not hold (or
-  // without agenda date columns) has none.
-  void leerPestana(int sec, int t) {
+  // The pending markers of one company's rows of the tab, once; false when
+  // the tab could not be read. A tab the profile does not hold (or without
+  // agenda date columns) has none.
+  bool leerEmpresa(int sec, int t, const QString& empresa) {
     foundation::AppState& s = foundation::app();
-    if (sec < 0 || sec >= s.Perfil.NumSectores || t < 0) return;
-    if (!leidas_.insert(clavePestana(sec, t)).second) return;
+    if (sec < 0 || sec >= s.Perfil.NumSectores || t < 0) return true;
+    const auto clave = std::tuple(sec, t, empresa);
+    if (const auto hecho = leidas_.find(clave); hecho != leidas_.end()) return hecho->second;
     base::ErrorTrap trap;
     const int pestanas = trap.value([&] { return numero(item(s.Perfil.DefSectores(sec), 3)); }, 0);
-    if (t >= pestanas) return;
+    if (t >= pestanas) return leidas_[clave] = true;
     const Pestana tab{s.Perfil, sec, t};
     const QList<int> columnas = columnasAgenda(tab);
-    if (columnas.isEmpty()) return;
+    if (columnas.isEmpty()) return leidas_[clave] = true;
     const bool leida = trap.run([&] {
       db::Params params;
-      db::Recordset rs = s.BaseDatos.OpenRecordset(
-          consultaPestana(tab, columnas, gestor_, std::nullopt, params, kColumnasMarca), db::dbOpenSnapshot, params);
+      const QString sql = consultaPestana(tab, columnas, gestor_, std::nullopt, params, kColumnasMarca) +
+                          QStringLiteral(" AND %1.Empresa = ?").arg(foundation::bracketed(tab.tabla()));
+      params << base::Variant(empresa);
+      db::Recordset rs = s.BaseDatos.OpenRecordset(sql, db::dbOpenSnapshot, params);
       for (; !rs.EOF(); rs.MoveNext()) {
         for (int c : columnas) {
           const base::Variant v = valor(rs, tab.tabla(), tab.campo(c));
@@ -334,7 +381,7 @@ private:
         }
       }
     });
-    if (!leida) sinLeer_.insert(clavePestana(sec, t));
+    return leidas_[clave] = leida;
   }
 
   void leerNotas() {
@@ -355,9 +402,10 @@ private:
   }
 
   QString gestor_;
-  std::set<qint64> leidas_;
+  const QSet<QString>& escritas_;
+  QElapsedTimer turno_;
+  std::map<std::tuple<int, int, QString>, bool> leidas_;
   QSet<QString> marcas_;
-  QSet<qint64> sinLeer_;
   bool notasPedidas_ = false;
   bool notasLeidas_ = false;
 };
@@ -368,10 +416,10 @@ private:
 // The entries are read with the store free; an item written or changed
 // meanwhile (by another workstation, or a calendar program) is left for the
 // next run to decide on, so an entry stored after the read keeps its item.
-void depurar(pim::Calendario& cal, const QString& gestor) {
+void depurar(pim::Calendario& cal, const QString& gestor, const QSet<QString>& escritas) {
   std::optional<Vigentes> vigentes;
   cal.Depurar([&](const QString& marca) {
-    if (!vigentes) vigentes.emplace(gestor);
+    if (!vigentes) vigentes.emplace(gestor, escritas);
     return vigentes->acepta(marca);
   });
 }
@@ -398,6 +446,13 @@ namespace {
 // Writes the pending actions of the chosen tabs, then the personal notes,
 // then clears away the items of entries no longer pending; false when a
 // stop request ended it. The calendar's refusal of an item raises.
+// A stop request ends the run: the items gathered until then are written,
+// as they would have been one by one.
+bool stopped(Escritura& w) {
+  writeGathered(w);
+  return false;
+}
+
 bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const CampoPrincipal& principal,
                       base::Date hoy, base::Date limite) {
   foundation::AppState& s = foundation::app();
@@ -409,7 +464,7 @@ bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const Ca
   const int paso = elegidas > 0 ? 90 / elegidas : 0;
 
   for (int i = 0; i < 177; ++i) {
-    if (parar(barra)) return false;
+    if (parar(barra)) return stopped(w);
     const QString entrada = pref.PActualizar(i);
     if (entrada.isEmpty() || item(entrada, 1) != QLatin1String("1")) continue;
     const Pestana tab{s.Perfil, numero(item(entrada, 3)), numero(item(entrada, 2))};
@@ -421,10 +476,10 @@ bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const Ca
                                      params);
     });
     if (abierta && !(rs.BOF() && rs.EOF())) {
-      if (parar(barra)) return false;
+      if (parar(barra)) return stopped(w);
       for (; !rs.EOF(); rs.MoveNext()) {
         for (int c : columnas) {
-          if (parar(barra)) return false;
+          if (parar(barra)) return stopped(w);
           const base::Variant v = valor(rs, tab.tabla(), tab.campo(c));
           if (v.type() != base::VarType::Date) continue;
           const base::Date d = v.toDate();
@@ -449,13 +504,14 @@ bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const Ca
       escribirNota(w, notas, gestor);
     }
   }
-  depurar(w.cal, gestor);
+  writeGathered(w);
+  depurar(w.cal, gestor, w.escritas);
   return true;
 }
 
 // The pending actions' run; answers what the tooltip must say when the
-// calendar refused its items (empty when it took them, or nothing was
-// written).
+// calendar refused its items or an attachment (empty when it took them all,
+// or nothing was written).
 QString tareas(Barra barra) {
   foundation::AppState& s = foundation::app();
   if (parar(barra)) return QString();
@@ -491,10 +547,10 @@ QString tareas(Barra barra) {
     parado = !pendientesYNotas(barra, w, gestor, principal, hoy, limite);
   });
   if (!escrito) return falloCalendario(escritura.description());
-  if (parado) return QString();
+  if (parado) return w.aviso;
   barra.InfoBar.setValue(0);
   barra.InfoBar.setToolTipText(QString());
-  return QString();
+  return w.aviso.isEmpty() ? QString() : w.aviso + QString::fromUtf8(" El aviso se ha guardado sin ese documento.");
 }
 
 }  // namespace

@@ -140,6 +140,26 @@ void removeStaleTemporaries(const QString& folder) {
   ::closedir(d);
 }
 
+FileStamp stampOf(const struct stat& st) {
+  return FileStamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                   qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+QByteArray readWhole(const QByteArray& path) {
+  QByteArray out;
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, n);
+  }
+  ::close(fd);
+  return out;
+}
+
 class TempFile {
 public:
   explicit TempFile(const QString& folder) {
@@ -160,14 +180,7 @@ public:
   // must be new is never replaced: 58 when something took its name.
   enum class Target { Replace, New };
   void commit(const QString& target, const std::function<void()>& check = {}, Target kind = Target::Replace) {
-    if (::fdatasync(fd_) != 0 && errno != EINVAL) raiseErrno(errno);
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0)
-      stamp_ = FileStamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-                         qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    if (rc != 0) raiseErrno(errno);
+    finish();
     if (check) check();
     if (kind == Target::New) {
       placeAsNew(enc(target));
@@ -179,7 +192,47 @@ public:
 
   const FileStamp& stamp() const { return stamp_; }
 
+  // Flushes and closes, then swaps the temporary with target in one step, or
+  // gives it target's name when there is no file there. Answers whether a
+  // file was swapped out: the temporary's name then holds it, and it goes
+  // with this object. unsupported when the file system has no such swap
+  // (nothing was done).
+  enum class Swap { Exchanged, Placed, Unsupported };
+  Swap exchange(const QString& target) {
+    finish();
+    const QByteArray t = enc(target);
+    for (;;) {
+      if (::renameat2(AT_FDCWD, path_.constData(), AT_FDCWD, t.constData(), RENAME_EXCHANGE) == 0)
+        return Swap::Exchanged;
+      if (errno == EINVAL || errno == ENOSYS) return Swap::Unsupported;
+      if (errno != ENOENT) raiseErrno(errno);
+      // Nothing there: the name is taken only while it stays free, so a file
+      // another program makes meanwhile is swapped instead of overwritten.
+      if (::renameat2(AT_FDCWD, path_.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) {
+        path_.clear();
+        return Swap::Placed;
+      }
+      if (errno == EINVAL || errno == ENOSYS) return Swap::Unsupported;
+      if (errno != EEXIST) raiseErrno(errno);
+    }
+  }
+  const QByteArray& path() const { return path_; }
+  // After exchange answered Unsupported: a plain rename onto target.
+  void rename(const QString& target) {
+    if (::rename(path_.constData(), enc(target).constData()) != 0) raiseErrno(errno);
+    path_.clear();
+  }
+
 private:
+  void finish() {
+    if (::fdatasync(fd_) != 0 && errno != EINVAL) raiseErrno(errno);
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0) stamp_ = stampOf(st);
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) raiseErrno(errno);
+  }
+
   // The rename that fails on an existing name; a link and an unlink where
   // the host file system has no such rename.
   void placeAsNew(const QByteArray& target) {
@@ -592,6 +645,75 @@ FileStamp replaceHostContent(const QString& hostPath, const QByteArray& bytes, c
   writeFully(tmp.fd(), bytes.constData(), bytes.size(), 0);
   ::fchmod(tmp.fd(), existed ? (st.st_mode & 07777) : newFileMode());
   tmp.commit(host, check);
+  return tmp.stamp();
+}
+
+// Waits until no other process holds the file open: a program that opened
+// the calendar to write it in place just before it was swapped out is then
+// done writing, and what it wrote is in what is read next. Nobody opens the
+// file afresh (it lies under a hidden temporary name), so the wait is short:
+// a write in place takes milliseconds. It is bounded all the same, well
+// inside what a window may stop for (the caller holds no event loop turn
+// meanwhile). Told by taking a write lease, which the host grants only to
+// the file's sole opener; on a file system without leases there is nothing
+// to wait by.
+constexpr int kOthersCloseTries = 75;
+constexpr int kOthersClosePauseUs = 2000;
+
+void waitForOthersToClose(const QByteArray& path) {
+  // The host grants a write lease on a descriptor open for writing alone.
+  const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  for (int i = 0; i < kOthersCloseTries; ++i) {
+    if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+      ::fcntl(fd, F_SETLEASE, F_UNLCK);
+      break;
+    }
+    if (errno != EAGAIN && errno != EBUSY) break;
+    ::usleep(kOthersClosePauseUs);
+  }
+  ::close(fd);
+}
+
+std::optional<FileStamp> hostStamp(const QString& hostPath) {
+  struct stat st;
+  if (!statHost(hostPath, st)) return std::nullopt;
+  return stampOf(st);
+}
+
+FileStamp exchangeHostContent(
+    const QString& hostPath, const QByteArray& bytes,
+    const std::function<void(const std::optional<FileStamp>& taken, const std::function<QByteArray()>& read)>& taken) {
+  if (hostPath.isEmpty()) base::raise(52);
+  const QString host = QDir::cleanPath(hostPath);
+  if (!parentIsFolder(host)) base::raise(76);
+  struct stat st;
+  const bool existed = statHost(host, st);
+  if (existed) checkWritable(host, st);
+  TempFile tmp(parentOf(host));
+  writeFully(tmp.fd(), bytes.constData(), bytes.size(), 0);
+  ::fchmod(tmp.fd(), existed ? (st.st_mode & 07777) : newFileMode());
+  switch (tmp.exchange(host)) {
+    case TempFile::Swap::Exchanged: {
+      // What was taken out now stands under the temporary's name until tmp
+      // goes; a program that opened it before the swap finishes with it
+      // first.
+      waitForOthersToClose(tmp.path());
+      struct stat out;
+      if (::lstat(tmp.path().constData(), &out) != 0) raiseErrno(errno);
+      taken(stampOf(out), [&] { return readWhole(tmp.path()); });
+      break;
+    }
+    case TempFile::Swap::Placed: taken(std::nullopt, [] { return QByteArray(); }); break;
+    case TempFile::Swap::Unsupported: {
+      // What is there is read just before the rename takes its place.
+      const std::optional<FileStamp> before = hostStamp(host);
+      const QByteArray old = before ? readWhole(enc(host)) : QByteArray();
+      tmp.rename(host);
+      taken(before, [&] { return old; });
+      break;
+    }
+  }
   return tmp.stamp();
 }
 

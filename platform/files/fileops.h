@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace files {
 
@@ -135,6 +136,24 @@ struct FileStamp {
 // the disk is full).
 FileStamp replaceHostContent(const QString& hostPath, const QByteArray& bytes,
                              const std::function<void()>& check = {});
+
+// replaceHostContent for a file that another program may write at any time
+// without taking any lock (a calendar program saving the calendar file): the
+// new content takes the file's place in one atomic exchange, so whatever was
+// there until that instant is what comes out, and nothing the other program
+// saves before it is overwritten unseen. taken runs after the exchange, while
+// the file taken out can still be read, with its stamp (empty when there was
+// no file) and a reader of its content as it is then; the file taken out is
+// removed afterwards. A write the other program makes after the exchange
+// goes into the new file, which is then the live one. On a file system
+// without the exchange the identity is compared just before a plain rename
+// (the old way, with its short window). Refuses as replaceHostContent does.
+// Answers the stamp of the file written, as it took the file's place.
+FileStamp exchangeHostContent(
+    const QString& hostPath, const QByteArray& bytes,
+    const std::function<void(const std::optional<FileStamp>& taken, const std::function<QByteArray()>& read)>& taken);
+// The stamp of a host file as it is now; empty when there is no such file.
+std::optional<FileStamp> hostStamp(const QString& hostPath);
 
 // The same for a file of this user's own that lies outside the drive table
 // (a host path, such as the publisher's secret key): readable and writable by

@@ -22,6 +22,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <tuple>
+#include <ctime>
 #include <sys/stat.h>
 
 namespace pim {
@@ -33,9 +39,10 @@ constexpr const char* kMarcaCliente = "X-VELNARIS-CLIENTE";
 constexpr const char* kNombreAdjunto = "X-FILENAME";
 constexpr int kNoSeAbre = 429;
 constexpr int kEnUso = 70;
-// How often one change starts again because another program keeps
-// replacing the file under it, before it gives up (as when the lock is held).
-constexpr int kIntentos = 20;
+// How often one change is written again on top of another program's save
+// that came between its read and its write, before it gives up (as when the
+// lock is held).
+constexpr int kIntentos = 100;
 constexpr int kPausaBloqueoMs = 20;
 
 std::function<void(Paso, Momento)>& puntoPrueba() {
@@ -71,27 +78,8 @@ icalcomponent_kind tipo(Clase c) { return c == Clase::Cita ? ICAL_VEVENT_COMPONE
 QString texto(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
 // The file's identity as the host keeps it: a change by anyone changes it.
-struct Firma {
-  bool existe = false;
-  bool falta = false;  // the host says there is no such file
-  qint64 tamano = 0, mtimeNs = 0, inodo = 0;
-  bool operator==(const Firma&) const = default;
-};
-
-Firma firmaDe(const files::FileStamp& s) {
-  return Firma{true, false, s.size, s.modifiedNs, qint64(s.inode)};
-}
-
-Firma firmaDe(const QString& archivo) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(archivo).constData(), &st) != 0) {
-    Firma f;
-    f.falta = errno == ENOENT;
-    return f;
-  }
-  return Firma{true, false, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-               qint64(st.st_ino)};
-}
+// Empty when there is no file.
+using Firma = std::optional<files::FileStamp>;
 
 // Seconds kept between two dates, bounded to four thousand years either way
 // so that far-off or damaged dates never overflow what holds them (the
@@ -105,11 +93,34 @@ qint64 segundosEntre(base::Date desde, base::Date hasta) {
   return qint64(std::llround(std::clamp((hasta.serial() - desde.serial()) * 86400.0, -kMaxSegundos, kMaxSegundos)));
 }
 
-// A local time as the host resolves it (a time inside a daylight-saving gap
-// moves forward by the gap), in UTC.
+// The offset from UTC of the host's clock at that instant.
+qint64 desfaseLocal(qint64 instante) {
+  const time_t t = time_t(instante);
+  struct tm partes {};
+  if (!::localtime_r(&t, &partes)) return 0;
+  return partes.tm_gmtoff;
+}
+
+// The instant of a local time, by one rule whatever was converted before
+// (the C library's own conversion guesses an hour the clock shows twice from
+// its previous call, so one run could read one entry in summer time and the
+// next in winter time): an hour shown twice is its first pass, in summer
+// time; a time inside a daylight-saving gap moves forward by the gap.
+qint64 instanteLocal(base::Date d) {
+  const qint64 ingenuo =
+      QDateTime(QDate(d.year(), d.month(), d.day()), QTime(d.hour(), d.minute(), d.second()), Qt::UTC)
+          .toSecsSinceEpoch();
+  const qint64 antes = desfaseLocal(ingenuo - 86400), despues = desfaseLocal(ingenuo + 86400);
+  const qint64 primero = ingenuo - antes, segundo = ingenuo - despues;
+  const bool valePrimero = desfaseLocal(primero) == antes, valeSegundo = desfaseLocal(segundo) == despues;
+  if (valePrimero && valeSegundo) return std::min(primero, segundo);
+  if (valeSegundo) return segundo;
+  return primero;  // valid, or inside a gap: the offset before it moves the time forward
+}
+
+// A local time in UTC, by the rule above.
 icaltimetype utc(base::Date d, qint64 masSegundos = 0) {
-  const QDateTime local = d.toQDateTime();
-  const qint64 s = std::clamp(local.toSecsSinceEpoch() + masSegundos, kPrimerSegundo, kUltimoSegundo);
+  const qint64 s = std::clamp(instanteLocal(d) + masSegundos, kPrimerSegundo, kUltimoSegundo);
   return icaltime_from_timet_with_zone(time_t(s), 0, icaltimezone_get_utc_timezone());
 }
 
@@ -130,7 +141,13 @@ std::optional<base::Date> fecha(icaltimetype t) {
   }
   const time_t s = icaltime_is_utc(t) ? icaltime_as_timet_with_zone(t, icaltimezone_get_utc_timezone())
                                       : icaltime_as_timet_with_zone(t, t.zone);
-  return base::Date::fromQDateTime(QDateTime::fromSecsSinceEpoch(qint64(s)));
+  // The host's local time of that instant, straight from the C library
+  // (the same answer as Qt's local time, at a fraction of its cost: a large
+  // calendar reads thousands of times at once).
+  struct tm partes {};
+  if (!::localtime_r(&s, &partes)) return base::Date::fromQDateTime(QDateTime::fromSecsSinceEpoch(qint64(s)));
+  return base::Date::fromParts(partes.tm_year + 1900, partes.tm_mon + 1, partes.tm_mday, partes.tm_hour, partes.tm_min,
+                               partes.tm_sec);
 }
 
 // An empty value is left out: readers take a property without one for a fault.
@@ -276,7 +293,9 @@ int Elemento::Duration() const {
 }
 
 struct Calendario::Leido {
+  quint64 lectura = 0;  // which read of the file this is (a new number each)
   Firma firma;
+  QByteArray bytes;  // the file's content as read (empty for no file)
   Componente raiz;
 };
 
@@ -284,27 +303,58 @@ Calendario::Calendario(QString archivo, QString nombre) : archivo_(std::move(arc
 
 Calendario::~Calendario() = default;
 
+namespace {
+
+// How long a read waits for a calendar program that is writing the file in
+// place (a half-written file does not parse): a few tries a few
+// milliseconds apart before the file counts as damaged.
+constexpr int kLecturasMedias = 25;
+constexpr int kPausaLecturaMs = 8;
+
+Componente analizar(const QByteArray& bytes) {
+  Componente raiz(icalparser_parse_string(bytes.constData()));
+  if (!raiz || icalcomponent_isa(raiz.get()) != ICAL_VCALENDAR_COMPONENT || icalcomponent_count_errors(raiz.get()) > 0)
+    return nullptr;
+  return raiz;
+}
+
+// The file's content as read through one open, with the identity of what
+// was read.
+bool leerArchivo(const QString& archivo, QByteArray& bytes, Firma& firma) {
+  QFile file(archivo);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  struct stat st {};
+  if (::fstat(file.handle(), &st) != 0) return false;
+  firma = files::FileStamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                           qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  bytes = file.readAll();
+  return true;
+}
+
+Componente vacio(const QString& nombre);
+Componente reparar(const QString& archivo, Componente suyo);
+
+}  // namespace
+
 Calendario::Leido& Calendario::leer() {
-  const Firma f = firmaDe(archivo_);
+  const Firma f = files::hostStamp(archivo_);
   if (leido_ && leido_->firma == f) return *leido_;
   leido_.reset();
+  static quint64 lecturas = 0;
   auto nuevo = std::make_unique<Leido>();
-  nuevo->firma = f;
-  if (!f.existe) {
-    if (!f.falta) base::raise(kNoSeAbre);  // there, but not to be looked at
-    icalcomponent* raiz = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
-    icalcomponent_add_property(raiz, icalproperty_new_version("2.0"));
-    icalcomponent_add_property(raiz, icalproperty_new_prodid("-//Velnaris//Agenda//ES"));
-    if (!nombre_.isEmpty()) propiedadX(raiz, "X-WR-CALNAME", nombre_);
-    nuevo->raiz.reset(raiz);
+  nuevo->lectura = ++lecturas;
+  if (!f) {
+    if (errno != ENOENT) base::raise(kNoSeAbre);  // there, but not to be looked at
+    nuevo->raiz = vacio(nombre_);
   } else {
-    QFile file(archivo_);
-    if (!file.open(QIODevice::ReadOnly)) base::raise(kNoSeAbre);
-    const QByteArray bytes = file.readAll();
-    icalcomponent* raiz = icalparser_parse_string(bytes.constData());
-    nuevo->raiz.reset(raiz);
-    if (!raiz || icalcomponent_isa(raiz) != ICAL_VCALENDAR_COMPONENT || icalcomponent_count_errors(raiz) > 0)
-      base::raise(kNoSeAbre, QStringLiteral("El calendario %1 está dañado.").arg(archivo_));
+    for (int intento = 1;; ++intento) {
+      if (!leerArchivo(archivo_, nuevo->bytes, nuevo->firma)) base::raise(kNoSeAbre);
+      nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes));
+      if (nuevo->raiz) break;
+      if (intento >= kLecturasMedias)
+        base::raise(kNoSeAbre, QStringLiteral("El calendario %1 está dañado.").arg(archivo_));
+      QThread::msleep(kPausaLecturaMs);
+    }
   }
   leido_ = std::move(nuevo);
   return *leido_;
@@ -342,8 +392,13 @@ QByteArray conTextosEscapados(const QByteArray& ical) {
     // One content line: a physical line and the folded ones after it.
     qsizetype j = i + 1;
     while (j < fisicas.size() && (fisicas[j].startsWith(' ') || fisicas[j].startsWith('\t'))) ++j;
-    QByteArray linea = sinCr(fisicas[i]);
-    for (qsizetype k = i + 1; k < j; ++k) linea += sinCr(fisicas[k]).mid(1);
+    // Those properties' names all begin with X: any other line is copied
+    // without being put together.
+    QByteArray linea;
+    if (fisicas[i].startsWith('X')) {
+      linea = sinCr(fisicas[i]);
+      for (qsizetype k = i + 1; k < j; ++k) linea += sinCr(fisicas[k]).mid(1);
+    }
     if (!textoSuelto(linea)) {
       for (qsizetype k = i; k < j; ++k) {
         out += fisicas[k];
@@ -368,6 +423,18 @@ QByteArray conTextosEscapados(const QByteArray& ical) {
     i = j;
   }
   return out;
+}
+
+}  // namespace
+
+namespace {
+
+Componente vacio(const QString& nombre) {
+  icalcomponent* raiz = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+  icalcomponent_add_property(raiz, icalproperty_new_version("2.0"));
+  icalcomponent_add_property(raiz, icalproperty_new_prodid("-//Velnaris//Agenda//ES"));
+  if (!nombre.isEmpty()) propiedadX(raiz, "X-WR-CALNAME", nombre);
+  return Componente(raiz);
 }
 
 }  // namespace
@@ -457,15 +524,9 @@ icalcomponent* componenteDeUid(icalcomponent* raiz, icalcomponent_kind kind, con
   return nullptr;
 }
 
-// Replaces the component of the item's uid where it stands (the file keeps
-// its order, so the item found first stays the first), or adds one.
-void poner(icalcomponent* raiz, const Elemento& elemento) {
-  icalcomponent* nuevo = componenteDe(elemento);
-  icalcomponent* viejo = componenteDeUid(raiz, tipo(elemento.clase), elemento.uid);
-  if (!viejo) {
-    icalcomponent_add_component(raiz, nuevo);
-    return;
-  }
+// Gives viejo the properties and components of nuevo, which is freed: the
+// component keeps its place in the file.
+void trasladar(icalcomponent* viejo, icalcomponent* nuevo) {
   while (icalproperty* p = icalcomponent_get_first_property(viejo, ICAL_ANY_PROPERTY)) {
     icalcomponent_remove_property(viejo, p);
     icalproperty_free(p);
@@ -485,6 +546,75 @@ void poner(icalcomponent* raiz, const Elemento& elemento) {
   icalcomponent_free(nuevo);
 }
 
+// Replaces the component of the item's uid where it stands (the file keeps
+// its order, so the item found first stays the first), or adds one. Answers
+// the component.
+icalcomponent* poner(icalcomponent* raiz, const Elemento& elemento, icalcomponent* viejo) {
+  icalcomponent* nuevo = componenteDe(elemento);
+  if (!viejo) {
+    icalcomponent_add_component(raiz, nuevo);
+    return nuevo;
+  }
+  trasladar(viejo, nuevo);
+  return viejo;
+}
+
+icalcomponent* poner(icalcomponent* raiz, const Elemento& elemento) {
+  return poner(raiz, elemento, componenteDeUid(raiz, tipo(elemento.clase), elemento.uid));
+}
+
+// A component with a uid, by its kind and uid: what another program's save
+// and this program's change are matched by.
+using Clave = std::pair<int, QByteArray>;
+
+Clave claveDe(icalcomponent* c) {
+  return {int(icalcomponent_isa(c)), QByteArray(icalcomponent_get_uid(c))};
+}
+
+// The components with a uid of a calendar, each with its text.
+std::map<Clave, QByteArray> textosPorClave(icalcomponent* raiz) {
+  std::map<Clave, QByteArray> out;
+  for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT))
+    if (icalcomponent_get_uid(c)) out.emplace(claveDe(c), textoDe(c));
+  return out;
+}
+
+// What another program saved (suyo) with this program's change on top: the
+// change is what tells nuestro from base, the file this program read. An
+// item this program wrote or removed is taken as it left it; everything
+// else (items the other program added, changed or removed, its time zones
+// and calendar properties) as the other program left it.
+Componente fusionar(icalcomponent* nuestro, const QByteArray& base, Componente suyo) {
+  const Componente leido = base.isEmpty() ? Componente() : analizar(base);
+  const std::map<Clave, QByteArray> antes = leido ? textosPorClave(leido.get()) : std::map<Clave, QByteArray>();
+  std::map<Clave, icalcomponent*> suyos;
+  for (icalcomponent* c = icalcomponent_get_first_component(suyo.get(), ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(suyo.get(), ICAL_ANY_COMPONENT))
+    if (icalcomponent_get_uid(c)) suyos.emplace(claveDe(c), c);
+  std::set<Clave> nuestros;
+  for (icalcomponent* c = icalcomponent_get_first_component(nuestro, ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(nuestro, ICAL_ANY_COMPONENT)) {
+    if (!icalcomponent_get_uid(c)) continue;
+    const Clave k = claveDe(c);
+    nuestros.insert(k);
+    const auto previo = antes.find(k);
+    if (previo != antes.end() && previo->second == textoDe(c)) continue;  // not this program's change
+    icalcomponent* copia = icalcomponent_new_clone(c);
+    const auto suya = suyos.find(k);
+    if (suya != suyos.end()) trasladar(suya->second, copia);
+    else icalcomponent_add_component(suyo.get(), copia);
+  }
+  for (const auto& [k, texto] : antes) {
+    if (nuestros.count(k)) continue;  // removed by this program
+    const auto suya = suyos.find(k);
+    if (suya == suyos.end()) continue;
+    icalcomponent_remove_component(suyo.get(), suya->second);
+    icalcomponent_free(suya->second);
+  }
+  return suyo;
+}
+
 void quitar(icalcomponent* raiz, icalcomponent* c) {
   icalcomponent_remove_component(raiz, c);
   icalcomponent_free(c);
@@ -492,47 +622,137 @@ void quitar(icalcomponent* raiz, icalcomponent* c) {
 
 }  // namespace
 
-bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
-  if (!QDir().mkpath(QFileInfo(archivo_).absolutePath())) base::raise(75, motivo(75, archivo_));
-  Bloqueo bloqueo(archivo_, paso, esperaMaxMs_, mientrasEspera_);
-  for (int intento = 1;; ++intento) {
-    // A change applied to the parsed copy and never written must not be
-    // taken for the file: the copy goes unless the step ends well.
-    struct Olvido {
-      std::unique_ptr<Leido>& leido;
-      bool guardado = false;
-      ~Olvido() {
-        if (!guardado) leido.reset();
-      }
-    } olvido{leido_};
-    en(paso, Momento::AntesDeLeer);
-    Leido& l = leer();
-    en(paso, Momento::Leido);
-    if (!cambio(l)) {
-      olvido.guardado = true;
-      return false;
+namespace {
+
+// Every file this program writes carries an identity of its own in the
+// calendar's properties (calendar programs keep properties they do not know).
+constexpr const char* kEscritura = "X-VELNARIS-ESCRITURA";
+
+// A file of this program's that stood in the calendar's place for a moment
+// only: written on a file another program had just saved, it lacked that
+// save until the write that merged it took its place. A calendar program
+// that read it in that moment and saved after carries its identity: what
+// the merge added is put back on top of such a save.
+struct Expuesta {
+  QString id;
+  QByteArray bytes;  // the file as it stood
+  QByteArray final;  // the file that took its place
+};
+constexpr size_t kExpuestasGuardadas = 16;
+std::mutex g_expuestasMutex;
+std::map<QString, std::deque<Expuesta>> g_expuestas;  // by calendar file
+
+// A save of another program's (suyo, read from the file) with what this
+// program's merge added put back, when it was saved on top of a file that
+// stood for a moment only.
+Componente reparar(const QString& archivo, Componente suyo) {
+  if (!suyo) return suyo;
+  const QString id = leerX(suyo.get(), kEscritura);
+  if (id.isEmpty()) return suyo;
+  std::lock_guard<std::mutex> cerrojo(g_expuestasMutex);
+  const auto lista = g_expuestas.find(archivo);
+  if (lista == g_expuestas.end()) return suyo;
+  for (const Expuesta& e : lista->second) {
+    if (e.id != id) continue;
+    const Componente final = analizar(e.final);
+    return final ? fusionar(final.get(), e.bytes, std::move(suyo)) : std::move(suyo);
+  }
+  return suyo;
+}
+
+void anotarExpuestas(const QString& archivo, const QList<Expuesta>& nuevas) {
+  if (nuevas.isEmpty()) return;
+  std::lock_guard<std::mutex> cerrojo(g_expuestasMutex);
+  std::deque<Expuesta>& lista = g_expuestas[archivo];
+  for (const Expuesta& e : nuevas) lista.push_back(e);
+  while (lista.size() > kExpuestasGuardadas) lista.pop_front();
+}
+
+void ponerEscritura(icalcomponent* raiz, const QString& id) {
+  for (icalproperty* p = icalcomponent_get_first_property(raiz, ICAL_X_PROPERTY); p;) {
+    icalproperty* siguiente = icalcomponent_get_next_property(raiz, ICAL_X_PROPERTY);
+    if (qstrcmp(icalproperty_get_x_name(p), kEscritura) == 0) {
+      icalcomponent_remove_property(raiz, p);
+      icalproperty_free(p);
     }
-    en(paso, Momento::AntesDeEscribir);
+    p = siguiente;
+  }
+  propiedadX(raiz, kEscritura, id);
+}
+
+// What another program saved, read from the file taken out of the file's
+// place; a program writing the file in place may be in the middle of it, so
+// a text that does not parse is read again a few times. Empty when it never
+// parses (nothing of it can be kept) or nothing was there.
+Componente leerEstable(const std::function<QByteArray()>& leerSacado) {
+  for (int intento = 1; intento <= kLecturasMedias; ++intento) {
+    const QByteArray bytes = leerSacado();
+    if (Componente raiz = analizar(bytes)) return raiz;
+    QThread::msleep(kPausaLecturaMs);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
+  // A folder that is gone (its file system unmounted, removed by hand) is
+  // not made again: a calendar written there would be one nobody reads.
+  const QString carpeta = QFileInfo(archivo_).absolutePath();
+  if (!QFileInfo(carpeta).isDir()) base::raise(76, motivo(76, archivo_));
+  Bloqueo bloqueo(archivo_, paso, esperaMaxMs_, mientrasEspera_);
+  // A change applied to the parsed copy and never written must not be taken
+  // for the file: the copy goes unless the step ends well.
+  struct Olvido {
+    std::unique_ptr<Leido>& leido;
+    bool guardado = false;
+    ~Olvido() {
+      if (!guardado) leido.reset();
+    }
+  } olvido{leido_};
+  en(paso, Momento::AntesDeLeer);
+  Leido& l = leer();
+  en(paso, Momento::Leido);
+  if (!cambio(l)) {
+    olvido.guardado = true;
+    return false;
+  }
+  en(paso, Momento::AntesDeEscribir);
+  // The file this change was made on, and what it expects to take out of
+  // the file's place: anything else is another program's save.
+  QByteArray base = l.bytes;
+  Firma esperada = l.firma;
+  QList<Expuesta> expuestas;
+  for (int ronda = 1;; ++ronda) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ponerEscritura(l.raiz.get(), id);
     const QByteArray bytes = conTextosEscapados(textoDe(l.raiz.get()));
-    bool movido = false;
+    Componente suyo;
     base::ErrorTrap trap;
     files::FileStamp escrito;
     const bool hecho = trap.run([&] {
-      escrito = files::replaceHostContent(archivo_, bytes, [&] {
-        // Another program replaced or wrote the file since it was read: what
-        // it wrote is not in this copy.
-        if (firmaDe(archivo_) == l.firma) return;
-        movido = true;
-        base::raise(kEnUso);
+      escrito = files::exchangeHostContent(archivo_, bytes, [&](const Firma& sacado, const auto& leerSacado) {
+        if (sacado == esperada || !sacado) return;  // nothing there now: nothing of anyone's to keep
+        suyo = reparar(archivo_, leerEstable(leerSacado));
       });
     });
-    if (hecho) {
-      l.firma = firmaDe(escrito);
+    if (!hecho) base::raise(trap.number(), motivo(trap.number(), archivo_));
+    if (!suyo) {
+      l.firma = escrito;
+      l.bytes = bytes;
       olvido.guardado = true;
+      for (Expuesta& e : expuestas) e.final = bytes;
+      anotarExpuestas(archivo_, expuestas);
       return true;
     }
-    if (!movido) base::raise(trap.number(), motivo(trap.number(), archivo_));
-    if (intento >= kIntentos) base::raise(kEnUso, motivo(kEnUso, archivo_));
+    expuestas << Expuesta{id, bytes, {}};
+    // Another program saved the file after it was read: its save is now
+    // out of the file's place, and this change goes on top of it, written
+    // again in place of this change's own file.
+    l.raiz = fusionar(l.raiz.get(), base, std::move(suyo));
+    base = bytes;
+    esperada = escrito;
+    if (ronda >= kIntentos) base::raise(kEnUso, motivo(kEnUso, archivo_));
   }
 }
 
@@ -545,22 +765,42 @@ void Calendario::Save(const Elemento& elemento) {
 
 Elemento Calendario::Escribir(Clase clase, Marca marca, const QString& valor,
                               const std::function<void(Elemento&)>& rellenar) {
-  const QString buscado = TextoGuardado(valor);
-  Elemento e;
+  return WriteAll({ItemWrite{clase, marca, valor, rellenar}}).value(0);
+}
+
+QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras) {
+  QList<Elemento> out;
+  if (escrituras.isEmpty()) return out;
   cambiar(Paso::Escribir, [&](Leido& l) {
+    out.clear();
     // Looked up under the lock: two processes writing one marker at once
-    // find each other's item instead of adding one each.
-    e = CreateItem(clase);
-    for (const Elemento& hallado : itemsDe(l.raiz.get(), clase)) {
-      if (hallado.marca(marca) != buscado) continue;
-      e = hallado;
-      break;
+    // find each other's item instead of adding one each. The first item of
+    // each marker, by class and kind of marker, found once for the step.
+    std::map<std::tuple<int, int, QString>, icalcomponent*> primeros;
+    const auto clave = [](Clase c, Marca m, const QString& v) { return std::tuple(int(c), int(m), v); };
+    for (const Clase c : {Clase::Cita, Clase::Tarea}) {
+      for (icalcomponent* k = icalcomponent_get_first_component(l.raiz.get(), tipo(c)); k;
+           k = icalcomponent_get_next_component(l.raiz.get(), tipo(c))) {
+        primeros.emplace(clave(c, Marca::Registro, leerX(k, kMarcaRegistro)), k);
+        primeros.emplace(clave(c, Marca::Cliente, leerX(k, kMarcaCliente)), k);
+      }
     }
-    rellenar(e);
-    poner(l.raiz.get(), e);
+    for (const ItemWrite& w : escrituras) {
+      const auto hallado = primeros.find(clave(w.clase, w.marca, TextoGuardado(w.valor)));
+      icalcomponent* viejo = hallado != primeros.end() ? hallado->second : nullptr;
+      Elemento e = viejo ? elementoDe(viejo, w.clase) : CreateItem(w.clase);
+      w.rellenar(e);
+      e.clase = w.clase;
+      if (viejo && e.uid != texto(icalcomponent_get_uid(viejo))) viejo = componenteDeUid(l.raiz.get(), tipo(e.clase), e.uid);
+      icalcomponent* puesto = poner(l.raiz.get(), e, viejo);
+      // A later write of the marker the item now carries finds it.
+      primeros.emplace(clave(w.clase, Marca::Registro, TextoGuardado(e.Mileage)), puesto);
+      primeros.emplace(clave(w.clase, Marca::Cliente, TextoGuardado(e.BillingInformation)), puesto);
+      out << e;
+    }
     return true;
   });
-  return e;
+  return out;
 }
 
 bool Calendario::Cambiar(Clase clase, const QString& uid, const std::function<Accion(Elemento&)>& cambio) {
@@ -589,14 +829,37 @@ bool Calendario::Cambiar(Clase clase, const QString& uid, const std::function<Ac
   return hallado;
 }
 
+namespace {
+
+// What the clean-up decides an item by: its markers and the properties this
+// program writes, as values. A calendar program's save may reorder, refold
+// or re-escape the properties of every item; that changes nothing here.
+QString huella(icalcomponent* c) {
+  const Clase clase = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT ? Clase::Tarea : Clase::Cita;
+  const Elemento e = elementoDe(c, clase);
+  const auto f = [](const std::optional<base::Date>& d) {
+    return d ? QString::number(d->serial(), 'g', 17) : QStringLiteral("-");
+  };
+  QStringList partes{QString::number(int(clase)), e.Mileage, e.BillingInformation, e.Subject, e.Location,
+                     e.Companies, e.Body, f(e.Start), f(e.End), f(e.StartDate), f(e.DueDate),
+                     e.ReminderMinutesBeforeStart ? QString::number(*e.ReminderMinutesBeforeStart) : QStringLiteral("-"),
+                     f(e.ReminderTime), QString::number(int(e.ReminderSet))};
+  for (const Adjunto& a : e.Attachments) partes << a.nombre << a.ruta;
+  return partes.join(QChar(0x1f));
+}
+
+}  // namespace
+
 int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente) {
-  // The file as it is now, without the lock: its markers and the text of
-  // each of its items then.
+  // The file as it is now, without the lock: its markers and what each of
+  // its items then held.
   en(Paso::Depurar, Momento::AntesDeLeer);
-  QHash<QString, QByteArray> antes;
+  QHash<QString, QString> antes;
   QStringList marcas;
+  quint64 lectura = 0;
   {
     Leido& l = leer();
+    lectura = l.lectura;
     en(Paso::Depurar, Momento::Leido);
     QSet<QString> vistas;
     for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
@@ -604,7 +867,7 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
            c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase))) {
         const QString marca = leerX(c, kMarcaRegistro);
         if (marca.isEmpty()) continue;
-        antes.insert(texto(icalcomponent_get_uid(c)), textoDe(c));
+        antes.insert(texto(icalcomponent_get_uid(c)), huella(c));
         if (!vistas.contains(marca)) marcas << marca;
         vistas.insert(marca);
       }
@@ -615,7 +878,11 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
   for (const QString& m : marcas) respuestas.insert(m, vigente(m));
 
   QStringList uids;
-  const auto decidir = [&](icalcomponent* raiz, QList<icalcomponent*>& sobran) {
+  // On the very read that was asked about, every item is as it was then;
+  // on another, each item is compared with what it held.
+  const auto decidir = [&](const Leido& l, QList<icalcomponent*>& sobran) {
+    icalcomponent* raiz = l.raiz.get();
+    const bool mismaLectura = l.lectura == lectura;
     sobran.clear();
     uids.clear();
     for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
@@ -627,7 +894,7 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
         const QString uid = texto(icalcomponent_get_uid(c));
         // Only an item as it was when the database was asked is decided on.
         const auto previo = antes.constFind(uid);
-        const bool decidido = previo != antes.cend() && respuestas.contains(marca) && *previo == textoDe(c);
+        const bool decidido = previo != antes.cend() && respuestas.contains(marca) && (mismaLectura || *previo == huella(c));
         if (!vistas.contains(marca) && (!decidido || respuestas.value(marca))) {
           vistas.insert(marca);
           continue;
@@ -638,10 +905,10 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
     }
   };
   QList<icalcomponent*> sobran;
-  decidir(leer().raiz.get(), sobran);
+  decidir(leer(), sobran);
   if (sobran.isEmpty()) return 0;  // nothing to take away: the file is not touched
   cambiar(Paso::Depurar, [&](Leido& l) {
-    decidir(l.raiz.get(), sobran);
+    decidir(l, sobran);
     for (icalcomponent* c : sobran) quitar(l.raiz.get(), c);
     return !sobran.isEmpty();
   });
@@ -693,14 +960,23 @@ void Calendario::AddAttachment(Elemento& elemento, const QString& origen, const 
     elemento.Attachments.removeAt(i);
     break;
   }
-  if (!QDir().mkpath(carpeta) || !Propio(carpeta)) base::raise(75);
+  // The store folder is never made again here either (see cambiar).
+  if (!QFileInfo(QFileInfo(archivo_).absolutePath()).isDir()) base::raise(76, motivo(76, archivo_));
+  const QString noSeAdjunta =
+      QString::fromUtf8("No se puede adjuntar el documento %1 al calendario %2: la carpeta de adjuntos %3 no es "
+                        "del calendario o no se puede escribir.")
+          .arg(nombre, archivo_, raizAdjuntos(archivo_));
+  // A folder of attachments that is a link leads elsewhere: nothing is made
+  // there, not even the item's folder.
+  if (QFileInfo(raizAdjuntos(archivo_)).isSymLink()) base::raise(75, noSeAdjunta);
+  if (!QDir().mkpath(carpeta) || !Propio(carpeta)) base::raise(75, noSeAdjunta);
   quitarArchivo(destino);
-  if (QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) base::raise(75);
+  if (QFileInfo::exists(destino) || QFileInfo(destino).isSymLink()) base::raise(75, noSeAdjunta);
   // Whole or not at all: a copy cut short (a full disk, a kill) never stands
   // under the name an item would read as the attachment.
   base::ErrorTrap trap;
   if (!trap.run([&] { files::copyHostFileAsNew(fuente.absoluteFilePath(), destino); })) {
-    if (trap.number() == 58) base::raise(75);  // made there meanwhile: as when it was there before
+    if (trap.number() == 58) base::raise(75, noSeAdjunta);  // made there meanwhile: as when it was there before
     base::raise(trap.number(), trap.description());
   }
   elemento.Attachments << Adjunto{nombre, destino};

@@ -8,16 +8,24 @@
 // another program, time zones) is kept as it is.
 //
 // Guarantees:
-//  - Every change (Save, Delete, Escribir, Cambiar, Depurar) is one short
-//    step under the store's lock (an advisory lock of "<file>.lock", which
-//    ends with its holder, never by age): the file is read as it is then,
-//    changed and written whole under a temporary name renamed into place.
-//    Just before the rename the file's identity is compared with the one
-//    read; when another program replaced or wrote it meanwhile (a calendar
-//    program does not take the lock), the step starts again on the new
-//    file. So what another program or workstation wrote is never lost, and
-//    a failed write (a full disk, a read-only folder or file) leaves the
-//    old file as it was.
+//  - Every change (Save, Delete, Escribir, WriteAll, Cambiar, Depurar) is
+//    one short step under the store's lock (an advisory lock of
+//    "<file>.lock", which ends with its holder, never by age): the file is
+//    read as it is then, changed and written whole under a temporary name
+//    that is swapped with the file in one atomic step. A calendar program
+//    does not take the lock: when the file swapped out is not the one read
+//    (the program saved meanwhile, by replacing the file or writing it in
+//    place), its save is merged (what it added, changed or removed, with
+//    this change on top) and written again. So what another program or
+//    workstation wrote is never lost, and a failed write (a full disk, a
+//    read-only folder or file) leaves the old file as it was. A save the
+//    other program makes after the swap goes into the new file. Each file
+//    written carries an identity of its own (X-VELNARIS-ESCRITURA): a save
+//    the other program made on top of a file that stood for a moment only
+//    (written on its previous save, before the merge) is known by it when
+//    it is next read, and gets back what the merge added.
+//  - A store folder that is gone is not made again: every change raises 76
+//    and writes nothing.
 //  - A change waits for another holder of the lock at most the wait set by
 //    setEspera, running its callback between tries (a window stays alive),
 //    then raises 70. Nothing outside this class is run while the lock is
@@ -34,7 +42,7 @@
 //  - Times are written in UTC and read back in local time, to the second.
 //
 // Errors: 429 the calendar cannot be opened or read (damaged file, folder
-// that cannot be made or read); 53 an attachment's source file is missing;
+// that cannot be read); 76 the calendar's folder is gone; 53 an attachment's source file is missing;
 // 61 the disk is full; 70 the lock stayed with another holder for the whole
 // wait; 75 the calendar or an attachment cannot be written (a read-only
 // file or folder). Each comes with a Spanish description naming the file.
@@ -146,6 +154,19 @@ public:
   // item. rellenar must not change the file itself (AddAttachment is fine).
   // Answers the item as saved.
   Elemento Escribir(Clase clase, Marca marca, const QString& valor, const std::function<void(Elemento&)>& rellenar);
+
+  // Escribir for many items in one step, and one write of the file: each
+  // item is given to its rellenar in turn, on the file as the earlier ones
+  // left it (a later write of a marker finds the item an earlier one made).
+  // A periodic run writes all its items this way, so that it replaces the
+  // file once, not once per entry. Answers the items as saved, in order.
+  struct ItemWrite {
+    Clase clase;
+    Marca marca;
+    QString valor;
+    std::function<void(Elemento&)> rellenar;
+  };
+  QList<Elemento> WriteAll(const QList<ItemWrite>& escrituras);
 
   // What Cambiar does with the item.
   enum class Accion { Nada, Guardar, Borrar };

@@ -144,11 +144,9 @@ TEST_F(AlmacenTest, AnEventACalendarProgramAddsAtAnyMomentIsKept) {
     ASSERT_TRUE(items.contains("programa"));
     EXPECT_EQ(campo(items.value("programa"), "summary"), "Del programa de calendario");
     const QStringList esperadas{marcaAcme(caso.paso == pim::Paso::Cambiar ? movida : vence)};
-    if (caso.paso != pim::Paso::Depurar) {
-      EXPECT_EQ(marcas(), esperadas);
-    }
-    // A clearing whose file changed under it leaves the item it could not
-    // decide on to the next run, which clears it.
+    // The program's save rewrites every item in its own order: the clearing
+    // still knows the items it saw, and clears the stale one in this run.
+    EXPECT_EQ(marcas(), esperadas);
     agenda::GenerarTareasOutlook(barra());
     EXPECT_EQ(marcas(), esperadas);
     EXPECT_TRUE(leidos().contains("programa"));

@@ -56,7 +56,14 @@ TEST_F(SincronizarTest, ARunWritesThePendingActionsAndNotesOfTheWindow) {
   nota("Luis", hoy.addDays(1), "De Luis");
   estado->Preferencias.OAdjuntar = -1;
 
+  // The run replaces the file once for all its items, not once an item.
+  int escrituras = 0;
+  pim::setPuntoPrueba([&](pim::Paso p, pim::Momento m) {
+    if (p == pim::Paso::Escribir && m == pim::Momento::AntesDeEscribir) ++escrituras;
+  });
   agenda::GenerarTareasOutlook(barra());
+  pim::setPuntoPrueba({});
+  EXPECT_EQ(escrituras, 1);
 
   const auto items = porMarca();
   const QString primera = agenda::MarcaRegistro(1, 0, 0, Variant(cita), Variant(fecha), "O'Brien", "Central");
@@ -142,6 +149,37 @@ TEST_F(SincronizarTest, AStopRequestOrADamagedCalendarWritesNothing) {
   EXPECT_TRUE(driver.prompts()[0].startsWith("Al parecer no esta instalado"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), "BEGIN:VCALENDAR\r\n");
+}
+
+// What the calendar cannot take is said on the bar's tooltip, as every
+// failure of a run: the store folder gone (its file system unmounted) is
+// not made again and nothing is written; an attachments folder that is a
+// link elsewhere gets no copy, and the item is written without its document.
+TEST_F(SincronizarTest, AStoreFolderGoneOrAnAttachmentRefusedIsSaid) {
+  const QString doc = "C:\\db\\Clientes Documentos\\A\\Acme\\Ventas\\Visitas\\Oferta.odt";
+  dir.write("db/Clientes Documentos/A/Acme/Ventas/Visitas/Oferta.odt", "oferta");
+  cliente("Acme", "Ana");
+  visita("Acme", hoy, Variant(hoy.addDays(1).addSeconds(10 * 3600)), Variant(), doc);
+  estado->Preferencias.OAdjuntar = -1;
+
+  QTemporaryDir fuera;
+  QString adjuntos = calendario();
+  adjuntos.chop(4);
+  adjuntos += ".adjuntos";
+  ASSERT_TRUE(QFile::link(fuera.path(), adjuntos));
+  agenda::GenerarTareasOutlook(barra());
+  EXPECT_TRUE(InfoBar.ToolTipText().startsWith("No se puede adjuntar el documento Documento al calendario"))
+      << InfoBar.ToolTipText().toStdString();
+  ASSERT_EQ(leidos().size(), 1) << "the item was not written";
+  EXPECT_TRUE(leidos().first().value("attach").toArray().isEmpty());
+  EXPECT_TRUE(QDir(fuera.path()).isEmpty()) << "a copy went through the link";
+
+  const QString almacen = pim::CarpetaAlmacen();
+  ASSERT_TRUE(QDir(almacen).removeRecursively());
+  agenda::GenerarTareasOutlook(barra());
+  EXPECT_TRUE(InfoBar.ToolTipText().startsWith("No se encuentra la carpeta del calendario"))
+      << InfoBar.ToolTipText().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(almacen)) << "the store folder was made again";
 }
 
 class ContactosSincronizarTest : public SincronizarTest {

@@ -21,7 +21,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <csignal>
 #include <ctime>
 #include <sys/resource.h>
@@ -371,6 +373,59 @@ print(json.dumps(out))
   }
 }
 
+// An hour the clock shows twice (31/10/2027 02:00-02:59 in Madrid) is
+// resolved by one rule, whatever was resolved before it: an appointment
+// written after a summer date and a note written after a winter date, in one
+// run, start at the same instant, the first pass of the hour.
+TEST_F(MadridTest, AnHourTheClockShowsTwiceIsResolvedByOneRule) {
+  pim::Calendario cal(archivo());
+  const Date repetida = Date::fromParts(2027, 10, 31, 2, 30);
+  for (const Date antes : {Date::fromParts(2027, 7, 1, 12, 0), Date::fromParts(2027, 12, 1, 12, 0),
+                           Date::fromParts(2027, 10, 31, 1, 0), Date::fromParts(2027, 10, 31, 4, 0)}) {
+    pim::Elemento previo = cal.CreateItem(Clase::Cita);
+    previo.Subject = "antes";
+    previo.Start = antes;
+    cal.Save(previo);
+    pim::Elemento e = cal.CreateItem(Clase::Cita);
+    e.Subject = "repetida " + antes.general();
+    e.Start = repetida;
+    e.End = repetida.addSeconds(30 * 60);
+    cal.Save(e);
+  }
+  static const char* programa = R"PY(
+import sys, json, icalendar, datetime
+cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
+print(json.dumps({str(c.get('SUMMARY')): c.get('DTSTART').dt.astimezone(datetime.timezone.utc).isoformat()
+                  for c in cal.walk('VEVENT') if str(c.get('SUMMARY')).startswith('repetida')}))
+)PY";
+  const QJsonObject leido = testsupport::python(QString::fromUtf8(programa), {archivo()}).object();
+  ASSERT_EQ(leido.size(), 4);
+  for (auto it = leido.begin(); it != leido.end(); ++it)
+    EXPECT_EQ(it.value().toString(), "2027-10-31T00:30:00+00:00") << it.key().toStdString();
+}
+
+// A store folder that is gone (its file system unmounted) is not made
+// again: every change says so (76) and nothing is written anywhere.
+TEST_F(CalendarioTest, AStoreFolderThatIsGoneIsNotMadeAgain) {
+  const QString carpeta = dir.filePath("almacen");
+  ASSERT_TRUE(QDir().mkpath(carpeta));
+  pim::Calendario cal(carpeta + "/Ana.ics");
+  pim::Elemento e = cal.CreateItem(Clase::Cita);
+  e.Mileage = "una";
+  cal.Save(e);
+  const QString origen = dir.filePath("doc.txt");
+  QFile f(origen);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("doc");
+  f.close();
+  ASSERT_TRUE(QDir(carpeta).removeRecursively());
+  EXPECT_EQ(testsupport::errorOf([&] { cal.Save(e); }), 76);
+  EXPECT_EQ(testsupport::errorOf([&] { cal.WriteAll({{Clase::Cita, pim::Marca::Registro, "otra", [](pim::Elemento&) {}}}); }), 76);
+  EXPECT_EQ(testsupport::errorOf([&] { cal.AddAttachment(e, origen, "Documento"); }), 76);
+  EXPECT_EQ(testsupport::errorOf([&] { cal.Depurar([](const QString&) { return false; }); }), 0);
+  EXPECT_FALSE(QFileInfo::exists(carpeta)) << "the store folder was made again";
+}
+
 TEST_F(CalendarioTest, AFarOffEndIsBoundedAndTheFileStaysReadable) {
   pim::Calendario cal(archivo());
   pim::Elemento e = cal.CreateItem(Clase::Cita);
@@ -480,6 +535,79 @@ TEST_F(CalendarioTest, ClearingAwayKeepsTheUsersItemsAndOneItemPerMarker) {
   cal.Escribir(Clase::Tarea, pim::Marca::Registro, "nueva", [](pim::Elemento& e) { e.Mileage = "nueva"; });
   EXPECT_EQ(cal.Count(Clase::Tarea), 2);
   EXPECT_EQ(cal.Find(Clase::Tarea, pim::Marca::Registro, "vigente").value(0).Subject, "otra vez");
+}
+
+// The clearing decides on the items as they were when it asked about their
+// markers: what a calendar program saved in between is kept for the next
+// clearing when it changed what the item holds or is an item the clearing
+// never saw, and counts for nothing when the program only wrote the item's
+// properties in its own order.
+TEST_F(CalendarioTest, ClearingAwayDecidesOnItemsAsTheyWereWhenItAsked) {
+  // Rewrites the file as a calendar program does (a new file renamed over
+  // it), its text changed by cambio.
+  const auto guardarComo = [](const QString& archivo, const std::function<QByteArray(QByteArray)>& cambio) {
+    const QByteArray nuevo = cambio(testsupport::Contenido(archivo));
+    QFile f(archivo + QStringLiteral(".otro"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(nuevo);
+    f.close();
+    ASSERT_EQ(::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(archivo).constData()), 0);
+  };
+  // The lines of the file's first item in the reverse order (the item has
+  // no component inside it).
+  const auto alReves = [](QByteArray texto) {
+    texto.replace("\r\n ", "");
+    const qsizetype desde = texto.indexOf("BEGIN:VEVENT\r\n") + 14;
+    const qsizetype hasta = texto.indexOf("END:VEVENT", desde);
+    QList<QByteArray> lineas = texto.mid(desde, hasta - desde).split('\n');
+    lineas.removeAll(QByteArray());
+    std::reverse(lineas.begin(), lineas.end());
+    QByteArray medio;
+    for (const QByteArray& l : lineas) medio += l + '\n';
+    return texto.left(desde) + medio + texto.mid(hasta);
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<QByteArray(QByteArray)> cambio;
+    QStringList quedan;  // the summaries left
+  };
+  const Caso casos[] = {
+      {"the same uid changed", [](QByteArray t) { return t.replace("SUMMARY:Vieja", "SUMMARY:Cambiada"); },
+       {"Cambiada"}},
+      {"a new uid with the same marker",
+       [](QByteArray t) {
+         return t.replace("END:VCALENDAR", "BEGIN:VEVENT\r\nUID:otro-1\r\nDTSTAMP:20270101T000000Z\r\n"
+                                           "X-VELNARIS-REGISTRO:vieja\r\nSUMMARY:Nueva\r\nEND:VEVENT\r\nEND:VCALENDAR");
+       },
+       {"Nueva"}},
+      {"only the properties' order changed", alReves, {}},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    QFile::remove(archivo());
+    pim::Calendario cal(archivo());
+    pim::Elemento e = cal.CreateItem(Clase::Cita);
+    e.Mileage = "vieja";
+    e.BillingInformation = "Nadie(Central)";
+    e.Subject = "Vieja";
+    e.Location = "Calle Mayor, 1";
+    e.Body = "Una línea\nOtra, con coma; y más";
+    e.Start = Date::fromParts(2027, 3, 1, 10, 0, 0);
+    e.End = Date::fromParts(2027, 3, 1, 10, 30, 0);
+    cal.Save(e);
+    bool cambiado = false;
+    pim::setPuntoPrueba([&](pim::Paso p, pim::Momento m) {
+      if (p != pim::Paso::Depurar || m != pim::Momento::Leido || cambiado) return;
+      cambiado = true;
+      guardarComo(archivo(), caso.cambio);
+    });
+    cal.Depurar([](const QString&) { return false; });
+    pim::setPuntoPrueba({});
+    ASSERT_TRUE(cambiado) << "the clearing never read the file";
+    QStringList quedan;
+    for (const QJsonValue& v : testsupport::LeerCalendario(archivo())) quedan << s(v.toObject(), "summary");
+    EXPECT_EQ(quedan, caso.quedan);
+  }
 }
 
 }  // namespace
