@@ -559,6 +559,15 @@ TEST_F(ERegistrosTest, ASaveRefusedWhileAnotherWorkstationWritesStoresEveryValue
         << ultimoAviso().toStdString();
     EXPECT_TRUE(avisos.isEmpty()) << "nothing follows a save that failed";
     ASSERT_EQ(otro.ejecutar("COMMIT"), SQLITE_DONE);
+    // Its reminder is one the editor writes: the user is told first, and the
+    // next Aceptar stores what the editor shows.
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+    EXPECT_TRUE(w.Loaded());
+    EXPECT_EQ(ultimoAviso(), QString::fromUtf8("Otro puesto ha cambiado este registro mientras usted lo editaba; ahora "
+                                               "\"Aviso\" es 21/12/2026 09:00:05. No se guardó su cambio. Si pulsa "
+                                               "Aceptar otra vez, se guardará lo que muestra el editor."));
+    EXPECT_EQ(guardado("Asunto", clave), "Llamar");
     driver.click(w.BAceptar);
     EXPECT_FALSE(w.Loaded());
   });
@@ -572,6 +581,55 @@ TEST_F(ERegistrosTest, ASaveRefusedWhileAnotherWorkstationWritesStoresEveryValue
   EXPECT_EQ(avisos[0].vencimiento.toDate(), fecha_("21/12/2026 09:00:05"))
       << "the item is found by the date stored when the save ran, not when the editor opened";
   EXPECT_EQ(guardados, QList<qint64>{clave});
+}
+
+// Another workstation (a process of its own) writes the entry between the
+// editor's opening and its Aceptar: nothing, a column the editor shows and
+// writes (Asunto; nothing is stored, the editor stays open with what was
+// typed), or one it does not write on an edited entry (Docs; stored, and
+// the other workstation's value stays).
+TEST_F(ERegistrosTest, AnEditedEntryChangedElsewhereWhileOpenIsNotOverwritten) {
+  struct Caso {
+    const char* cambio;  // the other workstation's statement; nullptr: none
+    bool guardado;
+    const char* asunto;  // Asunto stored afterwards
+    const char* docs;    // Docs stored afterwards
+  } casos[] = {
+      {nullptr, true, "Visitar", "?"},
+      {"UPDATE Visitas SET Asunto = 'Suyo'", false, "Suyo", "?"},
+      {"UPDATE Visitas SET Docs = 'carta.doc'", true, "Visitar", "carta.doc"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.cambio ? c.cambio : "untouched");
+    ejecutar("DELETE FROM Visitas");
+    guardados.clear();
+    const qint64 clave = registro("10/12/2026 10:30:07");
+    abrir(clave, [&](designer::ERegistros& w) {
+      escribir(w, driver, kTexto, "Visitar");
+      if (c.cambio) {
+        testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+          db::Database base = db::OpenDatabase(estado->RutaBase);
+          base.Execute(QString::fromUtf8(c.cambio));
+          return 0;
+        });
+        ASSERT_EQ(otro.terminar(), 0);
+      }
+      if (!c.guardado) driver.answer(ui::vbOK);
+      ASSERT_TRUE(driver.click(w.BAceptar));
+      EXPECT_EQ(w.Loaded(), !c.guardado);
+      if (!c.guardado) {
+        EXPECT_EQ(ultimoAviso(), QString::fromUtf8("Otro puesto ha cambiado este registro mientras usted lo editaba; "
+                                                   "ahora \"Asunto\" es Suyo. No se guardó su cambio. Si pulsa "
+                                                   "Aceptar otra vez, se guardará lo que muestra el editor."));
+        EXPECT_EQ(celda(w, kTexto), "Visitar") << "what was typed stays";
+        EXPECT_EQ(guardado("Fecha", clave), "10/12/2026 10:30:07");
+      }
+    });
+    EXPECT_EQ(guardado("Asunto", clave), c.asunto);
+    EXPECT_EQ(guardado("Docs", clave), c.docs);
+    EXPECT_EQ(guardado("Notas", clave), "Nota");
+    EXPECT_EQ(guardados, c.guardado ? QList<qint64>{clave} : QList<qint64>{});
+  }
 }
 
 // A new entry open on this workstation while another (a process of its
