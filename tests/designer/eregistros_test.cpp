@@ -606,14 +606,7 @@ TEST_F(ERegistrosTest, AnEditedEntryChangedElsewhereWhileOpenIsNotOverwritten) {
     const qint64 clave = registro("10/12/2026 10:30:07");
     abrir(clave, [&](designer::ERegistros& w) {
       escribir(w, driver, kTexto, "Visitar");
-      if (c.cambio) {
-        testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
-          db::Database base = db::OpenDatabase(estado->RutaBase);
-          base.Execute(QString::fromUtf8(c.cambio));
-          return 0;
-        });
-        ASSERT_EQ(otro.terminar(), 0);
-      }
+      if (c.cambio) testsupport::runElsewhere(estado->RutaBase, {QString::fromUtf8(c.cambio)});
       if (!c.guardado) driver.answer(ui::vbOK);
       ASSERT_TRUE(driver.click(w.BAceptar));
       EXPECT_EQ(w.Loaded(), !c.guardado);
