@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace designer {
@@ -339,11 +340,15 @@ void EditoresCelda::Dat_Click() {
     ui::TextBox& rt = RT();
     rt.setMultiLine(varias);
     rt.setLocked(bloqueado);
-    rt.setMaxLength(largo);
     // "?" only marks an empty text: the editor opens empty, so a click that
     // lands in it (the second of a double click) cannot keep the marker in
     // front of what is typed.
-    rt.setText(!bloqueado && texto == QLatin1String("?") ? QString() : texto);
+    const QString mostrado = !bloqueado && texto == QLatin1String("?") ? QString() : texto;
+    // A longer value stored by another way (another workstation, an import)
+    // opens whole: the line would cut it to the limit without a word.
+    largo_ = largo;
+    rt.setMaxLength(largo > 0 ? std::max(largo, int(mostrado.size())) : 0);
+    rt.setText(mostrado);
     editor = &rt;
   };
   switch (col.tipo()) {
@@ -651,6 +656,10 @@ void EditoresCelda::recalcularDesde(int desde) {
   }
 }
 
+QString TextoDemasiadoLargo(int caben) {
+  return QStringLiteral("El texto es demasiado largo, limitelo a %1 Caracteres").arg(caben);
+}
+
 QString PegadoQueNoCabe(const QString& pegado, bool unaLinea, int caben) {
   if (unaLinea && (pegado.contains(QLatin1Char('\n')) || pegado.contains(QLatin1Char('\r'))))
     return QString::fromUtf8("El texto copiado tiene varias líneas y esta celda es de una sola: no se ha pegado.");
@@ -688,20 +697,32 @@ void EditoresCelda::RT_KeyPress(int& KeyAscii) {
     aceptarSiPuede(false);
   else
     aceptarSiPuede(true);
-  const ColumnaPerfil col = columna(fila_);
-  if (col.tipo() != tipo_columna::Numero) return;
   // Backspace and the control keys (Ctrl+A, C, V, X, Z) keep their use; a
-  // pasted text is read when the edit ends.
-  if (KeyAscii < 32 || conControl_ || (KeyAscii >= '0' && KeyAscii <= '9')) return;
-  if (!col.esCodigo()) {
-    // A plain number: the minus, the points and the comma go in wherever the
-    // cursor stands, as the digits do, so the cell shows what was typed; a
-    // text that then reads as no number is refused by the save, with its
-    // message.
-    if (KeyAscii != '-' && KeyAscii != '.' && KeyAscii != ',') KeyAscii = 0;
-    return;
+  // pasted text is checked by pegadoCabe and read when the edit ends.
+  if (KeyAscii < 32 || conControl_) return;
+  const ColumnaPerfil col = columna(fila_);
+  if (col.tipo() == tipo_columna::Numero && (KeyAscii < '0' || KeyAscii > '9')) {
+    if (!col.esCodigo()) {
+      // A plain number: the minus, the points and the comma go in wherever
+      // the cursor stands, as the digits do, so the cell shows what was
+      // typed; a text that then reads as no number is refused by the save,
+      // with its message.
+      if (KeyAscii != '-' && KeyAscii != '.' && KeyAscii != ',') KeyAscii = 0;
+    } else if (KeyAscii != ',') {
+      KeyAscii = 0;
+    }
   }
-  if (KeyAscii != ',') KeyAscii = 0;
+  if (KeyAscii != 0 && !teclaCabe()) KeyAscii = 0;
+}
+
+// A key typed into a full one-line cell would be dropped by the line itself
+// without a word: it is refused with the message instead, and the cell keeps
+// what it shows.
+bool EditoresCelda::teclaCabe() {
+  ui::TextBox& rt = RT();
+  if (rt.MultiLine() || rt.MaxLength() <= 0 || rt.Text().size() - rt.SelLength() < rt.MaxLength()) return true;
+  ui::MsgBox(TextoDemasiadoLargo(largo_), ui::vbOKOnly + ui::vbExclamation);
+  return false;
 }
 
 }  // namespace designer

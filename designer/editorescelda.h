@@ -21,7 +21,9 @@
 // an open editor, and Escape drops the edit, every cell back to what it held
 // when the editor opened (foundation/celleditorguard.h). Text, number and
 // document cells are edited on one line, within their limits (120 and 20
-// characters), and Enter ends the edit there; memo cells on several lines.
+// characters; a key past them is refused with a message, and a longer value
+// stored another way opens whole), and Enter ends the edit there; memo
+// cells on several lines.
 // A paste that does not fit whole (beyond the limit, or with line breaks in
 // a one-line cell) is refused with a message instead of being cut.
 // A number cell takes digits, the minus, points and the decimal comma
@@ -106,6 +108,9 @@ QString TextoNumero(double valor);
 // `caben` characters left (-1: no limit). Such a paste is refused with this
 // text, never cut or kept with a break the cell cannot show.
 QString PegadoQueNoCabe(const QString& pegado, bool unaLinea, int caben = -1);
+// What a key typed into a one-line cell already holding its `caben`
+// characters is refused with.
+QString TextoDemasiadoLargo(int caben);
 
 // The date moved by a day offset ("-3" back, "+7" or "7" forward, anything
 // unreadable 0) at the given time of day.
@@ -187,6 +192,8 @@ private:
   void RT_KeyPress(int& KeyAscii);
   // Whether the clipboard's text goes into RT whole; else says why.
   bool pegadoCabe();
+  bool teclaCabe();
+  int largo_ = 0;  // the open one-line cell's limit (its text may be longer, stored another way)
   void aceptarSiPuede(bool on);
   void recalcularDesde(int desde);
   // Ends a run of typing in a date editor (the date or the yearly date's):

@@ -13,6 +13,9 @@
 #include "platform/base/text.h"
 #include "platform/db/transaction.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
 
 namespace designer {
@@ -118,6 +121,15 @@ ClientNow FindClientNow(db::Database& database, const QString& company, const QS
   return now;
 }
 
+QString EntryChangedText(const QList<std::pair<QString, QString>>& changed) {
+  QStringList ahora;
+  for (const auto& [titulo, valor] : changed)
+    ahora << QStringLiteral("\"%1\" es %2").arg(titulo, valor.isEmpty() ? QString::fromUtf8("(vacío)") : valor);
+  return QString::fromUtf8("Otro puesto ha cambiado este registro mientras usted lo editaba; ahora ") +
+         ahora.join(QStringLiteral(", ")) +
+         QString::fromUtf8(". No se guardó su cambio. Si pulsa Aceptar otra vez, se guardará lo que muestra el editor.");
+}
+
 QString ClientGoneText(const QString& company, const QString& branch) {
   return QString::fromUtf8(
              "No es posible guardar el registro: el cliente %1 (%2) ya no existe, lo ha borrado otro puesto.")
@@ -145,6 +157,8 @@ QString ClientRenamedText(const QString& company, const QString& branch, const C
 struct EntrySave::Checked {
   QList<Valor> values;
   QStringList shown;  // the fields the editor shows
+  QHash<QString, QString> titles;  // their columns' titles, by field
+  QList<std::pair<QString, base::Variant>> changed;  // by another workstation since the editor opened
   base::Variant newEntryDate, storedEntryDate;
   QString entryDateField;
   QList<Agenda> agenda;
@@ -194,6 +208,7 @@ std::optional<EntrySaveResult> EntrySave::readValues(const db::Recordset& rs, Ch
     const QString& texto = fila.text;
     if (campo.isEmpty()) continue;
     checked.shown << campo;
+    checked.titles.insert(campo, col.titulo());
     // A column the table lacks would take the value nowhere: nothing is
     // stored rather than part of what was typed.
     if (!rs.Fields().contains(campo))
@@ -287,6 +302,17 @@ std::optional<EntrySaveResult> EntrySave::write(db::Recordset& rs, Checked& chec
         base::ErrorTrap lectura;
         return lectura.value([&] { return rs[campo].Value(); }, base::Variant::null());
       };
+      // What the editor writes must still be what it read when it opened:
+      // another workstation's change since then is not overwritten unseen.
+      for (const Valor& v : checked.values) {
+        const auto leido = std::find_if(in_.opened.cbegin(), in_.opened.cend(), [&](const auto& p) {
+          return p.first.compare(v.campo, Qt::CaseInsensitive) == 0;
+        });
+        if (leido == in_.opened.cend()) continue;
+        const base::Variant ahora = guardado(v.campo);
+        if (!sameValue(ahora, leido->second)) checked.changed.push_back({v.campo, ahora});
+      }
+      if (!checked.changed.isEmpty()) return;  // rolled back: nothing written
       if (!checked.entryDateField.isEmpty()) checked.storedEntryDate = guardado(checked.entryDateField);
       for (Agenda& a : checked.agenda) a.guardada = guardado(a.campo);
     }
@@ -304,11 +330,21 @@ std::optional<EntrySaveResult> EntrySave::write(db::Recordset& rs, Checked& chec
     }
     transaccion.commit();
   });
-  if (!escrito) {
+  if (!escrito || !checked.changed.isEmpty()) {
     base::ErrorTrap cancelar;
     cancelar.run([&] {
       if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
     });
+  }
+  if (escrito && !checked.changed.isEmpty()) {
+    QList<std::pair<QString, QString>> textos;
+    for (const auto& [campo, valor] : checked.changed) textos.push_back({checked.titles.value(campo, campo), valor.text()});
+    EntrySaveResult r = refused(EntryChangedText(textos));
+    r.outcome = EntrySaveResult::Outcome::ChangedElsewhere;
+    r.now = checked.changed;
+    return r;
+  }
+  if (!escrito) {
     if (!nuevo && trap.number() == kBorradoPorOtro) {
       // Deleted by another workstation since the editor opened it.
       EntrySaveResult r = result_;

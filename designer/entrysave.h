@@ -8,7 +8,9 @@
 // the editor read it (another workstation may have renamed or deleted it,
 // and given its row to another client) and gives the columns the editor
 // does not show their initial value (UnshownColumns); an edited entry must
-// still be the record the editor opened (its key and its Fecha), and its
+// still be the record the editor opened (its key and its Fecha), each column
+// the editor writes must still hold what the editor read when it opened
+// (another workstation's change to one is not overwritten unseen), and its
 // stored dates, by which its calendar items are found, are read after Edit.
 // On any failure the transaction is rolled back and the result says why, in
 // the editor's own words.
@@ -37,6 +39,9 @@ namespace designer {
 
 // What the editor says of an entry another workstation deleted.
 inline constexpr const char kEntryGoneText[] = "Este registro ya no existe: lo ha borrado otro puesto.";
+// What it says of columns another workstation changed while it was open:
+// each as (its column's title, its value now).
+QString EntryChangedText(const QList<std::pair<QString, QString>>& changed);
 
 // A client as a window read it: its row in Clientes and every value of that
 // row. SQLite gives a new row the number of the last one deleted, so the
@@ -95,6 +100,11 @@ struct EntrySaveInput {
   // with another Fecha is another workstation's new one on a deleted
   // entry's key, and the entry is taken as gone.
   std::optional<base::Variant> entryDate;
+  // Its stored values as the editor read them when it opened (field, value):
+  // a column the editor writes whose stored value is no longer that one was
+  // changed by another workstation, and nothing is stored. A field not here
+  // is written unchecked.
+  QList<std::pair<QString, base::Variant>> opened;
   // The client the editor opened for, and that client as the editor read
   // it (a new entry finds it again by that).
   QString company, branch;
@@ -105,7 +115,9 @@ struct EntrySaveInput {
 };
 
 struct EntrySaveResult {
-  enum class Outcome { Stored, Refused, EntryGone };
+  // ChangedElsewhere: another workstation changed a column the editor
+  // writes since it opened; nothing stored, `now` holds those columns.
+  enum class Outcome { Stored, Refused, EntryGone, ChangedElsewhere };
   Outcome outcome = Outcome::Refused;
   // What the user is told: why it was refused, or for a stored entry that its
   // client was renamed meanwhile; empty: nothing.
@@ -116,6 +128,9 @@ struct EntrySaveResult {
   QString company, branch;  // its client as stored
   // Grid rows whose text changes (row, text), whatever the outcome.
   QList<std::pair<int, QString>> cells;
+  // ChangedElsewhere: the columns another workstation changed, as stored now
+  // (field, value).
+  QList<std::pair<QString, base::Variant>> now;
   // The calendar items that follow the store, to be sent in this order.
   QList<foundation::AvisoOutlook> calendar;
 };

@@ -96,9 +96,15 @@ bool ERegistros::abrirRegistro() {
   // The save finds it again by its key and this Fecha; one the opener showed
   // with another Fecha is another record on a deleted one's key.
   fechaRegistro_ = std::nullopt;
+  leido_.clear();
   if (hay) {
     base::ErrorTrap sinFecha;  // a table without Fecha is found by its key alone
     sinFecha.run([&] { fechaRegistro_ = registro_[QStringLiteral("Fecha")].Value(); });
+    base::ErrorTrap lectura;
+    lectura.run([&] {
+      const db::Fields campos = registro_.Fields();
+      for (int i = 0; i < campos.Count(); ++i) leido_.push_back({campos[i].Name(), campos[i].Value()});
+    });
   }
   if (hay && apertura.fecha && fechaRegistro_ && fechaRegistro_->compare(*apertura.fecha) != 0) hay = false;
   registroPerdido_ = !hay;
@@ -340,6 +346,7 @@ bool ERegistros::guardar() {
     entrada.key = apertura.clave;
     entrada.record = registro_;
     entrada.entryDate = fechaRegistro_;
+    entrada.opened = leido_;
   }
   entrada.company = editores.empresa;
   entrada.branch = editores.delegacion;
@@ -353,6 +360,11 @@ bool ERegistros::guardar() {
 
   for (const auto& [fila, texto] : hecho.cells) Dat.setTextMatrix(fila, kColValor, texto);
   if (hecho.outcome == EntrySaveResult::Outcome::EntryGone) registroPerdido_ = true;
+  // The user has been told what another workstation stored: the next
+  // Aceptar stores what the editor shows over it.
+  for (const auto& [campo, ahora] : hecho.now)
+    for (auto& [nombre, valor] : leido_)
+      if (nombre.compare(campo, Qt::CaseInsensitive) == 0) valor = ahora;
   if (!hecho.message.isEmpty()) avisar(hecho.message);
   if (hecho.outcome != EntrySaveResult::Outcome::Stored) return false;
   editores.empresa = hecho.company;

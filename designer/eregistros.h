@@ -73,6 +73,9 @@ private:
   db::Recordset registro_;  // the entry shown, by its identity
   bool registroPerdido_ = false;
   std::optional<base::Variant> fechaRegistro_;  // the entry's Fecha as it opened
+  // The entry's stored values as it opened (field, value), by which the save
+  // tells another workstation's change of a column it writes.
+  QList<std::pair<QString, base::Variant>> leido_;
   ClientSeen clienteVisto_;  // the client as the editor opened it
 };
 

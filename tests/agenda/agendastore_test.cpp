@@ -60,16 +60,7 @@ protected:
     return e;
   }
   // Another workstation runs sql on the database, in one transaction.
-  void otroPuesto(const QStringList& sql) {
-    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
-      db::Database base = db::OpenDatabase(estado->RutaBase);
-      base.BeginTrans();
-      for (const QString& q : sql) base.Execute(q);
-      base.CommitTrans();
-      return 0;
-    });
-    ASSERT_EQ(otro.terminar(), 0);
-  }
+  void otroPuesto(const QStringList& sql) { testsupport::runElsewhere(estado->RutaBase, sql); }
   // Another program on the database file, below our own layer.
   void otroPrograma(const char* sql) {
     sqlite3* h = nullptr;

@@ -356,16 +356,6 @@ TEST_F(FAgendaTest, ADraggedTaskAnotherWorkstationMovedOrReplacedChangesNothing)
   const Date diez = dia.addSeconds(10 * 3600), once = dia.addSeconds(11 * 3600), catorce = dia.addSeconds(14 * 3600);
   visita("Acme", dia, Variant(diez), Variant());
   visita("Bodega", dia, Variant(catorce), Variant());
-  const auto otroPuesto = [&](const QStringList& sql) {
-    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
-      db::Database base = db::OpenDatabase(estado->RutaBase);
-      base.BeginTrans();
-      for (const QString& q : sql) base.Execute(q);
-      base.CommitTrans();
-      return 0;
-    });
-    ASSERT_EQ(otro.terminar(), 0);
-  };
   const auto proximas = [&] {
     QStringList out;
     db::Recordset rs = estado->BaseDatos.OpenRecordset("SELECT * FROM Visitas ORDER BY rowid", db::dbOpenSnapshot);
@@ -377,7 +367,8 @@ TEST_F(FAgendaTest, ADraggedTaskAnotherWorkstationMovedOrReplacedChangesNothing)
   abrir(dia);
   const QStringList filas = valores("SELECT rowid AS n FROM Visitas ORDER BY rowid", "n");
 
-  otroPuesto({"UPDATE Visitas SET Proxima = #03/05/2024 11:00:00# WHERE Empresa = 'Acme'"});
+  testsupport::runElsewhere(estado->RutaBase,
+                            {"UPDATE Visitas SET Proxima = #03/05/2024 11:00:00# WHERE Empresa = 'Acme'"});
   const int acme = fila("Acme");
   driver.answer(ui::vbOK);
   arrastrar(acme, franja("12:00"));
@@ -388,9 +379,11 @@ TEST_F(FAgendaTest, ADraggedTaskAnotherWorkstationMovedOrReplacedChangesNothing)
   EXPECT_EQ(hora(acme), "10:00");
   EXPECT_FALSE(w.LDrag.Visible());
 
-  otroPuesto({"DELETE FROM Visitas WHERE Empresa = 'Bodega'",
-              "INSERT INTO Visitas (Empresa, Delegacion, Fecha, Proxima) VALUES ('Ajena', 'Central', #03/05/2024#, "
-              "#03/05/2024 14:00:00#)"});
+  testsupport::runElsewhere(
+      estado->RutaBase,
+      {"DELETE FROM Visitas WHERE Empresa = 'Bodega'",
+       "INSERT INTO Visitas (Empresa, Delegacion, Fecha, Proxima) VALUES ('Ajena', 'Central', #03/05/2024#, "
+       "#03/05/2024 14:00:00#)"});
   ASSERT_EQ(valores("SELECT rowid AS n FROM Visitas ORDER BY rowid", "n"), filas)
       << "the new task took the deleted one's row number";
   const int bodega = fila("Bodega");
@@ -524,16 +517,11 @@ TEST_F(FAgendaTest, TheNoteEditorNeverWritesOverANoteMadeOnTheRowOfTheOneItOpene
   const QStringList filas = valores("SELECT rowid AS n FROM NotaAgenda", "n");
   driver.onModal<agenda::ModRegAgenda>("ModRegAgenda", [&](agenda::ModRegAgenda& e) {
     ASSERT_EQ(e.TConcepto.Text(), "Revisar");
-    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
-      db::Database base = db::OpenDatabase(estado->RutaBase);
-      base.BeginTrans();
-      base.Execute("DELETE FROM NotaAgenda");
-      base.Execute("INSERT INTO NotaAgenda (Empresa, Delegacion, Producto, FechaV, P_Contacto, Info, Gestor) VALUES "
-                   "('PRIVAT', 'PRIVAT', 'Suya', #03/05/2024 09:00:00#, 'Pedro', 'De otro puesto', 'Ana')");
-      base.CommitTrans();
-      return 0;
-    });
-    ASSERT_EQ(otro.terminar(), 0);
+    testsupport::runElsewhere(
+        estado->RutaBase,
+        {"DELETE FROM NotaAgenda",
+         "INSERT INTO NotaAgenda (Empresa, Delegacion, Producto, FechaV, P_Contacto, Info, Gestor) VALUES "
+         "('PRIVAT', 'PRIVAT', 'Suya', #03/05/2024 09:00:00#, 'Pedro', 'De otro puesto', 'Ana')"});
     ASSERT_EQ(valores("SELECT rowid AS n FROM NotaAgenda", "n"), filas) << "the new note took the deleted one's row";
     ASSERT_TRUE(driver.type(e.TDescripcion, "Mía"));
     driver.answer(ui::vbOK);

@@ -559,6 +559,15 @@ TEST_F(ERegistrosTest, ASaveRefusedWhileAnotherWorkstationWritesStoresEveryValue
         << ultimoAviso().toStdString();
     EXPECT_TRUE(avisos.isEmpty()) << "nothing follows a save that failed";
     ASSERT_EQ(otro.ejecutar("COMMIT"), SQLITE_DONE);
+    // Its reminder is one the editor writes: the user is told first, and the
+    // next Aceptar stores what the editor shows.
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+    EXPECT_TRUE(w.Loaded());
+    EXPECT_EQ(ultimoAviso(), QString::fromUtf8("Otro puesto ha cambiado este registro mientras usted lo editaba; ahora "
+                                               "\"Aviso\" es 21/12/2026 09:00:05. No se guardó su cambio. Si pulsa "
+                                               "Aceptar otra vez, se guardará lo que muestra el editor."));
+    EXPECT_EQ(guardado("Asunto", clave), "Llamar");
     driver.click(w.BAceptar);
     EXPECT_FALSE(w.Loaded());
   });
@@ -572,6 +581,48 @@ TEST_F(ERegistrosTest, ASaveRefusedWhileAnotherWorkstationWritesStoresEveryValue
   EXPECT_EQ(avisos[0].vencimiento.toDate(), fecha_("21/12/2026 09:00:05"))
       << "the item is found by the date stored when the save ran, not when the editor opened";
   EXPECT_EQ(guardados, QList<qint64>{clave});
+}
+
+// Another workstation (a process of its own) writes the entry between the
+// editor's opening and its Aceptar: nothing, a column the editor shows and
+// writes (Asunto; nothing is stored, the editor stays open with what was
+// typed), or one it does not write on an edited entry (Docs; stored, and
+// the other workstation's value stays).
+TEST_F(ERegistrosTest, AnEditedEntryChangedElsewhereWhileOpenIsNotOverwritten) {
+  struct Caso {
+    const char* cambio;  // the other workstation's statement; nullptr: none
+    bool guardado;
+    const char* asunto;  // Asunto stored afterwards
+    const char* docs;    // Docs stored afterwards
+  } casos[] = {
+      {nullptr, true, "Visitar", "?"},
+      {"UPDATE Visitas SET Asunto = 'Suyo'", false, "Suyo", "?"},
+      {"UPDATE Visitas SET Docs = 'carta.doc'", true, "Visitar", "carta.doc"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.cambio ? c.cambio : "untouched");
+    ejecutar("DELETE FROM Visitas");
+    guardados.clear();
+    const qint64 clave = registro("10/12/2026 10:30:07");
+    abrir(clave, [&](designer::ERegistros& w) {
+      escribir(w, driver, kTexto, "Visitar");
+      if (c.cambio) testsupport::runElsewhere(estado->RutaBase, {QString::fromUtf8(c.cambio)});
+      if (!c.guardado) driver.answer(ui::vbOK);
+      ASSERT_TRUE(driver.click(w.BAceptar));
+      EXPECT_EQ(w.Loaded(), !c.guardado);
+      if (!c.guardado) {
+        EXPECT_EQ(ultimoAviso(), QString::fromUtf8("Otro puesto ha cambiado este registro mientras usted lo editaba; "
+                                                   "ahora \"Asunto\" es Suyo. No se guardó su cambio. Si pulsa "
+                                                   "Aceptar otra vez, se guardará lo que muestra el editor."));
+        EXPECT_EQ(celda(w, kTexto), "Visitar") << "what was typed stays";
+        EXPECT_EQ(guardado("Fecha", clave), "10/12/2026 10:30:07");
+      }
+    });
+    EXPECT_EQ(guardado("Asunto", clave), c.asunto);
+    EXPECT_EQ(guardado("Docs", clave), c.docs);
+    EXPECT_EQ(guardado("Notas", clave), "Nota");
+    EXPECT_EQ(guardados, c.guardado ? QList<qint64>{clave} : QList<qint64>{});
+  }
 }
 
 // A new entry open on this workstation while another (a process of its
@@ -837,6 +888,62 @@ TEST_F(ERegistrosTest, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
   }
 }
 
+// A one-line cell full to its limit (120 characters for text, 20 for a
+// number), however the cursor got in: each key past it is refused with the
+// message and the cell shows, and stores, what fitted. A longer value
+// stored another way opens whole and is stored whole unless replaced.
+TEST_F(ERegistrosTest, EveryWayIntoAFullCellRefusesTheKeysPastItsLimit) {
+  using testsupport::Via;
+  const QString x114(114, QLatin1Char('x')), x120(120, QLatin1Char('x')), y130(130, QLatin1Char('y'));
+  struct Caso {
+    Fila fila;
+    const char* campo;
+    QString antes;  // stored before it opens (a number as the cell shows it)
+    QString tecleado;
+    QString sustituido, alFinal, alPrincipio;  // shown after each way
+    int deMas, deMasAlLado;  // keys refused replacing / after End or Home
+    int limite;
+  };
+  const Caso casos[] = {
+      {kTexto, "Asunto", "Llamar", QString(121, QLatin1Char('x')), x120, "Llamar" + x114, x114 + "Llamar", 1, 7, 120},
+      {kTexto, "Asunto", y130, "z", "z", y130, y130, 0, 1, 120},
+      {kNumero, "Importe", "12,5", QString(21, QLatin1Char('1')), QString(20, QLatin1Char('1')),
+       "12,5" + QString(16, QLatin1Char('1')), QString(16, QLatin1Char('1')) + "12,5", 1, 5, 20},
+  };
+  for (const Caso& c : casos) {
+    for (const Via via : testsupport::kVias) {
+      SCOPED_TRACE(testing::Message() << c.campo << " " << c.antes.left(10).toStdString() << " "
+                                      << testsupport::nombreVia(via));
+      ejecutar("DELETE FROM Visitas");
+      const qint64 clave = registro("10/12/2026 10:30:07");
+      ejecutar(QStringLiteral("UPDATE Visitas SET %1 = ?").arg(c.campo),
+               db::Params{c.fila == kNumero ? base::Variant(QString(c.antes).replace(',', '.').toDouble()) : base::Variant(c.antes)});
+      const bool alLado = via == Via::Fin || via == Via::Inicio;
+      const int deMas = alLado ? c.deMasAlLado : c.deMas;
+      const QString visto = testsupport::esperadoPorVia(via, c.sustituido, c.alFinal, c.alPrincipio, c.sustituido);
+      driver.clearShown();
+      for (int i = 0; i < deMas; ++i) driver.answer(ui::vbOK);
+      abrir(clave, [&](designer::ERegistros& w) {
+        ui::Control* editor = testsupport::teclearPorVia(
+            driver, via, [&] { return driver.clickCell(w.Dat, c.fila, designer::kColValor); },
+            [&] { return driver.doubleClickCell(w.Dat, c.fila, designer::kColValor); },
+            [&] { return w.editores.EditorActual; }, c.tecleado);
+        ASSERT_EQ(editor, &w.editores.RT());
+        EXPECT_EQ(w.editores.RT().Text(), visto);
+        EXPECT_EQ(driver.prompts(), QStringList(deMas, QStringLiteral("El texto es demasiado largo, limitelo a %1 "
+                                                                      "Caracteres")
+                                                           .arg(c.limite)));
+        ASSERT_TRUE(driver.press(*editor, via == Via::Escape ? ui::vbKeyEscape : ui::vbKeyReturn));
+        EXPECT_EQ(celda(w, c.fila), via == Via::Escape ? c.antes : visto);
+        if (c.fila == kNumero) return;  // twenty digits are no number the save takes
+        ASSERT_TRUE(driver.click(w.BAceptar));
+        EXPECT_FALSE(w.Loaded());
+      });
+      if (c.fila != kNumero) EXPECT_EQ(guardado(c.campo, clave), via == Via::Escape ? c.antes : visto);
+    }
+  }
+}
+
 // A date typed into the date editor: one that exists is taken with the
 // seconds the cell had (the done mark), and the dates counted from it
 // follow; one that does not exist is refused with a message and every cell
@@ -928,11 +1035,20 @@ TEST_F(ERegistrosTest, TheDateEditorKeepsTheSecondsOfTheDoneMark) {
 }
 
 // Text cells: one line within 120 characters, Enter ends the edit; code
-// cells within 20; memo cells take any length and line breaks. An emptied
-// text or memo stores "?".
+// cells within 20 (each key past the limit refused with a message); memo
+// cells take any length and line breaks. An emptied text or memo stores "?".
 TEST_F(ERegistrosTest, TextCellsKeepTheirLimitsAndEnterEndsAOneLineEdit) {
   const qint64 clave = registro("10/12/2026 10:30:07");
   const QString largo = QString(130, QLatin1Char('x'));
+  // Types into the open editor, answering the refusal of each key past the
+  // limit.
+  const auto teclearDeMas = [&](designer::ERegistros& w, const QString& texto, int deMas, int limite) {
+    driver.clearShown();
+    for (int i = 0; i < deMas; ++i) driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.type(w.editores.RT(), texto));
+    EXPECT_EQ(driver.prompts(),
+              QStringList(deMas, QStringLiteral("El texto es demasiado largo, limitelo a %1 Caracteres").arg(limite)));
+  };
   abrir(clave, [&](designer::ERegistros& w) {
     ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
     EXPECT_EQ(w.editores.RT().SelText(), "Llamar") << "the value is selected";
@@ -940,7 +1056,7 @@ TEST_F(ERegistrosTest, TextCellsKeepTheirLimitsAndEnterEndsAOneLineEdit) {
     EXPECT_FALSE(w.editores.RT().Visible()) << "Enter ends the edit";
     EXPECT_EQ(celda(w, kTexto), "Llamada de seguimiento");
     ASSERT_TRUE(driver.clickCell(w.Dat, kCodigo, designer::kColValor));
-    ASSERT_TRUE(driver.type(w.editores.RT(), QString(25, QLatin1Char('9'))));
+    teclearDeMas(w, QString(25, QLatin1Char('9')), 5, 20);
     ASSERT_TRUE(w.editores.escribir());
     EXPECT_EQ(celda(w, kCodigo).size(), 20);
     w.editores.setValor(kCodigo, "AB000042");
@@ -956,7 +1072,7 @@ TEST_F(ERegistrosTest, TextCellsKeepTheirLimitsAndEnterEndsAOneLineEdit) {
 
   abrir(clave, [&](designer::ERegistros& w) {
     ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
-    ASSERT_TRUE(driver.type(w.editores.RT(), largo));
+    teclearDeMas(w, largo, 10, 120);
     ASSERT_TRUE(w.editores.escribir());
     EXPECT_EQ(celda(w, kTexto), largo.left(120));
     // A paste the one-line cell cannot take whole is refused with a message,
@@ -985,7 +1101,7 @@ TEST_F(ERegistrosTest, TextCellsKeepTheirLimitsAndEnterEndsAOneLineEdit) {
     EXPECT_EQ(celda(w, kMemo), "Uno\r\nDos") << "a memo takes the lines";
     ui::Clipboard::SetText(largo);
     ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
-    ASSERT_TRUE(driver.type(w.editores.RT(), largo));
+    teclearDeMas(w, largo, 10, 120);
     ASSERT_TRUE(w.editores.escribir());
     ASSERT_TRUE(driver.clickCell(w.Dat, kMemo, designer::kColValor));
     ASSERT_TRUE(driver.type(w.editores.RT(), "\b"));

@@ -108,22 +108,14 @@ TEST_F(RegistrosGridTest, ARowsDeleteReachesTheRecordItShowedNotItsPlaceNorItsNu
   apartado({{0, "Fecha"}, {1, "Nota"}});
   registro({"Fecha", "Nota"}, {dia(1), "uno"});
   registro({"Fecha", "Nota"}, {dia(2), "dos"});
-  const auto otroPuesto = [&](const QStringList& sql) {
-    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
-      db::Database base = db::OpenDatabase(estado->RutaBase);
-      base.BeginTrans();
-      for (const QString& q : sql) base.Execute(q);
-      base.CommitTrans();
-      return 0;
-    });
-    ASSERT_EQ(otro.terminar(), 0);
-  };
   rellenar();
   ASSERT_EQ(celda(1, 1).text, "dos");
   const QStringList numeros = columna("SELECT rowid AS n FROM Visitas ORDER BY rowid", "n");
-  otroPuesto({"DELETE FROM Visitas WHERE Nota = 'dos'",
-              "INSERT INTO Visitas (Empresa, Delegacion, Fecha, Nota) VALUES ('Acme', 'Central', #03/05/2024 09:00:00#, "
-              "'otra')"});
+  testsupport::runElsewhere(
+      estado->RutaBase,
+      {"DELETE FROM Visitas WHERE Nota = 'dos'",
+       "INSERT INTO Visitas (Empresa, Delegacion, Fecha, Nota) VALUES ('Acme', 'Central', #03/05/2024 09:00:00#, "
+       "'otra')"});
   ASSERT_EQ(columna("SELECT rowid AS n FROM Visitas ORDER BY rowid", "n"), numeros)
       << "the new record took the deleted one's number";
   seleccionar(1);
@@ -132,8 +124,10 @@ TEST_F(RegistrosGridTest, ARowsDeleteReachesTheRecordItShowedNotItsPlaceNorItsNu
   EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt, "Este registro ya no existe: lo ha borrado otro puesto.");
   EXPECT_EQ(filas("Nota"), (QStringList{"uno", "otra"})) << "the record row 1 showed is gone; no other goes";
   ASSERT_EQ(celda(1, 1).text, "otra") << "the grid shows what there is now";
-  otroPuesto({"INSERT INTO Visitas (Empresa, Delegacion, Fecha, Nota) VALUES ('Acme', 'Central', #03/09/2024 09:00:00#, "
-              "'nueva')"});
+  testsupport::runElsewhere(
+      estado->RutaBase,
+      {"INSERT INTO Visitas (Empresa, Delegacion, Fecha, Nota) VALUES ('Acme', 'Central', #03/09/2024 09:00:00#, "
+       "'nueva')"});
   seleccionar(1);
   sectors::BorrarSeleccionRegGrid(RGrid, nullptr);
   EXPECT_EQ(filas("Nota"), (QStringList{"uno", "nueva"}));
@@ -368,16 +362,6 @@ TEST_F(RegistrosGridTest, APastedRowGetsWhatEveryRowGotInColumnsAddedAfterTheGri
 // first paste stores the row under the new name and says so; the second is
 // refused with its message, nothing stored, and the cut row keeps its file.
 TEST_F(RegistrosGridTest, APasteFollowsWhatAnotherWorkstationDidToTheClient) {
-  const auto otroPuesto = [&](const QStringList& sql) {
-    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
-      db::Database base = db::OpenDatabase(estado->RutaBase);
-      base.BeginTrans();
-      for (const QString& q : sql) base.Execute(q);
-      base.CommitTrans();
-      return 0;
-    });
-    ASSERT_EQ(otro.terminar(), 0);
-  };
   const auto documentos = [&] {
     QStringList hay;
     QDirIterator it(dir.host("db"), QDir::Files, QDirIterator::Subdirectories);
@@ -389,8 +373,8 @@ TEST_F(RegistrosGridTest, APasteFollowsWhatAnotherWorkstationDidToTheClient) {
   enPortapapeles(2, a);
   ASSERT_EQ(estado->PortapapelesReg, " 2,0,0");
 
-  otroPuesto({"UPDATE Clientes SET Empresa = 'Nueva SA' WHERE Empresa = 'Acme'",
-              "UPDATE Visitas SET Empresa = 'Nueva SA' WHERE Empresa = 'Acme'"});
+  testsupport::runElsewhere(estado->RutaBase, {"UPDATE Clientes SET Empresa = 'Nueva SA' WHERE Empresa = 'Acme'",
+                                               "UPDATE Visitas SET Empresa = 'Nueva SA' WHERE Empresa = 'Acme'"});
   driver.answer(ui::vbOK);
   sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
   EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt,
@@ -409,7 +393,7 @@ TEST_F(RegistrosGridTest, APasteFollowsWhatAnotherWorkstationDidToTheClient) {
   sectors::MoverCopiarPegarRegGrid(2, RGrid, nullptr);
   ASSERT_EQ(estado->PortapapelesReg, " 2,0,0");
   const QStringList antes = documentos();
-  otroPuesto({"DELETE FROM Clientes WHERE Empresa = 'Nueva SA'"});
+  testsupport::runElsewhere(estado->RutaBase, {"DELETE FROM Clientes WHERE Empresa = 'Nueva SA'"});
   driver.answer(ui::vbOK);
   sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
   EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt,
@@ -468,14 +452,7 @@ TEST_F(RegistrosGridTest, APastedRowGoesOnlyToTheClientTheGridShowed) {
     seleccionar(1);
     sectors::MoverCopiarPegarRegGrid(1, RGrid, nullptr);
     const QStringList acme = filaDe("Acme");
-    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
-      db::Database base = db::OpenDatabase(estado->RutaBase);
-      base.BeginTrans();
-      for (const QString& q : c.sql) base.Execute(q);
-      base.CommitTrans();
-      return 0;
-    });
-    ASSERT_EQ(otro.terminar(), 0);
+    testsupport::runElsewhere(estado->RutaBase, c.sql);
     if (c.sql.size() == 2 && c.sql.last().startsWith("INSERT"))
       ASSERT_EQ(filaDe("Bodega"), acme) << "the new client took the deleted one's row";
     const qsizetype avisos = driver.boxes().size();

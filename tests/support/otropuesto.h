@@ -5,8 +5,12 @@
 #pragma once
 
 #include "platform/base/errors.h"
+#include "platform/db/database.h"
 
+#include <QString>
+#include <QStringList>
 #include <functional>
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -79,5 +83,19 @@ private:
   int toParent_[2] = {-1, -1};
   int toChild_[2] = {-1, -1};
 };
+
+// Another workstation runs `sql` on the database at `path` (its drive path),
+// in one transaction, in a process of its own, and is gone when this
+// returns; a statement it could not run fails the running test.
+inline void runElsewhere(const QString& path, const QStringList& sql) {
+  OtroPuesto otro([&](OtroPuesto&) {
+    db::Database base = db::OpenDatabase(path);
+    base.BeginTrans();
+    for (const QString& q : sql) base.Execute(q);
+    base.CommitTrans();
+    return 0;
+  });
+  EXPECT_EQ(otro.terminar(), 0) << "another workstation could not run: " << sql.join("; ").toStdString();
+}
 
 }  // namespace testsupport
