@@ -295,6 +295,14 @@ private:
     base::ErrorTrap sinIdentidad;
     return sinIdentidad.value([&] { return rs.RowId(); }, qint64(-1));
   }
+  // rs stands on the last row read: its row and what the list read of it.
+  // SQLite gives a deleted row's number to the next row added, so the number
+  // alone may be another client by the next step.
+  bool esLaUltima(const db::Recordset& rs) const {
+    if (rs.EOF() || identidad(rs) != ultimaFila_) return false;
+    base::ErrorTrap sinCampos;
+    return sinCampos.value([&] { return texto(rs, kEmpresa) == ultima_ && texto(rs, campo_) == ultimoLeido_; }, false);
+  }
 
   LadoClientes& lado_;
   const std::function<QString(const QString&)> consulta_;
@@ -307,8 +315,9 @@ private:
   const bool busqueda_;
   const int maximo_;
   long filas_ = 0;          // rows read so far
-  qint64 ultimaFila_ = -1;  // the identity of the last one (-1: none known)
+  qint64 ultimaFila_ = -1;  // the row of the last one (-1: none known)
   QString ultima_;          // its company
+  QString ultimoLeido_;     // and its value of the field listed
   // A list by company: the first company of the last rows read that the
   // collation takes as equal, and how many rows those are.
   QString desde_;
@@ -336,7 +345,7 @@ void LadoClientes::ListaEmpresas::seguirPorEmpresa(db::Recordset& rs, const db::
   if (filas_ == 0 || rs.EOF()) return;
   // The set starts with the rows equal to desde_, those read among them first.
   if (iguales_ > 1) rs.Move(iguales_ - 1);
-  if (ultimaFila_ < 0 || (!rs.EOF() && identidad(rs) == ultimaFila_)) {
+  if (ultimaFila_ < 0 || esLaUltima(rs)) {
     if (!rs.EOF()) rs.MoveNext();
     return;
   }
@@ -344,7 +353,7 @@ void LadoClientes::ListaEmpresas::seguirPorEmpresa(db::Recordset& rs, const db::
   // found again among them, or the list goes on after them.
   rs.MoveFirst();
   for (; !rs.EOF() && db::CollationCompare(empresa.Value().text(), desde_) == 0; rs.MoveNext()) {
-    if (identidad(rs) == ultimaFila_) {
+    if (esLaUltima(rs)) {
       rs.MoveNext();
       return;
     }
@@ -354,20 +363,22 @@ void LadoClientes::ListaEmpresas::seguirPorEmpresa(db::Recordset& rs, const db::
 void LadoClientes::ListaEmpresas::seguir(db::Recordset& rs) {
   if (filas_ == 0 || rs.EOF()) return;
   rs.Move(filas_ - 1);
-  if (ultimaFila_ < 0 || (!rs.EOF() && identidad(rs) == ultimaFila_)) {
+  if (ultimaFila_ < 0 || esLaUltima(rs)) {
     if (!rs.EOF()) rs.MoveNext();
     return;
   }
   // Rows came or went before it since the last step: find it again.
   rs.MoveFirst();
   for (long n = 1; !rs.EOF(); rs.MoveNext(), ++n) {
-    if (identidad(rs) == ultimaFila_) {
+    if (esLaUltima(rs)) {
       filas_ = n;
       rs.MoveNext();
       return;
     }
   }
-  // Gone itself: on after as many rows as were read.
+  // Gone itself: on at the place it had, among the rows read less itself;
+  // an entry shown twice is better than one never shown.
+  filas_ = std::max(filas_ - 1, 0L);
   rs.MoveFirst();
   rs.Move(filas_);
 }
@@ -420,6 +431,7 @@ bool LadoClientes::ListaEmpresas::leer(int n, base::ErrorTrap* fallo) {
     if (!completa_ && filas_ > 0) {
       rs.MovePrevious();
       ultimaFila_ = identidad(rs);
+      ultimoLeido_ = texto(rs, campo_);
     }
   });
   base::ErrorTrap cierre;

@@ -95,14 +95,15 @@ struct Apartados {
 // Edit and Update whose values the cache then holds.
 class FilasCliente {
 public:
-  FilasCliente(db::Recordset& rs, QList<QByteArray>& marcas) : rs_(rs), marcas_(marcas) {}
+  FilasCliente(db::Recordset& rs, QList<QByteArray>& marcas, QString empresa, QString delegacion)
+      : rs_(rs), marcas_(marcas), empresa_(std::move(empresa)), delegacion_(std::move(delegacion)) {}
 
   int count() const { return int(marcas_.size()); }
   QString texto(int fila, const QString& columna) { return textoDe(valor(fila, columna)); }
   int byte(int fila, const QString& columna) { return int(base::Val(texto(fila, columna))); }
   void escribir(int fila, const QString& spg, const QString& colaborador, const QString& spp, int nivel,
                 bool conColaborador) {
-    rs_.setBookmark(marcas_[fila]);
+    irA(fila);
     rs_.Edit();
     if (conColaborador) rs_[spg].setValue(colaborador);
     rs_[spp].setValue(base::Variant(quint8(nivel)));
@@ -131,20 +132,40 @@ public:
     rs_.Update();
     marcas_.append(rs_.LastModified());
   }
+  // A row of the client was deleted, or is another client's, since the walk
+  // found it: nothing more is read or written for this client.
+  bool ajena() const { return ajena_; }
 
 private:
+  // The walk's bookmark is the row's number, which SQLite gives to the next
+  // row added once the row is deleted: the row is the client's while it
+  // still holds the client's key (as the walk groups them, case aside).
+  // Checked inside the slice's transaction the write is part of.
+  void irA(int fila) {
+    if (ajena_) base::raise(3167);
+    base::ErrorTrap borrada;
+    const bool suya = borrada.run([&] { rs_.setBookmark(marcas_[fila]); }) &&
+                      clave(textoDe(rs_["Empresa"].Value()), textoDe(rs_["Delegacion"].Value())) ==
+                          clave(empresa_, delegacion_);
+    if (!suya) {
+      ajena_ = true;
+      base::raise(3167);
+    }
+  }
   base::Variant valor(int fila, const QString& columna) {
     QHash<QString, base::Variant>& c = cache_[fila];
     auto it = c.constFind(columna);
     if (it != c.constEnd()) return *it;
-    rs_.setBookmark(marcas_[fila]);
+    irA(fila);
     const base::Variant v = rs_[columna].Value();
     c.insert(columna, v);
     return v;
   }
   db::Recordset& rs_;
   QList<QByteArray>& marcas_;
+  const QString empresa_, delegacion_;
   QHash<int, QHash<QString, base::Variant>> cache_;
+  bool ajena_ = false;
 };
 
 struct Cuenta {
@@ -190,6 +211,7 @@ void alinear(FilasCliente& filas, const Apartados& ap, const QString& empresa, c
       });
       break;
   }
+  if (!hecho && filas.ajena()) return;  // counted once for the client, by its caller
   ++(hecho ? cuenta.cambios : cuenta.fallos);
 }
 
@@ -246,7 +268,7 @@ void AplicarPlantillaCliente(const QString& gestor, const QString& empresa, cons
   if (marcas.isEmpty()) return;
   const Apartados ap = Apartados::delPerfil();
   if (sector >= ap.tablas.size()) return;
-  FilasCliente filas(rs, marcas);
+  FilasCliente filas(rs, marcas, empresa, delegacion);
   // The first row does not change during the run: either every other
   // manager is processed or none.
   if (filas.texto(0, ColumnaSGD(sector)) != gestor) return;
@@ -402,7 +424,7 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
   }
   const Apartados ap = Apartados::delPerfil();
   const QSet<QString>& deseados = clientes.claves;
-  QSet<QString> sinFilas;
+  QSet<QString> sinFilas, cambiadosFuera;
 
   r.completo = true;
   const int total = int(colaboradores.size());
@@ -497,8 +519,8 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
       }
       vista.barra(int(std::lround(hechos * 100.0 / double(clientes.numero))));
       ++hechos;
-      FilasCliente f(rs, g.marcas);
-      for (int sec = 0; sec < ap.tablas.size(); ++sec) {
+      FilasCliente f(rs, g.marcas, g.empresa, g.delegacion);
+      for (int sec = 0; sec < ap.tablas.size() && !f.ajena(); ++sec) {
         if (vista.parar()) {
           r.parado = true;
           break;
@@ -507,6 +529,7 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
         if (!trap.run([&] { jefe = f.texto(0, ColumnaSGD(sec)); })) continue;
         if (jefe == gestor) alinearSector(f, ap, plantilla, g.empresa, g.delegacion, sec, x, cuenta);
       }
+      if (f.ajena()) cambiadosFuera.insert(clave(g.empresa, g.delegacion));
       tramos.quizaCeder();
     }
     tramos.ceder();
@@ -521,6 +544,7 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
   }
   if (!r.parado && r.completo) vista.colaborador(QStringLiteral("Aplicando: ") + colaboradores.last(), 100);
   r.sinFilas = long(sinFilas.size());
+  r.cambiadosFuera = long(cambiadosFuera.size());
   return r;
 }
 
@@ -540,6 +564,10 @@ QString TextoFinDespliegue(const ResultadoDespliegue& r) {
          QStringLiteral(" clientes no tienen filas de acceso y no se trataron.");
   if (r.fallos)
     t += QStringLiteral("\r") + QString::number(r.fallos) + QStringLiteral(" cambios no se pudieron guardar.");
+  if (r.cambiadosFuera)
+    t += QStringLiteral("\r") + QString::number(r.cambiadosFuera) +
+         QString::fromUtf8(" clientes tenían filas de acceso que otro puesto cambió o borró durante el "
+                           "despliegue: no se tocaron.");
   return t;
 }
 

@@ -98,6 +98,9 @@ struct ResultadoDespliegue {
   long sinFilas = 0;         // clients found without access rows (skipped)
   long cambios = 0;          // rows changed or added
   long fallos = 0;           // changes that could not be written
+  // Clients of a pass whose access rows another workstation deleted or gave
+  // to another client between the walk and their turn: left untouched.
+  long cambiadosFuera = 0;
 };
 
 // Brings the access rows of every client of gestor in line with his
@@ -106,7 +109,9 @@ struct ResultadoDespliegue {
 // client without access rows is skipped and counted (the closing message
 // names them). The remaining time of a pass is estimated from the last pass
 // in real seconds. Stops when vista.parar() turns true, before each
-// collaborator, client and sector; what was written stays. Writes are
+// collaborator, client and sector; what was written stays. A client whose
+// access row the walk found was deleted, or given to another client, by the
+// time its turn comes is not touched and is counted (cambiadosFuera). Writes are
 // grouped into one transaction per slice of work between two yields, and
 // no step runs long without one: the client list is read on a connection
 // of its own in a second thread while vista.ceder() keeps being called, and
@@ -116,8 +121,8 @@ struct ResultadoDespliegue {
 ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vista);
 
 // The closing text of a run that was not stopped: "Permisos desplegados",
-// with the clients skipped for missing access rows and the failed changes
-// when there were any.
+// with the clients skipped for missing access rows, the failed changes and
+// the clients another workstation changed meanwhile when there were any.
 QString TextoFinDespliegue(const ResultadoDespliegue& r);
 
 }  // namespace security

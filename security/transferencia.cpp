@@ -75,11 +75,20 @@ ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::fun
   const QString sql = ConsultaTransferencia(p, params);
   base::ErrorTrap trap;
   db::Recordset rs;
-  QList<QByteArray> marcas;
+  // Each row by its bookmark and the client key it held: the bookmark is
+  // the row's number, which SQLite gives to the next row added once the
+  // row is deleted.
+  struct Fila {
+    QByteArray marca;
+    QString empresa, delegacion;
+  };
+  QList<Fila> marcas;
+  const auto clave = [&] { return std::pair(rs["Empresa"].Value().text(), rs["Delegacion"].Value().text()); };
   if (!trap.run([&] {
         rs = s.BaseDatos.OpenRecordset(sql, db::dbOpenDynaset, params);
         while (!rs.EOF()) {
-          marcas << rs.Bookmark();
+          const auto [empresa, delegacion] = clave();
+          marcas << Fila{rs.Bookmark(), empresa, delegacion};
           rs.MoveNext();
         }
       })) {
@@ -89,20 +98,21 @@ ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::fun
   r.abierta = true;
   r.filas = long(marcas.size());
   // One sector of the current row: read under the Edit, and written only
-  // while the row still names the source. A row that another workstation
-  // moved meanwhile is left as it is; a change made between the read and
+  // while the row is still the client's and still names the source. A row
+  // that another workstation moved or gave to another client meanwhile is
+  // left as it is; a change made between the read and
   // the write makes the Update refuse (3197), and the sector is read again
   // once, so a row moved by then is left, not reported as a failure.
   enum class Paso { Movido, Dejado, Fallo };
-  const auto moverSector = [&](const QByteArray& marca, const QString& col) {
+  const auto moverSector = [&](const Fila& fila, const QString& col) {
     for (int intento = 0;; ++intento) {
       base::ErrorTrap paso;
       bool toca = false;
       if (paso.run([&] {
-            rs.setBookmark(marca);
+            rs.setBookmark(fila.marca);
             rs.Edit();
             const base::Variant v = rs[col].Value();
-            toca = !v.isNull() && v.text() == p.origen;
+            toca = !v.isNull() && v.text() == p.origen && clave() == std::pair(fila.empresa, fila.delegacion);
             if (!toca) {
               rs.CancelUpdate();
               return;

@@ -9,6 +9,7 @@
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/ventanaprincipal.h"
+#include "platform/db/db.h"
 #include "platform/files/fileops.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -21,6 +22,7 @@
 #include "tests/clients/campos_prueba.h"
 #include "tests/clients/ventana_prueba.h"
 #include "tests/foundation/basedatos_prueba.h"
+#include "tests/support/otropuesto.h"
 
 #include <QDir>
 #include <QSet>
@@ -710,6 +712,80 @@ TEST_F(ListaAmpliada, AStartUpListFilledAnewIsNotContinued) {
   EXPECT_EQ(lista(v.VerMucho_), QStringList({"Acero", "Acme"}));
   EXPECT_EQ(lista(v.LEmpresa_), QStringList({"Acero", "Acme"}));
   ASSERT_TRUE(driver.focus(v.C4));
+}
+
+// Another workstation, between two steps of a list by another field, deletes
+// the last row read and adds a client (SQLite gives it the same row number),
+// or changes that row's value: the list goes on where it stood, the rows
+// after it and the new value each shown, never jumping to the row now on
+// that number. Untouched, it goes on after it.
+TEST_F(ListaAmpliada, AListByAnotherFieldGoesOnWhereItStoodWhenItsLastRowIsReplaced) {
+  struct Caso {
+    const char* nombre;
+    const char* sql;  // run elsewhere on the row last read (?1) between the steps
+    const char* anadido;
+  };
+  const Caso casos[] = {
+      {"borrada y otra en su número",
+       "DELETE FROM Clientes WHERE rowid = ?; INSERT INTO Clientes (Empresa, Delegacion, CP) VALUES ('Zeta', "
+       "'CENTRAL', 'Z1')",
+       "Z1"},
+      {"cambiada", "UPDATE Clientes SET CP = 'Z2' WHERE rowid = ?", "Z2"},
+      {"intacta", nullptr, nullptr},
+  };
+  lote(300);
+  porCampo("CP");
+  const QString ruta = app().RutaBase;
+  for (const Caso& c : casos) {
+    // The row the first step ends on holds the largest row number, the one
+    // SQLite gives the next client after it is deleted.
+    auto [valores, empresas] = todas("CP");
+    const int ultima = clients::kPrimerasEntradas - 1;
+    db::Recordset fila = app().BaseDatos.OpenRecordset(
+        "SELECT rowid FROM Clientes WHERE CP = ? AND Empresa = ? AND Delegacion = 'CENTRAL'", db::dbOpenSnapshot,
+        {valores[ultima], empresas[ultima]});
+    ASSERT_FALSE(fila.EOF()) << c.nombre;
+    const qint64 numero = qint64(fila.Fields(0).Value().toDouble());
+    fila.Close();
+    ejecutar("UPDATE Clientes SET rowid = (SELECT max(rowid) + 1 FROM Clientes) WHERE rowid = ?",
+             {base::Variant(double(numero))});
+    ejecutar("DELETE FROM Clientes WHERE Empresa = ? AND Delegacion <> 'CENTRAL' AND CP = ?",
+             {empresas[ultima], valores[ultima]});
+    std::tie(valores, empresas) = todas("CP");
+    foundation::AbrirBase(true);
+    ASSERT_EQ(lista(v.VerMucho_), valores.mid(0, clients::kPrimerasEntradas)) << c.nombre;
+    db::Recordset mayor = app().BaseDatos.OpenRecordset("SELECT max(rowid) FROM Clientes", db::dbOpenSnapshot);
+    const double suya = mayor.Fields(0).Value().toDouble();
+    mayor.Close();
+    if (c.sql) {
+      const QString sql = QString(c.sql);
+      testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+        db::Database b = db::OpenDatabase(ruta);
+        for (const QString& paso : sql.split("; ")) {
+          if (paso.contains('?')) b.Execute(paso, {base::Variant(suya)});
+          else b.Execute(paso);
+        }
+        b.Close();
+        return 0;
+      });
+      ASSERT_EQ(otro.terminar(), 0) << c.nombre;
+    }
+    if (c.anadido) {
+      // The new row takes the deleted one's number: the case holds what it says.
+      db::Recordset n = app().BaseDatos.OpenRecordset("SELECT rowid FROM Clientes WHERE CP = ?", db::dbOpenSnapshot,
+                                                      {QString(c.anadido)});
+      ASSERT_FALSE(n.EOF()) << c.nombre;
+      EXPECT_EQ(n.Fields(0).Value().toDouble(), suya) << c.nombre;
+      n.Close();
+    }
+    verEntera();
+    QStringList esperada = valores;
+    if (c.anadido) esperada << c.anadido;
+    EXPECT_EQ(lista(v.VerMucho_), esperada) << c.nombre;
+    ASSERT_TRUE(driver.focus(v.C4));
+    if (c.anadido) ejecutar("DELETE FROM Clientes WHERE CP = ?", {QString(c.anadido)});
+  }
+  EXPECT_TRUE(driver.prompts().isEmpty());
 }
 
 // Companies the collation takes as equal (case aside) where a step ends:

@@ -2,7 +2,12 @@
 // manager's clients and the deployment over all of them.
 #include "security/plantillas.h"
 
+#include "platform/db/engine.h"
+#include "platform/files/paths.h"
 #include "tests/security/accesos_prueba.h"
+#include "tests/support/otropuesto.h"
+
+#include <sqlite3.h>
 
 using accesostest::AccesosPrueba;
 using accesostest::tablaDe;
@@ -217,6 +222,70 @@ TEST_F(Despliegue, AClientWithoutAccessRowsIsSkippedAndNamedInTheClosingText) {
   EXPECT_EQ(hueco("Cliente 0002", 0, 1), "Marta:1");
   EXPECT_EQ(security::TextoFinDespliegue(r),
             "Permisos desplegados\r1 clientes no tienen filas de acceso y no se trataron.");
+}
+
+// Between a pass's walk and a client's turn another workstation deletes the
+// client's access row and adds another client's, which SQLite puts on the
+// same row number: that row is not written, the client is left untouched and
+// the closing text says so. The other clients follow the template.
+TEST_F(Despliegue, ARowGivenToAnotherClientBetweenTheWalkAndItsTurnIsNotWritten) {
+  clientesDeAna(3);  // Cliente 0002's row is the last: its number is the one reused
+  plantilla("Ana", tablaDe(0, 1), "Marta", 1);
+  // The other workstation tries at each yield after the pass has begun (its
+  // first yield comes before the walk) until the file is free, that is
+  // between two slices, and succeeds once.
+  struct OtroPuestoEnMedio : VistaPrueba {
+    QByteArray ruta;
+    bool hecho = false;
+    void ceder() override {
+      VistaPrueba::ceder();
+      if (hecho || infos.isEmpty()) return;
+      testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+        sqlite3* h = nullptr;
+        if (sqlite3_open(ruta.constData(), &h) != SQLITE_OK) return 2;
+        db::detail::registerFunctions(h);  // the table's key columns sort by the program's collation
+        const int rc = sqlite3_exec(h,
+                                    "BEGIN IMMEDIATE; DELETE FROM SecSeg WHERE Empresa = 'Cliente 0002'; "
+                                    "INSERT INTO SecSeg (Empresa, Delegacion, SGD00, SPG0000, SPP0000, SPG0001, "
+                                    "SPP0001) VALUES ('Intrusa', 'Central', 'Ana', 'Luis', 1, '?', 0); COMMIT;",
+                                    nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        return rc == SQLITE_OK ? 0 : 1;
+      });
+      hecho = otro.terminar() == 0;
+    }
+  } vista;
+  vista.ruta = files::toHost(st->RutaBase).toUtf8();
+  db::Recordset antes = st->BaseDatos.OpenRecordset("SELECT max(rowid) FROM SecSeg", db::dbOpenSnapshot);
+  const double suya = antes.Fields(0).Value().toDouble();
+  antes.Close();
+
+  const security::ResultadoDespliegue r = security::DesplegarPermisos("Ana", vista);
+  ASSERT_TRUE(vista.hecho) << "the other workstation never found the file free";
+  db::Recordset ahora =
+      st->BaseDatos.OpenRecordset("SELECT rowid FROM SecSeg WHERE Empresa = 'Intrusa'", db::dbOpenSnapshot);
+  ASSERT_FALSE(ahora.EOF());
+  EXPECT_EQ(ahora.Fields(0).Value().toDouble(), suya) << "the case needs the number reused";
+  ahora.Close();
+  EXPECT_TRUE(r.completo);
+  EXPECT_EQ(hueco("Intrusa", 0, 0), "Luis:1");
+  EXPECT_EQ(hueco("Intrusa", 0, 1), "?:0");
+  for (const char* c : {"Cliente 0000", "Cliente 0001"}) {
+    EXPECT_EQ(hueco(c, 0, 0), "?:0") << c;
+    EXPECT_EQ(hueco(c, 0, 1), "Marta:1") << c;
+  }
+  EXPECT_EQ(r.fallos, 0);
+  // The later passes walk afresh and find the client without rows.
+  EXPECT_EQ(r.sinFilas, 1);
+  // Had a slice ended inside the walk, the walk itself would have missed the
+  // row: never more than the one client.
+  EXPECT_LE(r.cambiadosFuera, 1);
+  if (r.cambiadosFuera) {
+    EXPECT_EQ(security::TextoFinDespliegue(r),
+              QString::fromUtf8("Permisos desplegados\r1 clientes no tienen filas de acceso y no se trataron.\r1 "
+                                "clientes tenían filas de acceso que otro puesto cambió o borró durante el "
+                                "despliegue: no se tocaron."));
+  }
 }
 
 TEST_F(Despliegue, AStopKeepsTheClientsBeforeItAndShowsNoCompletion) {

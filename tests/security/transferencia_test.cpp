@@ -3,6 +3,7 @@
 
 #include "platform/base/date.h"
 #include "tests/security/accesos_prueba.h"
+#include "tests/support/otropuesto.h"
 
 #include <QFile>
 #include <utility>
@@ -150,6 +151,39 @@ TEST_F(Transferencia, ARowAnotherWorkstationMovedMeanwhileIsLeftAndNotCounted) {
   EXPECT_EQ(r.filas, 3);
   EXPECT_EQ(r.cambiadas, 2);
   EXPECT_EQ(columna("A", "SGD00") + columna("B", "SGD00") + columna("C", "SGD00"), "LuisPedroLuis");
+}
+
+// While the transfer is on row A, another workstation deletes C's access row
+// and adds one of another client naming Ana, which SQLite puts on C's row
+// number: that row is not the one the transfer found, so it is left to Ana
+// and not counted; untouched rows move.
+TEST_F(Transferencia, ARowGivenToAnotherClientMeanwhileIsLeftAndNotCounted) {
+  const auto d = base::Date::fromParts(2024, 1, 1);
+  for (const char* e : {"A", "B", "C"}) clienteCon(e, "Madrid", d, 1, true, {{"SGD00", "Ana"}});
+  const QString ruta = st->RutaBase;
+  bool hecho = false;
+  const security::ResultadoTransferencia r = security::Transferir(peticion({0}), [&](int) {
+    if (std::exchange(hecho, true)) return;
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      db::Database b = db::OpenDatabase(ruta);
+      b.Execute("DELETE FROM SecSeg WHERE Empresa = 'C'");
+      b.Execute("INSERT INTO SecSeg (Empresa, Delegacion, SGD00, SGD01, SGD02) VALUES ('Intrusa', 'Central', 'Ana', "
+                "'?', '?')");
+      b.Close();
+      return 0;
+    });
+    ASSERT_EQ(otro.terminar(), 0);
+  });
+  ASSERT_TRUE(hecho);
+  db::Recordset n = st->BaseDatos.OpenRecordset(
+      "SELECT (SELECT rowid FROM SecSeg WHERE Empresa = 'Intrusa') = (SELECT max(rowid) FROM SecSeg)",
+      db::dbOpenSnapshot);
+  EXPECT_TRUE(n.Fields(0).Value().toDouble() == 1) << "the case needs C's number reused";
+  n.Close();
+  EXPECT_EQ(r.filas, 3);
+  EXPECT_EQ(r.cambiadas, 2);
+  EXPECT_EQ(r.fallos, 0);
+  EXPECT_EQ(columna("A", "SGD00") + columna("B", "SGD00") + columna("Intrusa", "SGD00"), "LuisLuisAna");
 }
 
 // Two transfers at once, Ana->Luis here and, on a second connection, a
