@@ -46,6 +46,9 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kFilasPorCliente = 10;
@@ -255,12 +258,20 @@ void construirPlantilla(int clientes) {
   QFile::copy(host(rutaBase(clientes)), host(plantilla(clientes)));
 }
 
-// A fresh copy of the template to check, outside any timing.
+// A fresh copy of the template to check, outside any timing. The copy is
+// on the disk before the round starts: left in the page cache, its gigabyte
+// at a million clients was written out during the round, and the round's
+// first commits waited for it, a wait no user's database has.
 void copiar(int clientes) {
   foundation::AppState& s = foundation::app();
   if (s.BaseDatos.isOpen()) s.BaseDatos.Close();
   QFile::remove(host(rutaBase(clientes)));
   QFile::copy(host(plantilla(clientes)), host(rutaBase(clientes)));
+  const int fd = ::open(host(rutaBase(clientes)).toLocal8Bit().constData(), O_RDONLY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 double filasDe(int clientes) { return double(clientes) * (1 + kFilasPorCliente); }

@@ -118,9 +118,106 @@ QString claveCliente(const QString& empresa, const QString& delegacion) {
 }
 
 // Mode 3, client pass.
-struct FilaAcceso {
-  QByteArray marca;
-  std::vector<Variant> gestores;  // SGDss per sector; Empty where the column is missing
+//
+// The access rows read and their grouping by client live in a few large
+// arrays, never a heap block or two per row: a million small blocks freed
+// at the end of the pass were merged by the allocator in one go at the next
+// large allocation, over half a second of a large firm with the window
+// waiting, however gradually they were freed.
+class FilasAcceso {
+public:
+  explicit FilasAcceso(int sectores) : sectores_(size_t(sectores)) {}
+
+  // A new row (its bookmark), with no manager text in any sector.
+  int agregar(const QByteArray& marca) {
+    marcas_.append(marca);
+    finMarca_.push_back(marcas_.size());
+    gestores_.resize(gestores_.size() + sectores_, kSinTexto);
+    siguiente_.push_back(-1);
+    return int(finMarca_.size() - 1);
+  }
+  QByteArray marca(int k) const {
+    const qsizetype desde = k == 0 ? 0 : finMarca_[size_t(k) - 1];
+    return marcas_.mid(desde, finMarca_[size_t(k)] - desde);
+  }
+  // A sector's SGD cell of row k: whether it holds a text, and which.
+  bool tieneTexto(int k, int s) const { return celda(k, s) != kSinTexto; }
+  const QString& texto(int k, int s) const { return textos_[size_t(celda(k, s))]; }
+  void setGestor(int k, int s, const Variant& v) {
+    gestores_[size_t(k) * sectores_ + size_t(s)] = v.isString() ? indiceTexto(v.stringRef()) : kSinTexto;
+  }
+  // The rows of one client are chained in the order they were added.
+  int siguiente(int k) const { return siguiente_[size_t(k)]; }
+  void enlazar(int k, int despues) { siguiente_[size_t(k)] = despues; }
+
+private:
+  static constexpr int kSinTexto = -1;  // Null, Empty (no such column) or not a text
+  int celda(int k, int s) const { return gestores_[size_t(k) * sectores_ + size_t(s)]; }
+  // The managers' texts are few: each is kept once.
+  int indiceTexto(const QString& t) {
+    const auto it = indices_.constFind(t);
+    if (it != indices_.cend()) return it.value();
+    textos_.push_back(t);
+    indices_.insert(t, int(textos_.size() - 1));
+    return int(textos_.size() - 1);
+  }
+  size_t sectores_;
+  QByteArray marcas_;
+  std::vector<qsizetype> finMarca_;
+  std::vector<int> gestores_;  // sectores_ per row: an index into textos_, or kSinTexto
+  std::vector<int> siguiente_;
+  std::vector<QString> textos_;
+  QHash<QString, int> indices_;
+};
+
+// The clients' keys, each with the first and last of its access rows: the
+// keys' texts in one string, found through an open table of positions.
+class PorCliente {
+public:
+  PorCliente() : huecos_(8, -1) {}
+  // The group of a key, added without rows when it is new.
+  int grupo(const QString& clave) {
+    const size_t h = qHash(QStringView(clave));
+    size_t i = h & (huecos_.size() - 1);
+    for (; huecos_[i] >= 0; i = (i + 1) & (huecos_.size() - 1)) {
+      const Grupo& g = grupos_[size_t(huecos_[i])];
+      if (g.hash == h && QStringView(claves_).mid(g.desde, g.largo) == clave) return huecos_[i];
+    }
+    grupos_.push_back({h, claves_.size(), clave.size()});
+    claves_.append(clave);
+    huecos_[i] = int(grupos_.size() - 1);
+    if (grupos_.size() * 2 > huecos_.size()) crecer();
+    return int(grupos_.size() - 1);
+  }
+  int primera(int g) const { return grupos_[size_t(g)].primera; }
+  // Row k goes last among the group's rows.
+  void agregarFila(int g, int k, FilasAcceso& filas) {
+    Grupo& grupo = grupos_[size_t(g)];
+    if (grupo.ultima < 0)
+      grupo.primera = k;
+    else
+      filas.enlazar(grupo.ultima, k);
+    grupo.ultima = k;
+  }
+
+private:
+  struct Grupo {
+    size_t hash;
+    qsizetype desde, largo;
+    int primera = -1, ultima = -1;
+  };
+  void crecer() {
+    std::vector<int> nuevos(huecos_.size() * 2, -1);
+    for (size_t g = 0; g < grupos_.size(); ++g) {
+      size_t i = grupos_[g].hash & (nuevos.size() - 1);
+      while (nuevos[i] >= 0) i = (i + 1) & (nuevos.size() - 1);
+      nuevos[i] = int(g);
+    }
+    huecos_.swap(nuevos);
+  }
+  QString claves_;
+  std::vector<Grupo> grupos_;
+  std::vector<int> huecos_;  // a group's position, or -1; the size a power of two
 };
 
 // The rows of a table, counted by the database (an index of it serves):
@@ -170,20 +267,21 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
     for (int s = 0; s < sectores; ++s)
       if (indiceSgd[size_t(s)] >= 0) campoSgd[size_t(s)] = sec.Fields(indiceSgd[size_t(s)]);
   });
-  std::vector<FilaAcceso> filas;
-  QHash<QString, std::vector<int>> porCliente;
+  FilasAcceso filas(sectores);
+  PorCliente porCliente;
   while (trap.value([&] { return !sec.EOF(); }, false)) {
     trap.run([&] {
       const Variant empresa = campoEmpresa.Value();
       const Variant delegacion = campoDelegacion.Value();
-      FilaAcceso fila{sec.Bookmark(), std::vector<Variant>(size_t(sectores))};
+      const QByteArray marca = sec.Bookmark();
+      std::vector<Variant> celdas(static_cast<size_t>(sectores));
       for (int s = 0; s < sectores; ++s)
-        if (indiceSgd[size_t(s)] >= 0) fila.gestores[size_t(s)] = campoSgd[size_t(s)].Value();
-      filas.push_back(fila);
+        if (indiceSgd[size_t(s)] >= 0) celdas[size_t(s)] = campoSgd[size_t(s)].Value();
+      const int k = filas.agregar(marca);
+      for (int s = 0; s < sectores; ++s) filas.setGestor(k, s, celdas[size_t(s)]);
       // A row without company or branch is nobody's: "=" never finds Null.
       if (!empresa.isNull() && !delegacion.isNull())
-        porCliente[claveCliente(empresa.text(), delegacion.text())].push_back(
-            int(filas.size() - 1));
+        porCliente.agregarFila(porCliente.grupo(claveCliente(empresa.text(), delegacion.text())), k, filas);
     });
     if (!trap.run([&] { sec.MoveNext(); })) break;
     // Reading a large access table takes a while: let the window repaint.
@@ -210,9 +308,9 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
     });
     // A client whose company or branch is empty is looked for as "".
     const QString e = empresa.text(), d = delegacion.text();
-    std::vector<int>& suyas = porCliente[claveCliente(e, d)];
+    const int grupo = porCliente.grupo(claveCliente(e, d));
 
-    if (suyas.empty()) {
+    if (porCliente.primera(grupo) < 0) {
       lote.antesDeEscribir();
       trap.run([&] {
         sec.AddNew();
@@ -228,11 +326,10 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
           }
         }
         sec.Update();
-        FilaAcceso fila{sec.LastModified(), std::vector<Variant>(size_t(sectores))};
+        const int k = filas.agregar(sec.LastModified());
         for (int s = 0; s < sectores; ++s)
-          if (indiceSgd[size_t(s)] >= 0) fila.gestores[size_t(s)] = Variant(QStringLiteral("?"));
-        filas.push_back(fila);
-        suyas.push_back(int(filas.size() - 1));
+          if (indiceSgd[size_t(s)] >= 0) filas.setGestor(k, s, Variant(QStringLiteral("?")));
+        porCliente.agregarFila(grupo, k, filas);
       });
       trap.run([&] {
         if (sec.EditMode() != db::dbEditNone) sec.CancelUpdate();
@@ -241,27 +338,25 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
 
     // The manager of each sector: the last row that names one.
     std::vector<QString> gestor(static_cast<size_t>(sectores));
-    for (int k : suyas)
-      for (int s = 0; s < sectores; ++s) {
-        const Variant& g = filas[size_t(k)].gestores[size_t(s)];
-        if (g.isString() && g.stringRef() != QLatin1String("?")) gestor[size_t(s)] = g.stringRef();
-      }
-    for (int k : suyas) {
-      FilaAcceso& fila = filas[size_t(k)];
+    const int primera = porCliente.primera(grupo);
+    for (int k = primera; k >= 0; k = filas.siguiente(k))
+      for (int s = 0; s < sectores; ++s)
+        if (filas.tieneTexto(k, s) && filas.texto(k, s) != QLatin1String("?")) gestor[size_t(s)] = filas.texto(k, s);
+    for (int k = primera; k >= 0; k = filas.siguiente(k)) {
       bool editando = false;
       trap.run([&] {
         for (int s = 0; s < sectores; ++s) {
-          const Variant& g = fila.gestores[size_t(s)];
           // A Null cell is left to the null pass.
-          if (gestor[size_t(s)].isEmpty() || !g.isString() || g.stringRef() == gestor[size_t(s)]) continue;
+          if (gestor[size_t(s)].isEmpty() || !filas.tieneTexto(k, s) || filas.texto(k, s) == gestor[size_t(s)])
+            continue;
           if (!editando) {
             lote.antesDeEscribir();
-            sec.setBookmark(fila.marca);
+            sec.setBookmark(filas.marca(k));
             sec.Edit();
             editando = true;
           }
           sec.Fields(indiceSgd[size_t(s)]).setValue(gestor[size_t(s)]);
-          fila.gestores[size_t(s)] = Variant(gestor[size_t(s)]);
+          filas.setGestor(k, s, Variant(gestor[size_t(s)]));
         }
         if (editando) sec.Update();
       });
@@ -276,17 +371,6 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
   trabajo.vista.procesarEventos();
   trap.run([&] { clientes.Close(); });
   trap.run([&] { sec.Close(); });
-  trabajo.vista.procesarEventos();
-  // A row of each table for every client and access row: freed a part at a
-  // time, as freeing them whole on the way out took over a second of a
-  // large firm with the window waiting.
-  long libres = 0;
-  for (auto it = porCliente.begin(); it != porCliente.end(); it = porCliente.erase(it))
-    if (++libres % 4096 == 0) trabajo.vista.procesarEventos();
-  while (!filas.empty()) {
-    filas.pop_back();
-    if (++libres % 4096 == 0) trabajo.vista.procesarEventos();
-  }
   trabajo.vista.procesarEventos();
 }
 
