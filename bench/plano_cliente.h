@@ -173,6 +173,12 @@ public:
     std::vector<Pestana> pestanas;
   };
 
+  // What the profile gave, for a plain program that has it built in: the
+  // card's fields and the activity tree's statements, in their order.
+  const std::vector<CampoFicha>& CamposFicha() const { return ficha_; }
+  const std::vector<ApartadoActividad>& ApartadosActividad() const { return actividad_; }
+  int Historicos() const { return historicos_; }
+
 private:
   // A tree's nodes by key, as the plain side keeps them.
   struct Nodos {

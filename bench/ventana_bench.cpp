@@ -22,6 +22,7 @@
 #include "foundation/preferencias.h"
 #include "foundation/windowtable.h"
 #include "mainwindow/vprincipal.h"
+#include "platform/base/date.h"
 #include "platform/db/engine.h"
 #include "platform/files/paths.h"
 #include "platform/ui/controls.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/tree.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -83,6 +85,32 @@ QString primerCliente(const QString& fichero, benchdatos::PanelesPlanos& planos)
 // Where the program's side of BM_FirstStartUpInAFreshProcess found the
 // panes, for the plain side's process.
 QString ficheroLugares() { return benchdatos::CarpetaBench(kNombre) + QStringLiteral("/lugares"); }
+
+// Where the plain program (bench/plain_startup.cpp) finds what it has built
+// in, and the branches it must find.
+QString ficheroPlan() { return benchdatos::CarpetaBench(kNombre) + QStringLiteral("/plan"); }
+
+// The plan of the plain program, from the start-up just made: the database,
+// the places of the panes, the activity's days, the card's fields, the
+// activity tree's statements, and the first company's branch count (the
+// parent's check of the plain program's collation).
+void escribirPlan(const QString& fichero, mainwindow::VPrincipal& v) {
+  const foundation::AppState& s = foundation::app();
+  benchdatos::ConexionPlana conexion(fichero);
+  benchdatos::ClientePlano cliente(conexion, s.Perfil, s.Preferencias.Historicos);
+  QComboBox delegaciones;
+  cliente.Delegaciones(delegaciones, v.C().Text());
+  const base::Date hoy = base::Date::today();
+  QStringList l{fichero, benchdatos::LugaresPaneles::De(v).aTexto(),
+                QString::number(hoy.addDays(-cliente.Historicos()).serial(), 'g', 17) + QLatin1Char(' ') +
+                    QString::number(hoy.addDays(1).serial(), 'g', 17),
+                QStringLiteral("B\t%1").arg(delegaciones.count())};
+  for (const auto& c : cliente.CamposFicha()) l << QStringLiteral("F\t%1\t%2").arg(c.columna, c.rotulo);
+  for (const auto& a : cliente.ApartadosActividad())
+    l << QStringLiteral("A\t%1\t%2\t%3").arg(QString::fromUtf8(a.sql), a.nombre, a.resumen.join(QLatin1Char(',')));
+  QFile f(ficheroPlan());
+  if (f.open(QIODevice::WriteOnly)) f.write(l.join(QLatin1Char('\n')).toUtf8());
+}
 
 void BM_StartUpToTheFirstClient(benchmark::State& state) {
   const QString base = benchdatos::PrepararPrograma(kNombre);
@@ -236,6 +264,7 @@ void unArranque(benchmark::State& state, bool plana) {
       primera = inicio.ventana->C().Text();
       QFile f(ficheroLugares());
       if (f.open(QIODevice::WriteOnly)) f.write(benchdatos::LugaresPaneles::De(*inicio.ventana).aTexto().toUtf8());
+      escribirPlan(fichero, *inicio.ventana);
     } else {
       const double antes = ahora();
       QFile f(ficheroLugares());
@@ -317,6 +346,43 @@ Arranque arrancarHijo(bool plana) {
   return a;
 }
 
+// One start of the plain program (bench/plain_startup.cpp) in a process of
+// its own, checked against the plan: the first company and its branches.
+Arranque arrancarPlano() {
+  QFile planFichero(ficheroPlan());
+  if (!planFichero.open(QIODevice::ReadOnly)) return {0, 0, QStringLiteral("no plan: run the program's side first")};
+  QString ramas;
+  for (const QString& l : QString::fromUtf8(planFichero.readAll()).split(QLatin1Char('\n')))
+    if (l.startsWith(QLatin1String("B\t"))) ramas = l.mid(2);
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  timespec antes{};
+  clock_gettime(CLOCK_MONOTONIC, &antes);
+  entorno.insert(QStringLiteral("VELNARIS_BENCH_DESDE"),
+                 QString::number(qint64(antes.tv_sec) * 1000000000 + qint64(antes.tv_nsec)));
+  QProcess hijo;
+  hijo.setProcessEnvironment(entorno);
+  hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  hijo.start(QStringLiteral(PLAIN_STARTUP), {ficheroPlan()});
+  Arranque a;
+  if (!hijo.waitForFinished(10 * 60 * 1000) || hijo.exitStatus() != QProcess::NormalExit || hijo.exitCode() != 0) {
+    a.error = QStringLiteral("the plain program failed");
+    return a;
+  }
+  const QStringList campos = QString::fromUtf8(hijo.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+  if (campos.size() < 5) {
+    a.error = QStringLiteral("the plain program reported nothing");
+    return a;
+  }
+  const QString primera = campos.mid(4).join(QLatin1Char(' '));
+  if (primera != QLatin1String(benchdatos::kEmpresaElegida) || campos[2] != ramas) {
+    a.error = QStringLiteral("the plain program showed %1 with %2 branches, not %3").arg(primera, campos[2], ramas);
+    return a;
+  }
+  a.ms = campos[0].toDouble();
+  a.rss = campos[1].toDouble();
+  return a;
+}
+
 using benchdatos::Pareja;
 double mediana(const std::vector<double>& v) { return Pareja::mediana(v); }
 
@@ -328,17 +394,20 @@ double mediana(const std::vector<double>& v) { return Pareja::mediana(v); }
 // and the ratio of the medians (and the median of each pair's ratio); the
 // single starts go to the error output.
 void variosArranques(benchmark::State& state, int n) {
-  std::vector<double> nuestros, planos, rssNuestra, rssPlana;
+  std::vector<double> nuestros, planos, rssNuestra, rssPlana, mismos, rssMismos;
   for (auto _ : state) {
     for (int i = 0; i < n; ++i) {
-      for (const bool plana : {i % 2 == 1, i % 2 == 0}) {
-        const Arranque a = arrancarHijo(plana);
+      // 0 ours, 1 the plain program, 2 the plain panes in this program's
+      // file; the first of a round turns with the rounds, ours first of all.
+      for (int k = 0; k < 3; ++k) {
+        const int lado = (i + k) % 3;
+        const Arranque a = lado == 1 ? arrancarPlano() : arrancarHijo(lado == 2);
         if (!a.error.isEmpty()) {
           state.SkipWithError(a.error.toStdString().c_str());
           return;
         }
-        (plana ? planos : nuestros).push_back(a.ms);
-        (plana ? rssPlana : rssNuestra).push_back(a.rss);
+        (lado == 0 ? nuestros : lado == 1 ? planos : mismos).push_back(a.ms);
+        (lado == 0 ? rssNuestra : lado == 1 ? rssPlana : rssMismos).push_back(a.rss);
       }
     }
     state.SetIterationTime(mediana(nuestros) / 1000);
@@ -348,8 +417,8 @@ void variosArranques(benchmark::State& state, int n) {
     for (const double x : v) l << QString::number(x, 'f', 1);
     return l.join(QLatin1String(" / "));
   };
-  fprintf(stderr, "starts (ms), ours: %s\nstarts (ms), plain: %s\n", qPrintable(lista(nuestros)),
-          qPrintable(lista(planos)));
+  fprintf(stderr, "starts (ms), ours: %s\nstarts (ms), plain program: %s\nstarts (ms), plain panes in ours: %s\n",
+          qPrintable(lista(nuestros)), qPrintable(lista(planos)), qPrintable(lista(mismos)));
   const auto [minN, maxN] = std::minmax_element(nuestros.begin(), nuestros.end());
   const auto [minP, maxP] = std::minmax_element(planos.begin(), planos.end());
   state.counters["starts"] = n;
@@ -369,6 +438,10 @@ void variosArranques(benchmark::State& state, int n) {
   state.counters["pair_ratio"] = mediana(razones);
   state.counters["maxrss_mb"] = mediana(rssNuestra);
   state.counters["plain_maxrss_mb"] = mediana(rssPlana);
+  // The plain panes started from this program's own file: what the plain
+  // program saves in loading is the gap between the two plain figures.
+  state.counters["samefile_ms"] = mediana(mismos);
+  state.counters["samefile_maxrss_mb"] = mediana(rssMismos);
 }
 
 void BM_FirstStartUpInAFreshProcess(benchmark::State& state) {
