@@ -315,22 +315,28 @@ struct Arranque {
   QString error;
 };
 
-Arranque arrancarHijo(bool plana) {
-  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-  entorno.remove(QStringLiteral("VELNARIS_BENCH_ARRANQUES"));
-  entorno.insert(QStringLiteral("VELNARIS_BENCH_LADO"), plana ? QStringLiteral("plano") : QStringLiteral("programa"));
+// Runs programa in hijo to its end, told in VELNARIS_BENCH_DESDE the moment
+// it was started; whether it ended well.
+bool correr(QProcess& hijo, QProcessEnvironment entorno, const QString& programa, const QStringList& argumentos) {
   timespec antes{};
   clock_gettime(CLOCK_MONOTONIC, &antes);
   entorno.insert(QStringLiteral("VELNARIS_BENCH_DESDE"),
                  QString::number(qint64(antes.tv_sec) * 1000000000 + qint64(antes.tv_nsec)));
-  QProcess hijo;
   hijo.setProcessEnvironment(entorno);
   hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  hijo.start(QCoreApplication::applicationFilePath(),
-             {QStringLiteral("--benchmark_filter=^BM_FirstStartUpInAFreshProcess/"),
-              QStringLiteral("--benchmark_format=json")});
+  hijo.start(programa, argumentos);
+  return hijo.waitForFinished(10 * 60 * 1000) && hijo.exitStatus() == QProcess::NormalExit && hijo.exitCode() == 0;
+}
+
+Arranque arrancarHijo(bool plana) {
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.remove(QStringLiteral("VELNARIS_BENCH_ARRANQUES"));
+  entorno.insert(QStringLiteral("VELNARIS_BENCH_LADO"), plana ? QStringLiteral("plano") : QStringLiteral("programa"));
+  QProcess hijo;
   Arranque a;
-  if (!hijo.waitForFinished(10 * 60 * 1000) || hijo.exitStatus() != QProcess::NormalExit || hijo.exitCode() != 0) {
+  if (!correr(hijo, entorno, QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--benchmark_filter=^BM_FirstStartUpInAFreshProcess/"),
+               QStringLiteral("--benchmark_format=json")})) {
     a.error = QStringLiteral("a start's process failed");
     return a;
   }
@@ -355,16 +361,9 @@ Arranque arrancarPlano() {
   for (const QString& l : QString::fromUtf8(planFichero.readAll()).split(QLatin1Char('\n')))
     if (l.startsWith(QLatin1String("B\t"))) ramas = l.mid(2);
   QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-  timespec antes{};
-  clock_gettime(CLOCK_MONOTONIC, &antes);
-  entorno.insert(QStringLiteral("VELNARIS_BENCH_DESDE"),
-                 QString::number(qint64(antes.tv_sec) * 1000000000 + qint64(antes.tv_nsec)));
   QProcess hijo;
-  hijo.setProcessEnvironment(entorno);
-  hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  hijo.start(QStringLiteral(PLAIN_STARTUP), {ficheroPlan()});
   Arranque a;
-  if (!hijo.waitForFinished(10 * 60 * 1000) || hijo.exitStatus() != QProcess::NormalExit || hijo.exitCode() != 0) {
+  if (!correr(hijo, entorno, QStringLiteral(PLAIN_STARTUP), {ficheroPlan()})) {
     a.error = QStringLiteral("the plain program failed");
     return a;
   }
