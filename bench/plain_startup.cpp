@@ -3,16 +3,17 @@
 // Widgets and SQLite, so that its start pays only what a plain program loads.
 //
 // What a program written for the firm has built in (the database's path, the
-// places of the panes, the card's fields, the activity tree's statements and
-// its days) it reads from the plan file the benchmark wrote (argv[1]), and
+// places of the panes, the card's fields, the overview's groups and their
+// statements, the activity tree's statements and its days) it reads from the plan file the benchmark wrote (argv[1]), and
 // that read is taken off its time. Then, timed: a splash shown, the database
 // opened with a collation of its own for the file's key columns, the first
 // stored row read, the company's branches by the program's index on the
 // company into a QComboBox, the card's fields with a value into a
-// QTableWidget, the same values under the overview tree's node, the client's
-// rows of the last days of every tab table (the program's index on each
-// tab's client key) into the activity tree, a node per tab in the sector
-// tree; the window shown with its panes placed as the program's, and the
+// QTableWidget, the overview tree's groups with the same values under the
+// first and the rows of each table-backed group (the same statements as the
+// program's, on its indexes) under theirs, the client's rows of the last
+// days of every tab table (the program's index on each tab's client key)
+// into the activity tree, a node per tab in the sector tree; the window shown with its panes placed as the program's, and the
 // splash hidden.
 //
 // It writes one line to its output: "startup_ms maxrss_mb branches activity
@@ -24,6 +25,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRect>
@@ -83,6 +86,13 @@ struct Plan {
     QStringList resumen;
   };
   std::vector<Apartado> actividad;
+  std::vector<Campo> grupos;  // the overview's group nodes: key, text
+  struct Filas {
+    QString grupo, columna;
+    QByteArray sql;
+    int parametros = 2;  // the company, or the company and the branch
+  };
+  std::vector<Filas> filas;
 };
 
 bool leerPlan(const QString& ruta, Plan& plan) {
@@ -106,6 +116,9 @@ bool leerPlan(const QString& ruta, Plan& plan) {
   for (const QString& l : lineas) {
     const QStringList partes = l.split(QLatin1Char('\t'));
     if (partes.size() == 3 && partes[0] == QLatin1String("F")) plan.ficha.push_back({partes[1], partes[2]});
+    else if (partes.size() == 3 && partes[0] == QLatin1String("G")) plan.grupos.push_back({partes[1], partes[2]});
+    else if (partes.size() == 5 && partes[0] == QLatin1String("R"))
+      plan.filas.push_back({partes[1], partes[4], partes[2].toUtf8(), partes[3].toInt()});
     else if (partes.size() == 4 && partes[0] == QLatin1String("A"))
       plan.actividad.push_back({partes[1].toUtf8(), partes[2], partes[3].split(QLatin1Char(','), Qt::SkipEmptyParts)});
   }
@@ -192,7 +205,11 @@ int main(int argc, char** argv) {
   C2.addItems(delegaciones);
   C2.setEnabled(delegaciones.size() > 1);
 
-  auto* ficha = new QTreeWidgetItem(&T1, {QStringLiteral("Ficha")});
+  // The overview: its groups, the card's values under the first, each
+  // table-backed group's rows (up to 30, one node a key) under its own.
+  QHash<QString, QTreeWidgetItem*> grupos;
+  for (const Plan::Campo& g : plan.grupos) grupos.insert(g.columna, new QTreeWidgetItem(&T1, {g.rotulo}));
+  QTreeWidgetItem* ficha = T1.topLevelItemCount() > 0 ? T1.topLevelItem(0) : new QTreeWidgetItem(&T1, {QString()});
   for (size_t i = 0; i < plan.ficha.size(); ++i) {
     if (valores.value(int(i)).isEmpty()) continue;
     const int fila = G1.rowCount();
@@ -200,6 +217,20 @@ int main(int argc, char** argv) {
     G1.setItem(fila, 0, new QTableWidgetItem(plan.ficha[i].rotulo));
     G1.setItem(fila, 1, new QTableWidgetItem(valores[int(i)]));
     new QTreeWidgetItem(ficha, {plan.ficha[i].rotulo + QStringLiteral(": ") + valores[int(i)]});
+  }
+  for (const Plan::Filas& f : plan.filas) {
+    QTreeWidgetItem* grupo = grupos.value(f.grupo);
+    if (!grupo) continue;
+    QSet<QString> vistas;
+    const QVariantList claves = f.parametros == 1 ? QVariantList{empresa} : QVariantList{empresa, delegacion};
+    int n = 0;
+    bien &= paso(h, f.sql, claves, [&](sqlite3_stmt* st) {
+      if (n++ >= 30) return;
+      const QString clave = texto(st, indice(st, f.columna));
+      if (clave.isEmpty() || vistas.contains(clave)) return;
+      vistas.insert(clave);
+      new QTreeWidgetItem(grupo, {clave});
+    });
   }
   T1.expandAll();
 

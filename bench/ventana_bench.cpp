@@ -106,6 +106,22 @@ void escribirPlan(const QString& fichero, mainwindow::VPrincipal& v) {
                     QString::number(hoy.addDays(1).serial(), 'g', 17),
                 QStringLiteral("B\t%1").arg(delegaciones.count())};
   for (const auto& c : cliente.CamposFicha()) l << QStringLiteral("F\t%1\t%2").arg(c.columna, c.rotulo);
+  for (const auto& g : cliente.GruposResumen()) l << QStringLiteral("G\t%1\t%2").arg(g.clave, g.texto);
+  // The overview's table-backed groups, with the same statements as the
+  // plain panes' (the key's equality the program's indexes serve).
+  for (const auto& p : cliente.PasosResumen()) {
+    if (!p.filas) continue;
+    const QString tabla = QLatin1Char('[') + p.tabla + QLatin1Char(']');
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE Empresa = ?1 AND Delegacion = ?2").arg(tabla);
+    if (p.grupo == 8)
+      sql = QStringLiteral("SELECT * FROM %1 WHERE (Empresa = ?1 AND Delegacion = ?2) OR (ConEmpresa = ?1 AND "
+                           "ConDelegacion = ?2) ORDER BY ConEmpresa").arg(tabla);
+    else if (p.grupo == 9)
+      sql = QStringLiteral("SELECT * FROM %1 WHERE Empresa = ?1 ORDER BY Delegacion").arg(tabla);
+    l << QStringLiteral("R\tP%1\t%2\t%3\t%4").arg(p.campo.grupo, sql, p.grupo == 9 ? QStringLiteral("1") : QStringLiteral("2"), p.campo.columna);
+  }
+  if (cliente.Gestores())
+    l << QStringLiteral("R\tP6\tSELECT * FROM SecSeg WHERE Empresa = ?1 AND Delegacion = ?2 LIMIT 1\t2\tEmpresa");
   for (const auto& a : cliente.ApartadosActividad())
     l << QStringLiteral("A\t%1\t%2\t%3").arg(QString::fromUtf8(a.sql), a.nombre, a.resumen.join(QLatin1Char(',')));
   QFile f(ficheroPlan());
