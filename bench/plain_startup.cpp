@@ -9,12 +9,13 @@
 // opened with a collation of its own for the file's key columns, the first
 // stored row read, the company's branches by the program's index on the
 // company into a QComboBox, the card's fields with a value into a
-// QTableWidget, the overview tree's groups with the same values under the
-// first and the rows of each table-backed group (the same statements as the
-// program's, on its indexes) under theirs, the client's rows of the last
-// days of every tab table (the program's index on each tab's client key)
-// into the activity tree, a node per tab in the sector tree; the window shown with its panes placed as the program's, and the
-// splash hidden.
+// QTableWidget in its fonts, each row as high as its wrapped texts measure,
+// the overview tree's groups with the same values under the first and the
+// rows of each table-backed group (the same statements as the program's, on
+// its indexes) under theirs, the client's rows of the last days of every tab
+// table (the program's index on each tab's client key) into the activity
+// tree by day and sector, a node per tab in the sector tree; the window
+// shown with its panes placed as the program's, and the splash hidden.
 //
 // It writes one line to its output: "startup_ms maxrss_mb branches activity
 // first" (the wall milliseconds from VELNARIS_BENCH_DESDE, the parent's
@@ -24,7 +25,9 @@
 // non-zero exit.
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHash>
 #include <QSet>
 #include <QLabel>
@@ -37,6 +40,7 @@
 #include <QWidget>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
@@ -84,6 +88,7 @@ struct Plan {
     QByteArray sql;
     QString nombre;
     QStringList resumen;
+    QString sector;
   };
   std::vector<Apartado> actividad;
   std::vector<Campo> grupos;  // the overview's group nodes: key, text
@@ -119,8 +124,9 @@ bool leerPlan(const QString& ruta, Plan& plan) {
     else if (partes.size() == 3 && partes[0] == QLatin1String("G")) plan.grupos.push_back({partes[1], partes[2]});
     else if (partes.size() == 5 && partes[0] == QLatin1String("R"))
       plan.filas.push_back({partes[1], partes[4], partes[2].toUtf8(), partes[3].toInt()});
-    else if (partes.size() == 4 && partes[0] == QLatin1String("A"))
-      plan.actividad.push_back({partes[1].toUtf8(), partes[2], partes[3].split(QLatin1Char(','), Qt::SkipEmptyParts)});
+    else if (partes.size() == 5 && partes[0] == QLatin1String("A"))
+      plan.actividad.push_back(
+          {partes[1].toUtf8(), partes[2], partes[3].split(QLatin1Char(','), Qt::SkipEmptyParts), partes[4]});
   }
   return !plan.fichero.isEmpty();
 }
@@ -209,13 +215,32 @@ int main(int argc, char** argv) {
   // table-backed group's rows (up to 30, one node a key) under its own.
   QHash<QString, QTreeWidgetItem*> grupos;
   for (const Plan::Campo& g : plan.grupos) grupos.insert(g.columna, new QTreeWidgetItem(&T1, {g.rotulo}));
+  QFont fuente(QStringLiteral("Liberation Sans"));
+  fuente.setPointSizeF(8);
+  QFont negrita = fuente;
+  negrita.setBold(true);
+  const QFontMetrics medida(fuente), medidaNegrita(negrita);
+  const int anchoRotulo = plan.G1.width() * 2 / 5, anchoValor = plan.G1.width() - anchoRotulo;
+  G1.setColumnWidth(0, anchoRotulo);
+  G1.setColumnWidth(1, anchoValor);
   QTreeWidgetItem* ficha = T1.topLevelItemCount() > 0 ? T1.topLevelItem(0) : new QTreeWidgetItem(&T1, {QString()});
   for (size_t i = 0; i < plan.ficha.size(); ++i) {
     if (valores.value(int(i)).isEmpty()) continue;
     const int fila = G1.rowCount();
     G1.insertRow(fila);
-    G1.setItem(fila, 0, new QTableWidgetItem(plan.ficha[i].rotulo));
-    G1.setItem(fila, 1, new QTableWidgetItem(valores[int(i)]));
+    auto* rotulo = new QTableWidgetItem(plan.ficha[i].rotulo);
+    rotulo->setFont(negrita);
+    rotulo->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
+    auto* dato = new QTableWidgetItem(valores[int(i)]);
+    dato->setFont(fuente);
+    G1.setItem(fila, 0, rotulo);
+    G1.setItem(fila, 1, dato);
+    // Each row as high as its wrapped texts need.
+    const int alto = std::max(medidaNegrita.boundingRect(QRect(0, 0, anchoRotulo, 100000), Qt::TextWordWrap,
+                                                         plan.ficha[i].rotulo).height(),
+                              medida.boundingRect(QRect(0, 0, anchoValor, 100000), Qt::TextWordWrap, valores[int(i)])
+                                  .height());
+    G1.setRowHeight(fila, std::max(19, alto + 4));
     new QTreeWidgetItem(ficha, {plan.ficha[i].rotulo + QStringLiteral(": ") + valores[int(i)]});
   }
   for (const Plan::Filas& f : plan.filas) {
@@ -238,20 +263,35 @@ int main(int argc, char** argv) {
   auto* raiz = new QTreeWidgetItem(&Tree, {QStringLiteral("Actividad")});
   const QVariantList params{empresa, delegacion, plan.desde, plan.hasta};
   int filasActividad = 0;
+  QHash<QString, QTreeWidgetItem*> dias, sectores;
   for (size_t a = 0; a < plan.actividad.size(); ++a) {
     const Plan::Apartado& ap = plan.actividad[a];
     new QTreeWidgetItem(&T2, {ap.nombre});
-    QTreeWidgetItem* nodo = nullptr;
+    int fechaCol = -1;
     bien &= paso(h, ap.sql, params, [&](sqlite3_stmt* st) {
-      if (!nodo) nodo = new QTreeWidgetItem(raiz, {ap.nombre});
-      QStringList partes;
+      if (fechaCol < 0) fechaCol = indice(st, QStringLiteral("Fecha"));
+      // The stored day number: days since 1899-12-30, the hour its fraction.
+      const double serial = sqlite3_column_double(st, fechaCol);
+      const QDateTime fecha = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(serial * 86400000.0));
+      const QString claveDia = fecha.toString(QStringLiteral("yyyy/MM/dd"));
+      QTreeWidgetItem*& dia = dias[claveDia];
+      if (!dia) dia = new QTreeWidgetItem(raiz, {claveDia});
+      QTreeWidgetItem*& sector = sectores[claveDia + QLatin1Char('|') + ap.sector];
+      if (!sector) {
+        sector = new QTreeWidgetItem(dia, {ap.sector});
+        sector->setFont(0, negrita);
+      }
+      QString r;
       for (const QString& c : ap.resumen)
-        if (const int i = indice(st, c); i >= 0) partes << texto(st, i);
-      new QTreeWidgetItem(nodo, {partes.join(QLatin1String(" - "))});
+        if (const int i = indice(st, c); i >= 0 && sqlite3_column_type(st, i) != SQLITE_NULL)
+          r += QStringLiteral(" | ") + texto(st, i);
+      new QTreeWidgetItem(sector, {fecha.toString(QStringLiteral("hh:mm")) + QLatin1Char(' ') + ap.nombre +
+                                   QStringLiteral(" - ") + r});
       ++filasActividad;
     });
     InfoBar.setValue(int((a + 1) * 100 / plan.actividad.size()));
   }
+  raiz->sortChildren(0, Qt::DescendingOrder);
   Tree.expandAll();
   sqlite3_close(h);
   if (!bien) {

@@ -123,7 +123,8 @@ void escribirPlan(const QString& fichero, mainwindow::VPrincipal& v) {
   if (cliente.Gestores())
     l << QStringLiteral("R\tP6\tSELECT * FROM SecSeg WHERE Empresa = ?1 AND Delegacion = ?2 LIMIT 1\t2\tEmpresa");
   for (const auto& a : cliente.ApartadosActividad())
-    l << QStringLiteral("A\t%1\t%2\t%3").arg(QString::fromUtf8(a.sql), a.nombre, a.resumen.join(QLatin1Char(',')));
+    l << QStringLiteral("A\t%1\t%2\t%3\t%4")
+             .arg(QString::fromUtf8(a.sql), a.nombre, a.resumen.join(QLatin1Char(',')), a.nombreSector);
   QFile f(ficheroPlan());
   if (f.open(QIODevice::WriteOnly)) f.write(l.join(QLatin1Char('\n')).toUtf8());
 }
