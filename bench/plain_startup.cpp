@@ -4,10 +4,11 @@
 //
 // What a program written for the firm has built in (the database's path, the
 // places of the panes, the card's fields, the overview's groups and their
-// statements, the activity tree's statements and its days) it reads from the plan file the benchmark wrote (argv[1]), and
-// that read is taken off its time. Then, timed: a splash shown, the database
-// opened with a collation of its own for the file's key columns, the first
-// stored row read, the company's branches by the program's index on the
+// statements, the activity tree's statements and its days) it reads from
+// the plan file the benchmark wrote (argv[1]), and that read is taken off
+// its time. Then, timed: a splash shown, the database opened with a
+// collation of its own for the file's key columns, the first stored row
+// read, the company's branches by the program's index on the
 // company into a QComboBox, the card's fields with a value into a
 // QTableWidget in its fonts, each row as high as its wrapped texts measure,
 // the overview tree's groups with the same values under the first and the
