@@ -92,19 +92,29 @@ QString ficheroPlan() { return benchdatos::CarpetaBench(kNombre) + QStringLitera
 
 // The plan of the plain program, from the start-up just made: the database,
 // the places of the panes, the activity's days, the card's fields, the
-// activity tree's statements, and the first company's branch count (the
-// parent's check of the plain program's collation).
+// activity tree's statements, and what the plain panes showed of the first
+// client, its branches and activity rows (the parent's check of the plain
+// program's collation and its activity).
 void escribirPlan(const QString& fichero, mainwindow::VPrincipal& v) {
   const foundation::AppState& s = foundation::app();
   benchdatos::ConexionPlana conexion(fichero);
   benchdatos::ClientePlano cliente(conexion, s.Perfil, s.Preferencias.Historicos);
-  QComboBox delegaciones;
-  cliente.Delegaciones(delegaciones, v.C().Text());
+  // The plain panes' showing of the first client: its branch count and its
+  // activity rows (the day, sector and record levels of the tree).
+  benchdatos::PanelesPlanos planos(v);
+  cliente.Mostrar(planos.paneles, cliente.Delegaciones(planos.C2, v.C().Text()));
+  int registros = 0;
+  for (int r = 0; r < planos.Tree.topLevelItemCount(); ++r) {
+    const QTreeWidgetItem* raiz = planos.Tree.topLevelItem(r);
+    for (int d = 0; d < raiz->childCount(); ++d)
+      for (int k = 0; k < raiz->child(d)->childCount(); ++k) registros += raiz->child(d)->child(k)->childCount();
+  }
+
   const base::Date hoy = base::Date::today();
   QStringList l{fichero, benchdatos::LugaresPaneles::De(v).aTexto(),
                 QString::number(hoy.addDays(-cliente.Historicos()).serial(), 'g', 17) + QLatin1Char(' ') +
                     QString::number(hoy.addDays(1).serial(), 'g', 17),
-                QStringLiteral("B\t%1").arg(delegaciones.count())};
+                QStringLiteral("B\t%1\t%2").arg(planos.C2.count()).arg(registros)};
   for (const auto& c : cliente.CamposFicha()) l << QStringLiteral("F\t%1\t%2").arg(c.columna, c.rotulo);
   for (const auto& g : cliente.GruposResumen()) l << QStringLiteral("G\t%1\t%2").arg(g.clave, g.texto);
   // The overview's table-backed groups, with the same statements as the
@@ -271,13 +281,21 @@ void unArranque(benchmark::State& state, bool plana) {
   QString base;
   g_preparacion += benchdatos::segundosDePared([&] { base = benchdatos::PrepararPrograma(kNombre); });
   const QString fichero = files::toHost(base);
-  double t = 0, fin = 0;
+  double t = 0, fin = 0, pico = 0;
+  // The peak resident set once the window is up, before what the plain
+  // program's plan needs is built.
+  const auto picoHastaAhora = [] {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_maxrss) / 1024;
+  };
   QString primera;
   for (auto _ : state) {
     if (!plana) {
       benchdatos::InicioPrograma inicio(kNombre);
       t = benchdatos::segundosDePared([&] { inicio.Arrancar(); });
       fin = ahora();
+      pico = picoHastaAhora();
       primera = inicio.ventana->C().Text();
       QFile f(ficheroLugares());
       if (f.open(QIODevice::WriteOnly)) f.write(benchdatos::LugaresPaneles::De(*inicio.ventana).aTexto().toUtf8());
@@ -307,19 +325,18 @@ void unArranque(benchmark::State& state, bool plana) {
         splash->widget()->hide();
       });
       fin = ahora();
+      pico = picoHastaAhora();
     }
     state.SetIterationTime(t);
   }
   if (primera != QLatin1String(benchdatos::kEmpresaElegida))
     state.SkipWithError(("first client shown: " + primera).toStdString().c_str());
-  rusage uso{};
-  getrusage(RUSAGE_SELF, &uso);
   bool desdeDado = false;
   const qint64 desde = qEnvironmentVariable("VELNARIS_BENCH_DESDE").toLongLong(&desdeDado);
   state.counters["startup_ms"] =
       desdeDado ? ((fin - double(desde) * 1e-9) - g_preparacion) * 1000 : t * 1000;
   state.counters["in_process_ms"] = t * 1000;
-  state.counters["maxrss_mb"] = double(uso.ru_maxrss) / 1024;
+  state.counters["maxrss_mb"] = pico;
   state.counters["plain"] = plana ? 1 : 0;
 }
 
@@ -374,9 +391,9 @@ Arranque arrancarHijo(bool plana) {
 Arranque arrancarPlano() {
   QFile planFichero(ficheroPlan());
   if (!planFichero.open(QIODevice::ReadOnly)) return {0, 0, QStringLiteral("no plan: run the program's side first")};
-  QString ramas;
+  QStringList esperado;
   for (const QString& l : QString::fromUtf8(planFichero.readAll()).split(QLatin1Char('\n')))
-    if (l.startsWith(QLatin1String("B\t"))) ramas = l.mid(2);
+    if (l.startsWith(QLatin1String("B\t"))) esperado = l.mid(2).split(QLatin1Char('\t'));
   QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
   QProcess hijo;
   Arranque a;
@@ -390,8 +407,9 @@ Arranque arrancarPlano() {
     return a;
   }
   const QString primera = campos.mid(4).join(QLatin1Char(' '));
-  if (primera != QLatin1String(benchdatos::kEmpresaElegida) || campos[2] != ramas) {
-    a.error = QStringLiteral("the plain program showed %1 with %2 branches, not %3").arg(primera, campos[2], ramas);
+  if (primera != QLatin1String(benchdatos::kEmpresaElegida) || campos.mid(2, 2) != esperado) {
+    a.error = QStringLiteral("the plain program showed %1 with %2 branches and %3 activity rows, not %4")
+                  .arg(primera, campos[2], campos[3], esperado.join(QLatin1String(" and ")));
     return a;
   }
   a.ms = campos[0].toDouble();
