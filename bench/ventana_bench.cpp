@@ -257,7 +257,8 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
 }
 
 // The first start-up of a fresh process, one side only, as a user starts the
-// program (VELNARIS_BENCH_LADO=programa or plano): each side in its own
+// program (VELNARIS_BENCH_LADO=programa, or plano: the plain panes from this
+// program's file; the plain program is plain_startup): each side in its own
 // process, so that its peak memory (maxrss_mb) is its own.
 // Wall time of the one start, from the moment the process was started
 // (VELNARIS_BENCH_DESDE: the parent's monotonic clock just before it started
@@ -422,11 +423,13 @@ double mediana(const std::vector<double>& v) { return Pareja::mediana(v); }
 
 // The reading of the pair: N starts of each side (VELNARIS_BENCH_ARRANQUES,
 // 15 unless set), each in a process of its own, since one start a process is
-// the noisiest figure there is; the sides alternated and which goes first
-// swapped every pair, the program's side first of all (the plain side takes
-// the places of the panes from it). Reports the medians, each side's range
-// and the ratio of the medians (and the median of each pair's ratio); the
-// single starts go to the error output.
+// the noisiest figure there is: ours, the plain program (plain_startup) and,
+// beside them, the plain panes started from this program's file; the sides
+// alternated and which goes first turning every round, the program's side
+// first of all (the plain sides take the places of the panes and the plan
+// from it). Reports the medians, each side's range and the ratio of ours to
+// the plain program's (and the median of each round's ratio); the single
+// starts go to the error output.
 void variosArranques(benchmark::State& state, int n) {
   std::vector<double> nuestros, planos, rssNuestra, rssPlana, mismos, rssMismos;
   for (auto _ : state) {
