@@ -173,6 +173,16 @@ public:
     std::vector<Pestana> pestanas;
   };
 
+  // What the profile gave, for a plain program that has it built in: the
+  // card's fields, the overview tree's groups and steps, the activity
+  // tree's statements, in their order.
+  const std::vector<CampoFicha>& CamposFicha() const { return ficha_; }
+  const std::vector<ApartadoActividad>& ApartadosActividad() const { return actividad_; }
+  const std::vector<GrupoResumen>& GruposResumen() const { return grupos_; }
+  const std::vector<PasoResumen>& PasosResumen() const { return pasos_; }
+  bool Gestores() const { return gestores_; }
+  int Historicos() const { return historicos_; }
+
 private:
   // A tree's nodes by key, as the plain side keeps them.
   struct Nodos {

@@ -22,6 +22,7 @@
 #include "foundation/preferencias.h"
 #include "foundation/windowtable.h"
 #include "mainwindow/vprincipal.h"
+#include "platform/base/date.h"
 #include "platform/db/engine.h"
 #include "platform/files/paths.h"
 #include "platform/ui/controls.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/tree.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -83,6 +85,59 @@ QString primerCliente(const QString& fichero, benchdatos::PanelesPlanos& planos)
 // Where the program's side of BM_FirstStartUpInAFreshProcess found the
 // panes, for the plain side's process.
 QString ficheroLugares() { return benchdatos::CarpetaBench(kNombre) + QStringLiteral("/lugares"); }
+
+// Where the plain program (bench/plain_startup.cpp) finds what it has built
+// in, and the branches it must find.
+QString ficheroPlan() { return benchdatos::CarpetaBench(kNombre) + QStringLiteral("/plan"); }
+
+// The plan of the plain program, from the start-up just made: the database,
+// the places of the panes, the activity's days, the card's fields, the
+// activity tree's statements, and what the plain panes showed of the first
+// client, its branches and activity rows (the parent's check of the plain
+// program's collation and its activity).
+void escribirPlan(const QString& fichero, mainwindow::VPrincipal& v) {
+  const foundation::AppState& s = foundation::app();
+  benchdatos::ConexionPlana conexion(fichero);
+  benchdatos::ClientePlano cliente(conexion, s.Perfil, s.Preferencias.Historicos);
+  // The plain panes' showing of the first client: its branch count and its
+  // activity rows (the day, sector and record levels of the tree).
+  benchdatos::PanelesPlanos planos(v);
+  cliente.Mostrar(planos.paneles, cliente.Delegaciones(planos.C2, v.C().Text()));
+  int registros = 0;
+  for (int r = 0; r < planos.Tree.topLevelItemCount(); ++r) {
+    const QTreeWidgetItem* raiz = planos.Tree.topLevelItem(r);
+    for (int d = 0; d < raiz->childCount(); ++d)
+      for (int k = 0; k < raiz->child(d)->childCount(); ++k) registros += raiz->child(d)->child(k)->childCount();
+  }
+
+  const base::Date hoy = base::Date::today();
+  QStringList l{fichero, benchdatos::LugaresPaneles::De(v).aTexto(),
+                QString::number(hoy.addDays(-cliente.Historicos()).serial(), 'g', 17) + QLatin1Char(' ') +
+                    QString::number(hoy.addDays(1).serial(), 'g', 17),
+                QStringLiteral("B\t%1\t%2").arg(planos.C2.count()).arg(registros)};
+  for (const auto& c : cliente.CamposFicha()) l << QStringLiteral("F\t%1\t%2").arg(c.columna, c.rotulo);
+  for (const auto& g : cliente.GruposResumen()) l << QStringLiteral("G\t%1\t%2").arg(g.clave, g.texto);
+  // The overview's table-backed groups, with the same statements as the
+  // plain panes' (the key's equality the program's indexes serve).
+  for (const auto& p : cliente.PasosResumen()) {
+    if (!p.filas) continue;
+    const QString tabla = QLatin1Char('[') + p.tabla + QLatin1Char(']');
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE Empresa = ?1 AND Delegacion = ?2").arg(tabla);
+    if (p.grupo == 8)
+      sql = QStringLiteral("SELECT * FROM %1 WHERE (Empresa = ?1 AND Delegacion = ?2) OR (ConEmpresa = ?1 AND "
+                           "ConDelegacion = ?2) ORDER BY ConEmpresa").arg(tabla);
+    else if (p.grupo == 9)
+      sql = QStringLiteral("SELECT * FROM %1 WHERE Empresa = ?1 ORDER BY Delegacion").arg(tabla);
+    l << QStringLiteral("R\tP%1\t%2\t%3\t%4").arg(p.campo.grupo, sql, p.grupo == 9 ? QStringLiteral("1") : QStringLiteral("2"), p.campo.columna);
+  }
+  if (cliente.Gestores())
+    l << QStringLiteral("R\tP6\tSELECT * FROM SecSeg WHERE Empresa = ?1 AND Delegacion = ?2 LIMIT 1\t2\tEmpresa");
+  for (const auto& a : cliente.ApartadosActividad())
+    l << QStringLiteral("A\t%1\t%2\t%3\t%4")
+             .arg(QString::fromUtf8(a.sql), a.nombre, a.resumen.join(QLatin1Char(',')), a.nombreSector);
+  QFile f(ficheroPlan());
+  if (f.open(QIODevice::WriteOnly)) f.write(l.join(QLatin1Char('\n')).toUtf8());
+}
 
 void BM_StartUpToTheFirstClient(benchmark::State& state) {
   const QString base = benchdatos::PrepararPrograma(kNombre);
@@ -202,7 +257,8 @@ void BM_StartUpToTheFirstClient(benchmark::State& state) {
 }
 
 // The first start-up of a fresh process, one side only, as a user starts the
-// program (VELNARIS_BENCH_LADO=programa or plano): each side in its own
+// program (VELNARIS_BENCH_LADO=programa, or plano: the plain panes from this
+// program's file; the plain program is plain_startup): each side in its own
 // process, so that its peak memory (maxrss_mb) is its own.
 // Wall time of the one start, from the moment the process was started
 // (VELNARIS_BENCH_DESDE: the parent's monotonic clock just before it started
@@ -226,16 +282,25 @@ void unArranque(benchmark::State& state, bool plana) {
   QString base;
   g_preparacion += benchdatos::segundosDePared([&] { base = benchdatos::PrepararPrograma(kNombre); });
   const QString fichero = files::toHost(base);
-  double t = 0, fin = 0;
+  double t = 0, fin = 0, pico = 0;
+  // The peak resident set once the window is up, before what the plain
+  // program's plan needs is built.
+  const auto picoHastaAhora = [] {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_maxrss) / 1024;
+  };
   QString primera;
   for (auto _ : state) {
     if (!plana) {
       benchdatos::InicioPrograma inicio(kNombre);
       t = benchdatos::segundosDePared([&] { inicio.Arrancar(); });
       fin = ahora();
+      pico = picoHastaAhora();
       primera = inicio.ventana->C().Text();
       QFile f(ficheroLugares());
       if (f.open(QIODevice::WriteOnly)) f.write(benchdatos::LugaresPaneles::De(*inicio.ventana).aTexto().toUtf8());
+      escribirPlan(fichero, *inicio.ventana);
     } else {
       const double antes = ahora();
       QFile f(ficheroLugares());
@@ -261,19 +326,18 @@ void unArranque(benchmark::State& state, bool plana) {
         splash->widget()->hide();
       });
       fin = ahora();
+      pico = picoHastaAhora();
     }
     state.SetIterationTime(t);
   }
   if (primera != QLatin1String(benchdatos::kEmpresaElegida))
     state.SkipWithError(("first client shown: " + primera).toStdString().c_str());
-  rusage uso{};
-  getrusage(RUSAGE_SELF, &uso);
   bool desdeDado = false;
   const qint64 desde = qEnvironmentVariable("VELNARIS_BENCH_DESDE").toLongLong(&desdeDado);
   state.counters["startup_ms"] =
       desdeDado ? ((fin - double(desde) * 1e-9) - g_preparacion) * 1000 : t * 1000;
   state.counters["in_process_ms"] = t * 1000;
-  state.counters["maxrss_mb"] = double(uso.ru_maxrss) / 1024;
+  state.counters["maxrss_mb"] = pico;
   state.counters["plain"] = plana ? 1 : 0;
 }
 
@@ -286,22 +350,28 @@ struct Arranque {
   QString error;
 };
 
-Arranque arrancarHijo(bool plana) {
-  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-  entorno.remove(QStringLiteral("VELNARIS_BENCH_ARRANQUES"));
-  entorno.insert(QStringLiteral("VELNARIS_BENCH_LADO"), plana ? QStringLiteral("plano") : QStringLiteral("programa"));
+// Runs programa in hijo to its end, told in VELNARIS_BENCH_DESDE the moment
+// it was started; whether it ended well.
+bool correr(QProcess& hijo, QProcessEnvironment entorno, const QString& programa, const QStringList& argumentos) {
   timespec antes{};
   clock_gettime(CLOCK_MONOTONIC, &antes);
   entorno.insert(QStringLiteral("VELNARIS_BENCH_DESDE"),
                  QString::number(qint64(antes.tv_sec) * 1000000000 + qint64(antes.tv_nsec)));
-  QProcess hijo;
   hijo.setProcessEnvironment(entorno);
   hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  hijo.start(QCoreApplication::applicationFilePath(),
-             {QStringLiteral("--benchmark_filter=^BM_FirstStartUpInAFreshProcess/"),
-              QStringLiteral("--benchmark_format=json")});
+  hijo.start(programa, argumentos);
+  return hijo.waitForFinished(10 * 60 * 1000) && hijo.exitStatus() == QProcess::NormalExit && hijo.exitCode() == 0;
+}
+
+Arranque arrancarHijo(bool plana) {
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.remove(QStringLiteral("VELNARIS_BENCH_ARRANQUES"));
+  entorno.insert(QStringLiteral("VELNARIS_BENCH_LADO"), plana ? QStringLiteral("plano") : QStringLiteral("programa"));
+  QProcess hijo;
   Arranque a;
-  if (!hijo.waitForFinished(10 * 60 * 1000) || hijo.exitStatus() != QProcess::NormalExit || hijo.exitCode() != 0) {
+  if (!correr(hijo, entorno, QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--benchmark_filter=^BM_FirstStartUpInAFreshProcess/"),
+               QStringLiteral("--benchmark_format=json")})) {
     a.error = QStringLiteral("a start's process failed");
     return a;
   }
@@ -317,28 +387,64 @@ Arranque arrancarHijo(bool plana) {
   return a;
 }
 
+// One start of the plain program (bench/plain_startup.cpp) in a process of
+// its own, checked against the plan: the first company and its branches.
+Arranque arrancarPlano() {
+  QFile planFichero(ficheroPlan());
+  if (!planFichero.open(QIODevice::ReadOnly)) return {0, 0, QStringLiteral("no plan: run the program's side first")};
+  QStringList esperado;
+  for (const QString& l : QString::fromUtf8(planFichero.readAll()).split(QLatin1Char('\n')))
+    if (l.startsWith(QLatin1String("B\t"))) esperado = l.mid(2).split(QLatin1Char('\t'));
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  QProcess hijo;
+  Arranque a;
+  if (!correr(hijo, entorno, QStringLiteral(PLAIN_STARTUP), {ficheroPlan()})) {
+    a.error = QStringLiteral("the plain program failed");
+    return a;
+  }
+  const QStringList campos = QString::fromUtf8(hijo.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+  if (campos.size() < 5) {
+    a.error = QStringLiteral("the plain program reported nothing");
+    return a;
+  }
+  const QString primera = campos.mid(4).join(QLatin1Char(' '));
+  if (primera != QLatin1String(benchdatos::kEmpresaElegida) || campos.mid(2, 2) != esperado) {
+    a.error = QStringLiteral("the plain program showed %1 with %2 branches and %3 activity rows, not %4")
+                  .arg(primera, campos[2], campos[3], esperado.join(QLatin1String(" and ")));
+    return a;
+  }
+  a.ms = campos[0].toDouble();
+  a.rss = campos[1].toDouble();
+  return a;
+}
+
 using benchdatos::Pareja;
 double mediana(const std::vector<double>& v) { return Pareja::mediana(v); }
 
 // The reading of the pair: N starts of each side (VELNARIS_BENCH_ARRANQUES,
 // 15 unless set), each in a process of its own, since one start a process is
-// the noisiest figure there is; the sides alternated and which goes first
-// swapped every pair, the program's side first of all (the plain side takes
-// the places of the panes from it). Reports the medians, each side's range
-// and the ratio of the medians (and the median of each pair's ratio); the
-// single starts go to the error output.
+// the noisiest figure there is: ours, the plain program (plain_startup) and,
+// beside them, the plain panes started from this program's file; the sides
+// alternated and which goes first turning every round, the program's side
+// first of all (the plain sides take the places of the panes and the plan
+// from it). Reports the medians, each side's range and the ratio of ours to
+// the plain program's (and the median of each round's ratio); the single
+// starts go to the error output.
 void variosArranques(benchmark::State& state, int n) {
-  std::vector<double> nuestros, planos, rssNuestra, rssPlana;
+  std::vector<double> nuestros, planos, rssNuestra, rssPlana, mismos, rssMismos;
   for (auto _ : state) {
     for (int i = 0; i < n; ++i) {
-      for (const bool plana : {i % 2 == 1, i % 2 == 0}) {
-        const Arranque a = arrancarHijo(plana);
+      // 0 ours, 1 the plain program, 2 the plain panes in this program's
+      // file; the first of a round turns with the rounds, ours first of all.
+      for (int k = 0; k < 3; ++k) {
+        const int lado = (i + k) % 3;
+        const Arranque a = lado == 1 ? arrancarPlano() : arrancarHijo(lado == 2);
         if (!a.error.isEmpty()) {
           state.SkipWithError(a.error.toStdString().c_str());
           return;
         }
-        (plana ? planos : nuestros).push_back(a.ms);
-        (plana ? rssPlana : rssNuestra).push_back(a.rss);
+        (lado == 0 ? nuestros : lado == 1 ? planos : mismos).push_back(a.ms);
+        (lado == 0 ? rssNuestra : lado == 1 ? rssPlana : rssMismos).push_back(a.rss);
       }
     }
     state.SetIterationTime(mediana(nuestros) / 1000);
@@ -348,8 +454,8 @@ void variosArranques(benchmark::State& state, int n) {
     for (const double x : v) l << QString::number(x, 'f', 1);
     return l.join(QLatin1String(" / "));
   };
-  fprintf(stderr, "starts (ms), ours: %s\nstarts (ms), plain: %s\n", qPrintable(lista(nuestros)),
-          qPrintable(lista(planos)));
+  fprintf(stderr, "starts (ms), ours: %s\nstarts (ms), plain program: %s\nstarts (ms), plain panes in ours: %s\n",
+          qPrintable(lista(nuestros)), qPrintable(lista(planos)), qPrintable(lista(mismos)));
   const auto [minN, maxN] = std::minmax_element(nuestros.begin(), nuestros.end());
   const auto [minP, maxP] = std::minmax_element(planos.begin(), planos.end());
   state.counters["starts"] = n;
@@ -369,6 +475,10 @@ void variosArranques(benchmark::State& state, int n) {
   state.counters["pair_ratio"] = mediana(razones);
   state.counters["maxrss_mb"] = mediana(rssNuestra);
   state.counters["plain_maxrss_mb"] = mediana(rssPlana);
+  // The plain panes started from this program's own file: what the plain
+  // program saves in loading is the gap between the two plain figures.
+  state.counters["samefile_ms"] = mediana(mismos);
+  state.counters["samefile_maxrss_mb"] = mediana(rssMismos);
 }
 
 void BM_FirstStartUpInAFreshProcess(benchmark::State& state) {
