@@ -387,6 +387,7 @@ private:
   void conocer(qint64 fila, const QString& empresa, const QString& delegacion, const QString& numero,
                const QString& valorRelacion);
   std::optional<ClienteConocido::Textos> textosCliente(int c);
+  std::optional<ClienteConocido::Textos> textosEnFila(qint64 fila);
   // The number of the branch name in delegacionesLista_, added when new.
   int compartida(const QString& delegacion);
   qint64 insertar(const Registro& r);
@@ -424,6 +425,7 @@ private:
   void registrosAnexos(FilaPreparada& p);
   void valoresDeFila(FilaPreparada& p);
   bool escribirFila(long numero, const FilaPreparada& p);
+  bool sigueEnSuFila(const ClienteFila& c);
   void anotarFila(long numero, const FilaPreparada& p);
   // Whether the client has a contact, and one of that name (or an address
   // of that text): asked of the firm's index or of the sets read.
@@ -804,13 +806,39 @@ std::optional<ClienteConocido::Textos> Ejecucion::textosCliente(int c) {
     const TextosGuardados& g = textosLista_[size_t(k.textos)];
     return ClienteConocido::Textos{g.empresa, delegacionesLista_[g.delegacion], g.numero};
   }
+  return textosEnFila(k.fila);
+}
+
+std::optional<ClienteConocido::Textos> Ejecucion::textosEnFila(qint64 fila) {
   std::optional<ClienteConocido::Textos> t;
   base_.ReadRows(QStringLiteral("SELECT Empresa, Delegacion, NrCliente FROM %1 WHERE rowid = ?").arg(corchetes(clientes_->nombre)),
-                 {Variant(double(k.fila))}, [&](const std::vector<Variant>& f) {
+                 {Variant(double(fila))}, [&](const std::vector<Variant>& f) {
                    t = ClienteConocido::Textos{f[0].text(), f[1].text(), f[2].text()};
                    return false;
                  });
   return t;
+}
+
+// Whether the found client's row still holds the key the run found it with,
+// asked inside the write's transaction. Between the lookup and the write
+// the batch may have been committed (a question to the user closes it), and
+// another workstation may have deleted the client and added another, which
+// SQLite can give the same row number, or renamed it: its row is then no
+// longer this client.
+bool Ejecucion::sigueEnSuFila(const ClienteFila& c) {
+  const QString clave = claveCliente(c.empresa, c.delegacion);
+  if (c.fila > 0) {
+    const std::optional<ClienteConocido::Textos> t = textosEnFila(c.fila);
+    return t && claveCliente(t->empresa, t->delegacion) == clave;
+  }
+  bool sigue = false;
+  base_.ReadRows(QStringLiteral("SELECT Empresa, Delegacion FROM %1 WHERE Empresa = ? AND Delegacion = ?")
+                     .arg(corchetes(clientes_->nombre)),
+                 {Variant(c.empresa), Variant(c.delegacion)}, [&](const std::vector<Variant>& f) {
+                   sigue = claveCliente(f[0].text(), f[1].text()) == clave;
+                   return !sigue;
+                 });
+  return sigue;
 }
 
 // The access row of a client the run adds: the manager handed over in every
@@ -1117,9 +1145,13 @@ bool Ejecucion::escribirFila(long numero, const FilaPreparada& p) {
   base::ErrorTrap trap;
   db::TransactionGuard transaccionFila(base_);
   qint64 filaNueva = 0;
+  bool perdido = false;  // the found client is no longer in its row
   const bool escrito = trap.run([&] {
     if (p.cliente.nuevo) {
       filaNueva = insertar(*p.registro);
+    } else if (!sigueEnSuFila(p.cliente)) {
+      perdido = true;
+      return;
     } else {
       actualizar(base_, *p.registro, p.cliente.fila, p.cliente.empresa, p.cliente.delegacion);
     }
@@ -1136,6 +1168,12 @@ bool Ejecucion::escribirFila(long numero, const FilaPreparada& p) {
     // The batch itself may be gone: the run stops, with this reason.
     if (isDatabaseFailure(trap.number())) base::raise(trap.number(), trap.description());
     fallo(numero, trap.description());
+    return false;
+  }
+  if (perdido) {
+    transaccionFila.rollback();  // nothing was written: only the level goes
+    fallo(numero, QString::fromUtf8("otro puesto ha borrado o cambiado el cliente %1 (%2) durante la importación")
+                      .arg(p.cliente.empresa, p.cliente.delegacion));
     return false;
   }
   // A commit that fails raises, and the guard closes the row's level as it

@@ -27,7 +27,11 @@
 //   names come from the profile and are used only when the database has them.
 // - A client the run finds keeps its key (Empresa, Delegacion) and its own
 //   number; its contact and e-mail records take the key of the client they
-//   belong to, worked out before they are added.
+//   belong to, worked out before they are added. Its row is written only
+//   while it still holds that key, asked inside the write's transaction: a
+//   client another workstation deleted (its row number perhaps reused by
+//   another client) or renamed since the run found it is left alone, and
+//   the source row is counted as failed with the client named.
 // - A lookup-list value is looked for by equality; generated company names
 //   and client numbers are free by their whole text.
 // The stop request is read before each row: the row in progress is finished.

@@ -87,6 +87,26 @@ protected:
     db::Database destino = db::OpenDatabase(estado->RutaBase);
     return importacion::EjecutarImportacion(n, *origen, destino, *importacion::estado().Perfil, opcion, vista, gestor);
   }
+  // A lookup-list field of Clientes whose list table is made missing, so
+  // that a row giving it a value closes the batch and asks before it is
+  // written (the box is where another workstation gets its turn); answers
+  // the field's name.
+  QString listaSinTabla() {
+    foundation::Perfil& p = estado->Perfil;
+    int lista = -1;
+    for (int c = 0; c < foundation::kFieldSlots && lista < 0; ++c) {
+      const QString& d = p.DefCampos(c);
+      if (d != QLatin1String("255") && importacion::LeerDato(d, 9) == QLatin1String("32") &&
+          importacion::LeerDato(d, 11) == QLatin1String("Clientes"))
+        lista = c;
+    }
+    EXPECT_GE(lista, 0) << "the profile has no lookup-list field on Clientes";
+    if (lista < 0) return QString();
+    const QString campo = importacion::LeerDato(p.DefCampos(lista), 10);
+    p.DefCampos(lista) = foundation::CambiarDato(p.DefCampos(lista), 8, QStringLiteral("NoExiste-Valor"));
+    EXPECT_TRUE(foundation::GuardarPerfil());
+    return campo;
+  }
   // The access rows as "Empresa|SGD00".
   QStringList accesos() { return filas(QStringLiteral("SELECT Empresa, SGD00 FROM SecSeg ORDER BY Empresa")); }
   VistaPrueba vista;
@@ -205,18 +225,8 @@ TEST_F(RunPrueba, AClientAddedByAnotherWorkstationBetweenBatchesIsFound) {
   // is up another workstation adds "Otra". The next batch must know of it:
   // the row that names it updates that client instead of adding another, and
   // ACME's number is counted with it.
-  foundation::Perfil& p = estado->Perfil;
-  int lista = -1;
-  for (int c = 0; c < foundation::kFieldSlots && lista < 0; ++c) {
-    const QString& d = p.DefCampos(c);
-    if (d != QLatin1String("255") && importacion::LeerDato(d, 9) == QLatin1String("32") &&
-        importacion::LeerDato(d, 11) == QLatin1String("Clientes"))
-      lista = c;
-  }
-  ASSERT_GE(lista, 0);
-  const QString campoLista = importacion::LeerDato(p.DefCampos(lista), 10);
-  p.DefCampos(lista) = foundation::CambiarDato(p.DefCampos(lista), 8, QStringLiteral("NoExiste-Valor"));
-  ASSERT_TRUE(foundation::GuardarPerfil());
+  QString campoLista;
+  ASSERT_NO_FATAL_FAILURE(campoLista = listaSinTabla());
   vista.alPreguntar = [this] {
     db::Database otra = db::OpenDatabase(estado->RutaBase);
     otra.Execute(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion, NrCliente, Fax) VALUES ('Otra', 'CENTRAL', '7', 'f0')"));
@@ -233,6 +243,71 @@ TEST_F(RunPrueba, AClientAddedByAnotherWorkstationBetweenBatchesIsFound) {
             QStringList({"ACME|2|f1", "Otra|7|f2"}));
 }
 
+// What another workstation does to the found client "Vieja" (the last row of
+// Clientes, Fax f0) between the run's lookup and its write.
+struct CambioDelCliente {
+  const char* nombre;
+  QStringList sql;
+  bool perdido;              // the row no longer holds Vieja
+  QStringList clientes;      // "Empresa|Fax" of the clients named here, after the run
+};
+
+class CambioDelClientePrueba : public RunPrueba, public ::testing::WithParamInterface<CambioDelCliente> {};
+
+TEST_P(CambioDelClientePrueba, AFoundClientIsWrittenOnlyWhileItsRowStillHoldsIt) {
+  const CambioDelCliente& cambio = GetParam();
+  QString campoLista;
+  ASSERT_NO_FATAL_FAILURE(campoLista = listaSinTabla());
+  {
+    db::Database b = db::OpenDatabase(estado->RutaBase);
+    b.Execute(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion, NrCliente, Fax) VALUES ('Vieja', 'CENTRAL', '7', 'f0')"));
+    b.Close();
+  }
+  const QString filaVieja = columna(QStringLiteral("SELECT rowid AS r FROM Clientes WHERE Empresa = 'Vieja'"), "r").value(0);
+  ASSERT_EQ(filaVieja, columna(QStringLiteral("SELECT max(rowid) AS r FROM Clientes"), "r").value(0));
+  int preguntas = 0;
+  vista.alPreguntar = [&] {
+    ++preguntas;
+    testsupport::runElsewhere(estado->RutaBase, cambio.sql);
+  };
+  vista.respuesta = ui::vbNo;
+  // The first row finds Vieja and then asks about its list value; the second
+  // names Vieja again and finds the firm as the other workstation left it.
+  const auto r = importar({QStringLiteral("Hoja"), {"Empresa", "Lista", "Fax"},
+                           {{QStringLiteral("Vieja"), QStringLiteral("valor"), QStringLiteral("f1")},
+                            {QStringLiteral("Vieja"), base::Variant::null(), QStringLiteral("f2")}}},
+                          nodos({{"ClientesEmpresa", "Empresa"}, {"Clientes" + campoLista, "Lista"}, {"ClientesFax", "Fax"}}));
+  ASSERT_EQ(preguntas, 1) << "the run never stopped between its lookup and its write";
+  EXPECT_TRUE(r.completo);
+  EXPECT_EQ(r.importadas, cambio.perdido ? 1 : 2);
+  EXPECT_EQ(r.fallidas, cambio.perdido ? 1 : 0);
+  EXPECT_EQ(r.fallos, cambio.perdido ? QStringList({QString::fromUtf8(
+                                           "Fila 1: otro puesto ha borrado o cambiado el cliente Vieja (CENTRAL) "
+                                           "durante la importación")})
+                                     : QStringList());
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Fax FROM Clientes WHERE Empresa IN ('Vieja', 'Nueva', 'Renombrada', "
+                                 "'Otra') ORDER BY Empresa")),
+            cambio.clientes);
+  if (cambio.sql.first().startsWith(QLatin1String("DELETE")))
+    EXPECT_EQ(columna(QStringLiteral("SELECT rowid AS r FROM Clientes WHERE Empresa = 'Nueva'"), "r").value(0), filaVieja)
+        << "the new client did not get the deleted client's row number";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Import, CambioDelClientePrueba,
+    ::testing::Values(
+        CambioDelCliente{"deleted_and_row_reused",
+                         {"DELETE FROM Clientes WHERE Empresa = 'Vieja'",
+                          "INSERT INTO Clientes (Empresa, Delegacion, NrCliente, Fax) VALUES ('Nueva', 'CENTRAL', '8', 'n0')"},
+                         true,
+                         {"Nueva|n0", "Vieja|f2"}},
+        CambioDelCliente{"renamed", {"UPDATE Clientes SET Empresa = 'Renombrada' WHERE Empresa = 'Vieja'"}, true,
+                         {"Renombrada|f0", "Vieja|f2"}},
+        CambioDelCliente{"untouched",
+                         {"INSERT INTO Clientes (Empresa, Delegacion, NrCliente, Fax) VALUES ('Otra', 'CENTRAL', '8', 'o0')"},
+                         false,
+                         {"Otra|o0", "Vieja|f2"}}),
+    [](const ::testing::TestParamInfo<CambioDelCliente>& i) { return std::string(i.param.nombre); });
 
 // Values that do not fit keep the field's default, and the closing notice
 // counts them and names where they were.
