@@ -406,6 +406,7 @@ private:
     qint64 fila = 0;    // its row identity, when found
     int conocido = -1;  // its place in clientesLista_, when the run keeps it
     QString empresa, delegacion, numero;  // the number it has (found ones)
+    int lectura = -1;  // which reading of the firm its place belongs to
   };
   // Everything one source row writes, worked out before it is written.
   struct FilaPreparada {
@@ -483,6 +484,9 @@ private:
   ClientesConocidos conocidos_;
   // In blocks: growing it never copies it whole (the firm's clients are many).
   std::deque<ClienteConocido> clientesLista_;
+  // How many times the firm was read: a place in clientesLista_ holds only
+  // within the reading it was taken in.
+  int lecturasFirma_ = 0;
   // The texts of the clients that keep them (ClienteConocido::textos), in
   // blocks as well: a client takes no allocation of its own.
   struct TextosGuardados {
@@ -622,6 +626,7 @@ void Ejecucion::empezarLote() {
 // The sets are walked in stored order as dynasets, which hold row identities
 // and read the rows a part at a time, not a copy of the whole table.
 void Ejecucion::leerFirma() {
+  ++lecturasFirma_;
   clientesLista_.clear();
   textosLista_.clear();
   porRelacion_.clear();
@@ -1208,8 +1213,21 @@ void Ejecucion::anotarFila(long numero, const FilaPreparada& p) {
               relacion_ ? cliente.valor(relacion_->campo).text() : p.cliente.empresa);
   } else if (p.numeroDespues != p.cliente.numero) {
     conocidos_.numeroCambiado(p.cliente.numero, p.numeroDespues);
-    if (p.cliente.conocido >= 0 && clientesLista_[size_t(p.cliente.conocido)].textos >= 0)
-      textosLista_[size_t(clientesLista_[size_t(p.cliente.conocido)].textos)].numero = p.numeroDespues;
+    // A question between the lookup and the write commits the batch, and the
+    // next one may read the firm again: the place the row found its client
+    // at then belongs to that older reading, and the client is found again
+    // by its row, which the write has just checked still holds it.
+    int lugar = p.cliente.conocido;
+    if (lugar >= 0 && p.cliente.lectura != lecturasFirma_) {
+      lugar = -1;
+      for (size_t k = 0; p.cliente.fila != 0 && k < clientesLista_.size(); ++k)
+        if (clientesLista_[k].fila == p.cliente.fila) {
+          lugar = int(k);
+          break;
+        }
+    }
+    if (lugar >= 0 && clientesLista_[size_t(lugar)].textos >= 0)
+      textosLista_[size_t(clientesLista_[size_t(lugar)].textos)].numero = p.numeroDespues;
   }
   if (porIndices_) return;
   if (p.contacto) {
@@ -1224,6 +1242,7 @@ void Ejecucion::fila(long numero) {
   FilaPreparada p;
   if (std::optional<ClienteFila> c = clienteDeFila()) {
     p.cliente = std::move(*c);
+    p.cliente.lectura = lecturasFirma_;
   } else {
     ++r_.omitidas;
     return;

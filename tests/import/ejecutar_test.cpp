@@ -243,6 +243,44 @@ TEST_F(RunPrueba, AClientAddedByAnotherWorkstationBetweenBatchesIsFound) {
             QStringList({"ACME|2|f1", "Otra|7|f2"}));
 }
 
+// A found client is given a new number while the question about its list
+// value is up and another workstation deletes the client listed before it:
+// the next batch reads the firm again, and the number must follow the client
+// into the new reading, not go to the client now at its old place; when a
+// later row gives it another number, the one it gave up is free again.
+TEST_F(RunPrueba, AFoundClientsNewNumberFollowsItIntoTheFirmReadAgain) {
+  QString campoLista;
+  ASSERT_NO_FATAL_FAILURE(campoLista = listaSinTabla());
+  {
+    db::Database b = db::OpenDatabase(estado->RutaBase);
+    for (const char* e : {"Uno", "Vieja", "Tres"})
+      b.Execute(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion, Fax) VALUES ('%1', 'CENTRAL', 'f0')")
+                    .arg(QLatin1String(e)));
+    b.Close();
+  }
+  int preguntas = 0;
+  vista.alPreguntar = [&] {
+    ++preguntas;
+    testsupport::runElsewhere(estado->RutaBase, {"DELETE FROM Clientes WHERE Empresa = 'Uno'"});
+  };
+  vista.respuesta = ui::vbNo;
+  const auto r = importar({QStringLiteral("Hoja"), {"Empresa", "Lista", "Numero", "Fax"},
+                           {{QStringLiteral("Vieja"), QStringLiteral("valor"), QStringLiteral("9"), QStringLiteral("f1")},
+                            {QStringLiteral("Vieja"), base::Variant::null(), QStringLiteral("5"), QStringLiteral("f2")},
+                            {QStringLiteral("Nueva"), base::Variant::null(), QStringLiteral("9"), QStringLiteral("f3")}}},
+                          nodos({{"ClientesEmpresa", "Empresa"},
+                                 {"Clientes" + campoLista, "Lista"},
+                                 {"ClientesNrCliente", "Numero"},
+                                 {"ClientesFax", "Fax"}}));
+  ASSERT_EQ(preguntas, 1) << "the run never stopped between its lookup and its write";
+  EXPECT_TRUE(r.completo);
+  EXPECT_EQ(r.importadas, 3);
+  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, NrCliente, Fax FROM Clientes WHERE Empresa IN ('Uno', 'Vieja', 'Tres', "
+                                 "'Nueva') ORDER BY Empresa")),
+            QStringList({"Nueva|9|f3", "Tres|<null>|f0", "Vieja|5|f2"}))
+      << "the number Vieja gave up is free again only if the run knew Vieja held it";
+}
+
 // What another workstation does to the found client "Vieja" (the last row of
 // Clientes, Fax f0) between the run's lookup and its write.
 struct CambioDelCliente {
