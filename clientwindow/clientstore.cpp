@@ -45,14 +45,18 @@ base::Variant valorGuardado(const QString& tabla, qint64 fila, const QString& co
   return existe ? rs.Fields(0).Value() : base::Variant();
 }
 
-// Whether the row of that table still holds the client key.
-bool delCliente(const QString& tabla, qint64 fila, const std::pair<QString, QString>& clave) {
+// Whether the row of that table still holds every (column, text) of its key.
+bool tieneClave(const QString& tabla, qint64 fila, const QList<QPair<QString, QString>>& clave) {
+  if (clave.isEmpty()) return true;
+  QStringList columnas;
+  for (const auto& [columna, valor] : clave) columnas << ColumnaSql(tabla, columna);
   db::Recordset rs = app().BaseDatos.OpenRecordset(
-      QStringLiteral("SELECT %1, %2 FROM %3 WHERE rowid = ?")
-          .arg(ColumnaSql(tabla, QStringLiteral("Empresa")), ColumnaSql(tabla, QStringLiteral("Delegacion")),
-               TablaSql(tabla)),
+      QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnas.join(QStringLiteral(", ")), TablaSql(tabla)),
       db::dbOpenSnapshot, {base::Variant(double(fila))});
-  return !rs.EOF() && comoTexto(rs.Fields(0).Value()) == clave.first && comoTexto(rs.Fields(1).Value()) == clave.second;
+  if (rs.EOF()) return false;
+  for (int i = 0; i < clave.size(); ++i)
+    if (comoTexto(rs.Fields(i).Value()) != clave[i].second) return false;
+  return true;
 }
 
 // What the user is told when another workstation was first.
@@ -159,7 +163,7 @@ StoreResult ValueStore::run() {
     db::Database& base = app().BaseDatos;
     db::TransactionGuard transaccion(base);
     ahora = valorGuardado(in_.table, id, in_.column, existe);
-    if (existe && in_.client && !delCliente(in_.table, id, *in_.client)) existe = false;
+    if (existe && !tieneClave(in_.table, id, in_.rowKey)) existe = false;
     if (!existe || (in_.seen && !MismoValor(ahora, *in_.seen))) {
       otro = true;
     } else if (in_.clientNumber) {

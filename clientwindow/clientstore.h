@@ -16,6 +16,8 @@
 #include "platform/base/variant.h"
 #include "platform/db/recordset.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -92,11 +94,13 @@ struct ValueStoreInput {
   // The value the grid showed, when it read one: the write happens only
   // while the stored value is still that one.
   std::optional<base::Variant> seen;
-  // The card's client key (company, branch), when the caller gives it: the
-  // row must still hold it. SQLite gives a new client the row number of the
-  // last one deleted, and the column alone may well hold there what the
-  // card showed; a row of another key is taken as deleted.
-  std::optional<std::pair<QString, QString>> client;
+  // What makes the row that row, as the card read it (column, text): for the
+  // client's row its company and branch, for a group's entry the columns the
+  // group found it by. The row must still hold every one. SQLite gives a new
+  // row the number of the last one deleted, and the column alone may well
+  // hold there what the card showed; a row that holds another key is taken
+  // as deleted.
+  QList<QPair<QString, QString>> rowKey;
   // A client number typed into the card (CodigoCliente on): checked free
   // inside the write unless it is the number stored (storedNumber).
   bool clientNumber = false;

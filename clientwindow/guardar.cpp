@@ -266,8 +266,12 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
                                                  : base::Variant(escrito);
   if (visto) in.seen = visto->valor;
   // The card's row is the client the window shows only while it holds that
-  // client's key: a row number SQLite gave another client meanwhile is not it.
-  if (filaCliente) in.client = std::make_pair(EmpresaActual(), DelegacionActual());
+  // client's key, and G2's entry only while it holds what the group found it
+  // by: a row number SQLite gave another row meanwhile is not it.
+  if (filaCliente)
+    in.rowKey = {{QStringLiteral("Empresa"), EmpresaActual()}, {QStringLiteral("Delegacion"), DelegacionActual()}};
+  else
+    in.rowKey = claveSegmento_;
   in.clientNumber = !esG2 && tipo != 0 && tipo != 4 && tipo != 5 && tipo != 6 &&
                     columna == QLatin1String("NrCliente") && st().PreferenciasBase.CodigoCliente == 1;
   in.typedNumber = texto;
@@ -276,7 +280,12 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
   in.empresa = EmpresaActual();
   in.delegacion = DelegacionActual();
   in.storedNumber = visto ? comoTexto(visto->valor) : textoAntes_;
-  return mostrarGuardado(ValueStore(std::move(in)).run(), visto);
+  const StoreResult r = ValueStore(std::move(in)).run();
+  // A key column of the entry written anew is what the entry holds now.
+  if (!filaCliente && r.outcome == StoreOutcome::Done)
+    for (auto& [c, v] : claveSegmento_)
+      if (c.compare(columna, Qt::CaseInsensitive) == 0) v = comoTexto(r.now);
+  return mostrarGuardado(r, visto);
 }
 
 bool VCliente::mostrarGuardado(const StoreResult& r, Visto* visto) {

@@ -300,6 +300,7 @@ void VCliente::llenarEntrada(quint8 opcion, const QString& empresa, const QStrin
   if (RsSegmento.isOpen()) trap.run([&] { RsSegmento.Close(); });
   RsSegmento = db::Recordset();
   tablaSegmento_.clear();
+  claveSegmento_.clear();
 
   const ui::Node nodo = T1.SelectedItem();
   if (nodo.isNull()) return;
@@ -386,6 +387,16 @@ void VCliente::llenarEntrada(quint8 opcion, const QString& empresa, const QStrin
     if (!RsSegmento.isOpen()) {
       RsSegmento = rs;
       tablaSegmento_ = readItem(d, 11);
+      QStringList columnas;
+      if (opcion == 8) columnas = {QStringLiteral("ConEmpresa"), QStringLiteral("ConDelegacion")};
+      columnas << QStringLiteral("Empresa");
+      if (opcion != 9) columnas << QStringLiteral("Delegacion");
+      if (opcion != 8) columnas << readItem(tagNodo, 10);
+      for (const QString& c : columnas) {
+        bool clave = false;
+        const base::Variant k = ValorColumna(rs, c, &clave);
+        if (clave) claveSegmento_.append({c, k.isNull() || k.isEmpty() ? QString() : k.text()});
+      }
     }
     g.setRowHeight(fila, kAltoFila);
     estiloFila(fila, d, tipo);

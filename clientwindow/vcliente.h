@@ -120,6 +120,10 @@ public:
   // and the table it is a row of.
   db::Recordset RsSegmento;
   QString tablaSegmento_;
+  // The columns G2's entry was found by and the texts it held then (its
+  // company and branch, the node's key; a relation's four), which the
+  // entry's row must still hold for a value to be stored in it.
+  QList<QPair<QString, QString>> claveSegmento_;
   QString NewReg;
   QString OrigenArrastre;
   // The date taken as today by the yearly dates (tests set it).

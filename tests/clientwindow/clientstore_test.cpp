@@ -284,7 +284,7 @@ TEST_F(Almacen, AValueIsNeverWrittenIntoAnotherClientOnTheCardsRow) {
     in.row = estado->RsClientes;
     in.value = base::Variant("Calle nueva");
     in.seen = base::Variant("Calle Mayor 1");
-    in.client = std::make_pair(kEmpresa, QStringLiteral("CENTRAL"));
+    in.rowKey = {{"Empresa", kEmpresa}, {"Delegacion", "CENTRAL"}};
     return ValueStore(in).run();
   };
   const auto calle = [&] {

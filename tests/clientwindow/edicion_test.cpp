@@ -397,6 +397,52 @@ TEST_F(Edicion, AContactsValuesAreCheckedAgainstTheClientsOtherContacts) {
   EXPECT_EQ(cuenta("PContactos", "[Default] = 1 AND Empresa = ?", {base::Variant(kEmpresa)}), 1);
 }
 
+// G2's entry is the row the group found by its client and its node's key.
+// Another workstation deleting it and putting another client's contact on
+// its row number, with the very address the card showed, gets nothing
+// written into that contact; the card's own entry, renamed in the card
+// first, still takes the next value.
+TEST_F(Edicion, AnEntrysValueIsNeverWrittenIntoAnotherRowOnItsRowNumber) {
+  VCliente& v = abrirEditando();
+  ASSERT_TRUE(driver.clickNode(v.T1, "2Luis"));
+  const QString fila = columna("SELECT rowid AS n FROM PContactos WHERE PersContacto = 'Luis'", "n").value(0);
+  ASSERT_FALSE(fila.isEmpty());
+  const auto enFila = [&](const QString& campo) {
+    return columna(QStringLiteral("SELECT [%1] AS v FROM PContactos WHERE rowid = %2").arg(campo, fila), "v")
+        .value(0, "<none>");
+  };
+  const auto otroPuesto = [](const QString& sql) {
+    auto p = pruebas::OtroPuesto("OtroPuestoSql.DISABLED_Ejecuta", "VELNARIS_PRUEBA_SQL", sql);
+    ASSERT_TRUE(p->waitForFinished(60000));
+    ASSERT_EQ(p->exitCode(), 0) << sql.toStdString();
+  };
+  otroPuesto(QStringLiteral("DELETE FROM PContactos WHERE rowid = %1").arg(fila));
+  otroPuesto(QString::fromUtf8("INSERT INTO PContactos (rowid, Empresa, Delegacion, PersContacto, EMail1) VALUES "
+                               "(%1, 'Señor Uno', 'CENTRAL', 'Luis', 'luis@senor.es')")
+                 .arg(fila));
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  escribir(v, v.G2, "EMail1", "nuevo@senor.es");
+  EXPECT_EQ(driver.prompts(),
+            QStringList{QString::fromUtf8(
+                "Otro puesto ha borrado estos datos mientras usted los editaba. No se guardó su cambio.")});
+  EXPECT_EQ(enFila("EMail1"), "luis@senor.es") << "the other client's contact keeps its address";
+  EXPECT_EQ(enFila("Empresa"), kOtra);
+  if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+
+  // The row is the card's contact again: read anew, renamed in the card, it
+  // takes the next value under its new name.
+  ejecutar(QStringLiteral("UPDATE PContactos SET Empresa = ? WHERE rowid = %1").arg(fila), {base::Variant(kEmpresa)});
+  ASSERT_TRUE(driver.clickNode(v.T1, "2Ana"));
+  ASSERT_TRUE(driver.clickNode(v.T1, "2Luis"));
+  driver.clearShown();
+  escribir(v, v.G2, "PersContacto", "Luisa");
+  escribir(v, v.G2, "EMail1", "luisa@senor.es");
+  EXPECT_EQ(driver.prompts(), QStringList());
+  EXPECT_EQ(enFila("PersContacto"), "Luisa");
+  EXPECT_EQ(enFila("EMail1"), "luisa@senor.es");
+}
+
 TEST_F(Edicion, ListEditorsStoreWhatIsTypedOrOneOfTheirEntries) {
   auto& d = estado->Perfil.DefCampos;
   d(5) = CambiarDato(d(5), 13, "2");  // Comunidad: only from its list
