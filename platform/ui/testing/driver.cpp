@@ -342,6 +342,22 @@ void simulate(F&& f) {
   }
 }
 
+// A pick in a box whose entries are a QComboBox's, as a person's choice of
+// an entry arrives: the current index set, then activated.
+template <class Box>
+bool pickInCombo(Driver& d, Box& box, int index) {
+  if (!canReach(d, box, QStringLiteral("pick from"))) return false;
+  if (index < 0 || index >= box.ListCount()) {
+    d.fail(QStringLiteral("%1 has no entry %2").arg(box.path()).arg(index));
+    return false;
+  }
+  simulate([&] {
+    box.combo()->setCurrentIndex(index);
+    emit box.combo()->activated(index);
+  });
+  return true;
+}
+
 }  // namespace
 
 bool Driver::click(Control& control) {
@@ -417,18 +433,7 @@ bool Driver::wheel(Control& control, int notches) {
   return true;
 }
 
-bool Driver::pick(ComboBox& box, int index) {
-  if (!canReach(*this, box, QStringLiteral("pick from"))) return false;
-  if (index < 0 || index >= box.ListCount()) {
-    fail(QStringLiteral("%1 has no entry %2").arg(box.path()).arg(index));
-    return false;
-  }
-  simulate([&] {
-    box.combo()->setCurrentIndex(index);
-    emit box.combo()->activated(index);
-  });
-  return true;
-}
+bool Driver::pick(ComboBox& box, int index) { return pickInCombo(*this, box, index); }
 
 bool Driver::pick(ComboBox& box, const QString& entry) {
   for (int i = 0; i < box.ListCount(); ++i)
@@ -472,18 +477,7 @@ bool Driver::scrollToEnd(ListBox& box) {
   return true;
 }
 
-bool Driver::pick(DriveListBox& box, int index) {
-  if (!canReach(*this, box, QStringLiteral("pick from"))) return false;
-  if (index < 0 || index >= box.ListCount()) {
-    fail(QStringLiteral("%1 has no entry %2").arg(box.path()).arg(index));
-    return false;
-  }
-  simulate([&] {
-    box.combo()->setCurrentIndex(index);
-    emit box.combo()->activated(index);
-  });
-  return true;
-}
+bool Driver::pick(DriveListBox& box, int index) { return pickInCombo(*this, box, index); }
 
 namespace {
 bool cellPoint(Driver& d, Grid& grid, int row, int col, QPoint& at) {
