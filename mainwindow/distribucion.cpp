@@ -91,8 +91,9 @@ QStringList ficherosPuesto(const QString& rutaPrograma) {
 }
 
 // Copies one set-up file under the database folder's set-up folder, making
-// its folders; answers the name it has in the manifest. The files of the
-// program folder's "puesto" go straight into it, beside the set-up step.
+// its folders; answers the name it has in the manifest, or nothing when the
+// copy failed. The files of the program folder's "puesto" go straight into
+// it, beside the set-up step.
 QString copiarPuesto(const QString& rutaPrograma, const QString& carpetaBase, const QString& relativo) {
   base::ErrorTrap trap;
   QString destino = carpetaBase + QLatin1String(kCarpetaPuesto);
@@ -104,33 +105,52 @@ QString copiarPuesto(const QString& rutaPrograma, const QString& carpetaBase, co
     trap.run([&] { files::makeFolder(destino); });
   }
   const QString origen = rutaPrograma + QLatin1Char('\\') + QString(relativo).replace(QLatin1Char('/'), QLatin1Char('\\'));
-  trap.run([&] { files::copyFile(origen, destino + QLatin1Char('\\') + partes.last()); });
+  if (!trap.run([&] { files::copyFile(origen, destino + QLatin1Char('\\') + partes.last()); })) return {};
   return QLatin1String(kCarpetaPuesto) + QLatin1Char('/') + compartido;
 }
 
-void publicar(const QString& rutaPrograma, const QString& carpetaBase, const AvisosDistribucion& avisos,
+// Publishes what the program folder holds; false when nothing was signed.
+// Each copy that fails is skipped and the next one tried, but the manifest
+// is signed only over a whole publication: a copy that failed would leave
+// the older file of its name in the database folder, and a manifest of the
+// new version describing it would make every workstation install the new
+// program with that older file. Then the manifest already there stays, the
+// new files no longer match it, every workstation refuses them (saying so
+// once) and this one publishes again at its next start. A file the program
+// folder lacks is not named, and neither is an older one of its name in the
+// database folder; without its main program, nothing is signed.
+bool publicar(const QString& rutaPrograma, const QString& carpetaBase, const AvisosDistribucion& avisos,
               int offsetIdioma, const QByteArray& clave, const QString& version) {
   base::ErrorTrap trap;
   trap.run([&] {
     if (avisos.estado) avisos.estado(foundation::Texto(kTextoCompartiendo, offsetIdioma));
   });
   QStringList nombres;
+  bool entera = true, conPrograma = false;
+  const auto copiar = [&](const QString& nombre) {
+    const QString origen = rutaPrograma + QLatin1Char('\\') + nombre;
+    if (!trap.value([&] { return files::fileExists(origen); }, false)) return;
+    if (trap.run([&] { files::copyFile(origen, carpetaBase + nombre); })) {
+      nombres << nombre;
+      if (nombre == programa()) conPrograma = true;
+    } else {
+      entera = false;
+    }
+  };
   for (const Publicado& p : kPublicados) {
     if (avisos.progreso && p.progreso) avisos.progreso(p.progreso);
-    const QString nombre = com::deliverableFile(QLatin1String(p.sistema));
-    nombres << nombre;
-    trap.run([&] { files::copyFile(rutaPrograma + QLatin1Char('\\') + nombre, carpetaBase + nombre); });
+    copiar(com::deliverableFile(QLatin1String(p.sistema)));
   }
   // The extension is a module of the folder's listing ("*.so"): the
   // updater installs it with the others.
-  if (trap.value([&] { return files::fileExists(rutaPrograma + QLatin1Char('\\') + QLatin1String(kExtension)); }, false)) {
-    nombres << QLatin1String(kExtension);
-    trap.run([&] { files::copyFile(rutaPrograma + QLatin1Char('\\') + QLatin1String(kExtension), carpetaBase + QLatin1String(kExtension)); });
+  copiar(QLatin1String(kExtension));
+  for (const QString& f : ficherosPuesto(rutaPrograma)) {
+    const QString nombre = copiarPuesto(rutaPrograma, carpetaBase, f);
+    if (nombre.isEmpty()) entera = false;
+    else nombres << nombre;
   }
-  for (const QString& f : ficherosPuesto(rutaPrograma)) nombres << copiarPuesto(rutaPrograma, carpetaBase, f);
-  // The manifest names what the database folder holds now; a copy that
-  // failed leaves its older file, described as it is.
-  trap.run([&] { com::writeManifest(carpetaBase, nombres, clave, shell::computerName(), version); });
+  if (!entera || !conPrograma) return false;
+  return trap.run([&] { com::writeManifest(carpetaBase, nombres, clave, shell::computerName(), version); });
 }
 
 }  // namespace
@@ -150,8 +170,9 @@ ResultadoDistribucion DistribuirPrograma(const QString& rutaPrograma, const QStr
   if (comparada < 0) {
     const QByteArray clave = clavePublicacion(rutaPrograma);
     if (!clave.isEmpty()) {
-      publicar(rutaPrograma, carpetaBase, avisos, offsetIdioma, clave, version);
-      return ResultadoDistribucion::Publicada;
+      return publicar(rutaPrograma, carpetaBase, avisos, offsetIdioma, clave, version)
+                 ? ResultadoDistribucion::Publicada
+                 : ResultadoDistribucion::Nada;
     }
     if (!hayCompartido) return ResultadoDistribucion::Nada;
   }

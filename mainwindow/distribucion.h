@@ -10,7 +10,11 @@
 //     extension and, under velnaris-puesto, the files every workstation
 //     takes besides: the updater, the class registry, the help pages, the
 //     report examples and the set-up step, copied into the database folder, progress 90, 91 and 92 with string 2735 as the
-//     status; each copy that fails is skipped), but only on a workstation
+//     status; each copy that fails is skipped, and then no manifest is
+//     signed: the one there stays and no longer matches, and the next start
+//     publishes again; without its own main program a program folder signs
+//     nothing, and the manifest names only what this publication copied),
+//     but only on a workstation
 //     that trusts no publisher yet (it then pins its own key) or trusts
 //     itself. One that trusts another publisher leaves the shared folder
 //     alone and says why it does not install what is there;

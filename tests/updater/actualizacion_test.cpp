@@ -554,6 +554,57 @@ TEST_F(ActualizacionTest, AnUpdateReplacesTheUpdaterTheHelpPagesAndTheReportExam
   EXPECT_EQ(dir.read("Programa/velnaris-updater"), "actualizador viejo");
 }
 
+// Only a whole publication is signed. A copy that fails (here a folder
+// stands at the import module's name) leaves the manifest as it was, so no
+// workstation installs the new program beside the older file of that name,
+// and the next start publishes whole. A program folder without its main
+// program (the program started from another folder) signs nothing, and an
+// older module in the database folder that the publishing program folder
+// lacks is not named for it.
+TEST_F(ActualizacionTest, OnlyAWholePublicationIsSigned) {
+  using mainwindow::DistribuirPrograma;
+  using R = mainwindow::ResultadoDistribucion;
+  const auto carpeta = [&](const QString& nombre, const QByteArray& programa, bool conImport = true) {
+    if (!programa.isEmpty()) dir.write(nombre + "/velnaris", programa);
+    dir.write(nombre + "/velnaris-reportes.so", modulo);
+    if (conImport) dir.write(nombre + "/velnaris-import.so", modulo);
+  };
+  const auto firmada = [&] { return com::checkPublication(kBase, kPrograma).version; };
+
+  carpeta("ProgramaA", "programa 5.0.1");
+  ASSERT_EQ(DistribuirPrograma("C:\\ProgramaA", kBase, {}, 0, "5.0.1"), R::Publicada);
+  ASSERT_EQ(firmada(), "5.0.1");
+  ejecutar();
+  ASSERT_FALSE(trabajo.Rechazada) << trabajo.Motivo.toStdString();
+  ASSERT_EQ(dir.read("Programa/velnaris"), "programa 5.0.1");
+
+  carpeta("ProgramaA", "programa 5.0.2");
+  ASSERT_TRUE(QFile::remove(dir.host("Veldb/velnaris-import.so")));
+  ASSERT_TRUE(QDir().mkpath(dir.host("Veldb/velnaris-import.so/dentro")));
+  EXPECT_EQ(DistribuirPrograma("C:\\ProgramaA", kBase, {}, 0, "5.0.2"), R::Nada);
+  EXPECT_EQ(firmada(), "5.0.1") << "a manifest of 5.0.2 signed over a copy that failed";
+  trabajo.VersionActual = "5.0.1";
+  ejecutar();
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa 5.0.1");
+
+  ASSERT_TRUE(QDir(dir.host("Veldb/velnaris-import.so")).removeRecursively());
+  EXPECT_EQ(DistribuirPrograma("C:\\ProgramaA", kBase, {}, 0, "5.0.2"), R::Publicada);
+  EXPECT_EQ(firmada(), "5.0.2");
+  ejecutar();
+  EXPECT_FALSE(trabajo.Rechazada) << trabajo.Motivo.toStdString();
+  EXPECT_EQ(dir.read("Programa/velnaris"), "programa 5.0.2");
+
+  carpeta("ProgramaB", "");
+  EXPECT_EQ(DistribuirPrograma("C:\\ProgramaB", kBase, {}, 0, "5.0.3"), R::Nada);
+  EXPECT_EQ(firmada(), "5.0.2");
+
+  carpeta("ProgramaC", "programa 5.0.3", false);
+  EXPECT_EQ(DistribuirPrograma("C:\\ProgramaC", kBase, {}, 0, "5.0.3"), R::Publicada);
+  EXPECT_EQ(firmada(), "5.0.3");
+  EXPECT_FALSE(com::readManifest(kBase).contains("velnaris-import.so"));
+  EXPECT_TRUE(com::readManifest(kBase).contains("velnaris-reportes.so"));
+}
+
 #ifdef VELNARIS_CARPETA_PROGRAMA
 // The section names of an ELF file as Debian's readelf lists them.
 QStringList secciones(const QString& fichero) {
