@@ -98,8 +98,17 @@ void medir(benchmark::State& state, const std::function<void()>& nuestro, const 
   state.counters["maxrss_mb"] = double(uso.ru_maxrss) / 1024;
 }
 
+// The texts a list holds, in order.
+template <typename Lista>
+QStringList textos(const Lista& lista) {
+  QStringList out;
+  for (int i = 0; i < lista.ListCount(); ++i) out << lista.List(i);
+  return out;
+}
+
 // Runs a pair on a window whose choices `preparar` made, after checking
-// that both sides list the same companies.
+// that both sides list the same companies with the same values, in the same
+// order.
 void par(benchmark::State& state, Firma& f, clients::FBAvanzada& w, const QByteArray& sql, const QString& texto) {
   benchdatos::ConexionPlana plano(g_host + QStringLiteral("/Clientes.mdb"));
   const QString listado = LeerDato(f.v.C_.Tag(), 10);
@@ -109,20 +118,24 @@ void par(benchmark::State& state, Firma& f, clients::FBAvanzada& w, const QByteA
   };
   auto suyo = [&] { listarPlano(plano, f.v, sql, texto + QLatin1Char('*'), listado); };
   nuestro();
-  const int n = f.v.LEmpresa_.ListCount();
-  const QString ultimo = f.v.LEmpresa_.List(n - 1);
+  const QStringList empresas = textos(f.v.LEmpresa_), valores = textos(f.v.C_);
   suyo();
-  if (n == 0 || f.v.LEmpresa_.ListCount() != n || f.v.LEmpresa_.List(n - 1) != ultimo) {
-    state.SkipWithError(QStringLiteral("the window lists %1 companies (last %2), plain SQLite %3 (last %4)")
-                            .arg(n)
-                            .arg(ultimo)
-                            .arg(f.v.LEmpresa_.ListCount())
-                            .arg(f.v.LEmpresa_.List(f.v.LEmpresa_.ListCount() - 1))
+  const QStringList empresasPlano = textos(f.v.LEmpresa_), valoresPlano = textos(f.v.C_);
+  if (empresas.isEmpty() || empresas != empresasPlano || valores != valoresPlano) {
+    qsizetype i = 0;
+    while (i < empresas.size() && i < empresasPlano.size() && empresas[i] == empresasPlano[i] &&
+           valores.value(i) == valoresPlano.value(i))
+      ++i;
+    state.SkipWithError(QStringLiteral("the window lists %1 companies, plain SQLite %2; they differ first at %3 (%4 / %5)")
+                            .arg(empresas.size())
+                            .arg(empresasPlano.size())
+                            .arg(i)
+                            .arg(empresas.value(i), empresasPlano.value(i))
                             .toStdString()
                             .c_str());
     return;
   }
-  state.counters["companies"] = n;
+  state.counters["companies"] = double(empresas.size());
   medir(state, nuestro, suyo);
 }
 

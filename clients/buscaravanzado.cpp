@@ -161,33 +161,51 @@ SentenciaAvanzada SentenciaBusquedaAvanzada(const CriterioAvanzado& criterio) {
           QStringLiteral(" WHERE ");
   }
 
-  const QString f = bT + QLatin1Char('.') + bF;
-  switch (criterio.tipo) {
-    case Tipo::Fecha:
-      // Whole days: from the start of the first to the end of the last.
-      sql += f + QStringLiteral(" >= ? AND ") + f + QStringLiteral(" < ?");
-      out.params << base::Variant(base::Date(std::floor(criterio.desde.serial())))
-                 << base::Variant(base::Date(std::floor(criterio.hasta.serial()) + 1));
-      break;
-    case Tipo::Casilla:
-      sql += f + QStringLiteral(" = ?");
-      out.params << base::Variant(qint32(criterio.marcado ? 1 : 0));
-      break;
-    case Tipo::Texto:
-      sql += f + QStringLiteral(" Like ?");
-      out.params << base::Variant(criterio.texto + QLatin1Char('*'));
-      break;
-    case Tipo::Numero: {
-      double minimo = 0, maximo = 0;
-      if (!LeerNumero(criterio.minimo, minimo) || !LeerNumero(criterio.maximo, maximo)) {
-        out.params.clear();
-        out.error = QStringLiteral("Escriba un numero en \"desde\" y en \"hasta\".");
-        return out;
+  // The test of the value on a row of the table (as ref), its values added
+  // to the parameters; false when a bound is no number.
+  const auto condicion = [&](const QString& ref, QString* texto) {
+    const QString f = ref + QLatin1Char('.') + bF;
+    switch (criterio.tipo) {
+      case Tipo::Fecha:
+        // Whole days: from the start of the first to the end of the last.
+        *texto = f + QStringLiteral(" >= ? AND ") + f + QStringLiteral(" < ?");
+        out.params << base::Variant(base::Date(std::floor(criterio.desde.serial())))
+                   << base::Variant(base::Date(std::floor(criterio.hasta.serial()) + 1));
+        return true;
+      case Tipo::Casilla:
+        *texto = f + QStringLiteral(" = ?");
+        out.params << base::Variant(qint32(criterio.marcado ? 1 : 0));
+        return true;
+      case Tipo::Texto:
+        *texto = f + QStringLiteral(" Like ?");
+        out.params << base::Variant(criterio.texto + QLatin1Char('*'));
+        return true;
+      case Tipo::Numero: {
+        double minimo = 0, maximo = 0;
+        if (!LeerNumero(criterio.minimo, minimo) || !LeerNumero(criterio.maximo, maximo)) return false;
+        *texto = f + QStringLiteral(" Between ? And ?");
+        out.params << base::Variant(minimo) << base::Variant(maximo);
+        return true;
       }
-      sql += f + QStringLiteral(" Between ? And ?");
-      out.params << base::Variant(minimo) << base::Variant(maximo);
-      break;
     }
+    return false;
+  };
+  QString prueba;
+  if (!condicion(bT, &prueba)) {
+    out.params.clear();
+    out.error = QStringLiteral("Escriba un numero en \"desde\" y en \"hasta\".");
+    return out;
+  }
+  sql += prueba;
+  if (!propia) {
+    // The same test again, as the companies of the matching rows: a list
+    // read once from the table, through which the clients are found by the
+    // company's index. Without it the join would walk every client and look
+    // up its rows in the table, the cost of the whole firm for any search.
+    const QString ref = QStringLiteral("[VelFilasBuscadas]");
+    condicion(ref, &prueba);
+    sql += QStringLiteral(" AND Clientes.Empresa IN (SELECT ") + ref + QStringLiteral(".Empresa FROM ") + bT +
+           QStringLiteral(" AS ") + ref + QStringLiteral(" WHERE ") + prueba + QLatin1Char(')');
   }
   out.sql = sql + QStringLiteral(" ORDER BY Clientes.Empresa ASC;");
   return out;

@@ -14,7 +14,11 @@
 // - the date range holds both of its days whole (a record at 18:00 on the
 //   end day is found); the number range holds both bounds;
 // - one row per client (a client with several matching records is listed
-//   once), ordered by company.
+//   once), ordered by company;
+// - a search on a tab's records costs what its matching records do, not the
+//   firm: the clients are found through the companies of those records (a
+//   list read once from the table, then the clients' company index), never
+//   by looking up the records of every client.
 #pragma once
 
 #include "platform/base/date.h"

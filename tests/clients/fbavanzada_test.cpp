@@ -2,7 +2,8 @@
 // firm: a search by each kind of value (text with accents, apostrophes and
 // wildcards; a date range whose end day holds a record after midnight;
 // number ranges, good and bad; check boxes) with the companies landing in
-// the main window's lists; an own-clients manager; a search that finds
+// the main window's lists; an own-clients manager; a tab's records, several
+// for one client and spread over a company's branches; a search that finds
 // nothing; one that finds more companies than the list holds; the choices
 // kept between openings.
 #include "clients/fbavanzada.h"
@@ -327,6 +328,75 @@ TEST_F(BusquedaAvanzada, AnOwnClientsManagerFindsOnlyHisClients) {
       buscarTexto(w, "*");
     }
     EXPECT_EQ(lista(v.C_), c.empresas);
+  }
+}
+
+// A tab column whose records are many for one client and spread over the
+// branches of one company: each client is found once, only through the
+// records of its own branch, and a manager restricted to his clients finds
+// no other, whatever the kind of value (a number range binds two values in
+// each test of the statement).
+TEST_F(BusquedaAvanzada, TabColumnsWithSeveralRecordsAClientFindEachOwnClientOnce) {
+  visita("Acme", "Norte", base::Date::fromParts(2024, 6, 1), "correo", 70);
+  visita("Zeta", "CENTRAL", base::Date::fromParts(2024, 6, 2), "visita 2", 35);
+  visita("Zeta", "CENTRAL", base::Date::fromParts(2024, 6, 3), "Visita 3", 38);
+  visita("O'Brien", "CENTRAL", base::Date::fromParts(2024, 6, 4), "visita", 36);
+  tabla("SecSeg", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"SGD00", db::dbText},
+                   {"SPG0000", db::dbText}, {"SPG0001", db::dbText}});
+  ejecutar("INSERT INTO SecSeg VALUES ('Acme', 'Norte', 'Ana', '?', '?')");
+  ejecutar("INSERT INTO SecSeg VALUES ('Acme', 'Sur', 'Luis', '?', '?')");
+  ejecutar("INSERT INTO SecSeg VALUES ('Zeta', 'CENTRAL', '?', '?', 'Ana')");
+  ejecutar("INSERT INTO SecSeg VALUES ('O''Brien', 'CENTRAL', 'Luis', '?', '?')");
+  app().CabeceraSeguridad.Nombre = QStringLiteral("3");
+  app().GestorActual.Nombre = QStringLiteral("Ana");
+  // The rows of the clients' set, in order.
+  const auto filas = [] {
+    QStringList out;
+    db::Recordset rs = app().RsClientes.Clone();
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext())
+      out << rs["Empresa"].Value().text() + "/" + rs["Delegacion"].Value().text();
+    return out;
+  };
+  const struct {
+    quint8 soloPropios;
+    const char* columna;
+    const char* texto;  // Nota
+    const char* desde;  // Importe
+    const char* hasta;
+    QStringList filas;
+  } casos[] = {
+      // Acme/Norte's record does not match, so Acme is found by Sur alone.
+      {0, "Nota", "visita", nullptr, nullptr, {"Acme/Sur", "O'Brien/CENTRAL", "Zeta/CENTRAL"}},
+      // Acme/Sur matches but is Luis's; Acme/Norte is Ana's but does not match.
+      {1, "Nota", "visita", nullptr, nullptr, {"Zeta/CENTRAL"}},
+      {0, "Importe", nullptr, "35", "40", {"Acme/Sur", "O'Brien/CENTRAL", "Zeta/CENTRAL"}},
+      {1, "Importe", nullptr, "35", "40", {"Zeta/CENTRAL"}},
+      {1, "Importe", nullptr, "60", "80", {"Acme/Norte"}},
+      {0, "Importe", nullptr, "60", "80", {"Acme/Norte"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.soloPropios).arg(c.columna).arg(c.filas.join(",")).toStdString());
+    app().GestorActual.SoloPropios = c.soloPropios;
+    FBAvanzada w;
+    abrir(w, 1, "Ventas", "Visitas", c.columna);
+    // The clients' set as the search leaves it: the main window's branch
+    // refresh would replace it with the first company's branches.
+    w.VerDelegaciones = nullptr;
+    if (c.texto) {
+      buscarTexto(w, c.texto);
+    } else {
+      ASSERT_TRUE(driver.type(w.TD, c.desde));
+      ASSERT_TRUE(driver.type(w.TH, c.hasta));
+      ASSERT_TRUE(driver.click(w.BBuscar));
+    }
+    EXPECT_EQ(filas(), c.filas);
+    QStringList empresas;
+    for (const QString& f : c.filas)
+      if (!empresas.contains(f.section('/', 0, 0))) empresas << f.section('/', 0, 0);
+    EXPECT_EQ(lista(v.C_), empresas);
+    EXPECT_EQ(actual(), c.filas.first());
+    EXPECT_EQ(w.LAviso.Caption(), QString::fromUtf8("Se cargó un total de %1 registros.").arg(empresas.size()) +
+                                      "\rAhora puede cerrar la ventana de busqueda y trabajar sobre los registros cargados.");
   }
 }
 
