@@ -50,8 +50,10 @@
 
 #include "platform/base/date.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,9 +77,11 @@ QString TextoGuardado(const QString& marca);
 
 // The moments of a change, for tests that do something there (another
 // program writing the file, another process taking the lock): before the
-// file is read for the change, once it is read, before it is written; and
-// while the change waits for the lock.
-enum class Momento { AntesDeLeer, Leido, AntesDeEscribir, Esperando };
+// file is read for the change, once it is read, before it is written; while
+// the change waits for the lock; and each time a swap took out another
+// program's save (read already, not yet merged: the change's file stands in
+// the calendar's place then).
+enum class Momento { AntesDeLeer, Leido, AntesDeEscribir, Esperando, Sacado };
 enum class Paso { Guardar, Borrar, Escribir, Cambiar, Depurar };
 void setPuntoPrueba(std::function<void(Paso, Momento)> punto);
 
@@ -110,6 +114,20 @@ struct Elemento {
   // The marker's value.
   const QString& marca(Marca m) const { return m == Marca::Registro ? Mileage : BillingInformation; }
 };
+
+// The merge a change makes when another program saved the calendar while
+// the change was being written, on calendar texts (tests drive it): suyo is
+// the other program's save, made on the file of ours base; nuestro is this
+// program's calendar; propios, the uids of the items this change wrote or
+// removed, which stay as it leaves them. What the other program added,
+// changed or removed since base is taken as it left it; an item of
+// nuestro that base did not hold is kept, whether or not the save holds it.
+// Items are compared by what decides them (for this program's items, the
+// markers and the values it writes; for any other, everything they hold, in
+// any order), never by their text. Answers the merged calendar's text; 429
+// when a text is no calendar.
+QByteArray Fusionar(const QByteArray& nuestro, const QByteArray& base, const QByteArray& suyo,
+                    const QStringList& propios);
 
 class Calendario {
 public:
