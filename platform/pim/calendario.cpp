@@ -20,12 +20,17 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <cerrno>
 #include <cmath>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <ctime>
 #include <sys/stat.h>
@@ -39,6 +44,9 @@ constexpr const char* kMarcaCliente = "X-VELNARIS-CLIENTE";
 constexpr const char* kNombreAdjunto = "X-FILENAME";
 constexpr int kNoSeAbre = 429;
 constexpr int kEnUso = 70;
+// Not an error number: what motivo says of a change refused because one of
+// this process is writing the calendar (raised as kEnUso).
+constexpr int kEnCursoAqui = -70;
 // How often one change is written again on top of another program's save
 // that came between its read and its write, before it gives up (as when the
 // lock is held).
@@ -50,15 +58,106 @@ std::function<void(Paso, Momento)>& puntoPrueba() {
   return punto;
 }
 
+// The waiting thread of a calendar's file work done apart (see
+// Calendario::aparte), and what the work hands it: the test points run
+// there, between its turns, as they would with the work done in line.
+class Relevo {
+public:
+  // On the work's thread: f runs on the waiting thread; this one waits for
+  // it (not when the waiting thread gave up waiting).
+  void pedir(const std::function<void()>& f) {
+    std::unique_lock<std::mutex> g(m_);
+    if (abandonado_) return;
+    pedido_ = &f;
+    cv_.notify_all();
+    cv_.wait(g, [&] { return pedido_ == nullptr || abandonado_; });
+  }
+  // On the work's thread, at its end.
+  void terminar(std::exception_ptr error) {
+    std::lock_guard<std::mutex> g(m_);
+    hecho_ = true;
+    error_ = std::move(error);
+    cv_.notify_all();
+  }
+  // On the waiting thread: until the work ends, runs what it hands over and
+  // turno every few milliseconds. Answers what the work raised.
+  std::exception_ptr esperar(const std::function<void()>& turno) {
+    for (;;) {
+      const std::function<void()>* pedido = nullptr;
+      {
+        std::unique_lock<std::mutex> g(m_);
+        cv_.wait_for(g, std::chrono::milliseconds(kTurnoMs), [&] { return hecho_ || pedido_ != nullptr; });
+        if (pedido_) pedido = pedido_;
+        else if (hecho_) return error_;
+      }
+      if (pedido) {
+        (*pedido)();
+        std::lock_guard<std::mutex> g(m_);
+        pedido_ = nullptr;
+        cv_.notify_all();
+        continue;
+      }
+      turno();
+    }
+  }
+  // On the waiting thread, when it leaves (a turn raised): the work goes on
+  // without handing anything over.
+  void abandonar() {
+    std::lock_guard<std::mutex> g(m_);
+    abandonado_ = true;
+    cv_.notify_all();
+  }
+
+private:
+  static constexpr int kTurnoMs = 5;
+  std::mutex m_;
+  std::condition_variable cv_;
+  const std::function<void()>* pedido_ = nullptr;
+  bool hecho_ = false, abandonado_ = false;
+  std::exception_ptr error_;
+};
+
+// The waiting thread's relay, on the thread of a file work done apart.
+thread_local Relevo* t_relevo = nullptr;
+
 void en(Paso paso, Momento momento) {
-  if (puntoPrueba()) puntoPrueba()(paso, momento);
+  if (!puntoPrueba()) return;
+  const std::function<void()> punto = [&] { puntoPrueba()(paso, momento); };
+  if (t_relevo) t_relevo->pedir(punto);
+  else punto();
 }
+
+// The calendar files a change of this process holds the lock of, with its
+// file work done apart: a change of one of them asked for in a turn of the
+// waiting window would wait for a lock that is let go only once it returns.
+std::mutex g_enCursoMutex;
+std::set<QString> g_enCurso;
+
+struct EnCurso {
+  QString archivo;
+  explicit EnCurso(QString a) : archivo(std::move(a)) {
+    std::lock_guard<std::mutex> g(g_enCursoMutex);
+    g_enCurso.insert(archivo);
+  }
+  ~EnCurso() {
+    std::lock_guard<std::mutex> g(g_enCursoMutex);
+    g_enCurso.erase(archivo);
+  }
+  EnCurso(const EnCurso&) = delete;
+  EnCurso& operator=(const EnCurso&) = delete;
+  static bool hay(const QString& archivo) {
+    std::lock_guard<std::mutex> g(g_enCursoMutex);
+    return g_enCurso.count(archivo) > 0;
+  }
+};
 
 // What a user reads when the calendar could not be changed.
 QString motivo(int numero, const QString& archivo) {
   switch (numero) {
     case 61: return QString::fromUtf8("No queda espacio en el disco para el calendario %1.").arg(archivo);
     case kEnUso: return QString::fromUtf8("El calendario %1 está en uso en otro puesto.").arg(archivo);
+    case kEnCursoAqui:
+      return QString::fromUtf8("El calendario %1 se está escribiendo ahora en este puesto.").arg(archivo);
     case 75:
       return QString::fromUtf8("No se puede escribir el calendario %1: el archivo o su carpeta son de sólo lectura.")
           .arg(archivo);
@@ -364,13 +463,16 @@ Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, 
 
 Calendario::Leido& Calendario::leer() {
   const Firma f = files::hostStamp(archivo_);
+  // There, but not to be looked at (errno is the asking thread's own).
+  const bool vedado = !f && errno != ENOENT;
   if (leido_ && leido_->firma == f) return *leido_;
   leido_.reset();
-  static quint64 lecturas = 0;
+  aparte([&] {
+  static std::atomic<quint64> lecturas{0};
   auto nuevo = std::make_unique<Leido>();
   nuevo->lectura = ++lecturas;
   if (!f) {
-    if (errno != ENOENT) base::raise(kNoSeAbre);  // there, but not to be looked at
+    if (vedado) base::raise(kNoSeAbre);
     nuevo->raiz = vacio(nombre_);
   } else {
     for (int intento = 1;; ++intento) {
@@ -383,7 +485,41 @@ Calendario::Leido& Calendario::leer() {
     }
   }
   leido_ = std::move(nuevo);
+  });
   return *leido_;
+}
+
+void Calendario::aparte(const std::function<void()>& trabajo, std::optional<Paso> paso) {
+  // Without a turn to give, or on the thread of a work apart already, here.
+  if (!mientrasEspera_ || t_relevo) {
+    trabajo();
+    return;
+  }
+  Relevo relevo;
+  std::thread hilo([&] {
+    if (paso && puntoPrueba()) puntoPrueba()(*paso, Momento::Aparte);
+    t_relevo = &relevo;
+    std::exception_ptr error;
+    // Whatever the work raises is raised on the waiting thread, not lost.
+    try {
+      trabajo();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    t_relevo = nullptr;
+    relevo.terminar(error);
+  });
+  // Leaving early (a turn raised) waits for the work: it holds this
+  // calendar's state, and the file's lock is let go only after it.
+  struct Fin {
+    Relevo& relevo;
+    std::thread& hilo;
+    ~Fin() {
+      relevo.abandonar();
+      hilo.join();
+    }
+  } fin{relevo, hilo};
+  if (const std::exception_ptr error = relevo.esperar(mientrasEspera_)) std::rethrow_exception(error);
 }
 
 namespace {
@@ -864,7 +1000,11 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
   // not made again: a calendar written there would be one nobody reads.
   const QString carpeta = QFileInfo(archivo_).absolutePath();
   if (!QFileInfo(carpeta).isDir()) base::raise(76, motivo(76, archivo_));
+  // Asked for in a turn the window takes while a change of this process
+  // holds the lock: refused at once, not waited for.
+  if (EnCurso::hay(archivo_)) base::raise(kEnUso, motivo(kEnCursoAqui, archivo_));
   Bloqueo bloqueo(archivo_, paso, esperaMaxMs_, mientrasEspera_);
+  const EnCurso enCurso(archivo_);
   // A change applied to the parsed copy and never written must not be taken
   // for the file: the copy goes unless the step ends well.
   struct Olvido {
@@ -891,6 +1031,8 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
   // the round before.
   const QByteArray leidoBytes = l.bytes;
   std::optional<Huellas> anterior;
+  // The file work, with the window's turns given meanwhile.
+  aparte([&] {
   if (!l.huellas) l.huellas = huellasDe(l.raiz.get());
   for (int ronda = 1;; ++ronda) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -913,7 +1055,7 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
       l.bytes = bytes;
       l.propios.clear();
       olvido.guardado = true;
-      return true;
+      return;
     }
     // Another program saved the file meanwhile: its save is now out of the
     // file's place, and this calendar is laid on it, on what the file of
@@ -931,6 +1073,8 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
     esperada = escrito;
     if (ronda >= kIntentos) base::raise(kEnUso, motivo(kEnUso, archivo_));
   }
+  }, paso);
+  return true;
 }
 
 void Calendario::Save(const Elemento& elemento) {
@@ -1019,7 +1163,7 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
   QHash<QString, QString> antes;
   QStringList marcas;
   quint64 lectura = 0;
-  {
+  aparte([&] {
     Leido& l = leer();
     lectura = l.lectura;
     en(Paso::Depurar, Momento::Leido);
@@ -1034,7 +1178,7 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
         vistas.insert(marca);
       }
     }
-  }
+  });
   // The database is asked with the store free.
   QHash<QString, bool> respuestas;
   for (const QString& m : marcas) respuestas.insert(m, vigente(m));
@@ -1067,7 +1211,7 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
     }
   };
   QList<icalcomponent*> sobran;
-  decidir(leer(), sobran);
+  aparte([&] { decidir(leer(), sobran); });
   if (sobran.isEmpty()) return 0;  // nothing to take away: the file is not touched
   cambiar(Paso::Depurar, [&](Leido& l) {
     decidir(l, sobran);

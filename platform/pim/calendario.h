@@ -28,9 +28,16 @@
 //    and writes nothing.
 //  - A change waits for another holder of the lock at most the wait set by
 //    setEspera, running its callback between tries (a window stays alive),
-//    then raises 70. Nothing outside this class is run while the lock is
-//    held except a change's own callback (Escribir, Cambiar), which must not
-//    read the database or yield.
+//    then raises 70. With that callback set, the file work (reading and
+//    parsing the file, writing it, the merges) runs on a thread of its own
+//    while the calling thread runs the callback every few milliseconds, so
+//    the window never stops for the file's sake; a change of the same file
+//    asked for meanwhile in this process (from a turn of the window) is
+//    refused at once with 70, since it would wait for a lock let go only
+//    after it. Nothing else outside this class runs while the lock is held
+//    except a change's own callback (Escribir, Cambiar), on the calling
+//    thread, which must not read the database or yield. A kill at any
+//    moment leaves the file whole (the swap is one step) and the lock free.
 //  - A file that is not a calendar, or that the reader finds faults in, is
 //    never written: every call raises 429 (the calendar cannot be started)
 //    and the file stays as it was. A missing file is an empty calendar,
@@ -80,8 +87,11 @@ QString TextoGuardado(const QString& marca);
 // file is read for the change, once it is read, before it is written; while
 // the change waits for the lock; and each time a swap took out another
 // program's save (read already, not yet merged: the change's file stands in
-// the calendar's place then).
-enum class Momento { AntesDeLeer, Leido, AntesDeEscribir, Esperando, Sacado };
+// the calendar's place then). Every moment is reported on the thread that
+// asked for the change, except Aparte: on the thread of a change's file
+// writing done apart (see setEspera), as it starts, while the asking thread
+// gives the window its turns.
+enum class Momento { AntesDeLeer, Leido, AntesDeEscribir, Esperando, Sacado, Aparte };
 enum class Paso { Guardar, Borrar, Escribir, Cambiar, Depurar };
 void setPuntoPrueba(std::function<void(Paso, Momento)> punto);
 
@@ -141,8 +151,9 @@ public:
   const QString& archivo() const { return archivo_; }
 
   // How long a change waits for another holder of the lock (10 seconds
-  // unless set), and what runs between its tries (nothing: the thread
-  // sleeps); a window passes one that runs its event loop.
+  // unless set), and what runs between its tries and while the file work
+  // runs apart (nothing: the work is done in line, the thread sleeps between
+  // tries); a window passes one that runs its event loop.
   void setEspera(int maxMs, std::function<void()> mientras);
 
   // Reads the file (a missing one is empty); 429 as above. Every call below
@@ -232,6 +243,11 @@ private:
   // whether there is anything to write; started again on the new file when
   // the file moved before the write. Answers whether it wrote.
   bool cambiar(Paso paso, const std::function<bool(Leido& leido)>& cambio);
+  // Runs trabajo (the file's reading and writing, the merges) on a thread
+  // of its own while this one runs the wait's callback every few
+  // milliseconds; in line when there is none.
+  // With paso, the work reports Momento::Aparte as it starts.
+  void aparte(const std::function<void()>& trabajo, std::optional<Paso> paso = std::nullopt);
   QString archivo_;
   QString nombre_;
   int esperaMaxMs_ = 10000;

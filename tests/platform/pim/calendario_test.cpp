@@ -18,11 +18,13 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <csignal>
@@ -952,6 +954,44 @@ TEST_F(CalendarioTest, AnEventTakenOutIsKeptWhenALaterSaveOnOurFileLacksIt) {
     uids << (s(v.toObject(), "registro").isEmpty() ? s(v.toObject(), "uid") : s(v.toObject(), "registro"));
   uids.sort();
   EXPECT_EQ(uids, (QStringList{"e1", "e2", "e3", "primero", "segundo"}));
+}
+
+// While a change writes the file, the window gets its turns; a change of
+// the same calendar asked for in such a turn is refused at once, saying
+// why (waiting would be for a lock let go only once the turn returns).
+TEST_F(CalendarioTest, TheWindowTurnsWhileAChangeWritesAndAChangeAskedThenIsRefused) {
+  std::atomic<bool> escribiendo{false}, turno{false};
+  int numero = 0;
+  QString motivo;
+  pim::Calendario cal(archivo());
+  cal.setEspera(60000, [&] {
+    if (!escribiendo || turno) return;
+    pim::Calendario otra(archivo());
+    otra.setEspera(2000, {});
+    pim::Elemento e = otra.CreateItem(Clase::Cita);
+    e.Mileage = "en el turno";
+    base::ErrorTrap trap;
+    trap.run([&] { otra.Save(e); });
+    numero = trap.number();
+    motivo = trap.description();
+    turno = true;
+  });
+  pim::setPuntoPrueba([&](pim::Paso, pim::Momento m) {
+    if (m != pim::Momento::Aparte) return;
+    // The writing waits until the window has had a turn.
+    escribiendo = true;
+    for (int i = 0; i < 1000 && !turno; ++i) QThread::msleep(10);
+  });
+  pim::Elemento e = cal.CreateItem(Clase::Cita);
+  e.Mileage = "primero";
+  cal.Save(e);
+  pim::setPuntoPrueba({});
+  ASSERT_TRUE(turno) << "the window got no turn while the change wrote the file";
+  EXPECT_EQ(numero, 70);
+  EXPECT_TRUE(motivo.contains(QString::fromUtf8("se está escribiendo ahora en este puesto"))) << qPrintable(motivo);
+  const QJsonArray leidos = testsupport::LeerCalendario(archivo());
+  ASSERT_EQ(leidos.size(), 1);
+  EXPECT_EQ(s(leidos[0].toObject(), "registro"), "primero");
 }
 
 }  // namespace
