@@ -468,23 +468,23 @@ Calendario::Leido& Calendario::leer() {
   if (leido_ && leido_->firma == f) return *leido_;
   leido_.reset();
   aparte([&] {
-  static std::atomic<quint64> lecturas{0};
-  auto nuevo = std::make_unique<Leido>();
-  nuevo->lectura = ++lecturas;
-  if (!f) {
-    if (vedado) base::raise(kNoSeAbre);
-    nuevo->raiz = vacio(nombre_);
-  } else {
-    for (int intento = 1;; ++intento) {
-      if (!leerArchivo(archivo_, nuevo->bytes, nuevo->firma)) base::raise(kNoSeAbre);
-      nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes), nuevo->firma, nuevo->huellas);
-      if (nuevo->raiz) break;
-      if (intento >= kLecturasMedias)
-        base::raise(kNoSeAbre, QStringLiteral("El calendario %1 está dañado.").arg(archivo_));
-      QThread::msleep(kPausaLecturaMs);
+    static std::atomic<quint64> lecturas{0};
+    auto nuevo = std::make_unique<Leido>();
+    nuevo->lectura = ++lecturas;
+    if (!f) {
+      if (vedado) base::raise(kNoSeAbre);
+      nuevo->raiz = vacio(nombre_);
+    } else {
+      for (int intento = 1;; ++intento) {
+        if (!leerArchivo(archivo_, nuevo->bytes, nuevo->firma)) base::raise(kNoSeAbre);
+        nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes), nuevo->firma, nuevo->huellas);
+        if (nuevo->raiz) break;
+        if (intento >= kLecturasMedias)
+          base::raise(kNoSeAbre, QStringLiteral("El calendario %1 está dañado.").arg(archivo_));
+        QThread::msleep(kPausaLecturaMs);
+      }
     }
-  }
-  leido_ = std::move(nuevo);
+    leido_ = std::move(nuevo);
   });
   return *leido_;
 }
@@ -1033,46 +1033,46 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
   std::optional<Huellas> anterior;
   // The file work, with the window's turns given meanwhile.
   aparte([&] {
-  if (!l.huellas) l.huellas = huellasDe(l.raiz.get());
-  for (int ronda = 1;; ++ronda) {
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    ponerEscritura(l.raiz.get(), id);
-    const QByteArray bytes = conTextosEscapados(textoDe(l.raiz.get()));
-    Componente suyo;
-    base::ErrorTrap trap;
-    files::FileStamp escrito;
-    const bool hecho = trap.run([&] {
-      escrito = files::exchangeHostContent(archivo_, bytes, [&](const Firma& sacado, const auto& leerSacado) {
-        if (sacado == esperada || !sacado) return;  // nothing there now: nothing of anyone's to keep
-        suyo = leerEstable(leerSacado);
-        en(paso, Momento::Sacado);
+    if (!l.huellas) l.huellas = huellasDe(l.raiz.get());
+    for (int ronda = 1;; ++ronda) {
+      const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+      ponerEscritura(l.raiz.get(), id);
+      const QByteArray bytes = conTextosEscapados(textoDe(l.raiz.get()));
+      Componente suyo;
+      base::ErrorTrap trap;
+      files::FileStamp escrito;
+      const bool hecho = trap.run([&] {
+        escrito = files::exchangeHostContent(archivo_, bytes, [&](const Firma& sacado, const auto& leerSacado) {
+          if (sacado == esperada || !sacado) return;  // nothing there now: nothing of anyone's to keep
+          suyo = leerEstable(leerSacado);
+          en(paso, Momento::Sacado);
+        });
       });
-    });
-    if (!hecho) base::raise(trap.number(), motivo(trap.number(), archivo_));
-    anotarPuesto(archivo_, Puesto{id, escrito, *l.huellas}, bytes);
-    if (!suyo) {
-      l.firma = escrito;
-      l.bytes = bytes;
-      l.propios.clear();
-      olvido.guardado = true;
-      return;
+      if (!hecho) base::raise(trap.number(), motivo(trap.number(), archivo_));
+      anotarPuesto(archivo_, Puesto{id, escrito, *l.huellas}, bytes);
+      if (!suyo) {
+        l.firma = escrito;
+        l.bytes = bytes;
+        l.propios.clear();
+        olvido.guardado = true;
+        return;
+      }
+      // Another program saved the file meanwhile: its save is now out of the
+      // file's place, and this calendar is laid on it, on what the file of
+      // ours it was made on held, and written again in place of this round's
+      // file.
+      std::optional<Huellas> base = huellasPuestas(archivo_, leerX(suyo.get(), kEscritura));
+      if (!base && ronda == 1) {
+        const Componente leido = leidoBytes.isEmpty() ? Componente() : analizar(leidoBytes);
+        base = leido ? huellasDe(leido.get()) : Huellas();
+      }
+      if (!base) base = anterior;
+      Huellas hechas;
+      l.raiz = fusionar(l.raiz.get(), *l.huellas, *base, std::move(suyo), l.propios, hechas);
+      anterior = std::exchange(*l.huellas, std::move(hechas));
+      esperada = escrito;
+      if (ronda >= kIntentos) base::raise(kEnUso, motivo(kEnUso, archivo_));
     }
-    // Another program saved the file meanwhile: its save is now out of the
-    // file's place, and this calendar is laid on it, on what the file of
-    // ours it was made on held, and written again in place of this round's
-    // file.
-    std::optional<Huellas> base = huellasPuestas(archivo_, leerX(suyo.get(), kEscritura));
-    if (!base && ronda == 1) {
-      const Componente leido = leidoBytes.isEmpty() ? Componente() : analizar(leidoBytes);
-      base = leido ? huellasDe(leido.get()) : Huellas();
-    }
-    if (!base) base = anterior;
-    Huellas hechas;
-    l.raiz = fusionar(l.raiz.get(), *l.huellas, *base, std::move(suyo), l.propios, hechas);
-    anterior = std::exchange(*l.huellas, std::move(hechas));
-    esperada = escrito;
-    if (ronda >= kIntentos) base::raise(kEnUso, motivo(kEnUso, archivo_));
-  }
   }, paso);
   return true;
 }
