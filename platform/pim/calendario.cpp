@@ -63,14 +63,24 @@ std::function<void(Paso, Momento)>& puntoPrueba() {
 // there, between its turns, as they would with the work done in line.
 class Relevo {
 public:
-  // On the work's thread: f runs on the waiting thread; this one waits for
-  // it (not when the waiting thread gave up waiting).
-  void pedir(const std::function<void()>& f) {
+  // On the work's thread: f runs on the waiting thread, and this one waits
+  // for it; what f raises is raised here. Once the waiting thread gave up
+  // waiting (a turn of its own raised: it is unwinding), f is not run: a
+  // test point is passed over, anything else (obligatorio) raises.
+  void pedir(const std::function<void()>& f, bool obligatorio) {
     std::unique_lock<std::mutex> g(m_);
-    if (abandonado_) return;
-    pedido_ = &f;
-    cv_.notify_all();
-    cv_.wait(g, [&] { return pedido_ == nullptr || abandonado_; });
+    if (!abandonado_) {
+      pedido_ = &f;
+      errorPedido_ = nullptr;
+      cv_.notify_all();
+      cv_.wait(g, [&] { return pedido_ == nullptr || abandonado_; });
+      if (pedido_ == nullptr) {
+        if (errorPedido_) std::rethrow_exception(std::exchange(errorPedido_, nullptr));
+        return;
+      }
+    }
+    pedido_ = nullptr;
+    if (obligatorio) base::raise(kEnUso);
   }
   // On the work's thread, at its end.
   void terminar(std::exception_ptr error) {
@@ -80,8 +90,10 @@ public:
     cv_.notify_all();
   }
   // On the waiting thread: until the work ends, runs what it hands over and
-  // turno every few milliseconds. Answers what the work raised.
+  // turno at least every few milliseconds. Answers what the work raised.
   std::exception_ptr esperar(const std::function<void()>& turno) {
+    QElapsedTimer desdeTurno;
+    desdeTurno.start();
     for (;;) {
       const std::function<void()>* pedido = nullptr;
       {
@@ -91,17 +103,24 @@ public:
         else if (hecho_) return error_;
       }
       if (pedido) {
-        (*pedido)();
+        std::exception_ptr error;
+        // Raised on the work's thread, which asked for it.
+        try {
+          (*pedido)();
+        } catch (...) {
+          error = std::current_exception();
+        }
         std::lock_guard<std::mutex> g(m_);
+        errorPedido_ = error;
         pedido_ = nullptr;
         cv_.notify_all();
-        continue;
+        if (desdeTurno.elapsed() < kTurnoMs) continue;
       }
       turno();
+      desdeTurno.restart();
     }
   }
-  // On the waiting thread, when it leaves (a turn raised): the work goes on
-  // without handing anything over.
+  // On the waiting thread, when it leaves early.
   void abandonar() {
     std::lock_guard<std::mutex> g(m_);
     abandonado_ = true;
@@ -113,6 +132,7 @@ private:
   std::mutex m_;
   std::condition_variable cv_;
   const std::function<void()>* pedido_ = nullptr;
+  std::exception_ptr errorPedido_;
   bool hecho_ = false, abandonado_ = false;
   std::exception_ptr error_;
 };
@@ -123,8 +143,15 @@ thread_local Relevo* t_relevo = nullptr;
 void en(Paso paso, Momento momento) {
   if (!puntoPrueba()) return;
   const std::function<void()> punto = [&] { puntoPrueba()(paso, momento); };
-  if (t_relevo) t_relevo->pedir(punto);
+  if (t_relevo) t_relevo->pedir(punto, false);
   else punto();
+}
+
+// Runs a change's own callback on the thread that asked for the change,
+// wherever the change's work runs.
+void enElQuePide(const std::function<void()>& f) {
+  if (t_relevo) t_relevo->pedir(f, true);
+  else f();
 }
 
 // The calendar files a change of this process holds the lock of, with its
@@ -1018,21 +1045,21 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
   Leido& l = leer();
   l.propios.clear();
   en(paso, Momento::Leido);
-  if (!cambio(l)) {
-    olvido.guardado = true;
-    return false;
-  }
-  en(paso, Momento::AntesDeEscribir);
-  // What this change expects to take out of the file's place: anything else
-  // is another program's save.
-  Firma esperada = l.firma;
-  // The file this change was made on, for a save that names no file of ours
-  // (its fingerprints worked out only then), and the file put in place by
-  // the round before.
-  const QByteArray leidoBytes = l.bytes;
-  std::optional<Huellas> anterior;
-  // The file work, with the window's turns given meanwhile.
+  bool escribe = false;
+  // The change on the tree and the file work, with the window's turns given
+  // meanwhile (the change's own callbacks run on this thread all the same).
   aparte([&] {
+    if (!cambio(l)) return;
+    escribe = true;
+    en(paso, Momento::AntesDeEscribir);
+    // What this change expects to take out of the file's place: anything
+    // else is another program's save.
+    Firma esperada = l.firma;
+    // The file this change was made on, for a save that names no file of
+    // ours (its fingerprints worked out only then), and the file put in
+    // place by the round before.
+    const QByteArray leidoBytes = l.bytes;
+    std::optional<Huellas> anterior;
     if (!l.huellas) l.huellas = huellasDe(l.raiz.get());
     for (int ronda = 1;; ++ronda) {
       const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -1074,7 +1101,8 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
       if (ronda >= kIntentos) base::raise(kEnUso, motivo(kEnUso, archivo_));
     }
   }, paso);
-  return true;
+  if (!escribe) olvido.guardado = true;
+  return escribe;
 }
 
 void Calendario::Save(const Elemento& elemento) {
@@ -1110,7 +1138,7 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras) {
       const auto hallado = primeros.find(clave(w.clase, w.marca, TextoGuardado(w.valor)));
       icalcomponent* viejo = hallado != primeros.end() ? hallado->second : nullptr;
       Elemento e = viejo ? elementoDe(viejo, w.clase) : CreateItem(w.clase);
-      w.rellenar(e);
+      enElQuePide([&] { w.rellenar(e); });
       e.clase = w.clase;
       if (viejo && e.uid != texto(icalcomponent_get_uid(viejo))) viejo = componenteDeUid(l.raiz.get(), tipo(e.clase), e.uid);
       icalcomponent* puesto = poner(l.raiz.get(), e, viejo);
@@ -1134,7 +1162,9 @@ bool Calendario::Cambiar(Clase clase, const QString& uid, const std::function<Ac
     borrado = false;
     if (!c) return false;
     Elemento e = elementoDe(c, clase);
-    switch (cambio(e)) {
+    Accion accion = Accion::Nada;
+    enElQuePide([&] { accion = cambio(e); });
+    switch (accion) {
       case Accion::Nada: return false;
       case Accion::Guardar:
         e.uid = uid;

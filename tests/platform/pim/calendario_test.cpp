@@ -958,7 +958,8 @@ TEST_F(CalendarioTest, AnEventTakenOutIsKeptWhenALaterSaveOnOurFileLacksIt) {
 
 // While a change writes the file, the window gets its turns; a change of
 // the same calendar asked for in such a turn is refused at once, saying
-// why (waiting would be for a lock let go only once the turn returns).
+// why (waiting would be for a lock let go only once the turn returns); the
+// change's own callbacks still run on the window's thread.
 TEST_F(CalendarioTest, TheWindowTurnsWhileAChangeWritesAndAChangeAskedThenIsRefused) {
   std::atomic<bool> escribiendo{false}, turno{false};
   int numero = 0;
@@ -989,9 +990,26 @@ TEST_F(CalendarioTest, TheWindowTurnsWhileAChangeWritesAndAChangeAskedThenIsRefu
   ASSERT_TRUE(turno) << "the window got no turn while the change wrote the file";
   EXPECT_EQ(numero, 70);
   EXPECT_TRUE(motivo.contains(QString::fromUtf8("se está escribiendo ahora en este puesto"))) << qPrintable(motivo);
+  // A change's own callbacks run on the thread that asked for it, while
+  // its file work runs apart.
+  QThread* enEscribir = nullptr;
+  QThread* enCambiar = nullptr;
+  const pim::Elemento escrito = cal.Escribir(Clase::Cita, pim::Marca::Registro, "primero", [&](pim::Elemento& x) {
+    enEscribir = QThread::currentThread();
+    x.Subject = "escrito";
+  });
+  EXPECT_TRUE(cal.Cambiar(Clase::Cita, escrito.uid, [&](pim::Elemento& x) {
+    enCambiar = QThread::currentThread();
+    x.Location = "cambiado";
+    return pim::Calendario::Accion::Guardar;
+  }));
+  EXPECT_EQ(enEscribir, QThread::currentThread());
+  EXPECT_EQ(enCambiar, QThread::currentThread());
   const QJsonArray leidos = testsupport::LeerCalendario(archivo());
   ASSERT_EQ(leidos.size(), 1);
   EXPECT_EQ(s(leidos[0].toObject(), "registro"), "primero");
+  EXPECT_EQ(s(leidos[0].toObject(), "summary"), "escrito");
+  EXPECT_EQ(s(leidos[0].toObject(), "location"), "cambiado");
 }
 
 }  // namespace
