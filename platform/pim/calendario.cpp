@@ -449,6 +449,9 @@ struct Calendario::Leido {
   // What the change in hand wrote or removed: in a merge, it stays as this
   // change leaves it.
   QSet<Clave> propios;
+  // Whether the file read was a save made on an older file of ours, with
+  // the last one laid on it: what it held is not yet in the file.
+  bool reparado = false;
 };
 
 Calendario::Calendario(QString archivo, QString nombre) : archivo_(std::move(archivo)), nombre_(std::move(nombre)) {}
@@ -484,7 +487,8 @@ bool leerArchivo(const QString& archivo, QByteArray& bytes, Firma& firma) {
 }
 
 Componente vacio(const QString& nombre);
-Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, std::optional<Huellas>& huellas);
+Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, std::optional<Huellas>& huellas,
+                   bool& reparado);
 
 }  // namespace
 
@@ -504,7 +508,7 @@ Calendario::Leido& Calendario::leer() {
     } else {
       for (int intento = 1;; ++intento) {
         if (!leerArchivo(archivo_, nuevo->bytes, nuevo->firma)) base::raise(kNoSeAbre);
-        nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes), nuevo->firma, nuevo->huellas);
+        nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes), nuevo->firma, nuevo->huellas, nuevo->reparado);
         if (nuevo->raiz) break;
         if (intento >= kLecturasMedias)
           base::raise(kNoSeAbre, QStringLiteral("El calendario %1 está dañado.").arg(archivo_));
@@ -946,7 +950,8 @@ std::optional<Huellas> huellasPuestas(const QString& archivo, const QString& id)
 // merge took its place, or the save was long under way), the newest file's
 // content is laid on it as a merge would have. Answers it with its
 // fingerprints when they are known without working them out.
-Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, std::optional<Huellas>& huellas) {
+Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, std::optional<Huellas>& huellas,
+                   bool& reparado) {
   if (!suyo) return suyo;
   const QString id = leerX(suyo.get(), kEscritura);
   if (id.isEmpty()) return suyo;
@@ -973,6 +978,7 @@ Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, 
   Huellas hechas;
   suyo = fusionar(nuestro.get(), ultimas, base, std::move(suyo), {}, hechas);
   huellas = std::move(hechas);
+  reparado = true;
   return suyo;
 }
 
@@ -1081,6 +1087,7 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
         l.firma = escrito;
         l.bytes = bytes;
         l.propios.clear();
+        l.reparado = false;
         olvido.guardado = true;
         return;
       }
@@ -1241,15 +1248,23 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
     }
   };
   QList<icalcomponent*> sobran;
-  aparte([&] { decidir(leer(), sobran); });
-  if (sobran.isEmpty()) return 0;  // nothing to take away: the file is not touched
+  bool reparado = false;
+  aparte([&] {
+    Leido& l = leer();
+    decidir(l, sobran);
+    reparado = l.reparado;
+  });
+  // Nothing to take away: the file is not touched, unless it is a save
+  // another program made on an older file of ours, which gets back what
+  // that file lacked now rather than at the next change.
+  if (sobran.isEmpty() && !reparado) return 0;
   cambiar(Paso::Depurar, [&](Leido& l) {
     decidir(l, sobran);
     for (icalcomponent* c : sobran) {
       notarQuitado(l.huellas, l.propios, c);
       quitar(l.raiz.get(), c);
     }
-    return !sobran.isEmpty();
+    return !sobran.isEmpty() || l.reparado;
   });
   for (const QString& uid : uids) quitarCarpeta(carpetaAdjuntos(archivo_, uid));
   return int(sobran.size());

@@ -211,8 +211,10 @@ public:
   // was then; the removal is then one step under the lock on the file as it
   // is, and an item added or changed since vigente was asked is kept (the
   // next clearing decides on it). Items without a record marker (made by
-  // the user in another program) are never touched. Answers how many were
-  // removed.
+  // the user in another program) are never touched. A file found to be a
+  // save another program made on an older file of ours (one that stood for
+  // a moment during a change) is written back with what the last file of
+  // ours held, even when nothing is removed. Answers how many were removed.
   int Depurar(const std::function<bool(const QString& marca)>& vigente);
 
   // Copies the file at origen (host path) into the calendar's folder of

@@ -1012,4 +1012,43 @@ TEST_F(CalendarioTest, TheWindowTurnsWhileAChangeWritesAndAChangeAskedThenIsRefu
   EXPECT_EQ(s(leidos[0].toObject(), "location"), "cambiado");
 }
 
+// A save the calendar program made, after a change ended, on a file of
+// ours that stood for a moment during it (before the merge that followed):
+// the next clearing, with nothing of its own to take away, puts back in
+// the file what that save lacks.
+TEST_F(CalendarioTest, ASaveOnAFileThatStoodForAMomentGetsBackWhatItLacked) {
+  pim::Calendario cal(archivo());
+  pim::Elemento primero = cal.CreateItem(Clase::Cita);
+  primero.Mileage = "primero";
+  cal.Save(primero);
+  const auto guardar = [&](QByteArray leido, const char* uid) {
+    leido.insert(leido.lastIndexOf("END:VCALENDAR"), evento(uid, "del otro"));
+    const QString nuevo = archivo() + ".otro";
+    QFile f(nuevo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(leido);
+    f.close();
+    ASSERT_EQ(::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(archivo()).constData()), 0);
+  };
+  QByteArray momentaneo;
+  pim::setPuntoPrueba([&](pim::Paso p, pim::Momento m) {
+    if (p != pim::Paso::Guardar) return;
+    if (m == pim::Momento::AntesDeEscribir) guardar(testsupport::Contenido(archivo()), "e1");
+    if (m == pim::Momento::Sacado && momentaneo.isEmpty()) momentaneo = testsupport::Contenido(archivo());
+  });
+  pim::Elemento segundo = cal.CreateItem(Clase::Cita);
+  segundo.Mileage = "segundo";
+  cal.Save(segundo);
+  pim::setPuntoPrueba({});
+  ASSERT_FALSE(momentaneo.isEmpty()) << "the other program's save was never taken out";
+  ASSERT_FALSE(momentaneo.contains("UID:e1"));
+  guardar(momentaneo, "e2");  // long after, on the file that stood for a moment
+  EXPECT_EQ(cal.Depurar([](const QString&) { return true; }), 0);
+  QStringList uids;
+  for (const QJsonValue& v : testsupport::LeerCalendario(archivo()))
+    uids << (s(v.toObject(), "registro").isEmpty() ? s(v.toObject(), "uid") : s(v.toObject(), "registro"));
+  uids.sort();
+  EXPECT_EQ(uids, (QStringList{"e1", "e2", "primero", "segundo"}));
+}
+
 }  // namespace
