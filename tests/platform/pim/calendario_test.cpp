@@ -870,6 +870,18 @@ QMap<QString, QString> resumenes(const QByteArray& texto) {
   return out;
 }
 
+// A calendar program's save: the calendar it read (leido) with one event
+// more, written whole and renamed into place.
+void guardarEncima(const QString& archivo, QByteArray leido, const char* uid) {
+  leido.insert(leido.lastIndexOf("END:VCALENDAR"), evento(uid, "del otro"));
+  const QString nuevo = archivo + ".otro";
+  QFile f(nuevo);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(leido);
+  f.close();
+  ASSERT_EQ(::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(archivo).constData()), 0);
+}
+
 // The merge of another program's save with our calendar decides each item
 // by what changed it since the file of ours the save was made on.
 TEST(FusionTest, EachItemIsTakenFromTheSideThatChangedIt) {
@@ -919,17 +931,7 @@ TEST_F(CalendarioTest, AnEventTakenOutIsKeptWhenALaterSaveOnOurFileLacksIt) {
   pim::Elemento primero = cal.CreateItem(Clase::Cita);
   primero.Mileage = "primero";
   cal.Save(primero);
-  // The other program's save: what it read with one event more, written
-  // whole and renamed into place.
-  const auto guardar = [&](QByteArray leido, const char* uid) {
-    leido.insert(leido.lastIndexOf("END:VCALENDAR"), evento(uid, "del otro"));
-    const QString nuevo = archivo() + ".otro";
-    QFile f(nuevo);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(leido);
-    f.close();
-    ASSERT_EQ(::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(archivo()).constData()), 0);
-  };
+  const auto guardar = [&](const QByteArray& leido, const char* uid) { guardarEncima(archivo(), leido, uid); };
   QByteArray leidoPorElLento;
   int sacados = 0;
   pim::setPuntoPrueba([&](pim::Paso p, pim::Momento m) {
@@ -1021,15 +1023,7 @@ TEST_F(CalendarioTest, ASaveOnAFileThatStoodForAMomentGetsBackWhatItLacked) {
   pim::Elemento primero = cal.CreateItem(Clase::Cita);
   primero.Mileage = "primero";
   cal.Save(primero);
-  const auto guardar = [&](QByteArray leido, const char* uid) {
-    leido.insert(leido.lastIndexOf("END:VCALENDAR"), evento(uid, "del otro"));
-    const QString nuevo = archivo() + ".otro";
-    QFile f(nuevo);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(leido);
-    f.close();
-    ASSERT_EQ(::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(archivo()).constData()), 0);
-  };
+  const auto guardar = [&](const QByteArray& leido, const char* uid) { guardarEncima(archivo(), leido, uid); };
   QByteArray momentaneo;
   pim::setPuntoPrueba([&](pim::Paso p, pim::Momento m) {
     if (p != pim::Paso::Guardar) return;
