@@ -634,17 +634,41 @@ void writeAt(const QString& path, const QByteArray& bytes, qint64 offset) {
 
 void replaceContent(const QString& path, const QByteArray& bytes) { replaceHostContent(toHost(path), bytes); }
 
-FileStamp replaceHostContent(const QString& hostPath, const QByteArray& bytes, const std::function<void()>& check) {
+// What a whole-content write of a host file checks before it writes: the
+// path cleaned, a folder to hold it, an existing file writable; and the
+// permission bits the new content takes (the existing file's, or those of a
+// new file).
+struct HostTarget {
+  QString host;
+  mode_t mode;
+};
+
+HostTarget checkHostTarget(const QString& hostPath) {
   if (hostPath.isEmpty()) base::raise(52);
-  const QString host = QDir::cleanPath(hostPath);
-  if (!parentIsFolder(host)) base::raise(76);
+  HostTarget t{QDir::cleanPath(hostPath), 0};
+  if (!parentIsFolder(t.host)) base::raise(76);
   struct stat st;
-  const bool existed = statHost(host, st);
-  if (existed) checkWritable(host, st);
-  TempFile tmp(parentOf(host));
+  if (statHost(t.host, st)) {
+    checkWritable(t.host, st);
+    t.mode = st.st_mode & 07777;
+  } else {
+    t.mode = newFileMode();
+  }
+  return t;
+}
+
+// The temporary beside the target holding the whole new content, with the
+// target's permission bits.
+void fillTemp(TempFile& tmp, const HostTarget& target, const QByteArray& bytes) {
   writeFully(tmp.fd(), bytes.constData(), bytes.size(), 0);
-  ::fchmod(tmp.fd(), existed ? (st.st_mode & 07777) : newFileMode());
-  tmp.commit(host, check);
+  ::fchmod(tmp.fd(), target.mode);
+}
+
+FileStamp replaceHostContent(const QString& hostPath, const QByteArray& bytes, const std::function<void()>& check) {
+  const HostTarget target = checkHostTarget(hostPath);
+  TempFile tmp(parentOf(target.host));
+  fillTemp(tmp, target, bytes);
+  tmp.commit(target.host, check);
   return tmp.stamp();
 }
 
@@ -684,15 +708,10 @@ std::optional<FileStamp> hostStamp(const QString& hostPath) {
 FileStamp exchangeHostContent(
     const QString& hostPath, const QByteArray& bytes,
     const std::function<void(const std::optional<FileStamp>& taken, const std::function<QByteArray()>& read)>& taken) {
-  if (hostPath.isEmpty()) base::raise(52);
-  const QString host = QDir::cleanPath(hostPath);
-  if (!parentIsFolder(host)) base::raise(76);
-  struct stat st;
-  const bool existed = statHost(host, st);
-  if (existed) checkWritable(host, st);
+  const HostTarget target = checkHostTarget(hostPath);
+  const QString& host = target.host;
   TempFile tmp(parentOf(host));
-  writeFully(tmp.fd(), bytes.constData(), bytes.size(), 0);
-  ::fchmod(tmp.fd(), existed ? (st.st_mode & 07777) : newFileMode());
+  fillTemp(tmp, target, bytes);
   switch (tmp.exchange(host)) {
     case TempFile::Swap::Exchanged: {
       // What was taken out now stands under the temporary's name until tmp

@@ -20,12 +20,17 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <cerrno>
 #include <cmath>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <ctime>
 #include <sys/stat.h>
@@ -39,6 +44,9 @@ constexpr const char* kMarcaCliente = "X-VELNARIS-CLIENTE";
 constexpr const char* kNombreAdjunto = "X-FILENAME";
 constexpr int kNoSeAbre = 429;
 constexpr int kEnUso = 70;
+// Not an error number: what motivo says of a change refused because one of
+// this process is writing the calendar (raised as kEnUso).
+constexpr int kEnCursoAqui = -70;
 // How often one change is written again on top of another program's save
 // that came between its read and its write, before it gives up (as when the
 // lock is held).
@@ -50,15 +58,133 @@ std::function<void(Paso, Momento)>& puntoPrueba() {
   return punto;
 }
 
+// The waiting thread of a calendar's file work done apart (see
+// Calendario::aparte), and what the work hands it: the test points run
+// there, between its turns, as they would with the work done in line.
+class Relevo {
+public:
+  // On the work's thread: f runs on the waiting thread, and this one waits
+  // for it; what f raises is raised here. Once the waiting thread gave up
+  // waiting (a turn of its own raised: it is unwinding), f is not run: a
+  // test point is passed over, anything else (obligatorio) raises.
+  void pedir(const std::function<void()>& f, bool obligatorio) {
+    std::unique_lock<std::mutex> g(m_);
+    if (!abandonado_) {
+      pedido_ = &f;
+      errorPedido_ = nullptr;
+      cv_.notify_all();
+      cv_.wait(g, [&] { return pedido_ == nullptr || abandonado_; });
+      if (pedido_ == nullptr) {
+        if (errorPedido_) std::rethrow_exception(std::exchange(errorPedido_, nullptr));
+        return;
+      }
+    }
+    pedido_ = nullptr;
+    if (obligatorio) base::raise(kEnUso);
+  }
+  // On the work's thread, at its end.
+  void terminar(std::exception_ptr error) {
+    std::lock_guard<std::mutex> g(m_);
+    hecho_ = true;
+    error_ = std::move(error);
+    cv_.notify_all();
+  }
+  // On the waiting thread: until the work ends, runs what it hands over and
+  // turno at least every few milliseconds. Answers what the work raised.
+  std::exception_ptr esperar(const std::function<void()>& turno) {
+    QElapsedTimer desdeTurno;
+    desdeTurno.start();
+    for (;;) {
+      const std::function<void()>* pedido = nullptr;
+      {
+        std::unique_lock<std::mutex> g(m_);
+        cv_.wait_for(g, std::chrono::milliseconds(kTurnoMs), [&] { return hecho_ || pedido_ != nullptr; });
+        if (pedido_) pedido = pedido_;
+        else if (hecho_) return error_;
+      }
+      if (pedido) {
+        std::exception_ptr error;
+        // Raised on the work's thread, which asked for it.
+        try {
+          (*pedido)();
+        } catch (...) {
+          error = std::current_exception();
+        }
+        std::lock_guard<std::mutex> g(m_);
+        errorPedido_ = error;
+        pedido_ = nullptr;
+        cv_.notify_all();
+        if (desdeTurno.elapsed() < kTurnoMs) continue;
+      }
+      turno();
+      desdeTurno.restart();
+    }
+  }
+  // On the waiting thread, when it leaves early.
+  void abandonar() {
+    std::lock_guard<std::mutex> g(m_);
+    abandonado_ = true;
+    cv_.notify_all();
+  }
+
+private:
+  static constexpr int kTurnoMs = 5;
+  std::mutex m_;
+  std::condition_variable cv_;
+  const std::function<void()>* pedido_ = nullptr;
+  std::exception_ptr errorPedido_;
+  bool hecho_ = false, abandonado_ = false;
+  std::exception_ptr error_;
+};
+
+// The waiting thread's relay, on the thread of a file work done apart.
+thread_local Relevo* t_relevo = nullptr;
+
 void en(Paso paso, Momento momento) {
-  if (puntoPrueba()) puntoPrueba()(paso, momento);
+  if (!puntoPrueba()) return;
+  const std::function<void()> punto = [&] { puntoPrueba()(paso, momento); };
+  if (t_relevo) t_relevo->pedir(punto, false);
+  else punto();
 }
+
+// Runs a change's own callback on the thread that asked for the change,
+// wherever the change's work runs.
+void enElQuePide(const std::function<void()>& f) {
+  if (t_relevo) t_relevo->pedir(f, true);
+  else f();
+}
+
+// The calendar files a change of this process holds the lock of, with its
+// file work done apart: a change of one of them asked for in a turn of the
+// waiting window would wait for a lock that is let go only once it returns.
+std::mutex g_enCursoMutex;
+std::set<QString> g_enCurso;
+
+struct EnCurso {
+  QString archivo;
+  explicit EnCurso(QString a) : archivo(std::move(a)) {
+    std::lock_guard<std::mutex> g(g_enCursoMutex);
+    g_enCurso.insert(archivo);
+  }
+  ~EnCurso() {
+    std::lock_guard<std::mutex> g(g_enCursoMutex);
+    g_enCurso.erase(archivo);
+  }
+  EnCurso(const EnCurso&) = delete;
+  EnCurso& operator=(const EnCurso&) = delete;
+  static bool hay(const QString& archivo) {
+    std::lock_guard<std::mutex> g(g_enCursoMutex);
+    return g_enCurso.count(archivo) > 0;
+  }
+};
 
 // What a user reads when the calendar could not be changed.
 QString motivo(int numero, const QString& archivo) {
   switch (numero) {
     case 61: return QString::fromUtf8("No queda espacio en el disco para el calendario %1.").arg(archivo);
     case kEnUso: return QString::fromUtf8("El calendario %1 está en uso en otro puesto.").arg(archivo);
+    case kEnCursoAqui:
+      return QString::fromUtf8("El calendario %1 se está escribiendo ahora en este puesto.").arg(archivo);
     case 75:
       return QString::fromUtf8("No se puede escribir el calendario %1: el archivo o su carpeta son de sólo lectura.")
           .arg(archivo);
@@ -292,11 +418,40 @@ int Elemento::Duration() const {
   return int(segundosEntre(*Start, *End) / 60);
 }
 
+namespace {
+
+// A component with a uid, by its kind, uid and the occurrence it stands for
+// (a recurring event's exceptions share its uid): what another program's
+// save and this program's file are matched by.
+using Clave = std::pair<int, QByteArray>;
+
+Clave claveDe(icalcomponent* c) {
+  QByteArray uid(icalcomponent_get_uid(c));
+  if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+    uid += '\x1f' + QByteArray(icalproperty_get_value_as_string(r));
+  return {int(icalcomponent_isa(c)), uid};
+}
+
+// What each item of a calendar is decided by in a merge, as one number per
+// item (see huellaDe).
+using Huellas = QHash<Clave, quint64>;
+
+}  // namespace
+
 struct Calendario::Leido {
   quint64 lectura = 0;  // which read of the file this is (a new number each)
   Firma firma;
   QByteArray bytes;  // the file's content as read (empty for no file)
   Componente raiz;
+  // The fingerprints of raiz as it stands, once asked for (kept up to date
+  // by the changes made on it).
+  std::optional<Huellas> huellas;
+  // What the change in hand wrote or removed: in a merge, it stays as this
+  // change leaves it.
+  QSet<Clave> propios;
+  // Whether the file read was a save made on an older file of ours, with
+  // the last one laid on it: what it held is not yet in the file.
+  bool reparado = false;
 };
 
 Calendario::Calendario(QString archivo, QString nombre) : archivo_(std::move(archivo)), nombre_(std::move(nombre)) {}
@@ -332,32 +487,70 @@ bool leerArchivo(const QString& archivo, QByteArray& bytes, Firma& firma) {
 }
 
 Componente vacio(const QString& nombre);
-Componente reparar(const QString& archivo, Componente suyo);
+Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, std::optional<Huellas>& huellas,
+                   bool& reparado);
 
 }  // namespace
 
 Calendario::Leido& Calendario::leer() {
   const Firma f = files::hostStamp(archivo_);
+  // There, but not to be looked at (errno is the asking thread's own).
+  const bool vedado = !f && errno != ENOENT;
   if (leido_ && leido_->firma == f) return *leido_;
   leido_.reset();
-  static quint64 lecturas = 0;
-  auto nuevo = std::make_unique<Leido>();
-  nuevo->lectura = ++lecturas;
-  if (!f) {
-    if (errno != ENOENT) base::raise(kNoSeAbre);  // there, but not to be looked at
-    nuevo->raiz = vacio(nombre_);
-  } else {
-    for (int intento = 1;; ++intento) {
-      if (!leerArchivo(archivo_, nuevo->bytes, nuevo->firma)) base::raise(kNoSeAbre);
-      nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes));
-      if (nuevo->raiz) break;
-      if (intento >= kLecturasMedias)
-        base::raise(kNoSeAbre, QStringLiteral("El calendario %1 está dañado.").arg(archivo_));
-      QThread::msleep(kPausaLecturaMs);
+  aparte([&] {
+    static std::atomic<quint64> lecturas{0};
+    auto nuevo = std::make_unique<Leido>();
+    nuevo->lectura = ++lecturas;
+    if (!f) {
+      if (vedado) base::raise(kNoSeAbre);
+      nuevo->raiz = vacio(nombre_);
+    } else {
+      for (int intento = 1;; ++intento) {
+        if (!leerArchivo(archivo_, nuevo->bytes, nuevo->firma)) base::raise(kNoSeAbre);
+        nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes), nuevo->firma, nuevo->huellas, nuevo->reparado);
+        if (nuevo->raiz) break;
+        if (intento >= kLecturasMedias)
+          base::raise(kNoSeAbre, QStringLiteral("El calendario %1 está dañado.").arg(archivo_));
+        QThread::msleep(kPausaLecturaMs);
+      }
     }
-  }
-  leido_ = std::move(nuevo);
+    leido_ = std::move(nuevo);
+  });
   return *leido_;
+}
+
+void Calendario::aparte(const std::function<void()>& trabajo, std::optional<Paso> paso) {
+  // Without a turn to give, or on the thread of a work apart already, here.
+  if (!mientrasEspera_ || t_relevo) {
+    trabajo();
+    return;
+  }
+  Relevo relevo;
+  std::thread hilo([&] {
+    if (paso && puntoPrueba()) puntoPrueba()(*paso, Momento::Aparte);
+    t_relevo = &relevo;
+    std::exception_ptr error;
+    // Whatever the work raises is raised on the waiting thread, not lost.
+    try {
+      trabajo();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    t_relevo = nullptr;
+    relevo.terminar(error);
+  });
+  // Leaving early (a turn raised) waits for the work: it holds this
+  // calendar's state, and the file's lock is let go only after it.
+  struct Fin {
+    Relevo& relevo;
+    std::thread& hilo;
+    ~Fin() {
+      relevo.abandonar();
+      hilo.join();
+    }
+  } fin{relevo, hilo};
+  if (const std::exception_ptr error = relevo.esperar(mientrasEspera_)) std::rethrow_exception(error);
 }
 
 namespace {
@@ -563,58 +756,6 @@ icalcomponent* poner(icalcomponent* raiz, const Elemento& elemento) {
   return poner(raiz, elemento, componenteDeUid(raiz, tipo(elemento.clase), elemento.uid));
 }
 
-// A component with a uid, by its kind and uid: what another program's save
-// and this program's change are matched by.
-using Clave = std::pair<int, QByteArray>;
-
-Clave claveDe(icalcomponent* c) {
-  return {int(icalcomponent_isa(c)), QByteArray(icalcomponent_get_uid(c))};
-}
-
-// The components with a uid of a calendar, each with its text.
-std::map<Clave, QByteArray> textosPorClave(icalcomponent* raiz) {
-  std::map<Clave, QByteArray> out;
-  for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
-       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT))
-    if (icalcomponent_get_uid(c)) out.emplace(claveDe(c), textoDe(c));
-  return out;
-}
-
-// What another program saved (suyo) with this program's change on top: the
-// change is what tells nuestro from base, the file this program read. An
-// item this program wrote or removed is taken as it left it; everything
-// else (items the other program added, changed or removed, its time zones
-// and calendar properties) as the other program left it.
-Componente fusionar(icalcomponent* nuestro, const QByteArray& base, Componente suyo) {
-  const Componente leido = base.isEmpty() ? Componente() : analizar(base);
-  const std::map<Clave, QByteArray> antes = leido ? textosPorClave(leido.get()) : std::map<Clave, QByteArray>();
-  std::map<Clave, icalcomponent*> suyos;
-  for (icalcomponent* c = icalcomponent_get_first_component(suyo.get(), ICAL_ANY_COMPONENT); c;
-       c = icalcomponent_get_next_component(suyo.get(), ICAL_ANY_COMPONENT))
-    if (icalcomponent_get_uid(c)) suyos.emplace(claveDe(c), c);
-  std::set<Clave> nuestros;
-  for (icalcomponent* c = icalcomponent_get_first_component(nuestro, ICAL_ANY_COMPONENT); c;
-       c = icalcomponent_get_next_component(nuestro, ICAL_ANY_COMPONENT)) {
-    if (!icalcomponent_get_uid(c)) continue;
-    const Clave k = claveDe(c);
-    nuestros.insert(k);
-    const auto previo = antes.find(k);
-    if (previo != antes.end() && previo->second == textoDe(c)) continue;  // not this program's change
-    icalcomponent* copia = icalcomponent_new_clone(c);
-    const auto suya = suyos.find(k);
-    if (suya != suyos.end()) trasladar(suya->second, copia);
-    else icalcomponent_add_component(suyo.get(), copia);
-  }
-  for (const auto& [k, texto] : antes) {
-    if (nuestros.count(k)) continue;  // removed by this program
-    const auto suya = suyos.find(k);
-    if (suya == suyos.end()) continue;
-    icalcomponent_remove_component(suyo.get(), suya->second);
-    icalcomponent_free(suya->second);
-  }
-  return suyo;
-}
-
 void quitar(icalcomponent* raiz, icalcomponent* c) {
   icalcomponent_remove_component(raiz, c);
   icalcomponent_free(c);
@@ -628,44 +769,217 @@ namespace {
 // calendar's properties (calendar programs keep properties they do not know).
 constexpr const char* kEscritura = "X-VELNARIS-ESCRITURA";
 
-// A file of this program's that stood in the calendar's place for a moment
-// only: written on a file another program had just saved, it lacked that
-// save until the write that merged it took its place. A calendar program
-// that read it in that moment and saved after carries its identity: what
-// the merge added is put back on top of such a save.
-struct Expuesta {
-  QString id;
-  QByteArray bytes;  // the file as it stood
-  QByteArray final;  // the file that took its place
-};
-constexpr size_t kExpuestasGuardadas = 16;
-std::mutex g_expuestasMutex;
-std::map<QString, std::deque<Expuesta>> g_expuestas;  // by calendar file
+// What the clean-up decides an item by: its markers and the properties this
+// program writes, as values. A calendar program's save may reorder, refold
+// or re-escape the properties of every item; that changes nothing here.
+QString huella(icalcomponent* c) {
+  const Clase clase = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT ? Clase::Tarea : Clase::Cita;
+  const Elemento e = elementoDe(c, clase);
+  const auto f = [](const std::optional<base::Date>& d) {
+    return d ? QString::number(d->serial(), 'g', 17) : QStringLiteral("-");
+  };
+  QStringList partes{QString::number(int(clase)), e.Mileage, e.BillingInformation, e.Subject, e.Location,
+                     e.Companies, e.Body, f(e.Start), f(e.End), f(e.StartDate), f(e.DueDate),
+                     e.ReminderMinutesBeforeStart ? QString::number(*e.ReminderMinutesBeforeStart) : QStringLiteral("-"),
+                     f(e.ReminderTime), QString::number(int(e.ReminderSet))};
+  for (const Adjunto& a : e.Attachments) partes << a.nombre << a.ruta;
+  return partes.join(QChar(0x1f));
+}
 
-// A save of another program's (suyo, read from the file) with what this
-// program's merge added put back, when it was saved on top of a file that
-// stood for a moment only.
-Componente reparar(const QString& archivo, Componente suyo) {
-  if (!suyo) return suyo;
-  const QString id = leerX(suyo.get(), kEscritura);
-  if (id.isEmpty()) return suyo;
-  std::lock_guard<std::mutex> cerrojo(g_expuestasMutex);
-  const auto lista = g_expuestas.find(archivo);
-  if (lista == g_expuestas.end()) return suyo;
-  for (const Expuesta& e : lista->second) {
-    if (e.id != id) continue;
-    const Componente final = analizar(e.final);
-    return final ? fusionar(final.get(), e.bytes, std::move(suyo)) : std::move(suyo);
+bool esNuestro(icalcomponent* c) {
+  return !leerX(c, kMarcaRegistro).isEmpty() || !leerX(c, kMarcaCliente).isEmpty();
+}
+
+// The texts of a component's properties and of its components, in no
+// particular order: a program that writes them in another order leaves it
+// the same.
+QByteArray textoSinOrden(icalcomponent* c) {
+  QList<QByteArray> partes;
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+       p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+    char* t = icalproperty_as_ical_string_r(p);
+    partes << QByteArray(t);
+    icalmemory_free_buffer(t);
+  }
+  for (icalcomponent* k = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); k;
+       k = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+    partes << '\x1e' + textoSinOrden(k) + '\x1f';
+  std::sort(partes.begin(), partes.end());
+  return QByteArray::number(int(icalcomponent_isa(c))) + '\n' + partes.join('\n');
+}
+
+// What a merge decides an item by: for an item of this program's (it
+// carries one of the markers), the values this program writes (huella);
+// for any other, everything it holds, in any order.
+quint64 huellaDe(icalcomponent* c) {
+  const QByteArray t = esNuestro(c) ? huella(c).toUtf8() : textoSinOrden(c);
+  return quint64(qHashBits(t.constData(), size_t(t.size()), 0x76656c6e));
+}
+
+Huellas huellasDe(icalcomponent* raiz) {
+  Huellas out;
+  for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT))
+    if (icalcomponent_get_uid(c)) {
+      const Clave k = claveDe(c);
+      if (!out.contains(k)) out.insert(k, huellaDe(c));  // the first of one item, as a merge takes it
+    }
+  return out;
+}
+
+std::optional<quint64> huellaEn(const Huellas& h, const Clave& k) {
+  const auto i = h.constFind(k);
+  if (i == h.cend()) return std::nullopt;
+  return *i;
+}
+
+// Which side an item is taken from, given what it is in this program's
+// calendar (n), in the file of ours the other program's save was made on
+// (x) and in that save (s); nullopt where it is not there.
+enum class Lado { Suyo, Nuestro };
+Lado elegir(std::optional<quint64> n, std::optional<quint64> x, std::optional<quint64> s, bool propio) {
+  if (n == s) return Lado::Suyo;  // the same on both sides: theirs stays as it is
+  if (propio) return Lado::Nuestro;  // this change on top
+  if (s == x) return Lado::Nuestro;  // they left it as they found it
+  return Lado::Suyo;  // they added, changed or removed it since
+}
+
+// What another program saved (suyo) with this program's calendar laid on
+// it: nuestro with its fingerprints hn; hx, the fingerprints of the file of
+// ours the save was made on (as this program wrote it: an item missing from
+// the save that file did not hold either was never the other program's to
+// remove); propios, what this change wrote or removed, which stays as it
+// leaves it. Anything else the other program added, changed or removed
+// since that file is taken as it left it, and so are its time zones and
+// calendar properties. Answers the merged calendar (suyo's tree) and, in
+// hecho, its fingerprints.
+Componente fusionar(icalcomponent* nuestro, const Huellas& hn, const Huellas& hx, Componente suyo,
+                    const QSet<Clave>& propios, Huellas& hecho) {
+  QHash<Clave, icalcomponent*> nuestros;
+  QList<Clave> orden;
+  for (icalcomponent* c = icalcomponent_get_first_component(nuestro, ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(nuestro, ICAL_ANY_COMPONENT)) {
+    if (!icalcomponent_get_uid(c)) continue;
+    const Clave k = claveDe(c);
+    if (nuestros.contains(k)) continue;
+    nuestros.insert(k, c);
+    orden << k;
+  }
+  const auto huellaNuestra = [&](const Clave& k) -> std::optional<quint64> {
+    if (const auto h = huellaEn(hn, k)) return h;
+    if (icalcomponent* c = nuestros.value(k)) return huellaDe(c);
+    return std::nullopt;
+  };
+  QList<icalcomponent*> suyos;
+  for (icalcomponent* c = icalcomponent_get_first_component(suyo.get(), ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(suyo.get(), ICAL_ANY_COMPONENT))
+    if (icalcomponent_get_uid(c)) suyos << c;
+  hecho.clear();
+  hecho.reserve(qMax(hn.size(), suyos.size()));
+  QSet<Clave> vistos;
+  for (icalcomponent* c : suyos) {
+    const Clave k = claveDe(c);
+    if (vistos.contains(k)) continue;  // a second component of one item: left as it is
+    vistos.insert(k);
+    const quint64 s = huellaDe(c);
+    const std::optional<quint64> n = huellaNuestra(k);
+    if (elegir(n, huellaEn(hx, k), s, propios.contains(k)) == Lado::Suyo) {
+      hecho.insert(k, s);
+    } else if (icalcomponent* mio = nuestros.value(k)) {
+      trasladar(c, icalcomponent_new_clone(mio));
+      hecho.insert(k, *n);
+    } else {
+      quitar(suyo.get(), c);
+    }
+  }
+  for (const Clave& k : orden) {
+    if (vistos.contains(k)) continue;
+    const std::optional<quint64> n = huellaNuestra(k);
+    if (elegir(n, huellaEn(hx, k), std::nullopt, propios.contains(k)) == Lado::Suyo) continue;
+    icalcomponent_add_component(suyo.get(), icalcomponent_new_clone(nuestros.value(k)));
+    hecho.insert(k, *n);
   }
   return suyo;
 }
 
-void anotarExpuestas(const QString& archivo, const QList<Expuesta>& nuevas) {
-  if (nuevas.isEmpty()) return;
-  std::lock_guard<std::mutex> cerrojo(g_expuestasMutex);
-  std::deque<Expuesta>& lista = g_expuestas[archivo];
-  for (const Expuesta& e : nuevas) lista.push_back(e);
-  while (lista.size() > kExpuestasGuardadas) lista.pop_front();
+// Every file this program writes carries an identity of its own in the
+// calendar's properties (calendar programs keep properties they do not
+// know), and this process remembers the last files it put in the
+// calendar's place: their identity, their stamp there and the fingerprints
+// of their items as written. A save another program makes on one of them
+// names it by the identity it kept, and is merged on what that file held;
+// the newest is kept whole too, for a save that lacks what it holds.
+struct Puesto {
+  QString id;
+  files::FileStamp firma;
+  Huellas huellas;
+};
+struct Puestos {
+  std::deque<Puesto> lista;  // oldest first
+  QByteArray ultimo;         // the newest's content
+};
+// Enough for the rounds of the longest change and the changes after it
+// that a slow save of the other program may still be made on.
+constexpr size_t kPuestosGuardados = 64;
+std::mutex g_puestosMutex;
+std::map<QString, Puestos> g_puestos;  // by calendar file
+
+void anotarPuesto(const QString& archivo, Puesto puesto, const QByteArray& bytes) {
+  std::lock_guard<std::mutex> cerrojo(g_puestosMutex);
+  Puestos& p = g_puestos[archivo];
+  p.lista.push_back(std::move(puesto));
+  p.ultimo = bytes;
+  while (p.lista.size() > kPuestosGuardados) p.lista.pop_front();
+}
+
+// The fingerprints of the file of ours of that identity, when this process
+// put it in place.
+std::optional<Huellas> huellasPuestas(const QString& archivo, const QString& id) {
+  if (id.isEmpty()) return std::nullopt;
+  std::lock_guard<std::mutex> cerrojo(g_puestosMutex);
+  const auto p = g_puestos.find(archivo);
+  if (p == g_puestos.end()) return std::nullopt;
+  for (auto e = p->second.lista.crbegin(); e != p->second.lista.crend(); ++e)
+    if (e->id == id) return e->huellas;
+  return std::nullopt;
+}
+
+// A file read whole (suyo) as this process's calendar stands: when it is a
+// save another program made on a file of ours older than the one this
+// process last put in place (that file stood for a moment only, before a
+// merge took its place, or the save was long under way), the newest file's
+// content is laid on it as a merge would have. Answers it with its
+// fingerprints when they are known without working them out.
+Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, std::optional<Huellas>& huellas,
+                   bool& reparado) {
+  if (!suyo) return suyo;
+  const QString id = leerX(suyo.get(), kEscritura);
+  if (id.isEmpty()) return suyo;
+  Huellas base, ultimas;
+  QByteArray ultimo;
+  {
+    std::lock_guard<std::mutex> cerrojo(g_puestosMutex);
+    const auto p = g_puestos.find(archivo);
+    if (p == g_puestos.end() || p->second.lista.empty()) return suyo;
+    const Puesto& nuevo = p->second.lista.back();
+    if (nuevo.id == id) {
+      if (firma && *firma == nuevo.firma) huellas = nuevo.huellas;  // our own file, as we left it
+      return suyo;
+    }
+    const auto e = std::find_if(p->second.lista.cbegin(), p->second.lista.cend(),
+                                [&](const Puesto& x) { return x.id == id; });
+    if (e == p->second.lista.cend()) return suyo;
+    base = e->huellas;
+    ultimas = nuevo.huellas;
+    ultimo = p->second.ultimo;
+  }
+  const Componente nuestro = analizar(ultimo);
+  if (!nuestro) return suyo;
+  Huellas hechas;
+  suyo = fusionar(nuestro.get(), ultimas, base, std::move(suyo), {}, hechas);
+  huellas = std::move(hechas);
+  reparado = true;
+  return suyo;
 }
 
 void ponerEscritura(icalcomponent* raiz, const QString& id) {
@@ -695,12 +1009,35 @@ Componente leerEstable(const std::function<QByteArray()>& leerSacado) {
 
 }  // namespace
 
+namespace {
+
+// An item this change wrote (as it now stands) or is about to remove, noted
+// for the merge: its fingerprint follows, and it stays as this change
+// leaves it.
+void notarEscrito(std::optional<Huellas>& huellas, QSet<Clave>& propios, icalcomponent* c) {
+  const Clave k = claveDe(c);
+  propios.insert(k);
+  if (huellas) huellas->insert(k, huellaDe(c));
+}
+
+void notarQuitado(std::optional<Huellas>& huellas, QSet<Clave>& propios, icalcomponent* c) {
+  const Clave k = claveDe(c);
+  propios.insert(k);
+  if (huellas) huellas->remove(k);
+}
+
+}  // namespace
+
 bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
   // A folder that is gone (its file system unmounted, removed by hand) is
   // not made again: a calendar written there would be one nobody reads.
   const QString carpeta = QFileInfo(archivo_).absolutePath();
   if (!QFileInfo(carpeta).isDir()) base::raise(76, motivo(76, archivo_));
+  // Asked for in a turn the window takes while a change of this process
+  // holds the lock: refused at once, not waited for.
+  if (EnCurso::hay(archivo_)) base::raise(kEnUso, motivo(kEnCursoAqui, archivo_));
   Bloqueo bloqueo(archivo_, paso, esperaMaxMs_, mientrasEspera_);
+  const EnCurso enCurso(archivo_);
   // A change applied to the parsed copy and never written must not be taken
   // for the file: the copy goes unless the step ends well.
   struct Olvido {
@@ -712,53 +1049,72 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
   } olvido{leido_};
   en(paso, Momento::AntesDeLeer);
   Leido& l = leer();
+  l.propios.clear();
   en(paso, Momento::Leido);
-  if (!cambio(l)) {
-    olvido.guardado = true;
-    return false;
-  }
-  en(paso, Momento::AntesDeEscribir);
-  // The file this change was made on, and what it expects to take out of
-  // the file's place: anything else is another program's save.
-  QByteArray base = l.bytes;
-  Firma esperada = l.firma;
-  QList<Expuesta> expuestas;
-  for (int ronda = 1;; ++ronda) {
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    ponerEscritura(l.raiz.get(), id);
-    const QByteArray bytes = conTextosEscapados(textoDe(l.raiz.get()));
-    Componente suyo;
-    base::ErrorTrap trap;
-    files::FileStamp escrito;
-    const bool hecho = trap.run([&] {
-      escrito = files::exchangeHostContent(archivo_, bytes, [&](const Firma& sacado, const auto& leerSacado) {
-        if (sacado == esperada || !sacado) return;  // nothing there now: nothing of anyone's to keep
-        suyo = reparar(archivo_, leerEstable(leerSacado));
+  bool escribe = false;
+  // The change on the tree and the file work, with the window's turns given
+  // meanwhile (the change's own callbacks run on this thread all the same).
+  aparte([&] {
+    if (!cambio(l)) return;
+    escribe = true;
+    en(paso, Momento::AntesDeEscribir);
+    // What this change expects to take out of the file's place: anything
+    // else is another program's save.
+    Firma esperada = l.firma;
+    // The file this change was made on, for a save that names no file of
+    // ours (its fingerprints worked out only then), and the file put in
+    // place by the round before.
+    const QByteArray leidoBytes = l.bytes;
+    std::optional<Huellas> anterior;
+    if (!l.huellas) l.huellas = huellasDe(l.raiz.get());
+    for (int ronda = 1;; ++ronda) {
+      const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+      ponerEscritura(l.raiz.get(), id);
+      const QByteArray bytes = conTextosEscapados(textoDe(l.raiz.get()));
+      Componente suyo;
+      base::ErrorTrap trap;
+      files::FileStamp escrito;
+      const bool hecho = trap.run([&] {
+        escrito = files::exchangeHostContent(archivo_, bytes, [&](const Firma& sacado, const auto& leerSacado) {
+          if (sacado == esperada || !sacado) return;  // nothing there now: nothing of anyone's to keep
+          suyo = leerEstable(leerSacado);
+          en(paso, Momento::Sacado);
+        });
       });
-    });
-    if (!hecho) base::raise(trap.number(), motivo(trap.number(), archivo_));
-    if (!suyo) {
-      l.firma = escrito;
-      l.bytes = bytes;
-      olvido.guardado = true;
-      for (Expuesta& e : expuestas) e.final = bytes;
-      anotarExpuestas(archivo_, expuestas);
-      return true;
+      if (!hecho) base::raise(trap.number(), motivo(trap.number(), archivo_));
+      anotarPuesto(archivo_, Puesto{id, escrito, *l.huellas}, bytes);
+      if (!suyo) {
+        l.firma = escrito;
+        l.bytes = bytes;
+        l.propios.clear();
+        l.reparado = false;
+        olvido.guardado = true;
+        return;
+      }
+      // Another program saved the file meanwhile: its save is now out of the
+      // file's place, and this calendar is laid on it, on what the file of
+      // ours it was made on held, and written again in place of this round's
+      // file.
+      std::optional<Huellas> base = huellasPuestas(archivo_, leerX(suyo.get(), kEscritura));
+      if (!base && ronda == 1) {
+        const Componente leido = leidoBytes.isEmpty() ? Componente() : analizar(leidoBytes);
+        base = leido ? huellasDe(leido.get()) : Huellas();
+      }
+      if (!base) base = anterior;
+      Huellas hechas;
+      l.raiz = fusionar(l.raiz.get(), *l.huellas, *base, std::move(suyo), l.propios, hechas);
+      anterior = std::exchange(*l.huellas, std::move(hechas));
+      esperada = escrito;
+      if (ronda >= kIntentos) base::raise(kEnUso, motivo(kEnUso, archivo_));
     }
-    expuestas << Expuesta{id, bytes, {}};
-    // Another program saved the file after it was read: its save is now
-    // out of the file's place, and this change goes on top of it, written
-    // again in place of this change's own file.
-    l.raiz = fusionar(l.raiz.get(), base, std::move(suyo));
-    base = bytes;
-    esperada = escrito;
-    if (ronda >= kIntentos) base::raise(kEnUso, motivo(kEnUso, archivo_));
-  }
+  }, paso);
+  if (!escribe) olvido.guardado = true;
+  return escribe;
 }
 
 void Calendario::Save(const Elemento& elemento) {
   cambiar(Paso::Guardar, [&](Leido& l) {
-    poner(l.raiz.get(), elemento);
+    notarEscrito(l.huellas, l.propios, poner(l.raiz.get(), elemento));
     return true;
   });
 }
@@ -789,10 +1145,11 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras) {
       const auto hallado = primeros.find(clave(w.clase, w.marca, TextoGuardado(w.valor)));
       icalcomponent* viejo = hallado != primeros.end() ? hallado->second : nullptr;
       Elemento e = viejo ? elementoDe(viejo, w.clase) : CreateItem(w.clase);
-      w.rellenar(e);
+      enElQuePide([&] { w.rellenar(e); });
       e.clase = w.clase;
       if (viejo && e.uid != texto(icalcomponent_get_uid(viejo))) viejo = componenteDeUid(l.raiz.get(), tipo(e.clase), e.uid);
       icalcomponent* puesto = poner(l.raiz.get(), e, viejo);
+      notarEscrito(l.huellas, l.propios, puesto);
       // A later write of the marker the item now carries finds it.
       primeros.emplace(clave(w.clase, Marca::Registro, TextoGuardado(e.Mileage)), puesto);
       primeros.emplace(clave(w.clase, Marca::Cliente, TextoGuardado(e.BillingInformation)), puesto);
@@ -812,13 +1169,16 @@ bool Calendario::Cambiar(Clase clase, const QString& uid, const std::function<Ac
     borrado = false;
     if (!c) return false;
     Elemento e = elementoDe(c, clase);
-    switch (cambio(e)) {
+    Accion accion = Accion::Nada;
+    enElQuePide([&] { accion = cambio(e); });
+    switch (accion) {
       case Accion::Nada: return false;
       case Accion::Guardar:
         e.uid = uid;
-        poner(l.raiz.get(), e);
+        notarEscrito(l.huellas, l.propios, poner(l.raiz.get(), e));
         return true;
       case Accion::Borrar:
+        notarQuitado(l.huellas, l.propios, c);
         quitar(l.raiz.get(), c);
         borrado = true;
         return true;
@@ -831,23 +1191,6 @@ bool Calendario::Cambiar(Clase clase, const QString& uid, const std::function<Ac
 
 namespace {
 
-// What the clean-up decides an item by: its markers and the properties this
-// program writes, as values. A calendar program's save may reorder, refold
-// or re-escape the properties of every item; that changes nothing here.
-QString huella(icalcomponent* c) {
-  const Clase clase = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT ? Clase::Tarea : Clase::Cita;
-  const Elemento e = elementoDe(c, clase);
-  const auto f = [](const std::optional<base::Date>& d) {
-    return d ? QString::number(d->serial(), 'g', 17) : QStringLiteral("-");
-  };
-  QStringList partes{QString::number(int(clase)), e.Mileage, e.BillingInformation, e.Subject, e.Location,
-                     e.Companies, e.Body, f(e.Start), f(e.End), f(e.StartDate), f(e.DueDate),
-                     e.ReminderMinutesBeforeStart ? QString::number(*e.ReminderMinutesBeforeStart) : QStringLiteral("-"),
-                     f(e.ReminderTime), QString::number(int(e.ReminderSet))};
-  for (const Adjunto& a : e.Attachments) partes << a.nombre << a.ruta;
-  return partes.join(QChar(0x1f));
-}
-
 }  // namespace
 
 int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente) {
@@ -857,7 +1200,7 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
   QHash<QString, QString> antes;
   QStringList marcas;
   quint64 lectura = 0;
-  {
+  aparte([&] {
     Leido& l = leer();
     lectura = l.lectura;
     en(Paso::Depurar, Momento::Leido);
@@ -872,7 +1215,7 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
         vistas.insert(marca);
       }
     }
-  }
+  });
   // The database is asked with the store free.
   QHash<QString, bool> respuestas;
   for (const QString& m : marcas) respuestas.insert(m, vigente(m));
@@ -905,12 +1248,23 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
     }
   };
   QList<icalcomponent*> sobran;
-  decidir(leer(), sobran);
-  if (sobran.isEmpty()) return 0;  // nothing to take away: the file is not touched
+  bool reparado = false;
+  aparte([&] {
+    Leido& l = leer();
+    decidir(l, sobran);
+    reparado = l.reparado;
+  });
+  // Nothing to take away: the file is not touched, unless it is a save
+  // another program made on an older file of ours, which gets back what
+  // that file lacked now rather than at the next change.
+  if (sobran.isEmpty() && !reparado) return 0;
   cambiar(Paso::Depurar, [&](Leido& l) {
     decidir(l, sobran);
-    for (icalcomponent* c : sobran) quitar(l.raiz.get(), c);
-    return !sobran.isEmpty();
+    for (icalcomponent* c : sobran) {
+      notarQuitado(l.huellas, l.propios, c);
+      quitar(l.raiz.get(), c);
+    }
+    return !sobran.isEmpty() || l.reparado;
   });
   for (const QString& uid : uids) quitarCarpeta(carpetaAdjuntos(archivo_, uid));
   return int(sobran.size());
@@ -920,6 +1274,7 @@ void Calendario::Delete(const Elemento& elemento) {
   cambiar(Paso::Borrar, [&](Leido& l) {
     icalcomponent* viejo = componenteDeUid(l.raiz.get(), tipo(elemento.clase), elemento.uid);
     if (!viejo) return false;
+    notarQuitado(l.huellas, l.propios, viejo);
     quitar(l.raiz.get(), viejo);
     return true;
   });
@@ -980,6 +1335,19 @@ void Calendario::AddAttachment(Elemento& elemento, const QString& origen, const 
     base::raise(trap.number(), trap.description());
   }
   elemento.Attachments << Adjunto{nombre, destino};
+}
+
+QByteArray Fusionar(const QByteArray& nuestro, const QByteArray& base, const QByteArray& suyo,
+                    const QStringList& propios) {
+  const Componente n = analizar(nuestro), b = analizar(base);
+  Componente s = analizar(suyo);
+  if (!n || !b || !s) base::raise(kNoSeAbre);
+  QSet<Clave> mios;
+  for (const QString& uid : propios)
+    for (const icalcomponent_kind k : {ICAL_VEVENT_COMPONENT, ICAL_VTODO_COMPONENT}) mios.insert({int(k), uid.toUtf8()});
+  Huellas hechas;
+  const Componente hecho = fusionar(n.get(), huellasDe(n.get()), huellasDe(b.get()), std::move(s), mios, hechas);
+  return textoDe(hecho.get());
 }
 
 }  // namespace pim

@@ -28,9 +28,16 @@
 //    and writes nothing.
 //  - A change waits for another holder of the lock at most the wait set by
 //    setEspera, running its callback between tries (a window stays alive),
-//    then raises 70. Nothing outside this class is run while the lock is
-//    held except a change's own callback (Escribir, Cambiar), which must not
-//    read the database or yield.
+//    then raises 70. With that callback set, the file work (reading and
+//    parsing the file, writing it, the merges) runs on a thread of its own
+//    while the calling thread runs the callback every few milliseconds, so
+//    the window never stops for the file's sake; a change of the same file
+//    asked for meanwhile in this process (from a turn of the window) is
+//    refused at once with 70, since it would wait for a lock let go only
+//    after it. Nothing else outside this class runs while the lock is held
+//    except a change's own callback (Escribir, Cambiar), on the calling
+//    thread, which must not read the database or yield. A kill at any
+//    moment leaves the file whole (the swap is one step) and the lock free.
 //  - A file that is not a calendar, or that the reader finds faults in, is
 //    never written: every call raises 429 (the calendar cannot be started)
 //    and the file stays as it was. A missing file is an empty calendar,
@@ -50,8 +57,10 @@
 
 #include "platform/base/date.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,9 +84,14 @@ QString TextoGuardado(const QString& marca);
 
 // The moments of a change, for tests that do something there (another
 // program writing the file, another process taking the lock): before the
-// file is read for the change, once it is read, before it is written; and
-// while the change waits for the lock.
-enum class Momento { AntesDeLeer, Leido, AntesDeEscribir, Esperando };
+// file is read for the change, once it is read, before it is written; while
+// the change waits for the lock; and each time a swap took out another
+// program's save (read already, not yet merged: the change's file stands in
+// the calendar's place then). Every moment is reported on the thread that
+// asked for the change, except Aparte: on the thread of a change's file
+// writing done apart (see setEspera), as it starts, while the asking thread
+// gives the window its turns.
+enum class Momento { AntesDeLeer, Leido, AntesDeEscribir, Esperando, Sacado, Aparte };
 enum class Paso { Guardar, Borrar, Escribir, Cambiar, Depurar };
 void setPuntoPrueba(std::function<void(Paso, Momento)> punto);
 
@@ -111,6 +125,20 @@ struct Elemento {
   const QString& marca(Marca m) const { return m == Marca::Registro ? Mileage : BillingInformation; }
 };
 
+// The merge a change makes when another program saved the calendar while
+// the change was being written, on calendar texts (tests drive it): suyo is
+// the other program's save, made on the file of ours base; nuestro is this
+// program's calendar; propios, the uids of the items this change wrote or
+// removed, which stay as it leaves them. What the other program added,
+// changed or removed since base is taken as it left it; an item of
+// nuestro that base did not hold is kept, whether or not the save holds it.
+// Items are compared by what decides them (for this program's items, the
+// markers and the values it writes; for any other, everything they hold, in
+// any order), never by their text. Answers the merged calendar's text; 429
+// when a text is no calendar.
+QByteArray Fusionar(const QByteArray& nuestro, const QByteArray& base, const QByteArray& suyo,
+                    const QStringList& propios);
+
 class Calendario {
 public:
   // The calendar of that host file; nombre is the name a new file shows in
@@ -123,8 +151,9 @@ public:
   const QString& archivo() const { return archivo_; }
 
   // How long a change waits for another holder of the lock (10 seconds
-  // unless set), and what runs between its tries (nothing: the thread
-  // sleeps); a window passes one that runs its event loop.
+  // unless set), and what runs between its tries and while the file work
+  // runs apart (nothing: the work is done in line, the thread sleeps between
+  // tries); a window passes one that runs its event loop.
   void setEspera(int maxMs, std::function<void()> mientras);
 
   // Reads the file (a missing one is empty); 429 as above. Every call below
@@ -182,8 +211,10 @@ public:
   // was then; the removal is then one step under the lock on the file as it
   // is, and an item added or changed since vigente was asked is kept (the
   // next clearing decides on it). Items without a record marker (made by
-  // the user in another program) are never touched. Answers how many were
-  // removed.
+  // the user in another program) are never touched. A file found to be a
+  // save another program made on an older file of ours (one that stood for
+  // a moment during a change) is written back with what the last file of
+  // ours held, even when nothing is removed. Answers how many were removed.
   int Depurar(const std::function<bool(const QString& marca)>& vigente);
 
   // Copies the file at origen (host path) into the calendar's folder of
@@ -214,6 +245,11 @@ private:
   // whether there is anything to write; started again on the new file when
   // the file moved before the write. Answers whether it wrote.
   bool cambiar(Paso paso, const std::function<bool(Leido& leido)>& cambio);
+  // Runs trabajo (the file's reading and writing, the merges) on a thread
+  // of its own while this one runs the wait's callback every few
+  // milliseconds; in line when there is none.
+  // With paso, the work reports Momento::Aparte as it starts.
+  void aparte(const std::function<void()>& trabajo, std::optional<Paso> paso = std::nullopt);
   QString archivo_;
   QString nombre_;
   int esperaMaxMs_ = 10000;

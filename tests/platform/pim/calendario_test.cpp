@@ -16,12 +16,15 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <csignal>
@@ -833,6 +836,213 @@ TEST_F(CalendarioTest, TwoProcessesWritingOneMarkerLeaveOneItem) {
   // The second process rewrote the first one's item, whole.
   EXPECT_EQ(s(leidos[0].toObject(), "summary"), "del primero");
   EXPECT_EQ(s(leidos[0].toObject(), "location"), "del segundo");
+}
+
+// An event as a calendar file holds it: another program's, or ours (it
+// carries a record marker); in the order this program writes it, or in
+// another with another stamp, as a calendar program's save may leave it.
+QByteArray evento(const char* uid, const char* resumen, bool nuestro = false, bool otroOrden = false) {
+  const QByteArray u = QByteArray("UID:") + uid + "\r\n";
+  const QByteArray r = QByteArray("SUMMARY:") + resumen + "\r\n";
+  const QByteArray m = nuestro ? QByteArray("X-VELNARIS-REGISTRO:1|0|") + uid + "\r\n" : QByteArray();
+  const QByteArray inicio = "DTSTART:20270301T090000Z\r\n";
+  if (otroOrden)
+    return "BEGIN:VEVENT\r\n" + m + r + inicio + "DTSTAMP:20270202T101010Z\r\n" + u + "END:VEVENT\r\n";
+  return "BEGIN:VEVENT\r\n" + u + "DTSTAMP:20270101T000000Z\r\n" + inicio + r + m + "END:VEVENT\r\n";
+}
+
+QByteArray calendario(std::initializer_list<QByteArray> eventos) {
+  QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//prueba//\r\n";
+  for (const QByteArray& e : eventos) out += e;
+  return out + "END:VCALENDAR\r\n";
+}
+
+// uid -> summary of each event of a calendar text.
+QMap<QString, QString> resumenes(const QByteArray& texto) {
+  QMap<QString, QString> out;
+  QString uid, resumen;
+  for (QByteArray linea : texto.split('\n')) {
+    linea = linea.trimmed();
+    if (linea.startsWith("UID:")) uid = QString::fromUtf8(linea.mid(4));
+    if (linea.startsWith("SUMMARY:")) resumen = QString::fromUtf8(linea.mid(8));
+    if (linea == "END:VEVENT") out.insert(uid, resumen);
+  }
+  return out;
+}
+
+// A calendar program's save: the calendar it read (leido) with one event
+// more, written whole and renamed into place.
+void guardarEncima(const QString& archivo, QByteArray leido, const char* uid) {
+  leido.insert(leido.lastIndexOf("END:VCALENDAR"), evento(uid, "del otro"));
+  const QString nuevo = archivo + ".otro";
+  QFile f(nuevo);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(leido);
+  f.close();
+  ASSERT_EQ(::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(archivo).constData()), 0);
+}
+
+// The merge of another program's save with our calendar decides each item
+// by what changed it since the file of ours the save was made on.
+TEST(FusionTest, EachItemIsTakenFromTheSideThatChangedIt) {
+  using M = QMap<QString, QString>;
+  struct Caso {
+    const char* nombre;
+    QByteArray nuestro, base, suyo;
+    QStringList propios;
+    M esperado;
+  };
+  const Caso casos[] = {
+      {"its event, taken out by us before, missing from its save made on our file: kept",
+       calendario({evento("m1", "A", true), evento("e1", "X")}), calendario({evento("m1", "A", true)}),
+       calendario({evento("m1", "A", true), evento("e2", "Y")}), {}, M{{"m1", "A"}, {"e1", "X"}, {"e2", "Y"}}},
+      {"an item it had seen and deleted: removed", calendario({evento("m1", "A", true), evento("e1", "X")}),
+       calendario({evento("m1", "A", true), evento("e1", "X")}), calendario({evento("m1", "A", true)}), {},
+       M{{"m1", "A"}}},
+      {"an item it changed: its change kept", calendario({evento("m1", "A", true), evento("e1", "X")}),
+       calendario({evento("m1", "A", true), evento("e1", "X")}),
+       calendario({evento("m1", "A", true), evento("e1", "Z")}), {}, M{{"m1", "A"}, {"e1", "Z"}}},
+      {"an item it changed since, changed by us since: its later save", calendario({evento("e1", "W")}),
+       calendario({evento("e1", "X")}), calendario({evento("e1", "Z")}), {}, M{{"e1", "Z"}}},
+      {"our item it changed, rewritten by this change: ours", calendario({evento("m1", "B", true)}),
+       calendario({evento("m1", "A", true)}), calendario({evento("m1", "C", true)}), {"m1"}, M{{"m1", "B"}}},
+      {"our item rewritten since, in its save as it was then in another order: ours",
+       calendario({evento("m1", "B", true)}), calendario({evento("m1", "A", true)}),
+       calendario({evento("m1", "A", true, true)}), {}, M{{"m1", "B"}}},
+      {"an item this change removed, in its save unchanged: removed",
+       calendario({evento("e1", "X")}), calendario({evento("m1", "A", true), evento("e1", "X")}),
+       calendario({evento("m1", "A", true), evento("e1", "X")}), {"m1"}, M{{"e1", "X"}}},
+      {"an item it deleted that this change wrote: written", calendario({evento("m1", "B", true)}),
+       calendario({evento("m1", "A", true)}), calendario({}), {"m1"}, M{{"m1", "B"}}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(resumenes(pim::Fusionar(c.nuestro, c.base, c.suyo, c.propios)), c.esperado);
+  }
+}
+
+// A calendar program saving again and again while a change is written: its
+// event is taken out by one round; meanwhile it reads the file that round
+// put in place (without that event) and saves on it long after, on top of
+// a file of a later round that held the event, and that save is taken out
+// two rounds on. The event it left out because it never read it is kept.
+TEST_F(CalendarioTest, AnEventTakenOutIsKeptWhenALaterSaveOnOurFileLacksIt) {
+  pim::Calendario cal(archivo());
+  pim::Elemento primero = cal.CreateItem(Clase::Cita);
+  primero.Mileage = "primero";
+  cal.Save(primero);
+  const auto guardar = [&](const QByteArray& leido, const char* uid) { guardarEncima(archivo(), leido, uid); };
+  QByteArray leidoPorElLento;
+  int sacados = 0;
+  pim::setPuntoPrueba([&](pim::Paso p, pim::Momento m) {
+    if (p != pim::Paso::Guardar) return;
+    if (m == pim::Momento::AntesDeEscribir) guardar(testsupport::Contenido(archivo()), "e1");
+    if (m != pim::Momento::Sacado) return;
+    if (++sacados == 1) {
+      leidoPorElLento = testsupport::Contenido(archivo());  // the first round's file
+      guardar(leidoPorElLento, "e3");
+    } else if (sacados == 2) {
+      guardar(leidoPorElLento, "e2");
+    }
+  });
+  pim::Elemento segundo = cal.CreateItem(Clase::Cita);
+  segundo.Mileage = "segundo";
+  cal.Save(segundo);
+  pim::setPuntoPrueba({});
+  ASSERT_GE(sacados, 3) << "the slow save was never taken out";
+  ASSERT_FALSE(leidoPorElLento.contains("UID:e1")) << "the first round's file held the event already";
+  QStringList uids;
+  for (const QJsonValue& v : testsupport::LeerCalendario(archivo()))
+    uids << (s(v.toObject(), "registro").isEmpty() ? s(v.toObject(), "uid") : s(v.toObject(), "registro"));
+  uids.sort();
+  EXPECT_EQ(uids, (QStringList{"e1", "e2", "e3", "primero", "segundo"}));
+}
+
+// While a change writes the file, the window gets its turns; a change of
+// the same calendar asked for in such a turn is refused at once, saying
+// why (waiting would be for a lock let go only once the turn returns); the
+// change's own callbacks still run on the window's thread.
+TEST_F(CalendarioTest, TheWindowTurnsWhileAChangeWritesAndAChangeAskedThenIsRefused) {
+  std::atomic<bool> escribiendo{false}, turno{false};
+  int numero = 0;
+  QString motivo;
+  pim::Calendario cal(archivo());
+  cal.setEspera(60000, [&] {
+    if (!escribiendo || turno) return;
+    pim::Calendario otra(archivo());
+    otra.setEspera(2000, {});
+    pim::Elemento e = otra.CreateItem(Clase::Cita);
+    e.Mileage = "en el turno";
+    base::ErrorTrap trap;
+    trap.run([&] { otra.Save(e); });
+    numero = trap.number();
+    motivo = trap.description();
+    turno = true;
+  });
+  pim::setPuntoPrueba([&](pim::Paso, pim::Momento m) {
+    if (m != pim::Momento::Aparte) return;
+    // The writing waits until the window has had a turn.
+    escribiendo = true;
+    for (int i = 0; i < 1000 && !turno; ++i) QThread::msleep(10);
+  });
+  pim::Elemento e = cal.CreateItem(Clase::Cita);
+  e.Mileage = "primero";
+  cal.Save(e);
+  pim::setPuntoPrueba({});
+  ASSERT_TRUE(turno) << "the window got no turn while the change wrote the file";
+  EXPECT_EQ(numero, 70);
+  EXPECT_TRUE(motivo.contains(QString::fromUtf8("se está escribiendo ahora en este puesto"))) << qPrintable(motivo);
+  // A change's own callbacks run on the thread that asked for it, while
+  // its file work runs apart.
+  QThread* enEscribir = nullptr;
+  QThread* enCambiar = nullptr;
+  const pim::Elemento escrito = cal.Escribir(Clase::Cita, pim::Marca::Registro, "primero", [&](pim::Elemento& x) {
+    enEscribir = QThread::currentThread();
+    x.Subject = "escrito";
+  });
+  EXPECT_TRUE(cal.Cambiar(Clase::Cita, escrito.uid, [&](pim::Elemento& x) {
+    enCambiar = QThread::currentThread();
+    x.Location = "cambiado";
+    return pim::Calendario::Accion::Guardar;
+  }));
+  EXPECT_EQ(enEscribir, QThread::currentThread());
+  EXPECT_EQ(enCambiar, QThread::currentThread());
+  const QJsonArray leidos = testsupport::LeerCalendario(archivo());
+  ASSERT_EQ(leidos.size(), 1);
+  EXPECT_EQ(s(leidos[0].toObject(), "registro"), "primero");
+  EXPECT_EQ(s(leidos[0].toObject(), "summary"), "escrito");
+  EXPECT_EQ(s(leidos[0].toObject(), "location"), "cambiado");
+}
+
+// A save the calendar program made, after a change ended, on a file of
+// ours that stood for a moment during it (before the merge that followed):
+// the next clearing, with nothing of its own to take away, puts back in
+// the file what that save lacks.
+TEST_F(CalendarioTest, ASaveOnAFileThatStoodForAMomentGetsBackWhatItLacked) {
+  pim::Calendario cal(archivo());
+  pim::Elemento primero = cal.CreateItem(Clase::Cita);
+  primero.Mileage = "primero";
+  cal.Save(primero);
+  const auto guardar = [&](const QByteArray& leido, const char* uid) { guardarEncima(archivo(), leido, uid); };
+  QByteArray momentaneo;
+  pim::setPuntoPrueba([&](pim::Paso p, pim::Momento m) {
+    if (p != pim::Paso::Guardar) return;
+    if (m == pim::Momento::AntesDeEscribir) guardar(testsupport::Contenido(archivo()), "e1");
+    if (m == pim::Momento::Sacado && momentaneo.isEmpty()) momentaneo = testsupport::Contenido(archivo());
+  });
+  pim::Elemento segundo = cal.CreateItem(Clase::Cita);
+  segundo.Mileage = "segundo";
+  cal.Save(segundo);
+  pim::setPuntoPrueba({});
+  ASSERT_FALSE(momentaneo.isEmpty()) << "the other program's save was never taken out";
+  ASSERT_FALSE(momentaneo.contains("UID:e1"));
+  guardar(momentaneo, "e2");  // long after, on the file that stood for a moment
+  EXPECT_EQ(cal.Depurar([](const QString&) { return true; }), 0);
+  QStringList uids;
+  for (const QJsonValue& v : testsupport::LeerCalendario(archivo()))
+    uids << (s(v.toObject(), "registro").isEmpty() ? s(v.toObject(), "uid") : s(v.toObject(), "registro"));
+  uids.sort();
+  EXPECT_EQ(uids, (QStringList{"e1", "e2", "primero", "segundo"}));
 }
 
 }  // namespace
