@@ -1,0 +1,108 @@
+// PreparedStatement: a statement translated and prepared once, run many
+// times. Its columns are described as a set of the same text describes them
+// (RowSet::describe), again whenever SQLite has prepared it anew for a
+// changed schema.
+#include "platform/db/recordset_rowset.h"
+
+namespace db {
+
+using detail::raiseDb;
+
+struct PreparedStatement::Impl : detail::Closable {
+  std::shared_ptr<detail::DatabaseImpl> db;
+  sql::Translation tr;
+  detail::Statement st;
+  // The columns' types, as a set of this text types them.
+  detail::RowSet columns;
+  bool described = false;
+  int preparedAs = -1;  // SQLite's count of its new preparations when described
+  std::vector<base::Variant> row;
+
+  void closeNow() override { st = detail::Statement(); }
+  detail::Statement& statement() {
+    db->checkOpen();
+    if (!st) raiseDb(3420);
+    st.reset();
+    return st;
+  }
+  void bind(const Params& params) {
+    if (params.size() < tr.parameters) raiseDb(3061, QString::number(tr.parameters - params.size()));
+    if (params.size() > tr.parameters) raiseDb(3001);
+    for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params[i]);
+  }
+};
+
+PreparedStatement::PreparedStatement(Database& database, const QString& text) {
+  database.impl();
+  auto impl = std::make_shared<Impl>();
+  impl->db = database.impl_;
+  impl->tr = sql::translate(text);
+  if (impl->tr.kind == sql::StatementKind::SelectInto) raiseDb(3219);
+  const bool select = impl->tr.kind == sql::StatementKind::Select;
+  impl->st = detail::Statement(impl->db->handle(), impl->tr.sql, select ? detail::Context::Query : detail::Context::Write);
+  impl->columns.db = impl->db;
+  impl->columns.tr = impl->tr;
+  impl->columns.type = dbOpenSnapshot;
+  impl->db->attach(impl);
+  impl_ = std::move(impl);
+}
+
+void PreparedStatement::ReadRows(const Params& params,
+                                 const std::function<bool(const std::vector<base::Variant>&)>& visit) {
+  if (!impl_) raiseDb(3420);
+  Impl& p = *impl_;
+  if (p.tr.kind != sql::StatementKind::Select) raiseDb(3219);
+  detail::Statement& st = p.statement();
+  p.bind(params);
+  struct Reset {
+    detail::Statement& st;
+    ~Reset() { st.reset(); }
+  } reset{st};
+  bool first = true;
+  while (st.step()) {
+    const int again = sqlite3_stmt_status(st.get(), SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (!p.described || again != p.preparedAs) {
+      p.columns.columns.clear();
+      p.columns.describe(st.get());
+      p.described = true;
+      p.preparedAs = again;
+      first = true;
+    }
+    const int n = int(p.columns.columns.size());
+    p.row.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+      const detail::ColumnInfo& c = p.columns.columns[size_t(i)];
+      p.row[size_t(i)] = detail::readColumn(st.get(), i, c.type, c.untyped);
+    }
+    // A column without a declared type takes its type from its first value,
+    // as a set's does.
+    if (first) p.columns.inferTypes(p.row);
+    first = false;
+    if (!visit(p.row)) break;
+  }
+}
+
+long PreparedStatement::Execute(const Params& params) {
+  if (!impl_) raiseDb(3420);
+  Impl& p = *impl_;
+  if (p.tr.kind == sql::StatementKind::Select) raiseDb(3065);
+  detail::Statement& st = p.statement();
+  p.bind(params);
+  p.db->refuseAfterUndo();
+  struct Reset {
+    detail::Statement& st;
+    ~Reset() { st.reset(); }
+  } reset{st};
+  st.step();
+  const long changed = long(sqlite3_changes(p.db->handle()));
+  detail::bumpWriteEpoch();
+  p.db->affected = changed;
+  return changed;
+}
+
+qint64 PreparedStatement::LastRowId() const {
+  if (!impl_) raiseDb(3420);
+  return qint64(sqlite3_last_insert_rowid(impl_->db->handle()));
+}
+
+}  // namespace db
