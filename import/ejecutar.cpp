@@ -254,7 +254,7 @@ public:
   // 0), which finds it without reading the table, else by its key.
   void actualizar(const Registro& r, qint64 fila, const QString& empresa, const QString& delegacion) {
     if (std::find(r.puestos.begin(), r.puestos.end(), true) == r.puestos.end()) return;
-    db::Params v = valores(r);
+    db::Params& v = valores(r);
     if (fila > 0) {
       v << Variant(double(fila));
       sentencia(r, 'F').Execute(v);
@@ -265,12 +265,12 @@ public:
   }
 
 private:
-  static db::Params valores(const Registro& r) {
-    db::Params v;
-    v.reserve(r.valores.size());
+  // The values set, in field order, in one list kept for every row.
+  db::Params& valores(const Registro& r) {
+    valores_.resize(0);
     for (int i = 0; i < r.valores.size(); ++i)
-      if (r.puestos[i]) v << r.valores[i];
-    return v;
+      if (r.puestos[i]) valores_ << r.valores[i];
+    return valores_;
   }
   // The statement of that kind (I: insert; F: update by row; K: update by
   // key) for the fields the record sets.
@@ -301,6 +301,7 @@ private:
   db::Database& base_;
   const Tabla& tabla_;
   std::map<QByteArray, db::PreparedStatement> sentencias_;
+  db::Params valores_;
 };
 
 // A number that changes when another connection (another workstation, or

@@ -4,9 +4,24 @@
 // changed schema.
 #include "platform/db/recordset_rowset.h"
 
+#include <cmath>
+
 namespace db {
 
 using detail::raiseDb;
+
+namespace {
+
+// The same value of the same kind, bit for bit (0 and -0 differ).
+bool alike(const base::Variant& a, const base::Variant& b) {
+  if (!a.identical(b)) return false;
+  const base::VarType t = a.type();
+  if (t == base::VarType::Double || t == base::VarType::Single || t == base::VarType::Date)
+    return std::signbit(a.number()) == std::signbit(b.number());
+  return true;
+}
+
+}  // namespace
 
 struct PreparedStatement::Impl : detail::Closable {
   std::shared_ptr<detail::DatabaseImpl> db;
@@ -17,8 +32,15 @@ struct PreparedStatement::Impl : detail::Closable {
   bool described = false;
   int preparedAs = -1;  // SQLite's count of its new preparations when described
   std::vector<base::Variant> row;
+  // The values bound last, by marker: a binding holds across runs, so a
+  // value the same as the last one (a default written in every row) is not
+  // bound again.
+  std::vector<base::Variant> bound;
 
-  void closeNow() override { st = detail::Statement(); }
+  void closeNow() override {
+    st = detail::Statement();
+    bound.clear();
+  }
   detail::Statement& statement() {
     db->checkOpen();
     if (!st) raiseDb(3420);
@@ -28,7 +50,14 @@ struct PreparedStatement::Impl : detail::Closable {
   void bind(const Params& params) {
     if (params.size() < tr.parameters) raiseDb(3061, QString::number(tr.parameters - params.size()));
     if (params.size() > tr.parameters) raiseDb(3001);
-    for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params[i]);
+    if (bound.size() < size_t(params.size())) bound.resize(size_t(params.size()));
+    for (int i = 0; i < params.size(); ++i) {
+      base::Variant& last = bound[size_t(i)];
+      if (!last.isEmpty() && alike(last, params[i])) continue;
+      last = base::Variant();
+      st.bind(i + 1, params[i]);
+      last = params[i];
+    }
   }
 };
 
