@@ -1333,6 +1333,21 @@ ResultadoImportacion Ejecucion::correr() {
   vista_.eventos();
   elegirLecturas(total);
   vista_.eventos();
+  // Each row is a savepoint inside its batch: what it must be able to undo
+  // (every page the row writes) is kept in memory for the run, not written
+  // to a temporary file a page at a time; as it was once the run ends.
+  struct TemporalEnMemoria {
+    db::Database& base;
+    bool cambiado = false;
+    explicit TemporalEnMemoria(db::Database& b) : base(b) {
+      base::ErrorTrap trap;
+      cambiado = trap.value([&] { return !base.TemporaryInMemory() && base.SetTemporaryInMemory(true); }, false);
+    }
+    ~TemporalEnMemoria() {
+      base::ErrorTrap trap;
+      if (cambiado) trap.run([&] { base.SetTemporaryInMemory(false); });
+    }
+  } temporal(base_);
   try {
     currentRow_ = 1;
     empezarLote();

@@ -106,6 +106,16 @@ public:
   void Rollback();
   int TransLevel() const;
 
+  // Whether the connection keeps its temporary data in memory rather than in
+  // temporary files: what a savepoint inside a transaction must be able to
+  // undo (each page it writes, once), sorts and temporary tables. For a job
+  // that saves row by row inside its batches, each row's pages then cost no
+  // file write each. Changed only outside a transaction and while the
+  // connection holds no temporary table (it would be dropped); answers
+  // whether the connection now keeps them as asked.
+  bool SetTemporaryInMemory(bool inMemory);
+  bool TemporaryInMemory() const;
+
   // Indexes the program keeps for its own lookups (not part of a table's
   // definition: TableDefs shows none). CreateIndex makes the index name on
   // the table's columns, each in its own collation, unless an index of that
