@@ -1,6 +1,6 @@
 // PreparedStatement: a statement translated and prepared once, run many
-// times. Its columns are described as a set of the same text describes them
-// (RowSet::describe), again whenever SQLite has prepared it anew for a
+// times. Its columns are described as a set's are (RowSet::describeColumns),
+// at its first row and again whenever SQLite has prepared it anew for a
 // changed schema.
 #include "platform/db/recordset_rowset.h"
 
@@ -91,8 +91,9 @@ void PreparedStatement::ReadRows(const Params& params,
   while (st.step()) {
     const int again = sqlite3_stmt_status(st.get(), SQLITE_STMTSTATUS_REPREPARE, 0);
     if (!p.described || again != p.preparedAs) {
-      p.columns.columns.clear();
-      p.columns.describe(st.get());
+      // Described from the statement itself: what the connection keeps by
+      // its text may be of the schema before.
+      p.columns.describeColumns(st.get(), sqlite3_column_count(st.get()));
       p.described = true;
       p.preparedAs = again;
       first = true;
