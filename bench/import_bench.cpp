@@ -751,7 +751,12 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
     const auto nuestro = [&] {
       return enHijo([&](Medida& m) {
         VistaMuda vista;
-        auto origen = importacion::AbrirOrigen(fuente, tipo);
+        // As the wizard opens it: while it waits for the helper, the window's
+        // events run (about every 50 ms).
+        auto origen = importacion::AbrirOrigen(fuente, tipo, [&vista] {
+          vista.eventos();
+          return true;
+        });
         db::Database destino = db::OpenDatabase(rutaNuestra);
         const long importadas = importacion::EjecutarImportacion(nodos, *origen, destino, *p, 1, vista).importadas;
         destino.Close();

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -235,59 +236,73 @@ void ponerDefectos(Registro& r) {
     }
 }
 
-// Adds the records of one table through one set opened empty on it, so the
-// statement that adds them is made once for the run, not once a row.
-class Agregador {
+// The statements of one table that a run writes again and again, each
+// translated and prepared once for the run, not once a row: an INSERT and an
+// UPDATE for each set of fields a record sets (a run's records set the same
+// few sets row after row).
+class Escritor {
 public:
-  Agregador(db::Database& base, const Tabla& t)
-      : rs_(base.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE False").arg(corchetes(t.nombre)))) {
-    for (const QString& c : t.campos) campos_ << rs_.Fields(c);
-  }
+  Escritor(db::Database& base, const Tabla& t) : base_(base), tabla_(t) {}
   // Adds the record with the values set and answers its row identity; on a
   // failure nothing is added and the error goes to the caller.
   qint64 agregar(const Registro& r) {
-    rs_.AddNew();
-    try {
-      for (int i = 0; i < r.tabla->campos.size(); ++i)
-        if (r.puestos[i]) campos_[i].setValue(r.valores[i]);
-      rs_.Update();
-    } catch (const base::RuntimeError&) {
-      base::ErrorTrap trap;
-      trap.run([&] { rs_.CancelUpdate(); });
-      throw;
+    db::PreparedStatement& st = sentencia(r, 'I');
+    st.Execute(valores(r));
+    return st.LastRowId();
+  }
+  // Updates the client's row: by its row identity when it is known (fila >
+  // 0), which finds it without reading the table, else by its key.
+  void actualizar(const Registro& r, qint64 fila, const QString& empresa, const QString& delegacion) {
+    if (std::find(r.puestos.begin(), r.puestos.end(), true) == r.puestos.end()) return;
+    db::Params& v = valores(r);
+    if (fila > 0) {
+      v << Variant(double(fila));
+      sentencia(r, 'F').Execute(v);
+      return;
     }
-    rs_.setBookmark(rs_.LastModified());
-    return rs_.RowId();
+    v << Variant(empresa) << Variant(delegacion);
+    sentencia(r, 'K').Execute(v);
   }
 
 private:
-  db::Recordset rs_;
-  QList<db::Field> campos_;
-};
+  // The values set, in field order, in one list kept for every row.
+  db::Params& valores(const Registro& r) {
+    valores_.resize(0);
+    for (int i = 0; i < r.valores.size(); ++i)
+      if (r.puestos[i]) valores_ << r.valores[i];
+    return valores_;
+  }
+  // The statement of that kind (I: insert; F: update by row; K: update by
+  // key) for the fields the record sets.
+  db::PreparedStatement& sentencia(const Registro& r, char clase) {
+    QByteArray clave(1 + r.puestos.size(), Qt::Uninitialized);
+    clave[0] = clase;
+    for (int i = 0; i < r.puestos.size(); ++i) clave[1 + i] = r.puestos[i] ? '1' : '0';
+    auto it = sentencias_.find(clave);
+    if (it != sentencias_.end()) return it->second;
+    QStringList campos, marcas;
+    for (int i = 0; i < tabla_.campos.size(); ++i) {
+      if (!r.puestos[i]) continue;
+      campos << corchetes(tabla_.campos[i]);
+      marcas << QStringLiteral("?");
+    }
+    const QString tabla = corchetes(tabla_.nombre);
+    QString texto;
+    if (clase == 'I')
+      texto = campos.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tabla)
+                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(tabla, campos.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+    else
+      texto = QStringLiteral("UPDATE %1 SET %2 = ? WHERE ").arg(tabla, campos.join(QStringLiteral(" = ?, "))) +
+              (clase == 'F' ? QStringLiteral("rowid = ?") : QStringLiteral("Empresa = ? AND Delegacion = ?"));
+    return sentencias_.emplace(clave, db::PreparedStatement(base_, texto)).first->second;
+  }
 
-// Updates the client's row: by its row identity when it is known (fila > 0),
-// which finds it without reading the table, else by its key.
-void actualizar(db::Database& base, const Registro& r, qint64 fila, const QString& empresa, const QString& delegacion) {
-  QStringList asignaciones;
-  db::Params valores;
-  for (int i = 0; i < r.tabla->campos.size(); ++i) {
-    if (!r.puestos[i]) continue;
-    asignaciones << corchetes(r.tabla->campos[i]) + QStringLiteral(" = ?");
-    valores << r.valores[i];
-  }
-  if (asignaciones.isEmpty()) return;
-  if (fila > 0) {
-    valores << Variant(double(fila));
-    base.Execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                     .arg(corchetes(r.tabla->nombre), asignaciones.join(QStringLiteral(", "))),
-                 valores);
-    return;
-  }
-  valores << Variant(empresa) << Variant(delegacion);
-  base.Execute(QStringLiteral("UPDATE %1 SET %2 WHERE Empresa = ? AND Delegacion = ?")
-                   .arg(corchetes(r.tabla->nombre), asignaciones.join(QStringLiteral(", "))),
-               valores);
-}
+  db::Database& base_;
+  const Tabla& tabla_;
+  std::map<QByteArray, db::PreparedStatement> sentencias_;
+  db::Params valores_;
+};
 
 // A number that changes when another connection (another workstation, or
 // another window of this one) commits a change to the database, and stays
@@ -391,6 +406,7 @@ private:
   // The number of the branch name in delegacionesLista_, added when new.
   int compartida(const QString& delegacion);
   qint64 insertar(const Registro& r);
+  Escritor& escritor(const Tabla& t);
   void confirmarLote();
   // Undoes the batch in progress, the counts back to what was committed;
   // false when there was none.
@@ -470,7 +486,19 @@ private:
   bool empresasAuto_ = false;
   std::optional<Tabla> clientes_, contactos_, mails_, accesos_;
   std::optional<Registro> plantillaAccesos_;  // a new client's access row without its key (filaAccesos)
-  std::map<const Tabla*, std::unique_ptr<Agregador>> agregadores_;
+  std::map<const Tabla*, std::unique_ptr<Escritor>> escritores_;
+  // The questions rows ask again and again, each prepared once for the run
+  // (the first time it is asked) and asked with the row's values.
+  struct Pregunta {
+    db::PreparedStatement sentencia;
+    void hacer(db::Database& base, const std::function<QString()>& texto, const db::Params& valores,
+               const std::function<bool(const std::vector<Variant>&)>& visitar) {
+      if (!sentencia.isPrepared()) sentencia = db::PreparedStatement(base, texto());
+      sentencia.ReadRows(valores, visitar);
+    }
+  };
+  Pregunta clientePorRelacion_, porFila_, porClave_, accesosDe_;
+  std::map<QString, Pregunta> anexosDe_;  // by table: a client's contacts or addresses
 
   // What the run knows of the database: exact inside a batch's transaction,
   // kept up to date by the run's own writes, and read again at a batch's
@@ -695,11 +723,13 @@ void Ejecucion::leerFirma() {
   }
 }
 
-qint64 Ejecucion::insertar(const Registro& r) {
-  std::unique_ptr<Agregador>& a = agregadores_[r.tabla];
-  if (!a) a = std::make_unique<Agregador>(base_, *r.tabla);
-  return a->agregar(r);
+Escritor& Ejecucion::escritor(const Tabla& t) {
+  std::unique_ptr<Escritor>& e = escritores_[&t];
+  if (!e) e = std::make_unique<Escritor>(base_, t);
+  return *e;
 }
+
+qint64 Ejecucion::insertar(const Registro& r) { return escritor(*r.tabla).agregar(r); }
 
 int Ejecucion::compartida(const QString& delegacion) {
   auto it = delegaciones_.constFind(delegacion);
@@ -794,8 +824,12 @@ void Ejecucion::elegirLecturas(long filasOrigen) {
 bool Ejecucion::conAccesos(const QString& empresa, const QString& delegacion) {
   if (!accesosPorIndice_) return conAccesos_.contains(claveCliente(empresa, delegacion));
   bool hay = false;
-  base_.ReadRows(QStringLiteral("SELECT [Empresa] FROM %1 WHERE [Empresa] = ? AND [Delegacion] = ?").arg(corchetes(accesos_->nombre)),
-                 {Variant(empresa), Variant(delegacion)}, [&](const std::vector<Variant>&) {
+  accesosDe_.hacer(base_,
+                   [&] {
+                     return QStringLiteral("SELECT [Empresa] FROM %1 WHERE [Empresa] = ? AND [Delegacion] = ?")
+                         .arg(corchetes(accesos_->nombre));
+                   },
+                   {Variant(empresa), Variant(delegacion)}, [&](const std::vector<Variant>&) {
                    hay = true;
                    return false;
                  });
@@ -816,7 +850,11 @@ std::optional<ClienteConocido::Textos> Ejecucion::textosCliente(int c) {
 
 std::optional<ClienteConocido::Textos> Ejecucion::textosEnFila(qint64 fila) {
   std::optional<ClienteConocido::Textos> t;
-  base_.ReadRows(QStringLiteral("SELECT Empresa, Delegacion, NrCliente FROM %1 WHERE rowid = ?").arg(corchetes(clientes_->nombre)),
+  porFila_.hacer(base_,
+                 [&] {
+                   return QStringLiteral("SELECT Empresa, Delegacion, NrCliente FROM %1 WHERE rowid = ?")
+                       .arg(corchetes(clientes_->nombre));
+                 },
                  {Variant(double(fila))}, [&](const std::vector<Variant>& f) {
                    t = ClienteConocido::Textos{f[0].text(), f[1].text(), f[2].text()};
                    return false;
@@ -837,9 +875,12 @@ bool Ejecucion::sigueEnSuFila(const ClienteFila& c) {
     return t && claveCliente(t->empresa, t->delegacion) == clave;
   }
   bool sigue = false;
-  base_.ReadRows(QStringLiteral("SELECT Empresa, Delegacion FROM %1 WHERE Empresa = ? AND Delegacion = ?")
-                     .arg(corchetes(clientes_->nombre)),
-                 {Variant(c.empresa), Variant(c.delegacion)}, [&](const std::vector<Variant>& f) {
+  porClave_.hacer(base_,
+                  [&] {
+                    return QStringLiteral("SELECT Empresa, Delegacion FROM %1 WHERE Empresa = ? AND Delegacion = ?")
+                        .arg(corchetes(clientes_->nombre));
+                  },
+                  {Variant(c.empresa), Variant(c.delegacion)}, [&](const std::vector<Variant>& f) {
                    sigue = claveCliente(f[0].text(), f[1].text()) == clave;
                    return !sigue;
                  });
@@ -967,9 +1008,13 @@ std::optional<Ejecucion::ClienteFila> Ejecucion::buscarCliente(const Variant& re
     // The column's collation folds case more widely than the run compares:
     // the index's rows are candidates, kept when equal as the sets compare.
     const SinCaso buscado(valor);
-    base_.ReadRows(QStringLiteral("SELECT rowid, Empresa, Delegacion, NrCliente, %1 FROM %2 WHERE %1 = ? ORDER BY rowid")
-                       .arg(corchetes(relacion_->campo), corchetes(clientes_->nombre)),
-                   {Variant(valor)}, [&](const std::vector<Variant>& f) {
+    clientePorRelacion_.hacer(base_,
+                         [&] {
+                           return QStringLiteral("SELECT rowid, Empresa, Delegacion, NrCliente, %1 FROM %2 WHERE %1 = ? "
+                                                 "ORDER BY rowid")
+                               .arg(corchetes(relacion_->campo), corchetes(clientes_->nombre));
+                         },
+                         {Variant(valor)}, [&](const std::vector<Variant>& f) {
                      if (!(SinCaso(f[4].text()) == buscado) || !deLaDelegacion(f[2].text())) return true;
                      hallado = ClienteFila{false, qint64(f[0].number()), -1, f[1].text(), f[2].text(), f[3].text()};
                      return false;
@@ -1017,9 +1062,12 @@ std::pair<bool, bool> Ejecucion::conocidoDe(const QString& tabla, const QString&
             contactos ? contactosConocidos_.contains(k) : mailsConocidos_.contains(k)};
   }
   std::pair<bool, bool> r{false, false};
-  base_.ReadRows(QStringLiteral("SELECT Empresa, Delegacion, %1 FROM %2 WHERE Empresa = ? AND Delegacion = ?")
-                     .arg(corchetes(campo), corchetes(tabla)),
-                 {Variant(empresa), Variant(delegacion)}, [&](const std::vector<Variant>& f) {
+  anexosDe_[tabla].hacer(base_,
+                         [&] {
+                           return QStringLiteral("SELECT Empresa, Delegacion, %1 FROM %2 WHERE Empresa = ? AND Delegacion = ?")
+                               .arg(corchetes(campo), corchetes(tabla));
+                         },
+                         {Variant(empresa), Variant(delegacion)}, [&](const std::vector<Variant>& f) {
                    if (claveCliente(f[0].text(), f[1].text()) != claveDelCliente) return true;
                    r.first = true;
                    r.second = ClientesConocidos::clave(f[2].text()) == clave;
@@ -1158,7 +1206,7 @@ bool Ejecucion::escribirFila(long numero, const FilaPreparada& p) {
       perdido = true;
       return;
     } else {
-      actualizar(base_, *p.registro, p.cliente.fila, p.cliente.empresa, p.cliente.delegacion);
+      escritor(*clientes_).actualizar(*p.registro, p.cliente.fila, p.cliente.empresa, p.cliente.delegacion);
     }
     if (p.acceso) insertar(*p.acceso);
     if (p.contacto) insertar(*p.contacto);
@@ -1285,6 +1333,21 @@ ResultadoImportacion Ejecucion::correr() {
   vista_.eventos();
   elegirLecturas(total);
   vista_.eventos();
+  // Each row is a savepoint inside its batch: what it must be able to undo
+  // (every page the row writes) is kept in memory for the run, not written
+  // to a temporary file a page at a time; as it was once the run ends.
+  struct TemporalEnMemoria {
+    db::Database& base;
+    bool cambiado = false;
+    explicit TemporalEnMemoria(db::Database& b) : base(b) {
+      base::ErrorTrap trap;
+      cambiado = trap.value([&] { return !base.TemporaryInMemory() && base.SetTemporaryInMemory(true); }, false);
+    }
+    ~TemporalEnMemoria() {
+      base::ErrorTrap trap;
+      if (cambiado) trap.run([&] { base.SetTemporaryInMemory(false); });
+    }
+  } temporal(base_);
   try {
     currentRow_ = 1;
     empezarLote();

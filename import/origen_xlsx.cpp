@@ -466,6 +466,35 @@ public:
       tablas_ << QString::fromUtf8(h.attribute("name").value());
       partes_ << destino;
     }
+    libro_ = std::move(libro);
+  }
+
+
+  QStringList tablas() const override { return tablas_; }
+
+  std::unique_ptr<FilasOrigen> filas(const QString& tabla) const override {
+    const int hoja = buscarTabla(tablas_, tabla);
+    if (hoja < 0) base::raise(3078, QStringLiteral("El fichero no tiene la hoja %1").arg(tabla));
+    leerTextos();
+    const QString que = QStringLiteral("la hoja %1").arg(tablas_[hoja]);
+    if (!zip_->medir(partes_[hoja], kMaxParte, que))
+      rechazar(3049, QStringLiteral("está dañado: no se puede leer la hoja %1.").arg(tabla), fichero_);
+    auto parte = std::make_unique<ParteZip>(zip_, partes_[hoja], que);
+    if (!parte->isOpen()) rechazar(3049, QStringLiteral("está dañado: no se puede leer la hoja %1.").arg(tabla), fichero_);
+    return std::make_unique<FilasXlsx>(std::move(parte), libro_, tablas_[hoja]);
+  }
+
+private:
+  // The shared texts and the cell styles, read before the first sheet's
+  // rows (only the rows use them: listing the sheets needs neither).
+  void leerTextos() const {
+    if (textosLeidos_) return;
+    // Read into a book of its own, which replaces the one without texts
+    // only when whole: a read that fails leaves nothing half there.
+    auto libro = std::make_shared<Libro>();
+    libro->fecha1904 = libro_->fecha1904;
+    libro->fichero = libro_->fichero;
+    QByteArray bytes;
     const QString textos = QStringLiteral("su tabla de textos");
     if (zip_->medir(QStringLiteral("xl/sharedStrings.xml"), kMaxParte, textos)) {
       ParteZip parte(zip_, QStringLiteral("xl/sharedStrings.xml"), textos);
@@ -505,25 +534,13 @@ public:
       }
     }
     libro_ = std::move(libro);
+    textosLeidos_ = true;
   }
 
-  QStringList tablas() const override { return tablas_; }
-
-  std::unique_ptr<FilasOrigen> filas(const QString& tabla) const override {
-    const int hoja = buscarTabla(tablas_, tabla);
-    if (hoja < 0) base::raise(3078, QStringLiteral("El fichero no tiene la hoja %1").arg(tabla));
-    const QString que = QStringLiteral("la hoja %1").arg(tablas_[hoja]);
-    if (!zip_->medir(partes_[hoja], kMaxParte, que))
-      rechazar(3049, QStringLiteral("está dañado: no se puede leer la hoja %1.").arg(tabla), fichero_);
-    auto parte = std::make_unique<ParteZip>(zip_, partes_[hoja], que);
-    if (!parte->isOpen()) rechazar(3049, QStringLiteral("está dañado: no se puede leer la hoja %1.").arg(tabla), fichero_);
-    return std::make_unique<FilasXlsx>(std::move(parte), libro_, tablas_[hoja]);
-  }
-
-private:
   std::shared_ptr<Zip> zip_;
   QStringList tablas_, partes_;
-  std::shared_ptr<const Libro> libro_;
+  mutable std::shared_ptr<const Libro> libro_;
+  mutable bool textosLeidos_ = false;
 };
 
 }  // namespace

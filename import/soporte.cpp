@@ -128,8 +128,11 @@ int ClientesConocidos::enBase(const char* columna, const QString& texto, bool ba
   // only candidates, kept when they are equal the way the kept sets compare.
   int n = 0;
   const SinCaso buscado(texto);
-  base_->ReadRows(QStringLiteral("SELECT [%1] FROM [Clientes] WHERE [%1] = ?").arg(QLatin1String(columna)),
-                  {base::Variant(texto)}, [&](const std::vector<base::Variant>& f) {
+  // Asked for every number and name tried: prepared once for the set.
+  db::PreparedStatement& pregunta = preguntas_[std::string_view(columna)];
+  if (!pregunta.isPrepared())
+    pregunta = db::PreparedStatement(*base_, QStringLiteral("SELECT [%1] FROM [Clientes] WHERE [%1] = ?").arg(QLatin1String(columna)));
+  pregunta.ReadRows({base::Variant(texto)}, [&](const std::vector<base::Variant>& f) {
                     if (SinCaso(f[0].text()) == buscado) ++n;
                     return !(basta && n > 0);
                   });

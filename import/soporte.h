@@ -10,6 +10,9 @@
 #include <QSet>
 #include <QString>
 
+#include <map>
+#include <string_view>
+
 namespace importacion {
 
 using foundation::LeerDato;
@@ -73,6 +76,8 @@ private:
   int enBase(const char* columna, const QString& texto, bool basta) const;
 
   db::Database* base_ = nullptr;
+  // The questions of enBase, by column (a copy of the set shares them).
+  mutable std::map<std::string_view, db::PreparedStatement> preguntas_;  // columns named by literals
   bool conEmpresas_ = true;
   int clientes_ = 0;
   QHash<SinCaso, int> numeros_;

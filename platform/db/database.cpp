@@ -248,6 +248,39 @@ void Database::CommitTrans() {
   detail::bumpWriteEpoch();
 }
 
+namespace {
+
+// The connection's temp_store as its pragma says it (0 default, 1 file, 2 memory).
+int tempStore(sqlite3* h) {
+  sqlite3_stmt* st = nullptr;
+  int value = -1;
+  if (sqlite3_prepare_v2(h, "PRAGMA temp_store", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    value = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return value;
+}
+
+}  // namespace
+
+bool Database::TemporaryInMemory() const { return tempStore(impl().handle()) == 2; }
+
+bool Database::SetTemporaryInMemory(bool inMemory) {
+  detail::DatabaseImpl& d = impl();
+  sqlite3* h = d.handle();
+  if (TemporaryInMemory() == inMemory) return true;
+  if (!d.autocommit() || d.transLevel > 0) return false;
+  // A change drops the temporary tables the connection holds (a recordset's
+  // copy for its finds): left as it is while there are any.
+  bool temporaryTables = true;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(h, "SELECT 1 FROM temp.sqlite_schema LIMIT 1", -1, &st, nullptr) == SQLITE_OK)
+    temporaryTables = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  if (temporaryTables) return false;
+  sqlite3_exec(h, inMemory ? "PRAGMA temp_store = MEMORY" : "PRAGMA temp_store = DEFAULT", nullptr, nullptr, nullptr);
+  return TemporaryInMemory() == inMemory;
+}
+
 int Database::TransLevel() const { return impl_ && isOpen() ? impl_->transLevel : 0; }
 
 void Database::Rollback() {

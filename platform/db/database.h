@@ -106,6 +106,16 @@ public:
   void Rollback();
   int TransLevel() const;
 
+  // Whether the connection keeps its temporary data in memory rather than in
+  // temporary files: what a savepoint inside a transaction must be able to
+  // undo (each page it writes, once), sorts and temporary tables. For a job
+  // that saves row by row inside its batches, each row's pages then cost no
+  // file write each. Changed only outside a transaction and while the
+  // connection holds no temporary table (it would be dropped); answers
+  // whether the connection now keeps them as asked.
+  bool SetTemporaryInMemory(bool inMemory);
+  bool TemporaryInMemory() const;
+
   // Indexes the program keeps for its own lookups (not part of a table's
   // definition: TableDefs shows none). CreateIndex makes the index name on
   // the table's columns, each in its own collation, unless an index of that
@@ -120,9 +130,39 @@ public:
   bool IndexExists(const QString& name) const;
 
 private:
+  friend class PreparedStatement;
   explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}
   detail::DatabaseImpl& impl() const;
   std::shared_ptr<detail::DatabaseImpl> impl_;
+};
+
+// One statement translated and prepared once on a connection, then run
+// again and again with new values: for work that asks or writes the same
+// thing row after row (an import), where translating, preparing and
+// describing the text at every call would cost more than the engine's own
+// step. Copies share the statement; it closes with its database (3420
+// after). What it runs raises as Execute and ReadRows do.
+class PreparedStatement {
+public:
+  PreparedStatement() = default;
+  // Translates and prepares the text: the translator's numbers, 3078 for an
+  // unknown table, 3061 for an unknown field; 3219 for SELECT ... INTO.
+  PreparedStatement(Database& database, const QString& sql);
+  bool isPrepared() const { return impl_ != nullptr; }
+  // A SELECT: its rows handed to visit as ReadRows hands them (typed as a
+  // recordset's fields, none kept), in the order the statement gives them:
+  // no stored order is added, so a text that needs one says ORDER BY.
+  // visit answers false to stop. 3061 / 3001 for too few / too many values.
+  void ReadRows(const Params& params, const std::function<bool(const std::vector<base::Variant>&)>& visit);
+  // An action statement (INSERT, UPDATE, DELETE): runs it as Execute does
+  // and answers the rows it changed; 3065 for a SELECT.
+  long Execute(const Params& params);
+  // The row identity the last INSERT this connection ran gave its row.
+  qint64 LastRowId() const;
+
+private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
 };
 
 inline Database CreateDatabase(const QString& path, const QString& locale = QString()) {

@@ -175,6 +175,36 @@ TEST(BombaZip, RefusedBeforeItIsReadWithItsSizeSaid) {
   EXPECT_LT(reloj.elapsed(), kCotaMs);
 }
 
+// A book whose shared texts are damaged lists its sheets (listing reads
+// only the workbook) and refuses its rows, naming the file and why.
+TEST(TextosDanados, SheetsListedRowsRefused) {
+  testsupport::TestDir dir;
+  const QString ruta = dir.host("textos.xlsx");
+  pruebas::escribirXlsx(ruta, {{QStringLiteral("Hoja1"), {QStringLiteral("A")}, {{QStringLiteral("x")}}},
+                               {QStringLiteral("Hoja2"), {QStringLiteral("B")}, {{QStringLiteral("y")}}}});
+  correrPython(QStringLiteral(
+                   "import sys, zipfile\n"
+                   "src = zipfile.ZipFile(sys.argv[1]); dst = zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED)\n"
+                   "for i in src.infolist():\n"
+                   "    if i.filename != 'xl/sharedStrings.xml': dst.writestr(i, src.read(i.filename))\n"
+                   "dst.writestr('xl/sharedStrings.xml', b'<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                   "2006/main\"><si><t>A</si></sst>')\n"
+                   "dst.close()\n"),
+               {ruta, dir.host("textos2.xlsx")});
+  const auto origen = AbrirOrigen(dir.host("textos2.xlsx"), TipoOrigen::Excel);
+  EXPECT_EQ(origen->tablas(), QStringList({QStringLiteral("Hoja1"), QStringLiteral("Hoja2")}));
+  for (const QString& hoja : origen->tablas()) {
+    try {
+      origen->filas(hoja);
+      ADD_FAILURE() << "read " << hoja.toStdString();
+    } catch (const base::RuntimeError& e) {
+      EXPECT_EQ(e.number(), 3049);
+      EXPECT_TRUE(e.description().contains(QStringLiteral("textos2.xlsx"))) << e.description().toStdString();
+      EXPECT_TRUE(e.description().contains(QStringLiteral("sus textos"))) << e.description().toStdString();
+    }
+  }
+}
+
 // ---- values as stored ----
 
 // An .xlsx written by openpyxl: numbers as given, the first four with a date
