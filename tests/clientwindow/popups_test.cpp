@@ -11,6 +11,18 @@ namespace {
 using clientwindow::VCliente;
 using pruebas::ClientePrueba;
 
+// The pop-up's new entry on the node, asked as a person asks it: the node
+// chosen, then right-clicked, and its box answered with OK.
+void nuevoDesde(VCliente& v, const QString& nodo) {
+  ui::testing::Driver& driver = *ui::testing::Driver::current();
+  ASSERT_TRUE(driver.clickNode(v.T1, nodo));
+  driver.dismissMenu();
+  ASSERT_TRUE(driver.rightClickNode(v.T1, nodo));
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  v.bTnAction(0, "EDIT:NEW");
+}
+
 // A sector with a manager and no tab has no tab a collaborator could be
 // named for: the right-click on it says so, and no pop-up shows.
 TEST_F(ClientePrueba, ASectorWithoutTabsRefusesACollaboratorWithItsBox) {
@@ -40,12 +52,7 @@ TEST_F(ClientePrueba, ASectorWhoseManagersAreAllListedRefusesANewCollaboratorWit
   ejecutar("DELETE FROM StaticoGestores");
   for (const ui::Node& n : v.T1.Nodes("P61").childNodes())
     ejecutar("INSERT INTO StaticoGestores (Gestor) VALUES (?)", {base::Variant(n.Text())});
-  ASSERT_TRUE(driver.clickNode(v.T1, "P61"));
-  driver.dismissMenu();
-  ASSERT_TRUE(driver.rightClickNode(v.T1, "P61"));
-  driver.clearShown();
-  driver.answer(ui::vbOK);
-  v.bTnAction(0, "EDIT:NEW");
+  ASSERT_NO_FATAL_FAILURE(nuevoDesde(v, "P61"));
   EXPECT_EQ(driver.prompts(), QStringList{QString::fromUtf8("No existen mas colaboradores para añadir")});
   EXPECT_EQ(driver.modalCount("FNStatico"), 0);
   v.Unload();
@@ -60,12 +67,7 @@ TEST_F(ClientePrueba, AClientHoldingEveryTypeOfAlertRefusesANewOneWithItsBox) {
   ejecutar("DELETE FROM StaticoTipoAlertas");
   ejecutar("INSERT INTO StaticoTipoAlertas (Alerta) VALUES ('Impago')");
   const QStringList antes = columna("SELECT Alerta FROM ClAlert ORDER BY Alerta", "Alerta");
-  ASSERT_TRUE(driver.clickNode(v.T1, "P1"));
-  driver.dismissMenu();
-  ASSERT_TRUE(driver.rightClickNode(v.T1, "P1"));
-  driver.clearShown();
-  driver.answer(ui::vbOK);
-  v.bTnAction(0, "EDIT:NEW");
+  ASSERT_NO_FATAL_FAILURE(nuevoDesde(v, "P1"));
   EXPECT_EQ(driver.prompts(),
             QStringList{"Todos las Alertas estan asignadas,debe crear antes mas Tipos de Alertas"});
   EXPECT_EQ(columna("SELECT Alerta FROM ClAlert ORDER BY Alerta", "Alerta"), antes);
