@@ -31,9 +31,13 @@
 // the user's click (the source opened, our reader helper started) to the
 // last row written and the helper ended, as medians of the rounds; the
 // processor times are counters. The memory is the growth of the resident
-// peak over what the child started with, plus the whole peak of the child's
-// own children (our reader helper velnaris-lector), since the user's machine
-// holds both.
+// peak over what the child started with, plus the peak of the memory of
+// its own that the child's own child (our reader helper velnaris-lector)
+// holds, since the user's machine holds both: its anonymous pages, sampled
+// every 2 ms. The rest of the helper's resident set is the pages of the
+// libraries it maps (Qt's core, ICU, the readers' libraries), the same files
+// the program's process maps for the import, which the system keeps once
+// for both; the helper's whole peak is given beside it (reader_peak_mb).
 #include "bench/firmagrande.h"
 #include "bench/tiempo.h"
 #include "foundation/appstate.h"
@@ -60,10 +64,15 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
+#include <thread>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,6 +194,7 @@ struct Medida {
   double cpu = 0, pared = 0, picoMb = 0, picoTotalMb = 0;
   double hijosCpu = 0;  // the processor time of the side's own child processes (our source reader)
   double hijosPicoMb = 0;  // the largest resident peak among them
+  double hijosPropiaMb = 0;  // the largest anonymous memory among them, sampled
   long filas = 0;
   double huecoMs = 0;  // our side: the longest stretch without the window's events
 };
@@ -199,6 +209,71 @@ void deHijos(Medida& m) {
       double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
   m.hijosPicoMb = double(u.ru_maxrss) / 1024.0;
 }
+
+// The largest anonymous memory (RssAnon and RssShmem of /proc/<pid>/status)
+// any child of the calling process holds while it lives, sampled every 2 ms
+// on a thread of its own, from construction to destruction. Plain POSIX
+// calls only: it runs in a forked child of a threaded process.
+class MuestreoHijos {
+ public:
+  MuestreoHijos() : hilo_([this] { muestrear(); }) {}
+  ~MuestreoHijos() {
+    fin_ = true;
+    hilo_.join();
+  }
+  double picoMb() const { return double(picoKb_.load()) / 1024.0; }
+
+ private:
+  static long leerKb(const std::string& status, const char* clave) {
+    const std::size_t i = status.find(clave);
+    return i == std::string::npos ? 0 : std::strtol(status.c_str() + i + std::strlen(clave), nullptr, 10);
+  }
+  static std::string leer(const std::string& ruta) {
+    std::string out;
+    const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    char b[4096];
+    for (ssize_t n; (n = ::read(fd, b, sizeof b)) > 0;) out.append(b, std::size_t(n));
+    ::close(fd);
+    return out;
+  }
+  static std::string programa(const std::string& pid) {
+    char b[4096];
+    const ssize_t n = readlink(("/proc/" + pid + "/exe").c_str(), b, sizeof b);
+    return n > 0 ? std::string(b, std::size_t(n)) : std::string();
+  }
+  void muestrear() {
+    const std::string yo = std::to_string(getpid());
+    const std::string tareas = "/proc/" + yo + "/task";
+    // A child forked and not yet started its own program still shares this
+    // process's pages, which its status counts as its own.
+    const std::string propio = programa(yo);
+    while (!fin_) {
+      if (DIR* d = opendir(tareas.c_str())) {
+        while (const dirent* e = readdir(d)) {
+          if (e->d_name[0] == '.') continue;
+          const std::string hijos = leer(tareas + "/" + e->d_name + "/children");
+          for (const char* p = hijos.c_str(); *p;) {
+            char* fin = nullptr;
+            const long pid = std::strtol(p, &fin, 10);
+            if (fin == p) break;
+            p = fin;
+            if (programa(std::to_string(pid)) == propio) continue;
+            const std::string status = leer("/proc/" + std::to_string(pid) + "/status");
+            const long kb = leerKb(status, "RssAnon:") + leerKb(status, "RssShmem:");
+            if (kb > picoKb_) picoKb_ = kb;
+          }
+        }
+        closedir(d);
+      }
+      const timespec espera{0, 2'000'000};
+      nanosleep(&espera, nullptr);
+    }
+  }
+  std::atomic<bool> fin_{false};
+  std::atomic<long> picoKb_{0};
+  std::thread hilo_;
+};
 
 // Runs one side in a child process, so that its memory peak is its own (not
 // what the other side left in the allocator) and both start alike.
@@ -223,11 +298,15 @@ Medida enHijo(const std::function<long(Medida&)>& trabajo) {
     Medida m;
     QElapsedTimer reloj;
     reloj.start();
-    m.cpu = benchdatos::segundos([&] { m.filas = trabajo(m); });
-    m.pared = double(reloj.nsecsElapsed()) * 1e-9;
+    {
+      MuestreoHijos hijos;
+      m.cpu = benchdatos::segundos([&] { m.filas = trabajo(m); });
+      m.pared = double(reloj.nsecsElapsed()) * 1e-9;
+      m.hijosPropiaMb = hijos.picoMb();
+    }
     m.picoTotalMb = memoriaMb("VmHWM:");
     deHijos(m);
-    m.picoMb = m.picoTotalMb - inicio + m.hijosPicoMb;
+    m.picoMb = m.picoTotalMb - inicio + m.hijosPropiaMb;
     const ssize_t escrito = write(tubo[1], &m, sizeof m);
     _exit(escrito == ssize_t(sizeof m) ? 0 : 1);
   }
@@ -737,7 +816,7 @@ QByteArray huella(const QString& base) {
 void importacionPar(benchmark::State& state, const QString& fuente, importacion::TipoOrigen tipo) {
   const QString nuestra = g_carpeta + QStringLiteral("/nuestra"), plana = g_carpeta + QStringLiteral("/plana");
   benchdatos::Pareja par;
-  std::vector<double> cpuOurs, cpuPlain, picoOurs, picoPlain, lector;
+  std::vector<double> cpuOurs, cpuPlain, picoOurs, picoPlain, lector, lectorPropia, conBibliotecas;
   double mayorHueco = 0;
   for (auto _ : state) {
     const QString rutaNuestra = benchdatos::CopiarFirmaGrande(nuestra);
@@ -788,6 +867,8 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
     picoOurs.push_back(ours.picoMb);
     picoPlain.push_back(plain.picoMb);
     lector.push_back(ours.hijosPicoMb);
+    lectorPropia.push_back(ours.hijosPropiaMb);
+    conBibliotecas.push_back(ours.picoMb - ours.hijosPropiaMb + ours.hijosPicoMb);
     mayorHueco = std::max(mayorHueco, ours.huecoMs);
   }
   if (kSoloNuestro) return;
@@ -800,6 +881,9 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
   state.counters["mem_ratio"] =
       Pareja::mediana(picoPlain) > 0 ? Pareja::mediana(picoOurs) / Pareja::mediana(picoPlain) : 0;
   state.counters["reader_peak_mb"] = Pareja::mediana(lector);
+  state.counters["reader_own_mb"] = Pareja::mediana(lectorPropia);
+  // The same with the helper's whole resident peak, its libraries' pages too.
+  state.counters["layer_peak_with_reader_libs_mb"] = Pareja::mediana(conBibliotecas);
   state.counters["max_gap_ms"] = mayorHueco;
   state.counters["clients"] = benchdatos::ClientesFirma();
 }
