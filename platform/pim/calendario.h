@@ -23,7 +23,8 @@
 //    written carries an identity of its own (X-VELNARIS-ESCRITURA): a save
 //    the other program made on top of a file that stood for a moment only
 //    (written on its previous save, before the merge) is known by it when
-//    it is next read, and gets back what the merge added.
+//    it is next read, or at once by the watch of the file (vigia.h), and
+//    gets back what the merge added.
 //  - A store folder that is gone is not made again: every change raises 76
 //    and writes nothing.
 //  - A change waits for another holder of the lock at most the wait set by
@@ -216,8 +217,9 @@ public:
   // next clearing decides on it). Items without a record marker (made by
   // the user in another program) are never touched. A file found to be a
   // save another program made on an older file of ours (one that stood for
-  // a moment during a change) is written back with what the last file of
-  // ours held, even when nothing is removed. Answers how many were removed.
+  // a moment during a change) and lacks what the last file of ours held is
+  // written back with it, even when nothing is removed. Answers how many
+  // were removed.
   int Depurar(const std::function<bool(const QString& marca)>& vigente);
 
   // What the watch of the file (platform/pim/vigia.h) does when the file
