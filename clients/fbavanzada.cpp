@@ -11,9 +11,15 @@
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <mutex>
+#include <vector>
 
 namespace clients {
 
@@ -368,7 +374,115 @@ void FBAvanzada::TH_KeyPress(int& KeyAscii) { rangoTecla(KeyAscii, true); }
 
 // --- The search ---------------------------------------------------------------------
 
+namespace {
+
+std::function<void(SearchStep)>& testPoint() {
+  static std::function<void(SearchStep)> point;
+  return point;
+}
+
+void at(SearchStep step) {
+  if (testPoint()) testPoint()(step);
+}
+
+// How long the window waits for the search at most between two turns.
+constexpr std::chrono::milliseconds kTurno{10};
+
+}  // namespace
+
+void setSearchTestPoint(std::function<void(SearchStep)> point) { testPoint() = std::move(point); }
+
+// A search under way, shared by the window's thread and the search's own.
+struct SearchRun {
+  // What the search's thread gathers: the companies listed, each once in
+  // the statement's order, with their listed values (at most kMaxEmpresas),
+  // and the identity of every client found, for the clients' set.
+  struct Reunido {
+    QStringList valores, empresas;
+    std::vector<qint64> ids;
+    bool cortada = false;
+    // A refusal of the statement (its open) or of the walk of its rows.
+    base::ErrorTrap apertura, lectura;
+  };
+
+  // Stops the search: its walk at the next row, its statement (or a wait of
+  // it for the file) at once.
+  void detener() {
+    parar = true;
+    const std::lock_guard<std::mutex> lock(mutex);
+    conexion.Interrupt();
+  }
+
+  Reunido reunir(const QString& ruta, int espera, const QString& sql, const db::Params& params,
+                 const QString& campoListado, bool recorrer) {
+    Reunido r;
+    db::Database propia;
+    if (!r.apertura.run([&] {
+          propia = db::OpenDatabase(ruta, true);
+          propia.setQueryTimeout(espera);
+        }))
+      return r;
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      conexion = propia;
+    }
+    // The statement and the walk of its rows inside one read of the file:
+    // the identities agree with the companies listed.
+    const auto leer = [&] {
+      at(SearchStep::Opened);
+      if (parar) return;
+      db::ReadGuard lectura(propia);
+      db::Recordset rs;
+      if (!r.apertura.run([&] { rs = propia.OpenRecordset(sql, db::dbOpenDynaset, params); })) return;
+      r.lectura.run([&] {
+        if (!recorrer) {
+          if (!rs.EOF()) r.ids.push_back(rs.RowId());
+          return;
+        }
+        const db::Field listado = rs.Fields(campoListado);
+        const db::Field empresa = rs.Fields(QStringLiteral("Empresa"));
+        QString ultima;
+        for (; !rs.EOF() && !parar; rs.MoveNext()) {
+          r.ids.push_back(rs.RowId());
+          if (r.cortada) continue;
+          const QString e = textoDe(empresa);
+          if (!r.empresas.isEmpty() && e == ultima) continue;
+          if (r.empresas.size() >= kMaxEmpresas) {
+            r.cortada = true;
+            continue;
+          }
+          r.valores << textoDe(listado);
+          r.empresas << e;
+          ultima = e;
+        }
+      });
+    };
+    leer();
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      conexion = db::Database();
+    }
+    base::ErrorTrap cierre;
+    cierre.run([&] { propia.Close(); });
+    at(SearchStep::Gathered);
+    return r;
+  }
+
+  std::atomic<bool> parar{false};
+  std::mutex mutex;
+  db::Database conexion;  // the search's connection while it is open
+};
+
+void FBAvanzada::Form_QueryUnload(int& Cancel, int) {
+  if (!busqueda_) return;
+  // Closing during a search stops it; the window closes once it has.
+  busqueda_->detener();
+  cerrar_ = true;
+  Cancel = 1;
+}
+
 void FBAvanzada::BuscarAvanzado() {
+  if (busqueda_) return;
   foundation::AppState& s = app();
   const foundation::Perfil& p = s.Perfil;
   CriterioAvanzado criterio;
@@ -383,6 +497,7 @@ void FBAvanzada::BuscarAvanzado() {
     criterio.campo = readItem(p.NombreColumnas(SectorElegido, ApartadoElegido, ColumnaElegida), 2);
     criterio.tipo = TipoDeColumna(p.TipoColumnas(SectorElegido, ApartadoElegido, ColumnaElegida));
   }
+  const QString antes = Label6.Caption();
   Label6.setCaption(QStringLiteral("Buscando...."));
   Label6.Refresh();
   criterio.texto = C5.Text();
@@ -397,20 +512,72 @@ void FBAvanzada::BuscarAvanzado() {
     Label6.setCaption(QStringLiteral("No se pudo hacer la búsqueda."));
     LAviso.setCaption(motivo);
   };
+  const auto noAceptada = [&](int numero, const QString& descripcion) {
+    rechazada(QStringLiteral("La base de datos no acepta la búsqueda: %1 (error %2).").arg(descripcion).arg(numero));
+  };
   const SentenciaAvanzada sentencia = SentenciaBusquedaAvanzada(criterio);
   if (!sentencia.error.isEmpty()) {
     rechazada(sentencia.error);
     return;
   }
-  db::Recordset resultado;
-  try {
-    resultado = s.BaseDatos.OpenRecordset(sentencia.sql, db::dbOpenDynaset, sentencia.params);
-  } catch (const base::RuntimeError& e) {
-    rechazada(QStringLiteral("La base de datos no acepta la búsqueda: %1 (error %2).").arg(e.description()).arg(e.number()));
+  foundation::VentanaPrincipal* principal = s.VPrincipal;
+  const QString campoListado = principal ? readItem(principal->C().Tag(), 10) : QString();
+
+  auto busqueda = std::make_shared<SearchRun>();
+  cerrar_ = false;
+  SearchRun::Reunido r;
+  {
+    // While the search runs the choices and Buscar stay as they are.
+    struct EnCurso {
+      FBAvanzada& w;
+      std::vector<std::pair<ui::Control*, bool>> estados;
+      ~EnCurso() {
+        w.busqueda_.reset();
+        for (const auto& [control, habilitado] : estados) control->setEnabled(habilitado);
+      }
+    } enCurso{*this, {}};
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&C1, &C2, &C3, &C4, &C5, &D1, &D2, &TD, &TH, &Ch, &BBuscar}) {
+      enCurso.estados.emplace_back(c, c->Enabled());
+      c->setEnabled(false);
+    }
+    busqueda_ = busqueda;
+    std::future<SearchRun::Reunido> tarea =
+        std::async(std::launch::async, [busqueda, ruta = s.BaseDatos.Name(), espera = s.BaseDatos.QueryTimeout(),
+                                        sentencia, campoListado, recorrer = principal != nullptr] {
+          return busqueda->reunir(ruta, espera, sentencia.sql, sentencia.params, campoListado, recorrer);
+        });
+    // Leaving early (the program ending during a turn) stops the search;
+    // the future then waits for its thread as it goes.
+    struct Parada {
+      SearchRun& b;
+      bool hecha = false;
+      ~Parada() {
+        if (!hecha) b.detener();
+      }
+    } parada{*busqueda};
+    while (tarea.wait_for(kTurno) != std::future_status::ready) ui::doEvents();
+    parada.hecha = true;
+    r = tarea.get();
+  }
+  if (busqueda->parar) {
+    // Stopped: nothing changes, and the window goes if that was asked for.
+    Label6.setCaption(antes);
+    if (cerrar_) Unload();
+    return;
+  }
+  if (r.apertura.failed()) {
+    noAceptada(r.apertura.number(), r.apertura.description());
+    return;
+  }
+  if (r.lectura.failed()) {
+    rechazada(QStringLiteral("No se pudo leer el resultado: %1 (error %2).")
+                  .arg(r.lectura.description())
+                  .arg(r.lectura.number()));
+    Bar.setValue(0);
     return;
   }
 
-  if (resultado.BOF() && resultado.EOF()) {
+  if (r.ids.empty()) {
     LAviso.setCaption(
         QString::fromUtf8("Para encontrar datos en cualquier parte del campo, le recomendamos que use * antes del "
                           "texto.Por ejemplo: *España . Asi encuentra el nombre españa en cualquier parte del campo") +
@@ -421,63 +588,37 @@ void FBAvanzada::BuscarAvanzado() {
     BBuscar.setEnabled(false);
     return;
   }
-
-  foundation::VentanaPrincipal* principal = s.VPrincipal;
   if (!principal) return;
+
+  // The clients' set on the clients found, before anything changes: a set
+  // that cannot be opened leaves the lists and the current client as they were.
+  db::Recordset resultado;
+  try {
+    resultado = s.BaseDatos.OpenRecordsetOnRows(sentencia.sql, sentencia.params, std::move(r.ids));
+  } catch (const base::RuntimeError& e) {
+    noAceptada(e.number(), e.description());
+    return;
+  }
+
   ui::ComboBox& C = principal->C();
   ui::ListBox& lEmpresa = principal->LEmpresa();
   ui::ListBox& verMucho = principal->VerMucho();
   const bool extendida = s.Preferencias.Mostrar(0) != 0;
-
-  QStringList valores, empresas;
-  bool cortada = false;
-  base::ErrorTrap trap;
-  trap.run([&] {
-    const db::Field listado = resultado.Fields(readItem(C.Tag(), 10));
-    const db::Field empresa = resultado.Fields(QStringLiteral("Empresa"));
-    const long filas = resultado.RecordCount();
-    const int paso = filas > 100 ? int(filas / 100) : 0;
-    Bar.setValue(0);
-    QString ultima;
-    // The bar follows the rows walked, counted here: the set's own position
-    // asks its count again, a walk of the whole result for each row.
-    long actual = 0;
-    for (; !resultado.EOF(); resultado.MoveNext(), ++actual) {
-      const QString e = textoDe(empresa);
-      if (!empresas.isEmpty() && e == ultima) continue;
-      if (empresas.size() >= kMaxEmpresas) {
-        cortada = true;
-        break;
-      }
-      valores << textoDe(listado);
-      empresas << e;
-      ultima = e;
-      if (filas > 100) {
-        const double posicion = double(actual) * 100.0 / double(filas);
-        if (posicion > Bar.Value() + paso) Bar.setValue(std::round(posicion));
-      }
-    }
-  });
-  if (trap.failed()) {
-    rechazada(QStringLiteral("No se pudo leer el resultado: %1 (error %2).").arg(trap.description()).arg(trap.number()));
-    Bar.setValue(0);
-    return;
-  }
-
+  Bar.setValue(0);
   C.Clear();
   lEmpresa.Clear();
   if (extendida) {
     verMucho.Clear();
-    C.AddItem(valores.first());
-    verMucho.AddItems(valores);
+    C.AddItem(r.valores.first());
+    verMucho.AddItems(r.valores);
   } else {
-    C.AddItems(valores);
+    C.AddItems(r.valores);
   }
-  lEmpresa.AddItems(empresas);
+  lEmpresa.AddItems(r.empresas);
   const int cuenta = extendida ? lEmpresa.ListCount() : C.ListCount();
   Label6.setCaption(QStringLiteral("Registros encontrados:"));
   QString aviso = QString::fromUtf8("Se cargó un total de ") + QString::number(cuenta) + QStringLiteral(" registros.");
-  if (cortada)
+  if (r.cortada)
     aviso += QString::fromUtf8(" Hay más empresas que cumplen la búsqueda: la lista se cortó en las primeras %1 "
                                "(por orden de empresa). Afine la búsqueda para ver las demás.")
                  .arg(kMaxEmpresas);
@@ -485,6 +626,7 @@ void FBAvanzada::BuscarAvanzado() {
                     QStringLiteral("Ahora puede cerrar la ventana de busqueda y trabajar sobre los registros cargados."));
 
   s.RsClientes = resultado;
+  base::ErrorTrap trap;
   trap.run([&] { s.RsClientes.MoveFirst(); });
   C.setText(C.List(0));
   if (VerDelegaciones) trap.run([&] { VerDelegaciones(true); });
