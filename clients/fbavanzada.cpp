@@ -387,24 +387,27 @@ void at(SearchStep step) {
 
 // How long the window waits for the search at most between two turns.
 constexpr std::chrono::milliseconds kTurno{10};
+// How many times a search gathers its rows while other workstations change
+// the file under it.
+constexpr int kIntentos = 3;
 
 }  // namespace
 
 void setSearchTestPoint(std::function<void(SearchStep)> point) { testPoint() = std::move(point); }
 
+// What the search's thread gathers: the companies listed, each once in the
+// statement's order, with their listed values (at most kMaxEmpresas), and
+// the identity of every client found, for the clients' set.
+struct SearchGathered {
+  QStringList valores, empresas;
+  std::vector<qint64> ids;
+  bool cortada = false;
+  // A refusal of the statement (its open) or of the walk of its rows.
+  base::ErrorTrap apertura, lectura;
+};
+
 // A search under way, shared by the window's thread and the search's own.
 struct SearchRun {
-  // What the search's thread gathers: the companies listed, each once in
-  // the statement's order, with their listed values (at most kMaxEmpresas),
-  // and the identity of every client found, for the clients' set.
-  struct Reunido {
-    QStringList valores, empresas;
-    std::vector<qint64> ids;
-    bool cortada = false;
-    // A refusal of the statement (its open) or of the walk of its rows.
-    base::ErrorTrap apertura, lectura;
-  };
-
   // Stops the search: its walk at the next row, its statement (or a wait of
   // it for the file) at once.
   void detener() {
@@ -413,9 +416,9 @@ struct SearchRun {
     conexion.Interrupt();
   }
 
-  Reunido reunir(const QString& ruta, int espera, const QString& sql, const db::Params& params,
+  SearchGathered reunir(const QString& ruta, int espera, const QString& sql, const db::Params& params,
                  const QString& campoListado, bool recorrer) {
-    Reunido r;
+    SearchGathered r;
     db::Database propia;
     if (!r.apertura.run([&] {
           propia = db::OpenDatabase(ruta, true);
@@ -481,6 +484,44 @@ void FBAvanzada::Form_QueryUnload(int& Cancel, int) {
   Cancel = 1;
 }
 
+bool FBAvanzada::reunir(const SentenciaAvanzada& sentencia, const QString& campoListado, bool recorrer,
+                        SearchGathered& r) {
+  const foundation::AppState& s = app();
+  auto busqueda = std::make_shared<SearchRun>();
+  // While the search runs the choices and Buscar stay as they are.
+  struct EnCurso {
+    FBAvanzada& w;
+    std::vector<std::pair<ui::Control*, bool>> estados;
+    ~EnCurso() {
+      w.busqueda_.reset();
+      for (const auto& [control, habilitado] : estados) control->setEnabled(habilitado);
+    }
+  } enCurso{*this, {}};
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&C1, &C2, &C3, &C4, &C5, &D1, &D2, &TD, &TH, &Ch, &BBuscar}) {
+    enCurso.estados.emplace_back(c, c->Enabled());
+    c->setEnabled(false);
+  }
+  busqueda_ = busqueda;
+  std::future<SearchGathered> tarea =
+      std::async(std::launch::async, [busqueda, ruta = s.BaseDatos.Name(), espera = s.BaseDatos.QueryTimeout(),
+                                      sentencia, campoListado, recorrer] {
+        return busqueda->reunir(ruta, espera, sentencia.sql, sentencia.params, campoListado, recorrer);
+      });
+  // Leaving early (the program ending during a turn) stops the search; the
+  // future then waits for its thread as it goes.
+  struct Parada {
+    SearchRun& b;
+    bool hecha = false;
+    ~Parada() {
+      if (!hecha) b.detener();
+    }
+  } parada{*busqueda};
+  while (tarea.wait_for(kTurno) != std::future_status::ready) ui::doEvents();
+  parada.hecha = true;
+  r = tarea.get();
+  return !busqueda->parar;
+}
+
 void FBAvanzada::BuscarAvanzado() {
   if (busqueda_) return;
   foundation::AppState& s = app();
@@ -523,81 +564,57 @@ void FBAvanzada::BuscarAvanzado() {
   foundation::VentanaPrincipal* principal = s.VPrincipal;
   const QString campoListado = principal ? readItem(principal->C().Tag(), 10) : QString();
 
-  auto busqueda = std::make_shared<SearchRun>();
   cerrar_ = false;
-  SearchRun::Reunido r;
-  {
-    // While the search runs the choices and Buscar stay as they are.
-    struct EnCurso {
-      FBAvanzada& w;
-      std::vector<std::pair<ui::Control*, bool>> estados;
-      ~EnCurso() {
-        w.busqueda_.reset();
-        for (const auto& [control, habilitado] : estados) control->setEnabled(habilitado);
-      }
-    } enCurso{*this, {}};
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&C1, &C2, &C3, &C4, &C5, &D1, &D2, &TD, &TH, &Ch, &BBuscar}) {
-      enCurso.estados.emplace_back(c, c->Enabled());
-      c->setEnabled(false);
-    }
-    busqueda_ = busqueda;
-    std::future<SearchRun::Reunido> tarea =
-        std::async(std::launch::async, [busqueda, ruta = s.BaseDatos.Name(), espera = s.BaseDatos.QueryTimeout(),
-                                        sentencia, campoListado, recorrer = principal != nullptr] {
-          return busqueda->reunir(ruta, espera, sentencia.sql, sentencia.params, campoListado, recorrer);
-        });
-    // Leaving early (the program ending during a turn) stops the search;
-    // the future then waits for its thread as it goes.
-    struct Parada {
-      SearchRun& b;
-      bool hecha = false;
-      ~Parada() {
-        if (!hecha) b.detener();
-      }
-    } parada{*busqueda};
-    while (tarea.wait_for(kTurno) != std::future_status::ready) ui::doEvents();
-    parada.hecha = true;
-    r = tarea.get();
-  }
-  if (busqueda->parar) {
-    // Stopped: nothing changes, and the window goes if that was asked for.
-    Label6.setCaption(antes);
-    if (cerrar_) Unload();
-    return;
-  }
-  if (r.apertura.failed()) {
-    noAceptada(r.apertura.number(), r.apertura.description());
-    return;
-  }
-  if (r.lectura.failed()) {
-    rechazada(QStringLiteral("No se pudo leer el resultado: %1 (error %2).")
-                  .arg(r.lectura.description())
-                  .arg(r.lectura.number()));
-    Bar.setValue(0);
-    return;
-  }
-
-  if (r.ids.empty()) {
-    LAviso.setCaption(
-        QString::fromUtf8("Para encontrar datos en cualquier parte del campo, le recomendamos que use * antes del "
-                          "texto.Por ejemplo: *España . Asi encuentra el nombre españa en cualquier parte del campo") +
-        QLatin1Char('\r') +
-        QString::fromUtf8("Tambien puede usar * sin indicar nada mas, para mostrar todos los registros.Esta opción la "
-                          "puede usar tando en la ventana principal con en reportes o aqui."));
-    Label6.setCaption(QString::fromUtf8("NO hay coincidencias, no se encontro ningún registro"));
-    BBuscar.setEnabled(false);
-    return;
-  }
-  if (!principal) return;
-
-  // The clients' set on the clients found, before anything changes: a set
-  // that cannot be opened leaves the lists and the current client as they were.
+  SearchGathered r;
   db::Recordset resultado;
-  try {
-    resultado = s.BaseDatos.OpenRecordsetOnRows(sentencia.sql, sentencia.params, std::move(r.ids));
-  } catch (const base::RuntimeError& e) {
-    noAceptada(e.number(), e.description());
-    return;
+  for (int intento = 1;; ++intento) {
+    base::ErrorTrap version;
+    const qint64 antesDeReunir = version.value([&] { return s.BaseDatos.ChangesOfOthers(); }, qint64(-1));
+    if (!reunir(sentencia, campoListado, principal != nullptr, r)) {
+      // Stopped: nothing changes, and the window goes if that was asked for.
+      Label6.setCaption(antes);
+      if (cerrar_) Unload();
+      return;
+    }
+    if (r.apertura.failed()) {
+      noAceptada(r.apertura.number(), r.apertura.description());
+      return;
+    }
+    if (r.lectura.failed()) {
+      rechazada(QStringLiteral("No se pudo leer el resultado: %1 (error %2).")
+                    .arg(r.lectura.description())
+                    .arg(r.lectura.number()));
+      Bar.setValue(0);
+      return;
+    }
+    if (r.ids.empty()) {
+      LAviso.setCaption(
+          QString::fromUtf8("Para encontrar datos en cualquier parte del campo, le recomendamos que use * antes del "
+                            "texto.Por ejemplo: *España . Asi encuentra el nombre españa en cualquier parte del campo") +
+          QLatin1Char('\r') +
+          QString::fromUtf8("Tambien puede usar * sin indicar nada mas, para mostrar todos los registros.Esta opción "
+                            "la puede usar tando en la ventana principal con en reportes o aqui."));
+      Label6.setCaption(QString::fromUtf8("NO hay coincidencias, no se encontro ningún registro"));
+      BBuscar.setEnabled(false);
+      return;
+    }
+    if (!principal) return;
+    // The clients' set on the clients found, before anything changes: a set
+    // that cannot be opened leaves the lists and the current client as they
+    // were.
+    try {
+      resultado = s.BaseDatos.OpenRecordsetOnRows(sentencia.sql, sentencia.params, std::move(r.ids));
+    } catch (const base::RuntimeError& e) {
+      noAceptada(e.number(), e.description());
+      return;
+    }
+    // A change another workstation committed meanwhile may have given the
+    // identity of a client it deleted to a new one (SQLite reuses the
+    // number of the last row): the rows are gathered again, a few times at
+    // most; then they are taken as any keyed set takes its rows.
+    const qint64 ahora = version.value([&] { return s.BaseDatos.ChangesOfOthers(); }, qint64(-1));
+    if (ahora == antesDeReunir || intento == kIntentos) break;
+    resultado.Close();
   }
 
   ui::ComboBox& C = principal->C();

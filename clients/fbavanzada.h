@@ -54,6 +54,8 @@ enum class SearchStep { Opened, Gathered };
 void setSearchTestPoint(std::function<void(SearchStep)> point);
 
 struct SearchRun;
+struct SearchGathered;
+struct SentenciaAvanzada;
 
 class FBAvanzada : public ui::Form {
 public:
@@ -122,6 +124,10 @@ private:
   // loading, else the first.
   void elegir(ui::ComboBox& lista, int recordada);
   void rangoTecla(int& KeyAscii, bool intro);
+  // Gathers the statement's rows on the search's own thread while the
+  // window gets its turns (recorrer: its companies and values too, else
+  // whether it has any row); false when the search was stopped.
+  bool reunir(const SentenciaAvanzada& sentencia, const QString& campoListado, bool recorrer, SearchGathered& r);
 
   QString grupo_;  // descriptor of the group chosen in C2 (client mode)
   QString campo_;  // descriptor of the field chosen in C3 (client mode)

@@ -195,6 +195,14 @@ Recordset Database::OpenRecordsetOnRows(const QString& source, const Params& par
   return detail::openRecordset(impl_, source, dbOpenDynaset, params, &rowIds);
 }
 
+qint64 Database::ChangesOfOthers() const {
+  detail::DatabaseImpl& d = impl();
+  detail::Statement version = d.statement(QStringLiteral("PRAGMA data_version"), Context::Query);
+  const qint64 v = version.step() ? sqlite3_column_int64(version.get(), 0) : -1;
+  d.recycle(version);
+  return v;
+}
+
 void Database::Interrupt() {
   if (impl_) impl_->interrupt();
 }

@@ -92,6 +92,12 @@ public:
   // updatable tables).
   Recordset OpenRecordsetOnRows(const QString& source, const Params& params, std::vector<qint64> rowIds);
 
+  // A number that moves whenever another connection (of this process or of
+  // another) has committed a change to the file since this one last asked,
+  // and stays while none does: whether what another connection read still
+  // holds. A read of the file.
+  qint64 ChangesOfOthers() const;
+
   // From any thread, at any time: stops what the connection runs now, for a
   // connection used on a thread of its own whose work is no longer wanted.
   // The statement under way raises 3059, and so does every wait of this
