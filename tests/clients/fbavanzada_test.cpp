@@ -27,6 +27,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -166,11 +168,15 @@ protected:
   // told, and holds it until told again or for 30 seconds at most.
   std::unique_ptr<testsupport::OtroPuesto> quienBloquea() {
     const QByteArray ruta = QFile::encodeName(dir.host("db/Clientes.mdb"));
+    // A holder gone by its own time leaves its pipe closed: what the test
+    // then tells it is lost, and its exit code says why.
+    ::signal(SIGPIPE, SIG_IGN);
     return std::make_unique<testsupport::OtroPuesto>([ruta](testsupport::OtroPuesto& yo) {
       sqlite3* h = nullptr;
       if (sqlite3_open(ruta.constData(), &h) != SQLITE_OK) return 2;
       yo.listo();
       if (sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 3;
+      ::signal(SIGALRM, [](int) { ::_exit(4); });
       ::alarm(30);
       yo.listo();
       sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -5,6 +5,7 @@
 #include "tests/support/otropuesto.h"
 
 #include <atomic>
+#include <csignal>
 #include <future>
 #include <optional>
 #include <utility>
@@ -134,13 +135,16 @@ TEST_F(RowsFound, AnInterruptStopsTheStatementAndTheWaitOfAConnectionOnAnotherTh
     sqlite3* h = nullptr;
     if (sqlite3_open(QFile::encodeName(dir.host("Veldb/Clientes.mdb")).constData(), &h) != SQLITE_OK) return 2;
     if (sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 3;
-    ::alarm(30);  // a wait that never ends lets go of the file in the end
+    // A wait that never ends: the file is let go in the end, said by the exit code.
+    ::signal(SIGALRM, [](int) { ::_exit(4); });
+    ::alarm(30);
     me.listo();
     sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(h);
     return 0;
   });
   ASSERT_TRUE(holder.esperar());
+  ::signal(SIGPIPE, SIG_IGN);  // a holder gone by its own time: what it is told is lost
   std::promise<void> waiting;
   std::atomic<bool> told{false};
   const db::BusyNotice before = db::setBusyNotice([&](int, int) {
