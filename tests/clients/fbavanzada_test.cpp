@@ -18,16 +18,12 @@
 #include "tests/clients/ventana_prueba.h"
 #include "tests/foundation/basedatos_prueba.h"
 
-#include "tests/support/otropuesto.h"
+#include "tests/support/fileholder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <unistd.h>
-
-#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -164,31 +160,9 @@ protected:
         Qt::QueuedConnection);
     return fin.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
   }
-  // Another workstation that takes the file whole (a write under way) when
-  // told, and holds it until told again or for 30 seconds at most.
-  std::unique_ptr<testsupport::OtroPuesto> quienBloquea() {
-    const QByteArray ruta = QFile::encodeName(dir.host("db/Clientes.mdb"));
-    // A holder gone by its own time leaves its pipe closed: what the test
-    // then tells it is lost, and its exit code says why.
-    ::signal(SIGPIPE, SIG_IGN);
-    return std::make_unique<testsupport::OtroPuesto>([ruta](testsupport::OtroPuesto& yo) {
-      sqlite3* h = nullptr;
-      if (sqlite3_open(ruta.constData(), &h) != SQLITE_OK) return 2;
-      yo.listo();
-      if (sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 3;
-      ::signal(SIGALRM, [](int) { ::_exit(4); });
-      ::alarm(30);
-      yo.listo();
-      sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-      sqlite3_close(h);
-      return 0;
-    });
-  }
-  // On the search's thread: the other workstation takes the file now.
-  static void bloquear(testsupport::OtroPuesto& otro) {
-    otro.esperar();
-    otro.seguir();
-    otro.esperar();
+  // Another workstation that holds the file whole when told (a write under way).
+  std::unique_ptr<testsupport::FileHolder> quienBloquea() {
+    return std::make_unique<testsupport::FileHolder>(QFile::encodeName(dir.host("db/Clientes.mdb")));
   }
   // What the clients' side shows and works on.
   QString estadoClientes() {
@@ -569,12 +543,12 @@ TEST_F(BusquedaAvanzada, SalirOrClosingDuringASearchStopsItAndChangesNothing) {
     SCOPED_TRACE(esperando ? "Salir while the statement waits for the file" : "closing before the statement");
     FBAvanzada w;
     abrir(w, 0, "Generales", QString::fromUtf8("Población"));
-    std::unique_ptr<testsupport::OtroPuesto> otro;
+    std::unique_ptr<testsupport::FileHolder> otro;
     std::atomic<bool> dicho{false};
     db::BusyNotice previo;
     if (esperando) {
       otro = quienBloquea();
-      alPaso(clients::SearchStep::Opened, [&] { bloquear(*otro); });
+      alPaso(clients::SearchStep::Opened, [&] { otro->take(); });
       // A second of the wait told: the user leaves.
       previo = db::setBusyNotice([&](int, int) {
         if (!dicho.exchange(true)) enUnTurno([&] { driver.click(w.BCancelar); });
@@ -586,8 +560,7 @@ TEST_F(BusquedaAvanzada, SalirOrClosingDuringASearchStopsItAndChangesNothing) {
     if (esperando) {
       db::setBusyNotice(previo);
       EXPECT_TRUE(dicho) << "the search never waited for the file";
-      otro->seguir();
-      EXPECT_EQ(otro->terminar(), 0) << "the search went on waiting for the file after Salir";
+      EXPECT_EQ(otro->release(), 0) << "the search went on waiting for the file after Salir";
     }
     EXPECT_FALSE(w.Loaded());
     EXPECT_EQ(estadoClientes(), antes);
@@ -616,15 +589,14 @@ TEST_F(BusquedaAvanzada, ADatabaseErrorDuringTheSearchIsSaidAndChangesNothing) {
     app().BaseDatos.setQueryTimeout(1);
     FBAvanzada w;
     abrir(w, 0, "Generales", QString::fromUtf8("Población"));
-    std::unique_ptr<testsupport::OtroPuesto> otro;
+    std::unique_ptr<testsupport::FileHolder> otro;
     if (c.bloqueada) {
       otro = quienBloquea();
-      alPaso(clients::SearchStep::Opened, [&] { bloquear(*otro); });
+      alPaso(clients::SearchStep::Opened, [&] { otro->take(); });
     }
     buscarTexto(w, "*");
     if (otro) {
-      otro->seguir();
-      EXPECT_EQ(otro->terminar(), 0);
+      EXPECT_EQ(otro->release(), 0);
     }
     EXPECT_EQ(w.Label6.Caption(), QString::fromUtf8("No se pudo hacer la búsqueda."));
     EXPECT_EQ(w.LAviso.Caption(), QString::fromUtf8(c.aviso));

@@ -2,14 +2,12 @@
 // connection: the set opened on the rows that connection found, its stop
 // from another thread, and one read of the file for a scope.
 #include "tests/platform/db/dbfixture.h"
-#include "tests/support/otropuesto.h"
+#include "tests/support/fileholder.h"
 
 #include <atomic>
-#include <csignal>
 #include <future>
 #include <optional>
 #include <utility>
-#include <unistd.h>
 
 using namespace dbtest;
 
@@ -131,20 +129,8 @@ TEST_F(RowsFound, AnInterruptStopsTheStatementAndTheWaitOfAConnectionOnAnotherTh
   EXPECT_EQ(walk.get(), 3059) << "the statement went on to its end";
 
   // A wait for a file another process holds.
-  testsupport::OtroPuesto holder([&](testsupport::OtroPuesto& me) {
-    sqlite3* h = nullptr;
-    if (sqlite3_open(QFile::encodeName(dir.host("Veldb/Clientes.mdb")).constData(), &h) != SQLITE_OK) return 2;
-    if (sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 3;
-    // A wait that never ends: the file is let go in the end, said by the exit code.
-    ::signal(SIGALRM, [](int) { ::_exit(4); });
-    ::alarm(30);
-    me.listo();
-    sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(h);
-    return 0;
-  });
-  ASSERT_TRUE(holder.esperar());
-  ::signal(SIGPIPE, SIG_IGN);  // a holder gone by its own time: what it is told is lost
+  testsupport::FileHolder holder(QFile::encodeName(dir.host("Veldb/Clientes.mdb")));
+  holder.take();
   std::promise<void> waiting;
   std::atomic<bool> told{false};
   const db::BusyNotice before = db::setBusyNotice([&](int, int) {
@@ -160,8 +146,7 @@ TEST_F(RowsFound, AnInterruptStopsTheStatementAndTheWaitOfAConnectionOnAnotherTh
   EXPECT_EQ(read.get(), 3059);
   db::setBusyNotice(before);
   EXPECT_EQ(db::storageFaultCount(), faults) << "the stopped wait was counted as a refusal of the storage";
-  holder.seguir();
-  EXPECT_EQ(holder.terminar(), 0) << "the interrupted wait went on until the other process let go of the file";
+  EXPECT_EQ(holder.release(), 0) << "the interrupted wait went on until the other process let go of the file";
 }
 
 // Inside a read guard the file stays read: another connection's write
