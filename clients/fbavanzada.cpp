@@ -417,7 +417,7 @@ struct SearchRun {
   }
 
   SearchGathered reunir(const QString& ruta, int espera, const QString& sql, const db::Params& params,
-                 const QString& campoListado, bool recorrer) {
+                        const QString& campoListado, bool recorrer) {
     SearchGathered r;
     db::Database propia;
     if (!r.apertura.run([&] {
@@ -497,7 +497,8 @@ bool FBAvanzada::reunir(const SentenciaAvanzada& sentencia, const QString& campo
       for (const auto& [control, habilitado] : estados) control->setEnabled(habilitado);
     }
   } enCurso{*this, {}};
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&C1, &C2, &C3, &C4, &C5, &D1, &D2, &TD, &TH, &Ch, &BBuscar}) {
+  const std::initializer_list<ui::Control*> elecciones{&C1, &C2, &C3, &C4, &C5, &D1, &D2, &TD, &TH, &Ch, &BBuscar};
+  for (ui::Control* c : elecciones) {
     enCurso.estados.emplace_back(c, c->Enabled());
     c->setEnabled(false);
   }

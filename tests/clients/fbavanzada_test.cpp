@@ -585,7 +585,8 @@ TEST_F(BusquedaAvanzada, ADatabaseErrorDuringTheSearchIsSaidAndChangesNothing) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.aviso);
-    v.C_.setTag(descriptor({.posicion = 0, .columna = c.listado, .tabla = "Clientes", .rotulo = "Empresa", .empresa = true}));
+    v.C_.setTag(
+        descriptor({.posicion = 0, .columna = c.listado, .tabla = "Clientes", .rotulo = "Empresa", .empresa = true}));
     app().BaseDatos.setQueryTimeout(1);
     FBAvanzada w;
     abrir(w, 0, "Generales", QString::fromUtf8("Población"));

@@ -91,7 +91,8 @@ TEST_F(RowsFound, ASetOnRowsFoundElsewhereIsTheStatementsSetOnThoseRows) {
 }
 
 TEST_F(RowsFound, NoSetOnRowsForAStatementNotKeyedOnOneTable) {
-  for (const char* sql : {"SELECT DISTINCT Quien FROM T", "SELECT T.Quien, U.Nota FROM T INNER JOIN U ON T.Quien = U.Quien",
+  for (const char* sql : {"SELECT DISTINCT Quien FROM T",
+                          "SELECT T.Quien, U.Nota FROM T INNER JOIN U ON T.Quien = U.Quien",
                           "SELECT Quien, Count(*) AS K FROM T GROUP BY Quien"}) {
     SCOPED_TRACE(sql);
     EXPECT_EQ(errorOf([&] { d.OpenRecordsetOnRows(sql, {}, {1}); }), 3251);
