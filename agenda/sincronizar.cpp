@@ -16,10 +16,13 @@
 #include "platform/pim/almacen.h"
 #include "platform/pim/calendario.h"
 #include "platform/pim/contactos.h"
+#include "platform/pim/vigia.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
 #include <QSet>
 #include <QThread>
 #include <cmath>
@@ -430,6 +433,18 @@ QString falloCalendario(const QString& motivo) {
   return motivo + QString::fromUtf8(" El calendario no ha cambiado; se pondrá al día en la próxima actualización.");
 }
 
+// From the first run on, the calendar's file is watched between runs: a
+// calendar program's save that lacks what a change of ours kept is written
+// again at once (pim::Vigilar), with the window's turns the run's own
+// changes give; a repair that fails is said where a run's failure is.
+void vigilar(const pim::Calendario& cal, Barra barra) {
+  const QPointer<QWidget> viva = barra.InfoBar.widget();
+  ui::ProgressBar* info = &barra.InfoBar;
+  pim::setVigilancia(pim::Vigilancia{cal.esperaMaxMs(), cal.mientrasEspera(), [viva, info](const QString& motivo) {
+                                       if (viva) info->setToolTipText(falloCalendario(motivo));
+                                     }});
+}
+
 }  // namespace
 
 void Esperar(int ms) {
@@ -527,6 +542,7 @@ QString tareas(Barra barra) {
   base::ErrorTrap trap;
   pim::Calendario cal(pim::ArchivoCalendario(gestor), QStringLiteral("Velnaris: ") + gestor);
   EsperarConVentana(cal);
+  vigilar(cal, barra);
   if (!trap.run([&] { cal.Abrir(); })) {
     trap.run([] { foundation::Mensaje(kMensajeSinCalendario); });
     return QString();

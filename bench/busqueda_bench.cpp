@@ -7,8 +7,11 @@
 // the main window's C and LEmpresa (a window holding the client controls,
 // tests/clients/ventana_prueba.h); neither side refreshes the branches
 // afterwards. The window's side is the whole click on "Buscar": the names
-// checked against the schema, the statement built with bound values,
-// opened as a dynaset, walked and listed.
+// checked against the schema, the statement built with bound values, run
+// and walked on the search's own thread and connection while the window
+// gets its turns, the clients' set opened on the ids found, the lists
+// filled. Each round also gives the longest stop of the event loop during
+// each side (the longest gap between the ticks of a precise 1 ms timer).
 #include "bench/firmagrande.h"
 #include "bench/plano_cliente.h"
 #include "bench/tiempo.h"
@@ -19,12 +22,17 @@
 #include "platform/db/db.h"
 #include "tests/clients/ventana_prueba.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QObject>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -91,8 +99,46 @@ void listarPlano(benchdatos::ConexionPlana& c, pruebas::VentanaClientes& v, cons
   v.C_.setText(v.C_.List(0));
 }
 
+// The event loop's turns while a side runs: the ticks of a precise 1 ms
+// timer, whose longest gap (from the start of the side to its end) is the
+// longest the window went without answering.
+class Turnos : public QObject {
+public:
+  double paradaMs(const std::function<void()>& lado) {
+    reloj_.start();
+    const int timer = startTimer(1, Qt::PreciseTimer);
+    QCoreApplication::processEvents();
+    ultimo_ = reloj_.nsecsElapsed();
+    mayor_ = 0;
+    lado();
+    QCoreApplication::processEvents();
+    tick();
+    killTimer(timer);
+    return double(mayor_) / 1e6;
+  }
+
+protected:
+  void timerEvent(QTimerEvent*) override { tick(); }
+
+private:
+  void tick() {
+    const qint64 ahora = reloj_.nsecsElapsed();
+    mayor_ = std::max(mayor_, ahora - ultimo_);
+    ultimo_ = ahora;
+  }
+  QElapsedTimer reloj_;
+  qint64 ultimo_ = 0, mayor_ = 0;
+};
+
 void medir(benchmark::State& state, const std::function<void()>& nuestro, const std::function<void()>& suyo) {
-  benchdatos::medirPar(state, nuestro, suyo, "search_ms");
+  Turnos turnos;
+  std::vector<double> paradas, paradasPlanas;
+  benchdatos::medirPar(
+      state, [&] { paradas.push_back(turnos.paradaMs(nuestro)); },
+      [&] { paradasPlanas.push_back(turnos.paradaMs(suyo)); }, "search_ms");
+  state.counters["longest_stop_ms"] = benchdatos::Pareja::mediana(paradas);
+  state.counters["longest_stop_max_ms"] = *std::max_element(paradas.begin(), paradas.end());
+  state.counters["plain_longest_stop_ms"] = benchdatos::Pareja::mediana(paradasPlanas);
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
   state.counters["maxrss_mb"] = double(uso.ru_maxrss) / 1024;

@@ -18,8 +18,10 @@
 //
 // BM_WriterBeside: the python3-icalendar writer of the tests adds
 // VELNARIS_BENCH_EVENTOS events (1,000 unless set) every 50-300 ms while the
-// program runs its periodic runs back to back on the firm; the counter
-// events_lost is how many of them are not in the file at the end. Run the
+// program runs its periodic runs back to back on the firm; once the writer
+// ends, the program keeps giving its event loop turns for 2 s, with no run,
+// as it would for its user; the counter events_lost is how many of the
+// writer's events are not in the file then. Run the
 // program with LD_PRELOAD=<build>/tests/support/libvelnaris_slow_rename.so
 // for renames of 20 ms, as on a network share.
 #include "agenda/sincronizar.h"
@@ -347,6 +349,10 @@ void BM_WriterBeside(benchmark::State& state) {
       ++corridas;
       otro.waitForFinished(1);
     }
+    // The program goes on as it would for its user, with no run: the
+    // window's event loop, the calendar's watch answering the writer's last
+    // saves, before the file is read.
+    agenda::Esperar(2000);
     QSet<QString> escritos;
     for (const QString& uid : QString::fromUtf8(otro.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
       escritos.insert(uid.trimmed());

@@ -11,9 +11,15 @@
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <mutex>
+#include <vector>
 
 namespace clients {
 
@@ -368,7 +374,157 @@ void FBAvanzada::TH_KeyPress(int& KeyAscii) { rangoTecla(KeyAscii, true); }
 
 // --- The search ---------------------------------------------------------------------
 
+namespace {
+
+std::function<void(SearchStep)>& testPoint() {
+  static std::function<void(SearchStep)> point;
+  return point;
+}
+
+void at(SearchStep step) {
+  if (testPoint()) testPoint()(step);
+}
+
+// How long the window waits for the search at most between two turns.
+constexpr std::chrono::milliseconds kTurno{10};
+// How many times a search gathers its rows while other workstations change
+// the file under it.
+constexpr int kIntentos = 3;
+
+}  // namespace
+
+void setSearchTestPoint(std::function<void(SearchStep)> point) { testPoint() = std::move(point); }
+
+// What the search's thread gathers: the companies listed, each once in the
+// statement's order, with their listed values (at most kMaxEmpresas), and
+// the identity of every client found, for the clients' set.
+struct SearchGathered {
+  QStringList valores, empresas;
+  std::vector<qint64> ids;
+  bool cortada = false;
+  // A refusal of the statement (its open) or of the walk of its rows.
+  base::ErrorTrap apertura, lectura;
+};
+
+// A search under way, shared by the window's thread and the search's own.
+struct SearchRun {
+  // Stops the search: its walk at the next row, its statement (or a wait of
+  // it for the file) at once.
+  void detener() {
+    parar = true;
+    const std::lock_guard<std::mutex> lock(mutex);
+    conexion.Interrupt();
+  }
+
+  SearchGathered reunir(const QString& ruta, int espera, const QString& sql, const db::Params& params,
+                        const QString& campoListado, bool recorrer) {
+    SearchGathered r;
+    db::Database propia;
+    if (!r.apertura.run([&] {
+          propia = db::OpenDatabase(ruta, true);
+          propia.setQueryTimeout(espera);
+        }))
+      return r;
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      conexion = propia;
+    }
+    // The statement and the walk of its rows inside one read of the file:
+    // the identities agree with the companies listed.
+    const auto leer = [&] {
+      at(SearchStep::Opened);
+      if (parar) return;
+      db::ReadGuard lectura(propia);
+      db::Recordset rs;
+      if (!r.apertura.run([&] { rs = propia.OpenRecordset(sql, db::dbOpenDynaset, params); })) return;
+      r.lectura.run([&] {
+        if (!recorrer) {
+          if (!rs.EOF()) r.ids.push_back(rs.RowId());
+          return;
+        }
+        const db::Field listado = rs.Fields(campoListado);
+        const db::Field empresa = rs.Fields(QStringLiteral("Empresa"));
+        QString ultima;
+        for (; !rs.EOF() && !parar; rs.MoveNext()) {
+          r.ids.push_back(rs.RowId());
+          if (r.cortada) continue;
+          const QString e = textoDe(empresa);
+          if (!r.empresas.isEmpty() && e == ultima) continue;
+          if (r.empresas.size() >= kMaxEmpresas) {
+            r.cortada = true;
+            continue;
+          }
+          r.valores << textoDe(listado);
+          r.empresas << e;
+          ultima = e;
+        }
+      });
+    };
+    leer();
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      conexion = db::Database();
+    }
+    base::ErrorTrap cierre;
+    cierre.run([&] { propia.Close(); });
+    at(SearchStep::Gathered);
+    return r;
+  }
+
+  std::atomic<bool> parar{false};
+  std::mutex mutex;
+  db::Database conexion;  // the search's connection while it is open
+};
+
+void FBAvanzada::Form_QueryUnload(int& Cancel, int) {
+  if (!busqueda_) return;
+  // Closing during a search stops it; the window closes once it has.
+  busqueda_->detener();
+  cerrar_ = true;
+  Cancel = 1;
+}
+
+bool FBAvanzada::reunir(const SentenciaAvanzada& sentencia, const QString& campoListado, bool recorrer,
+                        SearchGathered& r) {
+  const foundation::AppState& s = app();
+  auto busqueda = std::make_shared<SearchRun>();
+  // While the search runs the choices and Buscar stay as they are.
+  struct EnCurso {
+    FBAvanzada& w;
+    std::vector<std::pair<ui::Control*, bool>> estados;
+    ~EnCurso() {
+      w.busqueda_.reset();
+      for (const auto& [control, habilitado] : estados) control->setEnabled(habilitado);
+    }
+  } enCurso{*this, {}};
+  const std::initializer_list<ui::Control*> elecciones{&C1, &C2, &C3, &C4, &C5, &D1, &D2, &TD, &TH, &Ch, &BBuscar};
+  for (ui::Control* c : elecciones) {
+    enCurso.estados.emplace_back(c, c->Enabled());
+    c->setEnabled(false);
+  }
+  busqueda_ = busqueda;
+  std::future<SearchGathered> tarea =
+      std::async(std::launch::async, [busqueda, ruta = s.BaseDatos.Name(), espera = s.BaseDatos.QueryTimeout(),
+                                      sentencia, campoListado, recorrer] {
+        return busqueda->reunir(ruta, espera, sentencia.sql, sentencia.params, campoListado, recorrer);
+      });
+  // Leaving early (the program ending during a turn) stops the search; the
+  // future then waits for its thread as it goes.
+  struct Parada {
+    SearchRun& b;
+    bool hecha = false;
+    ~Parada() {
+      if (!hecha) b.detener();
+    }
+  } parada{*busqueda};
+  while (tarea.wait_for(kTurno) != std::future_status::ready) ui::doEvents();
+  parada.hecha = true;
+  r = tarea.get();
+  return !busqueda->parar;
+}
+
 void FBAvanzada::BuscarAvanzado() {
+  if (busqueda_) return;
   foundation::AppState& s = app();
   const foundation::Perfil& p = s.Perfil;
   CriterioAvanzado criterio;
@@ -383,6 +539,7 @@ void FBAvanzada::BuscarAvanzado() {
     criterio.campo = readItem(p.NombreColumnas(SectorElegido, ApartadoElegido, ColumnaElegida), 2);
     criterio.tipo = TipoDeColumna(p.TipoColumnas(SectorElegido, ApartadoElegido, ColumnaElegida));
   }
+  const QString antes = Label6.Caption();
   Label6.setCaption(QStringLiteral("Buscando...."));
   Label6.Refresh();
   criterio.texto = C5.Text();
@@ -397,87 +554,89 @@ void FBAvanzada::BuscarAvanzado() {
     Label6.setCaption(QStringLiteral("No se pudo hacer la búsqueda."));
     LAviso.setCaption(motivo);
   };
+  const auto noAceptada = [&](int numero, const QString& descripcion) {
+    rechazada(QStringLiteral("La base de datos no acepta la búsqueda: %1 (error %2).").arg(descripcion).arg(numero));
+  };
   const SentenciaAvanzada sentencia = SentenciaBusquedaAvanzada(criterio);
   if (!sentencia.error.isEmpty()) {
     rechazada(sentencia.error);
     return;
   }
-  db::Recordset resultado;
-  try {
-    resultado = s.BaseDatos.OpenRecordset(sentencia.sql, db::dbOpenDynaset, sentencia.params);
-  } catch (const base::RuntimeError& e) {
-    rechazada(QStringLiteral("La base de datos no acepta la búsqueda: %1 (error %2).").arg(e.description()).arg(e.number()));
-    return;
-  }
-
-  if (resultado.BOF() && resultado.EOF()) {
-    LAviso.setCaption(
-        QString::fromUtf8("Para encontrar datos en cualquier parte del campo, le recomendamos que use * antes del "
-                          "texto.Por ejemplo: *España . Asi encuentra el nombre españa en cualquier parte del campo") +
-        QLatin1Char('\r') +
-        QString::fromUtf8("Tambien puede usar * sin indicar nada mas, para mostrar todos los registros.Esta opción la "
-                          "puede usar tando en la ventana principal con en reportes o aqui."));
-    Label6.setCaption(QString::fromUtf8("NO hay coincidencias, no se encontro ningún registro"));
-    BBuscar.setEnabled(false);
-    return;
-  }
-
   foundation::VentanaPrincipal* principal = s.VPrincipal;
-  if (!principal) return;
+  const QString campoListado = principal ? readItem(principal->C().Tag(), 10) : QString();
+
+  cerrar_ = false;
+  SearchGathered r;
+  db::Recordset resultado;
+  for (int intento = 1;; ++intento) {
+    base::ErrorTrap version;
+    const qint64 antesDeReunir = version.value([&] { return s.BaseDatos.ChangesOfOthers(); }, qint64(-1));
+    if (!reunir(sentencia, campoListado, principal != nullptr, r)) {
+      // Stopped: nothing changes, and the window goes if that was asked for.
+      Label6.setCaption(antes);
+      if (cerrar_) Unload();
+      return;
+    }
+    if (r.apertura.failed()) {
+      noAceptada(r.apertura.number(), r.apertura.description());
+      return;
+    }
+    if (r.lectura.failed()) {
+      rechazada(QStringLiteral("No se pudo leer el resultado: %1 (error %2).")
+                    .arg(r.lectura.description())
+                    .arg(r.lectura.number()));
+      Bar.setValue(0);
+      return;
+    }
+    if (r.ids.empty()) {
+      LAviso.setCaption(
+          QString::fromUtf8("Para encontrar datos en cualquier parte del campo, le recomendamos que use * antes del "
+                            "texto.Por ejemplo: *España . Asi encuentra el nombre españa en cualquier parte del campo") +
+          QLatin1Char('\r') +
+          QString::fromUtf8("Tambien puede usar * sin indicar nada mas, para mostrar todos los registros.Esta opción "
+                            "la puede usar tando en la ventana principal con en reportes o aqui."));
+      Label6.setCaption(QString::fromUtf8("NO hay coincidencias, no se encontro ningún registro"));
+      BBuscar.setEnabled(false);
+      return;
+    }
+    if (!principal) return;
+    // The clients' set on the clients found, before anything changes: a set
+    // that cannot be opened leaves the lists and the current client as they
+    // were.
+    try {
+      resultado = s.BaseDatos.OpenRecordsetOnRows(sentencia.sql, sentencia.params, std::move(r.ids));
+    } catch (const base::RuntimeError& e) {
+      noAceptada(e.number(), e.description());
+      return;
+    }
+    // A change another workstation committed meanwhile may have given the
+    // identity of a client it deleted to a new one (SQLite reuses the
+    // number of the last row): the rows are gathered again, a few times at
+    // most; then they are taken as any keyed set takes its rows.
+    const qint64 ahora = version.value([&] { return s.BaseDatos.ChangesOfOthers(); }, qint64(-1));
+    if (ahora == antesDeReunir || intento == kIntentos) break;
+    resultado.Close();
+  }
+
   ui::ComboBox& C = principal->C();
   ui::ListBox& lEmpresa = principal->LEmpresa();
   ui::ListBox& verMucho = principal->VerMucho();
   const bool extendida = s.Preferencias.Mostrar(0) != 0;
-
-  QStringList valores, empresas;
-  bool cortada = false;
-  base::ErrorTrap trap;
-  trap.run([&] {
-    const db::Field listado = resultado.Fields(readItem(C.Tag(), 10));
-    const db::Field empresa = resultado.Fields(QStringLiteral("Empresa"));
-    const long filas = resultado.RecordCount();
-    const int paso = filas > 100 ? int(filas / 100) : 0;
-    Bar.setValue(0);
-    QString ultima;
-    // The bar follows the rows walked, counted here: the set's own position
-    // asks its count again, a walk of the whole result for each row.
-    long actual = 0;
-    for (; !resultado.EOF(); resultado.MoveNext(), ++actual) {
-      const QString e = textoDe(empresa);
-      if (!empresas.isEmpty() && e == ultima) continue;
-      if (empresas.size() >= kMaxEmpresas) {
-        cortada = true;
-        break;
-      }
-      valores << textoDe(listado);
-      empresas << e;
-      ultima = e;
-      if (filas > 100) {
-        const double posicion = double(actual) * 100.0 / double(filas);
-        if (posicion > Bar.Value() + paso) Bar.setValue(std::round(posicion));
-      }
-    }
-  });
-  if (trap.failed()) {
-    rechazada(QStringLiteral("No se pudo leer el resultado: %1 (error %2).").arg(trap.description()).arg(trap.number()));
-    Bar.setValue(0);
-    return;
-  }
-
+  Bar.setValue(0);
   C.Clear();
   lEmpresa.Clear();
   if (extendida) {
     verMucho.Clear();
-    C.AddItem(valores.first());
-    verMucho.AddItems(valores);
+    C.AddItem(r.valores.first());
+    verMucho.AddItems(r.valores);
   } else {
-    C.AddItems(valores);
+    C.AddItems(r.valores);
   }
-  lEmpresa.AddItems(empresas);
+  lEmpresa.AddItems(r.empresas);
   const int cuenta = extendida ? lEmpresa.ListCount() : C.ListCount();
   Label6.setCaption(QStringLiteral("Registros encontrados:"));
   QString aviso = QString::fromUtf8("Se cargó un total de ") + QString::number(cuenta) + QStringLiteral(" registros.");
-  if (cortada)
+  if (r.cortada)
     aviso += QString::fromUtf8(" Hay más empresas que cumplen la búsqueda: la lista se cortó en las primeras %1 "
                                "(por orden de empresa). Afine la búsqueda para ver las demás.")
                  .arg(kMaxEmpresas);
@@ -485,6 +644,7 @@ void FBAvanzada::BuscarAvanzado() {
                     QStringLiteral("Ahora puede cerrar la ventana de busqueda y trabajar sobre los registros cargados."));
 
   s.RsClientes = resultado;
+  base::ErrorTrap trap;
   trap.run([&] { s.RsClientes.MoveFirst(); });
   C.setText(C.List(0));
   if (VerDelegaciones) trap.run([&] { VerDelegaciones(true); });

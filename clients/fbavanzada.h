@@ -13,7 +13,17 @@
 // C5 for text, D1/D2 for a date range, TD/TH for a number range, Ch for a
 // check box.
 //
-// The search (BuscarAvanzado) says what it did in Label6 and LAviso: the
+// The search (BuscarAvanzado) runs its statement on a read-only connection
+// of its own, on a thread of its own, inside one read of the file: the
+// rows' companies, their listed values and the clients' identities are
+// gathered there while the window keeps getting its turns ("Buscando...."
+// shown, Buscar and the choices locked); then, on the window's thread, the
+// clients' set RsClientes is opened on those identities without running
+// the statement again (db::Database::OpenRecordsetOnRows). Salir, or
+// closing the window, during a search stops it (the statement under way is
+// interrupted) and changes nothing; the window closes once it has stopped.
+//
+// The search says what it did in Label6 and LAviso: the
 // number of companies listed, and that the list was cut when more companies
 // matched than it holds; that nothing matched (the lists and the current
 // client stay); or why the search could not run (a bound that is no number,
@@ -32,8 +42,20 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace clients {
+
+// Where a test steps in during a search, on the search's own thread: Opened
+// once its connection is open, before the statement runs; Gathered once the
+// rows are gathered and its connection closed, before the window's thread
+// opens the clients' set on them. Empty: nowhere.
+enum class SearchStep { Opened, Gathered };
+void setSearchTestPoint(std::function<void(SearchStep)> point);
+
+struct SearchRun;
+struct SearchGathered;
+struct SentenciaAvanzada;
 
 class FBAvanzada : public ui::Form {
 public:
@@ -78,6 +100,7 @@ public:
   void BuscarAvanzado();
 
   void Form_Load() override;
+  void Form_QueryUnload(int& Cancel, int UnloadMode) override;
   void Form_Unload(int& Cancel) override;
   void C1_Click();
   void C2_Click();
@@ -101,9 +124,15 @@ private:
   // loading, else the first.
   void elegir(ui::ComboBox& lista, int recordada);
   void rangoTecla(int& KeyAscii, bool intro);
+  // Gathers the statement's rows on the search's own thread while the
+  // window gets its turns (recorrer: its companies and values too, else
+  // whether it has any row); false when the search was stopped.
+  bool reunir(const SentenciaAvanzada& sentencia, const QString& campoListado, bool recorrer, SearchGathered& r);
 
   QString grupo_;  // descriptor of the group chosen in C2 (client mode)
   QString campo_;  // descriptor of the field chosen in C3 (client mode)
+  std::shared_ptr<SearchRun> busqueda_;  // the search under way, if any
+  bool cerrar_ = false;  // closing was asked for during the search
 };
 
 }  // namespace clients

@@ -15,7 +15,7 @@ namespace db {
 namespace detail {
 TableDef newTableDef(const std::shared_ptr<DatabaseImpl>& db, const QString& name);
 Recordset openRecordset(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
-                        const Params& params);
+                        const Params& params, std::vector<qint64>* rowIds = nullptr);
 void readRows(const std::shared_ptr<DatabaseImpl>& db, const QString& source, const Params& params,
               const std::function<bool(const std::vector<base::Variant>&)>& visit, std::vector<DataType>* types);
 }  // namespace detail
@@ -188,6 +188,23 @@ long Database::Execute(const QString& text, const Params& params) {
 Recordset Database::OpenRecordset(const QString& source, RecordsetType type, const Params& params) {
   impl();
   return detail::openRecordset(impl_, source, type, params);
+}
+
+Recordset Database::OpenRecordsetOnRows(const QString& source, const Params& params, std::vector<qint64> rowIds) {
+  impl();
+  return detail::openRecordset(impl_, source, dbOpenDynaset, params, &rowIds);
+}
+
+qint64 Database::ChangesOfOthers() const {
+  detail::DatabaseImpl& d = impl();
+  detail::Statement version = d.statement(QStringLiteral("PRAGMA data_version"), Context::Query);
+  const qint64 v = version.step() ? sqlite3_column_int64(version.get(), 0) : -1;
+  d.recycle(version);
+  return v;
+}
+
+void Database::Interrupt() {
+  if (impl_) impl_->interrupt();
 }
 
 void Database::ReadRows(const QString& source, const Params& params,

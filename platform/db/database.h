@@ -77,6 +77,35 @@ public:
   // 3219 for a table recordset on a statement.
   Recordset OpenRecordset(const QString& source, RecordsetType type = dbOpenDynaset, const Params& params = {});
 
+  // Opens the dynaset of a statement on rows already found: rowIds are the
+  // identities its rows have in the statement's one keyed table
+  // (Recordset::RowId of each, in the set's order), as another connection
+  // of the same file read them (the statement run on a thread of its own),
+  // so that the statement does not run again here. The set is the one
+  // OpenRecordset makes of the statement (its fields and Name, updatable as
+  // that one would be) with those rows, each read by its identity when the
+  // code reads it, as a keyed set's rows are: a row deleted since reads as
+  // one another workstation deleted from any keyed set (its fields 3167).
+  // Requery runs the statement.
+  // Raises as OpenRecordset does, and 3251 for a statement whose dynaset is
+  // not keyed on one table alone (DISTINCT, grouped, a join of several
+  // updatable tables).
+  Recordset OpenRecordsetOnRows(const QString& source, const Params& params, std::vector<qint64> rowIds);
+
+  // A number that moves whenever another connection (of this process or of
+  // another) has committed a change to the file since this one last asked,
+  // and stays while none does: whether what another connection read still
+  // holds. A read of the file.
+  qint64 ChangesOfOthers() const;
+
+  // From any thread, at any time: stops what the connection runs now, for a
+  // connection used on a thread of its own whose work is no longer wanted.
+  // The statement under way raises 3059, and so does every wait of this
+  // connection for a busy file from now on (at once, without waiting). A
+  // statement begun once none runs is not stopped: the thread that uses the
+  // connection checks its own stop between statements. Nothing when closed.
+  void Interrupt();
+
   // Reads a statement's rows once, first to last, handing each to visit
   // (its values typed as a recordset's would be) and keeping none, so memory
   // does not grow with the result: for a large result read once, where a
@@ -131,6 +160,7 @@ public:
 
 private:
   friend class PreparedStatement;
+  friend class ReadGuard;
   explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}
   detail::DatabaseImpl& impl() const;
   std::shared_ptr<detail::DatabaseImpl> impl_;

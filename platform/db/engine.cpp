@@ -58,6 +58,7 @@ QString descriptionOf(int number) { return base::errorDescription(number); }
     case SQLITE_TOOBIG: raiseDb(3163);
     case SQLITE_MISMATCH: raiseDb(3464);
     case SQLITE_RANGE: raiseDb(3061, QStringLiteral("1"));
+    case SQLITE_INTERRUPT: raiseDb(3059);
     case SQLITE_CONSTRAINT:
       if (message.contains(QLatin1String("vel_size"))) raiseDb(3163);
       if (message.contains(QLatin1String("vel_type"))) raiseDb(3421);
@@ -133,6 +134,10 @@ void raiseIfGone(sqlite3* db, int rc, Context context) {
 }
 
 std::atomic<quint64> g_storageFaults{0};
+// The wait for a busy file this thread gave up because its connection was
+// interrupted (DatabaseImpl::interrupt): the refusal that follows is that
+// stop, not one of where the data lies.
+thread_local bool t_waitInterrupted = false;
 QMutex& lastFaultMutex() {
   static QMutex* mutex = new QMutex;
   return *mutex;
@@ -183,6 +188,7 @@ namespace {
 // Every refusal of the engine goes through here: counted when it is one of
 // where the data lies, and named by what it is.
 [[noreturn]] void raiseFault(sqlite3* db, int rc, const QString& message, Context context, const QString& detail) {
+  if ((rc & 0xff) == SQLITE_BUSY && std::exchange(t_waitInterrupted, false)) raiseDb(3059);
   const bool storage = isStorageFault(rc);
   if (storage) ++g_storageFaults;
   try {
@@ -761,6 +767,11 @@ int busyHandler(void* data, int count) {
   if (count == 0) {
     d.busySince.start();
     d.busyNoticedMs = 0;
+    t_waitInterrupted = false;
+  }
+  if (d.interrupted.load(std::memory_order_relaxed)) {
+    t_waitInterrupted = true;
+    return 0;
   }
   const qint64 waited = d.busySince.elapsed();
   if (waited >= qint64(d.timeout) * 1000) return 0;
@@ -818,9 +829,19 @@ void DatabaseImpl::close() {
     sqlite3_finalize(*s);
     *s = nullptr;
   }
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(closing_);
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
   hold_.close();
+}
+
+void DatabaseImpl::interrupt() {
+  const std::lock_guard<std::mutex> lock(closing_);
+  if (!db_) return;
+  interrupted = true;
+  sqlite3_interrupt(db_);
 }
 
 // Statements kept per text, and in all: enough for the sets a window keeps

@@ -13,9 +13,11 @@
 #include <QString>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace db::detail {
@@ -148,6 +150,10 @@ public:
   // caller means it to be part of, and survive the caller's Rollback.
   void refuseAfterUndo() const;
   void setTimeout(int seconds);
+  // Database::Interrupt: callable from any thread, at any time (close waits
+  // for it).
+  void interrupt();
+  std::atomic<bool> interrupted{false};
   void attach(const std::shared_ptr<Closable>& item);
 
   // Statements prepared on this connection are kept after use, by their
@@ -202,6 +208,7 @@ public:
 
 private:
   sqlite3* db_ = nullptr;
+  std::mutex closing_;  // between close and interrupt, on different threads
   // Held while the connection is open, so that no workstation deletes or
   // replaces the file under it (SQLite's own locks last only a transaction).
   files::SharedHold hold_;

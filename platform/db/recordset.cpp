@@ -24,7 +24,7 @@ bool startsWithSelect(const QString& text) {
 // A set read whole is read here; the first read of a keyed set waits for its
 // first call (see RowSet::firstRead) unless it reads at open (readsAtOpen).
 std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
-                                   const Params& params) {
+                                   const Params& params, std::vector<qint64>* rowIds = nullptr) {
   db->checkOpen();
   if (type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot) raiseDb(3001);
   auto set = std::make_shared<RowSet>();
@@ -53,10 +53,16 @@ std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, cons
     }
   }
   if (!set->keyed) set->keyTables.clear();
+  if (rowIds) {
+    // The ids stand for rows of one table: the set must be keyed on it alone.
+    if (type != dbOpenDynaset || set->keyTables.size() != 1) raiseDb(3251);
+    set->givenKeys = std::move(*rowIds);
+  }
   {
-    // A copy read whole reads the schema's version inside its own read.
-    ReadTransaction transaction(*db, !set->keyed);
-    if (!set->keyed || db->schemaMovedHere()) db->checkSchema();
+    // A copy read whole reads the schema's version inside its own read, and
+    // so does a set on rows already found, which has no first read.
+    ReadTransaction transaction(*db, !set->keyed || rowIds);
+    if (!set->keyed || rowIds || db->schemaMovedHere()) db->checkSchema();
     try {
       set->load();
     } catch (const base::RuntimeError&) {
@@ -112,10 +118,10 @@ void readRows(const std::shared_ptr<DatabaseImpl>& db, const QString& source, co
 }
 
 Recordset openRecordset(const std::shared_ptr<DatabaseImpl>& db, const QString& source, RecordsetType type,
-                        const Params& params) {
+                        const Params& params, std::vector<qint64>* rowIds) {
   db->checkOpen();
   // The cursor stands on the first row once the first call looks (settle).
-  auto impl = RecordsetImpl::make(openRowSet(db, source, type, params));
+  auto impl = RecordsetImpl::make(openRowSet(db, source, type, params, rowIds));
   if (impl->set->readsAtOpen) impl->settle(false);
   return RecordsetImpl::wrap(impl);
 }

@@ -170,7 +170,7 @@ void RowSet::load() {
     clearTail();
     pageKey.clear();
     pageDesc = false;
-    if (oneTable && tr.orderBy.isEmpty()) {
+    if (oneTable && tr.orderBy.isEmpty() && !givenKeys) {
       // In stored order: the first page's statement holds the select list
       // over the same FROM and WHERE, so it says what the columns are (and
       // fails as the statement would); the fetch by ids and the remaining
@@ -207,6 +207,10 @@ void RowSet::load() {
       }
     }
 
+    if (givenKeys) {
+      takeGivenKeys(generation);
+      return;
+    }
     lazy = oneTable && choosePageKey();
     keysRising = pageKey.isEmpty();
     if (lazy) {
@@ -259,6 +263,18 @@ void RowSet::load() {
   count = data.size();
   original = count;
   deleted.assign(count, 0);
+  preparedFor = generation;
+}
+
+void RowSet::takeGivenKeys(quint64 generation) {
+  lazy = false;
+  complete = true;
+  keysRising = false;
+  keys = std::move(*givenKeys);
+  givenKeys.reset();
+  count = original = keys.size() / width();
+  deleted.assign(count, 0);
+  unread = false;
   preparedFor = generation;
 }
 

@@ -57,6 +57,10 @@ public:
   QHash<QString, int> byName;      // lower-case names
   QHash<QString, int> exactNames;  // names as spelt, looked up first
   std::vector<KeyTable> keyTables;
+  // A set opened on rows another connection found (Database::
+  // OpenRecordsetOnRows): their ids, which the open takes as its entries
+  // instead of running the key query. Taken once: a Requery runs it.
+  std::optional<std::vector<qint64>> givenKeys;
 
   // A set walked once (Database::ReadRows): each row goes to visit, never
   // into data; visited counts them.
@@ -377,6 +381,9 @@ public:
   bool nullsUnchecked = false;  // the order an index serves: its column's Nulls not looked for yet
   quint64 preparedFor = 0;      // the connection's schema generation the statements were prepared in
   void prepareKeyQuery();
+  // The entries of givenKeys, for a set opened on rows already found: no
+  // key query, nothing left to read at the first call.
+  void takeGivenKeys(quint64 generation);
   // The markers' test of the row ids (after the statement's own markers).
   QString keyTests() const;
   // The fetch of a row by its ids and the ids after the last read (stored

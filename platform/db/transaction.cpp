@@ -2,6 +2,7 @@
 #include "platform/db/transaction.h"
 
 #include "platform/base/errors.h"
+#include "platform/db/engine.h"
 
 namespace db {
 
@@ -25,6 +26,12 @@ void TransactionGuard::rollback() {
   if (!open_) return;
   open_ = false;
   base_.Rollback();
+}
+
+ReadGuard::ReadGuard(const Database& base) : base_(base) { own_ = base_.impl().beginRead(); }
+
+ReadGuard::~ReadGuard() {
+  if (own_ && base_.isOpen()) base_.impl().endRead();
 }
 
 }  // namespace db

@@ -39,4 +39,23 @@ private:
   bool open_ = true;
 };
 
+// One read of the file for all the reads of a scope, when no transaction is
+// open: every statement and set of the connection inside it sees the file
+// as it was at its first read, and other workstations' writes wait for its
+// end as they wait for any read. For a connection read on a thread of its
+// own, gathering what must agree (a query's rows and their ids). No
+// transaction may begin inside it (3000). Inside a transaction it is that
+// transaction's, and does nothing.
+class ReadGuard {
+public:
+  explicit ReadGuard(const Database& base);
+  ~ReadGuard();
+  ReadGuard(const ReadGuard&) = delete;
+  ReadGuard& operator=(const ReadGuard&) = delete;
+
+private:
+  Database base_;
+  bool own_ = false;
+};
+
 }  // namespace db

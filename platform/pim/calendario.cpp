@@ -4,6 +4,7 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/pim/pliegue.h"
+#include "platform/pim/vigia.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -493,6 +494,7 @@ Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, 
 }  // namespace
 
 Calendario::Leido& Calendario::leer() {
+  Vigilar(archivo_);
   const Firma f = files::hostStamp(archivo_);
   // There, but not to be looked at (errno is the asking thread's own).
   const bool vedado = !f && errno != ENOENT;
@@ -975,10 +977,14 @@ Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, 
   }
   const Componente nuestro = analizar(ultimo);
   if (!nuestro) return suyo;
+  // Only a merge that brings something back makes the file one to write
+  // again: a save that lacks nothing of ours is the other program's file as
+  // it left it.
+  const Huellas guardadas = huellasDe(suyo.get());
   Huellas hechas;
   suyo = fusionar(nuestro.get(), ultimas, base, std::move(suyo), {}, hechas);
+  reparado = hechas != guardadas;
   huellas = std::move(hechas);
-  reparado = true;
   return suyo;
 }
 
@@ -1268,6 +1274,35 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
   });
   for (const QString& uid : uids) quitarCarpeta(carpetaAdjuntos(archivo_, uid));
   return int(sobran.size());
+}
+
+std::optional<bool> Calendario::Reparar() {
+  struct Visto {
+    ~Visto() { en(Paso::Reparar, Momento::Visto); }
+  } visto;
+  if (EnCurso::hay(archivo_)) return std::nullopt;
+  const Firma f = files::hostStamp(archivo_);
+  if (!f) return false;
+  // The last file of ours, as we put it in place: nothing to look at.
+  QByteArray ultimoId;
+  {
+    std::lock_guard<std::mutex> cerrojo(g_puestosMutex);
+    const auto p = g_puestos.find(archivo_);
+    if (p == g_puestos.end() || p->second.lista.empty() || p->second.lista.back().firma == *f) return false;
+    ultimoId = QByteArray(kEscritura) + ':' + p->second.lista.back().id.toUtf8();
+  }
+  bool falta = false;
+  aparte([&] {
+    QByteArray bytes;
+    Firma leida;
+    if (!leerArchivo(archivo_, bytes, leida)) return;  // gone meanwhile: nothing there to write on
+    // No file of ours, or a save made on our last one (it names it): the
+    // file is not parsed for that.
+    if (!bytes.contains(kEscritura) || bytes.contains(ultimoId)) return;
+    falta = leer().reparado;
+  });
+  if (!falta) return false;
+  return cambiar(Paso::Reparar, [](Leido& l) { return l.reparado; });
 }
 
 void Calendario::Delete(const Elemento& elemento) {

@@ -23,7 +23,8 @@
 //    written carries an identity of its own (X-VELNARIS-ESCRITURA): a save
 //    the other program made on top of a file that stood for a moment only
 //    (written on its previous save, before the merge) is known by it when
-//    it is next read, and gets back what the merge added.
+//    it is next read, or at once by the watch of the file (vigia.h), and
+//    gets back what the merge added.
 //  - A store folder that is gone is not made again: every change raises 76
 //    and writes nothing.
 //  - A change waits for another holder of the lock at most the wait set by
@@ -90,9 +91,10 @@ QString TextoGuardado(const QString& marca);
 // the calendar's place then). Every moment is reported on the thread that
 // asked for the change, except Aparte: on the thread of a change's file
 // writing done apart (see setEspera), as it starts, while the asking thread
-// gives the window its turns.
-enum class Momento { AntesDeLeer, Leido, AntesDeEscribir, Esperando, Sacado, Aparte };
-enum class Paso { Guardar, Borrar, Escribir, Cambiar, Depurar };
+// gives the window its turns; and, for Reparar, Visto once it has looked at
+// the file (after its write, when it wrote).
+enum class Momento { AntesDeLeer, Leido, AntesDeEscribir, Esperando, Sacado, Aparte, Visto };
+enum class Paso { Guardar, Borrar, Escribir, Cambiar, Depurar, Reparar };
 void setPuntoPrueba(std::function<void(Paso, Momento)> punto);
 
 struct Adjunto {
@@ -155,6 +157,8 @@ public:
   // runs apart (nothing: the work is done in line, the thread sleeps between
   // tries); a window passes one that runs its event loop.
   void setEspera(int maxMs, std::function<void()> mientras);
+  int esperaMaxMs() const { return esperaMaxMs_; }
+  const std::function<void()>& mientrasEspera() const { return mientrasEspera_; }
 
   // Reads the file (a missing one is empty); 429 as above. Every call below
   // does this first, so it is the probe of a calendar.
@@ -213,9 +217,23 @@ public:
   // next clearing decides on it). Items without a record marker (made by
   // the user in another program) are never touched. A file found to be a
   // save another program made on an older file of ours (one that stood for
-  // a moment during a change) is written back with what the last file of
-  // ours held, even when nothing is removed. Answers how many were removed.
+  // a moment during a change) and lacks what the last file of ours held is
+  // written back with it, even when nothing is removed. Answers how many
+  // were removed.
   int Depurar(const std::function<bool(const QString& marca)>& vigente);
+
+  // What the watch of the file (platform/pim/vigia.h) does when the file
+  // changed: when it is now a save another program made on a file of ours
+  // older than the last one this process put in place, and laying that last
+  // one on it brings back what the save lacks (an item that older file
+  // never held, a later write of ours), the calendar is written again with
+  // it, as a change is (the lock, the swap and its merges). Anything else
+  // (our own file, a save made on our last file, a file of another
+  // process's or program's) is left untouched. Answers whether it wrote;
+  // nullopt when a change of this process is writing the file now (the
+  // file is to be looked at again once it is done). Raises as a change
+  // does.
+  std::optional<bool> Reparar();
 
   // Copies the file at origen (host path) into the calendar's folder of
   // attachments and adds it to the item by that name (saved with the item).

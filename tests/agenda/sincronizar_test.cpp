@@ -3,8 +3,11 @@
 // nothing, whose data each workstation exports, and the contacts tree.
 #include "agenda/sincronizar.h"
 
+#include "agenda/avisos.h"
 #include "agenda/marcas.h"
+#include "platform/files/fileops.h"
 #include "platform/pim/contactos.h"
+#include "platform/pim/vigia.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "tests/agenda/firma_prueba.h"
@@ -13,6 +16,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSet>
+#include <QThread>
+#include <cstdio>
 
 namespace {
 
@@ -461,6 +466,50 @@ TEST_F(SincronizarTest, ItemsOfTabsTheRunDoesNotFeedFollowTheirEntriesToo) {
   EXPECT_TRUE(items.contains(sinTabla.uid));
   EXPECT_FALSE(items.contains(otraColumna.uid));
   EXPECT_EQ(campo(items.value(pendiente.uid), "summary"), "original");
+}
+
+
+// Between runs the calendar's file is watched: a calendar program's save on
+// a file of the run's that lacks a later write of ours is written back, and
+// when that cannot be done (the lock held elsewhere for the whole wait) the
+// bar's tooltip says so, as it says a run's failure; the file stays the
+// program's save.
+TEST_F(SincronizarTest, ARepairOfTheCalendarBetweenRunsThatFailsIsSaidOnTheBar) {
+  cliente("Acme", "Ana");
+  visita("Acme", hoy, Variant(hoy.addDays(1)), Variant());
+  agenda::setEsperaCalendario(200);
+  agenda::GenerarTareasOutlook(barra());
+  ASSERT_EQ(InfoBar.ToolTipText(), "");
+  QByteArray guardado = testsupport::Contenido(calendario());
+  elemento("después", "Acme(Central)", hoy.addDays(2));
+  testsupport::OtroPuesto cerrojo([&](testsupport::OtroPuesto& yo) {
+    const files::FileLock lock(files::FileLock::Host{calendario() + ".lock"});
+    yo.listo();
+    return 0;
+  });
+  ASSERT_TRUE(cerrojo.esperar()) << "the other workstation never took the lock";
+  // The calendar program's save, on the run's file, with an event of its own.
+  guardado.insert(guardado.lastIndexOf("END:VCALENDAR"),
+                  "BEGIN:VEVENT\r\nUID:del-otro\r\nDTSTAMP:20270101T000000Z\r\nDTSTART:20270301T090000Z\r\n"
+                  "SUMMARY:del otro\r\nEND:VEVENT\r\n");
+  {
+    QFile f(calendario() + ".otro");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(guardado);
+  }
+  ASSERT_EQ(::rename(QFile::encodeName(calendario() + ".otro").constData(), QFile::encodeName(calendario()).constData()), 0);
+  for (int i = 0; i < 4000 && InfoBar.ToolTipText().isEmpty(); ++i) {
+    ui::doEvents();
+    QThread::msleep(5);
+  }
+  cerrojo.seguir();
+  EXPECT_EQ(cerrojo.terminar(), 0);
+  pim::quitarVigilancia();
+  EXPECT_TRUE(InfoBar.ToolTipText().contains(QString::fromUtf8("en uso en otro puesto")))
+      << "the bar does not say the repair failed: " << qPrintable(InfoBar.ToolTipText());
+  EXPECT_TRUE(InfoBar.ToolTipText().contains(QString::fromUtf8("El calendario no ha cambiado")))
+      << qPrintable(InfoBar.ToolTipText());
+  EXPECT_TRUE(testsupport::Contenido(calendario()) == guardado) << "the calendar program's save was not left as it was";
 }
 
 }  // namespace

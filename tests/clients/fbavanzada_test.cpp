@@ -5,7 +5,9 @@
 // the main window's lists; an own-clients manager; a tab's records, several
 // for one client and spread over a company's branches; a search that finds
 // nothing; one that finds more companies than the list holds; the choices
-// kept between openings.
+// kept between openings; the window answering while a search runs on its
+// own thread, Salir or closing during it, a database error on that thread,
+// a row another workstation deletes before the clients' set is made.
 #include "clients/fbavanzada.h"
 
 #include "foundation/appstate.h"
@@ -16,8 +18,17 @@
 #include "tests/clients/ventana_prueba.h"
 #include "tests/foundation/basedatos_prueba.h"
 
+#include "tests/support/fileholder.h"
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -85,7 +96,10 @@ protected:
     app().VPrincipal = &v;
     v.Show();
   }
-  void TearDown() override { app().VPrincipal = nullptr; }
+  void TearDown() override {
+    clients::setSearchTestPoint(nullptr);
+    app().VPrincipal = nullptr;
+  }
 
   void cliente(const char* e, const char* dl, const char* pob, base::Date alta, double ventas, int moroso) {
     ejecutar("INSERT INTO Clientes VALUES (?, ?, ?, ?, ?, ?)",
@@ -123,6 +137,36 @@ protected:
     w.C5.setText(QString());
     ASSERT_TRUE(driver.type(w.C5, texto));
     ASSERT_TRUE(driver.press(w.C5, 13));
+  }
+
+  // What runs on the search's own thread at one of its steps.
+  static void alPaso(clients::SearchStep paso, std::function<void()> que) {
+    clients::setSearchTestPoint([paso, que](clients::SearchStep aqui) {
+      if (aqui == paso) que();
+    });
+  }
+  // From the search's thread: runs que on the window's thread at its next
+  // turn and waits for it (up to 30 seconds: a window that never turns);
+  // answers whether it ran.
+  static bool enUnTurno(std::function<void()> que) {
+    auto hecho = std::make_shared<std::promise<void>>();
+    std::future<void> fin = hecho->get_future();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [que, hecho] {
+          que();
+          hecho->set_value();
+        },
+        Qt::QueuedConnection);
+    return fin.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  }
+  // Another workstation that holds the file whole when told (a write under way).
+  std::unique_ptr<testsupport::FileHolder> quienBloquea() {
+    return std::make_unique<testsupport::FileHolder>(QFile::encodeName(dir.host("db/Clientes.mdb")));
+  }
+  // What the clients' side shows and works on.
+  QString estadoClientes() {
+    return lista(v.C_).join(",") + "|" + lista(v.LEmpresa_).join(",") + "|" + app().RsClientes.Name() + "|" + actual();
   }
 
   pruebas::VentanaClientes v;
@@ -441,6 +485,180 @@ TEST_F(BusquedaAvanzada, TheChoicesAreKeptBetweenOpeningsAndInTheLayoutFile) {
   w.Show();
   EXPECT_EQ(w.C4.Text(), "Fecha");
   EXPECT_EQ(app().PosVentana.OpcionesBusqueda(3), 0);
+}
+
+// The window keeps answering while the search runs on its own thread:
+// "Buscando...." shows and Buscar is locked there; what it finds is what it
+// finds in one go.
+TEST_F(BusquedaAvanzada, TheWindowAnswersWhileASearchRunsAndFindsTheSame) {
+  const struct {
+    int modo;
+    const char* c2;
+    const char* c3;
+    const char* c4;
+    const char* texto;
+    QStringList empresas;
+  } casos[] = {
+      {0, "Generales", "Población", "", "ávi", {"Acme"}},
+      {1, "Ventas", "Visitas", "Nota", "visita", {"Acme", "Zeta"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    FBAvanzada w;
+    abrir(w, c.modo, QString::fromUtf8(c.c2), QString::fromUtf8(c.c3), QString::fromUtf8(c.c4));
+    std::atomic<bool> pasado{false}, giro{false};
+    QString rotulo;
+    bool buscar = true, texto = true;
+    alPaso(clients::SearchStep::Opened, [&] {
+      pasado = true;
+      giro = enUnTurno([&] {
+        rotulo = w.Label6.Caption();
+        buscar = w.BBuscar.Enabled();
+        texto = w.C5.Enabled();
+      });
+    });
+    buscarTexto(w, QString::fromUtf8(c.texto));
+    ASSERT_TRUE(pasado) << "the search did not run on a thread of its own";
+    EXPECT_TRUE(giro) << "the window got no turn while the search ran";
+    EXPECT_EQ(rotulo, "Buscando....");
+    EXPECT_FALSE(buscar);
+    EXPECT_FALSE(texto);
+    EXPECT_EQ(lista(v.C_), c.empresas);
+    EXPECT_EQ(lista(v.LEmpresa_), c.empresas);
+    EXPECT_TRUE(actual().startsWith(c.empresas.first() + "/"));
+    EXPECT_EQ(w.Label6.Caption(), "Registros encontrados:");
+    EXPECT_EQ(w.LAviso.Caption(), QString::fromUtf8("Se cargó un total de %1 registros.").arg(c.empresas.size()) +
+                                      "\rAhora puede cerrar la ventana de busqueda y trabajar sobre los registros cargados.");
+    EXPECT_FALSE(w.BBuscar.Enabled());
+    EXPECT_TRUE(w.C5.Enabled());
+  }
+}
+
+// Salir, or closing the window, during a search stops it, whether its
+// statement waits for the file another workstation holds or has not begun:
+// the window closes and the lists and the clients' set stay as they were.
+TEST_F(BusquedaAvanzada, SalirOrClosingDuringASearchStopsItAndChangesNothing) {
+  const QString antes = estadoClientes();
+  for (const bool esperando : {true, false}) {
+    SCOPED_TRACE(esperando ? "Salir while the statement waits for the file" : "closing before the statement");
+    FBAvanzada w;
+    abrir(w, 0, "Generales", QString::fromUtf8("Población"));
+    std::unique_ptr<testsupport::FileHolder> otro;
+    std::atomic<bool> dicho{false};
+    db::BusyNotice previo;
+    if (esperando) {
+      otro = quienBloquea();
+      alPaso(clients::SearchStep::Opened, [&] { otro->take(); });
+      // A second of the wait told: the user leaves.
+      previo = db::setBusyNotice([&](int, int) {
+        if (!dicho.exchange(true)) enUnTurno([&] { driver.click(w.BCancelar); });
+      });
+    } else {
+      alPaso(clients::SearchStep::Opened, [&] { enUnTurno([&] { w.Unload(); }); });
+    }
+    buscarTexto(w, "*");
+    if (esperando) {
+      db::setBusyNotice(previo);
+      EXPECT_TRUE(dicho) << "the search never waited for the file";
+      EXPECT_EQ(otro->release(), 0) << "the search went on waiting for the file after Salir";
+    }
+    EXPECT_FALSE(w.Loaded());
+    EXPECT_EQ(estadoClientes(), antes);
+  }
+  EXPECT_TRUE(driver.prompts().isEmpty());
+}
+
+// A refusal of the database on the search's thread is said as the search
+// says it (the statement refused, or its rows that cannot be read), and
+// nothing changes.
+TEST_F(BusquedaAvanzada, ADatabaseErrorDuringTheSearchIsSaidAndChangesNothing) {
+  const QString antes = estadoClientes();
+  const struct {
+    bool bloqueada;        // another workstation holds the file past the wait
+    const char* listado;   // the column the main window lists
+    const char* aviso;
+  } casos[] = {
+      {true, "Empresa",
+       "La base de datos no acepta la búsqueda: No se pudo actualizar; bloqueado actualmente. (error 3218)."},
+      {false, "NoHay",
+       "No se pudo leer el resultado: Elemento no encontrado en esta colección. 'NoHay' (error 3265)."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.aviso);
+    v.C_.setTag(
+        descriptor({.posicion = 0, .columna = c.listado, .tabla = "Clientes", .rotulo = "Empresa", .empresa = true}));
+    app().BaseDatos.setQueryTimeout(1);
+    FBAvanzada w;
+    abrir(w, 0, "Generales", QString::fromUtf8("Población"));
+    std::unique_ptr<testsupport::FileHolder> otro;
+    if (c.bloqueada) {
+      otro = quienBloquea();
+      alPaso(clients::SearchStep::Opened, [&] { otro->take(); });
+    }
+    buscarTexto(w, "*");
+    if (otro) {
+      EXPECT_EQ(otro->release(), 0);
+    }
+    EXPECT_EQ(w.Label6.Caption(), QString::fromUtf8("No se pudo hacer la búsqueda."));
+    EXPECT_EQ(w.LAviso.Caption(), QString::fromUtf8(c.aviso));
+    EXPECT_TRUE(w.BBuscar.Enabled());
+    EXPECT_EQ(estadoClientes(), antes);
+    clients::setSearchTestPoint(nullptr);
+  }
+}
+
+// Clients another workstation deletes or adds after the search found its
+// rows and before the clients' set is made: the rows are gathered again,
+// so no client stands on the identity of one deleted (SQLite gives a new
+// row the number of the last row deleted); changed at every gathering, the
+// last set reads the rows deleted since as deleted.
+TEST_F(BusquedaAvanzada, ClientsChangedBeforeTheSetIsMadeAreGatheredAgainOrReadAsDeleted) {
+  const struct {
+    std::vector<QStringList> cambios;  // another workstation's, after each gathering
+    QStringList empresas, filas;
+  } casos[] = {
+      {{{"DELETE FROM Clientes WHERE Empresa = 'Beta'",
+         "INSERT INTO Clientes (Empresa, Delegacion, Poblacion) VALUES ('Nuevo', 'CENTRAL', 'Cádiz')"}},
+       {"Acme", "Nuevo", "O'Brien", "Zeta"},
+       {"Acme/Norte", "Acme/Sur", "Nuevo/CENTRAL", "O'Brien/CENTRAL", "Zeta/CENTRAL"}},
+      {{{"DELETE FROM Clientes WHERE Empresa = 'Beta'"},
+        {"DELETE FROM Clientes WHERE Empresa = 'O''Brien'"},
+        {"DELETE FROM Clientes WHERE Empresa = 'Zeta'"}},
+       {"Acme", "Zeta"},
+       {"3167", "Acme/Norte", "Acme/Sur"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.empresas.join(",").toStdString());
+    FBAvanzada w;
+    abrir(w, 0, "Generales", QString::fromUtf8("Población"));
+    w.VerDelegaciones = nullptr;
+    size_t reuniones = 0;
+    alPaso(clients::SearchStep::Gathered, [&] {
+      if (reuniones >= c.cambios.size()) return;
+      db::Database otro = db::OpenDatabase(app().BaseDatos.Name());
+      for (const QString& sql : c.cambios[reuniones++]) otro.Execute(sql);
+      otro.Close();
+    });
+    buscarTexto(w, "*");
+    EXPECT_EQ(reuniones, c.cambios.size());
+    EXPECT_EQ(lista(v.C_), c.empresas);
+    QStringList filas;
+    db::Recordset rs = app().RsClientes.Clone();
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+      QString fila;
+      const int error =
+          pruebas::errorDe([&] { fila = rs["Empresa"].Value().text() + "/" + rs["Delegacion"].Value().text(); });
+      filas << (error ? QString::number(error) : fila);
+    }
+    filas.sort();
+    EXPECT_EQ(filas, c.filas);
+    EXPECT_TRUE(actual().startsWith("Acme/"));
+    // The firm as it was, for the next case.
+    ejecutar("DELETE FROM Clientes WHERE Empresa <> 'Acme'");
+    cliente("Zeta", "CENTRAL", "Málaga", base::Date::fromParts(2024, 3, 1), 1500, 1);
+    cliente("O'Brien", "CENTRAL", "L'Hospitalet", base::Date::fromParts(2024, 4, 2), 50, 1);
+    cliente("Beta", "CENTRAL", "Cádiz", base::Date::fromParts(2023, 1, 5), 10, 0);
+  }
 }
 
 }  // namespace

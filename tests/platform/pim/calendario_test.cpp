@@ -4,6 +4,8 @@
 #include "platform/pim/calendario.h"
 
 #include "platform/base/errors.h"
+#include "platform/files/fileops.h"
+#include "platform/pim/vigia.h"
 #include "tests/support/errorof.h"
 #include "tests/support/escritorio.h"
 #include "tests/support/fulldisk.h"
@@ -11,6 +13,7 @@
 #include "tests/support/lectores.h"
 #include "tests/support/otropuesto.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -1043,6 +1046,182 @@ TEST_F(CalendarioTest, ASaveOnAFileThatStoodForAMomentGetsBackWhatItLacked) {
     uids << (s(v.toObject(), "registro").isEmpty() ? s(v.toObject(), "uid") : s(v.toObject(), "registro"));
   uids.sort();
   EXPECT_EQ(uids, (QStringList{"e1", "e2", "primero", "segundo"}));
+}
+
+
+// The watch of the file between our changes, with a calendar program in a
+// process of its own (python3-icalendar) saving on a file of ours.
+class VigiaTest : public CalendarioTest {
+protected:
+  void SetUp() override {
+    vigilar(10000);
+    pim::setPuntoPrueba([this](pim::Paso p, pim::Momento m) {
+      if (p == pim::Paso::Reparar && m == pim::Momento::Visto) ++vistos;
+      if (punto) punto(p, m);
+    });
+  }
+  void TearDown() override {
+    pim::quitarVigilancia();
+    pim::setPuntoPrueba({});
+  }
+  void vigilar(int esperaMs) {
+    pim::setVigilancia(pim::Vigilancia{esperaMs, [] { QCoreApplication::processEvents(); },
+                                       [this](const QString& motivo) { fallos << motivo; }});
+  }
+  // Gives the event loop its turns until the watch has looked at the file
+  // once more, and some more turns after; false when it never looks.
+  bool otroVistazo() {
+    const int antes = vistos;
+    for (int i = 0; i < 4000 && vistos == antes; ++i) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QThread::msleep(5);
+    }
+    return vistos > antes;
+  }
+  // The other program: the calendar text at origen with its event uid
+  // added, saved as the file renamed into its place or written in place.
+  void guardaElOtro(const QString& origen, const char* uid, bool enSuSitio) {
+    static const char programa[] = R"(
+import json, os, sys
+from datetime import datetime, timedelta, timezone
+from icalendar import Calendar, Event
+origen, destino, uid, modo = sys.argv[1:5]
+with open(origen, 'rb') as f:
+    cal = Calendar.from_ical(f.read())
+e = Event()
+e.add('uid', uid)
+e.add('summary', 'del otro')
+e.add('dtstart', datetime(2027, 3, 1, 9, 0, tzinfo=timezone.utc))
+e.add('dtend', datetime(2027, 3, 1, 10, 0, tzinfo=timezone.utc))
+e.add('dtstamp', datetime.now(timezone.utc))
+cal.add_component(e)
+datos = cal.to_ical()
+if modo == 'renombrado':
+    with open(destino + '.otro', 'wb') as f:
+        f.write(datos)
+    os.replace(destino + '.otro', destino)
+else:
+    with open(destino, 'wb') as f:
+        f.write(datos)
+print(json.dumps({'hecho': True}))
+)";
+    const QJsonObject r = testsupport::python(QString::fromUtf8(programa),
+                                              {origen, archivo(), QString::fromUtf8(uid),
+                                               enSuSitio ? QStringLiteral("sitio") : QStringLiteral("renombrado")})
+                              .object();
+    ASSERT_TRUE(r.value(QLatin1String("hecho")).toBool()) << "the other program did not save";
+  }
+  QStringList uids() const {
+    QStringList out;
+    for (const QJsonValue& v : testsupport::LeerCalendario(archivo()))
+      out << (s(v.toObject(), "registro").isEmpty() ? s(v.toObject(), "uid") : s(v.toObject(), "registro"));
+    out.sort();
+    return out;
+  }
+  QString aparte(const QByteArray& texto) const {
+    const QString ruta = dir.filePath(QStringLiteral("leido.ics"));
+    QFile f(ruta);
+    if (f.open(QIODevice::WriteOnly)) f.write(texto);
+    return ruta;
+  }
+
+  int vistos = 0;
+  QStringList fallos;
+  std::function<void(pim::Paso, pim::Momento)> punto;
+};
+
+// A change's round takes out the program's save (e1) and stands for a
+// moment before the merge puts e1 back; the program, which read that
+// moment's file, saves on it later, with no change of ours after: the
+// watch writes e1 back in, no run called.
+TEST_F(VigiaTest, ASaveOnAMomentaryFileOfOursGetsBackWhatItLacksWithNoRun) {
+  for (const bool enSuSitio : {false, true}) {
+    SCOPED_TRACE(enSuSitio ? "saved in place" : "renamed into place");
+    QFile::remove(archivo());
+    pim::Calendario cal(archivo());
+    pim::Elemento primero = cal.CreateItem(Clase::Cita);
+    primero.Mileage = "primero";
+    cal.Save(primero);
+    ASSERT_TRUE(otroVistazo()) << "the watch never looked at our own write";
+    QByteArray momentaneo;
+    punto = [&](pim::Paso p, pim::Momento m) {
+      if (p != pim::Paso::Guardar) return;
+      if (m == pim::Momento::AntesDeEscribir) guardarEncima(archivo(), testsupport::Contenido(archivo()), "e1");
+      if (m == pim::Momento::Sacado && momentaneo.isEmpty()) momentaneo = testsupport::Contenido(archivo());
+    };
+    pim::Elemento segundo = cal.CreateItem(Clase::Cita);
+    segundo.Mileage = "segundo";
+    cal.Save(segundo);
+    punto = {};
+    ASSERT_FALSE(momentaneo.isEmpty()) << "the save was never taken out";
+    ASSERT_FALSE(momentaneo.contains("UID:e1"));
+    ASSERT_TRUE(otroVistazo()) << "the watch never looked at our own write";
+    guardaElOtro(aparte(momentaneo), "e2", enSuSitio);
+    ASSERT_TRUE(otroVistazo()) << "the watch never looked at the other program's save";
+    EXPECT_EQ(uids(), (QStringList{"e1", "e2", "primero", "segundo"}));
+    EXPECT_TRUE(fallos.isEmpty()) << qPrintable(fallos.join(QLatin1Char('\n')));
+  }
+}
+
+// A save that lacks nothing of ours is the other program's file as it
+// left it: the watch does not write it again.
+TEST_F(VigiaTest, ASaveThatLacksNothingOfOursIsNotWrittenAgain) {
+  struct Caso {
+    const char* nombre;
+    bool sobreElAnterior;  // made on our file before the last, which held the same
+    bool enSuSitio;
+  };
+  const Caso casos[] = {
+      {"on our last file, renamed into place", false, false},
+      {"on our last file, written in place", false, true},
+      {"on our file before the last, which held the same items", true, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    QFile::remove(archivo());
+    pim::Calendario cal(archivo());
+    pim::Elemento primero = cal.CreateItem(Clase::Cita);
+    primero.Mileage = "primero";
+    cal.Save(primero);
+    const QByteArray anterior = testsupport::Contenido(archivo());
+    if (c.sobreElAnterior) cal.Save(primero);
+    ASSERT_TRUE(otroVistazo()) << "the watch never looked at our own write";
+    guardaElOtro(c.sobreElAnterior ? aparte(anterior) : archivo(), "e9", c.enSuSitio);
+    const QByteArray guardado = testsupport::Contenido(archivo());
+    const std::optional<files::FileStamp> suyo = files::hostStamp(archivo());
+    ASSERT_TRUE(otroVistazo()) << "the watch never looked at the other program's save";
+    EXPECT_TRUE(files::hostStamp(archivo()) == suyo) << "the other program's file was written again";
+    EXPECT_TRUE(testsupport::Contenido(archivo()) == guardado) << "the file is not the other program's save as it left it";
+    EXPECT_EQ(uids(), (QStringList{"e9", "primero"}));
+  }
+}
+
+// A repair the lock never lets through in the whole wait is said, and the
+// file stays the other program's save.
+TEST_F(VigiaTest, ARepairThatCannotBeWrittenIsSaidAndLeavesTheFile) {
+  vigilar(200);
+  pim::Calendario cal(archivo());
+  pim::Elemento primero = cal.CreateItem(Clase::Cita);
+  primero.Mileage = "primero";
+  cal.Save(primero);
+  const QByteArray anterior = testsupport::Contenido(archivo());
+  primero.Subject = "cambiado";
+  cal.Save(primero);
+  ASSERT_TRUE(otroVistazo()) << "the watch never looked at our own write";
+  testsupport::OtroPuesto cerrojo([&](testsupport::OtroPuesto& yo) {
+    const files::FileLock lock(files::FileLock::Host{archivo() + ".lock"});
+    yo.listo();
+    return 0;
+  });
+  ASSERT_TRUE(cerrojo.esperar()) << "the other workstation never took the lock";
+  guardaElOtro(aparte(anterior), "e9", false);
+  const QByteArray guardado = testsupport::Contenido(archivo());
+  ASSERT_TRUE(otroVistazo()) << "the watch never looked at the other program's save";
+  cerrojo.seguir();
+  EXPECT_EQ(cerrojo.terminar(), 0);
+  ASSERT_EQ(fallos.size(), 1);
+  EXPECT_TRUE(fallos.front().contains(QString::fromUtf8("en uso en otro puesto"))) << qPrintable(fallos.front());
+  EXPECT_TRUE(testsupport::Contenido(archivo()) == guardado) << "the file is not the other program's save as it left it";
 }
 
 }  // namespace
