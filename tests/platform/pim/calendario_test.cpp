@@ -873,6 +873,15 @@ QMap<QString, QString> resumenes(const QByteArray& texto) {
   return out;
 }
 
+// Whether the calendar text holds the item of that uid: a whole UID line,
+// since our own uids are random and may begin with the same letters.
+bool tieneUid(const QByteArray& texto, const char* uid) {
+  const QByteArray linea = QByteArray("UID:") + uid;
+  for (const QByteArray& l : texto.split('\n'))
+    if (l.trimmed() == linea) return true;
+  return false;
+}
+
 // A calendar program's save: the calendar it read (leido) with one event
 // more, written whole and renamed into place.
 void guardarEncima(const QString& archivo, QByteArray leido, const char* uid) {
@@ -953,7 +962,7 @@ TEST_F(CalendarioTest, AnEventTakenOutIsKeptWhenALaterSaveOnOurFileLacksIt) {
   cal.Save(segundo);
   pim::setPuntoPrueba({});
   ASSERT_GE(sacados, 3) << "the slow save was never taken out";
-  ASSERT_FALSE(leidoPorElLento.contains("UID:e1")) << "the first round's file held the event already";
+  ASSERT_FALSE(tieneUid(leidoPorElLento, "e1")) << "the first round's file held the event already";
   QStringList uids;
   for (const QJsonValue& v : testsupport::LeerCalendario(archivo()))
     uids << (s(v.toObject(), "registro").isEmpty() ? s(v.toObject(), "uid") : s(v.toObject(), "registro"));
@@ -1038,7 +1047,7 @@ TEST_F(CalendarioTest, ASaveOnAFileThatStoodForAMomentGetsBackWhatItLacked) {
   cal.Save(segundo);
   pim::setPuntoPrueba({});
   ASSERT_FALSE(momentaneo.isEmpty()) << "the other program's save was never taken out";
-  ASSERT_FALSE(momentaneo.contains("UID:e1"));
+  ASSERT_FALSE(tieneUid(momentaneo, "e1"));
   guardar(momentaneo, "e2");  // long after, on the file that stood for a moment
   EXPECT_EQ(cal.Depurar([](const QString&) { return true; }), 0);
   QStringList uids;
@@ -1154,7 +1163,7 @@ TEST_F(VigiaTest, ASaveOnAMomentaryFileOfOursGetsBackWhatItLacksWithNoRun) {
     cal.Save(segundo);
     punto = {};
     ASSERT_FALSE(momentaneo.isEmpty()) << "the save was never taken out";
-    ASSERT_FALSE(momentaneo.contains("UID:e1"));
+    ASSERT_FALSE(tieneUid(momentaneo, "e1"));
     ASSERT_TRUE(otroVistazo()) << "the watch never looked at our own write";
     guardaElOtro(aparte(momentaneo), "e2", enSuSitio);
     ASSERT_TRUE(otroVistazo()) << "the watch never looked at the other program's save";
