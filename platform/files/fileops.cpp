@@ -675,13 +675,15 @@ FileStamp replaceHostContent(const QString& hostPath, const QByteArray& bytes, c
 // Waits until no other process holds the file open: a program that opened
 // the calendar to write it in place just before it was swapped out is then
 // done writing, and what it wrote is in what is read next. Nobody opens the
-// file afresh (it lies under a hidden temporary name), so the wait is short:
-// a write in place takes milliseconds. It is bounded all the same, well
-// inside what a window may stop for (the caller holds no event loop turn
-// meanwhile). Told by taking a write lease, which the host grants only to
-// the file's sole opener; on a file system without leases there is nothing
-// to wait by.
-constexpr int kOthersCloseTries = 75;
+// file afresh (it lies under a hidden temporary name), so the wait is
+// usually short: a write in place takes milliseconds. On a busy machine the
+// program may be kept from running for longer, and what it writes after the
+// wait ends goes into a file nobody reads again: the wait is bounded at 3 s,
+// a stop the window does not feel (the calendar's file work runs beside the
+// window's thread). Told by taking a write lease, which the host grants only
+// to the file's sole opener; on a file system without leases there is
+// nothing to wait by.
+constexpr int kOthersCloseTries = 1500;
 constexpr int kOthersClosePauseUs = 2000;
 
 void waitForOthersToClose(const QByteArray& path) {

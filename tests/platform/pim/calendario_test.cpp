@@ -20,6 +20,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QProcess>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimeZone>
@@ -1024,6 +1026,57 @@ TEST_F(CalendarioTest, TheWindowTurnsWhileAChangeWritesAndAChangeAskedThenIsRefu
   EXPECT_EQ(s(leidos[0].toObject(), "registro"), "primero");
   EXPECT_EQ(s(leidos[0].toObject(), "summary"), "escrito");
   EXPECT_EQ(s(leidos[0].toObject(), "location"), "cambiado");
+}
+
+// A calendar program that opened the file to write an event in, and is slow
+// to write it (a busy machine), still holds the file we swapped out. Its
+// write lands in what we took out: the change waits for it to close the
+// file, well past the moments a write in place usually takes, and merges
+// what it wrote instead of dropping the file with its event.
+TEST_F(CalendarioTest, AProgramSlowToWriteTheFileItOpenedLosesNothing) {
+  pim::Calendario cal(archivo());
+  pim::Elemento primero = cal.CreateItem(Clase::Cita);
+  primero.Mileage = "primero";
+  cal.Save(primero);
+  const QString listo = archivo(QStringLiteral("listo")), seguir = archivo(QStringLiteral("seguir"));
+  static const char programa[] = R"(
+import os, sys, time
+ruta, listo, seguir = sys.argv[1:4]
+with open(ruta, 'r+b') as f:
+    open(listo, 'w').close()
+    while not os.path.exists(seguir):
+        time.sleep(0.005)
+    datos = f.read()
+    fin = datos.rfind(b'END:VCALENDAR')
+    f.seek(fin)
+    f.write(b'BEGIN:VEVENT\r\nUID:tardio\r\nSUMMARY:escrito tarde\r\nDTSTAMP:20270301T080000Z\r\n'
+            b'DTSTART:20270301T090000Z\r\nDTEND:20270301T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n')
+    f.truncate()
+)";
+  QProcess otro;
+  otro.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(programa), archivo(), listo, seguir});
+  for (int i = 0; i < 6000 && !QFile::exists(listo); ++i) QThread::msleep(5);
+  ASSERT_TRUE(QFile::exists(listo)) << "the other program never opened the file";
+  // It writes 400 ms after our swap took its file out of place.
+  const std::optional<files::FileStamp> antes = files::hostStamp(archivo());
+  QElapsedTimer desdeElCambio;
+  cal.setEspera(60000, [&] {
+    if (!desdeElCambio.isValid() && !(files::hostStamp(archivo()) == antes)) desdeElCambio.start();
+    if (desdeElCambio.isValid() && desdeElCambio.elapsed() >= 400 && !QFile::exists(seguir))
+      QFile(seguir).open(QIODevice::WriteOnly);
+  });
+  pim::Elemento segundo = cal.CreateItem(Clase::Cita);
+  segundo.Mileage = "segundo";
+  cal.Save(segundo);
+  ASSERT_TRUE(desdeElCambio.isValid()) << "the window got no turn after the swap";
+  if (!QFile::exists(seguir)) QFile(seguir).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(otro.waitForFinished(30000)) << "the other program never wrote";
+  ASSERT_EQ(otro.exitCode(), 0) << otro.readAllStandardError().constData();
+  QStringList uids;
+  for (const QJsonValue& v : testsupport::LeerCalendario(archivo()))
+    uids << (s(v.toObject(), "registro").isEmpty() ? s(v.toObject(), "uid") : s(v.toObject(), "registro"));
+  uids.sort();
+  EXPECT_EQ(uids, (QStringList{"primero", "segundo", "tardio"})) << "the slow program's event was lost";
 }
 
 // A save the calendar program made, after a change ended, on a file of
