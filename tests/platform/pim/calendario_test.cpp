@@ -43,6 +43,14 @@ namespace {
 using base::Date;
 using pim::Clase;
 
+// An appointment of the given record marker, saved.
+pim::Elemento guardarCita(pim::Calendario& cal, const char* marca) {
+  pim::Elemento e = cal.CreateItem(Clase::Cita);
+  e.Mileage = marca;
+  cal.Save(e);
+  return e;
+}
+
 class CalendarioTest : public ::testing::Test {
 protected:
   QString archivo(const QString& nombre = QStringLiteral("Ana.ics")) const { return dir.filePath(nombre); }
@@ -418,9 +426,7 @@ TEST_F(CalendarioTest, AStoreFolderThatIsGoneIsNotMadeAgain) {
   const QString carpeta = dir.filePath("almacen");
   ASSERT_TRUE(QDir().mkpath(carpeta));
   pim::Calendario cal(carpeta + "/Ana.ics");
-  pim::Elemento e = cal.CreateItem(Clase::Cita);
-  e.Mileage = "una";
-  cal.Save(e);
+  pim::Elemento e = guardarCita(cal, "una");
   const QString origen = dir.filePath("doc.txt");
   QFile f(origen);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -762,9 +768,7 @@ TEST_F(CalendarioTest, OnlyWhatLiesInsideTheRealAttachmentsFolderIsEverRemoved) 
 TEST_F(CalendarioTest, TheLockEndsWithItsHolderNeverByItsAge) {
   {
     pim::Calendario cal(archivo());
-    pim::Elemento e = cal.CreateItem(Clase::Cita);
-    e.Mileage = "antes";
-    cal.Save(e);
+    pim::Elemento e = guardarCita(cal, "antes");
   }
   testsupport::OtroPuesto lento([&](testsupport::OtroPuesto& yo) {
     pim::setPuntoPrueba([&](pim::Paso, pim::Momento m) {
@@ -790,9 +794,7 @@ TEST_F(CalendarioTest, TheLockEndsWithItsHolderNeverByItsAge) {
   });
   pim::Calendario cal(archivo());
   cal.setEspera(60000, {});
-  pim::Elemento e = cal.CreateItem(Clase::Cita);
-  e.Mileage = "del segundo";
-  cal.Save(e);
+  pim::Elemento e = guardarCita(cal, "del segundo");
   pim::setPuntoPrueba({});
   if (!espero) lento.seguir();
   EXPECT_EQ(lento.terminar(), 0);
@@ -942,9 +944,7 @@ TEST(FusionTest, EachItemIsTakenFromTheSideThatChangedIt) {
 // two rounds on. The event it left out because it never read it is kept.
 TEST_F(CalendarioTest, AnEventTakenOutIsKeptWhenALaterSaveOnOurFileLacksIt) {
   pim::Calendario cal(archivo());
-  pim::Elemento primero = cal.CreateItem(Clase::Cita);
-  primero.Mileage = "primero";
-  cal.Save(primero);
+  pim::Elemento primero = guardarCita(cal, "primero");
   const auto guardar = [&](const QByteArray& leido, const char* uid) { guardarEncima(archivo(), leido, uid); };
   QByteArray leidoPorElLento;
   int sacados = 0;
@@ -959,9 +959,7 @@ TEST_F(CalendarioTest, AnEventTakenOutIsKeptWhenALaterSaveOnOurFileLacksIt) {
       guardar(leidoPorElLento, "e2");
     }
   });
-  pim::Elemento segundo = cal.CreateItem(Clase::Cita);
-  segundo.Mileage = "segundo";
-  cal.Save(segundo);
+  pim::Elemento segundo = guardarCita(cal, "segundo");
   pim::setPuntoPrueba({});
   ASSERT_GE(sacados, 3) << "the slow save was never taken out";
   ASSERT_FALSE(tieneUid(leidoPorElLento, "e1")) << "the first round's file held the event already";
@@ -999,9 +997,7 @@ TEST_F(CalendarioTest, TheWindowTurnsWhileAChangeWritesAndAChangeAskedThenIsRefu
     escribiendo = true;
     for (int i = 0; i < 1000 && !turno; ++i) QThread::msleep(10);
   });
-  pim::Elemento e = cal.CreateItem(Clase::Cita);
-  e.Mileage = "primero";
-  cal.Save(e);
+  pim::Elemento e = guardarCita(cal, "primero");
   pim::setPuntoPrueba({});
   ASSERT_TRUE(turno) << "the window got no turn while the change wrote the file";
   EXPECT_EQ(numero, 70);
@@ -1035,9 +1031,7 @@ TEST_F(CalendarioTest, TheWindowTurnsWhileAChangeWritesAndAChangeAskedThenIsRefu
 // what it wrote instead of dropping the file with its event.
 TEST_F(CalendarioTest, AProgramSlowToWriteTheFileItOpenedLosesNothing) {
   pim::Calendario cal(archivo());
-  pim::Elemento primero = cal.CreateItem(Clase::Cita);
-  primero.Mileage = "primero";
-  cal.Save(primero);
+  pim::Elemento primero = guardarCita(cal, "primero");
   const QString listo = archivo(QStringLiteral("listo")), seguir = archivo(QStringLiteral("seguir"));
   static const char programa[] = R"(
 import os, sys, time
@@ -1065,9 +1059,7 @@ with open(ruta, 'r+b') as f:
     if (desdeElCambio.isValid() && desdeElCambio.elapsed() >= 400 && !QFile::exists(seguir))
       QFile(seguir).open(QIODevice::WriteOnly);
   });
-  pim::Elemento segundo = cal.CreateItem(Clase::Cita);
-  segundo.Mileage = "segundo";
-  cal.Save(segundo);
+  pim::Elemento segundo = guardarCita(cal, "segundo");
   ASSERT_TRUE(desdeElCambio.isValid()) << "the window got no turn after the swap";
   if (!QFile::exists(seguir)) QFile(seguir).open(QIODevice::WriteOnly);
   ASSERT_TRUE(otro.waitForFinished(30000)) << "the other program never wrote";
@@ -1085,9 +1077,7 @@ with open(ruta, 'r+b') as f:
 // the file what that save lacks.
 TEST_F(CalendarioTest, ASaveOnAFileThatStoodForAMomentGetsBackWhatItLacked) {
   pim::Calendario cal(archivo());
-  pim::Elemento primero = cal.CreateItem(Clase::Cita);
-  primero.Mileage = "primero";
-  cal.Save(primero);
+  pim::Elemento primero = guardarCita(cal, "primero");
   const auto guardar = [&](const QByteArray& leido, const char* uid) { guardarEncima(archivo(), leido, uid); };
   QByteArray momentaneo;
   pim::setPuntoPrueba([&](pim::Paso p, pim::Momento m) {
@@ -1095,9 +1085,7 @@ TEST_F(CalendarioTest, ASaveOnAFileThatStoodForAMomentGetsBackWhatItLacked) {
     if (m == pim::Momento::AntesDeEscribir) guardar(testsupport::Contenido(archivo()), "e1");
     if (m == pim::Momento::Sacado && momentaneo.isEmpty()) momentaneo = testsupport::Contenido(archivo());
   });
-  pim::Elemento segundo = cal.CreateItem(Clase::Cita);
-  segundo.Mileage = "segundo";
-  cal.Save(segundo);
+  pim::Elemento segundo = guardarCita(cal, "segundo");
   pim::setPuntoPrueba({});
   ASSERT_FALSE(momentaneo.isEmpty()) << "the other program's save was never taken out";
   ASSERT_FALSE(tieneUid(momentaneo, "e1"));
@@ -1201,9 +1189,7 @@ TEST_F(VigiaTest, ASaveOnAMomentaryFileOfOursGetsBackWhatItLacksWithNoRun) {
     SCOPED_TRACE(enSuSitio ? "saved in place" : "renamed into place");
     QFile::remove(archivo());
     pim::Calendario cal(archivo());
-    pim::Elemento primero = cal.CreateItem(Clase::Cita);
-    primero.Mileage = "primero";
-    cal.Save(primero);
+    pim::Elemento primero = guardarCita(cal, "primero");
     ASSERT_TRUE(otroVistazo()) << "the watch never looked at our own write";
     QByteArray momentaneo;
     punto = [&](pim::Paso p, pim::Momento m) {
@@ -1211,9 +1197,7 @@ TEST_F(VigiaTest, ASaveOnAMomentaryFileOfOursGetsBackWhatItLacksWithNoRun) {
       if (m == pim::Momento::AntesDeEscribir) guardarEncima(archivo(), testsupport::Contenido(archivo()), "e1");
       if (m == pim::Momento::Sacado && momentaneo.isEmpty()) momentaneo = testsupport::Contenido(archivo());
     };
-    pim::Elemento segundo = cal.CreateItem(Clase::Cita);
-    segundo.Mileage = "segundo";
-    cal.Save(segundo);
+    pim::Elemento segundo = guardarCita(cal, "segundo");
     punto = {};
     ASSERT_FALSE(momentaneo.isEmpty()) << "the save was never taken out";
     ASSERT_FALSE(tieneUid(momentaneo, "e1"));
@@ -1242,9 +1226,7 @@ TEST_F(VigiaTest, ASaveThatLacksNothingOfOursIsNotWrittenAgain) {
     SCOPED_TRACE(c.nombre);
     QFile::remove(archivo());
     pim::Calendario cal(archivo());
-    pim::Elemento primero = cal.CreateItem(Clase::Cita);
-    primero.Mileage = "primero";
-    cal.Save(primero);
+    pim::Elemento primero = guardarCita(cal, "primero");
     const QByteArray anterior = testsupport::Contenido(archivo());
     if (c.sobreElAnterior) cal.Save(primero);
     ASSERT_TRUE(otroVistazo()) << "the watch never looked at our own write";
@@ -1263,9 +1245,7 @@ TEST_F(VigiaTest, ASaveThatLacksNothingOfOursIsNotWrittenAgain) {
 TEST_F(VigiaTest, ARepairThatCannotBeWrittenIsSaidAndLeavesTheFile) {
   vigilar(200);
   pim::Calendario cal(archivo());
-  pim::Elemento primero = cal.CreateItem(Clase::Cita);
-  primero.Mileage = "primero";
-  cal.Save(primero);
+  pim::Elemento primero = guardarCita(cal, "primero");
   const QByteArray anterior = testsupport::Contenido(archivo());
   primero.Subject = "cambiado";
   cal.Save(primero);
