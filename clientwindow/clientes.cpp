@@ -7,6 +7,7 @@
 
 #include "foundation/descriptores.h"
 #include "foundation/gestores.h"
+#include "foundation/ownclients.h"
 #include "foundation/primercliente.h"
 #include "foundation/textos.h"
 #include "foundation/windowtable.h"
@@ -69,11 +70,16 @@ void VCliente::NuevoCliente(bool sede) {
     dialogo.BBorrar.setVisible(false);
     dialogo.List.setToolTipText(QString());
     trap.run([&] {
-      db::Recordset rs =
-          sede ? s.BaseDatos.OpenRecordset(
-                     QStringLiteral("SELECT [Delegacion] FROM [Clientes] WHERE [Empresa] = ? ORDER BY [Delegacion]"),
-                     db::dbOpenDynaset, {base::Variant(EmpresaActual())})
-               : s.BaseDatos.OpenRecordset(QStringLiteral("SELECT DISTINCT [Empresa] FROM [Clientes] ORDER BY [Empresa]"));
+      // Only the clients the manager may see: a manager limited to his own
+      // learns nothing of the others' here (a name one of them has is still
+      // refused by the store, by its name alone).
+      QStringList nombres;
+      if (sede) {
+        for (const auto& [e, d] : foundation::VisibleClientsOf(EmpresaActual()))
+          if (e == EmpresaActual()) nombres << d;
+      } else {
+        nombres = foundation::VisibleCompanies();
+      }
       dialogo.LDatos.setText(QString());
       dialogo.List.setVisible(false);
       // A short pause that lets the window draw what it has.
@@ -81,17 +87,10 @@ void VCliente::NuevoCliente(bool sede) {
       reloj.start();
       do ui::doEvents();
       while (reloj.elapsed() < PausaNombresMs);
-      // The companies' progress in steps of more than ten points, in percent
-      // of the companies counted once: the position is the row the walk is
-      // on, so no step asks the recordset to count again.
-      long empresas = 0;
-      if (!sede && !rs.EOF()) {
-        rs.MoveLast();
-        empresas = rs.RecordCount();
-        rs.MoveFirst();
-      }
-      for (long fila = 0; !rs.EOF(); rs.MoveNext(), ++fila) {
-        dialogo.List.AddItem(TextoColumna(rs, sede ? QStringLiteral("Delegacion") : QStringLiteral("Empresa")));
+      // The companies' progress in steps of more than ten points.
+      const qsizetype empresas = sede ? 0 : nombres.size();
+      for (qsizetype fila = 0; fila < nombres.size(); ++fila) {
+        dialogo.List.AddItem(nombres[fila]);
         if (sede) continue;
         Info.setText(QStringLiteral("Buscando Empresas"));
         const int posicion = empresas > 0 ? int(double(fila) * 100.0 / double(empresas)) : 0;

@@ -12,6 +12,7 @@
 #include "foundation/codigos.h"
 #include "foundation/descriptores.h"
 #include "foundation/primercliente.h"
+#include "foundation/renombres.h"
 #include "foundation/secseg.h"
 #include "foundation/tablas.h"
 #include "foundation/textos.h"
@@ -354,6 +355,10 @@ KeyRenameResult KeyRename::run(const KeyProgress& progress) {
         throw base::RuntimeError(3197, foundation::Texto(kTextoClienteCambiado, 0));
       if (claveUsada())
         throw base::RuntimeError(3022, foundation::Texto(kTextoNombreExiste, 0) + NuevoNomb);
+      // Which rows move from which key to which, in the rename's own
+      // transaction: a window that read the client takes the new key for
+      // this client only by this record, never by what the row holds.
+      foundation::AnotarRenombre(s.BaseDatos, viejaE, viejaD, nuevaE, nuevaD, empresa);
     };
     // Every place of the key: the client's rows, or for a company rename
     // the rows of every branch of the company.

@@ -9,6 +9,7 @@
 #include "clientwindow/vcliente.h"
 
 #include "foundation/descriptores.h"
+#include "foundation/ownclients.h"
 #include "foundation/secseg.h"
 #include "foundation/tablas.h"
 #include "lookup/fnstatico.h"
@@ -215,6 +216,7 @@ void VCliente::EntradaNueva(bool conBorrar) {
   dialogo.List.setToolTipText(readItem(lwite, 12));
 
   QString campo = readItem(lwite, 10);
+  QStringList relacionables;
   const bool abierto = trap.run([&] {
     const QString E = EmpresaActual(), D = DelegacionActual();
     if (tipo == QLatin1String("30") || tipo == QLatin1String("32")) {
@@ -229,11 +231,9 @@ void VCliente::EntradaNueva(bool conBorrar) {
                           QStringLiteral("SELECT %1 FROM %2 WHERE [Empresa] = ? AND [Delegacion] = ? ORDER BY %1").arg(c, t),
                           db::dbOpenDynaset, {base::Variant(E), base::Variant(D)});
     } else if (grupo == QLatin1String("8")) {
-      campo = QStringLiteral("Empresa");
       dialogo.setTag(QStringLiteral("Relaciones"));
-      s.RsAux = s.BaseDatos.OpenRecordset(
-          QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] <> ? ORDER BY [Empresa]"), db::dbOpenDynaset,
-          {base::Variant(E)});
+      // The other companies the manager may see.
+      relacionables = foundation::VisibleCompanies(E);
     } else {
       s.RsAux = FilasCliente(readItem(lwite, 11), E, D);
     }
@@ -247,7 +247,9 @@ void VCliente::EntradaNueva(bool conBorrar) {
   QStringList yaListados;
   if (grupo == QLatin1String("6") && readItem(lwite, 15).startsWith(QLatin1String("SPG")) && !sel.isNull())
     for (const ui::Node& h : sel.childNodes()) yaListados << h.Text();
-  if (abierto)
+  if (abierto && grupo == QLatin1String("8"))
+    for (const QString& v : relacionables) dialogo.List.AddItem(v);
+  else if (abierto)
     for (trap.run([&] { if (!s.RsAux.EOF()) s.RsAux.MoveFirst(); }); !s.RsAux.EOF(); s.RsAux.MoveNext()) {
       const QString v = TextoColumna(s.RsAux, campo);
       if (!yaListados.contains(v)) dialogo.List.AddItem(v);

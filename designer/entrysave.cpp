@@ -8,6 +8,7 @@
 #include "foundation/codigos.h"
 #include "foundation/descriptores.h"
 #include "foundation/modelodescriptores.h"
+#include "foundation/renombres.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -64,62 +65,7 @@ bool sameValue(const base::Variant& a, const base::Variant& b) {
   return a.compare(b) == 0;
 }
 
-bool isKey(const QString& column) {
-  return column.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0 ||
-         column.compare(QLatin1String("Delegacion"), Qt::CaseInsensitive) == 0;
-}
-
-db::Recordset clientRow(db::Database& database, qint64 row) {
-  return database.OpenRecordset(QStringLiteral("SELECT rowid AS [FilaCliente], * FROM Clientes WHERE rowid = ?"),
-                                db::dbOpenSnapshot, {base::Variant(double(row))});
-}
-
 }  // namespace
-
-ClientSeen SeeClient(db::Database& database, const QString& company, const QString& branch) {
-  ClientSeen seen;
-  db::Recordset cli = database.OpenRecordset(
-      QStringLiteral("SELECT rowid AS [FilaCliente], * FROM Clientes WHERE Empresa = ? AND Delegacion = ?"),
-      db::dbOpenSnapshot, {company, branch});
-  if (cli.EOF()) return seen;
-  seen.row = qint64(cli[QStringLiteral("FilaCliente")].Value().toDouble());
-  const db::Fields fields = cli.Fields();
-  for (int i = 0; i < fields.Count(); ++i) {
-    const QString name = fields[i].Name();
-    if (i == 0 || isKey(name)) continue;
-    seen.values.push_back({name, fields[i].Value()});
-  }
-  return seen;
-}
-
-ClientNow FindClientNow(db::Database& database, const QString& company, const QString& branch,
-                        const ClientSeen& seen) {
-  ClientNow now;
-  db::Recordset cli =
-      seen.row >= 0 ? clientRow(database, seen.row)
-                    : database.OpenRecordset(
-                          QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE Empresa = ? AND Delegacion = ?"),
-                          db::dbOpenSnapshot, {company, branch});
-  if (cli.EOF()) return now;  // Deleted
-  now.company = cli[QStringLiteral("Empresa")].Value().text();
-  now.branch = cli[QStringLiteral("Delegacion")].Value().text();
-  if (now.company == company && now.branch == branch) {
-    now.state = ClientNow::State::Same;
-    return now;
-  }
-  // Another key on the row: the client renamed only if nothing else of the
-  // row changed. A column added since it was read says nothing either way.
-  const db::Fields fields = cli.Fields();
-  now.state = ClientNow::State::Renamed;
-  for (const auto& [name, value] : seen.values) {
-    if (!fields.contains(name)) continue;
-    if (!sameValue(cli[name].Value(), value)) {
-      now.state = ClientNow::State::Replaced;
-      break;
-    }
-  }
-  return now;
-}
 
 QString EntryChangedText(const QList<std::pair<QString, QString>>& changed) {
   QStringList ahora;

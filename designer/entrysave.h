@@ -20,6 +20,7 @@
 // it was found come back in the result, for the window to show and send.
 #pragma once
 
+#include "foundation/renombres.h"
 #include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/db/database.h"
@@ -43,34 +44,13 @@ inline constexpr const char kEntryGoneText[] = "Este registro ya no existe: lo h
 // each as (its column's title, its value now).
 QString EntryChangedText(const QList<std::pair<QString, QString>>& changed);
 
-// A client as a window read it: its row in Clientes and every value of that
-// row. SQLite gives a new row the number of the last one deleted, so the
-// row alone does not name a client once clients are deleted; the values
-// tell a rename (the same row, only its key changed) from another client
-// on the row of a deleted one.
-struct ClientSeen {
-  qint64 row = -1;  // -1: none read (the client is then found by its key)
-  QList<std::pair<QString, base::Variant>> values;  // every column but the key
-};
-// The client of that key as it is now (row -1 when there is none).
-ClientSeen SeeClient(db::Database& database, const QString& company, const QString& branch);
+// The client as a window read it and found again inside a write
+// (foundation/renombres.h).
+using foundation::ClientNow;
+using foundation::ClientSeen;
+using foundation::FindClientNow;
+using foundation::SeeClient;
 
-// A new entry's client as it is when the entry is written. Called inside the
-// transaction that writes the entry, so that no rename or deletion by another
-// workstation can come between the check and the write: found by the row the
-// window read (by the key it was opened with when it read none). Same: that
-// row still has the key. Renamed: it has another key and every other value
-// as read. Deleted: the row is gone. Replaced: it has another key and other
-// values, another client on the row of a deleted one, or a rename together
-// with other changes, which cannot be told apart and so stores nothing.
-struct ClientNow {
-  enum class State { Same, Renamed, Deleted, Replaced };
-  State state = State::Deleted;
-  QString company, branch;  // the row's key now (Same, Renamed)
-  bool found() const { return state == State::Same || state == State::Renamed; }
-};
-ClientNow FindClientNow(db::Database& database, const QString& company, const QString& branch,
-                        const ClientSeen& seen);
 // What the user is told of a new entry whose client another workstation
 // deleted or replaced (refused), or renamed (stored under the new name).
 QString ClientGoneText(const QString& company, const QString& branch);

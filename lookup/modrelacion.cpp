@@ -3,11 +3,14 @@
 
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
+#include "foundation/ownclients.h"
+#include "foundation/renombres.h"
 #include "foundation/tablas.h"
 #include "foundation/textos.h"
 #include "foundation/textosventanas.h"
 #include "lookup/fnstatico.h"
 #include "platform/base/errors.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/dialogs.h"
 
 namespace lookup {
@@ -114,16 +117,21 @@ void ModRelacion::Form_Load() {
   });
 
   trap.run([&] {
-    db::Recordset rs = s.BaseDatos.OpenRecordset(
-        QStringLiteral("SELECT * FROM Clientes WHERE Empresa Like ? ORDER BY Empresa ASC;"), db::dbOpenSnapshot,
-        {Variant(db::LikeLiteral(origen_.LDatos.Text()))});
-    if (rs.EOF()) return;
-    otraEmpresa_ = rs["Empresa"].Value().text();
+    empresa_ = actual("Empresa");
+    delegacion_ = actual("Delegacion");
+    cliente_ = foundation::SeeClient(s.BaseDatos, empresa_, delegacion_);
+  });
+  // The other company's branches the manager may see: a manager limited to
+  // his own clients finds no other's client here, as if it did not exist.
+  trap.run([&] {
+    const QList<std::pair<QString, QString>> filas = foundation::VisibleClientsOf(origen_.LDatos.Text());
+    if (filas.isEmpty()) return;
+    otraEmpresa_ = filas.first().first;
     TEmpresa.setCaption(otraEmpresa_);
-    while (!rs.EOF()) {
-      const Variant d = rs["Delegacion"].Value();
-      CDelegaciones.AddItem(d.isNull() ? QString() : d.text());
-      rs.MoveNext();
+    for (const auto& [e, d] : filas) {
+      if (e != otraEmpresa_) continue;
+      CDelegaciones.AddItem(d);
+      otros_.push_back(foundation::SeeClient(s.BaseDatos, e, d));
     }
   });
   if (CDelegaciones.ListCount() > 0) CDelegaciones.setListIndex(0);
@@ -159,37 +167,66 @@ void ModRelacion::BAceptar_Click() {
     return;
   }
   const QString tabla = foundation::bracketed(item(relacion, 11));
-  const QString empresa = actual("Empresa");
-  const QString delegacion = actual("Delegacion");
+  const QString& empresa = empresa_;
+  const QString& delegacion = delegacion_;
   const QString conDelegacion = CDelegaciones.Text();
+  const int elegida = CDelegaciones.ListIndex();
+  // What stops the store, found inside its transaction: the relation there
+  // already (another workstation may have stored it since the editor
+  // opened), or either client deleted, renamed or replaced meanwhile. The
+  // boxes are shown once the transaction is over.
+  QString rechazo;
+  bool clienteActual = false;  // the refusal is the current client's
+  bool existe = false;
+  const auto cambiado = [](const QString& e, const QString& d) {
+    return QString::fromUtf8("No es posible guardar la relación: otro puesto ha borrado o cambiado el cliente %1 "
+                             "(%2) mientras usted la editaba. No se ha guardado nada.")
+        .arg(e, d);
+  };
   try {
-    const Variant L(db::LikeLiteral(otraEmpresa_)), CD(db::LikeLiteral(conDelegacion)), E(db::LikeLiteral(empresa)),
-        D(db::LikeLiteral(delegacion));
-    s.RsAux = s.BaseDatos.OpenRecordset(
-        QStringLiteral("SELECT * FROM %1 Where ((ConEmpresa Like ? AND ConDelegacion Like ?) AND (Empresa Like ? AND "
-                       "Delegacion Like ?)) OR ((Empresa Like ? AND Delegacion Like ?) AND (ConEmpresa Like ? AND "
-                       "ConDelegacion Like ?));")
-            .arg(tabla),
-        db::dbOpenDynaset, {L, CD, E, D, L, CD, E, D});
-    if (!s.RsAux.EOF()) {
-      ui::MsgBox(QString::fromUtf8("Esta Relación ya existe"), ui::vbOKOnly);
-      return;
-    }
-    s.RsAux.AddNew();
-    for (int i = 0; i < foundation::kFieldSlots; ++i) {
-      const QString& d = s.Perfil.DefCampos(i);
-      if (item(d, 3) != QLatin1String("8")) continue;
-      const QString columna = item(d, 10);
-      QString valor = item(d, 14);
-      if (columna == QLatin1String("ConEmpresa")) valor = otraEmpresa_;
-      else if (columna == QLatin1String("ConDelegacion")) valor = conDelegacion;
-      else if (columna == QLatin1String("Persona")) valor = CDContacto.Text();
-      else if (columna == QLatin1String("DPersona")) valor = CContacto.Text();
-      s.RsAux[columna].setValue(valor);
-    }
-    s.RsAux["Empresa"].setValue(empresa);
-    s.RsAux["Delegacion"].setValue(delegacion);
-    s.RsAux.Update();
+    [&] {
+      const Variant L(db::LikeLiteral(otraEmpresa_)), CD(db::LikeLiteral(conDelegacion)), E(db::LikeLiteral(empresa)),
+          D(db::LikeLiteral(delegacion));
+      db::TransactionGuard transaccion(s.BaseDatos);
+      const auto sigue = [&](const QString& e, const QString& d, const foundation::ClientSeen& visto) {
+        return foundation::FindClientNow(s.BaseDatos, e, d, visto).state == foundation::ClientNow::State::Same;
+      };
+      if (!sigue(empresa, delegacion, cliente_)) {
+        rechazo = cambiado(empresa, delegacion);
+        clienteActual = true;
+        return;
+      }
+      if (elegida >= int(otros_.size()) || !foundation::IsVisibleClient(otraEmpresa_, conDelegacion) ||
+          !sigue(otraEmpresa_, conDelegacion, otros_[size_t(elegida)])) {
+        rechazo = cambiado(otraEmpresa_, conDelegacion);
+        return;
+      }
+      s.RsAux = s.BaseDatos.OpenRecordset(
+          QStringLiteral("SELECT * FROM %1 Where ((ConEmpresa Like ? AND ConDelegacion Like ?) AND (Empresa Like ? AND "
+                         "Delegacion Like ?)) OR ((Empresa Like ? AND Delegacion Like ?) AND (ConEmpresa Like ? AND "
+                         "ConDelegacion Like ?));")
+              .arg(tabla),
+          db::dbOpenDynaset, {L, CD, E, D, L, CD, E, D});
+      existe = !s.RsAux.EOF();
+      if (!existe) {
+        s.RsAux.AddNew();
+        for (int i = 0; i < foundation::kFieldSlots; ++i) {
+          const QString& d = s.Perfil.DefCampos(i);
+          if (item(d, 3) != QLatin1String("8")) continue;
+          const QString columna = item(d, 10);
+          QString valor = item(d, 14);
+          if (columna == QLatin1String("ConEmpresa")) valor = otraEmpresa_;
+          else if (columna == QLatin1String("ConDelegacion")) valor = conDelegacion;
+          else if (columna == QLatin1String("Persona")) valor = CDContacto.Text();
+          else if (columna == QLatin1String("DPersona")) valor = CContacto.Text();
+          s.RsAux[columna].setValue(valor);
+        }
+        s.RsAux["Empresa"].setValue(empresa);
+        s.RsAux["Delegacion"].setValue(delegacion);
+        s.RsAux.Update();
+        transaccion.commit();
+      }
+    }();
   } catch (const base::RuntimeError& e) {
     base::ErrorTrap trap;
     trap.run([&] {
@@ -198,6 +235,18 @@ void ModRelacion::BAceptar_Click() {
     ui::MsgBox(QString::fromUtf8("No es posible guardar la relación: ") +
                    (e.description().isEmpty() ? base::errorDescription(e.number()) : e.description()),
                ui::vbOKOnly + ui::vbExclamation);
+    Unload();
+    return;
+  }
+  if (existe) {
+    ui::MsgBox(QString::fromUtf8("Esta Relación ya existe"), ui::vbOKOnly);
+    return;
+  }
+  if (!rechazo.isEmpty()) {
+    ui::MsgBox(rechazo, ui::vbOKOnly + ui::vbExclamation);
+    // Another branch of the other company may still be chosen; the current
+    // client's relation cannot be stored at all.
+    if (!clienteActual) return;
   }
   Unload();
 }

@@ -8,13 +8,20 @@
 // branch exactly (LikeLiteral, bound), so a name holding "*", "?", "#" or
 // "[" finds only itself. A relation is refused when one exists between the
 // two clients in either direction ("Esta Relación ya existe") and when the
-// other company has no client; the stored ConEmpresa is that client's
-// company as stored.
+// other company has no client the manager may see (a manager limited to his
+// own clients lists and reaches no other's); the stored ConEmpresa is that
+// client's company as stored. The check and the store are one transaction,
+// in which both clients are found again as the editor read them: one
+// another workstation deleted, renamed or replaced meanwhile refuses the
+// store with a message, as does a relation it stored meanwhile.
 #pragma once
 
+#include "foundation/renombres.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/lists.h"
+
+#include <vector>
 
 namespace lookup {
 
@@ -49,6 +56,11 @@ public:
 private:
   FNStatico& origen_;
   QString otraEmpresa_;  // the other client's company as stored; "" when none
+  // The current client as the editor opened for it, and each branch listed
+  // as it was read: the store finds them again inside its transaction.
+  QString empresa_, delegacion_;
+  foundation::ClientSeen cliente_;
+  std::vector<foundation::ClientSeen> otros_;
 };
 
 }  // namespace lookup

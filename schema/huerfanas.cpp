@@ -4,6 +4,7 @@
 
 #include "foundation/appstate.h"
 #include "foundation/cambioperfil.h"
+#include "foundation/renombres.h"
 #include "foundation/perfil.h"
 #include "foundation/perfilestandar.h"
 #include "foundation/tablas.h"
@@ -25,7 +26,9 @@ const char* const kFijas[] = {"InventarioTablas", "SecSeg",          "NotaAgenda
                               // the record that high security was switched on
                               "SeguridadInstalacion",
                               // the mark of the last profile change committed with its tables
-                              foundation::kTablaCambioPerfil};
+                              foundation::kTablaCambioPerfil,
+                              // the record of client renames
+                              foundation::kTablaRenombres};
 
 // Lists the orphan with the names of the first row of InventarioTablas that
 // names it (without regard to case), else with its own name and "?".

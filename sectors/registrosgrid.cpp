@@ -105,7 +105,6 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
   foundation::AppState& s = foundation::app();
   const QString reg = s.PortapapelesReg;
   const Columnas origen{s.Perfil, numero(foundation::LeerDato(reg, 2)), numero(foundation::LeerDato(reg, 1))};
-  const bool mover = numero(foundation::LeerDato(reg, 3)) == 2;
   const Columnas destino = actuales();
   bool iguales = foundation::LeerDato(s.Perfil.DefApartados(origen.s, origen.t), 3) ==
                  foundation::LeerDato(s.Perfil.DefApartados(destino.s, destino.t), 3);
@@ -125,9 +124,8 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
   };
   std::vector<Valor> valores;
   QStringList mostrados{QStringLiteral("Fecha")};
-  // The documents copied: their sources, which a cut removes once the row is
-  // stored, and the copies, which go again when it is not.
-  QStringList origenes, copias;
+  // The documents copied, which go again when the row is not stored.
+  QStringList copias;
   const auto sinCopias = [&] {
     base::ErrorTrap trap;
     for (const QString& c : copias) trap.run([&] { files::removeFile(c); });
@@ -150,7 +148,7 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
         const QString ruta = texto(fuente[f].Value());
         QString copiado;
         const QString copia = ruta.size() <= 2 ? QStringLiteral("?") : copiarDocumento(ruta, copiado);
-        if (!copiado.isEmpty()) origenes << copiado, copias << copia;
+        if (!copiado.isEmpty()) copias << copia;
         valores.push_back({f, copia});
       } else if (destino.tipo(c) == 5 && destino.param(c, 6) == QLatin1String("1")) {
         valores.push_back({f, base::Variant::null(), true});
@@ -193,15 +191,6 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
     sinCopias();
     ui::MsgBox(designer::ClientNotFoundText(empresa, delegacion, ahora));
     return;
-  }
-  // The moved record's old files go; one that stays behind loses nothing.
-  if (mover) {
-    base::ErrorTrap trap;
-    for (const QString& o : origenes) trap.run([&] { files::removeFile(o); });
-    trap.run([&] {
-      fuente.Delete();
-      fuente.Close();
-    });
   }
   s.PortapapelesReg.clear();
   if (ahora.state == designer::ClientNow::State::Renamed)
@@ -299,7 +288,10 @@ void BorrarSeleccionRegGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
 void MoverCopiarPegarRegGrid(quint8 Operacion, ui::RecordGrid& RGrid, const ui::Control* T2) {
   foundation::AppState& s = foundation::app();
   if (NivelGrid(RGrid) < 2) return;
-  if (Operacion == 1 || Operacion == 2) {
+  // Only the copy and the paste: no command of the program cuts a record,
+  // and a cut would have to delete its source by a row number another
+  // workstation may since have given to another record.
+  if (Operacion == 1) {
     if (!FilaConRegistro(RGrid, RGrid.Row()) || !registroMostrado(RGrid, RGrid.Row(), T2)) return;
     s.PortapapelesReg =
         QStringLiteral(" %1,%2,%3").arg(Operacion).arg(s.SectorActual).arg(s.ApartadoActual);

@@ -41,7 +41,7 @@ bool PosicionarRegistro(const ui::RecordGrid& RGrid, int fila);
 // grid is filled again.
 void BorrarSeleccionRegGrid(ui::RecordGrid& RGrid, const ui::Control* T2);
 
-// Operacion 1 copy, 2 cut: the record of the grid's current row goes into
+// Operacion 1 copy: the record of the grid's current row goes into
 // the record clipboard (PortapapelesReg " op,sector,tab", RsPortapapeles on
 // the record). 3 paste into the current tab for the current client: the tabs
 // must agree (column count and every column's type, else message 115 and the
@@ -55,10 +55,9 @@ void BorrarSeleccionRegGrid(ui::RecordGrid& RGrid, const ui::Control* T2);
 // workstation's profile does not show (another workstation added it since)
 // gets its initial value (designer::UnshownColumns). A store that fails
 // raises with nothing stored, the copies made for the row removed again and
-// the clipboard kept. A cut deletes the source files and the source record
-// only once the row is stored. Then
-// the clipboard is emptied and the grid filled again. An empty clipboard, or
-// another value of Operacion, does nothing.
+// the clipboard kept. Then the clipboard is emptied and the grid filled
+// again. An empty clipboard, or another value of Operacion (2, the cut, which
+// no command issues, among them), does nothing.
 void MoverCopiarPegarRegGrid(quint8 Operacion, ui::RecordGrid& RGrid, const ui::Control* T2);
 
 // COPIARSELECCION: copy (1), InfoBar 100, paste (3), InfoBar 0.

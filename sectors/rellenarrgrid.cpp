@@ -26,6 +26,17 @@ namespace sectors {
 
 namespace {
 
+// Two values read from a row, alike (Null and empty alike).
+bool mismo(const base::Variant& a, const base::Variant& b) {
+  const bool vacioA = a.isNull() || a.isEmpty(), vacioB = b.isNull() || b.isEmpty();
+  if (vacioA || vacioB) return vacioA == vacioB;
+  return a.compare(b) == 0;
+}
+
+}  // namespace
+
+namespace {
+
 constexpr int kAltoFila = 240;  // twips of one line of a record row
 constexpr int kMarron = 16512;
 constexpr int kGris = 8421504;
@@ -102,10 +113,14 @@ struct Relleno {
   int apartado;
   int columnaNivel0 = 0;  // the cell that the deeper catalogue levels join
   // Re-rooted document paths to store once the pass is done.
+  // A path to store, with what the fill read of its record: the record's
+  // Fecha and the path it held.
   struct Escritura {
     QByteArray fila;
     QString campo;
     QString ruta;
+    base::Variant fecha;
+    base::Variant leida;
   };
   QList<Escritura> escrituras{};
   FicherosPresentes ficheros{};
@@ -194,7 +209,8 @@ struct Relleno {
                                       : ReubicarDocumento(ruta, s.CarpetaDocumentos, &ficheros);
       if (nueva.guardar)
         escrituras << Escritura{s.RsApartado.Bookmark(),
-                                foundation::LeerDato(s.Perfil.NombreColumnas(sector, apartado, c), 2), nueva.ruta};
+                                foundation::LeerDato(s.Perfil.NombreColumnas(sector, apartado, c), 2), nueva.ruta,
+                                s.RsApartado[QStringLiteral("Fecha")].Value(), valor};
       break;
     }
     default:
@@ -249,7 +265,11 @@ struct Relleno {
   }
 
   // One transaction for every path the pass found to store: one commit, not
-  // one disk wait per row. A write that fails leaves that path as stored.
+  // one disk wait per row. A write that fails leaves that path as stored. A
+  // record is written only while it still holds what the fill read of it
+  // (its Fecha and the path): another workstation may have changed the path
+  // meanwhile, or deleted the record and made another on its number, and
+  // what it stored stays.
   void guardarRutas() {
     if (escrituras.isEmpty()) return;
     db::Recordset& rs = s.RsApartado;
@@ -261,6 +281,10 @@ struct Relleno {
       if (!paso.run([&] {
             rs.setBookmark(e.fila);
             rs.Edit();
+            if (!mismo(rs[QStringLiteral("Fecha")].Value(), e.fecha) || !mismo(rs[e.campo].Value(), e.leida)) {
+              rs.CancelUpdate();
+              return;
+            }
             rs[e.campo].setValue(e.ruta);
             rs.Update();
           }))

@@ -10,6 +10,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/picture.h"
 #include "resources/imagelists.h"
@@ -87,8 +88,12 @@ void FGestores::BAceptar_Click() {
         delegacion = s.RsClientes["Delegacion"].Value().text();
       }))
     return;
+  // The manager and his collaborator template in one transaction, with
+  // the client's access row read inside it: either both reach the client or
+  // neither does.
   bool hayFilas = false;
   const bool escrito = trap.run([&] {
+    db::TransactionGuard transaccion(s.BaseDatos);
     db::Recordset rs = s.BaseDatos.OpenRecordset(
         QStringLiteral("SELECT * FROM [SecSeg] WHERE [Empresa] = ? AND [Delegacion] = ?"), db::dbOpenDynaset,
         {empresa, delegacion});
@@ -99,12 +104,15 @@ void FGestores::BAceptar_Click() {
     rs.Update();
     rs.Close();
     AplicarPlantillaCliente(gestor, empresa, delegacion, quint8(s.SectorActual));
+    transaccion.commit();
   });
-  if (escrito && !hayFilas) return;
   if (!escrito) {
     ui::MsgBox(QStringLiteral("No fue posible asignar el Gestor al cliente: ") + trap.description(), ui::vbOKOnly);
     return;
   }
+  // A client without access rows has no manager slot: nothing is written
+  // and the window stays.
+  if (!hayFilas) return;
   Unload();
 }
 

@@ -1,7 +1,9 @@
 // FGestores: gives the current client (the current row of RsClientes) a
 // manager for the current sector (SectorActual): "Asignar" writes the
-// chosen manager into SGDss of the client's first access row and then
-// applies his collaborator template to the client (AplicarPlantillaCliente).
+// chosen manager into SGDss of the client's first access row and applies
+// his collaborator template to the client (AplicarPlantillaCliente), both in
+// one transaction, with the access row read inside it: a failure of the
+// template keeps no manager either.
 // Closing it with the close box or Esc writes nothing. The link NGestor opens the
 // managers list editor; at high security only an administrator may use it,
 // and it stays disabled while that editor is not part of the program.

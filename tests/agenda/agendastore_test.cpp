@@ -106,6 +106,11 @@ TEST_F(AgendaStore, ATaskMovesOnlyWhileItIsWhatTheGridShowed) {
         "INSERT INTO Visitas (Empresa, Delegacion, Fecha, Proxima) VALUES ('Bodega', 'Central', #03/05/2024#, "
         "#03/05/2024 10:00:00#)"},
        Outcome::ChangedElsewhere, {"Bodega " + diez.general()}},
+      {"deleted, and another task of its client due at the same time added",
+       {"DELETE FROM Visitas",
+        "INSERT INTO Visitas (Empresa, Delegacion, Fecha, Proxima) VALUES ('Acme', 'Central', #03/04/2024#, "
+        "#03/05/2024 10:00:00#)"},
+       Outcome::ChangedElsewhere, {"Acme " + diez.general()}},
       {"its client given to another manager", {"UPDATE SecSeg SET SGD00 = 'Luis' WHERE Empresa = 'Acme'"},
        Outcome::ChangedElsewhere, {"Acme " + diez.general()}},
   };

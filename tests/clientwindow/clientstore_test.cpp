@@ -7,6 +7,7 @@
 
 #include "clientwindow/clientstore.h"
 #include "clientwindow/datos.h"
+#include "tests/support/clientjobs.h"
 
 #include <QProcess>
 
@@ -305,6 +306,70 @@ TEST_F(Almacen, AValueIsNeverWrittenIntoAnotherClientOnTheCardsRow) {
   ejecutar(QStringLiteral("UPDATE Clientes SET Empresa = ? WHERE rowid = %1").arg(fila), {base::Variant(kEmpresa)});
   EXPECT_EQ(guardar().outcome, StoreOutcome::Done);
   EXPECT_EQ(calle(), "Calle nueva");
+}
+
+// Clients made by the new-client job, as "Añadir Nuevo" makes them from a
+// name alone, differ only in their key. A value of Cliente Cinco's card is
+// stored after another workstation (a process of its own, through the same
+// jobs) left it alone, renamed it, deleted it, or deleted it and made
+// Cliente Seis, which SQLite puts on its row: only the untouched client
+// takes the value, and no other client's row is written.
+TEST_F(Almacen, ACardsValueGoesOnlyToTheClientTheNewClientJobMade) {
+  using testsupport::ClientJob;
+  const QString borrado =
+      QString::fromUtf8("Otro puesto ha borrado estos datos mientras usted los editaba. No se guardó su cambio.");
+  const struct {
+    const char* caso;
+    QList<ClientJob> trabajos;
+    StoreOutcome resultado;
+  } casos[] = {
+      {"untouched", {}, StoreOutcome::Done},
+      {"renamed", {{ClientJob::Rename, "Cliente Cinco", "", "Cliente Cinco SA"}}, StoreOutcome::DeletedElsewhere},
+      {"deleted", {{ClientJob::Delete, "Cliente Cinco", ""}}, StoreOutcome::DeletedElsewhere},
+      {"deleted, and another client made on its row",
+       {{ClientJob::Delete, "Cliente Cinco", ""}, {ClientJob::Make, kEmpresa, "CENTRAL", "Cliente Seis"}},
+       StoreOutcome::DeletedElsewhere},
+  };
+  const auto calles = [&] {
+    return columna("SELECT Empresa, Calle FROM Clientes WHERE Empresa LIKE 'Cliente *' ORDER BY rowid", "Calle");
+  };
+  for (auto c : casos) {
+    SCOPED_TRACE(c.caso);
+    ejecutar("DELETE FROM Clientes WHERE Empresa LIKE 'Cliente *'");
+    irA(kEmpresa, "CENTRAL");
+    const clientwindow::NewClientResult hecho =
+        clientwindow::NewClient({true, "Cliente Cinco", kEmpresa, "CENTRAL", "?"}).run();
+    ASSERT_EQ(hecho.outcome, StoreOutcome::Done) << hecho.message.toStdString();
+    for (ClientJob& j : c.trabajos)
+      if (j.delegacion.isEmpty()) j.delegacion = hecho.delegacion;
+    const qint64 fila = estado->RsClientes.RowId();
+    const QStringList antes = calles();
+    ASSERT_EQ(antes.size(), 1);
+    testsupport::runClientJobsElsewhere(c.trabajos);
+    if (c.trabajos.size() == 2)
+      ASSERT_EQ(columna("SELECT rowid AS n FROM Clientes WHERE Empresa = 'Cliente Seis'", "n"),
+                QStringList{QString::number(fila)})
+          << "the new client took the deleted one's row";
+    ValueStoreInput in;
+    in.table = "Clientes";
+    in.column = "Calle";
+    in.row = estado->RsClientes;
+    in.value = base::Variant("Calle nueva");
+    in.seen = base::Variant(antes[0] == "<null>" ? QString() : antes[0]);
+    in.rowKey = {{"Empresa", "Cliente Cinco"}, {"Delegacion", hecho.delegacion}};
+    const StoreResult r = ValueStore(in).run();
+    // A renamed client's refusal may name the rename; any other says the
+    // data are gone.
+    const bool renombrado = !c.trabajos.isEmpty() && c.trabajos.first().kind == ClientJob::Rename;
+    if (renombrado) EXPECT_NE(r.outcome, StoreOutcome::Done);
+    else EXPECT_EQ(r.outcome, c.resultado) << r.message.toStdString();
+    if (c.resultado == StoreOutcome::Done) {
+      EXPECT_EQ(calles(), QStringList{"Calle nueva"});
+    } else {
+      if (!renombrado) EXPECT_EQ(r.message, borrado);
+      EXPECT_FALSE(calles().contains("Calle nueva")) << "no client took the value";
+    }
+  }
 }
 
 TEST_F(Almacen, ACollaboratorsLevelAboveTheManagersOwnIsRefused) {

@@ -398,9 +398,10 @@ TEST_F(Edicion, AContactsValuesAreCheckedAgainstTheClientsOtherContacts) {
 }
 
 // G2's entry is the row the group found by its client and its node's key.
-// Another workstation deleting it and putting another client's contact on
-// its row number, with the very address the card showed, gets nothing
-// written into that contact; the card's own entry, renamed in the card
+// Another workstation deleting it and putting another client's contact, or
+// another contact of the same client, on its row number, with the very
+// address the card showed, gets nothing written into that contact; the
+// card's own entry, renamed in the card
 // first, still takes the next value.
 TEST_F(Edicion, AnEntrysValueIsNeverWrittenIntoAnotherRowOnItsRowNumber) {
   VCliente& v = abrirEditando();
@@ -416,23 +417,40 @@ TEST_F(Edicion, AnEntrysValueIsNeverWrittenIntoAnotherRowOnItsRowNumber) {
     ASSERT_TRUE(p->waitForFinished(60000));
     ASSERT_EQ(p->exitCode(), 0) << sql.toStdString();
   };
-  otroPuesto(QStringLiteral("DELETE FROM PContactos WHERE rowid = %1").arg(fila));
-  otroPuesto(QString::fromUtf8("INSERT INTO PContactos (rowid, Empresa, Delegacion, PersContacto, EMail1) VALUES "
-                               "(%1, 'Señor Uno', 'CENTRAL', 'Luis', 'luis@senor.es')")
-                 .arg(fila));
-  driver.clearShown();
-  driver.answer(ui::vbOK);
-  escribir(v, v.G2, "EMail1", "nuevo@senor.es");
-  EXPECT_EQ(driver.prompts(),
-            QStringList{QString::fromUtf8(
-                "Otro puesto ha borrado estos datos mientras usted los editaba. No se guardó su cambio.")});
-  EXPECT_EQ(enFila("EMail1"), "luis@senor.es") << "the other client's contact keeps its address";
-  EXPECT_EQ(enFila("Empresa"), kOtra);
-  if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+  // Put on its row number: another client's contact of the same name, then
+  // another contact of the card's own client (the same client, another
+  // node's key).
+  const struct {
+    const char* caso;
+    QString empresa, persona;
+  } otros[] = {{"another client's Luis", kOtra, "Luis"}, {"its own client's Pedro", kEmpresa, "Pedro"}};
+  for (const auto& o : otros) {
+    SCOPED_TRACE(o.caso);
+    // The card reads Luis again (the row his again after the case before).
+    ejecutar(QStringLiteral("UPDATE PContactos SET Empresa = ?, PersContacto = 'Luis' WHERE rowid = %1").arg(fila),
+             {base::Variant(kEmpresa)});
+    ASSERT_TRUE(driver.clickNode(v.T1, "2Ana"));
+    ASSERT_TRUE(driver.clickNode(v.T1, "2Luis"));
+    otroPuesto(QStringLiteral("DELETE FROM PContactos WHERE rowid = %1").arg(fila));
+    otroPuesto(QString::fromUtf8("INSERT INTO PContactos (rowid, Empresa, Delegacion, PersContacto, EMail1) VALUES "
+                                 "(%1, '%2', 'CENTRAL', '%3', 'luis@senor.es')")
+                   .arg(fila, o.empresa, o.persona));
+    driver.clearShown();
+    driver.answer(ui::vbOK);
+    escribir(v, v.G2, "EMail1", "nuevo@senor.es");
+    EXPECT_EQ(driver.prompts(),
+              QStringList{QString::fromUtf8(
+                  "Otro puesto ha borrado estos datos mientras usted los editaba. No se guardó su cambio.")});
+    EXPECT_EQ(enFila("EMail1"), "luis@senor.es") << "the contact on the row keeps its address";
+    EXPECT_EQ(enFila("Empresa"), o.empresa);
+    EXPECT_EQ(enFila("PersContacto"), o.persona);
+    if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+  }
 
   // The row is the card's contact again: read anew, renamed in the card, it
   // takes the next value under its new name.
-  ejecutar(QStringLiteral("UPDATE PContactos SET Empresa = ? WHERE rowid = %1").arg(fila), {base::Variant(kEmpresa)});
+  ejecutar(QStringLiteral("UPDATE PContactos SET Empresa = ?, PersContacto = 'Luis' WHERE rowid = %1").arg(fila),
+           {base::Variant(kEmpresa)});
   ASSERT_TRUE(driver.clickNode(v.T1, "2Ana"));
   ASSERT_TRUE(driver.clickNode(v.T1, "2Luis"));
   driver.clearShown();
@@ -837,6 +855,50 @@ TEST_F(Edicion, ANewClientThatIsNotMadeLeavesTheInfoLineAsItWas) {
   ASSERT_TRUE(driver.clickCommand(v.cmdBar, "BMASCLIENTES"));
   ASSERT_EQ(cuenta("Clientes", "1 = 1", {}), 6);
   EXPECT_NE(v.Info.Text(), "Creando nuevo registro....");
+}
+
+// A manager limited to his own clients (level 3) adds a client or relates
+// his client to another: "Añadir Nuevo" and "Crear Relaciones" list only the
+// companies of which he holds a client, and a name another manager's client
+// has is still refused, by its name alone.
+TEST_F(Edicion, AManagerLimitedToHisClientsListsOnlyHisCompaniesToAddOrRelate) {
+  nivel3("Marta", 1);
+  ejecutar("UPDATE SecSeg SET SGD00 = 'Luis'");
+  ejecutar("UPDATE SecSeg SET SGD00 = 'Marta' WHERE Empresa = ? OR (Empresa = 'ACME' AND Delegacion = 'NORTE')",
+           {base::Variant(kEmpresa)});
+  VCliente& v = abrirEditando();
+  QStringList listados;
+  const auto listar = [&](const QString& respuesta) {
+    driver.onModal<lookup::FNStatico>("FNStatico", [&, respuesta](lookup::FNStatico& f) {
+      listados.clear();
+      for (int i = 0; i < f.List.ListCount(); ++i) listados << f.List.List(i);
+      v.setNewReg(respuesta);
+      f.Unload();
+    });
+  };
+  listar("");
+  ASSERT_TRUE(driver.clickCommand(v.cmdBar, "BMASCLIENTES"));
+  EXPECT_EQ(listados, (QStringList{"ACME", kEmpresa}));
+  listar(QString::fromUtf8("Señor Uno'"));
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(driver.clickCommand(v.cmdBar, "BMASCLIENTES"));
+  EXPECT_EQ(driver.prompts(), QStringList{"Nombre Duplicado"}) << "another manager's company, refused by its name";
+  EXPECT_FALSE(listados.contains(kOtra));
+
+  int relacion = -1;
+  for (int i = 0; i < foundation::kFieldSlots && relacion < 0; ++i)
+    if (LeerDato(estado->Perfil.DefCampos(i), 3) == "8" && LeerDato(estado->Perfil.DefCampos(i), 2) == "0") relacion = i;
+  ASSERT_GE(relacion, 0);
+  v.LwiteMenu = estado->Perfil.DefCampos(relacion);
+  driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+    listados.clear();
+    for (int i = 0; i < f.List.ListCount(); ++i) listados << f.List.List(i);
+    f.Unload();
+  });
+  v.bTnAction(0, "EDIT:NEW");
+  EXPECT_EQ(driver.modalCount("FNStatico"), 3);
+  EXPECT_EQ(listados, QStringList{"ACME"}) << "his other company alone, never his client's own";
 }
 
 TEST_F(Edicion, ABranchEntryStoresIntoThatBranchsRow) {

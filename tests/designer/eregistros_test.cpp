@@ -4,6 +4,8 @@
 // store, the list pop-up, and dependent dates that stop on a cycle.
 #include "designer/eregistros.h"
 
+#include "clientwindow/clientstore.h"
+
 #include "foundation/abrirbase.h"
 #include "foundation/ficherodanado.h"
 #include "foundation/preferencias.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/recordgrid.h"
 #include "tests/foundation/basedatos_prueba.h"
 #include "tests/support/avisos.h"
+#include "tests/support/clientjobs.h"
 #include "tests/support/otropuesto.h"
 #include "tests/support/viaseditor.h"
 
@@ -626,11 +629,11 @@ TEST_F(ERegistrosTest, AnEditedEntryChangedElsewhereWhileOpenIsNotOverwritten) {
 }
 
 // A new entry open on this workstation while another (a process of its
-// own) leaves its client alone, renames it, deletes it, deletes it and
-// creates another client (which SQLite puts on the deleted one's row), or
-// deletes the tab with its table: the save finds that out inside its
-// transaction. A renamed client's entry is stored under the new name and the
-// user told; otherwise the save is refused with its message, the editor
+// own, writing SQL) leaves its client alone, renames it without recording
+// the rename, deletes it, deletes it and creates another client (which
+// SQLite puts on the deleted one's row), or deletes the tab with its table:
+// the save finds that out inside its transaction. Unless the client is
+// untouched the save is refused with its message, the editor
 // stays open with what was typed, and nothing is stored under a name that
 // is not the client's the editor opened for.
 TEST_F(ERegistrosTest, ANewEntryFollowsWhatAnotherWorkstationDidToItsClientOrTab) {
@@ -651,13 +654,15 @@ TEST_F(ERegistrosTest, ANewEntryFollowsWhatAnotherWorkstationDidToItsClientOrTab
     QString guardado;      // the client the entry is stored under ("" not stored)
   } casos[] = {
       {"sin cambios", {}, false, "", "O'Brien"},
-      {"renombrado",
+      // A program that records no rename: the row cannot tell it from
+      // another client, and nothing is stored.
+      {"renombrado sin anotarlo",
        {"UPDATE Clientes SET Empresa = 'Nueva SA' WHERE Empresa = 'O''Brien'",
         "UPDATE Visitas SET Empresa = 'Nueva SA' WHERE Empresa = 'O''Brien'"},
        false,
-       "Otro puesto ha cambiado el nombre del cliente O'Brien (Central): ahora es Nueva SA (Central). El registro se "
-       "ha guardado con el nombre nuevo.",
-       "Nueva SA"},
+       QString::fromUtf8("No es posible guardar el registro: otro puesto ha borrado o cambiado el cliente O'Brien "
+                         "(Central) mientras usted escribía. No se ha guardado nada."),
+       ""},
       {"cliente borrado", borrado, false,
        "No es posible guardar el registro: el cliente O'Brien (Central) ya no existe, lo ha borrado otro puesto.", ""},
       {"cliente borrado y otro creado en su fila",
@@ -709,6 +714,101 @@ TEST_F(ERegistrosTest, ANewEntryFollowsWhatAnotherWorkstationDidToItsClientOrTab
     ejecutar("DELETE FROM Visitas");
     ejecutar("DELETE FROM Clientes");
     ejecutar("INSERT INTO Clientes (Empresa, Delegacion, Telefono1) VALUES ('O''Brien', 'Central', '91')");
+  }
+}
+
+// Clients made by the new-client job, as "Añadir Nuevo" makes them from a
+// name alone: two made on one day differ only in their key. A new entry is
+// open for Cliente Cinco while another workstation (a process of its own,
+// through the client window's jobs) leaves it alone, renames it, deletes
+// it, or deletes it and makes Cliente Seis, which SQLite puts on its row:
+// only the rename, which its job recorded, is followed; Cliente Seis never
+// gets the entry.
+TEST_F(ERegistrosTest, ANewEntryTellsARenameFromAnotherClientMadeOnItsRow) {
+  using testsupport::ClientJob;
+  testsupport::giveKeyFields(estado->Perfil, "Central");
+  const QString reemplazado =
+      QString::fromUtf8("No es posible guardar el registro: otro puesto ha borrado o cambiado el cliente Cliente Cinco "
+                        "(Central) mientras usted escribía. No se ha guardado nada.");
+  const struct {
+    const char* caso;
+    QList<ClientJob> trabajos;  // what the other workstation does
+    QString aviso;              // the message the save shows ("" none)
+    QString guardado;           // the client the entry is stored under ("" not stored)
+  } casos[] = {
+      {"sin cambios", {}, "", "Cliente Cinco"},
+      {"renombrado",
+       {{ClientJob::Rename, "Cliente Cinco", "Central", "Cliente Cinco SA"}},
+       "Otro puesto ha cambiado el nombre del cliente Cliente Cinco (Central): ahora es Cliente Cinco SA (Central). "
+       "El registro se ha guardado con el nombre nuevo.",
+       "Cliente Cinco SA"},
+      {"sede renombrada",
+       {{ClientJob::RenameBranch, "Cliente Cinco", "Central", "Norte"}},
+       "Otro puesto ha cambiado el nombre del cliente Cliente Cinco (Central): ahora es Cliente Cinco (Norte). "
+       "El registro se ha guardado con el nombre nuevo.",
+       "Cliente Cinco"},
+      {"borrado",
+       {{ClientJob::Delete, "Cliente Cinco", "Central"}},
+       "No es posible guardar el registro: el cliente Cliente Cinco (Central) ya no existe, lo ha borrado otro puesto.",
+       ""},
+      {"borrado y otro creado en su fila",
+       {{ClientJob::Delete, "Cliente Cinco", "Central"}, {ClientJob::Make, "O'Brien", "Central", "Cliente Seis"}},
+       reemplazado,
+       ""},
+      // Before the editor opened, an earlier client on the row was renamed
+      // from Cliente Cinco to Cliente Seis and deleted: that rename is older
+      // than what the editor read, and says nothing of the row now.
+      {"borrado y otro creado con el nombre que tomó otro cliente de su fila",
+       {{ClientJob::Delete, "Cliente Cinco", "Central"}, {ClientJob::Make, "O'Brien", "Central", "Cliente Seis"}},
+       reemplazado,
+       ""},
+  };
+  const auto filaDe = [&](const QString& empresa) {
+    return columna(QStringLiteral("SELECT rowid AS n FROM Clientes WHERE Empresa = '%1'").arg(empresa), "n");
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    driver.clearShown();
+    ejecutar("DELETE FROM Visitas");
+    ejecutar("DELETE FROM Clientes WHERE Empresa <> 'O''Brien'");
+    estado->RsClientes = estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = ?",
+                                                         db::dbOpenDynaset, {QStringLiteral("O'Brien")});
+    // Made here as "Añadir Nuevo" makes it.
+    const auto hacer = [&] {
+      const clientwindow::NewClientResult r =
+          clientwindow::NewClient({true, "Cliente Cinco", "O'Brien", "Central", "?"}).run();
+      ASSERT_EQ(r.outcome, clientwindow::StoreOutcome::Done) << r.message.toStdString();
+    };
+    hacer();
+    if (QByteArray(c.caso).contains("otro cliente de su fila")) {
+      const QStringList antes = filaDe("Cliente Cinco");
+      const auto r = clientwindow::KeyRename({"Cliente Cinco", "Central", "Empresa", "Cliente Seis", std::nullopt}).run();
+      ASSERT_EQ(r.outcome, clientwindow::StoreOutcome::Done) << r.message.toStdString();
+      QString tabla;
+      clientwindow::ClientDeletion("Cliente Seis", "Central").deleteRows({}, tabla);
+      hacer();
+      ASSERT_EQ(filaDe("Cliente Cinco"), antes) << "the client made again took the deleted one's row";
+    }
+    const QStringList fila = filaDe("Cliente Cinco");
+    ASSERT_EQ(fila.size(), 1);
+    abrir(std::nullopt, [&](designer::ERegistros& w) {
+      escribir(w, driver, kTexto, "Tecleado");
+      testsupport::runClientJobsElsewhere(c.trabajos);
+      if (c.trabajos.size() == 2) {
+        ASSERT_EQ(filaDe(c.trabajos.last().name), fila) << "the new client took the deleted one's row";
+        ASSERT_EQ(columna("SELECT * FROM Clientes WHERE Empresa <> 'O''Brien'", "Delegacion"),
+                  QStringList{"Central"});
+      }
+      if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
+      ASSERT_TRUE(driver.click(w.BAceptar));
+      if (c.aviso.isEmpty())
+        EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join('|').toStdString();
+      else
+        EXPECT_EQ(ultimoAviso(), c.aviso);
+      EXPECT_EQ(w.Loaded(), c.guardado.isEmpty());
+    });
+    EXPECT_EQ(columna("SELECT Empresa FROM Visitas", "Empresa"),
+              c.guardado.isEmpty() ? QStringList{} : QStringList{c.guardado});
   }
 }
 

@@ -5,6 +5,9 @@
 #include "lookup/modrelacion.h"
 #include "tests/lookup/fixture.h"
 #include "tests/support/avisos.h"
+#include "tests/support/otropuesto.h"
+
+#include <unistd.h>
 
 namespace pruebas {
 namespace {
@@ -149,6 +152,102 @@ TEST_F(Relaciones, TheDuplicateCheckComparesNamesNotPatterns) {
   });
   EXPECT_TRUE(driver.prompts().isEmpty());
   EXPECT_EQ(relaciones("ConEmpresa"), QStringList({"AB", "A*"}));
+}
+
+// Two workstations relate the same two clients: the other (a process of its
+// own) stores the relation and holds its transaction open while this one
+// accepts. The check and the store are one transaction, which waits for the
+// other's: this one sees the relation there and stores nothing.
+TEST_F(Relaciones, TwoWorkstationsStoreOneRelationBetweenTwoClientsOnce) {
+  actual("Hotel Sol", "CENTRAL");
+  relacionar("A*", [&](ModRelacion& m) {
+    driver.pick(m.CDelegaciones, entradas(m.CDelegaciones).indexOf("Norte"));
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto& yo) {
+      db::Database base = db::OpenDatabase(estado->RutaBase);
+      base.BeginTrans();
+      base.Execute("INSERT INTO Relaciones (Empresa, Delegacion, ConEmpresa, ConDelegacion) VALUES ('A*', 'Norte', "
+                   "'Hotel Sol', 'CENTRAL')");
+      yo.listo();
+      // Long enough for this workstation to be inside its accept; were it
+      // later, it would only find the relation committed.
+      ::usleep(400 * 1000);
+      base.CommitTrans();
+      return 0;
+    });
+    ASSERT_TRUE(otro.esperar());
+    otro.seguir();
+    driver.answer(ui::vbOK);
+    driver.click(m.BAceptar);
+    EXPECT_EQ(testsupport::ultimoAviso(driver), QString::fromUtf8("Esta Relación ya existe"));
+    EXPECT_TRUE(m.Loaded()) << "the window stays open for another choice";
+    EXPECT_EQ(otro.terminar(), 0);
+  });
+  EXPECT_EQ(relaciones("Empresa"), QStringList{"A*"}) << "the other workstation's relation alone";
+}
+
+// The editor is open while another workstation (a process of its own)
+// deletes the chosen branch of the other company, or the current client:
+// the store finds that inside its transaction, says so and stores nothing.
+// Another branch may still be chosen; the current client's gone closes it.
+TEST_F(Relaciones, AClientDeletedWhileTheEditorIsOpenIsSaidAndNothingIsStored) {
+  actual("Hotel Sol", "CENTRAL");
+  relacionar("A*", [&](ModRelacion& m) {
+    driver.pick(m.CDelegaciones, entradas(m.CDelegaciones).indexOf("Norte"));
+    testsupport::runElsewhere(estado->RutaBase, {"DELETE FROM Clientes WHERE Empresa = 'A*' AND Delegacion = 'Norte'",
+                                                 "INSERT INTO Clientes VALUES ('Otra', 'Norte')"});
+    driver.answer(ui::vbOK);
+    driver.click(m.BAceptar);
+    EXPECT_EQ(testsupport::ultimoAviso(driver),
+              QString::fromUtf8("No es posible guardar la relación: otro puesto ha borrado o cambiado el cliente A* "
+                                "(Norte) mientras usted la editaba. No se ha guardado nada."));
+    ASSERT_TRUE(m.Loaded());
+    EXPECT_TRUE(relaciones("Empresa").isEmpty());
+
+    testsupport::runElsewhere(estado->RutaBase, {"DELETE FROM Clientes WHERE Empresa = 'Hotel Sol'"});
+    driver.pick(m.CDelegaciones, entradas(m.CDelegaciones).indexOf("Sur"));
+    driver.answer(ui::vbOK);
+    driver.click(m.BAceptar);
+    EXPECT_EQ(testsupport::ultimoAviso(driver),
+              QString::fromUtf8("No es posible guardar la relación: otro puesto ha borrado o cambiado el cliente Hotel "
+                                "Sol (CENTRAL) mientras usted la editaba. No se ha guardado nada."));
+    EXPECT_FALSE(m.Loaded());
+  });
+  EXPECT_TRUE(relaciones("Empresa").isEmpty());
+}
+
+// A manager limited to his own clients (level 3) relates his client to a
+// company of which another manager holds a branch: the editor lists only
+// his branches, and their contacts, never the other's; a company he holds
+// no branch of is no client to him.
+TEST_F(Relaciones, AManagerLimitedToHisClientsSeesAndReachesNoOtherManagersClient) {
+  foundation::Perfil& p = estado->Perfil;
+  p.NumSectores = 1;
+  p.DefSectores(0) = ",0,1,Ventas";  // no tab: the manager is named in SGD00 alone
+  tabla("SecSeg", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"SGD00", db::dbText}});
+  for (const char* fila : {"A*,Norte,Ana", "A*,Sur,Luis", "A*,Centro,Ana", "Hotel Sol,CENTRAL,Ana", "AB,Norte,Luis"})
+    ejecutar("INSERT INTO SecSeg VALUES (?, ?, ?)",
+             {QString(fila).section(',', 0, 0), QString(fila).section(',', 1, 1), QString(fila).section(',', 2)});
+  ejecutar("INSERT INTO PContactos VALUES ('A*', 'Sur', 'Director Secreto')");
+  estado->CabeceraSeguridad.Nombre = QStringLiteral("3");
+  estado->GestorActual.Nombre = QStringLiteral("Ana");
+  estado->GestorActual.SoloPropios = 1;
+  actual("Hotel Sol", "CENTRAL");
+  relacionar("A*", [&](ModRelacion& m) {
+    EXPECT_EQ(entradas(m.CDelegaciones), (QStringList{"Norte", "Centro"}));
+    for (int i = 0; i < m.CDelegaciones.ListCount(); ++i) {
+      driver.pick(m.CDelegaciones, i);
+      EXPECT_FALSE(entradas(m.CContacto).contains("Director Secreto")) << m.CDelegaciones.Text().toStdString();
+    }
+    driver.click(m.BAceptar);
+  });
+  EXPECT_EQ(relaciones("ConDelegacion"), QStringList{"Centro"});
+  relacionar("AB", [&](ModRelacion& m) {
+    EXPECT_EQ(m.CDelegaciones.ListCount(), 0);
+    driver.answer(ui::vbOK);
+    driver.click(m.BAceptar);
+    EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(QString::fromUtf8("No existe ningún cliente AB")));
+  });
+  EXPECT_EQ(relaciones("ConEmpresa"), QStringList{"A*"});
 }
 
 }  // namespace pruebas

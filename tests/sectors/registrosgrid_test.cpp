@@ -14,6 +14,7 @@
 #include "tests/designer/columnas_otro_puesto.h"
 #include "tests/sectors/sectores_prueba.h"
 #include "tests/support/avisos.h"
+#include "tests/support/clientjobs.h"
 #include "tests/support/otropuesto.h"
 
 #include <QDir>
@@ -288,13 +289,15 @@ TEST_F(RegistrosGridTest, APasteRefusesTabsThatDoNotAgreeAndFilesOutsideTheRoot)
   EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
 }
 
-// A cut whose store fails loses nothing: the source record keeps its file,
-// no copy is left behind, the clipboard keeps the row; once the store can
-// be made, the row and its file move.
-TEST_F(RegistrosGridTest, ACutThatCannotBeStoredKeepsTheSourceFileAndLeavesNoCopy) {
+// A copy whose store fails loses nothing: the source record keeps its
+// file, no copy is left behind, the clipboard keeps the row; once the store
+// can be made, the row is pasted with a copy of its own. No command cuts a
+// record: the cut (2) puts nothing into the clipboard, and the paste then
+// deletes nothing.
+TEST_F(RegistrosGridTest, ACopyThatCannotBeStoredLeavesNoFileBehindAndTheCutDoesNothing) {
   const QString a = doc("a.doc");
-  enPortapapeles(2, a);
-  ASSERT_EQ(estado->PortapapelesReg, " 2,0,0");
+  enPortapapeles(1, a);
+  ASSERT_EQ(estado->PortapapelesReg, " 1,0,0");
   const auto enCarpeta = [&] { return QDir(dir.host(kCarpeta.mid(3).replace('\\', '/'))).entryList(QDir::Files); };
 
   otroPrograma("CREATE TRIGGER SinAnadir BEFORE INSERT ON Visitas BEGIN SELECT RAISE(ABORT, 'no'); END;");
@@ -302,17 +305,25 @@ TEST_F(RegistrosGridTest, ACutThatCannotBeStoredKeepsTheSourceFileAndLeavesNoCop
   EXPECT_EQ(filas("Doc"), QStringList{a});
   EXPECT_TRUE(existe(a));
   EXPECT_EQ(enCarpeta(), QStringList{"a.doc"});
-  EXPECT_EQ(estado->PortapapelesReg, " 2,0,0");
+  EXPECT_EQ(estado->PortapapelesReg, " 1,0,0");
 
   otroPrograma("DROP TRIGGER SinAnadir;");
   sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
   const QStringList ahora = filas("Doc");
-  ASSERT_EQ(ahora.size(), 1) << ahora.join(' ').toStdString();
-  EXPECT_NE(ahora[0], a);
-  EXPECT_TRUE(existe(ahora[0]));
-  EXPECT_FALSE(existe(a));
-  EXPECT_EQ(enCarpeta().size(), 1) << enCarpeta().join(' ').toStdString();
+  ASSERT_EQ(ahora.size(), 2) << ahora.join(' ').toStdString();
+  EXPECT_EQ(ahora[0], a);
+  EXPECT_NE(ahora[1], a);
+  EXPECT_TRUE(existe(a));
+  EXPECT_TRUE(existe(ahora[1]));
+  EXPECT_EQ(enCarpeta().size(), 2) << enCarpeta().join(' ').toStdString();
   EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
+
+  rellenar();
+  seleccionar(1);
+  sectors::MoverCopiarPegarRegGrid(2, RGrid, nullptr);
+  EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
+  sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
+  EXPECT_EQ(filas("Doc"), ahora) << "nothing cut, nothing pasted";
 }
 
 // Another workstation (a process of its own) adds columns to the tab after
@@ -357,11 +368,13 @@ TEST_F(RegistrosGridTest, APastedRowGetsWhatEveryRowGotInColumnsAddedAfterTheGri
   EXPECT_NE(codigos[0], codigos[1]);
 }
 
-// Another workstation (a process of its own) renames the client after this
-// one loaded its grid and cut a row, then deletes it after the next cut: the
-// first paste stores the row under the new name and says so; the second is
-// refused with its message, nothing stored, and the cut row keeps its file.
+// Another workstation (a process of its own) renames the client through
+// the client window's rename after this one loaded its grid and copied a
+// row, then deletes it after the next copy: the first paste stores the row
+// under the new name and says so, with a copy of its file; the second is
+// refused with its message, nothing stored and no copy left behind.
 TEST_F(RegistrosGridTest, APasteFollowsWhatAnotherWorkstationDidToTheClient) {
+  using testsupport::ClientJob;
   const auto documentos = [&] {
     QStringList hay;
     QDirIterator it(dir.host("db"), QDir::Files, QDirIterator::Subdirectories);
@@ -370,91 +383,104 @@ TEST_F(RegistrosGridTest, APasteFollowsWhatAnotherWorkstationDidToTheClient) {
     return hay;
   };
   const QString a = doc("a.doc");
-  enPortapapeles(2, a);
-  ASSERT_EQ(estado->PortapapelesReg, " 2,0,0");
+  enPortapapeles(1, a);
+  ASSERT_EQ(estado->PortapapelesReg, " 1,0,0");
 
-  testsupport::runElsewhere(estado->RutaBase, {"UPDATE Clientes SET Empresa = 'Nueva SA' WHERE Empresa = 'Acme'",
-                                               "UPDATE Visitas SET Empresa = 'Nueva SA' WHERE Empresa = 'Acme'"});
+  testsupport::runClientJobsElsewhere({{ClientJob::Rename, "Acme", "Central", "Nueva SA"}});
   driver.answer(ui::vbOK);
   sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
   EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt,
             "Otro puesto ha cambiado el nombre del cliente Acme (Central): ahora es Nueva SA (Central). El registro "
             "se ha guardado con el nombre nuevo.");
-  EXPECT_EQ(filas("Empresa"), QStringList{"Nueva SA"}) << "the cut row moved, under the client's new name";
-  const QStringList movido = filas("Doc");
-  ASSERT_EQ(movido.size(), 1);
-  EXPECT_NE(movido[0], a);
-  EXPECT_TRUE(existe(movido[0]));
-  EXPECT_FALSE(existe(a));
+  const QStringList empresas = columna("SELECT Empresa FROM Visitas ORDER BY rowid", "Empresa");
+  ASSERT_EQ(empresas.size(), 2);
+  EXPECT_EQ(empresas[1], "Nueva SA") << "the pasted row goes under the client's new name";
+  const QStringList copiados = filas("Doc");
+  ASSERT_EQ(copiados.size(), 2);
+  EXPECT_TRUE(existe(a));
+  EXPECT_TRUE(existe(copiados[1]));
   EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
 
+  estado->RsClientes =
+      estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = 'Nueva SA'", db::dbOpenDynaset);
+  ejecutar("UPDATE Visitas SET Empresa = 'Nueva SA'");
   rellenar();
   seleccionar(1);
-  sectors::MoverCopiarPegarRegGrid(2, RGrid, nullptr);
-  ASSERT_EQ(estado->PortapapelesReg, " 2,0,0");
+  sectors::MoverCopiarPegarRegGrid(1, RGrid, nullptr);
+  ASSERT_EQ(estado->PortapapelesReg, " 1,0,0");
   const QStringList antes = documentos();
-  testsupport::runElsewhere(estado->RutaBase, {"DELETE FROM Clientes WHERE Empresa = 'Nueva SA'"});
+  testsupport::runClientJobsElsewhere({{ClientJob::Delete, "Nueva SA", "Central"}});
   driver.answer(ui::vbOK);
   sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
   EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt,
             "No es posible guardar el registro: el cliente Nueva SA (Central) ya no existe, lo ha borrado otro puesto.");
-  EXPECT_EQ(filas("Doc"), movido) << "nothing stored, the cut row stays";
-  EXPECT_TRUE(existe(movido[0]));
+  EXPECT_EQ(filas("Doc"), copiados) << "nothing stored";
   EXPECT_EQ(documentos(), antes) << "no copy left behind";
-  EXPECT_EQ(estado->PortapapelesReg, " 2,0,0");
+  EXPECT_EQ(estado->PortapapelesReg, " 1,0,0");
 }
 
-// A copied row pasted after another workstation (a process of its own) did
-// something to the client since the grid was filled. SQLite gives a new
-// client the row number of the last one deleted: that client is no rename of
-// the one the grid showed, and the pasted row never goes to it.
+// A copied row of Cliente Cinco, made as "Añadir Nuevo" makes a client from
+// its name alone, pasted ("Duplicar Registro") after another workstation did
+// something to the client through the client window's jobs since the grid
+// was filled. Two clients made so on one day differ only in their key, and
+// SQLite gives a new client the row number of the last one deleted: only a
+// rename its job recorded is followed; Cliente Seis made on Cliente Cinco's
+// row, or a rename made by a program that records none, never gets the row.
 TEST_F(RegistrosGridTest, APastedRowGoesOnlyToTheClientTheGridShowed) {
-  // A card field besides the key, by which a rename is told from another client.
-  estado->RsClientes.Close();
-  db::TableDef clientes = estado->BaseDatos.TableDefs()["Clientes"];
-  clientes.Fields().Append(clientes.CreateField("Telefono1", db::dbText));
-  estado->RsClientes =
-      estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = 'Acme'", db::dbOpenDynaset);
-  const QStringList borrado{"DELETE FROM Clientes WHERE Empresa = 'Acme'"};
+  using testsupport::ClientJob;
+  testsupport::giveKeyFields(estado->Perfil, "Central");
+  const QString reemplazado = QString::fromUtf8(
+      "No es posible guardar el registro: otro puesto ha borrado o cambiado el cliente Cliente Cinco (Central) "
+      "mientras usted escribía. No se ha guardado nada.");
+  const ClientJob borrar{ClientJob::Delete, "Cliente Cinco", "Central"};
   const struct {
     const char* caso;
-    QStringList sql;        // what the other workstation does, in one transaction
-    QString aviso;          // what the paste says ("" nothing)
-    QStringList empresas;   // the clients of the tab's rows afterwards (the copied row's first)
+    QList<ClientJob> trabajos;  // what the other workstation does through the jobs
+    QStringList sql;            // or in SQL, in one transaction
+    QString aviso;              // what the paste says ("" nothing)
+    QString pegado;             // the client of the pasted row ("" none pasted)
   } casos[] = {
-      {"untouched", {}, "", {"Acme", "Acme"}},
+      {"untouched", {}, {}, "", "Cliente Cinco"},
       {"renamed",
-       {"UPDATE Clientes SET Empresa = 'Nueva SA' WHERE Empresa = 'Acme'",
-        "UPDATE Visitas SET Empresa = 'Nueva SA' WHERE Empresa = 'Acme'"},
-       "Otro puesto ha cambiado el nombre del cliente Acme (Central): ahora es Nueva SA (Central). El registro se ha "
-       "guardado con el nombre nuevo.",
-       {"Nueva SA", "Nueva SA"}},
-      {"deleted", borrado,
-       "No es posible guardar el registro: el cliente Acme (Central) ya no existe, lo ha borrado otro puesto.",
-       {"Acme"}},
-      {"deleted, and another client created on its row",
-       borrado + QStringList{"INSERT INTO Clientes (Empresa, Delegacion, Telefono1) VALUES ('Bodega', 'Central', '93')"},
-       QString::fromUtf8("No es posible guardar el registro: otro puesto ha borrado o cambiado el cliente Acme "
-                         "(Central) mientras usted escribía. No se ha guardado nada."),
-       {"Acme"}},
+       {{ClientJob::Rename, "Cliente Cinco", "Central", "Cliente Cinco SA"}},
+       {},
+       "Otro puesto ha cambiado el nombre del cliente Cliente Cinco (Central): ahora es Cliente Cinco SA (Central). "
+       "El registro se ha guardado con el nombre nuevo.",
+       "Cliente Cinco SA"},
+      {"deleted", {borrar}, {},
+       "No es posible guardar el registro: el cliente Cliente Cinco (Central) ya no existe, lo ha borrado otro puesto.",
+       ""},
+      {"deleted, and another client made on its row",
+       {borrar, {ClientJob::Make, "Acme", "Central", "Cliente Seis"}}, {}, reemplazado, ""},
+      {"renamed by a program that records no rename",
+       {},
+       {"UPDATE Clientes SET Empresa = 'Cliente Cinco SA' WHERE Empresa = 'Cliente Cinco'"},
+       reemplazado,
+       ""},
   };
   apartado({{0, "Fecha"}, {1, "Nota"}});
-  const auto filaDe = [&](const char* empresa) {
+  const auto filaDe = [&](const QString& empresa) {
     return columna(QStringLiteral("SELECT rowid AS n FROM Clientes WHERE Empresa = '%1'").arg(empresa), "n");
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     ejecutar("DELETE FROM Visitas");
-    ejecutar("DELETE FROM Clientes");
-    ejecutar("INSERT INTO Clientes VALUES ('Acme', 'Central', '91')");
-    registro({"Fecha", "Nota"}, {dia(1), "visita"});
+    ejecutar("DELETE FROM Clientes WHERE Empresa <> 'Acme'");
+    estado->RsClientes =
+        estado->BaseDatos.OpenRecordset("SELECT * FROM Clientes WHERE Empresa = 'Acme'", db::dbOpenDynaset);
+    const clientwindow::NewClientResult hecho =
+        clientwindow::NewClient({true, "Cliente Cinco", "Acme", "Central", "?"}).run();
+    ASSERT_EQ(hecho.outcome, clientwindow::StoreOutcome::Done) << hecho.message.toStdString();
+    ejecutar("INSERT INTO Visitas (Empresa, Delegacion, Fecha, Nota) VALUES ('Cliente Cinco', 'Central', ?, 'visita')",
+             {base::Variant(dia(1))});
     rellenar();
     seleccionar(1);
     sectors::MoverCopiarPegarRegGrid(1, RGrid, nullptr);
-    const QStringList acme = filaDe("Acme");
-    testsupport::runElsewhere(estado->RutaBase, c.sql);
-    if (c.sql.size() == 2 && c.sql.last().startsWith("INSERT"))
-      ASSERT_EQ(filaDe("Bodega"), acme) << "the new client took the deleted one's row";
+    ASSERT_EQ(estado->PortapapelesReg, " 1,0,0");
+    const QStringList cinco = filaDe("Cliente Cinco");
+    if (!c.trabajos.isEmpty()) testsupport::runClientJobsElsewhere(c.trabajos);
+    if (!c.sql.isEmpty()) testsupport::runElsewhere(estado->RutaBase, c.sql);
+    if (c.trabajos.size() == 2) ASSERT_EQ(filaDe("Cliente Seis"), cinco) << "the new client took the deleted one's row";
     const qsizetype avisos = driver.boxes().size();
     if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
     sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
@@ -464,8 +490,8 @@ TEST_F(RegistrosGridTest, APastedRowGoesOnlyToTheClientTheGridShowed) {
       ASSERT_EQ(driver.boxes().size(), avisos + 1);
       EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt, c.aviso);
     }
-    QStringList empresas = columna("SELECT Empresa FROM Visitas ORDER BY rowid", "Empresa");
-    EXPECT_EQ(empresas, c.empresas);
+    const QStringList empresas = columna("SELECT Empresa FROM Visitas ORDER BY rowid", "Empresa");
+    EXPECT_EQ(empresas.mid(1), c.pegado.isEmpty() ? QStringList{} : QStringList{c.pegado});
   }
 }
 

@@ -4,6 +4,8 @@
 #include "foundation/textosventanas.h"
 #include "foundation/windowtable.h"
 #include "tests/security/accesos_prueba.h"
+#include "platform/ui/dialogs.h"
+#include "tests/support/avisos.h"
 
 using accesostest::AccesosPrueba;
 using accesostest::tablaDe;
@@ -45,6 +47,24 @@ TEST_F(Asignacion, AssignWritesTheSectorManagerAndAppliesHisTemplate) {
   EXPECT_EQ(columna("Acme", "SGD01"), "Ana");
   EXPECT_EQ(columna("Acme", "SGD00"), "?");
   EXPECT_EQ(hueco("Acme", 1, 1), "Luis:2");
+}
+
+// The manager and his template are one change: when the template cannot be
+// applied (its table gone), the manager is not kept either, and the user is
+// told why.
+TEST_F(Asignacion, AManagerWhoseTemplateFailsIsNotKept) {
+  fila("Acme");
+  st->BaseDatos.TableDefs().Delete("SegColaboradores");
+  mostrar([&](FGestores& w) {
+    driver.pick(w.CManager, "Ana");
+    driver.answer(ui::vbOK);
+    driver.click(w.BAceptar);
+    EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("No fue posible asignar el Gestor al cliente: "))
+        << testsupport::ultimoAviso(driver).toStdString();
+    EXPECT_TRUE(w.Loaded());
+    driver.close(w);
+  });
+  EXPECT_EQ(columna("Acme", "SGD01"), "?");
 }
 
 TEST_F(Asignacion, WithoutAccessRowsNothingIsWrittenAndTheWindowStays) {
