@@ -179,7 +179,10 @@ public:
   explicit KeyRename(KeyRenameInput input) : in_(std::move(input)) {}
   // A new key some client has is Refused before anything changes; inside the
   // transaction, a client whose key another workstation changed, or a new
-  // key another workstation took meanwhile, fails the whole rename. Once
+  // key another workstation took meanwhile, fails the whole rename. The
+  // same transaction records which rows moved from which key to which
+  // (foundation/renombres.h), by which a window that read the client tells
+  // this rename from another client on its row. Once
   // renamed, the desktop calendar follows (AcOutlook, outside customising)
   // and RsClientes is the client under its new key (notReopened when it
   // cannot be read back).

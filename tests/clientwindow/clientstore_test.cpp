@@ -163,6 +163,17 @@ TEST_F(Almacen, ARenameOfACompanyWithManyRowsMovesThemAllOrNone) {
   EXPECT_EQ(fallida.message, "No se pudo cambiar el nombre del cliente (Clientes): bloqueada. No se cambio nada.");
   EXPECT_EQ(conEmpresa(kEmpresa), antes);
   EXPECT_EQ(conEmpresa("Grande"), (QStringList{"Clientes:0", "SecSeg:0", "PContactos:0", "ClAlert:0", "Relaciones:0"}));
+  // The record of the rename goes with it: no window may follow a rename
+  // that never happened.
+  const auto renombres = [&] {
+    if (!estado->BaseDatos.TableDefs().contains("RenombreCliente")) return QStringList();
+    return columna("SELECT Fila, EmpresaAntes, DelegacionAntes, EmpresaNueva, DelegacionNueva FROM RenombreCliente "
+                   "ORDER BY Fila",
+                   "DelegacionNueva");
+  };
+  EXPECT_EQ(renombres(), QStringList{});
+  const QStringList sedes = columna("SELECT Delegacion FROM Clientes WHERE Empresa = ? ORDER BY rowid", "Delegacion",
+                                    {base::Variant(kEmpresa)});
 
   QStringList tablas;
   QList<int> hechos;
@@ -174,6 +185,9 @@ TEST_F(Almacen, ARenameOfACompanyWithManyRowsMovesThemAllOrNone) {
   EXPECT_FALSE(r.notReopened) << r.message.toStdString();
   EXPECT_EQ(conEmpresa("Grande"), antes);
   EXPECT_EQ(conEmpresa(kEmpresa), (QStringList{"Clientes:0", "SecSeg:0", "PContactos:0", "ClAlert:0", "Relaciones:0"}));
+  EXPECT_EQ(renombres(), sedes) << "one record for every branch that moved";
+  EXPECT_EQ(columna("SELECT EmpresaNueva FROM RenombreCliente", "EmpresaNueva"),
+            QStringList(sedes.size(), "Grande"));
   EXPECT_EQ(tablas, esperadas);
   ASSERT_EQ(hechos.size(), esperadas.size());
   EXPECT_TRUE(std::is_sorted(hechos.begin(), hechos.end()));
