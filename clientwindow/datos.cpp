@@ -1,3 +1,7 @@
+// The client window's reads of the database; see datos.h. A table or
+// column named by the profile is looked up in the schema before its name
+// reaches SQL (a missing one raises, naming it), and a client's rows are
+// selected by its key bound as values, never pasted into the statement.
 #include "clientwindow/datos.h"
 
 #include "foundation/appstate.h"

@@ -1,3 +1,7 @@
+// The report query builder; see consulta.h. Every table and field of the
+// definition is taken from the database's schema as it spells it, every
+// value is bound, and a name or value that does not hold refuses the whole
+// statement with a description of what is wrong.
 #include "reports/consulta.h"
 
 #include "foundation/descriptores.h"

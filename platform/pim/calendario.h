@@ -23,7 +23,7 @@
 //    written carries an identity of its own (X-VELNARIS-ESCRITURA): a save
 //    the other program made on top of a file that stood for a moment only
 //    (written on its previous save, before the merge) is known by it when
-//    it is next read, or at once by the watch of the file (vigia.h), and
+//    it is next read, or at once by the watch of the file (watch.h), and
 //    gets back what the merge added.
 //  - A store folder that is gone is not made again: every change raises 76
 //    and writes nothing.
@@ -222,7 +222,7 @@ public:
   // were removed.
   int Depurar(const std::function<bool(const QString& marca)>& vigente);
 
-  // What the watch of the file (platform/pim/vigia.h) does when the file
+  // What the watch of the file (platform/pim/watch.h) does when the file
   // changed: when it is now a save another program made on a file of ours
   // older than the last one this process put in place, and laying that last
   // one on it brings back what the save lacks (an item that older file
