@@ -94,14 +94,13 @@ bool ColumnaExiste(const QString& tabla, const QString& columna) {
 }
 
 QString TablaSql(const QString& tabla) {
-  if (!TablaExiste(tabla)) throw base::RuntimeError(kNoEncontrado, QStringLiteral("No existe la tabla ") + tabla);
+  if (!TablaExiste(tabla)) throw base::RuntimeError(kNoEncontrado, base::tableText(3753).arg(tabla));
   return foundation::bracketed(tabla);
 }
 
 QString ColumnaSql(const QString& tabla, const QString& columna) {
   if (!ColumnaExiste(tabla, columna))
-    throw base::RuntimeError(kNoEncontrado,
-                             QStringLiteral("No existe la columna ") + columna + QStringLiteral(" en ") + tabla);
+    throw base::RuntimeError(kNoEncontrado, base::tableText(3754).arg(columna, tabla));
   return foundation::bracketed(columna);
 }
 

@@ -65,10 +65,7 @@ void Calendario::AddAttachment(Elemento& elemento, const QString& origen, const 
   }
   // The store folder is never made again here either (see cambiar).
   if (!QFileInfo(QFileInfo(archivo_).absolutePath()).isDir()) base::raise(76, motivo(76, archivo_));
-  const QString noSeAdjunta =
-      QString::fromUtf8("No se puede adjuntar el documento %1 al calendario %2: la carpeta de adjuntos %3 no es "
-                        "del calendario o no se puede escribir.")
-          .arg(nombre, archivo_, raizAdjuntos(archivo_));
+  const QString noSeAdjunta = base::tableText(3749).arg(nombre, archivo_, raizAdjuntos(archivo_));
   // A folder of attachments that is a link leads elsewhere: nothing is made
   // there, not even the item's folder.
   if (QFileInfo(raizAdjuntos(archivo_)).isSymLink()) base::raise(75, noSeAdjunta);

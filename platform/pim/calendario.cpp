@@ -135,7 +135,7 @@ Calendario::Leido& Calendario::leer() {
         nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes), nuevo->firma, nuevo->huellas, nuevo->reparado);
         if (nuevo->raiz) break;
         if (intento >= kLecturasMedias)
-          base::raise(kNoSeAbre, QStringLiteral("El calendario %1 está dañado.").arg(archivo_));
+          base::raise(kNoSeAbre, base::tableText(3742).arg(archivo_));
         QThread::msleep(kPausaLecturaMs);
       }
     }

@@ -139,7 +139,7 @@ void escribirEntero(const QString& archivo, const QByteArray& bytes) {
   base::ErrorTrap trap;
   if (!trap.run([&] { files::replaceHostContent(archivo, bytes); }))
     base::raise(trap.number() == 61 ? 61 : 75,
-                QString::fromUtf8("No se puede escribir %1: %2").arg(archivo, base::errorDescription(trap.number())));
+                base::tableText(3750).arg(archivo, base::errorDescription(trap.number())));
 }
 
 }  // namespace
