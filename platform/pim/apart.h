@@ -9,7 +9,7 @@
 // state and its lock).
 #pragma once
 
-#include "platform/pim/calendario.h"
+#include "platform/pim/testpoints.h"
 
 #include <functional>
 #include <optional>

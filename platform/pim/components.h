@@ -9,7 +9,7 @@
 // item found first stays the first.
 #pragma once
 
-#include "platform/pim/calendario.h"
+#include "platform/pim/items.h"
 
 #include <QString>
 

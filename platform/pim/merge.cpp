@@ -2,6 +2,7 @@
 #include "platform/pim/merge.h"
 
 #include "platform/base/errors.h"
+#include "platform/pim/calendario.h"
 #include "platform/pim/calendarfile.h"
 #include "platform/pim/refusals.h"
 
