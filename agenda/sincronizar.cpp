@@ -1,3 +1,9 @@
+// The periodic run into the calendar and contacts store; see sincronizar.h.
+// Every item of a run is written in one step of the calendar (WriteAll), so
+// the file is replaced once however many entries change; the clean-up asks
+// the database with the store free and removes only items it decided on;
+// a failure of the store is said on the InfoBar and leaves the calendar as
+// it was, to be brought up to date by the next run.
 #include "agenda/sincronizar.h"
 
 #include "agenda/avisos.h"
@@ -16,7 +22,7 @@
 #include "platform/pim/almacen.h"
 #include "platform/pim/calendario.h"
 #include "platform/pim/contactos.h"
-#include "platform/pim/vigia.h"
+#include "platform/pim/watch.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
@@ -435,14 +441,14 @@ QString falloCalendario(const QString& motivo) {
 
 // From the first run on, the calendar's file is watched between runs: a
 // calendar program's save that lacks what a change of ours kept is written
-// again at once (pim::Vigilar), with the window's turns the run's own
+// again at once (pim::watchFile), with the window's turns the run's own
 // changes give; a repair that fails is said where a run's failure is.
 void vigilar(const pim::Calendario& cal, Barra barra) {
   const QPointer<QWidget> viva = barra.InfoBar.widget();
   ui::ProgressBar* info = &barra.InfoBar;
-  pim::setVigilancia(pim::Vigilancia{cal.esperaMaxMs(), cal.mientrasEspera(), [viva, info](const QString& motivo) {
-                                       if (viva) info->setToolTipText(falloCalendario(motivo));
-                                     }});
+  pim::setWatch(pim::Watch{cal.esperaMaxMs(), cal.mientrasEspera(), [viva, info](const QString& motivo) {
+                             if (viva) info->setToolTipText(falloCalendario(motivo));
+                           }});
 }
 
 }  // namespace

@@ -19,14 +19,6 @@ QString texto(const db::Recordset& rs, const QString& campo) {
   return v.isNull() ? kVacio : v.text();
 }
 
-// Runs the change in one transaction, undone when it fails.
-template <class F>
-void enTransaccion(F&& cambio) {
-  db::TransactionGuard t(base());
-  cambio();
-  t.commit();
-}
-
 }  // namespace
 
 QString CampoNivel(int n) { return QStringLiteral("Level") + QString::number(n); }
@@ -82,10 +74,11 @@ QString Catalogo::Nota(const QStringList& ruta) const {
 bool Catalogo::NuevaRama(const QStringList& padre, const QString& nombre) const {
   const int m = int(padre.size());
   if (m >= kNiveles) return false;
-  enTransaccion([&] {
+  db::TransactionGuard t(base());
+  {
     db::Recordset rs = Filas(padre);
     QStringList camino;
-    bool primera = true;
+    bool primera = true, puesta = false;
     for (; !rs.EOF(); rs.MoveNext()) {
       if (primera)
         for (int k = 0; k < m; ++k) camino << texto(rs, CampoNivel(k));
@@ -94,37 +87,40 @@ bool Catalogo::NuevaRama(const QStringList& padre, const QString& nombre) const 
         rs.Edit();
         rs[CampoNivel(m)].setValue(nombre);
         rs.Update();
-        return;
+        puesta = true;
+        break;
       }
     }
-    rs.AddNew();
-    for (int k = 0; k < kNiveles; ++k) {
-      rs[CampoNivel(k)].setValue(k < camino.size() ? camino[k] : k == m ? nombre : kVacio);
-      rs[CampoNota(k)].setValue(kVacio);
+    if (!puesta) {
+      rs.AddNew();
+      for (int k = 0; k < kNiveles; ++k) {
+        rs[CampoNivel(k)].setValue(k < camino.size() ? camino[k] : k == m ? nombre : kVacio);
+        rs[CampoNota(k)].setValue(kVacio);
+      }
+      rs.Update();
     }
-    rs.Update();
-  });
+  }
+  t.commit();
   return true;
 }
 
 void Catalogo::Renombrar(const QStringList& ruta, const QString& nombre) const {
   const int n = int(ruta.size()) - 1;
   if (n < 0) return;
-  enTransaccion([&] {
-    for (db::Recordset rs = Filas(ruta); !rs.EOF(); rs.MoveNext()) {
-      rs.Edit();
-      rs[CampoNivel(n)].setValue(nombre);
-      rs.Update();
-    }
-  });
+  db::TransactionGuard t(base());
+  for (db::Recordset rs = Filas(ruta); !rs.EOF(); rs.MoveNext()) {
+    rs.Edit();
+    rs[CampoNivel(n)].setValue(nombre);
+    rs.Update();
+  }
+  t.commit();
 }
 
 void Catalogo::Borrar(const QStringList& ruta) const {
   const int n = int(ruta.size()) - 1;
   if (n < 0) return;
-  enTransaccion([&] {
-    db::Recordset rs = Filas(ruta);
-    if (rs.EOF()) return;
+  db::TransactionGuard t(base());
+  if (db::Recordset rs = Filas(ruta); !rs.EOF()) {
     // The first row stays; the notes of the levels above reach it.
     const QByteArray primera = rs.Bookmark();
     QStringList notas;
@@ -141,25 +137,25 @@ void Catalogo::Borrar(const QStringList& ruta) const {
     rs.setBookmark(primera);
     if (filas == 1 && n == 0) {
       rs.Delete();
-      return;
+    } else {
+      rs.Edit();
+      for (int k = 0; k < n; ++k) rs[CampoNota(k)].setValue(notas[k]);
+      for (int k = n; k < kNiveles; ++k) {
+        rs[CampoNivel(k)].setValue(kVacio);
+        rs[CampoNota(k)].setValue(kVacio);
+      }
+      rs.Update();
     }
-    rs.Edit();
-    for (int k = 0; k < n; ++k) rs[CampoNota(k)].setValue(notas[k]);
-    for (int k = n; k < kNiveles; ++k) {
-      rs[CampoNivel(k)].setValue(kVacio);
-      rs[CampoNota(k)].setValue(kVacio);
-    }
-    rs.Update();
-  });
+  }
+  t.commit();
 }
 
 bool Catalogo::GuardarNota(const QStringList& ruta, const QString& rtf) const {
   const int n = int(ruta.size()) - 1;
   if (n < 0) return false;
   bool guardada = false;
-  enTransaccion([&] {
-    db::Recordset rs = Filas(ruta);
-    if (rs.EOF()) return;
+  db::TransactionGuard t(base());
+  if (db::Recordset rs = Filas(ruta); !rs.EOF()) {
     const QByteArray primera = rs.Bookmark();
     bool encontrada = false;
     for (; !rs.EOF() && !encontrada; rs.MoveNext())
@@ -172,7 +168,8 @@ bool Catalogo::GuardarNota(const QStringList& ruta, const QString& rtf) const {
     rs[CampoNota(n)].setValue(rtf);
     rs.Update();
     guardada = true;
-  });
+  }
+  t.commit();
   return guardada;
 }
 

@@ -1,3 +1,7 @@
+// The client window's reads of the database; see datos.h. A table or
+// column named by the profile is looked up in the schema before its name
+// reaches SQL (a missing one raises, naming it), and a client's rows are
+// selected by its key bound as values, never pasted into the statement.
 #include "clientwindow/datos.h"
 
 #include "foundation/appstate.h"
@@ -90,14 +94,13 @@ bool ColumnaExiste(const QString& tabla, const QString& columna) {
 }
 
 QString TablaSql(const QString& tabla) {
-  if (!TablaExiste(tabla)) throw base::RuntimeError(kNoEncontrado, QStringLiteral("No existe la tabla ") + tabla);
+  if (!TablaExiste(tabla)) throw base::RuntimeError(kNoEncontrado, base::tableText(3753).arg(tabla));
   return foundation::bracketed(tabla);
 }
 
 QString ColumnaSql(const QString& tabla, const QString& columna) {
   if (!ColumnaExiste(tabla, columna))
-    throw base::RuntimeError(kNoEncontrado,
-                             QStringLiteral("No existe la columna ") + columna + QStringLiteral(" en ") + tabla);
+    throw base::RuntimeError(kNoEncontrado, base::tableText(3754).arg(columna, tabla));
   return foundation::bracketed(columna);
 }
 

@@ -1,3 +1,7 @@
+// The info card InfoCliente; see infocliente.h. It only reads: it is filled
+// once from the current client and the record-grid row, a field whose
+// column is gone is left out and the card goes on, and what it copies is
+// the values alone, each followed by a carriage return.
 #include "clientwindow/comun.h"
 #include "clientwindow/infocliente.h"
 

@@ -64,7 +64,7 @@ int DiasHastaAniversario(base::Date fecha, base::Date hoy) {
 
 // --- The frame ------------------------------------------------------------------
 
-// Places the row of position p (Part of every fill): a filler row that exists
+// Places the row of position p (a step of every fill): a filler row that exists
 // already, or a new row in front of `siguiente`; answers its number.
 int VCliente::colocarFila(int p, int& siguiente) {
   ui::Grid& g = *GridActivo;

@@ -44,7 +44,7 @@ void enTransaccion(const std::function<void()>& trabajo) {
           "Otro puesto (u otro programa) está usando la base de datos y hay que esperar a que termine para "
           "cambiar sus tablas. Pulse Reintentar para seguir esperando, o Cancelar para dejarlo: no se cambiará nada.");
       if (ui::MsgBox(aviso, ui::vbRetryCancel + ui::vbExclamation, QStringLiteral("Aviso La Velnaris")) != ui::vbRetry)
-        base::raise(e.number(), QString::fromUtf8("se ha dejado sin cambiar nada: la base de datos seguía ocupada."));
+        base::raise(e.number(), base::tableText(3755));
     }
   }
 }

@@ -102,7 +102,7 @@ ColumnAcceptResult ColumnAccept::run(const std::function<void(int)>& progress) {
     enTransaccion([&] {
       if (in_.newCodePrefix) {
         const QString codigo = reserveCodePrefix();
-        if (codigo.isEmpty()) base::raise(3022, QStringLiteral("Todos los Alfanumericos estan asignados"));
+        if (codigo.isEmpty()) base::raise(3022, base::tableText(3756));
         param = ponerDato(param, item_numero::Prefijo, codigo);
       }
       p.TipoColumnas(sec, ap, c) = in_.type;
@@ -157,7 +157,7 @@ void ColumnAccept::createListTable() {
   QString sinValor;
   if (!CrearTablaCampo(true, tabla, campo, false, sinValor, tipoInventario, in_.listDescription, in_.listShortName,
                        col.parametros(), col.tipo()))
-    base::raise(3010, QStringLiteral("la tabla ") + tabla + QStringLiteral(" no se puede crear"));
+    base::raise(3010, base::tableText(3757).arg(tabla));
   if (clase != QLatin1String("1")) return;
   // A client detail table is kept by client: the new table is held by no
   // cursor, so its key fields go in on this same connection.

@@ -285,7 +285,7 @@ bool NArbol::aceptarApartado(const QString& escrito) {
         QString inicial = QStringLiteral("01/01/2200");
         if (!CrearTablaCampo(true, tabla, QStringLiteral("Fecha"), false, inicial, QStringLiteral("4"), descripcion,
                              corto, QString(), tipo_columna::Fecha))
-          base::raise(3010, QStringLiteral("la tabla ") + tabla + QStringLiteral(" no se puede crear"));
+          base::raise(3010, base::tableText(3757).arg(tabla));
         Bar1.setValue(40);
         p.DefSectores(sector) = CambiarDato(p.DefSectores(sector), item_sector::Apartados, dato(t + 1));
         p.DefApartados(sector, t) = QStringLiteral(",1,1,") + tabla + QLatin1Char(',') + nombre;

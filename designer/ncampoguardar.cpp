@@ -198,7 +198,7 @@ bool NCampo::GuardarCampo() {
   int perdidos = 0;
   try {
     if (obra == ColumnWork::Create) {
-      if (!TablaExiste(tabla)) base::raise(3078, QStringLiteral("No existe la tabla ") + tabla);
+      if (!TablaExiste(tabla)) base::raise(3078, base::tableText(3753).arg(tabla));
       QString t = tabla, sinTabla, nombre = titulo;
       const QString campo = NombreCampoValido(t, sinTabla, nombre);
       if (campo.isEmpty()) return fallo(QString::fromLatin1(kSinColumna));

@@ -2,7 +2,7 @@
 // open transactions on the program's database when an error abandons it.
 #include "foundation/appstate.h"
 
-#include "platform/base/errors.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/form.h"
 
 namespace foundation {
@@ -19,11 +19,7 @@ std::unique_ptr<AppState>& slot() {
 std::function<void()> deshacerManejador() {
   db::Database base = slot()->BaseDatos;
   const int nivel = base.TransLevel();
-  return [base, nivel]() mutable {
-    base::ErrorTrap trap;
-    while (base.TransLevel() > nivel && trap.run([&] { base.Rollback(); })) {
-    }
-  };
+  return [base, nivel] { db::TransactionGuard::rollBackAbove(base, nivel); };
 }
 }  // namespace
 

@@ -226,9 +226,7 @@ void tomarTurno(const QString& ruta) {
   espera.start();
   while (!turnoLibre(ruta)) {
     if (espera.elapsed() >= kEsperaTurnoMs)
-      base::raise(70, QString::fromUtf8("otro puesto está cambiando el diseño de La Velnaris y no ha terminado en "
-                                        "%1 segundos; inténtelo de nuevo más tarde.")
-                          .arg(kEsperaTurnoMs / 1000));
+      base::raise(70, base::tableText(3758).arg(kEsperaTurnoMs / 1000));
     aviso.segundos(int(espera.elapsed() / 1000));
     QThread::msleep(20);
   }
@@ -355,7 +353,7 @@ void CambiarTablasYPerfil(const std::function<void()>& cambio) {
     const QString marca = QString::number(QRandomGenerator::system()->generate64(), 16);
     try {
       if (!PerfilParaGuardar(contenido))
-        base::raise(75, QString::fromUtf8("otro puesto ha cambiado el perfil mientras tanto."));
+        base::raise(75, base::tableText(3759));
       pendiente = rutaPendiente(marca);
       files::replaceReadOnlyContent(pendiente, contenido);
     } catch (const base::RuntimeError& e) {

@@ -11,7 +11,6 @@
 #include "platform/db/db.h"
 
 #include <chrono>
-#include <functional>
 #include <random>
 
 namespace foundation {
@@ -50,20 +49,16 @@ qint64 buscarLibre(db::Database& base, const QString& campo, const QString& tabl
   return n;
 }
 
-qint64 enTransaccion(const db::Database& base, const std::function<qint64()>& paso) {
-  db::TransactionGuard t(base);
-  const qint64 n = paso();
-  t.commit();
-  return n;
-}
-
 }  // namespace
 
 qint64 SiguienteNumero(const QString& campo, const QString& tabla) { return SiguienteNumero(app().BaseDatos, campo, tabla); }
 
 qint64 SiguienteNumero(const db::Database& base, const QString& campo, const QString& tabla) {
   db::Database bd = base;
-  return enTransaccion(bd, [&] { return buscarLibre(bd, campo, tabla); });
+  db::TransactionGuard t(bd);
+  const qint64 n = buscarLibre(bd, campo, tabla);
+  t.commit();
+  return n;
 }
 
 QString SiguienteCodigo(const QString& prefijo, const QString& campo, const QString& tabla) {
@@ -80,14 +75,15 @@ qint64 ConfirmarNumero(qint64 propuesto, const QString& campo, const QString& ta
 
 qint64 ConfirmarNumero(const db::Database& base, qint64 propuesto, const QString& campo, const QString& tabla) {
   db::Database bd = base;
-  return enTransaccion(bd, [&] {
-    db::Recordset mismo = bd.OpenRecordset(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?;").arg(bracketed(campo), bracketed(tabla)),
-        db::dbOpenSnapshot, {base::Variant(double(propuesto))});
-    const bool libre = mismo.EOF();
-    mismo.Close();
-    return libre ? propuesto : buscarLibre(bd, campo, tabla);
-  });
+  db::TransactionGuard t(bd);
+  db::Recordset mismo = bd.OpenRecordset(
+      QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?;").arg(bracketed(campo), bracketed(tabla)),
+      db::dbOpenSnapshot, {base::Variant(double(propuesto))});
+  const bool libre = mismo.EOF();
+  mismo.Close();
+  const qint64 n = libre ? propuesto : buscarLibre(bd, campo, tabla);
+  t.commit();
+  return n;
 }
 
 QString FormatoCodigo(const QString& propiedades, base::Currency valor) {

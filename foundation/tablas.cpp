@@ -250,7 +250,7 @@ bool BorrarTabla(const QString& nombreTabla) {
 }
 
 void QuitarTabla(const QString& nombreTabla) {
-  if (nombreTabla.isEmpty()) base::raise(5, QStringLiteral("falta el nombre de la tabla"));
+  if (nombreTabla.isEmpty()) base::raise(5, base::tableText(3760));
   db::TableDefs tablas = app().BaseDatos.TableDefs();
   if (tablas.contains(nombreTabla)) tablas.Delete(nombreTabla);
   borrarFilaInventario(nombreTabla);

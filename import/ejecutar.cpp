@@ -962,7 +962,7 @@ bool Ejecucion::listaConValor(const Nodo& n, const Variant& valor, QList<ValorLi
     QSet<QString> valores;
     const bool leida = trap.run([&] {
       const std::optional<Tabla> t = leerTabla(base_, tabla);
-      if (!t || t->indice(campo) < 0) base::raise(3078, QStringLiteral("No se encuentra la tabla o el campo de la lista"));
+      if (!t || t->indice(campo) < 0) base::raise(3078, base::tableText(3761));
       db::Recordset rs = base_.OpenRecordset(
           QStringLiteral("SELECT %1 FROM %2").arg(corchetes(t->campos[t->indice(campo)]), corchetes(t->nombre)),
           db::dbOpenSnapshot);

@@ -166,7 +166,7 @@ public:
 
   std::unique_ptr<FilasOrigen> filas(const QString& tabla) const override {
     const int i = buscarTabla(tablas_, tabla);
-    if (i < 0) base::raise(3078, QStringLiteral("El fichero no tiene la tabla %1").arg(tabla));
+    if (i < 0) base::raise(3078, base::tableText(3716).arg(tabla));
     QByteArray nombre = tablas_[i].toUtf8();
     MdbTableDef* t = mdb_read_table_by_name(mdb_, nombre.data(), MDB_TABLE);
     if (!t) rechazar(3049, QStringLiteral("está dañado: no se puede leer la tabla %1.").arg(tabla), fichero_);

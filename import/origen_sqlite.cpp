@@ -124,7 +124,7 @@ public:
 
   std::unique_ptr<FilasOrigen> filas(const QString& tabla) const override {
     const int i = buscarTabla(tablas_, tabla);
-    if (i < 0) base::raise(3078, QStringLiteral("El fichero no tiene la tabla %1").arg(tabla));
+    if (i < 0) base::raise(3078, base::tableText(3716).arg(tabla));
     const QString nombre = identificador(tablas_[i]);
     long total = -1;
     sqlite3_stmt* st = nullptr;

@@ -345,7 +345,7 @@ public:
 
   std::unique_ptr<FilasOrigen> filas(const QString& tabla) const override {
     const int hoja = buscarTabla(tablas_, tabla);
-    if (hoja < 0) base::raise(3078, QStringLiteral("El fichero no tiene la hoja %1").arg(tabla));
+    if (hoja < 0) base::raise(3078, base::tableText(3762).arg(tabla));
     unsigned int filas = 0;
     unsigned short columnas = 0;
     if (freexl_select_active_worksheet(handle_, static_cast<unsigned short>(hoja)) != FREEXL_OK ||

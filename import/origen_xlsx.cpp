@@ -474,7 +474,7 @@ public:
 
   std::unique_ptr<FilasOrigen> filas(const QString& tabla) const override {
     const int hoja = buscarTabla(tablas_, tabla);
-    if (hoja < 0) base::raise(3078, QStringLiteral("El fichero no tiene la hoja %1").arg(tabla));
+    if (hoja < 0) base::raise(3078, base::tableText(3762).arg(tabla));
     leerTextos();
     const QString que = QStringLiteral("la hoja %1").arg(tablas_[hoja]);
     if (!zip_->medir(partes_[hoja], kMaxParte, que))

@@ -38,7 +38,7 @@ Contenido contenidoDe(const QByteArray& cabecera) {
 namespace detail {
 
 void rechazar(int numero, const QString& motivo, const QString& fichero) {
-  base::raise(numero, QStringLiteral("El fichero %1 %2").arg(QFileInfo(fichero).fileName(), motivo));
+  base::raise(numero, base::tableText(3763).arg(QFileInfo(fichero).fileName(), motivo));
 }
 
 QStringList nombresColumnas(const QList<base::Variant>& cabecera, int columnas) {

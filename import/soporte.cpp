@@ -153,7 +153,7 @@ void ClientesConocidos::agregado(const QString& nr, const QString& empresa) {
 bool ClientesConocidos::empresaUsada(const QString& empresa) const {
   // Asked of a set that keeps no names, every name would read free.
   if (base_) return enBase("Empresa", empresa, true) > 0;
-  if (!conEmpresas_) base::raise(5, QStringLiteral("Los nombres de empresa no se han leído."));
+  if (!conEmpresas_) base::raise(5, base::tableText(3764));
   return empresas_.contains(SinCaso(empresa));
 }
 

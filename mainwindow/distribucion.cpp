@@ -1,3 +1,8 @@
+// The program distribution at start-up; see distribucion.h. The signed
+// manifest's versions decide, never the files' times; a publication is
+// signed only once every file it names was copied, so no workstation takes
+// a new program beside an older file of the same name; every refusal is
+// said once.
 #include "mainwindow/distribucion.h"
 
 #include "foundation/textos.h"

@@ -1,3 +1,6 @@
+// The first-run notice FAvisos; see favisos.h. It is shown without
+// modality, so the start-up that shows it waits for BAceptar's Tag; any
+// other way out of the notice ends the program.
 #include "mainwindow/favisos.h"
 
 #include "foundation/appstate.h"

@@ -1,3 +1,7 @@
+// The help menu's small windows Info1, FBkup and Opinion; see
+// informativas.h. Their texts come from their caption routines in the
+// language of OffsetIdioma; a link the desktop cannot open is said, with
+// the address, never dropped in silence.
 #include "mainwindow/informativas.h"
 
 #include "foundation/appstate.h"

@@ -1,3 +1,7 @@
+// The report query builder; see consulta.h. Every table and field of the
+// definition is taken from the database's schema as it spells it, every
+// value is bound, and a name or value that does not hold refuses the whole
+// statement with a description of what is wrong.
 #include "reports/consulta.h"
 
 #include "foundation/descriptores.h"
@@ -19,7 +23,7 @@ namespace {
 QString corchetes(const QString& nombre) { return QLatin1Char('[') + nombre + QLatin1Char(']'); }
 
 [[noreturn]] void rechazar(int numero, const QString& motivo) {
-  base::raise(numero, motivo + QStringLiteral(" No se puede ejecutar el informe."));
+  base::raise(numero, base::tableText(3765).arg(motivo));
 }
 
 // A table of the schema, or the refusal naming it.
@@ -171,7 +175,7 @@ Consulta ConstruirConsulta(const EstadoInformes& e, const EleccionGestor& elecci
     if (d.tipo == QLatin1String("2")) memo = true;
   }
   if (lista.isEmpty())
-    base::raise(5, QStringLiteral("El informe no tiene campos de salida. No se puede ejecutar el informe."));
+    base::raise(5, base::tableText(3766));
 
   // The manager condition.
   QStringList gestores;

@@ -1,5 +1,6 @@
 // The string table: every text of the program's windows and messages that is
-// not a literal of the code, under a numeric id (200 to 3910), all in Spanish.
+// not a literal of the code, and every description a raise gives in the
+// program's own words, under a numeric id (200 to 3910), all in Spanish.
 //
 // The data lives in resources/strings.tsv, one text a line: the id, a tab and
 // the text, blanks included; "\\", "\n", "\r" and "\t" stand for a backslash,

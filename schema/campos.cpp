@@ -332,9 +332,7 @@ QString reemplazarCampo(const QString& tabla, const QString& campo, db::DataType
       rs.MoveNext();
     }
     if (fallidas > 0)
-      base::raise(numeroFallo, QStringLiteral("%1 fila(s) con valores que no se pueden convertir; la primera: %2")
-                                   .arg(fallidas)
-                                   .arg(primera));
+      base::raise(numeroFallo, base::tableText(3767).arg(QString::number(fallidas), primera));
     rs.Close();
     a.TablaAux = base.TableDefs()[tabla];
     a.TablaAux.Fields().Delete(campo);

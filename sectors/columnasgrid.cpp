@@ -1,3 +1,6 @@
+// The record grid's columns of the current tab; see columnasgrid.h. The
+// profile's four parallel column arrays always move together, so a column
+// moved or deleted keeps its width, type, parameters and name.
 #include "sectors/columnasgrid.h"
 
 #include "foundation/apartados.h"

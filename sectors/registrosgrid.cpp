@@ -1,3 +1,7 @@
+// The record grid's commands on the records of the current tab; see
+// registrosgrid.h. Each command reaches its record by the identity and
+// Fecha the grid's fill read, never by its place in the grid, and those that
+// change records do nothing below the tab's access level 2.
 #include "sectors/registrosgrid.h"
 
 #include "designer/entrysave.h"

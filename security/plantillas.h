@@ -92,7 +92,7 @@ public:
 
 // The outcome of a run.
 struct ResultadoDespliegue {
-  bool completo = false;     // the run went through or was stopped (the Part's True)
+  bool completo = false;     // the run went through or was stopped: what the window's closing notice waits for
   bool parado = false;       // a stop ended it
   long clientes = 0;         // the manager's clients
   long sinFilas = 0;         // clients found without access rows (skipped)

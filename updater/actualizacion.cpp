@@ -1,3 +1,7 @@
+// The updater's work; see actualizacion.h. Every file is first copied
+// beside its place and checked against the signed manifest, and only then
+// installed, the old one kept aside; a file that cannot be installed undoes
+// those installed before it, so the program folder ends whole, new or old.
 #include "updater/actualizacion.h"
 
 #include "foundation/registros.h"

@@ -1,3 +1,6 @@
+// The updater's window Status; see status.h. Its timer starts the work
+// once the window is shown, so the user sees the counter before the first
+// file is copied.
 #include "updater/status.h"
 
 #include "platform/com/publicacion.h"

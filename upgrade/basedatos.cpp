@@ -66,8 +66,7 @@ void cambiarTipoCampo(const QString& tabla, const QString& campo, db::DataType t
                                          : QStringLiteral("fila %1").arg(fila);
           ::base::ErrorTrap deshacer;
           deshacer.run([&] { rs.CancelUpdate(); });
-          base::raise(e.number(), QString::fromUtf8("tabla %1, %2: el valor \"%3\" de %4 no es válido (%5)")
-                                      .arg(tabla, clave, valor.text(), campo, e.description()));
+          base::raise(e.number(), base::tableText(3768).arg(tabla, clave, valor.text(), campo, e.description()));
         }
       }
       rs.MoveNext();

@@ -29,7 +29,7 @@ void caminoActualizacion(Arranque& arranque, Fallos& fallos) {
   foundation::AppState& s = app();
   ComprobarVersionMinima(arranque);
   if (!PrepararActualizacion(arranque))
-    base::raise(3197, QStringLiteral("No se pudo hacer la copia de seguridad previa."));
+    base::raise(3197, base::tableText(3769));
   arranque.setBarra(80);
   for (const char* tabla : {"CompetenciaOf", "CompetenciaInf", "CompetenciaT"}) {
     base::ErrorTrap trap;
@@ -38,7 +38,7 @@ void caminoActualizacion(Arranque& arranque, Fallos& fallos) {
                     (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description());
   }
   if (s.Perfil.DefSectores(0).isEmpty() && !ConvertirPerfilV4())
-    base::raise(75, QStringLiteral("No se pudo guardar el perfil convertido."));
+    base::raise(75, base::tableText(3770));
   arranque.setBarra(95);
   RecuperarFicheroSeguridad();
   arranque.setBarra(100);

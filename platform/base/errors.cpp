@@ -1,6 +1,8 @@
 // Numbered runtime errors, their Spanish texts, and the error trap.
 #include "platform/base/errors.h"
 
+#include "resources/stringtable.h"
+
 #include <QHash>
 
 namespace base {
@@ -110,6 +112,11 @@ QString errorDescription(int number) {
   auto it = texts.find(number);
   if (it != texts.end()) return QString::fromUtf8(it.value());
   return QString::fromUtf8("Error definido por la aplicación o el objeto");
+}
+
+QString tableText(int id) {
+  const QString* t = resources::stringTableText(id);
+  return t ? *t : QString::number(id);
 }
 
 namespace {

@@ -31,6 +31,11 @@ private:
 // The platform's standard description of an error number ("Type mismatch").
 QString errorDescription(int number);
 
+// The program's own text under id in the string table (resources/strings.tsv),
+// for a raise that describes its failure in the program's words; the id in
+// digits should the table lack it, so a description is never empty.
+QString tableText(int id);
+
 // Throws RuntimeError(number) with its standard description.
 [[noreturn]] void raise(int number, const QString& description = QString());
 

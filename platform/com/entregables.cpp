@@ -1,3 +1,7 @@
+// The deliverables' file names; see entregables.h. One table maps each name
+// the system's rules and records use to this system's file in the program
+// folder, so the distribution, the updater and the class factory can never
+// disagree on a file's name.
 #include "platform/com/entregables.h"
 
 namespace com {

@@ -45,9 +45,7 @@ void writeRegistry(const QList<QPair<QString, QString>>& lines) {
   for (const auto& l : lines) text += (l.first + QLatin1Char('=') + l.second + QLatin1Char('\n')).toUtf8();
   base::ErrorTrap trap;
   if (!trap.run([&] { files::replaceHostContent(registryPath(), text); }))
-    base::raise(trap.number() == 61 ? 61 : 75,
-                QStringLiteral("No se puede escribir el registro de clases ") + registryPath() +
-                    QStringLiteral(" (") + trap.description() + QLatin1Char(')'));
+    base::raise(trap.number() == 61 ? 61 : 75, base::tableText(3730).arg(registryPath(), trap.description()));
 }
 
 // Loaded modules stay loaded for the life of the process.
@@ -60,7 +58,7 @@ void* loadModule(const QString& hostPath) {
     // The loader's reason is English: it goes to the log, the user reads the module's name.
     const char* why = dlerror();
     qWarning("%s", why ? why : "dlopen failed");
-    base::raise(48, QStringLiteral("No se puede cargar el módulo %1.").arg(key));
+    base::raise(48, base::tableText(3731).arg(key));
   }
   loaded.insert(key, h);
   return h;
@@ -69,7 +67,7 @@ void* loadModule(const QString& hostPath) {
 void* entryPoint(void* module, const char* name, const QString& hostPath) {
   dlerror();
   void* f = dlsym(module, name);
-  if (!f) base::raise(453, QStringLiteral("El módulo %1 no tiene el punto de entrada %2").arg(hostPath, QLatin1String(name)));
+  if (!f) base::raise(453, base::tableText(3732).arg(hostPath, QLatin1String(name)));
   return f;
 }
 
@@ -127,16 +125,15 @@ long registerServer(const QString& moduleHostPath) {
 void* createInstance(const QString& classId, const char* interfaceId) {
   const QString text = registeredModule(classId);
   if (text.isEmpty())
-    base::raise(429, QStringLiteral("El componente no puede crear el objeto: la clase %1 no está registrada").arg(classId));
+    base::raise(429, base::tableText(3733).arg(classId));
   const QString path = QFileInfo(text).isAbsolute() ? text : QDir(programFolder()).filePath(text);
   if (!QFileInfo(path).isFile())
-    base::raise(429, QStringLiteral("El componente no puede crear el objeto: falta el módulo %1").arg(path));
+    base::raise(429, base::tableText(3734).arg(path));
   void* module = loadModule(path);
   auto fn = reinterpret_cast<CreateFn>(entryPoint(module, "DllGetClassObject", path));
   void* object = fn(classId.trimmed().toUpper().toUtf8().constData(), interfaceId);
   if (!object)
-    base::raise(430, QStringLiteral("El módulo %1 no crea la clase %2 con la interfaz %3")
-                         .arg(path, classId, QLatin1String(interfaceId)));
+    base::raise(430, base::tableText(3735).arg(path, classId, QLatin1String(interfaceId)));
   return object;
 }
 

@@ -1,3 +1,8 @@
+// The signed manifest of a publication; see publicacion.h. Every file is
+// checked by its SHA-256 digest and size, the manifest by its Ed25519
+// signature and the publisher pinned beside the program; versions compare
+// number by number, so a publication put back from an earlier day never
+// installs over a newer program.
 #include "platform/com/publicacion.h"
 
 #include "platform/base/errors.h"

@@ -129,7 +129,7 @@ void raiseIfGone(sqlite3* db, int rc, Context context) {
   const QFileInfo file(QString::fromUtf8(name));
   const QString folder = file.absolutePath();
   if (!QFileInfo(folder).isDir())
-    base::raise(3043, QStringLiteral("No se puede acceder a la carpeta de la base de datos '%1'.").arg(folder));
+    base::raise(3043, base::tableText(3736).arg(folder));
   if (rc == SQLITE_READONLY_DBMOVED || !file.exists()) raiseDb(3024, file.absoluteFilePath());
 }
 
@@ -172,13 +172,9 @@ void raiseIfReadOnly(sqlite3* db, int rc, Context context) {
   const QString folder = file.absolutePath();
   auto writable = [](const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; };
   if (!writable(folder))
-    base::raise(3027, QString::fromUtf8("No se puede actualizar: la carpeta de la base de datos '%1' es de sólo "
-                                        "lectura.")
-                          .arg(QDir::toNativeSeparators(folder)));
+    base::raise(3027, base::tableText(3737).arg(QDir::toNativeSeparators(folder)));
   if (!writable(file.absoluteFilePath()))
-    base::raise(3027, QString::fromUtf8("No se puede actualizar: el archivo de la base de datos '%1' es de sólo "
-                                        "lectura.")
-                          .arg(QDir::toNativeSeparators(file.absoluteFilePath())));
+    base::raise(3027, base::tableText(3738).arg(QDir::toNativeSeparators(file.absoluteFilePath())));
 }
 
 }  // namespace
@@ -789,9 +785,7 @@ int busyHandler(void* data, int count) {
 // statement) the engine undoes the whole transaction itself, whatever the
 // levels the layer has open: nothing of it is left to keep or to nest in.
 void raiseUndone() {
-  base::raise(3034, QString::fromUtf8("La transacción en curso ya no existe: el motor de base de datos la deshizo "
-                                      "entera tras un error anterior (disco lleno, error de disco o memoria "
-                                      "insuficiente). No se ha guardado ninguno de sus cambios."));
+  base::raise(3034, base::tableText(3739));
 }
 
 void DatabaseImpl::refuseAfterUndo() const {

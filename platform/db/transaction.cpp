@@ -28,6 +28,13 @@ void TransactionGuard::rollback() {
   base_.Rollback();
 }
 
+void TransactionGuard::rollBackAbove(const Database& base, int level) {
+  Database d = base;
+  base::ErrorTrap trap;
+  while (d.TransLevel() > level && trap.run([&] { d.Rollback(); })) {
+  }
+}
+
 ReadGuard::ReadGuard(const Database& base) : base_(base) { own_ = base_.impl().beginRead(); }
 
 ReadGuard::~ReadGuard() {

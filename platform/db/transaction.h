@@ -34,6 +34,13 @@ public:
   // True until commit() or rollback() succeeded.
   bool open() const { return open_; }
 
+  // Undoes every level of base's transaction above level: what a scope
+  // left open when it ended without its guards' way out (a handler an
+  // untrapped error abandoned). The levels up to level stay. A rollback that
+  // fails stops there: the connection itself is gone then, and with it the
+  // work not committed.
+  static void rollBackAbove(const Database& base, int level);
+
 private:
   Database base_;
   bool open_ = true;

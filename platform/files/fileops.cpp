@@ -67,9 +67,9 @@ bool parentIsFolder(const QString& host) {
     case EIO: base::raise(57);
     // The cause is said: a read-only disk and a missing right call for
     // different remedies.
-    case EROFS: base::raise(75, base::errorDescription(75) + QString::fromUtf8(" (el disco es de sólo lectura)"));
+    case EROFS: base::raise(75, base::tableText(3740).arg(base::errorDescription(75)));
     case EACCES: case EPERM:
-      base::raise(75, base::errorDescription(75) + QString::fromUtf8(" (sin permiso de escritura)"));
+      base::raise(75, base::tableText(3741).arg(base::errorDescription(75)));
     default: base::raise(fallback);
   }
 }

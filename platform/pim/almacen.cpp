@@ -1,3 +1,6 @@
+// Where the calendar and contacts store lives; see almacen.h. A manager's
+// name becomes one safe file name, so no name reaches a file outside the
+// store's folder.
 #include "platform/pim/almacen.h"
 
 #include "platform/files/paths.h"

@@ -23,7 +23,7 @@
 //    written carries an identity of its own (X-VELNARIS-ESCRITURA): a save
 //    the other program made on top of a file that stood for a moment only
 //    (written on its previous save, before the merge) is known by it when
-//    it is next read, or at once by the watch of the file (vigia.h), and
+//    it is next read, or at once by the watch of the file (watch.h), and
 //    gets back what the merge added.
 //  - A store folder that is gone is not made again: every change raises 76
 //    and writes nothing.
@@ -57,6 +57,8 @@
 #pragma once
 
 #include "platform/base/date.h"
+#include "platform/pim/items.h"
+#include "platform/pim/testpoints.h"
 
 #include <QByteArray>
 #include <QList>
@@ -67,65 +69,6 @@
 #include <optional>
 
 namespace pim {
-
-enum class Clase {
-  Cita,   // appointment (VEVENT)
-  Tarea,  // task (VTODO)
-};
-
-// What items are found by.
-enum class Marca {
-  Registro,  // the record marker (Mileage)
-  Cliente,   // the client marker (BillingInformation)
-};
-
-// A marker as the file keeps it: line breaks as line feeds, without blanks
-// at either end, without control characters a text value cannot carry.
-QString TextoGuardado(const QString& marca);
-
-// The moments of a change, for tests that do something there (another
-// program writing the file, another process taking the lock): before the
-// file is read for the change, once it is read, before it is written; while
-// the change waits for the lock; and each time a swap took out another
-// program's save (read already, not yet merged: the change's file stands in
-// the calendar's place then). Every moment is reported on the thread that
-// asked for the change, except Aparte: on the thread of a change's file
-// writing done apart (see setEspera), as it starts, while the asking thread
-// gives the window its turns; and, for Reparar, Visto once it has looked at
-// the file (after its write, when it wrote).
-enum class Momento { AntesDeLeer, Leido, AntesDeEscribir, Esperando, Sacado, Aparte, Visto };
-enum class Paso { Guardar, Borrar, Escribir, Cambiar, Depurar, Reparar };
-void setPuntoPrueba(std::function<void(Paso, Momento)> punto);
-
-struct Adjunto {
-  QString nombre;  // the name shown
-  QString ruta;    // host path of the calendar's own copy of the file
-};
-
-// One appointment or task. Unset optional members are not written.
-struct Elemento {
-  QString uid;  // given by CreateItem; identifies the item in the file
-  Clase clase = Clase::Cita;
-  QString Mileage;             // record marker
-  QString BillingInformation;  // client marker
-  QString Subject;
-  QString Location;            // appointments
-  QString Companies;           // written as the item's category
-  QString Body;                // line breaks kept as line feeds
-  std::optional<base::Date> Start, End;          // appointments
-  std::optional<base::Date> StartDate, DueDate;  // tasks
-  // Appointments: the reminder this many minutes before Start.
-  std::optional<int> ReminderMinutesBeforeStart;
-  // Tasks: the reminder at this time, when ReminderSet.
-  std::optional<base::Date> ReminderTime;
-  bool ReminderSet = false;
-  QList<Adjunto> Attachments;
-
-  // Minutes from Start to End (0 without both).
-  int Duration() const;
-  // The marker's value.
-  const QString& marca(Marca m) const { return m == Marca::Registro ? Mileage : BillingInformation; }
-};
 
 // The merge a change makes when another program saved the calendar while
 // the change was being written, on calendar texts (tests drive it): suyo is
@@ -222,7 +165,7 @@ public:
   // were removed.
   int Depurar(const std::function<bool(const QString& marca)>& vigente);
 
-  // What the watch of the file (platform/pim/vigia.h) does when the file
+  // What the watch of the file (platform/pim/watch.h) does when the file
   // changed: when it is now a save another program made on a file of ours
   // older than the last one this process put in place, and laying that last
   // one on it brings back what the save lacks (an item that older file

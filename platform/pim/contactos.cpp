@@ -1,10 +1,14 @@
+// The contacts of the store as vCard files; see contactos.h. A card is
+// written whole under the folder's lock through the files layer's checked
+// writer, so a reader never meets half a card and a full disk leaves the old
+// one; values are escaped as vCard text values and folded at 75 octets.
 #include "platform/pim/contactos.h"
 
 #include "platform/base/errors.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/pim/almacen.h"
-#include "platform/pim/pliegue.h"
+#include "platform/pim/folding.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -135,7 +139,7 @@ void escribirEntero(const QString& archivo, const QByteArray& bytes) {
   base::ErrorTrap trap;
   if (!trap.run([&] { files::replaceHostContent(archivo, bytes); }))
     base::raise(trap.number() == 61 ? 61 : 75,
-                QString::fromUtf8("No se puede escribir %1: %2").arg(archivo, base::errorDescription(trap.number())));
+                base::tableText(3750).arg(archivo, base::errorDescription(trap.number())));
 }
 
 }  // namespace
@@ -143,28 +147,28 @@ void escribirEntero(const QString& archivo, const QByteArray& bytes) {
 QByteArray TarjetaVCard(const Contacto& c) {
   QByteArray out;
   const auto texto = [&](const char* nombre, const QString& valor) {
-    if (!valor.isEmpty()) AnadirLinea(out, QByteArray(nombre) + ':' + escapar(valor));
+    if (!valor.isEmpty()) appendFoldedLine(out, QByteArray(nombre) + ':' + escapar(valor));
   };
-  AnadirLinea(out, "BEGIN:VCARD");
-  AnadirLinea(out, "VERSION:4.0");
-  AnadirLinea(out, "PRODID:-//Velnaris//Agenda//ES");
-  AnadirLinea(out, "UID:urn:uuid:" + c.uid.toUtf8());
+  appendFoldedLine(out, "BEGIN:VCARD");
+  appendFoldedLine(out, "VERSION:4.0");
+  appendFoldedLine(out, "PRODID:-//Velnaris//Agenda//ES");
+  appendFoldedLine(out, "UID:urn:uuid:" + c.uid.toUtf8());
   const QString nombre = !c.FirstName.isEmpty() ? c.FirstName : c.CompanyName;
-  AnadirLinea(out, "FN:" + escapar(nombre));
-  AnadirLinea(out, "N:;" + escapar(c.FirstName) + ";;;");
+  appendFoldedLine(out, "FN:" + escapar(nombre));
+  appendFoldedLine(out, "N:;" + escapar(c.FirstName) + ";;;");
   texto("ORG", c.CompanyName);
   texto("TITLE", c.JobTitle);
   if (!(c.BusinessAddressStreet + c.BusinessAddressCity + c.BusinessAddressState + c.BusinessAddressPostalCode)
            .isEmpty())
-    AnadirLinea(out, "ADR;TYPE=work:;;" + escapar(c.BusinessAddressStreet) + ';' + escapar(c.BusinessAddressCity) + ';' +
+    appendFoldedLine(out, "ADR;TYPE=work:;;" + escapar(c.BusinessAddressStreet) + ';' + escapar(c.BusinessAddressCity) + ';' +
                    escapar(c.BusinessAddressState) + ';' + escapar(c.BusinessAddressPostalCode) + ';');
   texto("TEL;VALUE=text;TYPE=work,voice", c.BusinessTelephoneNumber);
   texto("TEL;VALUE=text;TYPE=work,fax", c.BusinessFaxNumber);
   texto("TEL;VALUE=text;TYPE=cell", c.MobileTelephoneNumber);
   texto("EMAIL;TYPE=work", c.Email1Address);
   texto("NOTE", c.Body);
-  AnadirLinea(out, "REV:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ")).toUtf8());
-  AnadirLinea(out, "END:VCARD");
+  appendFoldedLine(out, "REV:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ")).toUtf8());
+  appendFoldedLine(out, "END:VCARD");
   return out;
 }
 

@@ -47,7 +47,7 @@ QString webAddress(const QString& address) {
   const QUrl url(text, QUrl::StrictMode);
   const QString s = url.scheme().toLower();
   if (!url.isValid() || (s != QLatin1String("http") && s != QLatin1String("https")) || url.host().isEmpty())
-    base::raise(5, QStringLiteral("Dirección web no admitida: ") + address);
+    base::raise(5, base::tableText(3751).arg(address));
   return url.toString(QUrl::FullyEncoded);
 }
 
@@ -70,7 +70,7 @@ bool isPlainMailAddress(const QString& address) {
 QString mailtoAddress(const Mail& mail) {
   const auto checked = [](const QString& address) {
     const QString a = address.trimmed();
-    if (!isPlainMailAddress(a)) base::raise(5, QStringLiteral("Dirección de correo no admitida: ") + address);
+    if (!isPlainMailAddress(a)) base::raise(5, base::tableText(3752).arg(address));
     return a;
   };
   QStringList to;

@@ -7,7 +7,7 @@
 #include "agenda/marcas.h"
 #include "platform/files/fileops.h"
 #include "platform/pim/contactos.h"
-#include "platform/pim/vigia.h"
+#include "platform/pim/watch.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "tests/agenda/firma_prueba.h"
@@ -504,7 +504,7 @@ TEST_F(SincronizarTest, ARepairOfTheCalendarBetweenRunsThatFailsIsSaidOnTheBar) 
   }
   cerrojo.seguir();
   EXPECT_EQ(cerrojo.terminar(), 0);
-  pim::quitarVigilancia();
+  pim::endWatch();
   EXPECT_TRUE(InfoBar.ToolTipText().contains(QString::fromUtf8("en uso en otro puesto")))
       << "the bar does not say the repair failed: " << qPrintable(InfoBar.ToolTipText());
   EXPECT_TRUE(InfoBar.ToolTipText().contains(QString::fromUtf8("El calendario no ha cambiado")))

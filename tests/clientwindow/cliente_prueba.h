@@ -84,7 +84,7 @@ inline void EntradasVentanaCliente() {
   s.AddBar("CODIGOCLIENTE").Add("NEWCODIGOCLIENTE").Add("CODIGOMANUAL");
 }
 
-class ClientePrueba : public PasosPrueba {
+class ClientWindowTest : public PasosPrueba {
 protected:
   void SetUp() override {
     PasosPrueba::SetUp();

@@ -28,12 +28,12 @@ using clientwindow::StoreResult;
 using clientwindow::TextoColumna;
 using clientwindow::ValueStore;
 using clientwindow::ValueStoreInput;
-using pruebas::ClientePrueba;
+using pruebas::ClientWindowTest;
 using pruebas::kEmpresa;
 
 const QString kVariableSql = QStringLiteral("VELNARIS_PRUEBA_SQL");
 
-class Almacen : public ClientePrueba {
+class Almacen : public ClientWindowTest {
 protected:
   int cuenta(const QString& tabla, const QString& where, const db::Params& p = {}) {
     db::Recordset rs = estado->BaseDatos.OpenRecordset(

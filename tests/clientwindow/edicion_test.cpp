@@ -25,11 +25,11 @@ namespace {
 using clientwindow::VCliente;
 using foundation::CambiarDato;
 using foundation::LeerDato;
-using pruebas::ClientePrueba;
+using pruebas::ClientWindowTest;
 using pruebas::kEmpresa;
 using pruebas::kOtra;
 
-class Edicion : public ClientePrueba {
+class Edicion : public ClientWindowTest {
 protected:
   VCliente& abrirEditando() {
     VCliente& v = abrir();

@@ -30,14 +30,14 @@ using clientwindow::StoreOutcome;
 using clientwindow::StoreResult;
 using clientwindow::ValueStore;
 using clientwindow::ValueStoreInput;
-using pruebas::ClientePrueba;
+using pruebas::ClientWindowTest;
 using pruebas::kEmpresa;
 using pruebas::kOtra;
 
 // The platform's text of a write a trigger aborted.
 const char* const kAbortada = "Los cambios solicitados en la tabla no se realizaron porque crearían valores duplicados.";
 
-class Entradas : public ClientePrueba {
+class EntryStoreTest : public ClientWindowTest {
 protected:
   // Another workstation runs one statement on the firm's database and ends
   // (the case OtroPuestoSql.DISABLED_Ejecuta of the store jobs' tests).
@@ -69,7 +69,7 @@ protected:
 // still Luis of this client: a row deleted, renamed, or deleted and its
 // number given to another client's contact is left alone and said; a
 // failure of the deletion keeps the row.
-TEST_F(Entradas, AnEntryIsDeletedOnlyWhileItsRowIsTheEntryTheCardShowed) {
+TEST_F(EntryStoreTest, AnEntryIsDeletedOnlyWhileItsRowIsTheEntryTheCardShowed) {
   const qint64 luis = fila("SELECT rowid FROM PContactos WHERE PersContacto = 'Luis'");
   ASSERT_GT(luis, 0);
   const QString borrada = QString::fromUtf8("Otro puesto ya ha borrado esta entrada.");
@@ -126,7 +126,7 @@ TEST_F(Entradas, AnEntryIsDeletedOnlyWhileItsRowIsTheEntryTheCardShowed) {
 // Taking Luis off sector 1 frees every column of the client's access rows
 // that names him there, in every row, or none: a failure at the second row
 // keeps the first; a person another workstation took off is said so.
-TEST_F(Entradas, APersonLeavesEveryColumnOfTheSectorOrNone) {
+TEST_F(EntryStoreTest, APersonLeavesEveryColumnOfTheSectorOrNone) {
   // A second access row names him on another tab of the sector.
   ejecutar("INSERT INTO SecSeg (Empresa, Delegacion, SGD01, SPG0101, SPP0101) VALUES (?, 'CENTRAL', '?', 'Luis', 2)",
            {base::Variant(kEmpresa)});
@@ -162,7 +162,7 @@ TEST_F(Entradas, APersonLeavesEveryColumnOfTheSectorOrNone) {
 // inside its transaction: an alert another workstation gave the client
 // meanwhile is counted. An empty list gets "VIP" with the alert, or neither
 // when the alert's row fails.
-TEST_F(Entradas, ANewAlertTakesAFreeTypeOrNothingAtAll) {
+TEST_F(EntryStoreTest, ANewAlertTakesAFreeTypeOrNothingAtAll) {
   const auto alertas = [&] {
     return columna(QStringLiteral("SELECT Alerta FROM ClAlert WHERE Empresa = '%1' ORDER BY Alerta").arg(kEmpresa),
                    "Alerta");
@@ -206,7 +206,7 @@ TEST_F(Entradas, ANewAlertTakesAFreeTypeOrNothingAtAll) {
 // Marking a contact as the client's default clears every other contact's
 // mark in the same transaction, the one another workstation set meanwhile
 // included; when clearing fails, the new mark is not kept either.
-TEST_F(Entradas, ADefaultContactClearsTheOthersInItsOwnTransaction) {
+TEST_F(EntryStoreTest, ADefaultContactClearsTheOthersInItsOwnTransaction) {
   const qint64 luis = fila("SELECT rowid FROM PContactos WHERE PersContacto = 'Luis'");
   ejecutar("UPDATE PContactos SET [Default] = 1 WHERE PersContacto = 'Ana' AND Telefono1 = '911'");
   const auto marcas = [&] {
@@ -254,7 +254,7 @@ TEST_F(Entradas, ADefaultContactClearsTheOthersInItsOwnTransaction) {
 // profile: stopped before its commit, nothing changed; done, both gone and
 // the client set back on the client; a column another workstation dropped
 // meanwhile is said so.
-TEST_F(Entradas, AFieldGoesWithItsColumnOrNotAtAll) {
+TEST_F(EntryStoreTest, AFieldGoesWithItsColumnOrNotAtAll) {
   estado->ModoPersonalizar = true;
   const auto ranura = [&]() -> int {
     for (int i = 0; i < foundation::kFieldSlots; ++i)

@@ -13,13 +13,13 @@ namespace {
 
 using clientwindow::InfoCliente;
 using foundation::CambiarDato;
-using pruebas::ClientePrueba;
+using pruebas::ClientWindowTest;
 using pruebas::kEmpresa;
 
-class InfoClientePrueba : public ClientePrueba {
+class InfoClientePrueba : public ClientWindowTest {
 protected:
   void SetUp() override {
-    ClientePrueba::SetUp();
+    ClientWindowTest::SetUp();
     foundation::Perfil& p = estado->Perfil;
     // Only the company and the branch are on the card.
     for (int i = 0; i < foundation::kFieldSlots; ++i)

@@ -19,7 +19,7 @@
 namespace {
 
 using clientwindow::VCliente;
-using pruebas::ClientePrueba;
+using pruebas::ClientWindowTest;
 
 constexpr int kAltasPorPuesto = 20;
 const QString kSalidaNumeros = QStringLiteral("C:\\db\\salida");
@@ -29,7 +29,7 @@ std::unique_ptr<QProcess> otroPuesto(const QString& marca) {
   return pruebas::OtroPuesto("NumerosOtroPuesto.DISABLED_AnadeClientes", "VELNARIS_PRUEBA_NUMEROS", marca);
 }
 
-class NumerosCliente : public ClientePrueba {};
+class NumerosCliente : public ClientWindowTest {};
 
 TEST_F(NumerosCliente, TwoWorkstationsAddingClientsAtOnceGetDistinctNumbers) {
   // The fixture's clients already hold numbers 1 to 5.

@@ -9,7 +9,7 @@
 namespace {
 
 using clientwindow::VCliente;
-using pruebas::ClientePrueba;
+using pruebas::ClientWindowTest;
 
 // The pop-up's new entry on the node, asked as a person asks it: the node
 // chosen, then right-clicked, and its box answered with OK.
@@ -25,7 +25,7 @@ void nuevoDesde(VCliente& v, const QString& nodo) {
 
 // A sector with a manager and no tab has no tab a collaborator could be
 // named for: the right-click on it says so, and no pop-up shows.
-TEST_F(ClientePrueba, ASectorWithoutTabsRefusesACollaboratorWithItsBox) {
+TEST_F(ClientWindowTest, ASectorWithoutTabsRefusesACollaboratorWithItsBox) {
   botones();
   VCliente& v = abrir();
   ASSERT_TRUE(v.Editable());
@@ -44,7 +44,7 @@ TEST_F(ClientePrueba, ASectorWithoutTabsRefusesACollaboratorWithItsBox) {
 
 // Every manager the list holds is already the sector's manager or one of
 // its collaborators: asking for a new collaborator says so and opens no list.
-TEST_F(ClientePrueba, ASectorWhoseManagersAreAllListedRefusesANewCollaboratorWithItsBox) {
+TEST_F(ClientWindowTest, ASectorWhoseManagersAreAllListedRefusesANewCollaboratorWithItsBox) {
   botones();
   VCliente& v = abrir();
   ASSERT_TRUE(v.Editable());
@@ -60,7 +60,7 @@ TEST_F(ClientePrueba, ASectorWhoseManagersAreAllListedRefusesANewCollaboratorWit
 
 // Every type of alert the list holds is already one of the client's: a new
 // alert says so and adds nothing.
-TEST_F(ClientePrueba, AClientHoldingEveryTypeOfAlertRefusesANewOneWithItsBox) {
+TEST_F(ClientWindowTest, AClientHoldingEveryTypeOfAlertRefusesANewOneWithItsBox) {
   botones();
   VCliente& v = abrir();
   ASSERT_TRUE(v.Editable());

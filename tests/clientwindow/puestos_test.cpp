@@ -22,7 +22,7 @@ namespace {
 
 using clientwindow::VCliente;
 using foundation::LeerDato;
-using pruebas::ClientePrueba;
+using pruebas::ClientWindowTest;
 using pruebas::kEmpresa;
 
 constexpr int kAltas = 20;
@@ -87,7 +87,7 @@ public:
   ui::testing::Driver driver;
 };
 
-class Puestos : public ClientePrueba {
+class Puestos : public ClientWindowTest {
 protected:
   QString valor(const QString& columna, const QString& empresa = kEmpresa, const QString& delegacion = "CENTRAL") {
     const QStringList v = columna_(columna, empresa, delegacion);

@@ -22,10 +22,10 @@ namespace {
 
 using clientwindow::VCliente;
 using foundation::LeerDato;
-using pruebas::ClientePrueba;
+using pruebas::ClientWindowTest;
 using pruebas::kEmpresa;
 
-TEST_F(ClientePrueba, TreeListsGroupsByPlaceAndTheClientsOwnEntriesOnly) {
+TEST_F(ClientWindowTest, TreeListsGroupsByPlaceAndTheClientsOwnEntriesOnly) {
   VCliente& v = abrir();
   QStringList arriba;
   for (const ui::Node& n : v.T1.topLevelNodes()) arriba << n.Key();
@@ -53,7 +53,7 @@ TEST_F(ClientePrueba, TreeListsGroupsByPlaceAndTheClientsOwnEntriesOnly) {
   EXPECT_TRUE(v.Avisos().isEmpty()) << v.Avisos().join('\n').toStdString();
 }
 
-TEST_F(ClientePrueba, ManagersUnderTheirSectorsAndGreyedForAnOwnClientsManagerAtLevel3) {
+TEST_F(ClientWindowTest, ManagersUnderTheirSectorsAndGreyedForAnOwnClientsManagerAtLevel3) {
   struct Caso {
     bool nivel3;
     QString sector0Tag, marta, sector1Tag, luis;
@@ -79,7 +79,7 @@ TEST_F(ClientePrueba, ManagersUnderTheirSectorsAndGreyedForAnOwnClientsManagerAt
   }
 }
 
-TEST_F(ClientePrueba, GeneralDataGridFollowsPositionsWithItsStylesAndTheBranchButton) {
+TEST_F(ClientWindowTest, GeneralDataGridFollowsPositionsWithItsStylesAndTheBranchButton) {
   VCliente& v = abrir();
   const ui::Grid& g = v.G1;
   ASSERT_EQ(g.Columns(), 3);
@@ -107,7 +107,7 @@ TEST_F(ClientePrueba, GeneralDataGridFollowsPositionsWithItsStylesAndTheBranchBu
   EXPECT_EQ(driver.cell(g, 13, 2).foreColor, clientwindow::kColorEnlace);
 }
 
-TEST_F(ClientePrueba, CellsAreShownByTypeOfField) {
+TEST_F(ClientWindowTest, CellsAreShownByTypeOfField) {
   struct Caso {
     const char* tipo;
     const char* unidad;
@@ -157,7 +157,7 @@ TEST_F(ClientePrueba, CellsAreShownByTypeOfField) {
   (void)hoy;
 }
 
-TEST_F(ClientePrueba, FieldsLandInTheRowOfTheirPositionWithFillerRows) {
+TEST_F(ClientWindowTest, FieldsLandInTheRowOfTheirPositionWithFillerRows) {
   auto& d = estado->Perfil.DefCampos;
   // Group 7 with positions 2, 0 and 3 (none at 1), in that slot order.
   d(32) = foundation::CambiarDato(d(32), 2, "2");
@@ -176,7 +176,7 @@ TEST_F(ClientePrueba, FieldsLandInTheRowOfTheirPositionWithFillerRows) {
   EXPECT_EQ(v.G2.Rows(), 5);
 }
 
-TEST_F(ClientePrueba, EntryGroupsShowTheirOneRecord) {
+TEST_F(ClientWindowTest, EntryGroupsShowTheirOneRecord) {
   VCliente& v = abrir();
   // A contact: its own row, looked up by its name within the client.
   ASSERT_TRUE(driver.clickNode(v.T1, "2Luis"));
@@ -207,7 +207,7 @@ TEST_F(ClientePrueba, EntryGroupsShowTheirOneRecord) {
   EXPECT_FALSE(v.RsSegmento.isOpen());
 }
 
-TEST_F(ClientePrueba, ManagerAndCollaboratorGrids) {
+TEST_F(ClientWindowTest, ManagerAndCollaboratorGrids) {
   estado->Perfil.DefApartados(1, 1) = foundation::CambiarDato(estado->Perfil.DefApartados(1, 1), 4, "0");
   VCliente& v = abrir();
   v.T1.Nodes("P6").setExpanded(true);
@@ -230,7 +230,7 @@ TEST_F(ClientePrueba, ManagerAndCollaboratorGrids) {
   EXPECT_EQ(LeerDato(v.G2.CellText(1, "ColLWite"), 13), "2");
 }
 
-TEST_F(ClientePrueba, GroupClicksShowTheExplanationPanelOrTheGrid) {
+TEST_F(ClientWindowTest, GroupClicksShowTheExplanationPanelOrTheGrid) {
   VCliente& v = abrir();
   // A group of the client's own row fills G2.
   ASSERT_TRUE(driver.clickNode(v.T1, "P4"));
@@ -269,7 +269,7 @@ TEST_F(ClientePrueba, GroupClicksShowTheExplanationPanelOrTheGrid) {
   EXPECT_TRUE(v.InfoSegmento.Text().contains(QString::fromUtf8("Aqui encontrarás información relativa a las Sedes")));
 }
 
-TEST_F(ClientePrueba, RenumberingOpensAndClosesGapsWithinOneGroup) {
+TEST_F(ClientWindowTest, RenumberingOpensAndClosesGapsWithinOneGroup) {
   struct Caso {
     QList<int> lugares;
     int de, a;  // the field at place `de` moved onto the row of place `a`
@@ -308,7 +308,7 @@ TEST_F(ClientePrueba, RenumberingOpensAndClosesGapsWithinOneGroup) {
   }
 }
 
-TEST_F(ClientePrueba, DragsInCustomisationModeReorderAndSaveTheProfile) {
+TEST_F(ClientWindowTest, DragsInCustomisationModeReorderAndSaveTheProfile) {
   estado->ModoPersonalizar = true;
   VCliente& v = abrir();
   const QString calle = v.G1.CellText(4, "ColLWite");    // place 3
@@ -341,7 +341,7 @@ TEST_F(ClientePrueba, DragsInCustomisationModeReorderAndSaveTheProfile) {
   for (int i = 0; i < foundation::kFieldSlots; ++i) EXPECT_EQ(estado->Perfil.DefCampos(i), antes.DefCampos(i));
 }
 
-TEST_F(ClientePrueba, GroupDragChangesOnlyThePlaceOfTheGroups) {
+TEST_F(ClientWindowTest, GroupDragChangesOnlyThePlaceOfTheGroups) {
   estado->ModoPersonalizar = true;
   VCliente& v = abrir();
   const auto centro = [&](const QString& clave) {
@@ -362,7 +362,7 @@ TEST_F(ClientePrueba, GroupDragChangesOnlyThePlaceOfTheGroups) {
   }
 }
 
-TEST_F(ClientePrueba, WebValuesOpenOnlyAsWebAddresses) {
+TEST_F(ClientWindowTest, WebValuesOpenOnlyAsWebAddresses) {
   struct Caso {
     const char* valor;
     bool abre;
@@ -387,7 +387,7 @@ TEST_F(ClientePrueba, WebValuesOpenOnlyAsWebAddresses) {
   }
 }
 
-TEST_F(ClientePrueba, FirstOpeningUsesTheDefaultLayoutAndKeepsSizeAndSplittersInVelPos) {
+TEST_F(ClientWindowTest, FirstOpeningUsesTheDefaultLayoutAndKeepsSizeAndSplittersInVelPos) {
   {
     VCliente& v = abrir();
     // Geometry is kept in whole pixels: within one pixel (15 twips).
@@ -448,7 +448,7 @@ TEST_F(ClientePrueba, FirstOpeningUsesTheDefaultLayoutAndKeepsSizeAndSplittersIn
 // standard profile's "Correos Genéricos del cliente" among them), also when
 // a release elsewhere stored the default splitter; a splitter the user moved
 // stays where he left it, and the splitter still moves.
-TEST_F(ClientePrueba, EveryTreeEntryShowsWholeAtTheDefaultSize) {
+TEST_F(ClientWindowTest, EveryTreeEntryShowsWholeAtTheDefaultSize) {
   struct Caso {
     const char* nombre;
     qint16 guardado;  // stored vertical splitter, 0 nothing stored
@@ -491,7 +491,7 @@ TEST_F(ClientePrueba, EveryTreeEntryShowsWholeAtTheDefaultSize) {
 // At the default size, with the tree widened to its longest entry, the right
 // button's hint for the long "Correos Genéricos del cliente" shows whole; the
 // grid below starts under the line, and a short text keeps the one-line height.
-TEST_F(ClientePrueba, TheInfoLineShowsWholeAtTheDefaultSize) {
+TEST_F(ClientWindowTest, TheInfoLineShowsWholeAtTheDefaultSize) {
   VCliente& v = abrir();
   ASSERT_TRUE(v.Editable());
   const int alto = v.Info.Height();
@@ -513,7 +513,7 @@ TEST_F(ClientePrueba, TheInfoLineShowsWholeAtTheDefaultSize) {
   v.Unload();
 }
 
-TEST_F(ClientePrueba, OpensInEditModeOnlyForAManagerWhoMayEditTheClient) {
+TEST_F(ClientWindowTest, OpensInEditModeOnlyForAManagerWhoMayEditTheClient) {
   struct Caso {
     const char* gestor;
     quint8 soloPropios;
@@ -536,7 +536,7 @@ TEST_F(ClientePrueba, OpensInEditModeOnlyForAManagerWhoMayEditTheClient) {
 
 // Customisation mode hides the client buttons, "Editar" among them, and the
 // window still opens in edit mode while that button is enabled.
-TEST_F(ClientePrueba, OpensInEditModeInCustomisationModeToo) {
+TEST_F(ClientWindowTest, OpensInEditModeInCustomisationModeToo) {
   estado->ModoPersonalizar = true;
   VCliente& v = abrir();
   const ui::CommandStore& store = ui::CommandStore::shared();
@@ -546,7 +546,7 @@ TEST_F(ClientePrueba, OpensInEditModeInCustomisationModeToo) {
   EXPECT_EQ(store.Item("MCEDITAR").Tag(), "2");
 }
 
-TEST_F(ClientePrueba, TheWindowIsTheLookupEditorsClientWhileLoaded) {
+TEST_F(ClientWindowTest, TheWindowIsTheLookupEditorsClientWhileLoaded) {
   int abiertas = 0;
   driver.onModal<VCliente>("VCliente", [&](VCliente& v) {
     ++abiertas;

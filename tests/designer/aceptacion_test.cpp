@@ -166,10 +166,10 @@ INSTANTIATE_TEST_SUITE_P(Ficha, FieldByFlag,
 // Where rights are in force, a manager without the administrator's right
 // changes no schema and deletes nothing, whichever way he reaches the
 // command: each one asks for the right where it runs.
-class SinDerecho : public pruebas::ClientePrueba {
+class SinDerecho : public pruebas::ClientWindowTest {
 protected:
   void SetUp() override {
-    ClientePrueba::SetUp();
+    ClientWindowTest::SetUp();
     estado->ModoPersonalizar = true;
     // Calle may be deleted (the standard profile fixes it).
     for (int i = 0; i < foundation::kFieldSlots; ++i) {

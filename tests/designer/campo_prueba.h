@@ -10,10 +10,10 @@
 
 namespace pruebas {
 
-class DisenoCampoPrueba : public ClientePrueba {
+class DisenoCampoPrueba : public ClientWindowTest {
 protected:
   void SetUp() override {
-    ClientePrueba::SetUp();
+    ClientWindowTest::SetUp();
     estado->ModoPersonalizar = true;
     foundation::windowTable().NCampo = [](const foundation::AperturaCampo& a) { designer::MostrarNCampo(a); };
     QString& calle = estado->Perfil.DefCampos(ranura("Calle"));
@@ -21,7 +21,7 @@ protected:
   }
   void TearDown() override {
     foundation::windowTable().NCampo = nullptr;
-    ClientePrueba::TearDown();
+    ClientWindowTest::TearDown();
   }
   // The profile slot of the field of group `grupo` kept in column campo (-1: none).
   int ranura(const QString& campo, const QString& grupo = "0") {

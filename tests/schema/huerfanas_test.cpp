@@ -121,7 +121,7 @@ TEST_F(Huerfanas, OnlyACatalogueRowOfTheTableItselfGivesItsName) {
 TEST_F(Huerfanas, AnEmptiedOrRefusedProfileNeverOffersTheFirmsTables) {
   crearTabla("PContactos", {"Telefono1"});
   crearTabla("presupuestosof", {"Fecha"});
-  // An emptied profile file, as it used to be read: nothing names anything.
+  // An emptied profile file reads as a profile that names nothing.
   foundation::clearProfile(estado->Perfil);
   paso(3);
   QStringList listadas;

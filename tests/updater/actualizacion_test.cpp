@@ -106,7 +106,7 @@ protected:
 TEST_F(ActualizacionTest, InstallsThePublicationRegistersTheModulesAndStartsTheProgram) {
   publicar();
   dir.write("Programa/velnaris.bak", "copia");
-  dir.write("Veldb/Otro.exe", "");  // counted by the Part's rule only for modules and the program
+  dir.write("Veldb/Otro.exe", "");  // neither the program nor a module: the counter leaves it out
   ejecutar();
   EXPECT_EQ(textos, QStringList({"-/3", "1/3", "2/3", "3/3", "Registrando objetos", "Iniciando La Velnaris"}));
   EXPECT_FALSE(trabajo.Rechazada);

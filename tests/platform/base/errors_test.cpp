@@ -2,6 +2,7 @@
 // number (a message box shows the trap's description), and every text the
 // program's own raises give in its place.
 #include "platform/base/errors.h"
+#include "resources/stringtable.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -86,8 +87,9 @@ void forEachProgramSource(const std::function<void(const QString& relativa, cons
 }
 
 // Every raise of the program's sources: the texts it gives in place of the
-// standard one are Spanish, and none passes on a library's or the system's
-// own message (which is English).
+// standard one are Spanish, those it takes from the string table are there
+// (a missing one would read as its bare id), and none passes on a library's
+// or the system's own message (which is English).
 TEST(ErrorTexts, TheProgramsRaisesGiveSpanishTexts) {
   static const QRegularExpression llamada(QStringLiteral("\\b(?:raise|raiseDb|raiseUi|RuntimeError)\\s*\\("));
   static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
@@ -95,8 +97,22 @@ TEST(ErrorTexts, TheProgramsRaisesGiveSpanishTexts) {
       QStringLiteral("sqlite3_errstr|sqlite3_errmsg|lxw_strerror|errorString\\s*\\(|dlerror|strerror|\\.what\\s*\\("));
   // Where the engine's English message is read for the name after a prefix.
   static const QRegularExpression prefijo(QStringLiteral("after\\(\"[^\"]*\"\\)"));
-  int llamadas = 0;
+  static const QRegularExpression deTabla(QStringLiteral("\\btableText\\((\\d+)\\)"));
+  int llamadas = 0, deLaTabla = 0;
   forEachProgramSource([&](const QString& relativa, const QString& s) {
+    // A description the raise or its helper takes from the table.
+    for (auto t = deTabla.globalMatch(s); t.hasNext();) {
+      const QRegularExpressionMatch m = t.next();
+      const int id = m.captured(1).toInt();
+      const int linea = int(s.left(m.capturedStart()).count(QLatin1Char('\n'))) + 1;
+      ++deLaTabla;
+      const QString* texto = resources::stringTableText(id);
+      if (!texto) {
+        ADD_FAILURE() << relativa.toStdString() << ":" << linea << ": the table has no text " << id;
+        continue;
+      }
+      EXPECT_EQ(englishWords(*texto), QStringList()) << id << ": \"" << texto->toStdString() << "\"";
+    }
     for (auto m = llamada.globalMatch(s); m.hasNext();) {
       const QRegularExpressionMatch c = m.next();
       const qsizetype desde = c.capturedEnd();
@@ -113,8 +129,10 @@ TEST(ErrorTexts, TheProgramsRaisesGiveSpanishTexts) {
       }
     }
   });
-  // The walk found the program's sources.
+  // The walk found the program's sources, and the raises that take their
+  // texts from the table.
   EXPECT_GT(llamadas, 100);
+  EXPECT_GT(deLaTabla, 0);
 }
 
 // A library's or the system's own message is English: it never becomes a

@@ -116,3 +116,29 @@ TEST_F(TransactionGuardTest, TheEnginesOwnUndoIsReportedAndRolledBack) {
   }
   EXPECT_EQ(rows(), QStringList{"2"});
 }
+
+// Levels a scope left open without guards (a handler an untrapped error
+// abandoned) are undone down to the level asked for; the ones below stay
+// with their work, and asking at or above the level open changes nothing.
+TEST_F(TransactionGuardTest, RollBackAboveUndoesOnlyTheLevelsOverTheOneAsked) {
+  {
+    db::TransactionGuard outer(d);
+    insert(1);
+    d.BeginTrans();
+    insert(2);
+    d.BeginTrans();
+    insert(3);
+    ASSERT_EQ(d.TransLevel(), 3);
+    db::TransactionGuard::rollBackAbove(d, 3);
+    db::TransactionGuard::rollBackAbove(d, 5);
+    EXPECT_EQ(d.TransLevel(), 3) << "no level at or below the one asked for is touched";
+    db::TransactionGuard::rollBackAbove(d, 1);
+    EXPECT_EQ(d.TransLevel(), 1);
+    EXPECT_EQ(rows(), QStringList{"1"}) << "the levels above went with their rows";
+    outer.commit();
+  }
+  EXPECT_EQ(d.TransLevel(), 0);
+  EXPECT_EQ(rows(), QStringList{"1"});
+  db::TransactionGuard::rollBackAbove(d, 0);
+  EXPECT_EQ(d.TransLevel(), 0);
+}

@@ -5,7 +5,7 @@
 
 #include "platform/base/errors.h"
 #include "platform/files/fileops.h"
-#include "platform/pim/vigia.h"
+#include "platform/pim/watch.h"
 #include "tests/support/errorof.h"
 #include "tests/support/escritorio.h"
 #include "tests/support/fulldisk.h"
@@ -1101,22 +1101,22 @@ TEST_F(CalendarioTest, ASaveOnAFileThatStoodForAMomentGetsBackWhatItLacked) {
 
 // The watch of the file between our changes, with a calendar program in a
 // process of its own (python3-icalendar) saving on a file of ours.
-class VigiaTest : public CalendarioTest {
+class CalendarWatchTest : public CalendarioTest {
 protected:
   void SetUp() override {
-    vigilar(10000);
+    startWatch(10000);
     pim::setPuntoPrueba([this](pim::Paso p, pim::Momento m) {
       if (p == pim::Paso::Reparar && m == pim::Momento::Visto) ++vistos;
       if (punto) punto(p, m);
     });
   }
   void TearDown() override {
-    pim::quitarVigilancia();
+    pim::endWatch();
     pim::setPuntoPrueba({});
   }
-  void vigilar(int esperaMs) {
-    pim::setVigilancia(pim::Vigilancia{esperaMs, [] { QCoreApplication::processEvents(); },
-                                       [this](const QString& motivo) { fallos << motivo; }});
+  void startWatch(int esperaMs) {
+    pim::setWatch(pim::Watch{esperaMs, [] { QCoreApplication::processEvents(); },
+                             [this](const QString& motivo) { fallos << motivo; }});
   }
   // Gives the event loop its turns until the watch has looked at the file
   // once more, and some more turns after; false when it never looks.
@@ -1184,7 +1184,7 @@ print(json.dumps({'hecho': True}))
 // moment before the merge puts e1 back; the program, which read that
 // moment's file, saves on it later, with no change of ours after: the
 // watch writes e1 back in, no run called.
-TEST_F(VigiaTest, ASaveOnAMomentaryFileOfOursGetsBackWhatItLacksWithNoRun) {
+TEST_F(CalendarWatchTest, ASaveOnAMomentaryFileOfOursGetsBackWhatItLacksWithNoRun) {
   for (const bool enSuSitio : {false, true}) {
     SCOPED_TRACE(enSuSitio ? "saved in place" : "renamed into place");
     QFile::remove(archivo());
@@ -1211,7 +1211,7 @@ TEST_F(VigiaTest, ASaveOnAMomentaryFileOfOursGetsBackWhatItLacksWithNoRun) {
 
 // A save that lacks nothing of ours is the other program's file as it
 // left it: the watch does not write it again.
-TEST_F(VigiaTest, ASaveThatLacksNothingOfOursIsNotWrittenAgain) {
+TEST_F(CalendarWatchTest, ASaveThatLacksNothingOfOursIsNotWrittenAgain) {
   struct Caso {
     const char* nombre;
     bool sobreElAnterior;  // made on our file before the last, which held the same
@@ -1242,8 +1242,8 @@ TEST_F(VigiaTest, ASaveThatLacksNothingOfOursIsNotWrittenAgain) {
 
 // A repair the lock never lets through in the whole wait is said, and the
 // file stays the other program's save.
-TEST_F(VigiaTest, ARepairThatCannotBeWrittenIsSaidAndLeavesTheFile) {
-  vigilar(200);
+TEST_F(CalendarWatchTest, ARepairThatCannotBeWrittenIsSaidAndLeavesTheFile) {
+  startWatch(200);
   pim::Calendario cal(archivo());
   pim::Elemento primero = guardarCita(cal, "primero");
   const QByteArray anterior = testsupport::Contenido(archivo());

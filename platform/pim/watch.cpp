@@ -1,4 +1,10 @@
-#include "platform/pim/vigia.h"
+// The watch of the calendar files between this process's changes; see
+// watch.h. One QFileSystemWatcher on the application's thread watches each
+// file and its folder; a burst of signals is answered once, by
+// Calendario::Reparar on a calendar of its own, and a file whose look is
+// under way or refused for a change of ours is looked at again later, so no
+// save of another program goes unlooked at.
+#include "platform/pim/watch.h"
 
 #include "platform/base/errors.h"
 #include "platform/files/fileops.h"
@@ -29,10 +35,10 @@ constexpr int kDemoraMs = 100;
 constexpr int kDemoraMaxMs = 500;
 
 std::mutex g_mutex;
-std::optional<Vigilancia> g_vigilancia;
+std::optional<Watch> g_watch;
 std::set<QString> g_pedidos;  // the files asked to be watched
 
-struct Vigilado {
+struct WatchedFile {
   QString archivo;  // as the calendar names it
   QString ruta, carpeta;
   QTimer temporizador;
@@ -42,37 +48,37 @@ struct Vigilado {
 };
 
 // Lives on the application's thread, a child of the application.
-class Vigia : public QObject {
+class Watcher : public QObject {
 public:
-  explicit Vigia(QObject* padre) : QObject(padre), watcher_(this) {
+  explicit Watcher(QObject* padre) : QObject(padre), watcher_(this) {
     QObject::connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& ruta) {
       for (const auto& [clave, v] : vigilados_)
-        if (v->ruta == ruta) senal(v);
+        if (v->ruta == ruta) onSignal(v);
     });
     QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& carpeta) {
       for (const auto& [clave, v] : vigilados_)
-        if (v->carpeta == carpeta) senal(v);
+        if (v->carpeta == carpeta) onSignal(v);
     });
   }
 
-  void anadir(const QString& archivo) {
+  void add(const QString& archivo) {
     if (vigilados_.count(archivo)) return;
-    auto v = std::make_shared<Vigilado>();
+    auto v = std::make_shared<WatchedFile>();
     v->archivo = archivo;
     const QFileInfo info(archivo);
     v->ruta = info.absoluteFilePath();
     v->carpeta = info.absolutePath();
     v->visto = files::hostStamp(archivo);
     v->temporizador.setSingleShot(true);
-    const std::weak_ptr<Vigilado> debil = v;
+    const std::weak_ptr<WatchedFile> debil = v;
     QObject::connect(&v->temporizador, &QTimer::timeout, this, [this, debil] {
-      if (const std::shared_ptr<Vigilado> w = debil.lock()) mirar(w);
+      if (const std::shared_ptr<WatchedFile> w = debil.lock()) look(w);
     });
     vigilados_.emplace(archivo, v);
-    vigilar(*v);
+    watchPaths(*v);
   }
 
-  void quitar() {
+  void clear() {
     vigilados_.clear();
     for (const QStringList& rutas : {watcher_.files(), watcher_.directories()})
       if (!rutas.isEmpty()) watcher_.removePaths(rutas);
@@ -81,44 +87,44 @@ public:
 private:
   // The folder, and the file as it is now: a file renamed into its place
   // is another one, whose changes the path's old watch no longer sees.
-  void vigilar(const Vigilado& v) {
+  void watchPaths(const WatchedFile& v) {
     if (!watcher_.directories().contains(v.carpeta) && QFileInfo(v.carpeta).isDir()) watcher_.addPath(v.carpeta);
     if (!watcher_.files().contains(v.ruta) && QFileInfo(v.ruta).isFile()) watcher_.addPath(v.ruta);
   }
 
-  void senal(const std::shared_ptr<Vigilado>& v) {
-    vigilar(*v);
+  void onSignal(const std::shared_ptr<WatchedFile>& v) {
+    watchPaths(*v);
     if (files::hostStamp(v->archivo) == v->visto) return;  // another file of the folder
-    programar(*v);
+    schedule(*v);
   }
 
-  static void programar(Vigilado& v) {
+  static void schedule(WatchedFile& v) {
     if (!v.temporizador.isActive()) v.rafaga.start();
     if (v.rafaga.elapsed() < kDemoraMaxMs) v.temporizador.start(kDemoraMs);
   }
 
-  static void mirar(const std::shared_ptr<Vigilado>& v) {
+  static void look(const std::shared_ptr<WatchedFile>& v) {
     // A look under way (this one asked for in one of its own turns) or a
     // change of ours writing the file: looked at again once it is done.
     if (v->mirando) {
-      programar(*v);
+      schedule(*v);
       return;
     }
     const std::optional<files::FileStamp> firma = files::hostStamp(v->archivo);
     if (firma == v->visto) return;
-    Vigilancia vigilancia;
+    Watch watch;
     {
       std::lock_guard<std::mutex> g(g_mutex);
-      if (!g_vigilancia) return;
-      vigilancia = *g_vigilancia;
+      if (!g_watch) return;
+      watch = *g_watch;
     }
     v->mirando = true;
     struct Fin {
-      Vigilado& v;
+      WatchedFile& v;
       ~Fin() { v.mirando = false; }
     } fin{*v};
     Calendario cal(v->archivo);
-    cal.setEspera(vigilancia.esperaMs, vigilancia.mientras);
+    cal.setEspera(watch.waitMs, watch.meanwhile);
     base::ErrorTrap trap;
     std::optional<bool> hecho;
     bool bien = false;
@@ -131,57 +137,57 @@ private:
       return;
     }
     if (bien && !hecho) {
-      programar(*v);
+      schedule(*v);
       return;
     }
     v->visto = firma;
-    if (!bien && vigilancia.fallo) vigilancia.fallo(trap.description());
+    if (!bien && watch.onFailure) watch.onFailure(trap.description());
   }
 
   QFileSystemWatcher watcher_;
-  std::map<QString, std::shared_ptr<Vigilado>> vigilados_;
+  std::map<QString, std::shared_ptr<WatchedFile>> vigilados_;
 };
 
-QPointer<Vigia>& vigia() {
-  static QPointer<Vigia> v;
-  return v;
+QPointer<Watcher>& watcher() {
+  static QPointer<Watcher> w;
+  return w;
 }
 
 // On the application's thread.
-void anadir(const QString& archivo) {
+void addFile(const QString& archivo) {
   {
     std::lock_guard<std::mutex> g(g_mutex);
-    if (!g_vigilancia || !g_pedidos.count(archivo)) return;  // the watch ended meanwhile
+    if (!g_watch || !g_pedidos.count(archivo)) return;  // the watch ended meanwhile
   }
-  if (!vigia()) vigia() = new Vigia(QCoreApplication::instance());
-  vigia()->anadir(archivo);
+  if (!watcher()) watcher() = new Watcher(QCoreApplication::instance());
+  watcher()->add(archivo);
 }
 
 }  // namespace
 
-void setVigilancia(Vigilancia vigilancia) {
+void setWatch(Watch watch) {
   std::lock_guard<std::mutex> g(g_mutex);
-  g_vigilancia = std::move(vigilancia);
+  g_watch = std::move(watch);
 }
 
-void quitarVigilancia() {
+void endWatch() {
   {
     std::lock_guard<std::mutex> g(g_mutex);
-    g_vigilancia.reset();
+    g_watch.reset();
     g_pedidos.clear();
   }
-  if (vigia()) vigia()->quitar();
+  if (watcher()) watcher()->clear();
 }
 
-void Vigilar(const QString& archivo) {
+void watchFile(const QString& archivo) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
   {
     std::lock_guard<std::mutex> g(g_mutex);
-    if (!g_vigilancia || !g_pedidos.insert(archivo).second) return;
+    if (!g_watch || !g_pedidos.insert(archivo).second) return;
   }
-  if (QThread::currentThread() == app->thread()) anadir(archivo);
-  else QMetaObject::invokeMethod(app, [archivo] { anadir(archivo); }, Qt::QueuedConnection);
+  if (QThread::currentThread() == app->thread()) addFile(archivo);
+  else QMetaObject::invokeMethod(app, [archivo] { addFile(archivo); }, Qt::QueuedConnection);
 }
 
 }  // namespace pim

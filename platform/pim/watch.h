@@ -12,8 +12,8 @@
 // while after the last signal of a burst: Calendario::Reparar writes it
 // again when such a save lacks anything, and leaves it untouched otherwise.
 // The work runs as a change's does (apart, the window given its turns by
-// the watch's mientras); a failure is said through its fallo, the file left
-// as it was.
+// the watch's meanwhile); a failure is said through its onFailure, the file
+// left as it was.
 #pragma once
 
 #include <QString>
@@ -21,20 +21,20 @@
 
 namespace pim {
 
-struct Vigilancia {
-  int esperaMs = 10000;                              // how long a repair waits for the lock
-  std::function<void()> mientras;                    // the window's turns meanwhile
-  std::function<void(const QString& motivo)> fallo;  // says a repair that failed, with its reason
+struct Watch {
+  int waitMs = 10000;                                     // how long a repair waits for the lock
+  std::function<void()> meanwhile;                        // the window's turns meanwhile
+  std::function<void(const QString& reason)> onFailure;  // says a repair that failed, with its reason
 };
 
 // Sets the watch (again); the files watched so far stay watched. Runs on the
 // application's thread; nothing is watched without an application.
-void setVigilancia(Vigilancia vigilancia);
+void setWatch(Watch watch);
 // Ends the watch of every file, and watches nothing more until it is set
 // again. On the application's thread.
-void quitarVigilancia();
+void endWatch();
 // Watches that calendar file from now on, when a watch is set (every
 // calendar does this when it reads its file). Any thread.
-void Vigilar(const QString& archivo);
+void watchFile(const QString& file);
 
 }  // namespace pim

@@ -1,4 +1,6 @@
-#include "platform/pim/pliegue.h"
+// The folding of content lines; see folding.h. A fold never falls inside a
+// UTF-8 sequence, so every reader gets the characters written.
+#include "platform/pim/folding.h"
 
 namespace pim {
 
@@ -6,7 +8,7 @@ namespace {
 constexpr int kLineaMaxima = 75;  // octets of a line, before folding
 }
 
-void AnadirLinea(QByteArray& out, const QByteArray& contenido) {
+void appendFoldedLine(QByteArray& out, const QByteArray& contenido) {
   qsizetype i = 0;
   int limite = kLineaMaxima;
   while (contenido.size() - i > limite) {

@@ -7,6 +7,6 @@
 namespace pim {
 
 // Appends one content line, folded, with its CRLF.
-void AnadirLinea(QByteArray& out, const QByteArray& contenido);
+void appendFoldedLine(QByteArray& out, const QByteArray& contenido);
 
 }  // namespace pim

@@ -1,0 +1,115 @@
+// Reading, parsing and writing the text of a calendar file; see
+// calendarfile.h.
+#include "platform/pim/calendarfile.h"
+
+#include "platform/pim/folding.h"
+
+#include <QFile>
+#include <QList>
+#include <QThread>
+
+#include <sys/stat.h>
+
+namespace pim::detail {
+
+namespace {
+
+// The properties whose value is one text though the library writes their
+// commas and semicolons bare (it takes an unknown property for a list):
+// without the escapes some readers cut the value at its first comma.
+bool textoSuelto(const QByteArray& linea) {
+  for (const char* nombre : {kMarcaRegistro, kMarcaCliente, "X-WR-CALNAME"})
+    if (linea.startsWith(QByteArray(nombre) + ':')) return true;
+  return false;
+}
+
+}  // namespace
+
+Componente analizar(const QByteArray& bytes) {
+  Componente raiz(icalparser_parse_string(bytes.constData()));
+  if (!raiz || icalcomponent_isa(raiz.get()) != ICAL_VCALENDAR_COMPONENT || icalcomponent_count_errors(raiz.get()) > 0)
+    return nullptr;
+  return raiz;
+}
+
+bool leerArchivo(const QString& archivo, QByteArray& bytes, Firma& firma) {
+  QFile file(archivo);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  struct stat st {};
+  if (::fstat(file.handle(), &st) != 0) return false;
+  firma = files::FileStamp{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                           qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  bytes = file.readAll();
+  return true;
+}
+
+QByteArray textoDe(icalcomponent* c) {
+  char* s = icalcomponent_as_ical_string_r(c);
+  const QByteArray bytes(s);
+  icalmemory_free_buffer(s);
+  return bytes;
+}
+
+QByteArray conTextosEscapados(const QByteArray& ical) {
+  const QList<QByteArray> fisicas = ical.split('\n');
+  const auto sinCr = [](QByteArray l) {
+    if (l.endsWith('\r')) l.chop(1);
+    return l;
+  };
+  QByteArray out;
+  out.reserve(ical.size() + 64);
+  for (qsizetype i = 0; i < fisicas.size();) {
+    // One content line: a physical line and the folded ones after it.
+    qsizetype j = i + 1;
+    while (j < fisicas.size() && (fisicas[j].startsWith(' ') || fisicas[j].startsWith('\t'))) ++j;
+    // Those properties' names all begin with X: any other line is copied
+    // without being put together.
+    QByteArray linea;
+    if (fisicas[i].startsWith('X')) {
+      linea = sinCr(fisicas[i]);
+      for (qsizetype k = i + 1; k < j; ++k) linea += sinCr(fisicas[k]).mid(1);
+    }
+    if (!textoSuelto(linea)) {
+      for (qsizetype k = i; k < j; ++k) {
+        out += fisicas[k];
+        if (k + 1 < fisicas.size()) out += '\n';
+      }
+    } else {
+      const qsizetype dos = linea.indexOf(':');
+      QByteArray valor;
+      for (qsizetype k = dos + 1; k < linea.size(); ++k) {
+        const char ch = linea[k];
+        if (ch == '\\' && k + 1 < linea.size()) {
+          valor += ch;
+          valor += linea[++k];  // an escape the library wrote
+          continue;
+        }
+        if (ch == ',' || ch == ';') valor += '\\';
+        valor += ch;
+      }
+      appendFoldedLine(out, linea.left(dos + 1) + valor);
+      if (j >= fisicas.size()) out.chop(2);  // the text ended without a line end
+    }
+    i = j;
+  }
+  return out;
+}
+
+Componente vacio(const QString& nombre) {
+  icalcomponent* raiz = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+  icalcomponent_add_property(raiz, icalproperty_new_version("2.0"));
+  icalcomponent_add_property(raiz, icalproperty_new_prodid("-//Velnaris//Agenda//ES"));
+  if (!nombre.isEmpty()) propiedadX(raiz, "X-WR-CALNAME", nombre);
+  return Componente(raiz);
+}
+
+Componente leerEstable(const std::function<QByteArray()>& leerSacado) {
+  for (int intento = 1; intento <= kLecturasMedias; ++intento) {
+    const QByteArray bytes = leerSacado();
+    if (Componente raiz = analizar(bytes)) return raiz;
+    QThread::msleep(kPausaLecturaMs);
+  }
+  return nullptr;
+}
+
+}  // namespace pim::detail

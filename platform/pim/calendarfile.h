@@ -1,0 +1,49 @@
+// A calendar file's bytes: read through one open with the identity of what
+// was read, parsed, and the text written for it.
+//
+// Guarantees: a text that is not a whole calendar the reader finds no fault
+// in parses to nothing, never to part of it; the text written escapes the
+// markers' commas and semicolons as text values are, so every reader gets
+// the same marker, and keeps every other line as the library wrote it.
+#pragma once
+
+#include "platform/files/fileops.h"
+#include "platform/pim/components.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace pim::detail {
+
+// The file's identity as the host keeps it: a change by anyone changes it.
+// Empty when there is no file.
+using Firma = std::optional<files::FileStamp>;
+
+// How long a read waits for a calendar program that is writing the file in
+// place (a half-written file does not parse): a few tries a few
+// milliseconds apart before the file counts as damaged.
+constexpr int kLecturasMedias = 25;
+constexpr int kPausaLecturaMs = 8;
+
+// The calendar a text holds, or nothing when it is no calendar or has faults.
+Componente analizar(const QByteArray& bytes);
+// The file's content as read through one open, with the identity of what
+// was read; false when it cannot be opened.
+bool leerArchivo(const QString& archivo, QByteArray& bytes, Firma& firma);
+// The tree's text as the library writes it.
+QByteArray textoDe(icalcomponent* c);
+// The file's text with the markers' values escaped as text values are;
+// every other line stays as the library wrote it.
+QByteArray conTextosEscapados(const QByteArray& ical);
+// A new calendar with no item; nombre is the name calendar programs show.
+Componente vacio(const QString& nombre);
+// What another program saved, read from the file taken out of the file's
+// place; a program writing the file in place may be in the middle of it, so
+// a text that does not parse is read again a few times. Empty when it never
+// parses (nothing of it can be kept) or nothing was there.
+Componente leerEstable(const std::function<QByteArray()>& leerSacado);
+
+}  // namespace pim::detail

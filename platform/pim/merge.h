@@ -1,0 +1,63 @@
+// The merge of another program's save with this program's calendar, and
+// the fingerprints items are compared by.
+//
+// Guarantees: items are compared by what decides them (for this program's
+// items, the markers and the values it writes; for any other, everything
+// they hold, in any order), never by their text, so a save that reorders,
+// refolds or re-escapes changes nothing; what the other program added,
+// changed or removed since the file of ours it saved on is taken as it left
+// it; an item that file did not hold is kept; what the change in hand wrote
+// or removed stays as it leaves it.
+#pragma once
+
+#include "platform/pim/components.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+#include <utility>
+
+namespace pim::detail {
+
+// A component with a uid, by its kind, uid and the occurrence it stands for
+// (a recurring event's exceptions share its uid): what another program's
+// save and this program's file are matched by.
+using Clave = std::pair<int, QByteArray>;
+Clave claveDe(icalcomponent* c);
+
+// What each item of a calendar is decided by in a merge, as one number per
+// item (see huellaDe).
+using Huellas = QHash<Clave, quint64>;
+
+// What the clean-up decides an item by: its markers and the properties this
+// program writes, as values. A calendar program's save may reorder, refold
+// or re-escape the properties of every item; that changes nothing here.
+QString huella(icalcomponent* c);
+// What a merge decides an item by: for an item of this program's (it
+// carries one of the markers), the values this program writes (huella);
+// for any other, everything it holds, in any order.
+quint64 huellaDe(icalcomponent* c);
+// The fingerprints of a calendar's items (the first component of each).
+Huellas huellasDe(icalcomponent* raiz);
+
+// What another program saved (suyo) with this program's calendar laid on
+// it: nuestro with its fingerprints hn; hx, the fingerprints of the file of
+// ours the save was made on (as this program wrote it: an item missing from
+// the save that file did not hold either was never the other program's to
+// remove); propios, what this change wrote or removed, which stays as it
+// leaves it. Anything else the other program added, changed or removed
+// since that file is taken as it left it, and so are its time zones and
+// calendar properties. Answers the merged calendar (suyo's tree) and, in
+// hecho, its fingerprints.
+Componente fusionar(icalcomponent* nuestro, const Huellas& hn, const Huellas& hx, Componente suyo,
+                    const QSet<Clave>& propios, Huellas& hecho);
+
+// An item this change wrote (as it now stands) or is about to remove, noted
+// for the merge: its fingerprint follows, and it stays as this change
+// leaves it.
+void notarEscrito(std::optional<Huellas>& huellas, QSet<Clave>& propios, icalcomponent* c);
+void notarQuitado(std::optional<Huellas>& huellas, QSet<Clave>& propios, icalcomponent* c);
+
+}  // namespace pim::detail

@@ -1,0 +1,52 @@
+// The files this process put in a calendar's place, remembered so that a
+// save another program made on one of them is merged on what that file held.
+//
+// Every file this program writes carries an identity of its own in the
+// calendar's properties (calendar programs keep properties they do not
+// know), and this process remembers the last files it put in the
+// calendar's place: their identity, their stamp there and the fingerprints
+// of their items as written. A save another program makes on one of them
+// names it by the identity it kept, and is merged on what that file held;
+// the newest is kept whole too, for a save that lacks what it holds.
+//
+// Guarantees: the memory is shared by every calendar of the process and
+// safe from any thread; it keeps the last files of each calendar, enough for
+// the rounds of the longest change and the changes after it.
+#pragma once
+
+#include "platform/files/fileops.h"
+#include "platform/pim/calendarfile.h"
+#include "platform/pim/merge.h"
+
+#include <optional>
+
+namespace pim::detail {
+
+// The calendar property a file's identity is written in.
+constexpr const char* kEscritura = "X-VELNARIS-ESCRITURA";
+
+struct Puesto {
+  QString id;
+  files::FileStamp firma;
+  Huellas huellas;
+};
+
+// Remembers a file of ours put in the calendar's place, with its content.
+void anotarPuesto(const QString& archivo, Puesto puesto, const QByteArray& bytes);
+// The fingerprints of the file of ours of that identity, when this process
+// put it in place.
+std::optional<Huellas> huellasPuestas(const QString& archivo, const QString& id);
+// The last file of ours this process put in the calendar's place.
+std::optional<Puesto> ultimoPuesto(const QString& archivo);
+// A file read whole (suyo) as this process's calendar stands: when it is a
+// save another program made on a file of ours older than the one this
+// process last put in place (that file stood for a moment only, before a
+// merge took its place, or the save was long under way), the newest file's
+// content is laid on it as a merge would have. Answers it with its
+// fingerprints when they are known without working them out.
+Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, std::optional<Huellas>& huellas,
+                   bool& reparado);
+// Gives the tree that identity (in place of any it held).
+void ponerEscritura(icalcomponent* raiz, const QString& id);
+
+}  // namespace pim::detail
