@@ -58,14 +58,15 @@ bool TecleoFecha::leer(const QString& tecleo, int inicio, int partes, bool anual
     int i = qBound(0, primera, n);
     QString actual;
     alguna = false;
-    // cerrada: the part ended (a separator after it, or the run's end);
-    // a year of one or two digits then names its century as a typed date's
-    // does ("21-12-26" is 2026, "05.03.95" 1995).
+    // cerrada: the part ended (a separator after it, or the run's end). A
+    // year of two digits names its century as a typed date's does
+    // ("21-12-26" is 2026, "05.03.95" 1995), and so does one of one digit
+    // once ended; while typed, two digits show as that year.
     auto fin = [&](bool cerrada) {
       if (!actual.isEmpty() && i < n) {
         escrita = i;
         int v = actual.toInt();
-        if (i == 2 && cerrada && actual.size() <= 2) v = v < 30 ? 2000 + v : 1900 + v;
+        if (i == 2 && (actual.size() == 2 || (cerrada && actual.size() == 1))) v = v < 30 ? 2000 + v : 1900 + v;
         *valores[i++] = v;
         alguna = true;
       }

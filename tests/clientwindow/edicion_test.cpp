@@ -1131,11 +1131,11 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
     const char* guardado;  // nullptr: refused, nothing stored
   };
   const Caso casos[] = {
-      {true, "31/02/2026", nullptr},      {true, "31/04/2026", nullptr},
+      {true, "31/02/2026", nullptr},      {true, "31/04/2026", nullptr},      {true, "29/02", "29/02/2024"},
       {true, "15/03/1990", "15/03/1990"}, {true, "29/02/2028", "29/02/2028"}, {true, "00/03/2026", nullptr},
       // Typed with its year, a yearly date names that year, as in the
       // record editor; its day and month alone take the last leap year.
-      {true, "29/02/2026", nullptr},      {true, "29/02/2025", nullptr},      {true, "29/02", "29/02/2024"},
+      {true, "29/02/2026", nullptr},      {true, "29/02/2025", nullptr},
       {false, "29/02/2026", nullptr},     {false, "29/02/2028", "29/02/2028"}, {false, "31/04/2026", nullptr},
       {false, "30/04/2026", "30/04/2026"},
       // "-" and "." separate the parts as "/" does; a two-digit year is of
@@ -1249,9 +1249,12 @@ TEST_F(Edicion, EverySignTypedIsStoredAsTypedOrRefusedWithItsReason) {
   const QString clave = "Este campo no admite simbolos especiales como \\/:*?<>|";
   VCliente& v = abrirEditando();
   QString empresa = kEmpresa;
+  int vuelta = 0;
   for (const QString& signo : testsupport::signosTecleados()) {
     SCOPED_TRACE(signo.toStdString());
     const QString tecleado = "A" + signo + "B";
+    // Each company name a new one ("AñB" and "AÑB" are one name).
+    const QString nombre = tecleado + QString::number(++vuelta);
     // Calle: a plain text, the next field untouched.
     const QString siguiente = valor("CodPostal", empresa);
     driver.clearShown();
@@ -1271,9 +1274,9 @@ TEST_F(Edicion, EverySignTypedIsStoredAsTypedOrRefusedWithItsReason) {
     if (signo == "'" || reservado) driver.answer(ui::vbOK);
     ASSERT_TRUE(driver.clickCell(v.G1, fila(v.G1, "Empresa"), 2));
     ASSERT_TRUE(v.RT.Visible());
-    ASSERT_TRUE(driver.type(v.RT, tecleado));
+    ASSERT_TRUE(driver.type(v.RT, nombre));
     ASSERT_TRUE(driver.press(v.RT, ui::vbKeyReturn));
-    const QString nueva = signo == "'" ? QString("AB") : tecleado;
+    const QString nueva = signo == "'" ? "AB" + QString::number(vuelta) : nombre;
     if (reservado) {
       EXPECT_EQ(driver.prompts(), QStringList{clave});
     } else {

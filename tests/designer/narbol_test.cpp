@@ -132,7 +132,9 @@ TEST_F(NArbolTest, TabNamesAreRefusedWithTheirReasonTypedOrPasted) {
 // (the signs a tab's name or its templates folder reserves).
 TEST_F(NArbolTest, EverySignTypedIntoATabsNameIsStoredAsTypedOrRefused) {
   estado->SectorActual = 1;
-  int apartados = 0;
+  aceptar(1, true, "Visitas");
+  ASSERT_FALSE(abierto);
+  estado->ApartadoActual = 0;
   for (const QString& signo : testsupport::signosTecleados()) {
     SCOPED_TRACE(signo.toStdString());
     const QString tecleado = "Tab" + signo + "B";
@@ -147,17 +149,15 @@ TEST_F(NArbolTest, EverySignTypedIntoATabsNameIsStoredAsTypedOrRefused) {
       abierto = w.Loaded();
       if (abierto) w.Unload();
     });
-    designer::MostrarNArbol(1, true);
+    designer::MostrarNArbol(1, false);  // the tab renamed
     if (reservado) {
       EXPECT_EQ(driver.prompts(), QStringList{"Este texto no puede llevar el signo " + signo + "."});
     } else {
       EXPECT_EQ(driver.prompts(), QStringList());
     }
     EXPECT_FALSE(abierto);
-    ++apartados;
-    ASSERT_EQ((SectorPerfil{estado->Perfil, 1}.apartados()), apartados);
-    const QString nombre = LeerDato(estado->Perfil.DefApartados(1, apartados - 1), 1);
-    EXPECT_EQ(nombre, reservado ? QString("TabB") : tecleado);
+    ASSERT_EQ((SectorPerfil{estado->Perfil, 1}.apartados()), 1);
+    EXPECT_EQ(LeerDato(estado->Perfil.DefApartados(1, 0), 1), reservado ? QString("TabB") : tecleado);
   }
 }
 
