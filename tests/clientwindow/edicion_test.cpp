@@ -1287,6 +1287,11 @@ TEST_F(Edicion, EverySignTypedIsStoredAsTypedOrRefusedWithItsReason) {
       }
     }
     EXPECT_EQ(valor("Calle", empresa), signo == "'" ? QString("AB") : tecleado) << "the client under its key";
+    if (signo == "&") {
+      EXPECT_EQ(ui::CommandStore::shared().Item("BSEDEMAS").Caption(), QString::fromUtf8("Añadir Sede a A&&B") +
+                                                                           QString::number(vuelta))
+          << "the company's sign shows in the command, not as its access key";
+    }
     EXPECT_EQ(cuenta("Clientes", "Empresa = ?", {base::Variant(empresa)}), 2) << "both branches";
     if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
   }
