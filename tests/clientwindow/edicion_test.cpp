@@ -444,6 +444,25 @@ TEST_F(Edicion, AnEntrysValueIsNeverWrittenIntoAnotherRowOnItsRowNumber) {
   EXPECT_EQ(enFila("EMail1"), "luisa@senor.es");
 }
 
+// Another workstation renamed the card's client while it was shown: the
+// row is the same, under another key, and the card says it was renamed
+// (not deleted) and writes nothing.
+TEST_F(Edicion, AValueOfAClientRenamedElsewhereMeanwhileIsRefusedSayingSo) {
+  VCliente& v = abrirEditando();
+  auto p = pruebas::OtroPuesto("OtroPuestoSql.DISABLED_Ejecuta", "VELNARIS_PRUEBA_SQL",
+                               QString::fromUtf8("UPDATE Clientes SET Empresa = 'Señor Dos' WHERE Empresa = 'Señor*Uno' "
+                                                 "AND Delegacion = 'CENTRAL'"));
+  ASSERT_TRUE(p->waitForFinished(60000));
+  ASSERT_EQ(p->exitCode(), 0);
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  escribir(v, v.G1, "Calle", "Calle nueva");
+  EXPECT_EQ(driver.prompts(), QStringList{QString::fromUtf8("Otro puesto ha cambiado el nombre de estos datos mientras "
+                                                            "usted los editaba. No se guardó su cambio.")});
+  EXPECT_EQ(valor("Calle", QString::fromUtf8("Señor Dos")), "Calle Mayor 1");
+  if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+}
+
 TEST_F(Edicion, ListEditorsStoreWhatIsTypedOrOneOfTheirEntries) {
   auto& d = estado->Perfil.DefCampos;
   d(5) = CambiarDato(d(5), 13, "2");  // Comunidad: only from its list
