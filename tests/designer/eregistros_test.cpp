@@ -854,6 +854,10 @@ TEST_F(ERegistrosTest, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
       {kFecha, "Fecha", "21.12.26", "21/12/2026 10:30:07", "21/12/2026 10:30:07", "21/12/2026 10:30:07", fechaAntes,
        kFechaMal},
       {kFecha, "Fecha", "31-04-2026 10:15", "", "", "", fechaAntes, kFechaMal},
+      // Two digits go into the part the cursor stands in: the day, or after
+      // End the minutes; the picker shows what Aceptar stores.
+      {kFecha, "Fecha", "15", "15/12/2026 10:30:07", "10/12/2026 10:15:07", "15/12/2026 10:30:07", fechaAntes,
+       kFechaMal},
       {kAnual, "Aniversario", "20-04", "20/04/" + ano, "20/04/" + ano, "20/04/" + ano, anualAntes, kFechaMal},
       {kFecha, "Fecha", "31/04/2026 10:15", "", "", "", fechaAntes, kFechaMal},
       {kAnual, "Aniversario", "20/04", "20/04/" + ano, "20/04/" + ano, "20/04/" + ano, anualAntes, kFechaMal},
