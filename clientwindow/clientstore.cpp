@@ -60,6 +60,20 @@ bool tieneClave(const QString& tabla, qint64 fila, const QList<QPair<QString, QS
   return true;
 }
 
+// Whether the row still holds every column of the image the card read.
+bool mismaImagen(const QString& tabla, qint64 fila, const QList<QPair<QString, base::Variant>>& imagen) {
+  if (imagen.isEmpty()) return false;
+  QStringList columnas;
+  for (const auto& [columna, valor] : imagen) columnas << ColumnaSql(tabla, columna);
+  db::Recordset rs = app().BaseDatos.OpenRecordset(
+      QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnas.join(QStringLiteral(", ")), TablaSql(tabla)),
+      db::dbOpenSnapshot, {base::Variant(double(fila))});
+  if (rs.EOF()) return false;
+  for (int i = 0; i < imagen.size(); ++i)
+    if (!MismoValor(rs.Fields(i).Value(), imagen[i].second)) return false;
+  return true;
+}
+
 // What the user is told when another workstation was first.
 QString textoOtroPuesto(bool borrado, const QString& ahora) {
   return borrado ? QString::fromUtf8("Otro puesto ha borrado estos datos mientras usted los editaba. No se "
@@ -148,7 +162,7 @@ StoreResult ValueStore::run() {
   // The row is read again inside the write: when its value is no longer the
   // one the user saw, nothing is written. A typed client number is checked
   // there too, so two workstations never both take it.
-  bool existe = true, otro = false, numeroUsado = false;
+  bool existe = true, otro = false, numeroUsado = false, renombrado = false;
   base::Variant ahora;
   base::ErrorTrap trap;
   const bool guardado = trap.run([&] {
@@ -164,7 +178,10 @@ StoreResult ValueStore::run() {
     db::Database& base = app().BaseDatos;
     db::TransactionGuard transaccion(base);
     ahora = valorGuardado(in_.table, id, in_.column, existe);
-    if (existe && !tieneClave(in_.table, id, in_.rowKey)) existe = false;
+    if (existe && !tieneClave(in_.table, id, in_.rowKey)) {
+      existe = false;
+      renombrado = mismaImagen(in_.table, id, in_.rowImage);
+    }
     if (!existe || (in_.seen && !MismoValor(ahora, *in_.seen))) {
       otro = true;
     } else if (in_.clientNumber) {
@@ -186,6 +203,9 @@ StoreResult ValueStore::run() {
   });
   if (otro) {
     otroPuesto(r, !existe, ahora, comoTexto(ahora));
+    if (renombrado)
+      r.message = QString::fromUtf8("Otro puesto ha cambiado el nombre de estos datos mientras usted los editaba. No "
+                                    "se guardó su cambio.");
   } else if (numeroUsado) {
     r.outcome = StoreOutcome::Refused;
     r.systemMessage = 109;

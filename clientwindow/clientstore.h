@@ -101,6 +101,10 @@ struct ValueStoreInput {
   // hold there what the card showed; a row that holds another key is taken
   // as deleted.
   QList<QPair<QString, QString>> rowKey;
+  // The row's other columns as the card read them: a row under another key
+  // that still holds every one of them is the same row renamed elsewhere,
+  // and said so; with another value (or none given) it is another row.
+  QList<QPair<QString, base::Variant>> rowImage;
   // A client number typed into the card (CodigoCliente on): checked free
   // inside the write unless it is the number stored (storedNumber).
   bool clientNumber = false;

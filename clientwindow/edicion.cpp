@@ -8,6 +8,7 @@
 #include "clientwindow/vcliente.h"
 
 #include "designer/editorescelda.h"
+#include "foundation/names.h"
 #include "foundation/descriptores.h"
 #include "foundation/mensaje.h"
 #include "platform/base/errors.h"
@@ -270,7 +271,10 @@ void VCliente::cerrarTecleoDF(bool seguir) {
   const int tipo = editGrid_ && editRow_ >= 1 ? numero(readItem(editGrid_->CellText(editRow_, NumColLWite), 9)) : 0;
   foundation::PartesFecha p;
   if (!tecleoDF_.cerrar(seguir, 3, p, tipo == 6)) return;
-  if (tipo == 6 && !fechaAnual(p, Hoy.year())) {
+  // A yearly date typed with its year names that year: 29/02/2025 is no
+  // date, as in the record editor, never 29/02/2024 without a word.
+  const bool conAno = tecleoDF_.ultimaParte() >= 2;
+  if (tipo == 6 && (conAno ? !foundation::PartesExisten(p) : !fechaAnual(p, Hoy.year()))) {
     fechaImposible_ = true;
     return;
   }
@@ -323,8 +327,11 @@ void VCliente::FiltroTeclas(ui::Control& editor, int& KeyAscii) {
     KeyAscii = 0;
     return;
   }
-  if (KeyAscii == 39) {  // no value typed here holds a single quote
+  if (KeyAscii == 39) {
+    // No value typed here holds a single quote; the key is refused with its
+    // reason, never dropped without a word.
     KeyAscii = 0;
+    ui::MsgBox(foundation::keyRefusal(39, QStringLiteral("'")), ui::vbOKOnly + ui::vbExclamation);
     return;
   }
   if (&editor == &RT && SoloNumeros) {

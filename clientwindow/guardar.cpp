@@ -16,6 +16,8 @@
 #include "platform/base/text.h"
 #include "platform/ui/dialogs.h"
 
+#include <algorithm>
+
 namespace clientwindow {
 
 namespace {
@@ -34,7 +36,7 @@ const char* const kMensajes[] = {
     "El texto es demasiado largo,limitelo a 65000 Carácteres",
     "La Direccion de correo no es valida",
     "La Direccion de Internet no es valida",
-    "El numero introducido no es valido",
+    "El numero introducido, no es valido.",
     "Nombre Duplicado",
     "No se guardo el dato",
 };
@@ -137,7 +139,7 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
   const QString valor = TextoEditor();
   const bool esClave = readItem(lwite, 5) == QLatin1String("1") || readItem(lwite, 4) == QLatin1String("1");
   bool renombrado = false;
-  std::optional<double> numeroLeido;  // a number field's value as read
+  std::optional<base::Currency> numeroLeido;  // a number field's value as read, every digit
   if (!error) {
     switch (tipo) {
       case 0:
@@ -193,10 +195,10 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
         QString n = valor.trimmed();
         const QString unidad = readItem(lwite, 14);
         if (!unidad.isEmpty() && n.endsWith(unidad)) n = n.left(n.size() - unidad.size()).trimmed();
-        double leido = 0;
+        base::Currency leido;
         if (n.isEmpty()) {
           RT.setText(QStringLiteral("0"));
-          numeroLeido = 0;
+          numeroLeido = base::Currency{};
         } else if (!designer::LeerNumero(n, leido)) {
           error = 7;
         } else {
@@ -262,7 +264,7 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
   // A number goes as the number read, never as a text the database would
   // read again its own way.
   in.value = tipo == 0 || tipo == 6 || tipo == 4 ? ValorEditor()
-             : numeroLeido                       ? base::Variant(base::Currency::fromDouble(*numeroLeido))
+             : numeroLeido                       ? base::Variant(*numeroLeido)
                                                  : base::Variant(escrito);
   if (visto) in.seen = visto->valor;
   // The card's row is the client the window shows only while it holds that
@@ -272,6 +274,16 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
     in.rowKey = {{QStringLiteral("Empresa"), EmpresaActual()}, {QStringLiteral("Delegacion"), DelegacionActual()}};
   else
     in.rowKey = claveSegmento_;
+  // The row's other values the grid read tell a rename elsewhere from
+  // another row on a reused row number.
+  for (auto v = Vistos(grid).cbegin(); v != Vistos(grid).cend(); ++v) {
+    if (v.key() == fila || !v->leido) continue;
+    const QString otra = readItem(grid.CellText(v.key(), NumColLWite), 10);
+    const bool deLaFila = readItem(grid.CellText(v.key(), NumColLWite), 11).compare(in.table, Qt::CaseInsensitive) == 0;
+    const bool deLaClave = std::any_of(in.rowKey.cbegin(), in.rowKey.cend(),
+                                       [&](const auto& k) { return k.first.compare(otra, Qt::CaseInsensitive) == 0; });
+    if (deLaFila && !otra.isEmpty() && !deLaClave) in.rowImage.append({otra, v->valor});
+  }
   in.clientNumber = !esG2 && tipo != 0 && tipo != 4 && tipo != 5 && tipo != 6 &&
                     columna == QLatin1String("NrCliente") && st().PreferenciasBase.CodigoCliente == 1;
   in.typedNumber = texto;

@@ -25,6 +25,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace designer {
 
@@ -39,7 +40,6 @@ constexpr int kMensajeFecha = 5;  // "Fecha Incorrecta ,no valida ..."
 constexpr int kLargoTexto = 120;
 constexpr int kLargoNumero = 20;
 constexpr int kPasosFechas = 20;
-constexpr double kMayorNumero = 922337203685477.0;  // the largest a number field holds
 
 // Whether the database holds that table with that field; names from
 // descriptors reach SQL text only then.
@@ -112,7 +112,7 @@ bool FechaAnualGuardada(const QString& texto, base::Date& fecha) {
   return true;
 }
 
-bool LeerNumero(const QString& texto, double& valor) {
+bool LeerNumero(const QString& texto, base::Currency& valor) {
   QString t = texto.trimmed();
   bool negativo = false;
   if (t.startsWith(QLatin1Char('-'))) {
@@ -132,21 +132,28 @@ bool LeerNumero(const QString& texto, double& valor) {
   } else {
     return false;
   }
-  // A decimal the field cannot keep would be stored as another number.
+  // Read digit by digit into ten-thousandths, never through a double, which
+  // keeps only 15 or 16 of the 19 digits the field holds. A decimal the field
+  // cannot keep, or a number beyond its range, would be stored as another
+  // number: it reads as none.
   const qsizetype coma = cifras.indexOf(QLatin1Char('.'));
-  if (coma >= 0) {
-    const QString decimales = cifras.mid(coma + 1);
-    for (qsizetype i = kDecimales; i < decimales.size(); ++i)
-      if (decimales[i] != QLatin1Char('0')) return false;
+  const QString entera = coma >= 0 ? cifras.left(coma) : cifras;
+  const QString decimales = coma >= 0 ? cifras.mid(coma + 1) : QString();
+  for (qsizetype i = kDecimales; i < decimales.size(); ++i)
+    if (decimales[i] != QLatin1Char('0')) return false;
+  constexpr quint64 kMayor = quint64(std::numeric_limits<qint64>::max());  // 922337203685477,5807
+  quint64 diezmilesimas = 0;
+  const QString todas = entera + (decimales + QStringLiteral("0000")).left(kDecimales);
+  for (const QChar c : todas) {
+    const quint64 cifra = quint64(c.digitValue());
+    if (diezmilesimas > (kMayor - cifra) / 10) return false;
+    diezmilesimas = diezmilesimas * 10 + cifra;
   }
-  bool ok = false;
-  const double n = cifras.toDouble(&ok);
-  if (!ok || !std::isfinite(n) || std::fabs(n) > kMayorNumero) return false;
-  valor = negativo ? -n : n;
+  valor = base::Currency{negativo ? -qint64(diezmilesimas) : qint64(diezmilesimas)};
   return true;
 }
 
-QString TextoNumero(double valor) { return base::Variant(base::Currency::fromDouble(valor)).text(); }
+QString TextoNumero(base::Currency valor) { return base::Variant(valor).text(); }
 
 base::Date DesplazarFecha(double horaDelDia, const base::Date& fecha, const QString& desfase) {
   const double dias = desfase.startsWith(QLatin1Char('-')) ? -base::Val(desfase.mid(1)) : base::Val(desfase);
@@ -535,7 +542,7 @@ bool EditoresCelda::escribir() {
     QString texto = rt_->Text();
     // A number is shown as it is stored; a text that is no number stays as
     // typed, for the save to refuse.
-    double n;
+    base::Currency n;
     if (columna(fila_).tipo() == tipo_columna::Numero && !columna(fila_).esCodigo() && LeerNumero(texto, n))
       texto = TextoNumero(n);
     if (texto.isEmpty() && valor(fila_) == QLatin1String("?")) texto = valor(fila_);  // left as it was

@@ -47,6 +47,7 @@
 #include "foundation/celleditorguard.h"
 #include "foundation/modelodescriptores.h"
 #include "platform/base/date.h"
+#include "platform/base/variant.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/lists.h"
@@ -96,12 +97,13 @@ bool FechaAnualGuardada(const QString& texto, base::Date& fecha);
 // optional leading minus, digits with thousands points in groups of three
 // and one decimal comma ("-1.234,5"). Without a comma a single point that
 // groups no thousands is the decimal point of a pasted number ("12.5").
-// Anything else reads as no number, and so does a number too large for a
-// number field or with more decimals than it keeps (four).
-bool LeerNumero(const QString& texto, double& valor);
+// Anything else reads as no number, and so does a number beyond what a
+// number field holds (±922337203685477,5807) or with more decimals than it
+// keeps (four). Read exactly, every digit, in ten-thousandths.
+bool LeerNumero(const QString& texto, base::Currency& valor);
 // The text a number cell shows for a number: the form it is stored in and
-// shown again when the entry is reopened.
-QString TextoNumero(double valor);
+// shown again when the entry is reopened, every digit.
+QString TextoNumero(base::Currency valor);
 
 // Why a paste cannot go into a cell whole, or "" when it can: a text with
 // line breaks into a one-line cell (unaLinea), or one longer than the

@@ -176,9 +176,9 @@ std::optional<EntrySaveResult> EntrySave::readValues(const db::Recordset& rs, Ch
           if (nuevo) v.codigoPropuesto = qint64(n);
           checked.values.push_back(v);
         } else {
-          double n;
+          base::Currency n;
           if (!LeerNumero(texto, n)) return refused(QString::fromUtf8(kNumeroInvalido));
-          checked.values.push_back({campo, base::Variant(base::Currency::fromDouble(n))});
+          checked.values.push_back({campo, base::Variant(n)});
         }
         break;
       case tipo_columna::Fecha: {

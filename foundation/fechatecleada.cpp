@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace foundation {
 
 PartesFecha PartesDe(const base::Date& fecha) {
@@ -15,13 +17,22 @@ bool PartesExisten(const PartesFecha& p) {
          p.minuto < 60;
 }
 
+namespace {
+
+// The signs a date's day, month and year are written apart with: "21/12/2026",
+// "21-12-2026", "21.12.2026".
+bool separaFecha(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.'); }
+
+}  // namespace
+
 void TecleoFecha::empezar() {
   tecleo_.clear();
   valido_ = true;
 }
 
 bool TecleoFecha::tecla(int caracter, int parteActual, const PartesFecha& antes) {
-  if (!((caracter >= '0' && caracter <= '9') || caracter == '/' || caracter == ':' || caracter == ' ')) return false;
+  if (!((caracter >= '0' && caracter <= '9') || separaFecha(QChar(caracter)) || caracter == ':' || caracter == ' '))
+    return false;
   if (tecleo_.isEmpty()) {
     inicio_ = parteActual;
     antes_ = antes;
@@ -30,44 +41,56 @@ bool TecleoFecha::tecla(int caracter, int parteActual, const PartesFecha& antes)
   return true;
 }
 
-bool TecleoFecha::leer(const QString& tecleo, int inicio, int partes, bool anual, PartesFecha& p, int* siguiente) {
+bool TecleoFecha::leer(const QString& tecleo, int inicio, int partes, bool anual, PartesFecha& p, int* siguiente,
+                       int& ultima) {
+  // The run's end closes its last part; what vista shows keeps it open.
+  const bool alCerrar = siguiente == nullptr;
   constexpr int kMaxPartes = 5;
   static const int anchos[kMaxPartes] = {2, 2, 4, 2, 2};
   static const int primeraMayor[kMaxPartes] = {3, 1, 9, 2, 5};  // a larger first digit fills the part
   const int n = qMin(partes, kMaxPartes);
   // Lays the run over a copy of the parts from part `desde`; answers whether
   // every digit found a part.
+  int escrita = -1;  // the last part the run wrote
   const auto desde = [&](int primera, PartesFecha& q, bool& alguna, int& proxima) {
+    escrita = -1;
     int* valores[kMaxPartes] = {&q.dia, &q.mes, &q.ano, &q.hora, &q.minuto};
     int i = qBound(0, primera, n);
     QString actual;
     alguna = false;
-    auto fin = [&] {
+    // cerrada: the part ended (a separator after it, or the run's end). A
+    // year of two digits names its century as a typed date's does
+    // ("21-12-26" is 2026, "05.03.95" 1995), and so does one of one digit
+    // once ended; while typed, two digits show as that year.
+    auto fin = [&](bool cerrada) {
       if (!actual.isEmpty() && i < n) {
-        *valores[i++] = actual.toInt();
+        escrita = i;
+        int v = actual.toInt();
+        if (i == 2 && (actual.size() == 2 || (cerrada && actual.size() == 1))) v = v < 30 ? 2000 + v : 1900 + v;
+        *valores[i++] = v;
         alguna = true;
       }
       actual.clear();
     };
     for (const QChar ch : tecleo) {
       if (!ch.isDigit()) {
-        fin();
+        fin(true);
         continue;
       }
       if (i >= n) return false;
       actual += ch;
-      if (actual.size() == anchos[i] || (actual.size() == 1 && ch.digitValue() > primeraMayor[i])) fin();
+      if (actual.size() == anchos[i] || (actual.size() == 1 && ch.digitValue() > primeraMayor[i])) fin(false);
     }
     // A part still being typed is where the next digit goes.
     proxima = actual.isEmpty() ? qMin(i, n - 1) : i;
-    fin();
+    fin(alCerrar);
     return true;
   };
   // The separators typed name parts the run cannot hold from where it
   // began (after End, or in a part the pointer chose): it begins as far back
   // as they need, so its last "/" stands before the date's last part (a
   // yearly date's: its month) and its last ":" before the minutes.
-  const int barras = int(tecleo.count(QLatin1Char('/')));
+  const int barras = int(std::count_if(tecleo.begin(), tecleo.end(), separaFecha));
   const int dosPuntos = int(tecleo.count(QLatin1Char(':')));
   const int ultimaParteFecha = anual || n < 3 ? 1 : 2;
   if (barras > 0)
@@ -90,22 +113,25 @@ bool TecleoFecha::leer(const QString& tecleo, int inicio, int partes, bool anual
   }
   p = leidas;
   if (siguiente) *siguiente = proxima;
+  ultima = escrita;
   return alguna;
 }
 
 bool TecleoFecha::cerrar(bool seguir, int partes, PartesFecha& p, bool anual) {
+  ultimaParte_ = -1;
   const QString tecleo = valido_ ? tecleo_ : QString();
   tecleo_.clear();
   valido_ = seguir;
   if (tecleo.isEmpty() || partes <= 0) return false;
   p = antes_;
-  return leer(tecleo, inicio_, partes, anual, p, nullptr);
+  return leer(tecleo, inicio_, partes, anual, p, nullptr, ultimaParte_);
 }
 
 bool TecleoFecha::vista(int partes, PartesFecha& p, bool anual, int& siguiente) const {
   if (!valido_ || tecleo_.isEmpty() || partes <= 0) return false;
   p = antes_;
-  return leer(tecleo_, inicio_, partes, anual, p, &siguiente);
+  int ultima = -1;
+  return leer(tecleo_, inicio_, partes, anual, p, &siguiente, ultima);
 }
 
 }  // namespace foundation

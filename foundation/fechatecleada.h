@@ -28,7 +28,7 @@ public:
   // A new edit: nothing typed yet, typing read.
   void empezar();
   // A key the picker received (KeyPress): digits and the separators "/",
-  // ":" and " " join the run, the first one noting the part the picker is
+  // "-", "." (between the date's parts), ":" and " " join the run, the first one noting the part the picker is
   // in (0 the day) and its value's parts (`antes`), which the run is laid
   // over. False for any other key, which the caller takes as the end of the
   // run (cerrar(false, ...)).
@@ -42,7 +42,8 @@ public:
   // further back, wherever the cursor stood: "29/02/2025 10:15" is a whole
   // date, and "10:15" typed in the minutes (in a date with a time) hours
   // and minutes; for a yearly date (`anual`) one "/" stands between the day
-  // and the month ("31/04" after End). A run with more digits than the
+  // and the month ("31/04" after End). "-" and "." count as "/", and a year
+  // ended with one or two digits is 2000 to 2029 or 1930 to 1999. A run with more digits than the
   // parts from where it began hold is a whole date typed in one go, read
   // from the first part ("15012027" after End is 15/01/2027); one that not
   // even the whole date holds answers true with a day 0, a date that does
@@ -57,13 +58,18 @@ public:
   bool vista(int partes, PartesFecha& p, bool anual, int& siguiente) const;
   // Whether a run is being read (something typed, not yet ended).
   bool enCurso() const { return valido_ && !tecleo_.isEmpty(); }
+  // The last part the run that cerrar ended wrote (2 the year), -1 none:
+  // a yearly date typed with its year names that year.
+  int ultimaParte() const { return ultimaParte_; }
 
 private:
-  static bool leer(const QString& tecleo, int inicio, int partes, bool anual, PartesFecha& p, int* siguiente);
+  static bool leer(const QString& tecleo, int inicio, int partes, bool anual, PartesFecha& p, int* siguiente,
+                   int& ultimaParte);
   QString tecleo_;
   int inicio_ = 0;
   PartesFecha antes_;
   bool valido_ = true;
+  int ultimaParte_ = -1;
 };
 
 }  // namespace foundation

@@ -192,7 +192,7 @@ void Registration::write(RegistrationResult& result) {
           v.valor = base::Variant(double(qint64(base::Val(celda.mid(2)))));
         } else {
           // Read as the cell shows it ("1.2.3" is no number, not 123).
-          double n;
+          base::Currency n;
           if (!designer::LeerNumero(celda, n)) return rechazo(QString::fromUtf8(kNumeroInvalido));
           v.valor = base::Variant(n);
         }

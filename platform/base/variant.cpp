@@ -37,6 +37,22 @@ QString cStyleNumber(double v, int significant) {
   return s;
 }
 
+// A currency value's text, every digit it holds, with the decimal comma and
+// no trailing zeros ("-922337203685477,5808", "12,5", "3").
+QString currencyText(Currency c) {
+  // The magnitude as unsigned: the smallest value has no positive twin.
+  const bool negative = c.scaled < 0;
+  const quint64 magnitude = negative ? quint64(0) - quint64(c.scaled) : quint64(c.scaled);
+  QString text = QString::number(magnitude / 10000);
+  quint64 decimals = magnitude % 10000;
+  if (decimals != 0) {
+    QString d = QStringLiteral("%1").arg(decimals, 4, 10, QLatin1Char('0'));
+    while (d.endsWith(QLatin1Char('0'))) d.chop(1);
+    text += QLatin1Char(',') + d;
+  }
+  return negative ? QLatin1Char('-') + text : text;
+}
+
 }  // namespace
 
 Currency Currency::fromDouble(double v) {
@@ -119,7 +135,7 @@ QString Variant::toString() const {
       return QString::number(std::get<qint64>(v_));
     case VarType::Single: return cStyleNumber(std::get<double>(v_), 7).replace('.', ',');
     case VarType::Double: return formatNumber(std::get<double>(v_));
-    case VarType::Currency: return formatNumber(number());
+    case VarType::Currency: return currencyText(Currency{std::get<qint64>(v_)});
     case VarType::Date: return Date(std::get<double>(v_)).general();
   }
   raise(13);
@@ -150,7 +166,16 @@ float Variant::toSingle() const {
   return float(d);
 }
 
-Currency Variant::toCurrency() const { return Currency::fromDouble(toDouble()); }
+Currency Variant::toCurrency() const {
+  // Every digit of a currency value and of a whole number is kept: a double
+  // holds only 15 or 16 of the 19 a currency value may have.
+  switch (type_) {
+    case VarType::Currency: return Currency{std::get<qint64>(v_)};
+    case VarType::Integer: case VarType::Long: case VarType::Byte: case VarType::Boolean:
+      return Currency{std::get<qint64>(v_) * 10000};
+    default: return Currency::fromDouble(toDouble());
+  }
+}
 
 bool Variant::toBool() const {
   if (isString()) {

@@ -434,6 +434,47 @@ base::Variant storageValue(sqlite3_stmt* stmt, int column) {
 
 }  // namespace
 
+// How a currency value is stored (an 8-byte integer of ten-thousandths,
+// ±922337203685477,5807, of which a double keeps only 15 or 16 digits):
+//  - as a REAL when the double nearest to it reads back as the same
+//    ten-thousandths, which is every value of fewer than 2^53
+//    ten-thousandths (up to 900719925474,0991) and every whole amount (a column of NUMERIC affinity keeps a whole REAL as an
+//    INTEGER of the amount). So every value files have always held keeps its
+//    form, and sums, comparisons and standard tools read it as before;
+//  - otherwise as the INTEGER of its ten-thousandths, always beyond
+//    ±922337203685477, the largest whole amount: such an integer can be no
+//    amount stored whole, so the two forms never meet.
+namespace {
+
+constexpr qint64 kMayorImporteEntero = 922337203685477;
+
+base::Currency currencyFromInteger(qint64 stored) {
+  if (stored > kMayorImporteEntero || stored < -kMayorImporteEntero) return base::Currency{stored};
+  return base::Currency{stored * 10000};
+}
+
+bool currencyInDouble(base::Currency c) {
+  // Below 2^53 the integer itself is exact in a double; the quotient and the
+  // product back are each rounded once.
+  constexpr qint64 kExacto = qint64(1) << 53;
+  if (c.scaled >= kExacto || c.scaled <= -kExacto) return false;
+  const double d = double(c.scaled) / 10000.0;
+  return std::nearbyint(d * 10000.0) == double(c.scaled);
+}
+
+void bindCurrency(sqlite3_stmt* stmt, int index, base::Currency c) {
+  if (c.scaled % 10000 == 0) {
+    sqlite3_bind_int64(stmt, index, c.scaled / 10000);
+  } else if (currencyInDouble(c) || (c.scaled <= kMayorImporteEntero && c.scaled >= -kMayorImporteEntero)) {
+    // (A value within the whole amounts' range always fits a double.)
+    sqlite3_bind_double(stmt, index, double(c.scaled) / 10000.0);
+  } else {
+    sqlite3_bind_int64(stmt, index, c.scaled);
+  }
+}
+
+}  // namespace
+
 base::Variant readColumn(sqlite3_stmt* stmt, int column, DataType type, bool untyped) {
   const int kind = sqlite3_column_type(stmt, column);
   if (kind == SQLITE_NULL) return base::Variant::null();
@@ -463,6 +504,7 @@ base::Variant readColumn(sqlite3_stmt* stmt, int column, DataType type, bool unt
       return base::Variant(v);
     }
     case dbCurrency:
+      if (kind == SQLITE_INTEGER) return base::Variant(currencyFromInteger(sqlite3_column_int64(stmt, column)));
       if (number) return base::Variant(base::Currency::fromDouble(sqlite3_column_double(stmt, column)));
       break;
     case dbSingle:
@@ -557,6 +599,9 @@ void bindValue(sqlite3_stmt* stmt, int index, const base::Variant& v) {
     case VarType::Long:
     case VarType::Byte:
       sqlite3_bind_int64(stmt, index, qint64(v.number()));
+      break;
+    case VarType::Currency:
+      bindCurrency(stmt, index, v.toCurrency());
       break;
     default:
       sqlite3_bind_double(stmt, index, v.number());

@@ -542,6 +542,22 @@ void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   else setResult(ctx, base::Variant(text));
 }
 
+// vel_importe of a stored value: a currency value stored as the integer of
+// its ten-thousandths (one a double cannot keep, beyond ±922337203685477;
+// see engine.cpp) as its amount; any other value as it is. What a sum or an
+// average of a currency column adds up.
+void importeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  constexpr sqlite3_int64 kMayorImporteEntero = 922337203685477;
+  if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+    const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+    if (v > kMayorImporteEntero || v < -kMayorImporteEntero) {
+      sqlite3_result_double(ctx, double(v) / 10000.0);
+      return;
+    }
+  }
+  sqlite3_result_value(ctx, argv[0]);
+}
+
 }  // namespace
 
 void registerFunctions(sqlite3* db, bool dialectLike) {
@@ -551,6 +567,8 @@ void registerFunctions(sqlite3* db, bool dialectLike) {
                                nullptr, nullptr);
   sqlite3_create_function_v2(db, "vel_concat", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, concatFunction,
                              nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "vel_importe", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                             importeFunction, nullptr, nullptr, nullptr);
   for (const Function& f : kFunctions) {
     const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
     sqlite3_create_function_v2(db, f.name, f.args, flags, const_cast<Function*>(&f), callFunction, nullptr, nullptr,

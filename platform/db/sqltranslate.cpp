@@ -720,7 +720,12 @@ Expr Parser::functionCall() {
   if (aggregates.contains(lower)) {
     if (!star && args.size() != 1) fail(exprError_, name);
     sawAggregate_ = true;
-    Expr e = plain(lower + QLatin1Char('(') + (star ? QStringLiteral("*") : joined) + QLatin1Char(')'));
+    // A sum or an average adds a column's amounts: a currency value too large
+    // for a double with its decimals is stored as its ten-thousandths.
+    const bool suma = lower == QLatin1String("sum") || lower == QLatin1String("avg");
+    const QString termino =
+        star ? QStringLiteral("*") : suma && args[0].columnRef ? QStringLiteral("vel_importe(") + joined + ')' : joined;
+    Expr e = plain(lower + QLatin1Char('(') + termino + QLatin1Char(')'));
     if (lower == QLatin1String("count")) {
       e.hint.type = kLong;
     } else if (lower == QLatin1String("sum") || lower == QLatin1String("avg")) {

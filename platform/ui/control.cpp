@@ -246,8 +246,7 @@ private:
     if (form && form->KeyPreview()) fromEventLoop([&] { form->Form_KeyDown(code, shift); });
     if (control_->KeyDown && code != 0) fromEventLoop([&] { control_->KeyDown(code, shift); });
     if (runtime().ended) return true;
-    const QString text = e->text();
-    int ascii = characterCode(e, text);
+    int ascii = characterCodeOf(e);
     if (ascii == 0) return code == 0;  // no character: swallowed when KeyCode was cleared
     const int typed = ascii;
     if (form && form->KeyPreview()) fromEventLoop([&] { form->Form_KeyPress(ascii); });
@@ -264,16 +263,6 @@ private:
       return true;
     }
     return false;
-  }
-
-  static int characterCode(QKeyEvent* e, const QString& text) {
-    if (text.isEmpty()) return 0;
-    const QChar c = text.at(0);
-    const ushort u = c.unicode();
-    if (u == 8 || u == 13 || u == 27) return u;
-    if (u < 32) return (e->modifiers() & Qt::ControlModifier) ? u : 0;
-    if (u == 127) return 0;
-    return quint8(base::cp1252Byte(c));
   }
 
   bool keyRelease(QKeyEvent* e) {

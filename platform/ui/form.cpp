@@ -100,10 +100,8 @@ void FormWidget::keyPressEvent(QKeyEvent* e) {
   const int shift = detail::shiftOf(e->modifiers());
   if (!form_->KeyPreview()) {
     detail::fromEventLoop([&] { form_->Form_KeyDown(code, shift); });
-    if (!e->text().isEmpty() && e->text().at(0).unicode() >= 32) {
-      int ascii = e->text().at(0).unicode() < 256 ? e->text().at(0).unicode() : '?';
-      detail::fromEventLoop([&] { form_->Form_KeyPress(ascii); });
-    }
+    int ascii = detail::characterCodeOf(e);
+    if (ascii >= 32) detail::fromEventLoop([&] { form_->Form_KeyPress(ascii); });
   }
 }
 

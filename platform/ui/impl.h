@@ -62,7 +62,11 @@ QString toLf(const QString& anyBreaks);
 int lfToCrLfPos(const QString& lfText, int lfPos);
 int crLfToLfPos(const QString& lfText, int crLfPos);
 
+// KeyDown's code of a key: from the key alone (every sign one code of its own).
 int keyCodeOf(const QKeyEvent* e);
+// KeyPress's character code: the code page value of the character typed;
+// 0 for a key that types none.
+int characterCodeOf(const QKeyEvent* e);
 int shiftOf(Qt::KeyboardModifiers m);
 int buttonOf(Qt::MouseButton b);
 int buttonsOf(Qt::MouseButtons b);

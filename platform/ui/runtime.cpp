@@ -209,6 +209,11 @@ int crLfToLfPos(const QString& lfText, int crLfPos) {
   return int(lfText.size());
 }
 
+// The code of every key that types a sign and has no code of its own ("&",
+// "(", "%", "ñ", "€", ...): one code that no handler takes for a key that
+// moves, ends or pages, so a sign typed is only ever a character.
+constexpr int kSignKeyCode = 231;
+
 int keyCodeOf(const QKeyEvent* e) {
   const int k = e->key();
   if (k >= Qt::Key_A && k <= Qt::Key_Z) return 'A' + (k - Qt::Key_A);
@@ -241,9 +246,23 @@ int keyCodeOf(const QKeyEvent* e) {
     case Qt::Key_Plus: return 187;
     default: break;
   }
-  // Other characters: their capital's code page value.
-  if (!e->text().isEmpty()) return quint8(base::cp1252Byte(e->text().at(0).toUpper()));
+  // Every other key that types something is a sign: its code comes from
+  // the key, never from the character, whose code page value would be the
+  // code of a key that moves ("&" 38 is Up, "(" 40 Down, "$" 36 Home).
+  if (k != 0 && k != Qt::Key_unknown && k < Qt::Key_Escape) return kSignKeyCode;
+  if (!e->text().isEmpty()) return kSignKeyCode;
   return 0;
+}
+
+int characterCodeOf(const QKeyEvent* e) {
+  const QString text = e->text();
+  if (text.isEmpty()) return 0;
+  const QChar c = text.at(0);
+  const ushort u = c.unicode();
+  if (u == 8 || u == 13 || u == 27) return u;
+  if (u < 32) return (e->modifiers() & Qt::ControlModifier) ? u : 0;
+  if (u == 127) return 0;
+  return quint8(base::cp1252Byte(c));
 }
 
 int shiftOf(Qt::KeyboardModifiers m) {

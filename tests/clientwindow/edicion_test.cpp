@@ -4,6 +4,7 @@
 // rename carried into every table in one transaction.
 #include "tests/clientwindow/cliente_prueba.h"
 #include "tests/support/avisos.h"
+#include "tests/support/signos.h"
 #include "tests/support/viaseditor.h"
 
 #include "foundation/descriptores.h"
@@ -459,6 +460,25 @@ TEST_F(Edicion, AnEntrysValueIsNeverWrittenIntoAnotherRowOnItsRowNumber) {
   EXPECT_EQ(driver.prompts(), QStringList());
   EXPECT_EQ(enFila("PersContacto"), "Luisa");
   EXPECT_EQ(enFila("EMail1"), "luisa@senor.es");
+}
+
+// Another workstation renamed the card's client while it was shown: the
+// row is the same, under another key, and the card says it was renamed
+// (not deleted) and writes nothing.
+TEST_F(Edicion, AValueOfAClientRenamedElsewhereMeanwhileIsRefusedSayingSo) {
+  VCliente& v = abrirEditando();
+  auto p = pruebas::OtroPuesto("OtroPuestoSql.DISABLED_Ejecuta", "VELNARIS_PRUEBA_SQL",
+                               QString::fromUtf8("UPDATE Clientes SET Empresa = 'Señor Dos' WHERE Empresa = 'Señor*Uno' "
+                                                 "AND Delegacion = 'CENTRAL'"));
+  ASSERT_TRUE(p->waitForFinished(60000));
+  ASSERT_EQ(p->exitCode(), 0);
+  driver.clearShown();
+  driver.answer(ui::vbOK);
+  escribir(v, v.G1, "Calle", "Calle nueva");
+  EXPECT_EQ(driver.prompts(), QStringList{QString::fromUtf8("Otro puesto ha cambiado el nombre de estos datos mientras "
+                                                            "usted los editaba. No se guardó su cambio.")});
+  EXPECT_EQ(valor("Calle", QString::fromUtf8("Señor Dos")), "Calle Mayor 1");
+  if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
 }
 
 TEST_F(Edicion, ListEditorsStoreWhatIsTypedOrOneOfTheirEntries) {
@@ -1117,12 +1137,19 @@ TEST_F(Edicion, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
       {"Descuentos", "P7", "0,00001", "", "", "", "12,5"},
       {"Descuentos", "P7", "12,599999999999999999999", "", "", "", "12,5"},
       {"Descuentos", "P7", "1.234,5", "1234,5", "", "", "12,5"},
+      // Every digit a number field holds, none rounded; beyond it refused.
+      {"Descuentos", "P7", "99999999999999,9999", "99999999999999,9999", "", "", "12,5"},
+      {"Descuentos", "P7", "123456789012,3457", "123456789012,3457", "", "", "12,5"},
+      {"Descuentos", "P7", "922337203685477,5807", "922337203685477,5807", "", "", "12,5"},
+      {"Descuentos", "P7", "922337203685477,5808", "", "", "", "12,5"},
       {"Calle", nullptr, "Gran Via", "Gran Via", "Calle Mayor 1Gran Via", "Gran ViaCalle Mayor 1", "Calle Mayor 1"},
       {"Localidad", nullptr, "Mayorista", "Mayorista", "Tipo EmpresaMayorista", "MayoristaTipo Empresa",
        "Tipo Empresa"},
       {"Fecha", nullptr, "17/12/2026", "17/12/2026", "17/12/2026", "17/12/2026", "16/12/2020"},
       {"Fecha", nullptr, "29/02/2025", "", "", "", "16/12/2020"},
       {"Fecha", nullptr, "31/04/2026", "", "", "", "16/12/2020"},
+      {"Fecha", nullptr, "05-03-2021", "05/03/2021", "05/03/2021", "05/03/2021", "16/12/2020"},
+      {"Fecha", nullptr, "21.12.26", "21/12/2026", "21/12/2026", "21/12/2026", "16/12/2020"},
       {"Nacimiento", "2Luis", "20/04/1975", "20/04/1975", "20/04/1975", "20/04/1975", "15/03/1990"},
       {"Nacimiento", "2Luis", "31/04/1975", "", "", "", "15/03/1990"},
       {"Nacimiento", "2Luis", "31/04", "", "", "", "15/03/1990"},
@@ -1185,10 +1212,17 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
     const char* guardado;  // nullptr: refused, nothing stored
   };
   const Caso casos[] = {
-      {true, "31/02/2026", nullptr},      {true, "29/02/2026", "29/02/2024"}, {true, "31/04/2026", nullptr},
+      {true, "31/02/2026", nullptr},      {true, "31/04/2026", nullptr},      {true, "29/02", "29/02/2024"},
       {true, "15/03/1990", "15/03/1990"}, {true, "29/02/2028", "29/02/2028"}, {true, "00/03/2026", nullptr},
+      // Typed with its year, a yearly date names that year, as in the
+      // record editor; its day and month alone take the last leap year.
+      {true, "29/02/2026", nullptr},      {true, "29/02/2025", nullptr},
       {false, "29/02/2026", nullptr},     {false, "29/02/2028", "29/02/2028"}, {false, "31/04/2026", nullptr},
       {false, "30/04/2026", "30/04/2026"},
+      // "-" and "." separate the parts as "/" does; a two-digit year is of
+      // this century up to 29.
+      {false, "05-03-2021", "05/03/2021"}, {false, "21.12.2026", "21/12/2026"}, {false, "21-12-26", "21/12/2026"},
+      {false, "31.04.2026", nullptr},      {true, "15-03-1990", "15/03/1990"}, {true, "29.02.2028", "29/02/2028"},
   };
   VCliente& v = abrirEditando();
   const auto guardado = [&](bool anual) {
@@ -1281,6 +1315,67 @@ TEST_F(Edicion, APasteWithLineBreaksIsRefusedInAOneLineField) {
   ASSERT_TRUE(driver.press(v.RT, ui::vbKeyReturn));
   EXPECT_EQ(driver.prompts(), QStringList{varias});
   EXPECT_EQ(valor("Calle"), "Calle Mayor 1");
+}
+
+}  // namespace
+
+namespace {
+
+// Every sign typed key by key into the card's text field and into the
+// company name is stored as typed, or refused with its reason: a key's code
+// comes from the key, so "&" or "(" never ends the edit as Up or Down would
+// and the next field is never reached.
+TEST_F(Edicion, EverySignTypedIsStoredAsTypedOrRefusedWithItsReason) {
+  const QString comilla = "Este texto no puede llevar el signo '.";
+  const QString clave = "Este campo no admite simbolos especiales como \\/:*?<>|";
+  VCliente& v = abrirEditando();
+  QString empresa = kEmpresa;
+  int vuelta = 0;
+  for (const QString& signo : testsupport::signosTecleados()) {
+    SCOPED_TRACE(signo.toStdString());
+    const QString tecleado = "A" + signo + "B";
+    // Each company name a new one ("AñB" and "AÑB" are one name).
+    const QString nombre = tecleado + QString::number(++vuelta);
+    // Calle: a plain text, the next field untouched.
+    const QString siguiente = valor("CodPostal", empresa);
+    driver.clearShown();
+    if (signo == "'") driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.clickCell(v.G1, fila(v.G1, "Calle"), 2));
+    ASSERT_TRUE(driver.type(v.RT, tecleado));
+    EXPECT_EQ(v.EditorActivo, &v.RT) << "the edit is still open";
+    ASSERT_TRUE(driver.press(v.RT, ui::vbKeyReturn));
+    EXPECT_EQ(driver.prompts(), signo == "'" ? QStringList{comilla} : QStringList());
+    EXPECT_EQ(valor("Calle", empresa), signo == "'" ? QString("AB") : tecleado);
+    EXPECT_EQ(valor("CodPostal", empresa), siguiente);
+    if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+
+    // Empresa: the client's key, whose rule refuses some signs whole.
+    const bool reservado = QString("/\\*?<>|:").contains(signo);
+    driver.clearShown();
+    if (signo == "'" || reservado) driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.clickCell(v.G1, fila(v.G1, "Empresa"), 2));
+    ASSERT_TRUE(v.RT.Visible());
+    ASSERT_TRUE(driver.type(v.RT, nombre));
+    ASSERT_TRUE(driver.press(v.RT, ui::vbKeyReturn));
+    const QString nueva = signo == "'" ? "AB" + QString::number(vuelta) : nombre;
+    if (reservado) {
+      EXPECT_EQ(driver.prompts(), QStringList{clave});
+    } else {
+      EXPECT_EQ(driver.prompts(), signo == "'" ? QStringList{comilla} : QStringList());
+      if (nueva != empresa) {
+        EXPECT_EQ(cuenta("Clientes", "Empresa = ?", {base::Variant(empresa)}), 0) << "renamed whole";
+        empresa = nueva;
+      }
+    }
+    EXPECT_EQ(valor("Calle", empresa), signo == "'" ? QString("AB") : tecleado) << "the client under its key";
+    if (signo == "&") {
+      EXPECT_EQ(ui::CommandStore::shared().Item("BSEDEMAS").Caption(), QString::fromUtf8("Añadir Sede a A&&B") +
+                                                                           QString::number(vuelta))
+          << "the company's sign shows in the command, not as its access key";
+    }
+    EXPECT_EQ(cuenta("Clientes", "Empresa = ?", {base::Variant(empresa)}), 2) << "both branches";
+    if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+  }
 }
 
 }  // namespace

@@ -22,8 +22,10 @@
 #include "tests/support/avisos.h"
 #include "tests/support/clientjobs.h"
 #include "tests/support/otropuesto.h"
+#include "tests/support/signos.h"
 #include "tests/support/viaseditor.h"
 
+#include <limits>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -857,6 +859,12 @@ TEST_F(ERegistrosTest, ANumberCellStoresTheNumberItShows) {
       {"12,5,3", true, false, "12,5,3", nullptr},
       {"1.2.3", true, false, "1.2.3", nullptr},
       {"99999999999999999999", false, false, "99999999999999999999", nullptr},  // beyond a number field
+      // Every digit a number field holds, to the largest; never rounded.
+      {"99999999999999,9999", false, false, "99999999999999,9999", "99999999999999,9999"},
+      {"123456789012,3457", false, false, "123456789012,3457", "123456789012,3457"},
+      {"922337203685477,5807", false, false, "922337203685477,5807", "922337203685477,5807"},
+      {"-99999999999999,999", false, false, "-99999999999999,999", "-99999999999999,999"},
+      {"922337203685477,5808", false, false, "922337203685477,5808", nullptr},
   };
   for (const auto& c : casos) {
     ejecutar("DELETE FROM Visitas");
@@ -935,6 +943,22 @@ TEST_F(ERegistrosTest, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
       {kFecha, "Fecha", "15012027", "15/01/2027 10:30:07", "15/01/2027 10:30:07", "15/01/2027 10:30:07", fechaAntes,
        kFechaMal},
       {kFecha, "Fecha", "29/02/2025 10:15", "", "", "", fechaAntes, kFechaMal},
+      // "-" and "." separate a date's parts as "/" does, with or without
+      // its time; a two-digit year is of this century up to 29.
+      {kFecha, "Fecha", "21-12-2026 11:15", "21/12/2026 11:15:07", "21/12/2026 11:15:07", "21/12/2026 11:15:07",
+       fechaAntes, kFechaMal},
+      {kFecha, "Fecha", "21.12.2026 11:15", "21/12/2026 11:15:07", "21/12/2026 11:15:07", "21/12/2026 11:15:07",
+       fechaAntes, kFechaMal},
+      {kFecha, "Fecha", "21-12-2026", "21/12/2026 10:30:07", "21/12/2026 10:30:07", "21/12/2026 10:30:07",
+       fechaAntes, kFechaMal},
+      {kFecha, "Fecha", "21.12.26", "21/12/2026 10:30:07", "21/12/2026 10:30:07", "21/12/2026 10:30:07", fechaAntes,
+       kFechaMal},
+      {kFecha, "Fecha", "31-04-2026 10:15", "", "", "", fechaAntes, kFechaMal},
+      // Two digits go into the part the cursor stands in: the day, or after
+      // End the minutes; the picker shows what Aceptar stores.
+      {kFecha, "Fecha", "15", "15/12/2026 10:30:07", "10/12/2026 10:15:07", "15/12/2026 10:30:07", fechaAntes,
+       kFechaMal},
+      {kAnual, "Aniversario", "20-04", "20/04/" + ano, "20/04/" + ano, "20/04/" + ano, anualAntes, kFechaMal},
       {kFecha, "Fecha", "31/04/2026 10:15", "", "", "", fechaAntes, kFechaMal},
       {kAnual, "Aniversario", "20/04", "20/04/" + ano, "20/04/" + ano, "20/04/" + ano, anualAntes, kFechaMal},
       {kAnual, "Aniversario", "31/04", "", "", "", anualAntes, kFechaMal},
@@ -1317,6 +1341,75 @@ TEST_F(ERegistrosTest, ACodeTakenByAnotherWorkstationMeanwhileIsNotStoredTwice) 
   ASSERT_EQ(guardados.size(), 1);
   EXPECT_EQ(guardado("Ref", guardados[0]), "2");
   EXPECT_EQ(columna("SELECT Ref FROM Visitas ORDER BY Ref", "Ref"), (QStringList{"1", "2"}));
+}
+
+// Every sign typed key by key into a text cell is stored as typed: a key's
+// code comes from the key, so "&" or "(" is never taken for Up or Down.
+TEST_F(ERegistrosTest, EverySignTypedIntoATextCellIsStoredAsTyped) {
+  const qint64 clave = registro("10/12/2026 10:30:07");
+  for (const QString& signo : testsupport::signosTecleados()) {
+    SCOPED_TRACE(signo.toStdString());
+    const QString tecleado = "A" + signo + "B";
+    driver.clearShown();
+    abrir(clave, [&](designer::ERegistros& w) {
+      ASSERT_TRUE(driver.clickCell(w.Dat, kTexto, designer::kColValor));
+      ui::TextBox& rt = w.editores.RT();
+      ASSERT_TRUE(rt.Visible());
+      ASSERT_TRUE(driver.type(rt, tecleado));
+      EXPECT_EQ(rt.Text(), tecleado);
+      EXPECT_TRUE(rt.Visible()) << "the edit is still open";
+      ASSERT_TRUE(driver.type(rt, "\r"));
+      EXPECT_EQ(celda(w, kTexto), tecleado);
+      EXPECT_EQ(celda(w, kMemo), "Nota") << "the next cell untouched";
+      ASSERT_TRUE(driver.click(w.BAceptar));
+      EXPECT_FALSE(w.Loaded());
+    });
+    EXPECT_EQ(driver.prompts(), QStringList());
+    EXPECT_EQ(guardado("Asunto", clave), tecleado);
+    EXPECT_EQ(guardado("Notas", clave), "Nota");
+  }
+}
+
+// A number cell's text is read digit by digit into ten-thousandths: every
+// value a number field holds, to its last decimal, and none beyond.
+TEST(LeerNumero, ReadsEveryDigitOfTheFieldsRangeAndNothingBeyond) {
+  constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+  const struct {
+    const char* texto;
+    bool leido;
+    qint64 diezmilesimas;
+  } casos[] = {
+      {"0", true, 0},
+      {"12,5", true, 125000},
+      {"-0,0001", true, -1},
+      {"1.234,5", true, 12345000},
+      {"12.5", true, 125000},
+      {",5", true, 5000},
+      {"12,50000", true, 125000},
+      {"123456789012,3457", true, 1234567890123457},
+      {"99999999999999,9999", true, 999999999999999999},
+      {"922.337.203.685.477,5807", true, kMax},
+      {"922337203685477,5807", true, kMax},
+      {"-922337203685477,5807", true, -kMax},
+      {"922337203685477,5808", false, 0},
+      {"-922337203685477,5808", false, 0},
+      {"922337203685478", false, 0},
+      {"99999999999999999999", false, 0},
+      {"12,00001", false, 0},
+      {"1.2.3", false, 0},
+      {"12,5,3", false, 0},
+      {"abc", false, 0},
+      {"", false, 0},
+  };
+  for (const auto& c : casos) {
+    base::Currency n{-7};
+    EXPECT_EQ(designer::LeerNumero(QString::fromUtf8(c.texto), n), c.leido) << c.texto;
+    if (c.leido) {
+      EXPECT_EQ(n.scaled, c.diezmilesimas) << c.texto;
+    }
+  }
+  EXPECT_EQ(designer::TextoNumero(base::Currency{kMax}), "922337203685477,5807");
+  EXPECT_EQ(designer::TextoNumero(base::Currency{-125000}), "-12,5");
 }
 
 TEST(DesplazarFecha, MovesByTheOffsetAtTheGivenTime) {

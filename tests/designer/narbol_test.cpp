@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "tests/foundation/basedatos_prueba.h"
 #include "tests/support/avisos.h"
+#include "tests/support/signos.h"
 
 namespace {
 
@@ -124,6 +125,40 @@ TEST_F(NArbolTest, TabNamesAreRefusedWithTheirReasonTypedOrPasted) {
   });
   designer::MostrarNArbol(1, true);
   EXPECT_EQ(driver.prompts(), QStringList{"Este texto no puede llevar el signo ,."});
+}
+
+// Every sign typed key by key into a tab's name box: stored as typed, or
+// refused with its reason as it is typed where the name box keeps it out
+// (the signs a tab's name or its templates folder reserves).
+TEST_F(NArbolTest, EverySignTypedIntoATabsNameIsStoredAsTypedOrRefused) {
+  estado->SectorActual = 1;
+  aceptar(1, true, "Visitas");
+  ASSERT_FALSE(abierto);
+  estado->ApartadoActual = 0;
+  for (const QString& signo : testsupport::signosTecleados()) {
+    SCOPED_TRACE(signo.toStdString());
+    const QString tecleado = "Tab" + signo + "B";
+    const bool reservado = QString("'*,-/:<>?\\|").contains(signo);
+    driver.clearShown();
+    if (reservado) driver.answer(ui::vbOK);
+    driver.onModal<designer::NArbol>("NArbol", [&](designer::NArbol& w) {
+      w.TModificar.setText("");
+      ASSERT_TRUE(driver.type(w.TModificar, tecleado));
+      EXPECT_EQ(w.TModificar.Text(), reservado ? QString("TabB") : tecleado);
+      driver.click(w.BAceptar);
+      abierto = w.Loaded();
+      if (abierto) w.Unload();
+    });
+    designer::MostrarNArbol(1, false);  // the tab renamed
+    if (reservado) {
+      EXPECT_EQ(driver.prompts(), QStringList{"Este texto no puede llevar el signo " + signo + "."});
+    } else {
+      EXPECT_EQ(driver.prompts(), QStringList());
+    }
+    EXPECT_FALSE(abierto);
+    ASSERT_EQ((SectorPerfil{estado->Perfil, 1}.apartados()), 1);
+    EXPECT_EQ(LeerDato(estado->Perfil.DefApartados(1, 0), 1), reservado ? QString("TabB") : tecleado);
+  }
 }
 
 TEST_F(NArbolTest, ARenamedSectorTakesItsTemplatesFolderAlong) {

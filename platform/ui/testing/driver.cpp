@@ -400,9 +400,11 @@ bool Driver::type(Control& control, const QString& text) {
       else if (ch == QLatin1Char('\b')) QTest::keyClick(target, Qt::Key_Backspace);
       else if (ch.unicode() < 128) QTest::keyClicks(target, QString(ch));
       else {
-        // Characters beyond ASCII have no key of their own: the event carries the text.
-        QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        // Beyond ASCII the desktop's keyboard names a key by its character's
+        // capital ("ñ" Qt::Key_Ntilde, "€" U+20AC), as it does for "&".
+        const auto key = Qt::Key(ch.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, target, key, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, target, key, QString(ch), Qt::NoModifier);
       }
     });
   }
