@@ -60,18 +60,16 @@ bool tieneClave(const QString& tabla, qint64 fila, const QList<QPair<QString, QS
   return true;
 }
 
-// Whether the row still holds every column of the image the card read.
-bool mismaImagen(const QString& tabla, qint64 fila, const QList<QPair<QString, base::Variant>>& imagen) {
-  if (imagen.isEmpty()) return false;
-  QStringList columnas;
-  for (const auto& [columna, valor] : imagen) columnas << ColumnaSql(tabla, columna);
-  db::Recordset rs = app().BaseDatos.OpenRecordset(
-      QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnas.join(QStringLiteral(", ")), TablaSql(tabla)),
-      db::dbOpenSnapshot, {base::Variant(double(fila))});
+// Whether the client the card showed was renamed by the program since the
+// card read it: by the renames recorded, never by the values its row holds.
+bool renombradoDesde(const ValueStoreInput& in) {
+  if (in.clientRow < 0) return false;
+  db::Database& base = app().BaseDatos;
+  db::Recordset rs = base.OpenRecordset(QStringLiteral("SELECT [Empresa], [Delegacion] FROM [Clientes] WHERE rowid = ?"),
+                                        db::dbOpenSnapshot, {base::Variant(double(in.clientRow))});
   if (rs.EOF()) return false;
-  for (int i = 0; i < imagen.size(); ++i)
-    if (!MismoValor(rs.Fields(i).Value(), imagen[i].second)) return false;
-  return true;
+  return foundation::Renombrado(base, in.clientRow, in.renamesSeen, in.empresa, in.delegacion,
+                                rs.Fields(0).Value().text(), rs.Fields(1).Value().text());
 }
 
 // What the user is told when another workstation was first.
@@ -180,7 +178,7 @@ StoreResult ValueStore::run() {
     ahora = valorGuardado(in_.table, id, in_.column, existe);
     if (existe && !tieneClave(in_.table, id, in_.rowKey)) {
       existe = false;
-      renombrado = mismaImagen(in_.table, id, in_.rowImage);
+      renombrado = renombradoDesde(in_);
     }
     if (!existe || (in_.seen && !MismoValor(ahora, *in_.seen))) {
       otro = true;

@@ -101,10 +101,14 @@ struct ValueStoreInput {
   // hold there what the card showed; a row that holds another key is taken
   // as deleted.
   QList<QPair<QString, QString>> rowKey;
-  // The row's other columns as the card read them: a row under another key
-  // that still holds every one of them is the same row renamed elsewhere,
-  // and said so; with another value (or none given) it is another row.
-  QList<QPair<QString, base::Variant>> rowImage;
+  // The client's row in Clientes and the mark of the renames recorded when
+  // the card read it (foundation/renombres.h): a row that holds another key
+  // now is said renamed elsewhere only when the renames recorded since lead
+  // on the client's row from the key the card showed to the one there now.
+  // Equal values prove nothing (two clients the new-client job made on one
+  // day differ only in their key), so anything else is said deleted.
+  qint64 clientRow = -1;
+  qint64 renamesSeen = 0;
   // A client number typed into the card (CodigoCliente on): checked free
   // inside the write unless it is the number stored (storedNumber).
   bool clientNumber = false;

@@ -274,16 +274,9 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
     in.rowKey = {{QStringLiteral("Empresa"), EmpresaActual()}, {QStringLiteral("Delegacion"), DelegacionActual()}};
   else
     in.rowKey = claveSegmento_;
-  // The row's other values the grid read tell a rename elsewhere from
-  // another row on a reused row number.
-  for (auto v = Vistos(grid).cbegin(); v != Vistos(grid).cend(); ++v) {
-    if (v.key() == fila || !v->leido) continue;
-    const QString otra = readItem(grid.CellText(v.key(), NumColLWite), 10);
-    const bool deLaFila = readItem(grid.CellText(v.key(), NumColLWite), 11).compare(in.table, Qt::CaseInsensitive) == 0;
-    const bool deLaClave = std::any_of(in.rowKey.cbegin(), in.rowKey.cend(),
-                                       [&](const auto& k) { return k.first.compare(otra, Qt::CaseInsensitive) == 0; });
-    if (deLaFila && !otra.isEmpty() && !deLaClave) in.rowImage.append({otra, v->valor});
-  }
+  // What tells a rename elsewhere from another client on a reused row.
+  in.clientRow = filaClienteVista_;
+  in.renamesSeen = renombresVistos_;
   in.clientNumber = !esG2 && tipo != 0 && tipo != 4 && tipo != 5 && tipo != 6 &&
                     columna == QLatin1String("NrCliente") && st().PreferenciasBase.CodigoCliente == 1;
   in.typedNumber = texto;

@@ -11,6 +11,7 @@
 
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
+#include "foundation/renombres.h"
 #include "foundation/secseg.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -93,6 +94,11 @@ void VCliente::LlenarGridSegmento(int estado, quint8 modo, quint8 opcion, const 
   ui::Grid& g = *GridActivo;
   base::ErrorTrap trap;
   trap.run([&] { AjustarControles(); });
+  // The mark before the row: a rename recorded in between is then looked at
+  // again, never passed over.
+  base::ErrorTrap sinCliente;
+  renombresVistos_ = sinCliente.value([&] { return foundation::MarcaRenombres(s.BaseDatos); }, qint64(0));
+  filaClienteVista_ = sinCliente.value([&] { return s.RsClientes.RowId(); }, qint64(-1));
 
   const int ancho = opcion == 0 ? 200 : 180;
   g.setRedraw(false);

@@ -124,6 +124,11 @@ public:
   // company and branch, the node's key; a relation's four), which the
   // entry's row must still hold for a value to be stored in it.
   QList<QPair<QString, QString>> claveSegmento_;
+  // The client's row in Clientes and the mark of the renames recorded when
+  // the card was last filled, which tell a rename elsewhere from another
+  // client on the same row (foundation/renombres.h).
+  qint64 filaClienteVista_ = -1;
+  qint64 renombresVistos_ = 0;
   QString NewReg;
   QString OrigenArrastre;
   // The date taken as today by the yearly dates (tests set it).

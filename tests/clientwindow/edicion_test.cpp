@@ -4,6 +4,7 @@
 // rename carried into every table in one transaction.
 #include "tests/clientwindow/cliente_prueba.h"
 #include "tests/support/avisos.h"
+#include "tests/support/clientjobs.h"
 #include "tests/support/signos.h"
 #include "tests/support/viaseditor.h"
 
@@ -465,20 +466,43 @@ TEST_F(Edicion, AnEntrysValueIsNeverWrittenIntoAnotherRowOnItsRowNumber) {
 // Another workstation renamed the card's client while it was shown: the
 // row is the same, under another key, and the card says it was renamed
 // (not deleted) and writes nothing.
-TEST_F(Edicion, AValueOfAClientRenamedElsewhereMeanwhileIsRefusedSayingSo) {
+// A card value refused because another workstation renamed the client says
+// it was renamed only when the program's rename job recorded that rename: a
+// rename made by a program that records none looks like another client on
+// the row, and is said as the client gone. Nothing is stored either way.
+class CardRenamedElsewhere : public Edicion {
+protected:
+  void refusedAfterARenameElsewhere(bool byTheRenameJob, const char* notice);
+};
+
+void CardRenamedElsewhere::refusedAfterARenameElsewhere(bool byTheRenameJob, const char* notice) {
   VCliente& v = abrirEditando();
-  auto p = pruebas::OtroPuesto("OtroPuestoSql.DISABLED_Ejecuta", "VELNARIS_PRUEBA_SQL",
-                               QString::fromUtf8("UPDATE Clientes SET Empresa = 'Señor Dos' WHERE Empresa = 'Señor*Uno' "
-                                                 "AND Delegacion = 'CENTRAL'"));
-  ASSERT_TRUE(p->waitForFinished(60000));
-  ASSERT_EQ(p->exitCode(), 0);
+  if (byTheRenameJob) {
+    testsupport::runClientJobsElsewhere(
+        {{testsupport::ClientJob::Rename, kEmpresa, "CENTRAL", QString::fromUtf8("Señor Dos")}});
+  } else {
+    auto p = pruebas::OtroPuesto("OtroPuestoSql.DISABLED_Ejecuta", "VELNARIS_PRUEBA_SQL",
+                                 QString::fromUtf8("UPDATE Clientes SET Empresa = 'Señor Dos' WHERE "
+                                                   "Empresa = 'Señor*Uno' AND Delegacion = 'CENTRAL'"));
+    ASSERT_TRUE(p->waitForFinished(60000));
+    ASSERT_EQ(p->exitCode(), 0);
+  }
   driver.clearShown();
   driver.answer(ui::vbOK);
   escribir(v, v.G1, "Calle", "Calle nueva");
-  EXPECT_EQ(driver.prompts(), QStringList{QString::fromUtf8("Otro puesto ha cambiado el nombre de estos datos mientras "
-                                                            "usted los editaba. No se guardó su cambio.")});
+  EXPECT_EQ(driver.prompts(), QStringList{QString::fromUtf8(notice)});
   EXPECT_EQ(valor("Calle", QString::fromUtf8("Señor Dos")), "Calle Mayor 1");
   if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+}
+
+TEST_F(CardRenamedElsewhere, AValueOfAClientTheRenameJobRenamedMeanwhileIsRefusedSayingSo) {
+  refusedAfterARenameElsewhere(
+      true, "Otro puesto ha cambiado el nombre de estos datos mientras usted los editaba. No se guardó su cambio.");
+}
+
+TEST_F(CardRenamedElsewhere, AValueOfAClientRenamedByAProgramThatRecordsNoRenameIsRefusedAsGone) {
+  refusedAfterARenameElsewhere(
+      false, "Otro puesto ha borrado estos datos mientras usted los editaba. No se guardó su cambio.");
 }
 
 TEST_F(Edicion, ListEditorsStoreWhatIsTypedOrOneOfTheirEntries) {
