@@ -8,6 +8,7 @@
 
 #include "import/soporte.h"
 #include "foundation/importacioncortada.h"
+#include "foundation/names.h"
 #include "platform/base/errors.h"
 #include "platform/base/exactnumber.h"
 #include "platform/base/text.h"
@@ -25,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace importacion {
 
@@ -36,14 +38,6 @@ using base::Variant;
 constexpr int kFilasPorLote = 5000;
 constexpr qint64 kMsPorLote = 2000;
 constexpr int kFallosNombrados = 5;
-
-// The rows of a batch: VELNARIS_PRUEBA_FILAS_LOTE (set by a test only) makes
-// batches smaller, so a test sees a run cut between two of them.
-int filasPorLote() {
-  bool ok = false;
-  const int n = qEnvironmentVariableIntValue("VELNARIS_PRUEBA_FILAS_LOTE", &ok);
-  return ok && n > 0 ? n : kFilasPorLote;
-}
 
 QString item(const QString& descriptor, int n) { return foundation::readItem(descriptor, n); }
 
@@ -106,6 +100,31 @@ QString textoDe(const Variant& v) {
   return v.type() == base::VarType::Double ? base::exactNumberText(v.number()) : v.toString();
 }
 
+// Whether a number is a day the program reads and shows: from the first
+// day of its calendar (serial 0, 30/12/1899) to 31/12/9999. A negative
+// serial is refused as well: its day and its time run opposite ways, and no
+// spreadsheet writes one, so it names no date anyone meant.
+bool serialDeFecha(double n) { return std::isfinite(n) && n >= 0 && n < 2958466.0; }
+
+// Why a value for a date field names no date ("" when it does): a number
+// (or a text that reads only as a number) that is no day of the calendar
+// fails its row, as a number that is none at all does.
+QString fechaImposible(const Variant& v, const QString& campo) {
+  double n = 0;
+  if (v.isNumber() && v.type() != base::VarType::Date) {
+    n = v.number();
+  } else if (v.isString()) {
+    base::Date d;
+    if (base::parseDate(v.stringRef(), d) || !base::parseNumber(v.stringRef(), n)) return QString();
+  } else {
+    return QString();
+  }
+  if (serialDeFecha(n)) return QString();
+  return QString::fromUtf8("el campo %1 tiene el número %2, que no es ninguna fecha (una fecha es un número de días "
+                           "de 0 a 2958465, del 30/12/1899 al 31/12/9999).")
+      .arg(campo, std::isfinite(n) ? base::exactNumberText(n) : QStringLiteral("(ninguno)"));
+}
+
 // The value converted to the field's type; nothing when it cannot be.
 std::optional<Variant> comoCampo(const Variant& v, db::DataType tipo, int tamano) {
   try {
@@ -124,7 +143,9 @@ std::optional<Variant> comoCampo(const Variant& v, db::DataType tipo, int tamano
       case db::dbDouble:
       case db::dbNumeric:
       case db::dbDecimal: return Variant(v.toDouble());
-      case db::dbDate: return Variant(v.toDate());
+      case db::dbDate:
+        if (!fechaImposible(v, QString()).isEmpty()) return std::nullopt;
+        return Variant(v.toDate());
       case db::dbBoolean: return Variant(v.toBool());
       default: return std::nullopt;
     }
@@ -389,9 +410,10 @@ struct Nodo {
 class Ejecucion {
 public:
   Ejecucion(const QList<NodoMapeo>& nodos, const Origen& origen, db::Database& base, const foundation::Perfil& perfil,
-            quint8 crear, VistaImportacion& vista, const QString& gestor)
+            quint8 crear, VistaImportacion& vista, const QString& gestor, const RunTuning& ajuste)
       : nodosMapeo_(nodos), origen_(origen), base_(base), perfil_(perfil), crear_(crear), vista_(vista),
-        gestor_(gestor) {}
+        gestor_(gestor), loteFilas_(ajuste.rowsPerBatch > 0 ? ajuste.rowsPerBatch : kFilasPorLote),
+        askEveryRow_(ajuste.askEveryRow) {}
 
   ResultadoImportacion correr();
 
@@ -434,8 +456,11 @@ private:
     QList<int> guardados;
     QList<QPair<int, QString>> sustituidos;
     QList<ValorLista> listas;
+    // Why the row is not written at all (a value its field refuses), when it is not.
+    QString rechazo;
   };
   void fila(long numero);
+  QString claveRechazada(const ClienteFila& c) const;
   bool filaLegible(long numero);
   std::optional<ClienteFila> clienteDeFila();
   std::optional<ClienteFila> buscarCliente(const Variant& relacion, bool delegacionMapeada, const QString& delegacion);
@@ -508,7 +533,8 @@ private:
   qint64 version_ = -1;
   QElapsedTimer reloj_;
   int filasLote_ = 0;
-  const int loteFilas_ = filasPorLote();
+  const int loteFilas_;
+  const bool askEveryRow_;
   ClientesConocidos conocidos_;
   // In blocks: growing it never copies it whole (the firm's clients are many).
   std::deque<ClienteConocido> clientesLista_;
@@ -797,10 +823,9 @@ void Ejecucion::elegirLecturas(long filasOrigen) {
   constexpr long kClientesPorConsulta = 16;
   const long clientes = contarClientes(base_, clientes_->nombre);
   clientesFirma_ = clientes;
-  // VELNARIS_PRUEBA_POR_CONSULTA (set by a test only) asks the database on a
-  // small firm too, so that a test sees every way gives the same rows.
-  const bool prueba = qEnvironmentVariableIsSet("VELNARIS_PRUEBA_POR_CONSULTA");
-  const auto pocas = [&](long porFila) { return prueba || (filasOrigen >= 0 && filasOrigen * porFila <= clientes); };
+  const auto pocas = [&](long porFila) {
+    return askEveryRow_ || (filasOrigen >= 0 && filasOrigen * porFila <= clientes);
+  };
   const QString& tabla = clientes_->nombre;
   const bool accesosConIndice = accesos_ && indiceEmpiezaPor(base_, accesos_->nombre, QStringLiteral("Empresa"));
   // Every question a row asks must find an index, else the firm is read
@@ -1157,7 +1182,13 @@ void Ejecucion::valoresDeFila(FilaPreparada& p) {
     const db::DataType tipo = destino->tabla->tipos[i];
     bool puesto = false;
     if (tipo == db::dbByte || tipo == db::dbNumeric) puesto = destino->poner(n.campo, Variant(numeroInicial(v)));
-    else if (tipo == db::dbDate) puesto = destino->poner(n.campo, v);
+    else if (tipo == db::dbDate) {
+      // A number that is no day fails the row, naming the field, as the
+      // reader fails one that is no number at all.
+      p.rechazo = fechaImposible(v, n.titulo.isEmpty() ? n.campo : n.titulo);
+      if (!p.rechazo.isEmpty()) return;
+      puesto = destino->poner(n.campo, v);
+    }
     else if (n.tipo == QLatin1String("7")) puesto = v.text().contains(QLatin1Char('@')) && destino->poner(n.campo, v);
     else puesto = destino->poner(n.campo, v);
     if (puesto) {
@@ -1295,6 +1326,11 @@ void Ejecucion::fila(long numero) {
     ++r_.omitidas;
     return;
   }
+  if (p.cliente.nuevo)
+    if (const QString motivo = claveRechazada(p.cliente); !motivo.isEmpty()) {
+      fallo(numero, motivo);
+      return;
+    }
   p.registro.emplace(*clientes_);
   Registro& cliente = *p.registro;
   if (p.cliente.nuevo) ponerDefectos(cliente);
@@ -1304,7 +1340,35 @@ void Ejecucion::fila(long numero) {
   registrosAnexos(p);
   vista_.eventos();
   valoresDeFila(p);
+  if (!p.rechazo.isEmpty()) {
+    fallo(numero, p.rechazo);
+    return;
+  }
   if (escribirFila(numero, p)) anotarFila(numero, p);
+}
+
+// Why a new client's company or branch cannot be its key ("" when it can):
+// the rule the card holds a typed one to (no control character, none of the
+// key's reserved signs, the field's length), so that a row never makes a
+// client the card would refuse, nor one whose key is cut or left at its
+// default.
+QString Ejecucion::claveRechazada(const ClienteFila& c) const {
+  const auto titulo = [&](bool empresa, const char* campo) {
+    for (const Nodo& n : nodos_)
+      if (n.deClientes && (empresa ? n.esEmpresa : n.esDelegacion) && !n.titulo.isEmpty()) return n.titulo;
+    return QString::fromLatin1(campo);
+  };
+  for (const auto& [valor, empresa, campo] :
+       {std::tuple{&c.empresa, true, "Empresa"}, std::tuple{&c.delegacion, false, "Delegacion"}}) {
+    const QString sujeto = QString::fromUtf8("El valor de «%1»").arg(titulo(empresa, campo));
+    const int i = clientes_->indice(QLatin1String(campo));
+    const int largo = i >= 0 ? clientes_->tamanos[i] : 0;
+    if (largo > 0 && valor->size() > largo)
+      return QString::fromUtf8("%1 tiene %2 caracteres y el campo admite %3.").arg(sujeto).arg(valor->size()).arg(largo);
+    if (const QString motivo = foundation::nameFault(*valor, foundation::NameKind::ClientKey, sujeto); !motivo.isEmpty())
+      return motivo;
+  }
+  return QString();
 }
 
 ResultadoImportacion Ejecucion::correr() {
@@ -1406,8 +1470,8 @@ ResultadoImportacion Ejecucion::correr() {
 
 ResultadoImportacion EjecutarImportacion(const QList<NodoMapeo>& nodos, const Origen& origen, db::Database& destino,
                                          const foundation::Perfil& perfil, quint8 crearCodigoCliente,
-                                         VistaImportacion& vista, const QString& gestor) {
-  Ejecucion e(nodos, origen, destino, perfil, crearCodigoCliente, vista, gestor);
+                                         VistaImportacion& vista, const QString& gestor, const RunTuning& ajuste) {
+  Ejecucion e(nodos, origen, destino, perfil, crearCodigoCliente, vista, gestor, ajuste);
   return e.correr();
 }
 
