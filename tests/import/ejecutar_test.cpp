@@ -1004,30 +1004,43 @@ TEST_F(ValoresRechazadosPrueba, ARowWhoseKeyOrDateTheFieldRefusesFailsAndWritesN
   }
 }
 
-// Plain number cells of a real sheet, read by the helper, meet the same
-// rule: a serial of a day is a date, any other number fails its row.
+// Plain number cells of a real sheet (an .xlsx of libxlsxwriter, an .xls
+// of xlwt), read by the helper, meet the same rule: a serial of a day is a
+// date, any other number fails its row.
 TEST_F(ValoresRechazadosPrueba, NumberCellsOfASheetForADateFieldAreDaysOrFailTheirRow) {
   const std::vector<std::pair<double, bool>> valores = {{45000, true},  {0.5, true},        {1e300, false},
                                                         {-5, false},    {-1e7, false},      {99999999, false},
                                                         {2147483647, false}, {922337203685477.58, false},
                                                         {2958465, true}};
+  const struct {
+    const char* fichero;
+    std::function<void(const QString&, const std::vector<Hoja>&)> escribir;
+  } libros[] = {{"hoja.xlsx", pruebas::escribirXlsx}, {"hoja.xls", pruebas::escribirXls}};
   const long antes = sinSuCliente();
-  Hoja h{QStringLiteral("Hoja"), {"Empresa", "Fecha"}, {}};
-  for (size_t i = 0; i < valores.size(); ++i)
-    h.filas.push_back({QStringLiteral("Dia %1").arg(i + 1), base::Variant(valores[i].first)});
-  const auto r = importar(h, nodos({{"ClientesEmpresa", "Empresa"}, {"ClientesFecha", "Fecha"}}));
-  EXPECT_TRUE(r.completo);
-  EXPECT_EQ(r.importadas, 3);
-  EXPECT_EQ(r.fallidas, 6);
-  QStringList esperadas;
-  for (size_t i = 0; i < valores.size(); ++i)
-    if (valores[i].second)
-      esperadas << QStringLiteral("Dia %1|%2").arg(i + 1).arg(base::Date(valores[i].first).general());
-  EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Fecha FROM Clientes WHERE Empresa LIKE 'Dia *' ORDER BY Empresa")),
-            esperadas);
-  ASSERT_EQ(r.fallos.size(), 5);
-  EXPECT_TRUE(r.fallos[0].startsWith(QString::fromUtf8("Fila 3: el campo Antigüedad cliente tiene el número 1E+300,")))
-      << r.fallos[0].toStdString();
+  for (const auto& libro : libros) {
+    SCOPED_TRACE(libro.fichero);
+    const QString prefijo = QString::fromLatin1(libro.fichero).section(QLatin1Char('.'), 1) + QStringLiteral(" dia ");
+    Hoja h{QStringLiteral("Hoja"), {"Empresa", "Fecha"}, {}};
+    for (size_t i = 0; i < valores.size(); ++i) h.filas.push_back({prefijo + QString::number(i + 1), base::Variant(valores[i].first)});
+    const QString ruta = dir.host(libro.fichero);
+    libro.escribir(ruta, {h});
+    auto origen = importacion::AbrirOrigen(ruta, importacion::TipoOrigen::Excel);
+    db::Database destino = db::OpenDatabase(estado->RutaBase);
+    const auto r = importacion::EjecutarImportacion(nodos({{"ClientesEmpresa", "Empresa"}, {"ClientesFecha", "Fecha"}}),
+                                                    *origen, destino, *importacion::estado().Perfil, 1, vista);
+    destino.Close();
+    EXPECT_TRUE(r.completo);
+    EXPECT_EQ(r.importadas, 3);
+    EXPECT_EQ(r.fallidas, 6);
+    QStringList esperadas;
+    for (size_t i = 0; i < valores.size(); ++i)
+      if (valores[i].second) esperadas << prefijo + QStringLiteral("%1|%2").arg(i + 1).arg(base::Date(valores[i].first).general());
+    EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Fecha FROM Clientes WHERE Empresa LIKE '%1*' ORDER BY Empresa").arg(prefijo)),
+              esperadas);
+    ASSERT_EQ(r.fallos.size(), 5);
+    EXPECT_TRUE(r.fallos[0].startsWith(QString::fromUtf8("Fila 3: el campo Antigüedad cliente tiene el número 1E+300,")))
+        << r.fallos[0].toStdString();
+  }
   EXPECT_EQ(sinSuCliente(), antes);
 }
 
