@@ -90,6 +90,13 @@ public:
   ResultadoImportacion correr();
 
 private:
+  // The steps of correr().
+  void marcarEnCurso();
+  bool primeraFila();
+  bool recorrer(long total);
+  void detenidaPorFallo(const base::RuntimeError& e);
+
+private:
   bool preparar();
   void empezarLote();
   void leerFirma();
@@ -1043,28 +1050,98 @@ QString Ejecucion::claveRechazada(const ClienteFila& c) const {
   return QString();
 }
 
-ResultadoImportacion Ejecucion::correr() {
-  if (!preparar()) return r_;
-  {
-    base::ErrorTrap trap;
-    const QString nombreBase = trap.value([&] { return base_.Name(); }, QString());
-    const QString rutaBase = trap.value([&] { return files::toHost(nombreBase); }, nombreBase);
-    marca_ = std::make_unique<foundation::MarcaImportacion>(
-        foundation::ImportacionEnCurso{rutaBase, origen_.fichero(), tablaOrigen_, 0, QDateTime::currentDateTime()});
-  }
+// The mark in the user's settings that an import runs into this database,
+// from this file and table: told at the next start if the run never ends.
+void Ejecucion::marcarEnCurso() {
+  base::ErrorTrap trap;
+  const QString nombreBase = trap.value([&] { return base_.Name(); }, QString());
+  const QString rutaBase = trap.value([&] { return files::toHost(nombreBase); }, nombreBase);
+  marca_ = std::make_unique<foundation::MarcaImportacion>(
+      foundation::ImportacionEnCurso{rutaBase, origen_.fichero(), tablaOrigen_, 0, QDateTime::currentDateTime()});
+}
+
+// Moves to the source's first row; false, with the reason told, when it
+// has none or cannot be read (a stop asked while it was read says nothing).
+bool Ejecucion::primeraFila() {
   base::ErrorTrap trap;
   if (!trap.run([&] {
         if (!filas_->siguiente()) base::raise(3021);
       })) {
-    if (trap.number() == kLecturaDetenida) return r_;
+    if (trap.number() == kLecturaDetenida) return false;
     vista_.mensaje(trap.number() == 3021
                        ? QStringLiteral("El origen de datos, esta vacio, intente selecionar otra tabla o Hoja, para importar.")
                        : QStringLiteral("Hay un problema para leer el fichero de Importación.\r") + trap.description(),
                    ui::vbOKOnly);
-    return r_;
+    return false;
   }
-  const long total = filas_->total();
+  return true;
+}
+
+// Every row, in batches, until the source's last one or a stop: true when
+// the source was read to its end. A failure is raised to the caller with
+// the batch in progress as it is.
+bool Ejecucion::recorrer(long total) {
   long numero = 0;
+  currentRow_ = 1;
+  empezarLote();
+  bool hayFila = true;
+  while (hayFila) {
+    currentRow_ = ++numero;
+    if (vista_.detenida()) {
+      confirmarLote();
+      return false;
+    }
+    fila(numero);
+    if (++filasLote_ >= loteFilas_ || reloj_.elapsed() >= kMsPorLote) {
+      currentRow_ = numero + 1;
+      confirmarLote();
+      vista_.eventos();  // a commit may wait on the disk
+      empezarLote();
+    }
+    if (total > 0) vista_.progreso(100.0 * double(numero) / double(total));
+    vista_.eventos();
+    // A failure here is the next row's, and the source's.
+    currentRow_ = numero + 1;
+    readingSource_ = true;
+    hayFila = filas_->siguiente();
+    readingSource_ = false;
+  }
+  confirmarLote();
+  columnasSinValor();
+  return true;
+}
+
+// A run stopped by a failure: the rows of the batch in progress kept when
+// the source failed, undone when the database itself did, and the notice
+// naming the row and the reason, counting what the firm holds.
+void Ejecucion::detenidaPorFallo(const base::RuntimeError& e) {
+  // The rows of the batch in progress are whole: kept when the source
+  // failed, undone when the database itself did (it may have undone them
+  // already).
+  bool guardado = readingSource_ || !isDatabaseFailure(e.number());
+  if (guardado) {
+    base::ErrorTrap trap;
+    guardado = trap.run([&] { confirmarLote(); });
+  }
+  const bool deshecho = !guardado && undoBatch();
+  // "Cancelar" while a row was being read: a stop between two rows.
+  if (e.number() == kLecturaDetenida && guardado) return;
+  if (r_.fallos.size() < kFallosNombrados)
+    r_.fallos << QStringLiteral("Fila %1: %2").arg(currentRow_).arg(e.description());
+  QString perdidas;
+  if (deshecho && batchFirstRow_ < currentRow_)
+    perdidas = QStringLiteral("No se ha guardado ninguna fila desde la %1.\r").arg(batchFirstRow_);
+  vista_.mensaje(QStringLiteral("La importación se ha detenido en la fila %1: %2\r%3%4")
+                     .arg(currentRow_)
+                     .arg(e.description(), perdidas, ResumenImportacion(r_)),
+                 ui::vbOKOnly);
+}
+
+ResultadoImportacion Ejecucion::correr() {
+  if (!preparar()) return r_;
+  marcarEnCurso();
+  if (!primeraFila()) return r_;
+  const long total = filas_->total();
   // The source opened, the firm counted: each a stretch of its own.
   vista_.eventos();
   elegirLecturas(total);
@@ -1085,53 +1162,9 @@ ResultadoImportacion Ejecucion::correr() {
     }
   } temporal(base_);
   try {
-    currentRow_ = 1;
-    empezarLote();
-    bool hayFila = true;
-    while (hayFila) {
-      currentRow_ = ++numero;
-      if (vista_.detenida()) {
-        confirmarLote();
-        return r_;
-      }
-      fila(numero);
-      if (++filasLote_ >= loteFilas_ || reloj_.elapsed() >= kMsPorLote) {
-        currentRow_ = numero + 1;
-        confirmarLote();
-        vista_.eventos();  // a commit may wait on the disk
-        empezarLote();
-      }
-      if (total > 0) vista_.progreso(100.0 * double(numero) / double(total));
-      vista_.eventos();
-      // A failure here is the next row's, and the source's.
-      currentRow_ = numero + 1;
-      readingSource_ = true;
-      hayFila = filas_->siguiente();
-      readingSource_ = false;
-    }
-    confirmarLote();
-    columnasSinValor();
+    if (!recorrer(total)) return r_;
   } catch (const base::RuntimeError& e) {
-    // The rows of the batch in progress are whole: kept when the source
-    // failed, undone when the database itself did (it may have undone them
-    // already).
-    bool guardado = readingSource_ || !isDatabaseFailure(e.number());
-    if (guardado) {
-      base::ErrorTrap trap;
-      guardado = trap.run([&] { confirmarLote(); });
-    }
-    const bool deshecho = !guardado && undoBatch();
-    // "Cancelar" while a row was being read: a stop between two rows.
-    if (e.number() == kLecturaDetenida && guardado) return r_;
-    if (r_.fallos.size() < kFallosNombrados)
-      r_.fallos << QStringLiteral("Fila %1: %2").arg(currentRow_).arg(e.description());
-    QString perdidas;
-    if (deshecho && batchFirstRow_ < currentRow_)
-      perdidas = QStringLiteral("No se ha guardado ninguna fila desde la %1.\r").arg(batchFirstRow_);
-    vista_.mensaje(QStringLiteral("La importación se ha detenido en la fila %1: %2\r%3%4")
-                       .arg(currentRow_)
-                       .arg(e.description(), perdidas, ResumenImportacion(r_)),
-                   ui::vbOKOnly);
+    detenidaPorFallo(e);
     return r_;
   }
   r_.completo = true;
