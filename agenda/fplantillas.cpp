@@ -212,7 +212,10 @@ void FPlantillas::BAceptar_Click() {
     foundation::Mensaje(fallo ? kMensajeNoCopiada : kMensajeCopiada);
   BAceptar.setEnabled(true);
   Bar1.setValue(0);
-  LNPlantilla.setCaption(LNPlantilla.Caption() + QStringLiteral(" (Imported)"));
+  // The chosen file is marked once it is in every sector asked; a refusal
+  // or a failed copy leaves it as it was chosen.
+  if (motivo.isEmpty() && !fallo)
+    LNPlantilla.setCaption(foundation::RutaParaMostrar(plantilla_) + QStringLiteral(" (Importada)"));
 }
 
 void FPlantillas::BCancelar_Click() {

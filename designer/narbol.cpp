@@ -92,6 +92,8 @@ NArbol::NArbol() : Form("NArbol") {
   Move(0, 0, 5400, 4560);
   LNCampo.Move(120, 120, 5100, 255);
   TModificar.Move(120, 390, 5100, 315);
+  // Names too long are refused whole, with their length (BAceptar_Click).
+  TModificar.setMaxLength(foundation::kUncutBox);
   Bar1.Move(120, 765, 5100, 90);
   L1.Move(120, 915, 5100, 330);
   L3.setCaption(QStringLiteral("Nombre de Tabla :"));
@@ -101,7 +103,7 @@ NArbol::NArbol() : Form("NArbol") {
   Label13.setCaption(QStringLiteral("Nombre Descriptivo:"));
   Label13.Move(120, 1725, 1800, 255);
   NombCorto.Move(1980, 1695, 3240, 315);
-  NombCorto.setMaxLength(30);
+  NombCorto.setMaxLength(foundation::kUncutBox);
   Label12.setCaption(QString::fromUtf8("Descripción de esta tabla:"));
   Label12.Move(120, 2115, 5100, 255);
   DescCampo.Move(120, 2385, 5100, 1200);

@@ -11,12 +11,13 @@ QString refusal(const QString& nombre, const QString& prohibidos, const QString&
     if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
         c.category() == QChar::Separator_Paragraph)
       return QString::fromUtf8("%1 no puede llevar saltos de línea, tabuladores ni otros caracteres de control. %2")
-          .arg(sujeto, remedio);
+          .arg(sujeto, remedio)
+          .trimmed();
   QString vistos;
   for (const QChar c : prohibidos)
     if (nombre.contains(c)) vistos += (vistos.isEmpty() ? QString() : QStringLiteral(" ")) + c;
   if (vistos.isEmpty()) return QString();
-  return QString::fromUtf8("%1 no puede llevar estos signos: %2. %3").arg(sujeto, vistos, remedio);
+  return QString::fromUtf8("%1 no puede llevar estos signos: %2. %3").arg(sujeto, vistos, remedio).trimmed();
 }
 
 const QString kQuitelos = QString::fromUtf8("Quítelos y acepte de nuevo.");
@@ -53,6 +54,17 @@ QString nameRefusal(const QString& nombre, NameKind kind) {
     return QString::fromUtf8("El nombre no puede ser solo el signo ?, que el catálogo guarda como un nivel vacío. "
                              "Cambie el nombre y acepte de nuevo.");
   return QString();
+}
+
+QString nameFault(const QString& nombre, NameKind kind, const QString& sujeto) {
+  return refusal(nombre, reservedSigns(kind), sujeto, QString());
+}
+
+QString nameTooLong(const QString& nombre, int limite) {
+  if (nombre.size() <= limite) return QString();
+  return QString::fromUtf8("El nombre tiene %1 caracteres y admite %2 como mucho. Acórtelo y acepte de nuevo.")
+      .arg(nombre.size())
+      .arg(limite);
 }
 
 QString keyRefusal(int tecla, NameKind kind) { return keyRefusal(tecla, reservedSigns(kind)); }

@@ -16,7 +16,19 @@
 
 #include <QString>
 
+#include <limits>
+
 namespace foundation {
+
+// What a name box is given as its most characters: a box cuts a paste to its
+// limit without a word, so a name box takes the whole paste and its window
+// refuses a name too long, with the length it has and the length it may have.
+inline constexpr int kUncutBox = std::numeric_limits<int>::max();
+// The longest lookup-list entry, new company or new branch the lookup-list
+// editor takes, and the longest report definition name (one line of the
+// report list).
+inline constexpr int kLongestEntry = 50;
+inline constexpr int kLongestReportName = 255;
 
 // The signs the lookup-list editor refuses in every kind of entry, and in
 // a company name.
@@ -62,6 +74,13 @@ QString nameRefusal(const QString& nombre, const QString& prohibidos);
 // storage reserves whole (a catalogue branch's "?"). A template's file name
 // is named as such, and its remedy is to rename the file.
 QString nameRefusal(const QString& nombre, NameKind kind);
+// The reason alone, for a name that arrives from a file rather than a box:
+// `sujeto` names where it came from ("El valor de «Empresa»"), and no remedy
+// is offered (the caller says what becomes of it).
+QString nameFault(const QString& nombre, NameKind kind, const QString& sujeto);
+// Why a name longer than its kind allows is refused: its real length and
+// the limit, whether it was typed or pasted.
+QString nameTooLong(const QString& nombre, int limite);
 
 // The reason a single typed sign is refused ("" when it is not), for a key
 // filter that stops it: the same signs as nameRefusal, and worded

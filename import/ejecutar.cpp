@@ -6,8 +6,10 @@
 // what each row needs, so its cost follows the source, not the firm.
 #include "import/ejecutar.h"
 
+#include "import/run_tables.h"
 #include "import/soporte.h"
 #include "foundation/importacioncortada.h"
+#include "foundation/names.h"
 #include "platform/base/errors.h"
 #include "platform/base/exactnumber.h"
 #include "platform/base/text.h"
@@ -25,330 +27,21 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace importacion {
 
 namespace {
 
 using base::Variant;
+using namespace detail;
 
 // Rows of one batch: a batch is committed after this many rows or this long.
 constexpr int kFilasPorLote = 5000;
 constexpr qint64 kMsPorLote = 2000;
 constexpr int kFallosNombrados = 5;
 
-// The rows of a batch: VELNARIS_PRUEBA_FILAS_LOTE (set by a test only) makes
-// batches smaller, so a test sees a run cut between two of them.
-int filasPorLote() {
-  bool ok = false;
-  const int n = qEnvironmentVariableIntValue("VELNARIS_PRUEBA_FILAS_LOTE", &ok);
-  return ok && n > 0 ? n : kFilasPorLote;
-}
-
 QString item(const QString& descriptor, int n) { return foundation::readItem(descriptor, n); }
-
-// A table of the database as the run writes it: its fields and types, read
-// from the database itself, so that only names it has reach a statement.
-struct Tabla {
-  QString nombre;
-  QStringList campos;
-  QList<db::DataType> tipos;
-  QList<int> tamanos;
-  QList<std::optional<base::Variant>> defectos;  // each field's default, when it has one (leerDefectos)
-  int indice(const QString& campo) const {
-    // Every row asks for the same few names: each is compared with the
-    // fields once, and its answer kept by its exact text.
-    const auto hecho = indices_.constFind(campo);
-    if (hecho != indices_.constEnd()) return *hecho;
-    int i = -1;
-    for (int k = 0; k < campos.size() && i < 0; ++k)
-      if (campos[k].compare(campo, Qt::CaseInsensitive) == 0) i = k;
-    indices_.insert(campo, i);
-    return i;
-  }
-
-private:
-  mutable QHash<QString, int> indices_;
-};
-
-QString corchetes(const QString& nombre) { return QLatin1Char('[') + nombre + QLatin1Char(']'); }
-
-// A table or field name the run may bracket: no bracket inside.
-bool nombreValido(const QString& n) { return !n.isEmpty() && !n.contains(QLatin1Char(']')) && !n.contains(QLatin1Char('[')); }
-
-std::optional<Tabla> leerTabla(db::Database& base, const QString& nombre) {
-  base::ErrorTrap trap;
-  Tabla t;
-  const bool ok = trap.run([&] {
-    db::TableDefs defs = base.TableDefs();
-    if (!defs.contains(nombre) || !nombreValido(nombre)) base::raise(3078);
-    db::TableDef def = defs[nombre];
-    t.nombre = def.Name();
-    const db::Fields f = def.Fields();
-    for (int i = 0; i < f.Count(); ++i) {
-      if (!nombreValido(f[i].Name())) continue;
-      t.campos << f[i].Name();
-      t.tipos << f[i].Type();
-      t.tamanos << f[i].Size();
-    }
-  });
-  if (!ok) return std::nullopt;
-  return t;
-}
-
-// The number a value starts with, read with a point as decimal separator.
-double numeroInicial(const Variant& v) { return v.isNumber() ? v.number() : base::Val(v.text()); }
-
-// A value as a text field stores it: a number with every digit it has
-// (CStr would keep 15: a long identifier read as a number would lose its
-// last ones).
-QString textoDe(const Variant& v) {
-  return v.type() == base::VarType::Double ? base::exactNumberText(v.number()) : v.toString();
-}
-
-// The value converted to the field's type; nothing when it cannot be.
-std::optional<Variant> comoCampo(const Variant& v, db::DataType tipo, int tamano) {
-  try {
-    switch (tipo) {
-      case db::dbText: {
-        const QString t = textoDe(v);
-        if (tamano > 0 && t.size() > tamano) return std::nullopt;
-        return Variant(t);
-      }
-      case db::dbMemo: return Variant(textoDe(v));
-      case db::dbByte: return Variant(v.toByte());
-      case db::dbInteger: return Variant(v.toInt());
-      case db::dbLong: return Variant(v.toLong());
-      case db::dbCurrency: return Variant(v.toCurrency());
-      case db::dbSingle: return Variant(v.toSingle());
-      case db::dbDouble:
-      case db::dbNumeric:
-      case db::dbDecimal: return Variant(v.toDouble());
-      case db::dbDate: return Variant(v.toDate());
-      case db::dbBoolean: return Variant(v.toBool());
-      default: return std::nullopt;
-    }
-  } catch (const base::RuntimeError&) {
-    return std::nullopt;
-  }
-}
-
-// Why a value that is not empty could not go into the field (it keeps its
-// default): the words of the closing notice.
-QString porQueNoCabe(const Variant& v, db::DataType tipo, int tamano) {
-  QString texto = v.text();
-  if (tipo == db::dbText && tamano > 0 && texto.size() > tamano)
-    return QString::fromUtf8("tiene %1 caracteres y el campo admite %2").arg(texto.size()).arg(tamano);
-  if (texto.size() > 40) texto = texto.left(40) + QString::fromUtf8("…");
-  QString clase;
-  switch (tipo) {
-    case db::dbByte: clase = QString::fromUtf8("un número de 0 a 255"); break;
-    case db::dbInteger:
-    case db::dbLong: clase = QString::fromUtf8("un número entero"); break;
-    case db::dbCurrency: clase = QString::fromUtf8("un importe"); break;
-    case db::dbSingle:
-    case db::dbDouble:
-    case db::dbNumeric:
-    case db::dbDecimal: clase = QString::fromUtf8("un número"); break;
-    case db::dbDate: clase = QString::fromUtf8("una fecha"); break;
-    case db::dbBoolean: clase = QString::fromUtf8("Sí o No"); break;
-    default: clase = QString::fromUtf8("un valor de este campo"); break;
-  }
-  return QString::fromUtf8("«%1» no cabe en el campo (%2)").arg(texto, clase);
-}
-
-// One record being added or edited: the values set, by field.
-struct Registro {
-  const Tabla* tabla = nullptr;
-  QList<Variant> valores;
-  QList<bool> puestos;
-  explicit Registro(const Tabla& t) : tabla(&t), valores(t.campos.size()), puestos(t.campos.size(), false) {}
-  bool poner(const QString& campo, const Variant& v) {
-    const int i = tabla->indice(campo);
-    if (i < 0) return false;
-    const auto c = comoCampo(v, tabla->tipos[i], tabla->tamanos[i]);
-    if (!c) return false;
-    valores[i] = *c;
-    puestos[i] = true;
-    return true;
-  }
-  Variant valor(const QString& campo) const {
-    const int i = tabla->indice(campo);
-    return i < 0 ? Variant::null() : valores[i];
-  }
-};
-
-// The defaults of an added record, worked out once per run (the profile
-// does not change while it runs): for each field, item 14 of the first
-// client-card field of that table and field, else "0", taken by the field's
-// type; none for other types or a text the field cannot hold.
-// A date field of a client (type code "0") whose default is the empty-date
-// marker or no date takes the day of the run, as a client made in the
-// client window takes today.
-void leerDefectos(Tabla& t, const foundation::Perfil& perfil) {
-  QStringList textos, codigos;
-  for (int i = 0; i < t.campos.size(); ++i) {
-    textos << QStringLiteral("0");
-    codigos << QString();
-  }
-  QList<bool> hallado(t.campos.size(), false);
-  for (int s = 0; s < foundation::kFieldSlots; ++s) {
-    const QString& d = perfil.DefCampos(s);
-    if (d == QLatin1String("255") || item(d, 11).compare(t.nombre, Qt::CaseInsensitive) != 0) continue;
-    const int i = t.indice(item(d, 10));
-    if (i < 0 || hallado[i]) continue;
-    hallado[i] = true;
-    textos[i] = item(d, 14);
-    codigos[i] = item(d, 9);
-  }
-  const bool clientes = t.nombre.compare(QLatin1String("Clientes"), Qt::CaseInsensitive) == 0;
-  t.defectos.clear();
-  for (int i = 0; i < t.campos.size(); ++i) {
-    std::optional<Variant> v;
-    switch (t.tipos[i]) {
-      case db::dbByte:
-      case db::dbCurrency:
-      case db::dbNumeric: v = comoCampo(Variant(base::Val(textos[i])), t.tipos[i], t.tamanos[i]); break;
-      case db::dbDate: {
-        base::Date f;
-        if (clientes && codigos[i] == QLatin1String("0") &&
-            (textos[i] == QLatin1String("01/01/2200") || !base::parseDate(textos[i], f))) {
-          v = Variant(base::Date::today());
-          break;
-        }
-        v = comoCampo(Variant(textos[i]), t.tipos[i], t.tamanos[i]);
-        break;
-      }
-      case db::dbText:
-      case db::dbMemo: v = comoCampo(Variant(textos[i]), t.tipos[i], t.tamanos[i]); break;
-      default: break;
-    }
-    t.defectos << v;
-  }
-}
-
-void ponerDefectos(Registro& r) {
-  const Tabla& t = *r.tabla;
-  for (int i = 0; i < t.campos.size(); ++i)
-    if (t.defectos[i]) {
-      r.valores[i] = *t.defectos[i];
-      r.puestos[i] = true;
-    }
-}
-
-// The statements of one table that a run writes again and again, each
-// translated and prepared once for the run, not once a row: an INSERT and an
-// UPDATE for each set of fields a record sets (a run's records set the same
-// few sets row after row).
-class Escritor {
-public:
-  Escritor(db::Database& base, const Tabla& t) : base_(base), tabla_(t) {}
-  // Adds the record with the values set and answers its row identity; on a
-  // failure nothing is added and the error goes to the caller.
-  qint64 agregar(const Registro& r) {
-    db::PreparedStatement& st = sentencia(r, 'I');
-    st.Execute(valores(r));
-    return st.LastRowId();
-  }
-  // Updates the client's row: by its row identity when it is known (fila >
-  // 0), which finds it without reading the table, else by its key.
-  void actualizar(const Registro& r, qint64 fila, const QString& empresa, const QString& delegacion) {
-    if (std::find(r.puestos.begin(), r.puestos.end(), true) == r.puestos.end()) return;
-    db::Params& v = valores(r);
-    if (fila > 0) {
-      v << Variant(double(fila));
-      sentencia(r, 'F').Execute(v);
-      return;
-    }
-    v << Variant(empresa) << Variant(delegacion);
-    sentencia(r, 'K').Execute(v);
-  }
-
-private:
-  // The values set, in field order, in one list kept for every row.
-  db::Params& valores(const Registro& r) {
-    valores_.resize(0);
-    for (int i = 0; i < r.valores.size(); ++i)
-      if (r.puestos[i]) valores_ << r.valores[i];
-    return valores_;
-  }
-  // The statement of that kind (I: insert; F: update by row; K: update by
-  // key) for the fields the record sets.
-  db::PreparedStatement& sentencia(const Registro& r, char clase) {
-    QByteArray clave(1 + r.puestos.size(), Qt::Uninitialized);
-    clave[0] = clase;
-    for (int i = 0; i < r.puestos.size(); ++i) clave[1 + i] = r.puestos[i] ? '1' : '0';
-    auto it = sentencias_.find(clave);
-    if (it != sentencias_.end()) return it->second;
-    QStringList campos, marcas;
-    for (int i = 0; i < tabla_.campos.size(); ++i) {
-      if (!r.puestos[i]) continue;
-      campos << corchetes(tabla_.campos[i]);
-      marcas << QStringLiteral("?");
-    }
-    const QString tabla = corchetes(tabla_.nombre);
-    QString texto;
-    if (clase == 'I')
-      texto = campos.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tabla)
-                               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(tabla, campos.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
-    else
-      texto = QStringLiteral("UPDATE %1 SET %2 = ? WHERE ").arg(tabla, campos.join(QStringLiteral(" = ?, "))) +
-              (clase == 'F' ? QStringLiteral("rowid = ?") : QStringLiteral("Empresa = ? AND Delegacion = ?"));
-    return sentencias_.emplace(clave, db::PreparedStatement(base_, texto)).first->second;
-  }
-
-  db::Database& base_;
-  const Tabla& tabla_;
-  std::map<QByteArray, db::PreparedStatement> sentencias_;
-  db::Params valores_;
-};
-
-// A number that changes when another connection (another workstation, or
-// another window of this one) commits a change to the database, and stays
-// as it is for this connection's own commits; -1 when it cannot be read.
-qint64 versionDatos(db::Database& base) {
-  base::ErrorTrap trap;
-  return trap.value(
-      [&] {
-        db::Recordset rs =
-            base.OpenRecordset(QStringLiteral("SELECT data_version FROM pragma_data_version"), db::dbOpenSnapshot);
-        return rs.EOF() ? qint64(-1) : qint64(rs.Fields(0).ValueRef().number());
-      },
-      qint64(-1));
-}
-
-// Whether an index of the table starts with the column: a lookup by that
-// column then reads a few rows, not the whole table.
-bool indiceEmpiezaPor(db::Database& base, const QString& tabla, const QString& columna) {
-  static const QRegularExpression primera(QStringLiteral("\\(\\s*[\"\\[`]?([^\"\\]`,\\s)]+)"));
-  base::ErrorTrap trap;
-  return trap.value(
-      [&] {
-        bool hay = false;
-        base.ReadRows(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"), {Variant(tabla)},
-                      [&](const std::vector<Variant>& f) {
-                        const QRegularExpressionMatch m = primera.match(f.empty() ? QString() : f[0].text());
-                        hay = m.hasMatch() && m.captured(1).compare(columna, Qt::CaseInsensitive) == 0;
-                        return !hay;
-                      });
-        return hay;
-      },
-      false);
-}
-
-// How many clients the table holds; 0 when it cannot be read.
-long contarClientes(db::Database& base, const QString& tabla) {
-  long clientes = 0;
-  base::ErrorTrap trap;
-  trap.run([&] {
-    base.ReadRows(QStringLiteral("SELECT Count(*) FROM %1").arg(corchetes(tabla)), {}, [&](const std::vector<Variant>& f) {
-      clientes = f.empty() ? 0 : long(f[0].number());
-      return false;
-    });
-  });
-  return clientes;
-}
 
 QString claveCliente(const QString& empresa, const QString& delegacion) {
   return ClientesConocidos::clave(empresa, QChar(0x1F), delegacion);
@@ -389,11 +82,19 @@ struct Nodo {
 class Ejecucion {
 public:
   Ejecucion(const QList<NodoMapeo>& nodos, const Origen& origen, db::Database& base, const foundation::Perfil& perfil,
-            quint8 crear, VistaImportacion& vista, const QString& gestor)
+            quint8 crear, VistaImportacion& vista, const QString& gestor, const RunTuning& ajuste)
       : nodosMapeo_(nodos), origen_(origen), base_(base), perfil_(perfil), crear_(crear), vista_(vista),
-        gestor_(gestor) {}
+        gestor_(gestor), loteFilas_(ajuste.rowsPerBatch > 0 ? ajuste.rowsPerBatch : kFilasPorLote),
+        askEveryRow_(ajuste.askEveryRow) {}
 
   ResultadoImportacion correr();
+
+private:
+  // The steps of correr().
+  void marcarEnCurso();
+  bool primeraFila();
+  bool recorrer(long total);
+  void detenidaPorFallo(const base::RuntimeError& e);
 
 private:
   bool preparar();
@@ -434,8 +135,11 @@ private:
     QList<int> guardados;
     QList<QPair<int, QString>> sustituidos;
     QList<ValorLista> listas;
+    // Why the row is not written at all (a value its field refuses), when it is not.
+    QString rechazo;
   };
   void fila(long numero);
+  QString claveRechazada(const ClienteFila& c) const;
   bool filaLegible(long numero);
   std::optional<ClienteFila> clienteDeFila();
   std::optional<ClienteFila> buscarCliente(const Variant& relacion, bool delegacionMapeada, const QString& delegacion);
@@ -508,7 +212,8 @@ private:
   qint64 version_ = -1;
   QElapsedTimer reloj_;
   int filasLote_ = 0;
-  const int loteFilas_ = filasPorLote();
+  const int loteFilas_;
+  const bool askEveryRow_;
   ClientesConocidos conocidos_;
   // In blocks: growing it never copies it whole (the firm's clients are many).
   std::deque<ClienteConocido> clientesLista_;
@@ -797,10 +502,9 @@ void Ejecucion::elegirLecturas(long filasOrigen) {
   constexpr long kClientesPorConsulta = 16;
   const long clientes = contarClientes(base_, clientes_->nombre);
   clientesFirma_ = clientes;
-  // VELNARIS_PRUEBA_POR_CONSULTA (set by a test only) asks the database on a
-  // small firm too, so that a test sees every way gives the same rows.
-  const bool prueba = qEnvironmentVariableIsSet("VELNARIS_PRUEBA_POR_CONSULTA");
-  const auto pocas = [&](long porFila) { return prueba || (filasOrigen >= 0 && filasOrigen * porFila <= clientes); };
+  const auto pocas = [&](long porFila) {
+    return askEveryRow_ || (filasOrigen >= 0 && filasOrigen * porFila <= clientes);
+  };
   const QString& tabla = clientes_->nombre;
   const bool accesosConIndice = accesos_ && indiceEmpiezaPor(base_, accesos_->nombre, QStringLiteral("Empresa"));
   // Every question a row asks must find an index, else the firm is read
@@ -1157,7 +861,13 @@ void Ejecucion::valoresDeFila(FilaPreparada& p) {
     const db::DataType tipo = destino->tabla->tipos[i];
     bool puesto = false;
     if (tipo == db::dbByte || tipo == db::dbNumeric) puesto = destino->poner(n.campo, Variant(numeroInicial(v)));
-    else if (tipo == db::dbDate) puesto = destino->poner(n.campo, v);
+    else if (tipo == db::dbDate) {
+      // A number that is no day fails the row, naming the field, as the
+      // reader fails one that is no number at all.
+      p.rechazo = fechaImposible(v, n.titulo.isEmpty() ? n.campo : n.titulo);
+      if (!p.rechazo.isEmpty()) return;
+      puesto = destino->poner(n.campo, v);
+    }
     else if (n.tipo == QLatin1String("7")) puesto = v.text().contains(QLatin1Char('@')) && destino->poner(n.campo, v);
     else puesto = destino->poner(n.campo, v);
     if (puesto) {
@@ -1295,6 +1005,11 @@ void Ejecucion::fila(long numero) {
     ++r_.omitidas;
     return;
   }
+  if (p.cliente.nuevo)
+    if (const QString motivo = claveRechazada(p.cliente); !motivo.isEmpty()) {
+      fallo(numero, motivo);
+      return;
+    }
   p.registro.emplace(*clientes_);
   Registro& cliente = *p.registro;
   if (p.cliente.nuevo) ponerDefectos(cliente);
@@ -1304,31 +1019,129 @@ void Ejecucion::fila(long numero) {
   registrosAnexos(p);
   vista_.eventos();
   valoresDeFila(p);
+  if (!p.rechazo.isEmpty()) {
+    fallo(numero, p.rechazo);
+    return;
+  }
   if (escribirFila(numero, p)) anotarFila(numero, p);
 }
 
-ResultadoImportacion Ejecucion::correr() {
-  if (!preparar()) return r_;
-  {
-    base::ErrorTrap trap;
-    const QString nombreBase = trap.value([&] { return base_.Name(); }, QString());
-    const QString rutaBase = trap.value([&] { return files::toHost(nombreBase); }, nombreBase);
-    marca_ = std::make_unique<foundation::MarcaImportacion>(
-        foundation::ImportacionEnCurso{rutaBase, origen_.fichero(), tablaOrigen_, 0, QDateTime::currentDateTime()});
+// Why a new client's company or branch cannot be its key ("" when it can):
+// the rule the card holds a typed one to (no control character, none of the
+// key's reserved signs, the field's length), so that a row never makes a
+// client the card would refuse, nor one whose key is cut or left at its
+// default.
+QString Ejecucion::claveRechazada(const ClienteFila& c) const {
+  const auto titulo = [&](bool empresa, const char* campo) {
+    for (const Nodo& n : nodos_)
+      if (n.deClientes && (empresa ? n.esEmpresa : n.esDelegacion) && !n.titulo.isEmpty()) return n.titulo;
+    return QString::fromLatin1(campo);
+  };
+  for (const auto& [valor, empresa, campo] :
+       {std::tuple{&c.empresa, true, "Empresa"}, std::tuple{&c.delegacion, false, "Delegacion"}}) {
+    const QString sujeto = QString::fromUtf8("El valor de «%1»").arg(titulo(empresa, campo));
+    const int i = clientes_->indice(QLatin1String(campo));
+    const int largo = i >= 0 ? clientes_->tamanos[i] : 0;
+    if (largo > 0 && valor->size() > largo)
+      return QString::fromUtf8("%1 tiene %2 caracteres y el campo admite %3.").arg(sujeto).arg(valor->size()).arg(largo);
+    if (const QString motivo = foundation::nameFault(*valor, foundation::NameKind::ClientKey, sujeto); !motivo.isEmpty())
+      return motivo;
   }
+  return QString();
+}
+
+// The mark in the user's settings that an import runs into this database,
+// from this file and table: told at the next start if the run never ends.
+void Ejecucion::marcarEnCurso() {
+  base::ErrorTrap trap;
+  const QString nombreBase = trap.value([&] { return base_.Name(); }, QString());
+  const QString rutaBase = trap.value([&] { return files::toHost(nombreBase); }, nombreBase);
+  marca_ = std::make_unique<foundation::MarcaImportacion>(
+      foundation::ImportacionEnCurso{rutaBase, origen_.fichero(), tablaOrigen_, 0, QDateTime::currentDateTime()});
+}
+
+// Moves to the source's first row; false, with the reason told, when it
+// has none or cannot be read (a stop asked while it was read says nothing).
+bool Ejecucion::primeraFila() {
   base::ErrorTrap trap;
   if (!trap.run([&] {
         if (!filas_->siguiente()) base::raise(3021);
       })) {
-    if (trap.number() == kLecturaDetenida) return r_;
+    if (trap.number() == kLecturaDetenida) return false;
     vista_.mensaje(trap.number() == 3021
                        ? QStringLiteral("El origen de datos, esta vacio, intente selecionar otra tabla o Hoja, para importar.")
                        : QStringLiteral("Hay un problema para leer el fichero de Importación.\r") + trap.description(),
                    ui::vbOKOnly);
-    return r_;
+    return false;
   }
-  const long total = filas_->total();
+  return true;
+}
+
+// Every row, in batches, until the source's last one or a stop: true when
+// the source was read to its end. A failure is raised to the caller with
+// the batch in progress as it is.
+bool Ejecucion::recorrer(long total) {
   long numero = 0;
+  currentRow_ = 1;
+  empezarLote();
+  bool hayFila = true;
+  while (hayFila) {
+    currentRow_ = ++numero;
+    if (vista_.detenida()) {
+      confirmarLote();
+      return false;
+    }
+    fila(numero);
+    if (++filasLote_ >= loteFilas_ || reloj_.elapsed() >= kMsPorLote) {
+      currentRow_ = numero + 1;
+      confirmarLote();
+      vista_.eventos();  // a commit may wait on the disk
+      empezarLote();
+    }
+    if (total > 0) vista_.progreso(100.0 * double(numero) / double(total));
+    vista_.eventos();
+    // A failure here is the next row's, and the source's.
+    currentRow_ = numero + 1;
+    readingSource_ = true;
+    hayFila = filas_->siguiente();
+    readingSource_ = false;
+  }
+  confirmarLote();
+  columnasSinValor();
+  return true;
+}
+
+// A run stopped by a failure: the rows of the batch in progress kept when
+// the source failed, undone when the database itself did, and the notice
+// naming the row and the reason, counting what the firm holds.
+void Ejecucion::detenidaPorFallo(const base::RuntimeError& e) {
+  // The rows of the batch in progress are whole: kept when the source
+  // failed, undone when the database itself did (it may have undone them
+  // already).
+  bool guardado = readingSource_ || !isDatabaseFailure(e.number());
+  if (guardado) {
+    base::ErrorTrap trap;
+    guardado = trap.run([&] { confirmarLote(); });
+  }
+  const bool deshecho = !guardado && undoBatch();
+  // "Cancelar" while a row was being read: a stop between two rows.
+  if (e.number() == kLecturaDetenida && guardado) return;
+  if (r_.fallos.size() < kFallosNombrados)
+    r_.fallos << QStringLiteral("Fila %1: %2").arg(currentRow_).arg(e.description());
+  QString perdidas;
+  if (deshecho && batchFirstRow_ < currentRow_)
+    perdidas = QStringLiteral("No se ha guardado ninguna fila desde la %1.\r").arg(batchFirstRow_);
+  vista_.mensaje(QStringLiteral("La importación se ha detenido en la fila %1: %2\r%3%4")
+                     .arg(currentRow_)
+                     .arg(e.description(), perdidas, ResumenImportacion(r_)),
+                 ui::vbOKOnly);
+}
+
+ResultadoImportacion Ejecucion::correr() {
+  if (!preparar()) return r_;
+  marcarEnCurso();
+  if (!primeraFila()) return r_;
+  const long total = filas_->total();
   // The source opened, the firm counted: each a stretch of its own.
   vista_.eventos();
   elegirLecturas(total);
@@ -1349,53 +1162,9 @@ ResultadoImportacion Ejecucion::correr() {
     }
   } temporal(base_);
   try {
-    currentRow_ = 1;
-    empezarLote();
-    bool hayFila = true;
-    while (hayFila) {
-      currentRow_ = ++numero;
-      if (vista_.detenida()) {
-        confirmarLote();
-        return r_;
-      }
-      fila(numero);
-      if (++filasLote_ >= loteFilas_ || reloj_.elapsed() >= kMsPorLote) {
-        currentRow_ = numero + 1;
-        confirmarLote();
-        vista_.eventos();  // a commit may wait on the disk
-        empezarLote();
-      }
-      if (total > 0) vista_.progreso(100.0 * double(numero) / double(total));
-      vista_.eventos();
-      // A failure here is the next row's, and the source's.
-      currentRow_ = numero + 1;
-      readingSource_ = true;
-      hayFila = filas_->siguiente();
-      readingSource_ = false;
-    }
-    confirmarLote();
-    columnasSinValor();
+    if (!recorrer(total)) return r_;
   } catch (const base::RuntimeError& e) {
-    // The rows of the batch in progress are whole: kept when the source
-    // failed, undone when the database itself did (it may have undone them
-    // already).
-    bool guardado = readingSource_ || !isDatabaseFailure(e.number());
-    if (guardado) {
-      base::ErrorTrap trap;
-      guardado = trap.run([&] { confirmarLote(); });
-    }
-    const bool deshecho = !guardado && undoBatch();
-    // "Cancelar" while a row was being read: a stop between two rows.
-    if (e.number() == kLecturaDetenida && guardado) return r_;
-    if (r_.fallos.size() < kFallosNombrados)
-      r_.fallos << QStringLiteral("Fila %1: %2").arg(currentRow_).arg(e.description());
-    QString perdidas;
-    if (deshecho && batchFirstRow_ < currentRow_)
-      perdidas = QStringLiteral("No se ha guardado ninguna fila desde la %1.\r").arg(batchFirstRow_);
-    vista_.mensaje(QStringLiteral("La importación se ha detenido en la fila %1: %2\r%3%4")
-                       .arg(currentRow_)
-                       .arg(e.description(), perdidas, ResumenImportacion(r_)),
-                   ui::vbOKOnly);
+    detenidaPorFallo(e);
     return r_;
   }
   r_.completo = true;
@@ -1406,8 +1175,8 @@ ResultadoImportacion Ejecucion::correr() {
 
 ResultadoImportacion EjecutarImportacion(const QList<NodoMapeo>& nodos, const Origen& origen, db::Database& destino,
                                          const foundation::Perfil& perfil, quint8 crearCodigoCliente,
-                                         VistaImportacion& vista, const QString& gestor) {
-  Ejecucion e(nodos, origen, destino, perfil, crearCodigoCliente, vista, gestor);
+                                         VistaImportacion& vista, const QString& gestor, const RunTuning& ajuste) {
+  Ejecucion e(nodos, origen, destino, perfil, crearCodigoCliente, vista, gestor, ajuste);
   return e.correr();
 }
 

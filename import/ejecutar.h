@@ -79,11 +79,21 @@ public:
   virtual int mensaje(const QString& texto, int estilo) = 0;
 };
 
+// How a run batches and asks, where a caller other than the wizard chooses:
+// the wizard always runs with the defaults. Smaller batches let a test see a
+// run cut between two of them; asking the database row by row on a small
+// firm lets it see that every way of knowing the firm writes the same rows.
+struct RunTuning {
+  int rowsPerBatch = 0;        // 0: the run's own size
+  bool askEveryRow = false;    // ask the database for each row, whatever the sizes
+};
+
 // `gestor` is the manager a client added gets in every sector of its access
 // row ("?" for nobody).
 ResultadoImportacion EjecutarImportacion(const QList<NodoMapeo>& nodos, const Origen& origen, db::Database& destino,
                                          const foundation::Perfil& perfil, quint8 crearCodigoCliente,
-                                         VistaImportacion& vista, const QString& gestor = QStringLiteral("?"));
+                                         VistaImportacion& vista, const QString& gestor = QStringLiteral("?"),
+                                         const RunTuning& ajuste = {});
 
 // The closing notice's count of what happened ("" when nothing was read).
 QString ResumenImportacion(const ResultadoImportacion& r);

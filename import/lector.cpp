@@ -93,6 +93,7 @@ enum TextoLector : int {
   kTxtSinNumero = 3717,
   kTxtVersion = 3718,
   kTxtMemoriaLector = 3719,
+  kTxtMensajeGrande = 3730,
 };
 QString texto(TextoLector id) {
   const QString* t = resources::stringTableText(int(id));
@@ -135,8 +136,22 @@ constexpr qint64 kLoteMs = 50;
 // and its kind at the least, and a batch is written once it passes
 // kLoteBytes.
 constexpr quint64 kHeldBackMessages = kLoteBytes / 5 + 1;
-// How much of what the helper says of a refusal the program shows.
+// How much of what the helper says of a refusal, or of a value it could not
+// read, the program shows.
 constexpr qsizetype kHelperDetailChars = 300;
+// The longest text a cell of a spreadsheet holds: any file may give a text
+// that long (one shared string stands for many cells), a longer one must
+// have its characters in the file.
+constexpr qint64 kCellChars = 32767;
+// How many times its size a compressed file (a .xlsx is a zip) can give at
+// the most: deflate's greatest ratio.
+constexpr qint64 kDeflateRatio = 1032;
+// The table list, a table's columns and a refusal carry names and words:
+// the bytes of what the file can give, eight over (names are UTF-16 with
+// their lengths), beside a floor for a library's own words.
+constexpr qint64 kNamesFloor = qint64(64) << 10;
+// No message is ever larger than this, whatever the file.
+constexpr qint64 kLargestMessage = qint64(1) << 30;
 
 // Every stream of the protocol, on both sides: little-endian, the byte order
 // of the machines the program runs on, so numbers and texts are copied, not
@@ -347,8 +362,15 @@ bool ejecutable(const QString& ruta) {
   return f.isFile() && f.isExecutable();
 }
 
-// The helper: beside the module, in the program folder, beside the running
-// program, or where the build put it.
+// Where a program of the build tree finds the helper (testing::useBuiltHelper).
+QString& builtHelper() {
+  static QString ruta;
+  return ruta;
+}
+
+// The helper: the setting's, else the program folder's (beside the module,
+// the folder the program runs from, beside the running program); only a
+// program of the build tree looks further, where its support code says.
 QString programaLector() {
   const QString propio = qEnvironmentVariable("VELNARIS_LECTOR");
   if (!propio.isEmpty()) return propio;
@@ -359,9 +381,7 @@ QString programaLector() {
     const QString ruta = QDir(c).filePath(nombreLector());
     if (ejecutable(ruta)) return ruta;
   }
-#ifdef VELNARIS_LECTOR_CONSTRUIDO
-  if (ejecutable(QStringLiteral(VELNARIS_LECTOR_CONSTRUIDO))) return QStringLiteral(VELNARIS_LECTOR_CONSTRUIDO);
-#endif
+  if (!builtHelper().isEmpty() && ejecutable(builtHelper())) return builtHelper();
   return QString();
 }
 
@@ -411,9 +431,16 @@ private:
 // What the helper said of its refusal, as the detail of the program's own
 // message: on one line, without the file's name it may begin with (the
 // program's message names it), and no longer than kHelperDetailChars.
+QString boundedLine(QString texto);
+
 QString helperDetail(QString texto, const QString& fichero) {
   const QString suyo = QStringLiteral("El fichero %1 ").arg(QFileInfo(fichero).fileName());
   if (texto.startsWith(suyo)) texto.remove(0, suyo.size());
+  return boundedLine(std::move(texto));
+}
+
+// A text of the helper on one line and no longer than kHelperDetailChars.
+QString boundedLine(QString texto) {
   for (QChar& c : texto)
     if (c.unicode() < 32 || c.unicode() == 127 || c.category() == QChar::Separator_Line ||
         c.category() == QChar::Separator_Paragraph)
@@ -537,11 +564,15 @@ public:
         buf_.remove(0, pos_);
         pos_ = 0;
       }
-      if (!llenar(4)) perdido();
+      // The length and the kind: a message larger than its kind can be from
+      // this file is refused before a byte of it is kept.
+      if (!llenar(5)) perdido();
       quint32 largo = 0;
       for (int i = 0; i < 4; ++i) largo |= quint32(quint8(buf_[pos_ + i])) << (8 * i);
+      const qint64 cota = largestOf(Mensaje(buf_.at(pos_ + 4)));
+      if (largo < 1 || cota == 0) danado(texto(kTxtDanado));  // no kind of the protocol
+      if (qint64(largo) > cota) danado(texto(kTxtMensajeGrande));
       pos_ += 4;
-      if (largo < 1 || largo > (quint32(1) << 30)) danado(texto(kTxtDanado));
       if (!llenar(qsizetype(largo))) perdido();
       c = QByteArray::fromRawData(buf_.constData() + pos_, qsizetype(largo));
       pos_ += qsizetype(largo);
@@ -591,8 +622,35 @@ public:
 
   // The file's size: what bounds how much of it can come out.
   qint64 fileSize() const { return fileSize_; }
+  // The columns of the table being read, which bound its rows' messages.
+  void setColumns(qint64 n) { columns_ = n; }
 
 private:
+  // The most characters one text of this file can have.
+  qint64 longestText() const {
+    QFile f(fichero_);
+    const bool comprimido = f.open(QIODevice::ReadOnly) && f.read(4) == QByteArray("PK\x03\x04", 4);
+    return qMax(kCellChars, qMax<qint64>(fileSize_, 0) * (comprimido ? kDeflateRatio : 1));
+  }
+  // The largest message of that kind the file can give.
+  qint64 largestOf(Mensaje tipo) {
+    if (longestText_ < 0) longestText_ = qMin(longestText(), kLargestMessage);
+    const qint64 texto = 4 + 2 * longestText_;
+    qint64 cota = 0;
+    switch (tipo) {
+      case kLatido: cota = 1 + 3 * 8; break;
+      case kFin: cota = 1; break;
+      // Its values (a kind's code, then a number or a text) and the reasons
+      // of those it could not read (a column and a text), each bounded.
+      case kFila: cota = 1 + 4 + 4 + columns_ * (2 + 8 + texto + 4 + texto); break;
+      case kTablas:
+      case kColumnas:
+      case kError: cota = kNamesFloor + 8 * (4 + 2 * longestText_); break;
+      default: break;  // no kind of the protocol
+    }
+    return qMin(cota, kLargestMessage);
+  }
+
   // A beat: the helper's counts since it started. A helper that no longer
   // advances is ended, by what it did since its last message.
   void onBeat(const QByteArray& c) {
@@ -683,6 +741,8 @@ private:
   qint64 plazo_;
   qint64 processorAllowance_;
   qint64 fileSize_;
+  qint64 longestText_ = -1;  // worked out at the first message
+  qint64 columns_ = 0;
   pid_t pid_ = -1;
   int fd_ = -1;
   QByteArray buf_;
@@ -706,6 +766,7 @@ public:
     l.stream() >> total;
     if (!ok || !l.whole() || total < -1) canal_->danado(texto(kTxtDanado));
     total_ = long(total);
+    canal_->setColumns(columnas_.size());
     // Each row of any file kind takes a byte of the file at the least.
     maxRows_ = 2 * qMax<qint64>(canal_->fileSize(), 0) + (qint64(1) << 20);
   }
@@ -744,7 +805,9 @@ public:
       QString motivo;
       s >> i >> motivo;
       if (!l.ok() || i < 0 || i >= n || motivo.isEmpty() || !fallos_[i].isEmpty()) canal_->danado(texto(kTxtDanado));
-      fallos_[i] = motivo;
+      // The reader's words are the helper's: shown on one line and cut short.
+      fallos_[i] = boundedLine(std::move(motivo));
+      if (fallos_[i].isEmpty()) fallos_[i] = texto(kTxtNoSeLee);
     }
     if (!l.whole()) canal_->danado(texto(kTxtDanado));
     // Such a number fails its value, naming the field, as a reader's own
@@ -806,6 +869,10 @@ private:
 }  // namespace
 
 QString nombreLector() { return com::deliverableFile(QStringLiteral("Lector.exe")); }
+
+namespace testing {
+void useBuiltHelper(const QString& ruta) { builtHelper() = ruta; }
+}  // namespace testing
 
 int servirLector(int argc, char** argv) {
   Salida salida;

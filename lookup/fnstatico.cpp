@@ -95,7 +95,7 @@ FNStatico::FNStatico() : Form("FNStatico") {
   Move(0, 0, kAnchoDisenado, 4710);
 
   Nombre.setCaption(QStringLiteral("Entrada"));
-  LDatos.setMaxLength(50);
+  LDatos.setMaxLength(foundation::kUncutBox);  // a name too long is refused whole (AgregarStaticos)
   Label1.setCaption(QStringLiteral("Ya existen:"));
   List.setSorted(true);
   colocar();
@@ -242,7 +242,10 @@ void FNStatico::AgregarStaticos(bool Borrar) {
   // The whole entry, as the key filter would have let it through: a pasted
   // one too. A manager field of the client card and a deletion store no name.
   if (!Borrar && modo() != Modo::GestorCliente) {
-    if (const QString motivo = foundation::nameRefusal(LDatos.Text(), refusedSigns()); !motivo.isEmpty()) {
+    QString motivo = foundation::nameRefusal(LDatos.Text(), refusedSigns());
+    // A manager's name has its own limit, said by GestionarGestor.
+    if (motivo.isEmpty() && modo() != Modo::Gestor) motivo = foundation::nameTooLong(LDatos.Text(), foundation::kLongestEntry);
+    if (!motivo.isEmpty()) {
       ui::MsgBox(motivo, ui::vbOKOnly + ui::vbExclamation);
       return;
     }

@@ -68,6 +68,7 @@ VDiseno::VDiseno() : Form(QStringLiteral("VDiseno")) {
   T1.Move(120, 360, 3600, 7680);
   encabezado(LNombre, 3840, 120, 4560, QStringLiteral("Nombre del Informe:"));
   TNombre.Move(3840, 360, 4560, 315);
+  TNombre.setMaxLength(foundation::kUncutBox);  // a name too long is refused whole (BAceptar_Click)
   TNombre.setFont(ui::Font{QStringLiteral("Tahoma"), 8.25, true});
   encabezado(LDescripcion, 3840, 780, 4560, QString::fromUtf8("Descripción del Informe"));
   RDescripcion.Move(3840, 1020, 4560, 1080);
@@ -487,8 +488,9 @@ void VDiseno::BAceptar_Click() {
   EstadoInformes& e = estado();
   // The name is listed on one line of the report window: typed or pasted,
   // it is stored whole or refused with the reason.
-  if (const QString motivo = foundation::nameRefusal(TNombre.Text(), foundation::NameKind::ReportDefinition);
-      !motivo.isEmpty()) {
+  QString motivo = foundation::nameRefusal(TNombre.Text(), foundation::NameKind::ReportDefinition);
+  if (motivo.isEmpty()) motivo = foundation::nameTooLong(TNombre.Text(), foundation::kLongestReportName);
+  if (!motivo.isEmpty()) {
     ui::MsgBox(motivo, ui::vbOKOnly + ui::vbExclamation);
     return;
   }

@@ -256,82 +256,43 @@ bool isWritingOperation(qint16 op) {
 
 namespace {
 
-// One call on the file; with soloClave, operation 5 keeps every member of
-// the record as the file holds it under the lock and takes only Clave and
-// CambiarClave from GestorEditado.
-qint16 acceso(ContextoSeguridad& ctx, qint16 operacion, const QString& nombre, FalloSeguridad* fallo,
-              bool soloClave) {
-  FalloSeguridad why = FalloSeguridad::Ninguno;
-  auto answer = [&](qint16 r) {
-    if (fallo) *fallo = r == 2 ? why : FalloSeguridad::Ninguno;
-    return r;
-  };
-
-  EstadoSeguridad& st = ctx.estado;
-  const QString folder = files::folderOf(ctx.RutaBase);
-  const QString velSeg = folder + QStringLiteral("VelSeg.ini");
-  const QString registro = folder + QStringLiteral("Registro.ini");
+// A missing file is restored silently from its copy. When it stays missing,
+// tell "no security file here" from "a file or folder we cannot use"
+// (`missing` and `why` say which), and answer for the operations that end
+// there; none when the file is there or the operation goes on without it.
+std::optional<qint16> restaurarFichero(ContextoSeguridad& ctx, qint16 operacion, const QString& folder,
+                                       const QString& velSeg, const QString& registro, bool& missing,
+                                       FalloSeguridad& why) {
+  if (files::fileExists(velSeg)) return std::nullopt;
   base::ErrorTrap trap;
-
-  // A missing file is restored silently from its copy. When it stays missing,
-  // tell "no security file here" from "a file or folder we cannot use".
-  bool missing = false;
+  const bool copyThere = files::fileExists(registro);
+  if (copyThere) trap.run([&] { files::copyFile(registro, velSeg); });
   if (!files::fileExists(velSeg)) {
-    const bool copyThere = files::fileExists(registro);
-    if (copyThere) trap.run([&] { files::copyFile(registro, velSeg); });
-    if (!files::fileExists(velSeg)) {
-      missing = true;
-      const bool folderThere = folder.isEmpty() || files::folderExists(folder);
-      const bool blocked = copyThere || !folderThere || files::folderExists(velSeg);
-      why = blocked ? FalloSeguridad::NoSePuedeAbrir : FalloSeguridad::SinFichero;
-      if (isReadingOperation(operacion)) return answer(2);
-      // A mirror that could not be restored holds every manager: a new file
-      // here would be copied over it after the write. Treat it as a file that
-      // cannot be opened instead.
-      if (copyThere) {
-        if (ctx.Mensaje) ctx.Mensaje(111);
-        return answer(2);
-      }
-      // Without records these find no manager and write nothing: no empty
-      // file is left, which the next read would take for a damaged one.
-      if (operacion == 4 || operacion == 5) return answer(1);
-      if (operacion == 9) return answer(4);
+    missing = true;
+    const bool folderThere = folder.isEmpty() || files::folderExists(folder);
+    const bool blocked = copyThere || !folderThere || files::folderExists(velSeg);
+    why = blocked ? FalloSeguridad::NoSePuedeAbrir : FalloSeguridad::SinFichero;
+    if (isReadingOperation(operacion)) return qint16(2);
+    // A mirror that could not be restored holds every manager: a new file
+    // here would be copied over it after the write. Treat it as a file that
+    // cannot be opened instead.
+    if (copyThere) {
+      if (ctx.Mensaje) ctx.Mensaje(111);
+      return qint16(2);
     }
+    // Without records these find no manager and write nothing: no empty
+    // file is left, which the next read would take for a damaged one.
+    if (operacion == 4 || operacion == 5) return qint16(1);
+    if (operacion == 9) return qint16(4);
   }
+  return std::nullopt;
+}
 
-  // Open for reading and writing, creating an empty file when missing: an
-  // empty write checks the write side, reading the header the read side.
-  files::RandomAccessFile probe(velSeg, RegUsuario::kLength);
-  const bool opened = trap.run([&] {
-    files::writeAt(velSeg, QByteArray());
-    (void)probe.readBytes(1);
-  });
-  if (!opened) {
-    why = FalloSeguridad::NoSePuedeAbrir;
-    if (ctx.Mensaje) ctx.Mensaje(111);
-    return answer(2);
-  }
-
-  // Writes of several workstations take turns: each finds its slot, writes
-  // and refreshes the mirror under the file's lock, so two adds never pick
-  // the same free slot.
-  std::optional<files::FileLock> turno;
-  if (isWritingOperation(operacion) && !trap.run([&] { turno.emplace(velSeg); })) {
-    why = FalloSeguridad::NoSePuedeAbrir;
-    if (ctx.Mensaje) ctx.Mensaje(111);
-    return answer(2);
-  }
-
-  if (!missing) ponerEspejoAlDia(velSeg, registro, turno.has_value());
-  // Written whole before the file changes; a folder that refuses it refuses
-  // the write to the file as well, which then says so.
-  bool marcado = false;
-  if (isWritingOperation(operacion)) {
-    base::ErrorTrap marca;
-    marcado = marca.run([&] { files::replaceContent(marcaEspejo(registro), QByteArray()); });
-  }
-
-  SecurityFile file(velSeg, st);
+// The operation itself, on the file open (and, for a write, locked): its
+// answer, and why it failed in `why`.
+qint16 operar(EstadoSeguridad& st, SecurityFile& file, files::RandomAccessFile& probe, const QString& velSeg,
+              qint16 operacion, const QString& nombre, bool soloClave, bool missing, FalloSeguridad& why) {
+  base::ErrorTrap trap;
   qint16 result = missing ? 2 : 0;
   switch (operacion) {
     case 1:
@@ -434,22 +395,82 @@ qint16 acceso(ContextoSeguridad& ctx, qint16 operacion, const QString& nombre, F
     result = 2;
     why = FalloSeguridad::Lectura;
   }
+  return result;
+}
 
-  // The mirror follows every write; its failures do not change the answer.
-  // When the work on the file failed nothing was written, or not all of it,
-  // and the mirror keeps the last good copy.
-  // The copy replaces the mirror in one step (a process killed meanwhile
-  // leaves the old mirror); only a mirror that refuses it goes first.
-  if (isWritingOperation(operacion) && !file.failed()) {
-    if (paradaEspejo()) paradaEspejo()();
-    base::ErrorTrap mirror;
-    bool copiado = mirror.run([&] { files::copyFile(velSeg, registro); });
-    if (!copiado) {
-      mirror.run([&] { files::removeFile(registro); });
-      copiado = mirror.run([&] { files::copyFile(velSeg, registro); });
-    }
-    if (copiado && marcado) mirror.run([&] { files::removeFile(marcaEspejo(registro)); });
+// The mirror follows every write; its failures do not change the answer.
+// When the work on the file failed nothing was written, or not all of it,
+// and the mirror keeps the last good copy.
+// The copy replaces the mirror in one step (a process killed meanwhile
+// leaves the old mirror); only a mirror that refuses it goes first.
+void copiarAlEspejo(const QString& velSeg, const QString& registro, bool marcado) {
+  if (paradaEspejo()) paradaEspejo()();
+  base::ErrorTrap mirror;
+  bool copiado = mirror.run([&] { files::copyFile(velSeg, registro); });
+  if (!copiado) {
+    mirror.run([&] { files::removeFile(registro); });
+    copiado = mirror.run([&] { files::copyFile(velSeg, registro); });
   }
+  if (copiado && marcado) mirror.run([&] { files::removeFile(marcaEspejo(registro)); });
+}
+
+// One call on the file; with soloClave, operation 5 keeps every member of
+// the record as the file holds it under the lock and takes only Clave and
+// CambiarClave from GestorEditado.
+qint16 acceso(ContextoSeguridad& ctx, qint16 operacion, const QString& nombre, FalloSeguridad* fallo,
+              bool soloClave) {
+  FalloSeguridad why = FalloSeguridad::Ninguno;
+  auto answer = [&](qint16 r) {
+    if (fallo) *fallo = r == 2 ? why : FalloSeguridad::Ninguno;
+    return r;
+  };
+
+  EstadoSeguridad& st = ctx.estado;
+  const QString folder = files::folderOf(ctx.RutaBase);
+  const QString velSeg = folder + QStringLiteral("VelSeg.ini");
+  const QString registro = folder + QStringLiteral("Registro.ini");
+  base::ErrorTrap trap;
+
+  bool missing = false;
+  if (const std::optional<qint16> r = restaurarFichero(ctx, operacion, folder, velSeg, registro, missing, why))
+    return answer(*r);
+
+  // Open for reading and writing, creating an empty file when missing: an
+  // empty write checks the write side, reading the header the read side.
+  files::RandomAccessFile probe(velSeg, RegUsuario::kLength);
+  const bool opened = trap.run([&] {
+    files::writeAt(velSeg, QByteArray());
+    (void)probe.readBytes(1);
+  });
+  if (!opened) {
+    why = FalloSeguridad::NoSePuedeAbrir;
+    if (ctx.Mensaje) ctx.Mensaje(111);
+    return answer(2);
+  }
+
+  // Writes of several workstations take turns: each finds its slot, writes
+  // and refreshes the mirror under the file's lock, so two adds never pick
+  // the same free slot.
+  std::optional<files::FileLock> turno;
+  if (isWritingOperation(operacion) && !trap.run([&] { turno.emplace(velSeg); })) {
+    why = FalloSeguridad::NoSePuedeAbrir;
+    if (ctx.Mensaje) ctx.Mensaje(111);
+    return answer(2);
+  }
+
+  if (!missing) ponerEspejoAlDia(velSeg, registro, turno.has_value());
+  // Written whole before the file changes; a folder that refuses it refuses
+  // the write to the file as well, which then says so.
+  bool marcado = false;
+  if (isWritingOperation(operacion)) {
+    base::ErrorTrap marca;
+    marcado = marca.run([&] { files::replaceContent(marcaEspejo(registro), QByteArray()); });
+  }
+
+  SecurityFile file(velSeg, st);
+  const qint16 result = operar(st, file, probe, velSeg, operacion, nombre, soloClave, missing, why);
+
+  if (isWritingOperation(operacion) && !file.failed()) copiarAlEspejo(velSeg, registro, marcado);
   return answer(result);
 }
 

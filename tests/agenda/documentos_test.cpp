@@ -385,6 +385,7 @@ TEST_F(PlantillasTest, TheTickedVisibleSectorsGetTheTemplate) {
   driver.click(w.BAceptar);
   ASSERT_FALSE(driver.prompts().isEmpty());
   EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("Imposible copiar la plantilla"));
+  EXPECT_FALSE(w.LNPlantilla.Caption().contains("Importada")) << "nothing copied, nothing marked";
 
   elegir(w);
   driver.tick(w.LSectores, 1);
@@ -395,7 +396,7 @@ TEST_F(PlantillasTest, TheTickedVisibleSectorsGetTheTemplate) {
   EXPECT_EQ(files::readAll(copia("Compras")), "nueva");
   EXPECT_EQ(files::readAll(copia("Obras")), "nueva");
   EXPECT_FALSE(files::folderExists("C:\\db\\Clientes Plantillas\\Oculto"));
-  EXPECT_EQ(w.LNPlantilla.Caption(), files::toHost("C:\\mias\\Oferta.doc") + " (Imported)");
+  EXPECT_EQ(w.LNPlantilla.Caption(), files::toHost("C:\\mias\\Oferta.doc") + " (Importada)");
 
   // Again: the chosen file is still known, and each existing copy is
   // replaced only when the user agrees.
@@ -472,6 +473,9 @@ TEST_F(PlantillasTest, ANameThePathsCannotCarryIsRefusedWithItsReason) {
         << c.nombre << ": " << testsupport::ultimoAviso(driver).toStdString();
     const QStringList copiadas = files::list("C:\\db\\Clientes Plantillas\\Compras\\Carta*");
     EXPECT_EQ(copiadas.size(), QString(c.aviso).startsWith("La plantilla") ? 1 : 0) << c.nombre;
+    // Marked as imported, in Spanish, only once it is.
+    EXPECT_EQ(w.LNPlantilla.Caption().endsWith(" (Importada)"), QString(c.aviso).startsWith("La plantilla"))
+        << c.nombre << ": " << w.LNPlantilla.Caption().toStdString();
     for (const QString& copiada : copiadas) files::removeFile("C:\\db\\Clientes Plantillas\\Compras\\" + copiada);
     w.Unload();
   }

@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "tests/foundation/basedatos_prueba.h"
 #include "tests/support/avisos.h"
+#include "tests/support/paste.h"
 #include "tests/support/signos.h"
 
 namespace {
@@ -159,6 +160,45 @@ TEST_F(NArbolTest, EverySignTypedIntoATabsNameIsStoredAsTypedOrRefused) {
     ASSERT_EQ((SectorPerfil{estado->Perfil, 1}.apartados()), 1);
     EXPECT_EQ(LeerDato(estado->Perfil.DefApartados(1, 0), 1), reservado ? QString("TabB") : tecleado);
   }
+}
+
+// A sector's or a tab's name pasted too long (with Ctrl+V, as the user
+// pastes) is refused with the length it has, not the length a box cut it to.
+TEST_F(NArbolTest, ANamePastedTooLongIsRefusedWithItsRealLength) {
+  const QString largo = QString::fromUtf8("El nombre es demasiado largo: puede tener %1 caracteres como mucho y tiene %2.");
+  const struct {
+    const char* caso;
+    int pestana;
+    QString nombre, corto;
+    QString aviso;
+  } casos[] = {
+      {"a sector of a hundred thousand", 0, QString(100000, 's'), QString(), largo.arg(30).arg(100000)},
+      {"a sector of 31", 0, QString(31, 's'), QString(), largo.arg(30).arg(31)},
+      {"a tab's short name of 40", 1, QStringLiteral("Visitas"), QString(40, 'c'), largo.arg(30).arg(40)},
+  };
+  estado->SectorActual = 1;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    driver.clearShown();
+    driver.answer(ui::vbOK);
+    driver.onModal<designer::NArbol>("NArbol", [&](designer::NArbol& w) {
+      w.TModificar.setText(QString());
+      ASSERT_TRUE(testsupport::pegar(driver, w.TModificar, c.nombre));
+      EXPECT_EQ(w.TModificar.Text().size(), c.nombre.size());
+      if (!c.corto.isEmpty()) {
+        w.NombCorto.setText(QString());
+        ASSERT_TRUE(testsupport::pegar(driver, w.NombCorto, c.corto));
+      }
+      driver.click(w.BAceptar);
+      abierto = w.Loaded();
+      if (abierto) w.Unload();
+    });
+    designer::MostrarNArbol(c.pestana, true);
+    EXPECT_TRUE(abierto);
+    EXPECT_EQ(driver.prompts(), QStringList{c.aviso});
+  }
+  EXPECT_EQ(estado->Perfil.NumSectores, 2);
+  EXPECT_EQ((SectorPerfil{estado->Perfil, 1}.apartados()), 0);
 }
 
 TEST_F(NArbolTest, ARenamedSectorTakesItsTemplatesFolderAlong) {

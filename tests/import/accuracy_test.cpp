@@ -293,7 +293,8 @@ protected:
     if (antes_.isNull()) qunsetenv("VELNARIS_LECTOR");
     else qputenv("VELNARIS_LECTOR", antes_);
   }
-  void fakeHelper(const QByteArray& deTablas, const QByteArray& deFilas) {
+  // `despues`: a shell command whose output follows the bytes of each answer.
+  void fakeHelper(const QByteArray& deTablas, const QByteArray& deFilas, const QString& despues = QString()) {
     for (const auto& [nombre, bytes] : {std::pair{"tablas.bin", deTablas}, std::pair{"filas.bin", deFilas}}) {
       QFile f(dir.host(nombre));
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -303,7 +304,9 @@ protected:
     QFile g(guion);
     ASSERT_TRUE(g.open(QIODevice::WriteOnly));
     // $1 is the protocol's version, $2 what to read.
-    g.write(QStringLiteral("#!/bin/sh\nexec cat \"%1/$2.bin\"\n").arg(dir.host()).toUtf8());
+    g.write((despues.isEmpty() ? QStringLiteral("#!/bin/sh\nexec cat \"%1/$2.bin\"\n").arg(dir.host())
+                               : QStringLiteral("#!/bin/sh\ncat \"%1/$2.bin\"\n%2\n").arg(dir.host(), despues))
+                .toUtf8());
     g.close();
     g.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("VELNARIS_LECTOR", QFile::encodeName(guion));
@@ -535,6 +538,54 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "más filas de las que caben"}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// A message announcing far more than a file of 1 KB can give (a gigabyte,
+// whose bytes then keep coming) is refused from its length, before the
+// program keeps any of it: its address space hardly grows.
+TEST_F(HelperPipeTest, AMessageLargerThanTheFileCouldGiveIsRefusedBeforeItIsKept) {
+  const auto gigabyte = [](char tipo) {
+    QByteArray b;
+    QDataStream s(&b, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s << (quint32(1) << 30) << qint8(tipo);
+    return b;
+  };
+  const struct {
+    const char* caso;
+    QByteArray tablas, filas;
+  } casos[] = {
+      {"a table list", gigabyte('T'), QByteArray()},
+      {"a row", tablesMessage({"Hoja"}), columnsMessage({"A", "B"}) + gigabyte('R')},
+      {"a refusal", gigabyte('E'), QByteArray()},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    fakeHelper(c.tablas, c.filas, QStringLiteral("exec head -c 700000000 /dev/zero"));
+    const Outcome r = readUnderAddressLimit();
+    ASSERT_EQ(r.how, Outcome::Refused) << r.text.toStdString();
+    EXPECT_EQ(r.number, 3049);
+    EXPECT_EQ(r.text, QStringLiteral("El fichero hoja.xlsx está dañado: su lector envía un mensaje mayor de lo que el "
+                                     "fichero puede dar."));
+    ASSERT_GE(r.peakGrowthKb, 0);
+    EXPECT_LT(r.peakGrowthKb, 64 * 1024) << "the read's address space grew by " << r.peakGrowthKb << " KB";
+  }
+}
+
+// The reason the helper gives for a value it could not read is its words,
+// as a refusal's are: shown on one line and cut short, however long.
+TEST_F(HelperPipeTest, AValuesFailureIsShownOnOneLineAndCutShort) {
+  const QString largo = QStringLiteral("uno\ndos ") + QString(524288, QLatin1Char('x'));
+  fakeHelper(tablesMessage({"Hoja"}), columnsMessage({"A", "B"}) + rowOf(2, [&](QDataStream& s) {
+                                        s << qint16(base::VarType::String) << QStringLiteral("a")
+                                          << qint16(base::VarType::Null);
+                                        s << qint32(1) << qint32(1) << largo;
+                                      }) + kEndMessage);
+  const auto rows = AbrirOrigen(fichero, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
+  ASSERT_TRUE(rows->siguiente());
+  EXPECT_EQ(rows->fallo(1), QStringLiteral("uno dos ") + QString(291, QLatin1Char('x')) + QChar(0x2026));
+  EXPECT_TRUE(rows->fallo(0).isEmpty());
+  EXPECT_FALSE(rows->siguiente());
+}
 
 // What the helper says of its refusal is outside input too: the user reads
 // the program's own refusal naming the file, with the helper's words only as

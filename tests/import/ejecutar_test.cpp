@@ -22,6 +22,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace {
@@ -85,7 +86,8 @@ protected:
     pruebas::escribirXlsx(ruta, {hoja});
     auto origen = importacion::AbrirOrigen(ruta, importacion::TipoOrigen::Excel);
     db::Database destino = db::OpenDatabase(estado->RutaBase);
-    return importacion::EjecutarImportacion(n, *origen, destino, *importacion::estado().Perfil, opcion, vista, gestor);
+    return importacion::EjecutarImportacion(n, *origen, destino, *importacion::estado().Perfil, opcion, vista, gestor,
+                                            ajuste);
   }
   // A lookup-list field of Clientes whose list table is made missing, so
   // that a row giving it a value closes the batch and asks before it is
@@ -110,6 +112,7 @@ protected:
   // The access rows as "Empresa|SGD00".
   QStringList accesos() { return filas(QStringLiteral("SELECT Empresa, SGD00 FROM SecSeg ORDER BY Empresa")); }
   VistaPrueba vista;
+  importacion::RunTuning ajuste;  // the batches and the questions of the runs importar() starts
 };
 
 Hoja hoja(std::vector<std::vector<base::Variant>> filas) {
@@ -532,7 +535,7 @@ TEST_F(RunPrueba, AnImportKilledBetweenBatchesIsToldAndCompletedByRunningItAgain
   const auto n = nodos({{"ClientesEmpresa", "Empresa"}, {"PContactosPersContacto", "Contacto"}});
   {
     testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
-      qputenv("VELNARIS_PRUEBA_FILAS_LOTE", "10");
+      ajuste.rowsPerBatch = 10;
       // Killed in the middle of the second batch.
       vista.trasFila = [](int filas) {
         if (filas == 15) ::kill(::getpid(), SIGKILL);
@@ -584,16 +587,10 @@ TEST_F(RunPrueba, TheMarkOfAnImportStillRunningIsNotTakenForOneCutShort) {
 // added again (DELTA's ANA), a client's second contact not its default.
 enum class Lectura { Entera, PorConsulta, PorIndices };
 
-class LecturasPrueba : public RunPrueba, public ::testing::WithParamInterface<Lectura> {
-protected:
-  void TearDown() override {
-    qunsetenv("VELNARIS_PRUEBA_POR_CONSULTA");
-    RunPrueba::TearDown();
-  }
-};
+class LecturasPrueba : public RunPrueba, public ::testing::WithParamInterface<Lectura> {};
 
 TEST_P(LecturasPrueba, EveryWayOfKnowingTheFirmWritesTheSameRows) {
-  if (GetParam() != Lectura::Entera) qputenv("VELNARIS_PRUEBA_POR_CONSULTA", "1");
+  ajuste.askEveryRow = GetParam() != Lectura::Entera;
   {
     db::Database b = db::OpenDatabase(estado->RutaBase);
     b.Execute(QStringLiteral("INSERT INTO SecSeg (Empresa, Delegacion, SGD00) VALUES ('Huerfana', 'CENTRAL', 'Luis')"));
@@ -647,19 +644,25 @@ namespace {
 // as a damaged file's does.
 class FailingSource : public importacion::Origen {
 public:
-  FailingSource(std::vector<std::vector<base::Variant>> filas, int fallaEn) : filas_(std::move(filas)), fallaEn_(fallaEn) {
+  FailingSource(std::vector<std::vector<base::Variant>> filas, int fallaEn)
+      : FailingSource({"Empresa", "Numero", "Contacto"}, std::move(filas), fallaEn) {}
+  // Any columns and any values, as a reader would hand them over (a NUL or
+  // the largest currency included); fallaEn -1: the source never fails.
+  FailingSource(QStringList columnas, std::vector<std::vector<base::Variant>> filas, int fallaEn)
+      : columnas_(std::move(columnas)), filas_(std::move(filas)), fallaEn_(fallaEn) {
     fichero_ = QStringLiteral("/tmp/origen.xlsx");
   }
   QStringList tablas() const override { return {QStringLiteral("Hoja")}; }
   std::unique_ptr<importacion::FilasOrigen> filas(const QString&) const override {
-    return std::make_unique<Filas>(filas_, fallaEn_);
+    return std::make_unique<Filas>(columnas_, filas_, fallaEn_);
   }
 
 private:
   class Filas : public importacion::FilasOrigen {
   public:
-    Filas(const std::vector<std::vector<base::Variant>>& filas, int fallaEn) : filas_(filas), fallaEn_(fallaEn) {
-      columnas_ = QStringList({"Empresa", "Numero", "Contacto"});
+    Filas(const QStringList& columnas, const std::vector<std::vector<base::Variant>>& filas, int fallaEn)
+        : filas_(filas), fallaEn_(fallaEn) {
+      columnas_ = columnas;
     }
     bool siguiente() override {
       if (++actual_ == fallaEn_)
@@ -673,6 +676,7 @@ private:
     const std::vector<std::vector<base::Variant>>& filas_;
     int fallaEn_, actual_ = 0;
   };
+  QStringList columnas_;
   std::vector<std::vector<base::Variant>> filas_;
   int fallaEn_;
 };
@@ -724,13 +728,11 @@ TEST_F(RunPrueba, ABatchTheEngineUndidStopsTheRunAndCountsWhatTheFirmHolds) {
     sqlite3_close(raw);
     ASSERT_EQ(rc, SQLITE_OK);
   }
-  qputenv("VELNARIS_PRUEBA_FILAS_LOTE", "20");
   const FailingSource origen(clientRows(60), -1);
   db::Database destino = db::OpenDatabase(estado->RutaBase);
   const auto r = importacion::EjecutarImportacion(
       nodos({{"ClientesEmpresa", "Empresa"}, {"PContactosPersContacto", "Contacto"}}), origen, destino,
-      *importacion::estado().Perfil, 1, vista);
-  qunsetenv("VELNARIS_PRUEBA_FILAS_LOTE");
+      *importacion::estado().Perfil, 1, vista, QStringLiteral("?"), {.rowsPerBatch = 20});
   EXPECT_EQ(destino.TransLevel(), 0);
   destino.Close();
   EXPECT_FALSE(r.completo);
@@ -755,13 +757,13 @@ TEST_F(RunPrueba, AFullDiskCountsOnlyWhatWasCommittedAndSaysWhy) {
   const QString informe = dir.host("informe.txt");
   const qint64 tamano = QFileInfo(files::toHost(estado->RutaBase)).size();
   testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
-    qputenv("VELNARIS_PRUEBA_FILAS_LOTE", "20");
     const FailingSource origen(clientRows(2000), -1);
     db::Database destino = db::OpenDatabase(estado->RutaBase);
     ::signal(SIGXFSZ, SIG_IGN);
     const struct rlimit limite = {rlim_t(tamano + 30000), rlim_t(tamano + 30000)};
     ::setrlimit(RLIMIT_FSIZE, &limite);
-    const auto r = importacion::EjecutarImportacion(n, origen, destino, *importacion::estado().Perfil, 1, vista);
+    const auto r = importacion::EjecutarImportacion(n, origen, destino, *importacion::estado().Perfil, 1, vista,
+                                                    QStringLiteral("?"), {.rowsPerBatch = 20});
     destino.Close();
     const struct rlimit sin = {RLIM_INFINITY, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &sin);
@@ -892,6 +894,154 @@ TEST_F(RunPrueba, EveryWriterSaysAFullDiskAReadOnlyFolderAndAVanishedOneAsWhatTh
     for (const QString& d : c.dice) EXPECT_TRUE(dicho.contains(d)) << "missing \"" << d.toStdString() << "\" in: " << dicho.toStdString();
     for (const QString& d : c.calla) EXPECT_FALSE(dicho.contains(d)) << "said \"" << d.toStdString() << "\" in: " << dicho.toStdString();
   }
+}
+
+}  // namespace
+
+namespace {
+
+class ValoresRechazadosPrueba : public RunPrueba {
+protected:
+  // Rows of a client, an access row or a contact whose client the firm does
+  // not hold, or whose key is empty.
+  long sinSuCliente() {
+    long n = 0;
+    for (const char* t : {"SecSeg", "PContactos"})
+      n += columna(QStringLiteral("SELECT count(*) AS n FROM %1 x WHERE x.Empresa IS NULL OR NOT EXISTS "
+                                  "(SELECT 1 FROM Clientes c WHERE c.Empresa = x.Empresa AND c.Delegacion = x.Delegacion)")
+                       .arg(QLatin1String(t)),
+                   QStringLiteral("n"))
+               .value(0)
+               .toLong();
+    return n + columna(QStringLiteral("SELECT count(*) AS n FROM Clientes WHERE Empresa IS NULL OR Empresa = '?'"),
+                       QStringLiteral("n"))
+                   .value(0)
+                   .toLong();
+  }
+};
+
+// A company or branch the card would refuse, or a number that names no day
+// for a date field, fails its row, naming the row, the field and the
+// reason; the sound rows beside it are imported, and nothing of the failed
+// row is written anywhere.
+TEST_F(ValoresRechazadosPrueba, ARowWhoseKeyOrDateTheFieldRefusesFailsAndWritesNothing) {
+  const base::Variant hoy(base::Date(45000));
+  const struct {
+    const char* caso;
+    base::Variant empresa, sede, fecha;
+    const char* motivo;  // the whole failure after "Fila 2: "
+  } casos[] = {
+      {"a company of 300 characters", QString(300, QLatin1Char('x')), base::Variant::null(), hoy,
+       "El valor de «Empresa» tiene 300 caracteres y el campo admite 255."},
+      {"a branch of 256 characters", QStringLiteral("Larga"), QString(256, QLatin1Char('s')), hoy,
+       "El valor de «Sede» tiene 256 caracteres y el campo admite 255."},
+      {"a tab", QStringLiteral("Con\ttab"), base::Variant::null(), hoy,
+       "El valor de «Empresa» no puede llevar saltos de línea, tabuladores ni otros caracteres de control."},
+      {"a line break", QStringLiteral("Con\nsalto"), base::Variant::null(), hoy,
+       "El valor de «Empresa» no puede llevar saltos de línea, tabuladores ni otros caracteres de control."},
+      {"a NUL", QStringLiteral("Con") + QChar(0) + QStringLiteral("nul"), base::Variant::null(), hoy,
+       "El valor de «Empresa» no puede llevar saltos de línea, tabuladores ni otros caracteres de control."},
+      {"an escape", QStringLiteral("Con\x1b" "escape"), base::Variant::null(), hoy,
+       "El valor de «Empresa» no puede llevar saltos de línea, tabuladores ni otros caracteres de control."},
+      {"the key's signs", QStringLiteral("A/B*C?D|E"), base::Variant::null(), hoy,
+       "El valor de «Empresa» no puede llevar estos signos: / * ? |."},
+      {"a sign in the branch", QStringLiteral("Norte"), QStringLiteral("Sede: 2"), hoy,
+       "El valor de «Sede» no puede llevar estos signos: :."},
+      {"1e300 as a date", QStringLiteral("Fecha 1"), base::Variant::null(), base::Variant(1e300),
+       "el campo Antigüedad cliente tiene el número 1E+300, que no es ninguna fecha (una fecha es un número de días "
+       "de 0 a 2958465, del 30/12/1899 al 31/12/9999)."},
+      {"-5 as a date", QStringLiteral("Fecha 2"), base::Variant::null(), base::Variant(-5.0), "tiene el número -5,"},
+      {"-1e7 as a date", QStringLiteral("Fecha 3"), base::Variant::null(), base::Variant(-1e7), "tiene el número -10000000,"},
+      {"99999999 as a date", QStringLiteral("Fecha 4"), base::Variant::null(), base::Variant(99999999.0),
+       "tiene el número 99999999,"},
+      {"2^31-1 as a date", QStringLiteral("Fecha 5"), base::Variant::null(), base::Variant(qint32(2147483647)),
+       "tiene el número 2147483647,"},
+      {"the largest currency as a date", QStringLiteral("Fecha 6"), base::Variant::null(),
+       base::Variant(base::Currency{std::numeric_limits<qint64>::max()}), "tiene el número 922337203685477,6,"},
+      {"a text reading only as a huge number", QStringLiteral("Fecha 7"), base::Variant::null(),
+       base::Variant(QStringLiteral("99999999")), "tiene el número 99999999,"},
+  };
+  const auto n = nodos({{"ClientesEmpresa", "Empresa"},
+                        {"ClientesDelegacion", "Sede"},
+                        {"PContactosPersContacto", "Contacto"},
+                        {"ClientesFecha", "Fecha"}});
+  const long antes = sinSuCliente();
+  int k = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ++k;
+    const QString a = QStringLiteral("Antes %1").arg(k), d = QStringLiteral("Despues %1").arg(k);
+    const FailingSource origen({"Empresa", "Sede", "Contacto", "Fecha"},
+                               {{a, base::Variant::null(), QStringLiteral("Ana"), hoy},
+                                {c.empresa, c.sede, QStringLiteral("Bea"), c.fecha},
+                                {d, base::Variant::null(), QStringLiteral("Eva"), base::Variant(45001.5)}},
+                               -1);
+    vista.mensajes.clear();
+    db::Database destino = db::OpenDatabase(estado->RutaBase);
+    const auto r = importacion::EjecutarImportacion(n, origen, destino, *importacion::estado().Perfil, 1, vista);
+    destino.Close();
+    EXPECT_TRUE(r.completo);
+    EXPECT_EQ(r.importadas, 2);
+    EXPECT_EQ(r.fallidas, 1);
+    ASSERT_EQ(r.fallos.size(), 1);
+    const QString esperado = QStringLiteral("Fila 2: ") + QString::fromUtf8(c.motivo);
+    if (QString::fromUtf8(c.motivo).startsWith(QStringLiteral("tiene")))
+      EXPECT_TRUE(r.fallos[0].startsWith(QString::fromUtf8("Fila 2: el campo Antigüedad cliente ")) &&
+                  r.fallos[0].contains(QString::fromUtf8(c.motivo)))
+          << r.fallos[0].toStdString();
+    else
+      EXPECT_EQ(r.fallos[0], esperado);
+    EXPECT_TRUE(importacion::ResumenImportacion(r).contains(
+        QStringLiteral("Filas importadas: 2. Sin empresa (omitidas): 0. Con errores (no importadas): 1.")));
+    EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Delegacion, Fecha FROM Clientes WHERE Empresa IN ('%1', '%2') "
+                                   "ORDER BY Empresa").arg(a, d)),
+              QStringList({a + QStringLiteral("|CENTRAL|") + base::Date(45000).shortDate(),
+                           d + QStringLiteral("|CENTRAL|") + base::Date(45001.5).general()}));
+    // The failed row's contact went nowhere.
+    EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM PContactos WHERE PersContacto = 'Bea'"), QStringLiteral("n")),
+              QStringList({"0"}));
+    EXPECT_EQ(sinSuCliente(), antes);
+  }
+}
+
+// Plain number cells of a real sheet (an .xlsx of libxlsxwriter, an .xls
+// of xlwt), read by the helper, meet the same rule: a serial of a day is a
+// date, any other number fails its row.
+TEST_F(ValoresRechazadosPrueba, NumberCellsOfASheetForADateFieldAreDaysOrFailTheirRow) {
+  const std::vector<std::pair<double, bool>> valores = {{45000, true},  {0.5, true},        {1e300, false},
+                                                        {-5, false},    {-1e7, false},      {99999999, false},
+                                                        {2147483647, false}, {922337203685477.58, false},
+                                                        {2958465, true}};
+  const struct {
+    const char* fichero;
+    std::function<void(const QString&, const std::vector<Hoja>&)> escribir;
+  } libros[] = {{"hoja.xlsx", pruebas::escribirXlsx}, {"hoja.xls", pruebas::escribirXls}};
+  const long antes = sinSuCliente();
+  for (const auto& libro : libros) {
+    SCOPED_TRACE(libro.fichero);
+    const QString prefijo = QString::fromLatin1(libro.fichero).section(QLatin1Char('.'), 1) + QStringLiteral(" dia ");
+    Hoja h{QStringLiteral("Hoja"), {"Empresa", "Fecha"}, {}};
+    for (size_t i = 0; i < valores.size(); ++i) h.filas.push_back({prefijo + QString::number(i + 1), base::Variant(valores[i].first)});
+    const QString ruta = dir.host(libro.fichero);
+    libro.escribir(ruta, {h});
+    auto origen = importacion::AbrirOrigen(ruta, importacion::TipoOrigen::Excel);
+    db::Database destino = db::OpenDatabase(estado->RutaBase);
+    const auto r = importacion::EjecutarImportacion(nodos({{"ClientesEmpresa", "Empresa"}, {"ClientesFecha", "Fecha"}}),
+                                                    *origen, destino, *importacion::estado().Perfil, 1, vista);
+    destino.Close();
+    EXPECT_TRUE(r.completo);
+    EXPECT_EQ(r.importadas, 3);
+    EXPECT_EQ(r.fallidas, 6);
+    QStringList esperadas;
+    for (size_t i = 0; i < valores.size(); ++i)
+      if (valores[i].second) esperadas << prefijo + QStringLiteral("%1|%2").arg(i + 1).arg(base::Date(valores[i].first).general());
+    EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Fecha FROM Clientes WHERE Empresa LIKE '%1*' ORDER BY Empresa").arg(prefijo)),
+              esperadas);
+    ASSERT_EQ(r.fallos.size(), 5);
+    EXPECT_TRUE(r.fallos[0].startsWith(QString::fromUtf8("Fila 3: el campo Antigüedad cliente tiene el número 1E+300,")))
+        << r.fallos[0].toStdString();
+  }
+  EXPECT_EQ(sinSuCliente(), antes);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "tests/support/errorof.h"
 #include "tests/support/testdir.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 TEST(ModuloPrueba, RegistersItselfAndCreatesItsClass) {
@@ -19,4 +21,20 @@ TEST(ModuloPrueba, RegistersItselfAndCreatesItsClass) {
   // Only its own class, through its own interface.
   com::registerClass(com::VelRep::kClassId, QStringLiteral(VELNARIS_IMPORT_MODULE));
   EXPECT_EQ(testsupport::errorOf([] { com::CreateObject<com::VelRep>(com::VelRep::kClassId); }), 430);
+}
+
+// What the program folder ships of the import carries nothing of the build
+// tree or of the tests: no path of the build's (the helper is found in the
+// program folder only) and no variable a test sets.
+TEST(ModuloPrueba, TheShippedFilesCarryNoPathOfTheBuildAndNoTestSetting) {
+  for (const char* fichero : {VELNARIS_IMPORT_MODULE, VELNARIS_LECTOR_CONSTRUIDO}) {
+    SCOPED_TRACE(fichero);
+    QFile f(QString::fromUtf8(fichero));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_GT(bytes.size(), 0);
+    for (const QByteArray& ajeno :
+         {QByteArray(VELNARIS_BUILD_TREE), QByteArray(VELNARIS_SOURCE_TREE), QByteArray("VELNARIS_PRUEBA")})
+      EXPECT_FALSE(bytes.contains(ajeno)) << "the file holds " << ajeno.constData();
+  }
 }

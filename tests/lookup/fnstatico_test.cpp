@@ -4,6 +4,7 @@
 #include "foundation/textos.h"
 #include "foundation/textosventanas.h"
 #include "tests/lookup/fixture.h"
+#include "tests/support/paste.h"
 #include "tests/support/avisos.h"
 
 #include <QFontDatabase>
@@ -149,6 +150,44 @@ TEST_F(EditorListas, APastedEntryIsCheckedWholeBeforeItIsHandedBack) {
     });
     EXPECT_EQ(driver.prompts(), QStringList{c.motivo});
     EXPECT_EQ(vcliente.NewReg, "") << "nothing handed back but the cancel";
+  }
+}
+
+// A new company or branch longer than the editor takes, typed or pasted
+// (the paste made with Ctrl+V, as the user makes it), is refused with the
+// length it has and the length it may have; none is cut and handed back.
+TEST_F(EditorListas, AnEntryTooLongIsRefusedWithItsRealLengthTypedOrPasted) {
+  const QString demasiado = QString::fromUtf8("El nombre tiene %1 caracteres y admite 50 como mucho. Acórtelo y acepte de nuevo.");
+  const struct {
+    const char* caso;
+    const char* tag;
+    QString texto;
+    bool pegado;
+    QString aviso;  // empty: handed back whole
+  } casos[] = {
+      {"a hundred thousand pasted as a company", "Empresa", QString(100000, 'x'), true, demasiado.arg(100000)},
+      {"51 typed as a company", "Empresa", QString(51, 'y'), false, demasiado.arg(51)},
+      {"60 pasted as a branch", "Delegacion", QString(60, 'z'), true, demasiado.arg(60)},
+      {"50 pasted as a company", "Empresa", QString(50, 'w'), true, QString()},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    driver.clearShown();
+    vcliente.NewReg = "sin tocar";
+    if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
+    abrir(c.tag, {}, [&](FNStatico& f) {
+      ASSERT_TRUE(c.pegado ? testsupport::pegar(driver, f.LDatos, c.texto) : driver.type(f.LDatos, c.texto));
+      EXPECT_EQ(f.LDatos.Text().size(), c.texto.size()) << "the box keeps what came in";
+      driver.click(f.BAceptar);
+      if (f.Loaded()) driver.click(f.BCancelar);
+    });
+    if (c.aviso.isEmpty()) {
+      EXPECT_TRUE(driver.prompts().isEmpty());
+      EXPECT_EQ(vcliente.NewReg, QString(c.tag) == QLatin1String("Empresa") ? c.texto + "'" : "'" + c.texto);
+    } else {
+      EXPECT_EQ(driver.prompts(), QStringList{c.aviso});
+      EXPECT_EQ(vcliente.NewReg, "") << "nothing handed back but the cancel";
+    }
   }
 }
 

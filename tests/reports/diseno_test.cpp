@@ -4,6 +4,7 @@
 
 #include "reports/vdiseno.h"
 #include "tests/support/avisos.h"
+#include "tests/support/paste.h"
 
 #include <QRegularExpression>
 
@@ -171,6 +172,21 @@ TEST_F(DisenoTest, ANameIsStoredAsTypedOrRefusedWithItsReason) {
         ASSERT_TRUE(driver.click(d.BAceptar));
         EXPECT_TRUE(d.Loaded());
         EXPECT_EQ(driver.prompts(), QStringList{control});
+      }
+      // Pasted too long, it is refused with its length, not cut.
+      for (const int largo : {100000, 256}) {
+        SCOPED_TRACE(largo);
+        driver.clearShown();
+        d.TNombre.setText(QString());
+        ASSERT_TRUE(testsupport::pegar(driver, d.TNombre, QString(largo, QLatin1Char('n'))));
+        EXPECT_EQ(d.TNombre.Text().size(), largo);
+        driver.answer(ui::vbOK);
+        ASSERT_TRUE(driver.click(d.BAceptar));
+        EXPECT_TRUE(d.Loaded());
+        EXPECT_EQ(driver.prompts(),
+                  QStringList{QString::fromUtf8("El nombre tiene %1 caracteres y admite 255 como mucho. Acórtelo y "
+                                                "acepte de nuevo.")
+                                  .arg(largo)});
       }
       d.TNombre.setText(QString());
       ASSERT_TRUE(driver.type(d.TNombre, escrito));
