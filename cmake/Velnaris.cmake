@@ -4,9 +4,9 @@ include(GoogleTest)
 # every file includes are parsed once per kind of target instead of once per
 # file, which takes about a third off each file's compile. A precompiled
 # header is only taken by a file compiled with the same Qt modules defined,
-# so there is one per kind: the libraries on Qt Core alone, those on Qt
+# so there is one per kind: the libraries on Qt Core (or Qt Gui), those on Qt
 # Widgets, and the test programs (-Og, with QtTest and GoogleTest); a library
-# of another mix (Qt Gui without Widgets, QtTest) compiles without one. Our
+# on another module (QtTest) compiles without one. Our
 # own headers stay out: a change to one of them rebuilds what includes it,
 # not everything. Off where ccache keeps the objects (./dev outside CI): the
 # cache takes unchanged files from other clones, which a build folder's own
@@ -37,32 +37,32 @@ if(VELNARIS_PCH)
 endif()
 
 # The Qt modules a library of ours compiles with, from its dependencies and
-# theirs: Core, Widgets, or Other (another mix).
+# theirs: Core, Gui (which a file compiled with the Core header takes too:
+# the header's Qt Core never asks whether Qt Gui is there), Widgets, or
+# Other (QtTest or another module).
 function(velnaris_qt_kind out)
-  set(kind "")
+  set(rank 0)
   foreach(dep IN LISTS ARGN)
-    set(k "")
+    set(k 0)
     if(dep STREQUAL "Qt6::Core")
-      set(k Core)
+      set(k 1)
+    elseif(dep STREQUAL "Qt6::Gui")
+      set(k 2)
     elseif(dep STREQUAL "Qt6::Widgets")
-      set(k Widgets)
+      set(k 3)
     elseif(dep MATCHES "^Qt6::")
-      set(k Other)
+      set(k 9)
     elseif(dep MATCHES "^velnaris_" AND TARGET ${dep})
-      get_target_property(k ${dep} VELNARIS_QT_KIND)
+      get_target_property(k ${dep} VELNARIS_QT_RANK)
       if(NOT k)
-        set(k "")
+        set(k 0)
       endif()
     endif()
-    if(k STREQUAL "Other" OR kind STREQUAL "Other")
-      set(kind Other)
-    elseif(k STREQUAL "Widgets" OR kind STREQUAL "Widgets")
-      set(kind Widgets)
-    elseif(k STREQUAL "Core")
-      set(kind Core)
+    if(k GREATER rank)
+      set(rank ${k})
     endif()
   endforeach()
-  set(${out} "${kind}" PARENT_SCOPE)
+  set(${out} ${rank} PARENT_SCOPE)
 endfunction()
 
 # velnaris_library(<target> <sources...> DEPS <targets...>)
@@ -81,11 +81,11 @@ function(velnaris_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
-  velnaris_qt_kind(kind ${ARG_DEPS})
-  set_target_properties(${target} PROPERTIES VELNARIS_QT_KIND "${kind}")
-  if(VELNARIS_PCH AND kind STREQUAL "Core")
+  velnaris_qt_kind(rank ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES VELNARIS_QT_RANK ${rank})
+  if(VELNARIS_PCH AND (rank EQUAL 1 OR rank EQUAL 2))
     target_precompile_headers(${target} REUSE_FROM velnaris_pch_core)
-  elseif(VELNARIS_PCH AND kind STREQUAL "Widgets")
+  elseif(VELNARIS_PCH AND rank EQUAL 3)
     target_precompile_headers(${target} REUSE_FROM velnaris_pch_widgets)
   endif()
 endfunction()
