@@ -11,6 +11,7 @@
 #include "foundation/textosventanas.h"
 #include "foundation/ventanaprincipal.h"
 #include "foundation/windowtable.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/files/fileops.h"
@@ -106,7 +107,7 @@ QString NombreDocumentoNuevo(const QString& carpeta, base::Date fecha, const QSt
   const QString dia = QStringLiteral("F") + fecha.toQDateTime().toString(QStringLiteral("MMddyyyy"));
   QString nombre = dia + QLatin1Char(' ') + fichero;
   if (!files::fileExists(files::joinPath(carpeta, nombre))) return nombre;
-  const QString hora = dia + QStringLiteral(" H") + QTime::currentTime().toString(QStringLiteral("hhmm"));
+  const QString hora = dia + QStringLiteral(" H") + base::timeOfDay().toString(QStringLiteral("hhmm"));
   nombre = hora + QLatin1Char(' ') + fichero;
   for (int n = 2; files::fileExists(files::joinPath(carpeta, nombre)); ++n)
     nombre = hora + QLatin1Char('-') + QString::number(n) + QLatin1Char(' ') + fichero;

@@ -1,5 +1,70 @@
 include(GoogleTest)
 
+# Precompiled headers (VELNARIS_PCH): the Qt and standard headers nearly
+# every file includes are parsed once per kind of target instead of once per
+# file, which takes about a third off each file's compile. A precompiled
+# header is only taken by a file compiled with the same Qt modules defined,
+# so there is one per kind: the libraries on Qt Core (or Qt Gui), those on Qt
+# Widgets, and the test programs (-Og, with QtTest and GoogleTest); a library
+# on another module (QtTest) compiles without one. Our
+# own headers stay out: a change to one of them rebuilds what includes it,
+# not everything. Off where ccache keeps the objects (./dev outside CI): the
+# cache takes unchanged files from other clones, which a build folder's own
+# precompiled header would stop.
+if(VELNARIS_PCH)
+  set(velnaris_pch_core <QByteArray> <QDateTime> <QHash> <QList> <QMap> <QObject> <QSet> <QString>
+      <QStringList> <QVariant> <algorithm> <functional> <memory> <optional> <vector>)
+  set(velnaris_pch_widgets ${velnaris_pch_core} <QColor> <QEvent> <QFont> <QPainter> <QWidget>)
+  file(WRITE ${CMAKE_BINARY_DIR}/velnaris_pch.cpp "// The precompiled headers' own file: nothing but them.\n")
+  file(WRITE ${CMAKE_BINARY_DIR}/velnaris_pch_main.cpp "int main() { return 0; }\n")
+  add_library(velnaris_pch_core STATIC ${CMAKE_BINARY_DIR}/velnaris_pch.cpp)
+  target_link_libraries(velnaris_pch_core PRIVATE Qt6::Core)
+  target_precompile_headers(velnaris_pch_core PRIVATE ${velnaris_pch_core})
+  add_library(velnaris_pch_widgets STATIC ${CMAKE_BINARY_DIR}/velnaris_pch.cpp)
+  target_link_libraries(velnaris_pch_widgets PRIVATE Qt6::Widgets)
+  target_precompile_headers(velnaris_pch_widgets PRIVATE ${velnaris_pch_widgets})
+  # An executable, so that it compiles as the test programs do (-fPIE).
+  add_executable(velnaris_pch_tests ${CMAKE_BINARY_DIR}/velnaris_pch_main.cpp)
+  target_link_libraries(velnaris_pch_tests PRIVATE Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
+  target_precompile_headers(velnaris_pch_tests PRIVATE ${velnaris_pch_widgets} <gtest/gtest.h> <gmock/gmock.h>)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(velnaris_pch_tests PRIVATE -Og)
+  endif()
+  target_compile_options(velnaris_pch_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  # A precompiled header the compiler cannot take says so instead of being
+  # skipped without a word.
+  add_compile_options(-Winvalid-pch)
+endif()
+
+# The Qt modules a library of ours compiles with, from its dependencies and
+# theirs: Core, Gui (which a file compiled with the Core header takes too:
+# the header's Qt Core never asks whether Qt Gui is there), Widgets, or
+# Other (QtTest or another module).
+function(velnaris_qt_kind out)
+  set(rank 0)
+  foreach(dep IN LISTS ARGN)
+    set(k 0)
+    if(dep STREQUAL "Qt6::Core")
+      set(k 1)
+    elseif(dep STREQUAL "Qt6::Gui")
+      set(k 2)
+    elseif(dep STREQUAL "Qt6::Widgets")
+      set(k 3)
+    elseif(dep MATCHES "^Qt6::")
+      set(k 9)
+    elseif(dep MATCHES "^velnaris_" AND TARGET ${dep})
+      get_target_property(k ${dep} VELNARIS_QT_RANK)
+      if(NOT k)
+        set(k 0)
+      endif()
+    endif()
+    if(k GREATER rank)
+      set(rank ${k})
+    endif()
+  endforeach()
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
 # velnaris_library(<target> <sources...> DEPS <targets...>)
 # One static library per source folder; headers are included as "<folder>/<file>.h"
 # from the source root. The folders join the build in the order of
@@ -16,6 +81,13 @@ function(velnaris_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  velnaris_qt_kind(rank ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES VELNARIS_QT_RANK ${rank})
+  if(VELNARIS_PCH AND (rank EQUAL 1 OR rank EQUAL 2))
+    target_precompile_headers(${target} REUSE_FROM velnaris_pch_core)
+  elseif(VELNARIS_PCH AND rank EQUAL 3)
+    target_precompile_headers(${target} REUSE_FROM velnaris_pch_widgets)
+  endif()
 endfunction()
 
 # velnaris_test(<target> <sources...> DEPS <targets...>)
@@ -43,6 +115,9 @@ function(velnaris_test target)
   # A test file's fixtures in its unnamed namespace are no fault inside a
   # batch, which GCC would warn of as if the file were a header.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  if(VELNARIS_PCH)
+    target_precompile_headers(${target} REUSE_FROM velnaris_pch_tests)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -25,29 +25,22 @@ namespace {
 
 constexpr int kTextoCompartiendo = 2735;
 
-// The published files and the progress each copy shows. The import's source
-// reader goes with its module (the import reads nothing without it), under
-// the module's step, and the SQLite extension after it.
-struct Publicado {
-  const char* sistema;
-  int progreso;  // 0: no step of its own
-};
-constexpr Publicado kPublicados[] = {
-    {"Velnaris.exe", 90}, {"Reportes.dll", 91}, {"Import.dll", 92}, {"Lector.exe", 0}};
-constexpr char kExtension[] = "velnaris.so";
+// The progress the copy of a published file shows: the import's source
+// reader and the SQLite extension go under the import module's step.
+int progresoDe(const QString& fichero) {
+  const std::pair<const char*, int> pasos[] = {{"Velnaris.exe", 90}, {"Reportes.dll", 91}, {"Import.dll", 92}};
+  for (const auto& [sistema, progreso] : pasos)
+    if (fichero == com::deliverableFile(QLatin1String(sistema))) return progreso;
+  return 0;  // no step of its own
+}
 
-// What every workstation takes from the database folder besides the program,
-// the modules, the reader and the extension: the updater itself, the class
-// registry, the help pages, the report examples, the desktop entry with its
-// icon and the set-up step. Files of the program folder, copied under
-// kCarpetaPuesto with the same names; the updater of an existing workstation
-// and the set-up step of a new one both put them at the top of the program
-// folder (com::installedName), so a workstation set up or updated that way
-// keeps the set-up files there rather than under "puesto/".
+// The set-up files (com::publishedSetUpFiles, com::publishedSetUpFolders)
+// are files of the program folder, copied under kCarpetaPuesto with the
+// same names; the updater of an existing workstation and the set-up step of
+// a new one both put them at the top of the program folder
+// (com::installedName), so a workstation set up or updated that way keeps
+// the set-up files there rather than under "puesto/".
 constexpr char kCarpetaPuesto[] = "velnaris-puesto";
-constexpr const char* kFicherosPuesto[] = {"velnaris-updater", "velnaris-clases.reg", "puesto/instalar-puesto",
-                                           "puesto/velnaris.desktop", "puesto/velnaris.png"};
-constexpr const char* kCarpetasPuesto[] = {"ayuda", "ejreps"};
 
 QString programa() { return com::deliverableFile(QStringLiteral("Velnaris.exe")); }
 
@@ -79,15 +72,14 @@ QStringList ficherosPuesto(const QString& rutaPrograma) {
   base::ErrorTrap trap;
   const QString raiz = trap.value([&] { return files::toHost(rutaPrograma); }, QString());
   if (raiz.isEmpty()) return out;
-  for (const char* f : kFicherosPuesto) {
-    const QString nombre = QLatin1String(f);
+  for (const QString& nombre : com::publishedSetUpFiles()) {
     if (QFileInfo(raiz + QLatin1Char('/') + nombre).isFile()) out << nombre;
     else if (nombre.startsWith(QLatin1String("puesto/")) && QFileInfo(raiz + QLatin1Char('/') + nombre.mid(7)).isFile())
       out << nombre.mid(7);
   }
-  for (const char* c : kCarpetasPuesto) {
+  for (const QString& c : com::publishedSetUpFolders()) {
     QStringList dentro;
-    QDirIterator it(raiz + QLatin1Char('/') + QLatin1String(c), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(raiz + QLatin1Char('/') + c, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) dentro << QDir(raiz).relativeFilePath(it.next());
     dentro.sort();
     out << dentro;
@@ -142,13 +134,13 @@ bool publicar(const QString& rutaPrograma, const QString& carpetaBase, const Avi
       entera = false;
     }
   };
-  for (const Publicado& p : kPublicados) {
-    if (avisos.progreso && p.progreso) avisos.progreso(p.progreso);
-    copiar(com::deliverableFile(QLatin1String(p.sistema)));
+  // The program, the modules, the reader and the extension (a module of the
+  // folder's listing, "*.so", which the updater installs with the others).
+  for (const QString& f : com::publishedProgramFiles()) {
+    const int progreso = progresoDe(f);
+    if (avisos.progreso && progreso) avisos.progreso(progreso);
+    copiar(f);
   }
-  // The extension is a module of the folder's listing ("*.so"): the
-  // updater installs it with the others.
-  copiar(QLatin1String(kExtension));
   for (const QString& f : ficherosPuesto(rutaPrograma)) {
     const QString nombre = copiarPuesto(rutaPrograma, carpetaBase, f);
     if (nombre.isEmpty()) entera = false;

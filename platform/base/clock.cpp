@@ -1,23 +1,24 @@
-// The coarse monotonic clock and the time of day, both of which tests can
-// hold.
+// The coarse monotonic clock and the wall clock, both of which a test's
+// hooks can hold.
 #include "platform/base/clock.h"
 
-#include <QMutex>
 #include <atomic>
 #include <ctime>
 
 namespace base {
 
 namespace {
-std::atomic<qint64> advancedMs{0};
-QMutex heldTimeMutex;
-QTime heldTime;  // invalid: the real clock
+std::atomic<ClockHooks*> hooks{nullptr};
 }
+
+void setClockHooks(ClockHooks* h) { hooks.store(h, std::memory_order_release); }
 
 qint64 coarseMilliseconds() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000 + advancedMs.load(std::memory_order_relaxed);
+  const qint64 ms = qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  ClockHooks* h = hooks.load(std::memory_order_acquire);
+  return h ? ms + h->coarseAdvance() : ms;
 }
 
 qint64 coarseTickMilliseconds() {
@@ -29,19 +30,14 @@ qint64 coarseTickMilliseconds() {
   return tick;
 }
 
-void testing::advanceCoarseClock(qint64 ms) { advancedMs.fetch_add(ms, std::memory_order_relaxed); }
-
-QTime timeOfDay() {
-  {
-    QMutexLocker lock(&heldTimeMutex);
-    if (heldTime.isValid()) return heldTime;
+QDateTime wallClock() {
+  if (ClockHooks* h = hooks.load(std::memory_order_acquire)) {
+    const QDateTime held = h->wallClock();
+    if (held.isValid()) return held;
   }
-  return QTime::currentTime();
+  return QDateTime::currentDateTime();
 }
 
-void testing::setTimeOfDay(QTime time) {
-  QMutexLocker lock(&heldTimeMutex);
-  heldTime = time;
-}
+QTime timeOfDay() { return wallClock().time(); }
 
 }  // namespace base

@@ -1,9 +1,10 @@
 // A cheap clock for checks made once per row or per yield, a million times a
 // run: the coarse monotonic clock costs a few nanoseconds a read where the
 // precise one costs tens. It moves by ticks of a few milliseconds.
-// Also the wall clock's time of day, for rules that take its seconds.
+// Also the wall clock, for the dates and times the program stamps.
 #pragma once
 
+#include <QDateTime>
 #include <QTime>
 #include <QtGlobal>
 
@@ -15,17 +16,24 @@ qint64 coarseMilliseconds();
 // measures may be that much short of the true one.
 qint64 coarseTickMilliseconds();
 
-// The wall clock's time of day (QTime::currentTime, unless a test set it).
+// The wall clock's local date and time, which Date::now and Date::today
+// read too.
+QDateTime wallClock();
+// Its time of day.
 QTime timeOfDay();
 
-namespace testing {
-// Moves this process's coarse clock on by `ms`: a test of something that ages
-// with it (the row cache of a record set) lets the time pass without waiting.
-void advanceCoarseClock(qint64 ms);
-// Holds timeOfDay() at `time` for this process, so that a rule that takes
-// the clock's seconds can be tried at a chosen second; an invalid QTime lets
-// the real clock through again.
-void setTimeOfDay(QTime time);
-}  // namespace testing
+// The one point where a test holds these clocks (platform/base/testing/
+// clock.h, linked by tests only). With no hooks installed (the program)
+// both clocks are the system's.
+class ClockHooks {
+public:
+  virtual ~ClockHooks() = default;
+  // The wall clock's reading; an invalid one lets the system's through.
+  virtual QDateTime wallClock() = 0;
+  // Milliseconds added to the coarse clock.
+  virtual qint64 coarseAdvance() = 0;
+};
+// One object at a time, for the rest of the process; nullptr removes it.
+void setClockHooks(ClockHooks* hooks);
 
 }  // namespace base

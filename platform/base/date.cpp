@@ -1,6 +1,7 @@
 // The 8-byte date: arithmetic, parts, and its texts in the system's forms.
 #include "platform/base/date.h"
 
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 
 #include <QDateTime>
@@ -80,7 +81,7 @@ bool parseWith(const QString& text, bool dayFirst, Date& out) {
       d = m.captured(3).toInt();
     } else {
       if (m.captured(3).isEmpty()) {
-        y = QDate::currentDate().year();
+        y = wallClock().date().year();
       } else {
         y = twoDigitYear(m.captured(3).toInt(), m.captured(3).size());
       }
@@ -106,12 +107,12 @@ bool parseWith(const QString& text, bool dayFirst, Date& out) {
 }  // namespace
 
 Date Date::now() {
-  const QDateTime dt = QDateTime::currentDateTime();
+  const QDateTime dt = wallClock();
   const QTime t = dt.time();
   return Date(join(epoch().daysTo(dt.date()), t.hour() * 3600 + t.minute() * 60 + t.second()));
 }
 
-Date Date::today() { return Date(double(epoch().daysTo(QDate::currentDate()))); }
+Date Date::today() { return Date(double(epoch().daysTo(wallClock().date()))); }
 
 Date Date::fromParts(int year, int month, int day, int hour, int minute, int second) {
   if (year >= 0 && year < 100) year = twoDigitYear(year, 2);

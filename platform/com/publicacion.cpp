@@ -98,9 +98,18 @@ QString keyFingerprint(const QByteArray& publicKey) {
   return grupos.join(QLatin1Char(' '));
 }
 
+namespace {
+QString (*versionHook)() = nullptr;
+}
+
+void setVersionHook(QString (*version)()) { versionHook = version; }
+
 QString programVersion() {
-  const QString prueba = qEnvironmentVariable("VELNARIS_PRUEBA_VERSION");
-  return prueba.isEmpty() ? QStringLiteral(VELNARIS_VERSION) : prueba;
+  if (versionHook) {
+    const QString version = versionHook();
+    if (!version.isEmpty()) return version;
+  }
+  return QStringLiteral(VELNARIS_VERSION);
 }
 
 namespace {
@@ -240,6 +249,20 @@ QString programa() { return deliverableFile(QStringLiteral("Velnaris.exe")); }
 QString lector() { return deliverableFile(QStringLiteral("Lector.exe")); }
 
 }  // namespace
+
+QStringList publishedProgramFiles() {
+  QStringList out;
+  for (const char* sistema : {"Velnaris.exe", "Reportes.dll", "Import.dll", "Lector.exe"})
+    out << deliverableFile(QLatin1String(sistema));
+  return out << QStringLiteral("velnaris.so");
+}
+
+QStringList publishedSetUpFiles() {
+  return {deliverableFile(QStringLiteral("updater.exe")), registryFileName(), QStringLiteral("puesto/instalar-puesto"),
+          QStringLiteral("puesto/velnaris.desktop"), QStringLiteral("puesto/velnaris.png")};
+}
+
+QStringList publishedSetUpFolders() { return {QStringLiteral("ayuda"), QStringLiteral("ejreps")}; }
 
 QStringList publishedFiles(const QString& databaseFolder, const PublicationCheck& check) {
   QStringList out;

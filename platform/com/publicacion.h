@@ -58,9 +58,13 @@ QByteArray publicKeyOf(const QByteArray& secretKey);
 // groups of four, as the publisher's preferences and the first pin show it.
 QString keyFingerprint(const QByteArray& publicKey);
 
-// The version of this program (dotted numbers, raised with every release);
-// VELNARIS_PRUEBA_VERSION stands in for it in tests of two versions.
+// The version of this program (dotted numbers, raised with every release).
 QString programVersion();
+// The one point where a test of two versions makes this process run another
+// version (platform/com/testing/version.h, linked by tests only): what the
+// hook answers stands for programVersion() unless it is empty. nullptr, as
+// in the program, leaves the program's own.
+void setVersionHook(QString (*version)());
 // Compares two dotted versions number by number ("5.10" > "5.9"; a missing
 // number counts as 0): negative, 0 or positive. A text that is not a
 // version compares below every version.
@@ -107,6 +111,19 @@ struct PublicationCheck {
   QHash<QString, ManifestEntry> entries;
 };
 PublicationCheck checkPublication(const QString& databaseFolder, const QString& programFolder);
+
+// What a workstation publishes from its program folder, names relative to
+// it ("/" between folders). First the program, the modules, the import's
+// source reader (which goes with its module: the import reads nothing
+// without it) and the SQLite extension, copied to the database folder's
+// top; then what every workstation takes besides, copied under
+// "velnaris-puesto/": the updater itself, the class registry, the set-up
+// step with the desktop entry and its icon, and the folders of the help
+// pages and the report examples (every file inside them). The build makes
+// each of them with the program.
+QStringList publishedProgramFiles();
+QStringList publishedSetUpFiles();
+QStringList publishedSetUpFolders();
 
 // The files a publication of a database folder installs: every file the
 // signed manifest names, as it spells them, in the order of their names,

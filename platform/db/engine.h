@@ -70,12 +70,12 @@ public:
 private:
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  Context context_ = Context::Query;
+  quint64 generation_ = 0;
   // The UTF-8 of the texts bind() bound, by parameter, kept while they are
   // bound: SQLite reads them where they are, and a parameter bound again
   // reuses its buffer.
   std::vector<QByteArray> texts_;
-  Context context_ = Context::Query;
-  quint64 generation_ = 0;
 };
 
 // Runs a statement without results.

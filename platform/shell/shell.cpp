@@ -19,11 +19,7 @@ namespace shell {
 
 namespace {
 
-testing::Recorder* recorder = nullptr;
-
-void raiseIf(int number) {
-  if (number != 0) base::raise(number);
-}
+DesktopHooks* hooks = nullptr;
 
 // Whether the desktop names a program for the file's type. Asked of the
 // desktop's own tool (xdg-mime); without that tool the desktop is trusted
@@ -53,11 +49,7 @@ QString webAddress(const QString& address) {
 
 void openAddress(const QString& address) {
   const QString url = webAddress(address);
-  if (recorder) {
-    raiseIf(recorder->failAddresses);
-    recorder->addresses << url;
-    return;
-  }
+  if (hooks) return hooks->openAddress(url);
   if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode))) base::raise(429);
 }
 
@@ -95,21 +87,13 @@ QString mailtoAddress(const Mail& mail) {
 
 void composeMail(const Mail& mail) {
   const QString url = mailtoAddress(mail);
-  if (recorder) {
-    raiseIf(recorder->failMails);
-    recorder->mails << mail;
-    return;
-  }
+  if (hooks) return hooks->composeMail(mail);
   if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode))) base::raise(429);
 }
 
 void openDocument(const QString& path) {
   if (!files::fileExists(path)) base::raise(53);
-  if (recorder) {
-    raiseIf(recorder->failDocuments);
-    recorder->documents << path;
-    return;
-  }
+  if (hooks) return hooks->openDocument(path);
   const QString host = files::toHost(path);
   // The desktop's opener starts whether or not a program is there: ask first.
   if (!hasProgramFor(host) || !QDesktopServices::openUrl(QUrl::fromLocalFile(host))) base::raise(429);
@@ -120,11 +104,7 @@ void startDetached(const QString& program, const QStringList& arguments, const Q
   if (!files::fileExists(program)) base::raise(53);
   const QString host = files::toHost(program);
   const QString folder = files::toHost(workingFolder);
-  if (recorder) {
-    raiseIf(recorder->failStarts);
-    recorder->started << testing::StartedProgram{program, arguments, workingFolder, state};
-    return;
-  }
+  if (hooks) return hooks->startDetached(program, arguments, workingFolder, state);
   if (!QFileInfo(host).isExecutable()) base::raise(70);
   // The desktop decides how a new program's first window shows; the state is
   // the caller's wish, kept for the record.
@@ -133,11 +113,7 @@ void startDetached(const QString& program, const QStringList& arguments, const Q
 
 QString computerName() { return QSysInfo::machineHostName(); }
 
-namespace testing {
+void setDesktopHooks(DesktopHooks* h) { hooks = h; }
+DesktopHooks* desktopHooks() { return hooks; }
 
-Recorder::Recorder() : previous_(recorder) { recorder = this; }
-Recorder::~Recorder() { recorder = previous_; }
-Recorder* Recorder::current() { return recorder; }
-
-}  // namespace testing
 }  // namespace shell

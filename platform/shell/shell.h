@@ -13,9 +13,9 @@
 //   70  the program could not be started (not executable).
 // Callers keep their own rules about which of these they show.
 //
-// A Recorder installed for its lifetime (tests) replaces the desktop: each
-// call is recorded instead of reaching it, and the failures set on it are
-// raised as the desktop's would be.
+// Hooks installed (a test's recorder, platform/shell/testing/recorder.h,
+// linked by tests only) replace the desktop: each call that passed its
+// checks is handed to them instead of reaching it.
 #pragma once
 
 #include <QList>
@@ -65,36 +65,21 @@ void startDetached(const QString& program, const QStringList& arguments, const Q
 // The computer's name on the network ("GetComputerName").
 QString computerName();
 
-namespace testing {
-
-struct StartedProgram {
-  QString program;
-  QStringList arguments;
-  QString workingFolder;
-  WindowState state = WindowState::Normal;
-};
-
-class Recorder {
+// The one point where a test stands in for the desktop. Each call gets what
+// the desktop would (the address as webAddress gives it, paths in drive
+// form), after the checks above; what it raises goes to the caller as the
+// desktop's failure would.
+class DesktopHooks {
 public:
-  Recorder();
-  ~Recorder();
-  Recorder(const Recorder&) = delete;
-  Recorder& operator=(const Recorder&) = delete;
-  static Recorder* current();
-
-  QStringList addresses;          // web addresses opened, as webAddress gives them
-  QList<Mail> mails;              // mails composed
-  QList<StartedProgram> started;  // programs started
-  QStringList documents;          // files opened, in drive form
-  // Failures the fake desktop raises (0: none).
-  int failAddresses = 0;
-  int failMails = 0;
-  int failStarts = 0;
-  int failDocuments = 0;
-
-private:
-  Recorder* previous_;
+  virtual ~DesktopHooks() = default;
+  virtual void openAddress(const QString& address) = 0;
+  virtual void composeMail(const Mail& mail) = 0;
+  virtual void openDocument(const QString& path) = 0;
+  virtual void startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                             WindowState state) = 0;
 };
+// nullptr gives the desktop back.
+void setDesktopHooks(DesktopHooks* hooks);
+DesktopHooks* desktopHooks();
 
-}  // namespace testing
 }  // namespace shell

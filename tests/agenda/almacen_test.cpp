@@ -16,6 +16,7 @@
 #include "tests/agenda/firma_prueba.h"
 #include "tests/support/fulldisk.h"
 #include "tests/support/otropuesto.h"
+#include "tests/support/avisos.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -211,10 +212,10 @@ TEST_F(AlmacenTest, NamesWithALineBreakKeepTheirItemAndTheirCard) {
     tarjetas << t.join('\n');
   }
   EXPECT_EQ(leidos().size(), 2);
-  EXPECT_EQ(uids[0], uids[1]);
-  EXPECT_FALSE(tarjetas[0].isEmpty());
-  EXPECT_EQ(tarjetas[0].count('\n'), 0) << tarjetas[0].toStdString();
-  EXPECT_EQ(tarjetas[0], tarjetas[1]);
+  EXPECT_EQ(testsupport::entryOf(uids, 0), testsupport::entryOf(uids, 1));
+  EXPECT_FALSE(testsupport::entryOf(tarjetas, 0).isEmpty());
+  EXPECT_EQ(testsupport::entryOf(tarjetas, 0).count('\n'), 0) << testsupport::entryOf(tarjetas, 0).toStdString();
+  EXPECT_EQ(testsupport::entryOf(tarjetas, 0), testsupport::entryOf(tarjetas, 1));
   // Deleting that client's entry finds its item.
   avisar(3, "Rosa\r\nSegunda");
   EXPECT_EQ(marcas(), QStringList{marcaAcme(vence)});

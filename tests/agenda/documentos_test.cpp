@@ -8,9 +8,10 @@
 #include "foundation/apartados.h"
 #include "foundation/ventanaprincipal.h"
 #include "foundation/windowtable.h"
+#include "platform/base/testing/clock.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
-#include "platform/shell/shell.h"
+#include "platform/shell/testing/recorder.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/recordgrid.h"
 #include "sectors/ratongrid.h"
@@ -130,6 +131,8 @@ TEST_F(DocumentosTest, ANewDocumentIsMadeFromATemplateAndOpened) {
 }
 
 TEST_F(DocumentosTest, ASecondDocumentOfTheSameRecordAndMinuteKeepsTheFirst) {
+  // One minute for both documents, however long the test takes.
+  const base::testing::HeldClock reloj(QDateTime(QDate(2024, 3, 5), QTime(10, 41, 59)));
   fichero(kPlantillas + "\\Oferta.odt", "plantilla");
   fichero(kCarpeta + "\\F03052024 Oferta.odt", "primero");
   registro("?");
@@ -137,13 +140,13 @@ TEST_F(DocumentosTest, ASecondDocumentOfTheSameRecordAndMinuteKeepsTheFirst) {
   ASSERT_TRUE(driver.clickNode(w.DocFile2, "Oferta.odt"));
   ASSERT_TRUE(driver.click(w.BFin));
   EXPECT_EQ(files::readAll(kCarpeta + "\\F03052024 Oferta.odt"), "primero");
-  EXPECT_TRUE(celda().startsWith(kCarpeta + "\\F03052024 H")) << celda().toStdString();
+  EXPECT_EQ(celda(), kCarpeta + "\\F03052024 H1041 Oferta.odt");
   EXPECT_EQ(files::readAll(celda()), "plantilla");
 
   // And a third one in the same minute is kept apart too.
   fichero(celda(), "segundo");
   const QString tercero = agenda::NombreDocumentoNuevo(kCarpeta, Date::fromParts(2024, 3, 5), "Oferta.odt");
-  EXPECT_EQ(tercero, files::fileNameOf(celda()).replace(" Oferta", "-2 Oferta"));
+  EXPECT_EQ(tercero, "F03052024 H1041-2 Oferta.odt");
 }
 
 TEST_F(DocumentosTest, StoredPathsThatAreNoDocumentsAreRefusedByName) {
@@ -177,7 +180,7 @@ TEST_F(DocumentosTest, AStoredDocumentsAttributeFollowsTheAccessOnlyBelowTheRoot
     ejecutar("DELETE FROM Visitas");
     registro(ruta, "1");
     abrir();
-    EXPECT_EQ(escritorio.documents.last(), ruta);
+    EXPECT_EQ(testsupport::lastEntry(escritorio.documents), ruta);
   }
   EXPECT_EQ(files::attributes(dentro) & files::ReadOnly, files::ReadOnly);
   EXPECT_EQ(files::attributes(fuera) & files::ReadOnly, 0);

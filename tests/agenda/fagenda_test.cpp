@@ -9,7 +9,7 @@
 #include "app/windows.h"
 #include "foundation/descriptores.h"
 #include "foundation/windowtable.h"
-#include "platform/base/clock.h"
+#include "platform/base/testing/clock.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/recordgrid.h"
 #include "tests/agenda/firma_prueba.h"
@@ -612,9 +612,9 @@ TEST_F(FAgendaTest, GoingToATaskHandsTheMainWindowItsRecordAndEditingOpensIt) {
   EXPECT_EQ(pedidos[0].delegacion, "Norte");
   EXPECT_EQ(pedidos[0].sector, 0);
   EXPECT_EQ(pedidos[0].apartado, 0);
-  EXPECT_EQ(pedidos[0].clave, claves[1].toLongLong());
+  EXPECT_EQ(pedidos[0].clave, testsupport::entryOf(claves, 1).toLongLong());
   ASSERT_EQ(aperturas.size(), 1);
-  EXPECT_EQ(aperturas[0].clave, claves[1].toLongLong());
+  EXPECT_EQ(aperturas[0].clave, testsupport::entryOf(claves, 1).toLongLong());
   EXPECT_EQ(aperturas[0].nivel, 2);
   EXPECT_TRUE(w.Loaded());
 

@@ -10,7 +10,7 @@
 #include "foundation/appstate.h"
 #include "platform/db/engine.h"
 #include "platform/db/sqltranslate.h"
-#include "platform/shell/shell.h"
+#include "platform/shell/testing/recorder.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"

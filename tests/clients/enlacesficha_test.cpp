@@ -5,7 +5,7 @@
 #include "clients/enlacesficha.h"
 #include "clients/fichacliente.h"
 #include "foundation/appstate.h"
-#include "platform/shell/shell.h"
+#include "platform/shell/testing/recorder.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/form.h"
 #include "platform/ui/dialogs.h"

@@ -6,7 +6,7 @@
 #include "foundation/celdashoja.h"
 #include "foundation/appstate.h"
 #include "platform/files/paths.h"
-#include "platform/shell/shell.h"
+#include "platform/shell/testing/recorder.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/dialogs.h"

@@ -23,6 +23,7 @@
 #include "tests/clients/ventana_prueba.h"
 #include "tests/foundation/basedatos_prueba.h"
 #include "tests/support/otropuesto.h"
+#include "tests/support/avisos.h"
 
 #include <QDir>
 #include <QSet>
@@ -163,7 +164,7 @@ TEST_F(SeleccionCliente, APrefixSearchListsEachCompanyOnceAndAPickRunsTheChain) 
   EXPECT_EQ(cliente(), "Acero/CENTRAL");
   EXPECT_EQ(ficha("Código postal"), "46001");
   EXPECT_TRUE(v.llamadas.contains("VerApartados"));
-  EXPECT_EQ(v.llamadas.constLast(), "AcTree 255");
+  EXPECT_EQ(testsupport::lastEntry(v.llamadas), "AcTree 255");
   EXPECT_TRUE(v.Tree.Visible());
   EXPECT_FALSE(v.RGrid.Visible());
 

@@ -11,7 +11,7 @@
 
 #include "clientwindow/vcliente.h"
 #include "foundation/secseg.h"
-#include "platform/shell/shell.h"
+#include "platform/shell/testing/recorder.h"
 #include "platform/ui/commandbar.h"
 #include "tests/schema/pasos_prueba.h"
 

@@ -7,6 +7,7 @@
 
 #include "clientwindow/clientstore.h"
 #include "clientwindow/datos.h"
+#include "tests/support/avisos.h"
 #include "tests/support/clientjobs.h"
 
 #include <QProcess>
@@ -148,7 +149,7 @@ TEST_F(Almacen, ARenameOfACompanyWithManyRowsMovesThemAllOrNone) {
              {base::Variant(kEmpresa), base::Variant(i % 2 ? "CENTRAL" : "NORTE"), base::Variant(QString::number(i))});
   estado->BaseDatos.CommitTrans();
   const QStringList antes = conEmpresa(kEmpresa);
-  ASSERT_EQ(antes[2], QStringLiteral("PContactos:%1").arg(kContactos + 3));
+  ASSERT_EQ(testsupport::entryOf(antes, 2), QStringLiteral("PContactos:%1").arg(kContactos + 3));
   QStringList esperadas;
   for (const LugarClave& l : clientwindow::LugaresDeLaClave()) esperadas << l.tabla;
   ASSERT_EQ(esperadas.last(), "Clientes");

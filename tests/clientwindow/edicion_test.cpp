@@ -659,7 +659,7 @@ TEST_F(Renombre, AFailureHalfwayLeavesEveryRowWithTheOldKey) {
   ASSERT_EQ(driver.prompts().size(), 1);
   EXPECT_TRUE(driver.prompts()[0].contains("SecSeg")) << driver.prompts()[0].toStdString();
   EXPECT_EQ(conEmpresa(kEmpresa), antes);
-  EXPECT_EQ(conEmpresa("Nueva")[0], "Clientes:0");
+  EXPECT_EQ(testsupport::entryOf(conEmpresa("Nueva"), 0), "Clientes:0");
   EXPECT_EQ(v.G1.CellText(fila(v.G1, "Empresa"), 2), kEmpresa);
   EXPECT_TRUE(v.Enabled());
   EXPECT_FALSE(v.Ocupado);
@@ -730,8 +730,8 @@ TEST_F(Renombre, ADeletionThatFailsHalfwayDeletesNothing) {
   driver.answer(ui::vbOK);
   ASSERT_TRUE(driver.clickCommand(v.cmdBar, "BBORRAR"));
   EXPECT_TRUE(v.Loaded());
-  EXPECT_EQ(conEmpresa(kEmpresa)[0], "Clientes:3");
-  EXPECT_EQ(conEmpresa(kEmpresa)[2], "PContactos:3");
+  EXPECT_EQ(testsupport::entryOf(conEmpresa(kEmpresa), 0), "Clientes:3");
+  EXPECT_EQ(testsupport::entryOf(conEmpresa(kEmpresa), 2), "PContactos:3");
 }
 
 // A company rename moves every branch: it is refused when any of them would

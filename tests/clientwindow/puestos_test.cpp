@@ -12,6 +12,7 @@
 #include "platform/db/database.h"
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
+#include "tests/support/avisos.h"
 
 #include <QElapsedTimer>
 
@@ -312,7 +313,7 @@ TEST_F(Puestos, ARenameMeetingAnotherWorkstationsRenameOfTheSameCompanyStoresOnl
     return out;
   };
   const QStringList antes = filas(kEmpresa), antesTodas = todas();
-  ASSERT_EQ(antes[0], "Clientes:2");
+  ASSERT_EQ(testsupport::entryOf(antes, 0), "Clientes:2");
 
   VCliente& v = abrir();
   v.EsperaMs = 0;

@@ -232,6 +232,50 @@ TEST_F(NColumnaTest, ARetypedColumnKeepsWhatTheNewTypeCanHold) {
   EXPECT_EQ(columna("SELECT Nota FROM Visitas0", "Nota"), (QStringList{"12", "<null>"}));
 }
 
+// What a column keeps when its type changes: between text and memo its
+// default, its agenda and Outlook code and its layout; to or from any other
+// type it starts from the new type's defaults (those of a new column of
+// that type).
+TEST_F(NColumnaTest, ARetypedColumnKeepsItsSettingsOnlyBetweenTextAndMemo) {
+  ejecutar("DELETE FROM Visitas0");  // no value to lose, so no question
+  // Default "Hola", shown in the agenda only (code 1), 3500 wide, not grown.
+  const char* kTextoPropio = "1,?,Hola";
+  const char* kNumeroPropio = ",0,1,1,,0,7";
+  const char* kDisposicionPropia = "1,0,3500";
+  struct Caso {
+    const char* nombre;
+    quint8 antes;
+    const char* parametrosAntes;
+    int entrada;  // of CTypo
+    quint8 despues;
+    const char* parametros;
+    const char* disposicion;
+  };
+  const Caso casos[] = {
+      {"text to memo keeps", tipo_columna::Texto, kTextoPropio, 2, tipo_columna::Memo, kTextoPropio, kDisposicionPropia},
+      {"memo to text keeps", tipo_columna::Memo, kTextoPropio, 1, tipo_columna::Texto, kTextoPropio, kDisposicionPropia},
+      {"text staying text keeps", tipo_columna::Texto, kTextoPropio, 1, tipo_columna::Texto, kTextoPropio,
+       kDisposicionPropia},
+      {"text to number resets", tipo_columna::Texto, kTextoPropio, 4, tipo_columna::Numero, ",0,1,3,,0,0", "1,0,800"},
+      {"memo to date resets", tipo_columna::Memo, kTextoPropio, 0, tipo_columna::Fecha, "0,1,1,,1,0", "1,0,1000"},
+      {"text to check box resets", tipo_columna::Texto, kTextoPropio, 6, tipo_columna::Casilla, "0,0", "1,0,405"},
+      {"number to text resets", tipo_columna::Numero, kNumeroPropio, 1, tipo_columna::Texto, "3,?,", "1,1,2000"},
+      {"number to memo resets", tipo_columna::Numero, kNumeroPropio, 2, tipo_columna::Memo, "3,?,", "1,1,2000"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Perfil& p = estado->Perfil;
+    p.TipoColumnas(0, 0, 1) = c.antes;
+    p.ParamColumnas(0, 0, 1) = c.parametrosAntes;
+    p.DefColumnas(0, 0, 1) = kDisposicionPropia;
+    disenar(false, 1, [&](NColumna& w) { driver.pick(w.CTypo, c.entrada); });
+    EXPECT_FALSE(abierto);
+    EXPECT_EQ(col(1).tipo(), c.despues);
+    EXPECT_EQ(col(1).parametros(), c.parametros);
+    EXPECT_EQ(col(1).disposicion(), c.disposicion);
+  }
+}
+
 // The profile file cannot be written: the new field is rolled back, the
 // profile in memory holds the copies taken at load, the dialog stays open
 // and usable, and a second accept once the file can be written succeeds.

@@ -5,6 +5,7 @@
 #include "tests/foundation/basedatos_prueba.h"
 
 #include "platform/base/date.h"
+#include "platform/base/testing/clock.h"
 #include "platform/base/text.h"
 
 #include <sys/wait.h>
@@ -153,14 +154,10 @@ TEST_F(CodigosTest, AStoredCodeShowsWithItsPrefix) {
 }
 
 TEST_F(CodigosTest, AnIdentifierHasItsDateTimeAndRandomPositions) {
-  QString a, b;
-  QString hora, fecha;
-  // Two identifiers of one second (tried again when a second boundary fell between them).
-  for (int intento = 0; intento < 5; ++intento) {
-    a = GenerarId();
-    b = GenerarId();
-    if (a.mid(4, 6) == b.mid(4, 6)) break;
-  }
+  // The last second of a day: the date and the time come from one reading.
+  const base::testing::HeldClock reloj(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
+  const QString a = GenerarId();
+  const QString b = GenerarId();
   for (const QString& id : {a, b}) {
     ASSERT_EQ(id.size(), 20) << id.toStdString();
     for (int p : {0, 1, 10, 11}) {
@@ -170,13 +167,9 @@ TEST_F(CodigosTest, AnIdentifierHasItsDateTimeAndRandomPositions) {
     bool numero = false;
     EXPECT_LE(id.mid(2, 2).toInt(&numero), 98);
     EXPECT_TRUE(numero);
-    const int h = id.mid(4, 2).toInt(), m = id.mid(6, 2).toInt(), s = id.mid(8, 2).toInt();
-    EXPECT_TRUE(h < 24 && m < 60 && s < 60) << id.toStdString();
+    EXPECT_EQ(id.mid(4, 6), "235959") << id.toStdString();
+    EXPECT_EQ(id.mid(12, 8), "31122024") << id.toStdString();
   }
-  EXPECT_EQ(a.mid(4, 6), b.mid(4, 6));
-  EXPECT_EQ(a.mid(12, 8), b.mid(12, 8));
-  const QString hoy = base::Format(base::Variant(base::Date::today()), "ddmmyyyy");
-  EXPECT_EQ(a.mid(12, 8), hoy);  // (fails only when run across midnight)
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "foundation/descriptores.h"
 #include "tests/foundation/accesos_fixture.h"
+#include "tests/support/avisos.h"
 
 using namespace accesos;
 using namespace foundation;
@@ -111,7 +112,7 @@ TEST_F(Desplazar, RemovingTheLastSlotEmptiesIt) {
   EXPECT_EQ(p.DefSectores(10), "255");
   EXPECT_TRUE(apartados(10).isEmpty());
   EXPECT_EQ(p.NumSectores, 2);
-  EXPECT_EQ(apartados(0)[1], original(0, 1, true));  // earlier sectors untouched
+  EXPECT_EQ(testsupport::entryOf(apartados(0), 1), original(0, 1, true));  // earlier sectors untouched
 
   // The last sector in use: slot 2 becomes free, nothing else moves.
   DesplazarSectores(2, true, 1);

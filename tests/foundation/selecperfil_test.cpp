@@ -21,6 +21,7 @@
 #include "platform/ui/testing/gtest_driver.h"
 #include "tests/foundation/vprincipal_prueba.h"
 #include "tests/support/testdir.h"
+#include "tests/support/avisos.h"
 
 using namespace foundation;
 
@@ -100,7 +101,7 @@ TEST_F(SelecPerfilTest, ImportingAProfileBacksUpInstallsItAndClosesTheProgram) {
   EXPECT_EQ(dialogo.initDir, "C:\\prog");
   EXPECT_EQ(dialogo.text, "PerfilReal.pfl");
   EXPECT_EQ(driver.prompts(), QStringList{kReinicio});
-  EXPECT_EQ(driver.boxes()[0].title, "Velnaris");  // no title of its own
+  EXPECT_EQ(testsupport::firstOf(driver.boxes()).title, "Velnaris");  // no title of its own
 
   // The backup set ran first, on the old files.
   EXPECT_EQ(trabajos, QStringList{"7"});

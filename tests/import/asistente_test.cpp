@@ -6,7 +6,7 @@
 #include "foundation/descriptores.h"
 #include "foundation/perfilfichero.h"
 #include "platform/files/paths.h"
-#include "platform/shell/shell.h"
+#include "platform/shell/testing/recorder.h"
 #include "tests/support/avisos.h"
 
 #include <QFile>

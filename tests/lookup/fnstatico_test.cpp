@@ -336,7 +336,7 @@ TEST_F(ListasCliente, ContactsTakeTheClientDefaultsAndTheFirstBecomesTheDefaultO
   EXPECT_EQ(columna(sql, "Default"), QStringList({"1", "<null>"}));
   EXPECT_EQ(columna(sql, "Movil"), QStringList({"?", "?"}));
   EXPECT_EQ(columna(sql, "Empresa"), QStringList({"Hotel Sol", "Hotel Sol"}));
-  EXPECT_EQ(columna(sql, "Nacimiento")[0], base::Variant(base::Date::today()).text());
+  EXPECT_EQ(testsupport::entryOf(columna(sql, "Nacimiento"), 0), base::Variant(base::Date::today()).text());
 }
 
 TEST_F(ListasCliente, AListOfTheClientTableTakesNoNewEntryAndAFailureKeepsTheWindowOpen) {
@@ -412,7 +412,7 @@ TEST_F(ListasCliente, AManagerFieldStoresTheManagerAndAddsItsNode) {
       driver.doubleClick(f.List);
       driver.click(f.BAceptar);
     });
-    EXPECT_EQ(vcliente.guardados.last(), c.descriptor + "|Ana|0");
+    EXPECT_EQ(testsupport::lastEntry(vcliente.guardados), c.descriptor + "|Ana|0");
     EXPECT_EQ(vcliente.nodos, QStringList({c.nodo}));
     EXPECT_EQ(vcliente.refrescos, c.refrescos);
   }

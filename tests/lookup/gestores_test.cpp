@@ -212,7 +212,7 @@ TEST_F(ListaGestores, DeletingReleasesTabsAndCollaboratorRows) {
   EXPECT_EQ(gestores(), QStringList({"Ana", "Luis"}));
   const QString hotel = "SELECT * FROM SecSeg WHERE Empresa = 'Hotel Sol'";
   QStringList fila;
-  for (const char* c : {"SPG0001", "SPP0001", "SPG0200", "SPP0200", "SPG0201", "SPP0201"}) fila << columna(hotel, c)[0];
+  for (const char* c : {"SPG0001", "SPP0001", "SPG0200", "SPP0200", "SPG0201", "SPP0201"}) fila << testsupport::entryOf(columna(hotel, c), 0);
   EXPECT_EQ(fila, QStringList({"?", "0", "?", "0", "Ana", "2"}));
   EXPECT_EQ(columna("SELECT * FROM SegColaboradores", "Colaborador"), QStringList({"Luis"}));
   EXPECT_TRUE(estado->Preferencias.GestorOrdenador.isEmpty());

@@ -8,6 +8,7 @@
 #include "foundation/abrirbase.h"
 #include "platform/base/date.h"
 #include "platform/com/publicacion.h"
+#include "platform/com/testing/version.h"
 #include "platform/db/database.h"
 #include "schema/cutcheck.h"
 #include "security/intro.h"
@@ -70,9 +71,9 @@ protected:
     files::setModified("C:\\" + carpeta + "\\velnaris", base::Date::now().addSeconds(-hace));
   }
   // The version the started program runs.
-  void version(const char* v) { qputenv("VELNARIS_PRUEBA_VERSION", v); }
+  void version(const char* v) { com::testing::setProgramVersion(QString::fromLatin1(v)); }
   void TearDown() override {
-    qunsetenv("VELNARIS_PRUEBA_VERSION");
+    com::testing::setProgramVersion(QString());
     ProgramaTest::TearDown();
   }
 };

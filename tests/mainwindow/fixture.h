@@ -13,7 +13,7 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
-#include "platform/shell/shell.h"
+#include "platform/shell/testing/recorder.h"
 #include "platform/ui/commandbar.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/testing/gtest_driver.h"

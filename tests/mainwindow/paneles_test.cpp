@@ -7,6 +7,7 @@
 #include "foundation/windowtable.h"
 #include "mainwindow/vprincipal.h"
 #include "tests/mainwindow/fixture.h"
+#include "tests/support/avisos.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -96,8 +97,8 @@ TEST_F(PanelesTest, TheSizeAndLinesComeBackAtTheNextStartAndMaximisedStartsMaxim
   arrastrar(float(vp->YPos2.X1()), 2000, float(x2), 2000);
   arrastrar(5000, float(vp->XPos.Y1()), 5000, float(y));
   const QList<int> dejadas = lineas();
-  EXPECT_NEAR(dejadas[2], x2, 15);
-  EXPECT_NEAR(dejadas[0], y, 15);
+  EXPECT_NEAR(testsupport::entryOf(dejadas, 2), x2, 15);
+  EXPECT_NEAR(testsupport::entryOf(dejadas, 0), y, 15);
   ASSERT_TRUE(driver.close(*vp));
 
   nuevoProceso();

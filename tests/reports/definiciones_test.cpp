@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/testing/gtest_driver.h"
 #include "tests/support/testdir.h"
+#include "tests/support/avisos.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ TEST_F(DefinicionesTest, LosNombresNuevosNuncaReemplazanUnaDefinicion) {
   QStringList nombres;
   for (int i = 0; i < 3; ++i) {
     nombres << reports::NuevoNombreInforme("C:\\db\\Reports", cuando);
-    guardar(nombres.last(), definicion("x"));
+    guardar(testsupport::lastEntry(nombres), definicion("x"));
   }
   EXPECT_EQ(nombres, QStringList({"14122025090507.Vrp", QString::fromUtf8("domingo1412090507.Vrp"), "14122025090507-2.Vrp"}));
 }

@@ -7,7 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/files/fileops.h"
 #include "platform/files/records.h"
-#include "platform/shell/shell.h"
+#include "platform/shell/testing/recorder.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/testing/gtest_driver.h"
 #include "reports/definiciones.h"

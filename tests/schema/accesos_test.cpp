@@ -3,6 +3,7 @@
 
 #include "foundation/secseg.h"
 #include "schema/accesos.h"
+#include "tests/support/avisos.h"
 
 #include <algorithm>
 
@@ -67,9 +68,9 @@ TEST_F(AccesosPrueba, Mode1AddsTheColumnsOfANewSectorAsTextsHoldingQuestionMarks
   EXPECT_EQ(columnas(), (kColumnas + QStringList{"SGD02", "SPG0200", "SPP0200", "SPG0201", "SPP0201"}));
   EXPECT_EQ(firmas(QStringLiteral("SecSeg")).last(), QStringLiteral("SPP0201:T"));
   EXPECT_EQ(secseg(), QStringList{"A|X|Ana|?|0|?|2|?|?|0|?|?|?|?|?"});
-  EXPECT_EQ(vista.estados.first(), QStringLiteral("Seguridad de Apartados. (Sectores0)"));
+  EXPECT_EQ(testsupport::firstEntry(vista.estados), QStringLiteral("Seguridad de Apartados. (Sectores0)"));
   EXPECT_TRUE(vista.estados.contains(QStringLiteral("Seguridad de Apartados. (Sectores2)")));
-  EXPECT_EQ(vista.estados.last(), QStringLiteral("Seguridad de Apartados.(Columnas))"));
+  EXPECT_EQ(testsupport::lastEntry(vista.estados), QStringLiteral("Seguridad de Apartados.(Columnas))"));
 }
 
 TEST_F(AccesosPrueba, Mode1RemovesLeftoverColumnsByNameAndEnds) {
@@ -182,7 +183,7 @@ TEST_F(AccesosPrueba, Mode3ShowsItsProgressEveryFewPointsAndRepaints) {
   const QString tag = QStringLiteral("Seguridad de Apartados.");
   const QString clientes = tag + QStringLiteral("..Comprobar gestión de seguridad en clientes");
   const QString nulos = tag + QStringLiteral("...Comporbar integridad");
-  EXPECT_EQ(vista.estados.first(), tag + QStringLiteral(" (Comprobar seguridad)"));
+  EXPECT_EQ(testsupport::firstEntry(vista.estados), tag + QStringLiteral(" (Comprobar seguridad)"));
   const int deClientes = int(std::count_if(vista.estados.begin(), vista.estados.end(),
                                            [&](const QString& s) { return s.startsWith(clientes); }));
   const int deNulos = int(std::count_if(vista.estados.begin(), vista.estados.end(),

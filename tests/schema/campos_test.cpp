@@ -5,6 +5,7 @@
 #include "foundation/descriptores.h"
 #include "platform/ui/dialogs.h"
 #include "schema/campos.h"
+#include "tests/support/avisos.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST_F(CampoPrueba, AFieldThatCannotBeAddedIsReportedOnce) {
   EXPECT_FALSE(CheckTablaCampo(QStringLiteral("T"), QStringLiteral("Mal.Nombre"), 1, QStringLiteral("21")));
   ASSERT_EQ(driver.prompts().size(), 1);
   EXPECT_TRUE(driver.prompts()[0].startsWith(QStringLiteral("No es posible crear un campo indicado: Mal.Nombre  Err: ")));
-  EXPECT_EQ(driver.boxes()[0].style, ui::vbOKOnly);
+  EXPECT_EQ(testsupport::firstOf(driver.boxes()).style, ui::vbOKOnly);
 }
 
 TEST_F(CampoPrueba, ALockedTableIsRetriedOnAFreshConnection) {

@@ -8,6 +8,7 @@
 #include "platform/files/fileops.h"
 #include "schema/copia.h"
 #include "tests/schema/checkdb_registro.h"
+#include "tests/support/avisos.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -264,8 +265,8 @@ TEST_P(FDBCheckEspera, ListedOrphansKeepTheWindowOpenWithoutTheLockUntilTheButto
   // The button ran the integrity check, without lock and with Outlook as
   // the preference left it.
   ASSERT_EQ(w.modos(), QList<int>({3}));
-  EXPECT_FALSE(w.llamadas[0].bloqueo);
-  EXPECT_TRUE(w.llamadas[0].outlook);
+  EXPECT_FALSE(testsupport::entryOf(w.llamadas, 0).bloqueo);
+  EXPECT_TRUE(testsupport::entryOf(w.llamadas, 0).outlook);
   // When that check lists tables again the window closes all the same.
   EXPECT_EQ(w.BAplicar.Tag(), fila.listarEn.contains(3) ? "1" : "");
 }

@@ -3,6 +3,7 @@
 #include "sectors/actividad.h"
 
 #include "tests/sectors/lado_prueba.h"
+#include "tests/support/avisos.h"
 
 #include <functional>
 #include <vector>
@@ -57,7 +58,7 @@ TEST_F(ActividadTest, RecordsGoByDayAndSectorWithTheLatestMarked) {
   EXPECT_TRUE(ventana.Tree.Visible());
   EXPECT_FALSE(ventana.RGrid.Visible()) << "the two share one pane";
   EXPECT_EQ(ventana.info.Text(), "Actividad \r\nTotal registrada en los últimos  30 días.");
-  EXPECT_EQ(ventana.info.boldRuns().first(), qMakePair(0, 9));
+  EXPECT_EQ(testsupport::firstEntry(ventana.info.boldRuns()), qMakePair(0, 9));
   EXPECT_EQ(ventana.InfoBar.Value(), 0);
 }
 

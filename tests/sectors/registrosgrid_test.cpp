@@ -5,7 +5,7 @@
 #include "foundation/modelodescriptores.h"
 #include "foundation/perfilfichero.h"
 #include "foundation/windowtable.h"
-#include "platform/base/clock.h"
+#include "platform/base/testing/clock.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/ui/controls.h"
@@ -253,7 +253,7 @@ TEST_F(RegistrosGridTest, ADuplicateGetsNowTheNextCodeAndItsOwnDocumentCopy) {
     nombres << copia;
     EXPECT_EQ(copia, kCarpeta + "\\H0941" + (i == 0 ? " oferta.doc" : "-2 oferta.doc"));
   }
-  EXPECT_NE(nombres[0], nombres[1]);
+  EXPECT_NE(testsupport::entryOf(nombres, 0), testsupport::entryOf(nombres, 1));
   EXPECT_TRUE(existe(original));
   EXPECT_EQ(filas("Nota"), (QStringList{"visita", "visita", "visita"}));
   EXPECT_EQ(filas("Codigo"), (QStringList{"1", "2", "3"}));

@@ -190,11 +190,11 @@ TEST_F(Permisos, AResetGivesANewPasswordEachTimeAndKeepsTheRights) {
       driver.click(w.BAceptar);
       EXPECT_EQ(w.CReset.Value(), ui::vbUnchecked);
       claves << temporal();
-      EXPECT_TRUE(security::ComprobarClave(registro(3), claves.last()));
+      EXPECT_TRUE(security::ComprobarClave(registro(3), testsupport::lastEntry(claves)));
     }
     driver.click(w.BCancelar);
   });
-  EXPECT_NE(claves[0], claves[1]);
+  EXPECT_NE(testsupport::entryOf(claves, 0), testsupport::entryOf(claves, 1));
   const foundation::RegUsuario r = registro(3);
   EXPECT_EQ(r.CambiarClave, -1);
   EXPECT_EQ(r.PermAgenda, 1);

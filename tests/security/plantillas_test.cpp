@@ -6,6 +6,7 @@
 #include "platform/files/paths.h"
 #include "tests/security/accesos_prueba.h"
 #include "tests/support/otropuesto.h"
+#include "tests/support/avisos.h"
 
 #include <sqlite3.h>
 
@@ -193,9 +194,9 @@ TEST_F(Despliegue, ThousandClientsFollowTheTemplate) {
   EXPECT_EQ(hueco("Cliente 0999", 0, 1), "Marta:1");
   EXPECT_EQ(hueco("Z colaboradora", 0, 1), "Luis:1");
   EXPECT_EQ(r.cambios, 2000);
-  EXPECT_EQ(vista.colaboradores.first(), "Aplicando: Luis 0");
-  EXPECT_EQ(vista.colaboradores.last(), "Aplicando: O'Brien 100");
-  EXPECT_EQ(vista.infos.first(), "Espere por favor...procesando 1001 Reg.");
+  EXPECT_EQ(testsupport::firstEntry(vista.colaboradores), "Aplicando: Luis 0");
+  EXPECT_EQ(testsupport::lastEntry(vista.colaboradores), "Aplicando: O'Brien 100");
+  EXPECT_EQ(testsupport::firstEntry(vista.infos), "Espere por favor...procesando 1001 Reg.");
   EXPECT_TRUE(vista.mensajes.isEmpty());
   EXPECT_EQ(security::TextoFinDespliegue(r), "Permisos desplegados");
 

@@ -6,6 +6,13 @@
 //
 //   EXPECT_EQ(testsupport::ultimoAviso(driver), "Ya existe");
 //   EXPECT_EQ(testsupport::lastOf(driver.boxes()).style, ui::vbOKOnly);
+//
+// Likewise any other list a test reads what the program did from (a fake
+// desktop's or window's record, the rows a query found): an entry it does
+// not have fails the test with the list's length.
+//
+//   EXPECT_EQ(testsupport::lastEntry(escritorio.documents), ruta);
+//   EXPECT_EQ(testsupport::entryOf(filas, 2), "Clientes:3");
 #pragma once
 
 #include "platform/ui/testing/driver.h"
@@ -13,7 +20,9 @@
 #include <QList>
 #include <QString>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <source_location>
+#include <type_traits>
 
 namespace testsupport {
 
@@ -47,6 +56,34 @@ inline QString primerAviso(const ui::testing::Driver& driver,
 inline QString ultimoAviso(const ui::testing::Driver& driver,
                            std::source_location at = std::source_location::current()) {
   return detail::endOf(driver.prompts(), true, "message box", at);
+}
+
+// Entry i (from 0) of a list, its first and its last entry.
+template <class L>
+auto entryOf(const L& lista, qsizetype i, std::source_location at = std::source_location::current())
+    -> std::decay_t<decltype(*std::begin(lista))> {
+  const qsizetype n = qsizetype(std::size(lista));
+  if (i < 0 || i >= n) {
+    ADD_FAILURE_AT(at.file_name(), int(at.line())) << "expected entry " << i << " of a list, but it holds " << n;
+    return {};
+  }
+  return *std::next(std::begin(lista), i);
+}
+template <class L>
+auto firstEntry(const L& lista, std::source_location at = std::source_location::current()) {
+  if (std::size(lista) == 0) {
+    ADD_FAILURE_AT(at.file_name(), int(at.line())) << "expected the first entry of a list, but it is empty";
+    return std::decay_t<decltype(*std::begin(lista))>{};
+  }
+  return entryOf(lista, 0, at);
+}
+template <class L>
+auto lastEntry(const L& lista, std::source_location at = std::source_location::current()) {
+  if (std::size(lista) == 0) {
+    ADD_FAILURE_AT(at.file_name(), int(at.line())) << "expected the last entry of a list, but it is empty";
+    return std::decay_t<decltype(*std::begin(lista))>{};
+  }
+  return entryOf(lista, qsizetype(std::size(lista)) - 1, at);
 }
 
 }  // namespace testsupport

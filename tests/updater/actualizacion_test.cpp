@@ -15,12 +15,13 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
-#include "platform/shell/shell.h"
+#include "platform/shell/testing/recorder.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/testing/gtest_driver.h"
 #include "tests/support/modulo_prueba.h"
 #include "tests/support/otropuesto.h"
 #include "tests/support/testdir.h"
+#include "tests/support/avisos.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,7 +178,7 @@ TEST_F(ActualizacionTest, AFileStillInUseAfterFifteenSecondsLeavesEveryFileAsItW
     if (dir.exists("Programa/velnaris-import.so")) EXPECT_EQ(dir.read("Programa/velnaris-import.so"), "");
     EXPECT_FALSE(dir.exists("Programa/velnaris-lector"));
     EXPECT_TRUE(ocultos().isEmpty()) << ocultos().join(",").toStdString();
-    EXPECT_EQ(textos.last(), "Iniciando La Velnaris");
+    EXPECT_EQ(testsupport::lastEntry(textos), "Iniciando La Velnaris");
     EXPECT_EQ(escritorio.started.size(), 1);
   }
 }
@@ -528,7 +529,7 @@ TEST_F(ActualizacionTest, AnUpdateReplacesTheUpdaterTheHelpPagesAndTheReportExam
   ASSERT_FALSE(trabajo.Rechazada) << trabajo.Motivo.toStdString();
   const int total = int(com::readManifest(kBase).size());
   EXPECT_EQ(total, 9);
-  EXPECT_EQ(textos.first(), QStringLiteral("-/%1").arg(total));
+  EXPECT_EQ(testsupport::firstEntry(textos), QStringLiteral("-/%1").arg(total));
   EXPECT_TRUE(textos.contains(QStringLiteral("%1/%1").arg(total))) << textos.join(",").toStdString();
   for (const char* n : {"velnaris", "velnaris-updater", "ayuda/importacion/1010.html", "ejreps/Ventas.Vrp"})
     EXPECT_EQ(dir.read(QStringLiteral("Programa/") + n), dir.read(QStringLiteral("ProgramaA/") + n)) << n;
@@ -733,13 +734,16 @@ TEST_F(ActualizacionTest, ANewWorkstationIsSetUpFromTheDatabaseFolderAloneAndOnl
     EXPECT_TRUE(manifiesto.contains(n)) << n;
   const QString huella = com::keyFingerprint(com::publicKeyOf(com::publisherSecretKey()));
 
+  // The packages count as installed (a dpkg-query of the test's own comes
+  // first on the path): the step never reaches apt-get on the build machine.
+  dir.write("sinpaquetes/dpkg-query", "#!/bin/sh\nprintf 'install ok installed'\n");
+  QFile::setPermissions(dir.host("sinpaquetes/dpkg-query"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   auto instalar = [&](const QString& destino, const QString& conHuella, QString& dicho) {
     QProcess p;
     QProcessEnvironment entorno;
-    entorno.insert("PATH", "/usr/bin:/bin");
+    entorno.insert("PATH", dir.host("sinpaquetes") + ":/usr/bin:/bin");
     entorno.insert("HOME", dir.host("nuevo"));
     entorno.insert("VELNARIS_HUELLA", conHuella);
-    entorno.insert("VELNARIS_PRUEBA_SIN_PAQUETES", "1");
     p.setProcessEnvironment(entorno);
     p.start("bash", {dir.host("Veldb/velnaris-puesto/instalar-puesto"), destino});
     EXPECT_TRUE(p.waitForFinished(120000)) << "the set-up step never ended";

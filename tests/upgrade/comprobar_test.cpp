@@ -119,7 +119,7 @@ TEST_F(Actualizacion, AFourthVersionInstallationReachesTheCurrentModel) {
   driver.answer(ui::vbOK);  // message 118
   EXPECT_FALSE(comprobar());
   ASSERT_EQ(driver.boxes().size(), 1);
-  EXPECT_TRUE(driver.prompts()[0].startsWith(QString::fromUtf8("Actualización Completada.")));
+  EXPECT_TRUE(testsupport::primerAviso(driver).startsWith(QString::fromUtf8("Actualización Completada.")));
   EXPECT_EQ(arranque.trabajos, QStringList({"7", "5"}));
   EXPECT_EQ(huerfanas, 0);
   EXPECT_TRUE(estado->Saliendo);
@@ -306,7 +306,7 @@ TEST_F(Actualizacion, AFailedRunPutsThePersonalSettingsBack) {
 // longer fourth-version block may follow the block. It is still that version.
 TEST_F(Actualizacion, AFourthVersionProfileWithLeftoverBytesLoadsAsThatVersion) {
   const QByteArray perfil = dir.read("db/PerfilReal.pfl");
-  for (const QByteArray& resto : {QByteArray("ab"), QByteArray("Telefon\xEDa y m\xF3viles"), QByteArray(1, '\x07')}) {
+  for (const QByteArray& resto : {QByteArray("ab"), QByteArray("Telefon\xED" "a y m\xF3viles"), QByteArray(1, '\x07')}) {
     dir.write("db/PerfilReal.pfl", perfil + resto);
     estado->Perfil.VersionPerfil = 10;
     cargarPerfil();

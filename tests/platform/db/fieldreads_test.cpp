@@ -4,7 +4,7 @@
 // Field (3420, 3265, 3021, 3167).
 #include "tests/platform/db/dbfixture.h"
 
-#include "platform/base/clock.h"
+#include "platform/base/testing/clock.h"
 
 #include <type_traits>
 

@@ -2,7 +2,7 @@
 // and clones, adding, editing and deleting rows, joins, read-only sets.
 #include "tests/platform/db/dbfixture.h"
 
-#include "platform/base/clock.h"
+#include "platform/base/testing/clock.h"
 #include "platform/db/engine.h"
 
 #include <sqlite3.h>

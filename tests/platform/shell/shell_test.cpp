@@ -1,6 +1,6 @@
 // The shell: which web and mail addresses reach the desktop, and programs
 // started detached with their working folder and arguments.
-#include "platform/shell/shell.h"
+#include "platform/shell/testing/recorder.h"
 
 #include "platform/base/errors.h"
 #include "tests/support/espera.h"

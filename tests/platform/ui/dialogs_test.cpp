@@ -73,7 +73,7 @@ TEST(MsgBox, AnUnexpectedBoxFailsWithItsTextAndDoesNotWait) {
   EXPECT_EQ(ui::MsgBox("Sin salida", ui::vbYesNo | ui::vbDefaultButton2), ui::vbNo);
   ASSERT_EQ(driver.failures().size(), 2);
   EXPECT_TRUE(driver.failures()[0].contains("unexpected message box \"Directorio seleccionado no encontrado.\""));
-  EXPECT_FALSE(driver.boxes()[0].expected);
+  EXPECT_FALSE(testsupport::firstOf(driver.boxes()).expected);
 
   driver.answerInput("x");  // an answer of another kind is no answer for a box: it waits
   EXPECT_EQ(ui::MsgBox("Otra"), ui::vbOK);

@@ -5,6 +5,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/testing/gtest_driver.h"
+#include "tests/support/avisos.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -326,7 +327,7 @@ TEST(Timers, FireOnlyWhenRunningAndInTimeOrder) {
   driver.advance(240);
   EXPECT_EQ(f.log, QStringList({"fast", "fast"}));
   EXPECT_TRUE(driver.fire(f.Timer1));
-  EXPECT_EQ(f.log.last(), "Timer1 3");
+  EXPECT_EQ(testsupport::lastEntry(f.log), "Timer1 3");
   f.Unload();
   EXPECT_FALSE(f.Timer1.running());
   EXPECT_EQ(driver.failures().size(), 2);
@@ -341,7 +342,7 @@ TEST(End, EndProgramStopsEverythingAndReturnsToTheTest) {
   ASSERT_TRUE(driver.click(main.BFin));
   EXPECT_TRUE(driver.ended());
   EXPECT_TRUE(ui::programEnded());
-  EXPECT_EQ(main.log.last(), "BFin_Click");
+  EXPECT_EQ(testsupport::lastEntry(main.log), "BFin_Click");
   EXPECT_TRUE(ui::Forms().isEmpty());
   EXPECT_FALSE(main.Visible());
   EXPECT_FALSE(other.Timer1.running());
@@ -362,7 +363,7 @@ TEST(End, EndInsideAModalWindowUnwindsItsCaller) {
   ASSERT_TRUE(driver.click(main.BCerrar));
   EXPECT_TRUE(driver.ended());
   EXPECT_EQ(caller, QStringList({"before Show"}));
-  EXPECT_EQ(dialog.log.last(), "BFin_Click");
+  EXPECT_EQ(testsupport::lastEntry(dialog.log), "BFin_Click");
 }
 
 TEST(End, EndFromCodeCalledByTheTest) {
@@ -457,7 +458,7 @@ TEST(End, AnUntrappedErrorAbandonsItsHandlerAndTheProgramGoesOn) {
   // The program still answers: another click runs its handler.
   f.BCerrar.Click = [&] { orden << "again"; };
   ASSERT_TRUE(driver.click(f.BCerrar));
-  EXPECT_EQ(orden.last(), "again");
+  EXPECT_EQ(testsupport::lastEntry(orden), "again");
   ui::setHandlerGuard({});
 }
 

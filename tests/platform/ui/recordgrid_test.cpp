@@ -6,6 +6,7 @@
 #include "platform/ui/picture.h"
 #include "platform/ui/recordgrid.h"
 #include "tests/support/errorof.h"
+#include "tests/support/avisos.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -247,7 +248,7 @@ TEST_F(RecordGridTest, ThePressSelectsBeforeMouseDownAndMouseRowFollowsThePointe
   events.clear();
 
   ASSERT_TRUE(driver.doubleClickCell(g, 4, 2));
-  EXPECT_EQ(events.last(), "up 1");
+  EXPECT_EQ(testsupport::lastEntry(events), "up 1");
   EXPECT_TRUE(events.contains("dbl 4,2"));
   EXPECT_EQ(g.Row(), 4);
   events.clear();
