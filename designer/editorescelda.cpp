@@ -60,8 +60,6 @@ base::Date conSegundos(const base::Date& d, int segundos) {
   return base::Date::fromParts(d.year(), d.month(), d.day(), d.hour(), d.minute(), segundos);
 }
 
-// Decimal digits a number field keeps.
-constexpr int kDecimales = 4;
 
 // The yearly date's editor holds its day and month in a leap year, so that
 // 29 February can be typed and shown; the year is never shown nor stored.
@@ -132,25 +130,12 @@ bool LeerNumero(const QString& texto, base::Currency& valor) {
   } else {
     return false;
   }
-  // Read digit by digit into ten-thousandths, never through a double, which
-  // keeps only 15 or 16 of the 19 digits the field holds. A decimal the field
-  // cannot keep, or a number beyond its range, would be stored as another
-  // number: it reads as none.
+  // A decimal the field cannot keep, or a number beyond its range, would be
+  // stored as another number: it reads as none.
   const qsizetype coma = cifras.indexOf(QLatin1Char('.'));
-  const QString entera = coma >= 0 ? cifras.left(coma) : cifras;
-  const QString decimales = coma >= 0 ? cifras.mid(coma + 1) : QString();
-  for (qsizetype i = kDecimales; i < decimales.size(); ++i)
-    if (decimales[i] != QLatin1Char('0')) return false;
-  constexpr quint64 kMayor = quint64(std::numeric_limits<qint64>::max());  // 922337203685477,5807
-  quint64 diezmilesimas = 0;
-  const QString todas = entera + (decimales + QStringLiteral("0000")).left(kDecimales);
-  for (const QChar c : todas) {
-    const quint64 cifra = quint64(c.digitValue());
-    if (diezmilesimas > (kMayor - cifra) / 10) return false;
-    diezmilesimas = diezmilesimas * 10 + cifra;
-  }
-  valor = base::Currency{negativo ? -qint64(diezmilesimas) : qint64(diezmilesimas)};
-  return true;
+  const QStringView todo(cifras);
+  return base::Currency::fromDigits(negativo, coma >= 0 ? todo.left(coma) : todo,
+                                    coma >= 0 ? todo.mid(coma + 1) : QStringView(), valor);
 }
 
 QString TextoNumero(base::Currency valor) { return base::Variant(valor).text(); }

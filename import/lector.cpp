@@ -93,7 +93,7 @@ enum TextoLector : int {
   kTxtSinNumero = 3717,
   kTxtVersion = 3718,
   kTxtMemoriaLector = 3719,
-  kTxtMensajeGrande = 3730,
+  kTxtMensajeGrande = 3771,
 };
 QString texto(TextoLector id) {
   const QString* t = resources::stringTableText(int(id));

@@ -74,6 +74,24 @@ QString fechaImposible(const Variant& v, const QString& campo) {
       .arg(campo, std::isfinite(n) ? base::exactNumberText(n) : QStringLiteral("(ninguno)"));
 }
 
+// An amount written as text keeps every digit it has, as one typed into the
+// card does: read digit by digit, never through a double; one the field
+// cannot keep exactly (a fifth decimal, beyond its range) fails its field.
+// A text of another form (an exponent, a hexadecimal number) is read as the
+// language reads it.
+static std::optional<Variant> importe(const Variant& v) {
+  if (!v.isString()) return Variant(v.toCurrency());
+  static const QRegularExpression llano(QStringLiteral("^([+-]?)([0-9.]*[0-9][0-9.]*)?(?:,([0-9]*))?$"));
+  const QString texto = v.text().trimmed();
+  const QRegularExpressionMatch m = llano.match(texto);
+  if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return Variant(v.toCurrency());
+  QString entera = m.captured(2);
+  entera.remove(QLatin1Char('.'));  // the points before the comma group thousands
+  base::Currency c;
+  if (!base::Currency::fromDigits(m.captured(1) == QLatin1String("-"), entera, m.captured(3), c)) return std::nullopt;
+  return Variant(c);
+}
+
 std::optional<Variant> comoCampo(const Variant& v, db::DataType tipo, int tamano) {
   try {
     switch (tipo) {
@@ -86,7 +104,7 @@ std::optional<Variant> comoCampo(const Variant& v, db::DataType tipo, int tamano
       case db::dbByte: return Variant(v.toByte());
       case db::dbInteger: return Variant(v.toInt());
       case db::dbLong: return Variant(v.toLong());
-      case db::dbCurrency: return Variant(v.toCurrency());
+      case db::dbCurrency: return importe(v);
       case db::dbSingle: return Variant(v.toSingle());
       case db::dbDouble:
       case db::dbNumeric:

@@ -60,6 +60,27 @@ Currency Currency::fromDouble(double v) {
   return Currency{qint64(roundEven(v * 10000.0))};
 }
 
+bool Currency::fromDigits(bool negative, QStringView whole, QStringView decimals, Currency& out) {
+  constexpr qsizetype kDecimals = 4;
+  for (qsizetype i = kDecimals; i < decimals.size(); ++i)
+    if (decimals[i] != QLatin1Char('0')) return false;
+  constexpr quint64 kLargest = quint64(std::numeric_limits<qint64>::max());  // 922337203685477,5807
+  quint64 scaled = 0;
+  const auto add = [&](QChar c) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    const quint64 digit = quint64(c.unicode() - '0');
+    if (scaled > (kLargest - digit) / 10) return false;
+    scaled = scaled * 10 + digit;
+    return true;
+  };
+  for (const QChar c : whole)
+    if (!add(c)) return false;
+  for (qsizetype i = 0; i < kDecimals; ++i)
+    if (!add(i < decimals.size() ? decimals[i] : QLatin1Char('0'))) return false;
+  out = Currency{negative ? -qint64(scaled) : qint64(scaled)};
+  return true;
+}
+
 Variant Variant::null() {
   Variant v;
   v.type_ = VarType::Null;

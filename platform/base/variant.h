@@ -34,6 +34,12 @@ enum class VarType : qint16 {
 struct Currency {
   qint64 scaled = 0;  // value x 10,000
   static Currency fromDouble(double v);
+  // The amount of a decimal written as its whole digits and its decimals
+  // (ASCII digits only, either part may be empty), read digit by digit,
+  // never through a double, which keeps only 15 or 16 of the 19 digits an
+  // amount may have. False when it cannot be kept exactly: a fifth decimal
+  // other than 0, or beyond ±922337203685477,5807.
+  static bool fromDigits(bool negative, QStringView whole, QStringView decimals, Currency& out);
   double toDouble() const { return double(scaled) / 10000.0; }
   friend bool operator==(Currency, Currency) = default;
 };

@@ -407,6 +407,39 @@ TEST_F(RunPrueba, AValueThatDoesNotFitIsCountedAndNamed) {
   EXPECT_TRUE(resumen.contains(esperadas.first())) << resumen.toStdString();
 }
 
+// An amount a source holds as text keeps every digit it has, as one typed
+// into the card does; one the field cannot keep exactly keeps the field's
+// default and is named, never stored as the number a double would make.
+TEST_F(RunPrueba, AnAmountWrittenAsTextKeepsEveryDigitOrIsNamed) {
+  const struct {
+    const char* texto;
+    const char* queda;  // the stored amount, read back
+  } casos[] = {
+      {"99999999999999,9999", "99999999999999,9999"},
+      {"123456789012,3457", "123456789012,3457"},
+      {"-922337203685477,5807", "-922337203685477,5807"},
+      {"1.234,5", "1234,5"},
+      {"7", "7"},
+      {"0,00001", "0"},
+      {"922337203685477,5808", "0"},
+  };
+  Hoja h{QStringLiteral("Hoja"), {"Empresa", "Importe"}, {}};
+  for (size_t i = 0; i < std::size(casos); ++i)
+    h.filas.push_back({QStringLiteral("C%1").arg(i), QString::fromUtf8(casos[i].texto)});
+  const auto r = importar(h, nodos({{"ClientesEmpresa", "Empresa"}, {"ClientesDescuentos", "Importe"}}));
+  EXPECT_TRUE(r.completo);
+  EXPECT_EQ(r.importadas, long(std::size(casos)));
+  EXPECT_EQ(r.sustituidos, 2);
+  for (size_t i = 0; i < std::size(casos); ++i)
+    EXPECT_EQ(columna(QStringLiteral("SELECT Descuentos FROM Clientes WHERE Empresa = 'C%1'").arg(i), "Descuentos"),
+              QStringList{QString::fromUtf8(casos[i].queda)})
+        << casos[i].texto;
+  EXPECT_EQ(r.sustituciones,
+            (QStringList{QString::fromUtf8("Fila 6, Descuentos habituales: «0,00001» no cabe en el campo (un importe)"),
+                         QString::fromUtf8("Fila 7, Descuentos habituales: «922337203685477,5808» no cabe en el campo "
+                                           "(un importe)")}));
+}
+
 // A number a sheet holds goes into a text field with every digit it has: a
 // long identifier read as a number keeps its last digits, and a fraction the
 // text that reads back as the same number.
