@@ -64,12 +64,8 @@ bool tieneClave(const QString& tabla, qint64 fila, const QList<QPair<QString, QS
 // card read it: by the renames recorded, never by the values its row holds.
 bool renombradoDesde(const ValueStoreInput& in) {
   if (in.clientRow < 0) return false;
-  db::Database& base = app().BaseDatos;
-  db::Recordset rs = base.OpenRecordset(QStringLiteral("SELECT [Empresa], [Delegacion] FROM [Clientes] WHERE rowid = ?"),
-                                        db::dbOpenSnapshot, {base::Variant(double(in.clientRow))});
-  if (rs.EOF()) return false;
-  return foundation::Renombrado(base, in.clientRow, in.renamesSeen, in.empresa, in.delegacion,
-                                rs.Fields(0).Value().text(), rs.Fields(1).Value().text());
+  return foundation::FindClientNow(app().BaseDatos, in.empresa, in.delegacion, {in.clientRow, in.renamesSeen}).state ==
+         foundation::ClientNow::State::Renamed;
 }
 
 // What the user is told when another workstation was first.

@@ -158,6 +158,18 @@ protected:
     designer::MostrarERegistros(a);
   }
   QString ultimoAviso() { return testsupport::ultimoAviso(driver); }
+  // Presses Aceptar on a new entry whose client another workstation touched:
+  // the notice given (none when empty), and the editor closed only when the
+  // entry was stored.
+  void aceptarTrasOtroPuesto(designer::ERegistros& w, const QString& aviso, bool seGuarda) {
+    if (!aviso.isEmpty()) driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.click(w.BAceptar));
+    if (aviso.isEmpty())
+      EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join('|').toStdString();
+    else
+      EXPECT_EQ(ultimoAviso(), aviso);
+    EXPECT_EQ(w.Loaded(), !seGuarda);
+  }
   // Opens the row's date editor (`editor`, made at its first use), types
   // `texto` and ends the edit: a date that does not exist is refused with the
   // date message.
@@ -697,14 +709,8 @@ TEST_F(ERegistrosTest, ANewEntryFollowsWhatAnotherWorkstationDidToItsClientOrTab
       });
       ASSERT_EQ(otro.terminar(), 0);
       if (c.sql.size() == 3) ASSERT_EQ(filaDe("Otra SL"), fila) << "the new client took the deleted one's row";
-      if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
-      ASSERT_TRUE(driver.click(w.BAceptar));
-      if (c.aviso.isEmpty())
-        EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join('|').toStdString();
-      else
-        EXPECT_EQ(ultimoAviso(), c.aviso);
+      aceptarTrasOtroPuesto(w, c.aviso, !c.guardado.isEmpty());
       EXPECT_FALSE(driver.ended());
-      EXPECT_EQ(w.Loaded(), c.guardado.isEmpty());
       if (w.Loaded()) EXPECT_EQ(celda(w, kTexto), "Tecleado") << "what was typed stays on the screen";
     });
     if (c.borraApartado) continue;
@@ -801,13 +807,7 @@ TEST_F(ERegistrosTest, ANewEntryTellsARenameFromAnotherClientMadeOnItsRow) {
         ASSERT_EQ(columna("SELECT * FROM Clientes WHERE Empresa <> 'O''Brien'", "Delegacion"),
                   QStringList{"Central"});
       }
-      if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
-      ASSERT_TRUE(driver.click(w.BAceptar));
-      if (c.aviso.isEmpty())
-        EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join('|').toStdString();
-      else
-        EXPECT_EQ(ultimoAviso(), c.aviso);
-      EXPECT_EQ(w.Loaded(), c.guardado.isEmpty());
+      aceptarTrasOtroPuesto(w, c.aviso, !c.guardado.isEmpty());
     });
     EXPECT_EQ(columna("SELECT Empresa FROM Visitas", "Empresa"),
               c.guardado.isEmpty() ? QStringList{} : QStringList{c.guardado});
