@@ -32,6 +32,18 @@ inline QString campoFicha(const QString& titulo, const QString& tabla, const QSt
   return QStringLiteral("?,0,%1,%2,%3,%4,,1,0,%5,%6,0,0,1").arg(titulo, tabla, campo).arg(tipo).arg(empresa).arg(delegacion);
 }
 
+// Starts the library on the state handed over and shows its window;
+// `usuario` plays the user and the window is closed afterwards.
+inline void ShowReportWindow(ui::testing::TestDriver& driver, const std::function<void(reports::VInformes&)>& usuario) {
+  ASSERT_TRUE(reports::CargarEntorno());
+  driver.onModal<reports::VInformes>("VInformes", [&](reports::VInformes& w) {
+    usuario(w);
+    w.Unload();
+  });
+  reports::VInformes ventana;
+  ventana.Show(ui::vbModal);
+}
+
 class FirmaPrueba : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -128,15 +140,7 @@ protected:
 
   // Starts the library and shows its window; `usuario` plays the user and
   // the window is closed afterwards.
-  void abrir(const std::function<void(reports::VInformes&)>& usuario) {
-    ASSERT_TRUE(reports::CargarEntorno());
-    driver.onModal<reports::VInformes>("VInformes", [&](reports::VInformes& w) {
-      usuario(w);
-      w.Unload();
-    });
-    reports::VInformes ventana;
-    ventana.Show(ui::vbModal);
-  }
+  void abrir(const std::function<void(reports::VInformes&)>& usuario) { ShowReportWindow(driver, usuario); }
   // Chooses a report of the list by its name.
   bool elegir(reports::VInformes& w, const QString& nombre) {
     for (int i = 0; i < w.L1.ListCount(); ++i)
