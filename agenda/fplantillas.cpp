@@ -119,6 +119,7 @@ FPlantillas::FPlantillas() : Form("FPlantillas") {
   // The user's own files are in his home folder, not in the program's.
   DBuscar.InitDir = QStringLiteral("C:\\");
 
+  LNPlantilla.Change = [this] { LNPlantilla_Change(); };
   BBuscar.Click = [this] { BBuscar_Click(); };
   BAceptar.Click = [this] { BAceptar_Click(); };
   BCancelar.Click = [this] { BCancelar_Click(); };
@@ -155,7 +156,21 @@ void FPlantillas::BBuscar_Click() {
   DBuscar.FileName.clear();
   if (!trap.run([&] { DBuscar.ShowOpen(); }) || DBuscar.FileName.isEmpty()) return;
   plantilla_ = DBuscar.FileName;
-  LNPlantilla.setCaption(foundation::RutaParaMostrar(plantilla_));
+  mostrarPlantilla(foundation::RutaParaMostrar(plantilla_));
+}
+
+void FPlantillas::mostrarPlantilla(const QString& texto) {
+  mostrando_ = true;
+  LNPlantilla.setText(texto);
+  mostrando_ = false;
+}
+
+// A path typed as the desktop writes it ("/home/ana/Oferta.doc", "~/Oferta.doc")
+// is the chosen file from now on; an emptied box chooses none.
+void FPlantillas::LNPlantilla_Change() {
+  if (mostrando_) return;
+  const QString texto = LNPlantilla.Text();
+  plantilla_ = texto.trimmed().isEmpty() ? QString() : foundation::RutaEscrita(texto);
 }
 
 namespace {
@@ -180,10 +195,29 @@ void FPlantillas::BAceptar_Click() {
     BAceptar.setEnabled(true);
     return;
   }
-  const QString nombre = files::safeFolderName(files::fileNameOf(plantilla_));
+  // No file yet: that is what is said, and the chooser asks for one.
+  if (plantilla_.isEmpty()) {
+    ui::MsgBox(QString::fromUtf8("No ha elegido ninguna plantilla. Elija ahora el fichero que quiere añadir, o escriba "
+                                 "su ruta en el recuadro de la plantilla."),
+               ui::vbOKOnly + ui::vbExclamation);
+    BBuscar_Click();
+    if (plantilla_.isEmpty()) {
+      BAceptar.setEnabled(true);
+      return;
+    }
+  }
   // A name the paths cannot carry is told as such, not as a copy that failed.
   const QString motivo = motivoNombre(plantilla_);
-  bool fallo = !motivo.isEmpty() || plantilla_.isEmpty() || !files::fileExists(plantilla_) || abierta(plantilla_);
+  if (motivo.isEmpty() && !files::fileExists(plantilla_)) {
+    ui::MsgBox(QString::fromUtf8("No existe el fichero «%1». Compruebe la ruta o elija el fichero con «Buscar "
+                                 "Plantilla».")
+                   .arg(foundation::RutaParaMostrar(plantilla_)),
+               ui::vbOKOnly + ui::vbExclamation);
+    BAceptar.setEnabled(true);
+    return;
+  }
+  const QString nombre = files::safeFolderName(files::fileNameOf(plantilla_));
+  bool fallo = !motivo.isEmpty() || abierta(plantilla_);
   for (int i = 0; i < LSectores.ListCount() && !fallo; ++i) {
     Bar1.setValue(100.0 * (i + 1) / LSectores.ListCount());
     if (!LSectores.Selected(i)) continue;
@@ -215,7 +249,7 @@ void FPlantillas::BAceptar_Click() {
   // The chosen file is marked once it is in every sector asked; a refusal
   // or a failed copy leaves it as it was chosen.
   if (motivo.isEmpty() && !fallo)
-    LNPlantilla.setCaption(foundation::RutaParaMostrar(plantilla_) + QStringLiteral(" (Importada)"));
+    mostrarPlantilla(foundation::RutaParaMostrar(plantilla_) + QStringLiteral(" (Importada)"));
 }
 
 void FPlantillas::BCancelar_Click() {

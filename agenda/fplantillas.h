@@ -7,8 +7,11 @@
 // document window's BAñadir. At security level 3 only a manager with the
 // templates right (PermPlantillas) may copy (message 134 otherwise).
 //
-// The chosen file is kept in a member (the caption of LNPlantilla only
-// shows it, with " (Imported)" after a copy), so it can be copied again.
+// The chosen file is kept in a member, so it can be copied again: the box
+// LNPlantilla shows it as the desktop names it (with " (Importada)" after a
+// copy), and a path the user types there becomes the chosen file. Añadir
+// with no file chosen says so and opens the chooser; a typed path where no
+// file is says that too, never message 88.
 // Each copy goes to the templates root \ sector name \ the file's name, each
 // level one safe folder name; a sector's missing template folder is made; a
 // template of that name that exists already is replaced only when the user
@@ -37,7 +40,7 @@ public:
   ui::Label Label8{this, "Label8"};
   ui::Label LPlantillas{this, "LPlantillas"};
   ui::Label Label7{this, "Label7"};
-  ui::Label LNPlantilla{this, "LNPlantilla"};
+  ui::TextBox LNPlantilla{this, "LNPlantilla"};
   ui::CheckListBox LSectores{this, "LSectores"};
   ui::ProgressBar Bar1{this, "Bar1"};
   ui::CommandButton BBuscar{this, "BBuscar"};
@@ -45,7 +48,7 @@ public:
   ui::CommandButton BCancelar{this, "BCancelar"};
   ui::CommonDialog DBuscar{this, "DBuscar"};
 
-  // The chosen file's path in drive form ("" until one is chosen).
+  // The chosen file's path in drive form ("" until one is chosen or typed).
   const QString& Plantilla() const { return plantilla_; }
 
   // Run when the wizard unloads (the document window lists its folder anew).
@@ -56,9 +59,13 @@ public:
   void BBuscar_Click();
   void BAceptar_Click();
   void BCancelar_Click();
+  void LNPlantilla_Change();
 
 private:
+  // Shows a file chosen or copied, without taking the text for one typed.
+  void mostrarPlantilla(const QString& texto);
   QString plantilla_;
+  bool mostrando_ = false;
 };
 
 // The template files' filter of the file choosers: the office formats and

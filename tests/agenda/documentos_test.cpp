@@ -382,13 +382,20 @@ TEST_F(PlantillasTest, TheTickedVisibleSectorsGetTheTemplate) {
   EXPECT_EQ(w.LSectores.List(0), "Compras");
   EXPECT_EQ(w.LPlantillas.Caption(), files::toHost("C:\\db\\Clientes Plantillas"));
   EXPECT_FALSE(w.LPlantillas.Caption().contains('\\'));
-  // Before a file is chosen nothing is copied.
+  // Before a file is chosen: that is said, and the chooser asks for one;
+  // cancelled, nothing is copied.
   driver.tick(w.LSectores, 0);
   driver.answer(ui::vbOK);
+  driver.cancelFile();
   driver.click(w.BAceptar);
   ASSERT_FALSE(driver.prompts().isEmpty());
-  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith("Imposible copiar la plantilla"));
-  EXPECT_FALSE(w.LNPlantilla.Caption().contains("Importada")) << "nothing copied, nothing marked";
+  EXPECT_EQ(testsupport::ultimoAviso(driver),
+            "No ha elegido ninguna plantilla. Elija ahora el fichero que quiere añadir, o escriba su ruta en el "
+            "recuadro de la plantilla.");
+  EXPECT_FALSE(driver.prompts().join('\n').contains("Imposible copiar")) << driver.prompts().join('\n').toStdString();
+  EXPECT_FALSE(files::folderExists("C:\\db\\Clientes Plantillas\\Compras"));
+  EXPECT_EQ(w.LNPlantilla.Text(), "") << "nothing copied, nothing marked";
+  EXPECT_TRUE(w.BAceptar.Enabled());
 
   elegir(w);
   driver.tick(w.LSectores, 1);
@@ -399,7 +406,7 @@ TEST_F(PlantillasTest, TheTickedVisibleSectorsGetTheTemplate) {
   EXPECT_EQ(files::readAll(copia("Compras")), "nueva");
   EXPECT_EQ(files::readAll(copia("Obras")), "nueva");
   EXPECT_FALSE(files::folderExists("C:\\db\\Clientes Plantillas\\Oculto"));
-  EXPECT_EQ(w.LNPlantilla.Caption(), files::toHost("C:\\mias\\Oferta.doc") + " (Importada)");
+  EXPECT_EQ(w.LNPlantilla.Text(), files::toHost("C:\\mias\\Oferta.doc") + " (Importada)");
 
   // Again: the chosen file is still known, and each existing copy is
   // replaced only when the user agrees.
@@ -431,6 +438,46 @@ TEST_F(PlantillasTest, NoTickedSectorOrNoRightCopiesNothing) {
   driver.answer(ui::vbOK);
   agenda::MostrarFPlantillas();
   EXPECT_EQ(driver.modalCount("FPlantillas"), 0);
+}
+
+// The box of the chosen file takes a path typed as the desktop writes it, and
+// Añadir with no file asks for one with the chooser: what is typed or then
+// chosen is copied; a typed path where no file is is said as such.
+TEST_F(PlantillasTest, APathTypedOrChosenWhenAskedIsTheTemplateCopied) {
+  const struct {
+    const char* escrito;  // typed in the box, key by key ("" types nothing)
+    const char* elegido;  // chosen in the chooser Añadir opens ("" when it does not open)
+    const char* aviso;    // how the last message starts
+  } casos[] = {
+      {"mias/Oferta.doc", "", "La plantilla ha sido copiada"},
+      {"mias/Ofreta.doc", "", "No existe el fichero «"},
+      {"", "C:\\mias\\Oferta.doc", "La plantilla ha sido copiada"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.escrito);
+    agenda::FPlantillas w;
+    w.Show();
+    const QString escrito = QString(c.escrito).isEmpty() ? QString() : dir.host(c.escrito);
+    if (!escrito.isEmpty()) ASSERT_TRUE(driver.type(w.LNPlantilla, escrito));
+    EXPECT_EQ(w.LNPlantilla.Text(), escrito);
+    driver.tick(w.LSectores, 0);
+    driver.answer(ui::vbOK);
+    if (*c.elegido) {  // the box said no file was chosen; then the copy's message
+      driver.chooseFile(c.elegido);
+      driver.answer(ui::vbOK);
+    }
+    driver.click(w.BAceptar);
+    ASSERT_FALSE(driver.prompts().isEmpty());
+    const QString aviso = testsupport::ultimoAviso(driver);
+    EXPECT_TRUE(aviso.startsWith(QString::fromUtf8(c.aviso))) << aviso.toStdString();
+    const bool copiada = QString(c.aviso).startsWith("La plantilla");
+    EXPECT_EQ(files::fileExists(copia("Compras")), copiada);
+    if (!copiada) EXPECT_TRUE(aviso.contains(escrito)) << "the path is named as the desktop names it";
+    EXPECT_FALSE(aviso.startsWith("Imposible copiar")) << aviso.toStdString();
+    if (copiada) files::removeFile(copia("Compras"));
+    w.Unload();
+    driver.clearShown();
+  }
 }
 
 // A file whose name the program's paths cannot carry (a "\", which the
@@ -477,8 +524,8 @@ TEST_F(PlantillasTest, ANameThePathsCannotCarryIsRefusedWithItsReason) {
     const QStringList copiadas = files::list("C:\\db\\Clientes Plantillas\\Compras\\Carta*");
     EXPECT_EQ(copiadas.size(), QString(c.aviso).startsWith("La plantilla") ? 1 : 0) << c.nombre;
     // Marked as imported, in Spanish, only once it is.
-    EXPECT_EQ(w.LNPlantilla.Caption().endsWith(" (Importada)"), QString(c.aviso).startsWith("La plantilla"))
-        << c.nombre << ": " << w.LNPlantilla.Caption().toStdString();
+    EXPECT_EQ(w.LNPlantilla.Text().endsWith(" (Importada)"), QString(c.aviso).startsWith("La plantilla"))
+        << c.nombre << ": " << w.LNPlantilla.Text().toStdString();
     for (const QString& copiada : copiadas) files::removeFile("C:\\db\\Clientes Plantillas\\Compras\\" + copiada);
     w.Unload();
   }
