@@ -1075,6 +1075,12 @@ bool FAgenda::guardarFila(int fila, base::Date nuevaFecha, bool borrar) {
                                                           : GuardarReg(fila, nuevaFecha, borrar);
 }
 
+void FAgenda::mostrarDiaGuardado() {
+  RellenarAgenda();
+  MarcarDiasMes();
+  MostrarDetalles();
+}
+
 void FAgenda::GHoras_DragDrop(int D) {
   const int S = arrastre_;
   arrastre_ = -1;
@@ -1094,9 +1100,13 @@ void FAgenda::GHoras_DragDrop(int D) {
   const int hora = numero(GHoras.TextMatrix(D, kColHora));
   const int minuto = numero(GHoras.TextMatrix(D, kColMinutos));
   const base::Date nueva = vence.datePart().addSeconds(hora * 3600 + minuto * 60 + segundos);
-  // The database first: a move that was not stored leaves the grid as it was.
+  // The floating text goes before the store may answer with a message, so
+  // the message never stands over it.
+  ocultarArrastre();
+  // The database first: a move that was not stored moves nothing in the
+  // grid, which shows the day as it is now (another workstation's change).
   if (!guardarFila(S, nueva, false)) {
-    ocultarArrastre();
+    mostrarDiaGuardado();
     return;
   }
   QStringList textos;
@@ -1177,7 +1187,10 @@ void FAgenda::Meses_DragDrop(float x, float y) {
   const base::Date vence = desdeTexto(GHoras.TextMatrix(R, kColVence));
   const base::Date nueva =
       base::Date::fromQDate(dia).addSeconds(vence.hour() * 3600 + vence.minute() * 60 + vence.second());
-  if (!guardarFila(R, nueva, false)) return;
+  if (!guardarFila(R, nueva, false)) {
+    mostrarDiaGuardado();
+    return;
+  }
   base::ErrorTrap trap;
   trap.run([&] { Meses.setValue(base::Date::fromQDate(dia)); });
   RellenarAgenda();

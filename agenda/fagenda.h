@@ -141,6 +141,9 @@ private:
   void editarNota();
   void irATarea(bool editar);
   void ocultarArrastre();
+  // A drop that was refused: the day, its bold days and the details filled
+  // again from what the database holds now.
+  void mostrarDiaGuardado();
   int arrastre_ = -1;
   void colocar();
   int columnasAgenda_ = 0;

@@ -11,6 +11,7 @@
 #include "foundation/windowtable.h"
 #include "platform/base/testing/clock.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/hooks.h"
 #include "platform/ui/recordgrid.h"
 #include "tests/agenda/firma_prueba.h"
 #include "tests/support/avisos.h"
@@ -348,11 +349,41 @@ TEST_F(FAgendaTest, TheDayATaskLeftDescribesNoTask) {
   EXPECT_EQ(w.InfoReg.Text(), "");
 }
 
+// Every box goes to the driver; each message box notes whether the drag's
+// floating text was still on the screen under it.
+class DragTextUnderBoxes : public ui::WindowHooks {
+public:
+  DragTextUnderBoxes(ui::testing::Driver& driver, ui::Control& texto) : driver_(driver), texto_(texto) {
+    ui::installWindowHooks(this);
+  }
+  ~DragTextUnderBoxes() override { ui::installWindowHooks(&driver_); }
+  int showMsgBox(ui::Shown& box) override {
+    visible << texto_.Visible();
+    return driver_.showMsgBox(box);
+  }
+  bool showInput(ui::Shown& box, QString& text) override { return driver_.showInput(box, text); }
+  bool showFileDialog(ui::Shown& box, QString& path) override { return driver_.showFileDialog(box, path); }
+  bool showColorDialog(ui::Shown& box, int& colour) override { return driver_.showColorDialog(box, colour); }
+  QString showPopup(ui::Shown& box) override { return driver_.showPopup(box); }
+  void showHelp(ui::Shown& box) override { driver_.showHelp(box); }
+  void modalShown(ui::Form& form) override { driver_.modalShown(form); }
+  void programEnded() override { driver_.programEnded(); }
+  qint64 now() const override { return driver_.now(); }
+  void fail(const QString& message) override { driver_.fail(message); }
+
+  QList<bool> visible;
+
+private:
+  ui::testing::Driver& driver_;
+  ui::Control& texto_;
+};
+
 // The day grid is stale: another workstation (a process of its own) moved
 // Acme's task, then deleted Bodega's and added one of another manager's
 // client, which SQLite puts on the deleted one's row number. Each stale row
-// dragged changes nothing in the database, says why, and stays in its slot.
-TEST_F(FAgendaTest, ADraggedTaskAnotherWorkstationMovedOrReplacedChangesNothing) {
+// dragged changes nothing in the database and says why, with the drag's
+// floating text already gone; then the day shows what the database holds now.
+TEST_F(FAgendaTest, ADraggedTaskAnotherWorkstationMovedOrReplacedChangesNothingAndTheDayShowsWhatIsThere) {
   const Date diez = dia.addSeconds(10 * 3600), once = dia.addSeconds(11 * 3600), catorce = dia.addSeconds(14 * 3600);
   visita("Acme", dia, Variant(diez), Variant());
   visita("Bodega", dia, Variant(catorce), Variant());
@@ -366,17 +397,19 @@ TEST_F(FAgendaTest, ADraggedTaskAnotherWorkstationMovedOrReplacedChangesNothing)
       "Otro puesto ha cambiado o borrado esta tarea mientras la agenda la mostraba; no se ha cambiado nada.");
   abrir(dia);
   const QStringList filas = valores("SELECT rowid AS n FROM Visitas ORDER BY rowid", "n");
+  DragTextUnderBoxes cajas(driver, w.LDrag);
 
   testsupport::runElsewhere(estado->RutaBase,
                             {"UPDATE Visitas SET Proxima = #03/05/2024 11:00:00# WHERE Empresa = 'Acme'"});
-  const int acme = fila("Acme");
   driver.answer(ui::vbOK);
-  arrastrar(acme, franja("12:00"));
+  arrastrar(fila("Acme"), franja("12:00"));
   EXPECT_EQ(testsupport::ultimoAviso(driver), aviso);
+  EXPECT_EQ(cajas.visible, QList<bool>{false}) << "the floating text stood under the message";
   EXPECT_EQ(proximas(), (QStringList{"Acme " + once.general(), "Bodega " + catorce.general()}))
       << "the other workstation's move stays";
-  EXPECT_EQ(fila("Acme"), acme);
-  EXPECT_EQ(hora(acme), "10:00");
+  ASSERT_GT(fila("Acme"), 0);
+  EXPECT_EQ(hora(fila("Acme")), "11:00") << "the day shows where the other workstation put it";
+  EXPECT_EQ(w.GHoras.TextMatrix(fila("Acme"), agenda::kColVence), once.general());
   EXPECT_FALSE(w.LDrag.Visible());
 
   testsupport::runElsewhere(
@@ -386,13 +419,27 @@ TEST_F(FAgendaTest, ADraggedTaskAnotherWorkstationMovedOrReplacedChangesNothing)
        "#03/05/2024 14:00:00#)"});
   ASSERT_EQ(valores("SELECT rowid AS n FROM Visitas ORDER BY rowid", "n"), filas)
       << "the new task took the deleted one's row number";
-  const int bodega = fila("Bodega");
   driver.answer(ui::vbOK);
-  arrastrar(bodega, franja("16:00"));
+  arrastrar(fila("Bodega"), franja("16:00"));
   EXPECT_EQ(testsupport::ultimoAviso(driver), aviso);
+  EXPECT_EQ(cajas.visible, (QList<bool>{false, false}));
   EXPECT_EQ(proximas(), (QStringList{"Acme " + once.general(), "Ajena " + catorce.general()}))
       << "another manager's client's task is not moved";
-  EXPECT_EQ(hora(fila("Bodega")), "14:00");
+  // Bodega's task is gone from the day; the new one is another manager's.
+  EXPECT_EQ(entradas(), QStringList{"Acme"});
+  EXPECT_FALSE(w.LDrag.Visible());
+
+  // Dropped on a day of the month: refused the same way, the day stays shown as it is now.
+  testsupport::runElsewhere(estado->RutaBase,
+                            {"UPDATE Visitas SET Proxima = #03/05/2024 13:00:00# WHERE Empresa = 'Acme'"});
+  driver.answer(ui::vbOK);
+  arrastrar(fila("Acme"), diaDelMes(Date::fromParts(2024, 3, 20)));
+  EXPECT_EQ(testsupport::ultimoAviso(driver), aviso);
+  EXPECT_EQ(cajas.visible, (QList<bool>{false, false, false}));
+  EXPECT_EQ(proxima("Acme"), dia.addSeconds(13 * 3600));
+  EXPECT_EQ(w.Meses.Value(), dia);
+  ASSERT_GT(fila("Acme"), 0);
+  EXPECT_EQ(hora(fila("Acme")), "13:00");
 }
 
 // An open task dropped on a slot takes the seconds the clock reads, except
