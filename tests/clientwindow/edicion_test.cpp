@@ -8,12 +8,15 @@
 #include "tests/support/signos.h"
 #include "tests/support/viaseditor.h"
 
+#include "clients/arbolcliente.h"
 #include "foundation/descriptores.h"
+#include "foundation/primercliente.h"
 #include "foundation/ventanaprincipal.h"
 #include "foundation/windowtable.h"
 #include "lookup/fnstatico.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/tree.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -796,6 +799,70 @@ TEST_F(Edicion, NewClientsAndBranchesWithUniqueKeysAndNumbers) {
   EXPECT_EQ(cuenta("SecSeg", "Empresa = 'ACME'", {}), 2);
   // The window still shows the last client it made.
   EXPECT_EQ(v.G1.CellText(fila(v.G1, "Delegacion"), 2), "SUR");
+}
+
+// The main window's client tree over the current client of the shared state.
+class MainWindowTree : public ui::Form {
+public:
+  MainWindowTree() : Form("VPrincipal") {
+    Move(0, 0, 7000, 9000);
+    T1.Move(120, 120, 6600, 8500);
+  }
+  // "caption value" of the nodes under a group node, after a fill.
+  QStringList group(const QString& clave) {
+    arbol.RellenarArbolCliente(true);
+    QStringList out;
+    for (const ui::Node& n : T1.Nodes(clave).childNodes()) out << n.Text();
+    return out;
+  }
+  ui::TreeView T1{this, "T1"};
+  ui::Timer TAlertas{this, "TAlertas"};
+  ui::Image Im1{this, "Im1"};
+  clients::ArbolCliente arbol{*this, T1, nullptr, TAlertas, Im1};
+};
+
+// What a client's phone and number fields hold and show on a new firm: the
+// sample client of a new database holds "?" in every text field and 0 in its
+// numbers; a client "Añadir Nuevo" makes takes each field's default, which is
+// "0" for the standard profile's phones and figures. The main window's tree
+// shows each as stored.
+TEST_F(Edicion, ANewClientHoldsItsFieldsDefaultsAndTheSampleItsOwnAndTheTreeShowsEachAsStored) {
+  ejecutar("DELETE FROM Clientes");
+  ejecutar("DELETE FROM SecSeg");
+  foundation::PrimerCliente();
+  VCliente& v = abrirEditando();
+  driver.onModal<lookup::FNStatico>("FNStatico", [&](lookup::FNStatico& f) {
+    v.setNewReg("Nueva SL'");
+    f.Unload();
+  });
+  ASSERT_TRUE(driver.clickCommand(v.cmdBar, "BMASCLIENTES"));
+  v.Unload();
+
+  const struct {
+    const char* empresa;
+    const char* delegacion;
+    const char* telefonos;  // Telefono1 to 3 and Fax
+    const char* cifras;     // Empleados, Facturacion, Inversion, Descuentos
+    QStringList tree4, tree5;
+  } casos[] = {
+      {"Primer Cliente", "MUESTRA", "?|?|?|?", "?|?|?|0", {"Tel1 ?", "Tel2 ?", "Tel3 ?"}, {"Fax ?", "ubicación ?"}},
+      // The fax's place has no default of its own: "?".
+      {"Nueva SL", "CENTRAL", "0|0|0|0", "0|0|0|0", {"Tel1 0", "Tel2 0", "Tel3 0"}, {"Fax 0", "ubicación ?"}},
+  };
+  MainWindowTree principal;
+  principal.Show();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.empresa);
+    QStringList telefonos, cifras;
+    for (const char* col : {"Telefono1", "Telefono2", "Telefono3", "Fax"}) telefonos << valor(col, c.empresa, c.delegacion);
+    for (const char* col : {"Empleados", "Facturacion", "Inversion", "Descuentos"})
+      cifras << valor(col, c.empresa, c.delegacion);
+    EXPECT_EQ(telefonos.join('|'), c.telefonos);
+    EXPECT_EQ(cifras.join('|'), c.cifras);
+    irA(c.empresa, c.delegacion);
+    EXPECT_EQ(principal.group("P4"), c.tree4);
+    EXPECT_EQ(principal.group("P5"), c.tree5);
+  }
 }
 
 // After a new branch (or client) the upper grid shows the new client's
