@@ -150,6 +150,7 @@ TEST_F(SampleReports, TheFirstStartCopiesTheSamplesAndTheWindowOffersThem) {
 TEST_F(SampleReports, EachSampleRunsOnANewFirmToASheet) {
   ejecutar("INSERT INTO StaticoGestores (Gestor) VALUES ('Ana')");
   ejecutar("INSERT INTO StaticoGestores (Gestor) VALUES ('Luis')");
+  for (const char* l : {"Bilbao", "Madrid", "Sevilla"}) ejecutar("INSERT INTO StaticoLocalidad (Localidad) VALUES (?)", {QString(l)});
   client("Acme", "CENTRAL", "Madrid", {"911000001", "911000002", "?", "911000009"}, {"Ana", "?", "Luis"});
   client("Acme", "NORTE", "Bilbao", {"944000001", "?", "?", "?"}, {"Luis", "Luis", "?"});
   client("Bodegas Sur", "CENTRAL", "Sevilla", {"954000001", "?", "?", "?"}, {"?", "Ana", "?"});
@@ -168,6 +169,16 @@ TEST_F(SampleReports, EachSampleRunsOnANewFirmToASheet) {
        {"Empresa|Sede|Localidad|Tel1|Tel2|Tel3|Fax", "Acme|CENTRAL|Madrid|911000001|911000002|?|911000009",
         "Acme|NORTE|Bilbao|944000001|?|?|?", "Bodegas Sur|CENTRAL|Sevilla|954000001|?|?|?",
         "Primer Cliente|MUESTRA|?|?|?|?|?"}},
+      {"Teléfonos de los clientes",
+       [&](reports::VInformes& w) {
+         // One town, picked from the firm's list of towns.
+         ASSERT_EQ(w.G1.Rows(), 1);
+         ASSERT_TRUE(driver.clickCell(w.G1, 1, w.ColDatos));
+         ASSERT_TRUE(w.C1.Visible());
+         ASSERT_TRUE(driver.pick(w.C1, "Bilbao"));
+         ASSERT_TRUE(driver.focus(w.L1));
+       },
+       {"Empresa|Sede|Localidad|Tel1|Tel2|Tel3|Fax", "Acme|NORTE|Bilbao|944000001|?|?|?"}},
       {"Clientes de un gestor",
        [&](reports::VInformes& w) { ASSERT_TRUE(driver.pick(w.CGestor, "Ana")); },
        {"Empresa|Sede|Localidad|Tel1|Gestor de Sector1|Gestor de Sector2|Gestor de Sector3",
