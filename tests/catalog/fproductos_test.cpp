@@ -72,6 +72,13 @@ protected:
                  .arg(tabla, campos.join(","), QStringList(campos.size(), "?").join(",")),
              valores);
   }
+  // Coches/Seat/Ibiza, Coches/Seat/Leon, Coches/Audi and Motos.
+  void cochesYMotos() {
+    fila({"Coches", "Seat", "Ibiza"});
+    fila({"Coches", "Seat", "Leon"});
+    fila({"Coches", "Audi"});
+    fila({"Motos"});
+  }
   // Every row as its filled levels joined by "/", in stored order.
   QStringList filas(const QString& tabla = "Products2") {
     QStringList out;
@@ -170,10 +177,7 @@ TEST_F(Catalogo, NewBranchesAreStoredBeforeTheTreeShowsThem) {
 }
 
 TEST_F(Catalogo, RenamingChecksTheCaptionAndChangesEveryRowOfTheBranch) {
-  fila({"Coches", "Seat", "Ibiza"});
-  fila({"Coches", "Seat", "Leon"});
-  fila({"Coches", "Audi"});
-  fila({"Motos"});
+  cochesYMotos();
   FProductos w;
   w.Show();
   elegir(w, "KSeat,KCoches");
@@ -367,10 +371,7 @@ TEST_F(Catalogo, AChangeMadeAfterAnotherWorkstationsChangeWritesNothingAndShowsT
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     ejecutar("DELETE FROM Products2");
-    fila({"Coches", "Seat", "Ibiza"});
-    fila({"Coches", "Seat", "Leon"});
-    fila({"Coches", "Audi"});
-    fila({"Motos"});
+    cochesYMotos();
     FProductos w;
     w.Show();
     ASSERT_TRUE(w.Tree.contains(c.rama));
