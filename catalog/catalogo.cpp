@@ -71,18 +71,29 @@ QString Catalogo::Nota(const QStringList& ruta) const {
   return kVacio;
 }
 
-bool Catalogo::NuevaRama(const QStringList& padre, const QString& nombre) const {
+bool Catalogo::DeLaRama(const db::Recordset& rs, const QStringList& ruta) {
+  for (int k = 0; k < ruta.size(); ++k)
+    if (texto(rs, CampoNivel(k)) != ruta[k]) return false;
+  return true;
+}
+
+bool Catalogo::HayRama(const QStringList& ruta) const {
+  for (db::Recordset rs = Filas(ruta); !rs.EOF(); rs.MoveNext())
+    if (DeLaRama(rs, ruta)) return true;
+  return false;
+}
+
+Catalogo::Cambio Catalogo::NuevaRama(const QStringList& padre, const QString& nombre) const {
   const int m = int(padre.size());
-  if (m >= kNiveles) return false;
+  if (m >= kNiveles) return Cambio::UltimoNivel;
   db::TransactionGuard t(base());
+  if (HayRama(padre + QStringList{nombre})) return Cambio::Otro;
   {
     db::Recordset rs = Filas(padre);
-    QStringList camino;
-    bool primera = true, puesta = false;
+    bool hayPadre = false, puesta = false;
     for (; !rs.EOF(); rs.MoveNext()) {
-      if (primera)
-        for (int k = 0; k < m; ++k) camino << texto(rs, CampoNivel(k));
-      primera = false;
+      if (!DeLaRama(rs, padre)) continue;
+      hayPadre = true;
       if (texto(rs, CampoNivel(m)) == kVacio) {
         rs.Edit();
         rs[CampoNivel(m)].setValue(nombre);
@@ -91,86 +102,100 @@ bool Catalogo::NuevaRama(const QStringList& padre, const QString& nombre) const 
         break;
       }
     }
+    if (m > 0 && !hayPadre) return Cambio::Otro;
     if (!puesta) {
       rs.AddNew();
       for (int k = 0; k < kNiveles; ++k) {
-        rs[CampoNivel(k)].setValue(k < camino.size() ? camino[k] : k == m ? nombre : kVacio);
+        rs[CampoNivel(k)].setValue(k < m ? padre[k] : k == m ? nombre : kVacio);
         rs[CampoNota(k)].setValue(kVacio);
       }
       rs.Update();
     }
   }
   t.commit();
-  return true;
+  return Cambio::Hecho;
 }
 
-void Catalogo::Renombrar(const QStringList& ruta, const QString& nombre) const {
+Catalogo::Cambio Catalogo::Renombrar(const QStringList& ruta, const QString& nombre) const {
   const int n = int(ruta.size()) - 1;
-  if (n < 0) return;
+  if (n < 0) return Cambio::Otro;
   db::TransactionGuard t(base());
+  QStringList hermana = ruta;
+  hermana.last() = nombre;
+  if (nombre != ruta.last() && HayRama(hermana)) return Cambio::Otro;
+  bool alguna = false;
   for (db::Recordset rs = Filas(ruta); !rs.EOF(); rs.MoveNext()) {
+    if (!DeLaRama(rs, ruta)) continue;
     rs.Edit();
     rs[CampoNivel(n)].setValue(nombre);
     rs.Update();
+    alguna = true;
   }
+  if (!alguna) return Cambio::Otro;
   t.commit();
+  return Cambio::Hecho;
 }
 
-void Catalogo::Borrar(const QStringList& ruta) const {
+Catalogo::Cambio Catalogo::Borrar(const QStringList& ruta) const {
   const int n = int(ruta.size()) - 1;
-  if (n < 0) return;
+  if (n < 0) return Cambio::Otro;
   db::TransactionGuard t(base());
-  if (db::Recordset rs = Filas(ruta); !rs.EOF()) {
-    // The first row stays; the notes of the levels above reach it.
-    const QByteArray primera = rs.Bookmark();
-    QStringList notas;
-    for (int k = 0; k <= n; ++k) notas << texto(rs, CampoNota(k));
-    int filas = 1;
-    for (rs.MoveNext(); !rs.EOF(); rs.MoveNext()) {
-      for (int k = 0; k <= n; ++k) {
-        const QString nota = texto(rs, CampoNota(k));
-        if (nota != kVacio) notas[k] = nota;
-      }
-      rs.Delete();
-      ++filas;
+  db::Recordset rs = Filas(ruta);
+  while (!rs.EOF() && !DeLaRama(rs, ruta)) rs.MoveNext();
+  if (rs.EOF()) return Cambio::Otro;
+  // The first row stays; the notes of the levels above reach it.
+  const QByteArray primera = rs.Bookmark();
+  QStringList notas;
+  for (int k = 0; k <= n; ++k) notas << texto(rs, CampoNota(k));
+  int filas = 1;
+  for (rs.MoveNext(); !rs.EOF(); rs.MoveNext()) {
+    if (!DeLaRama(rs, ruta)) continue;
+    for (int k = 0; k <= n; ++k) {
+      const QString nota = texto(rs, CampoNota(k));
+      if (nota != kVacio) notas[k] = nota;
     }
-    rs.setBookmark(primera);
-    if (filas == 1 && n == 0) {
-      rs.Delete();
-    } else {
-      rs.Edit();
-      for (int k = 0; k < n; ++k) rs[CampoNota(k)].setValue(notas[k]);
-      for (int k = n; k < kNiveles; ++k) {
-        rs[CampoNivel(k)].setValue(kVacio);
-        rs[CampoNota(k)].setValue(kVacio);
-      }
-      rs.Update();
-    }
+    rs.Delete();
+    ++filas;
   }
-  t.commit();
-}
-
-bool Catalogo::GuardarNota(const QStringList& ruta, const QString& rtf) const {
-  const int n = int(ruta.size()) - 1;
-  if (n < 0) return false;
-  bool guardada = false;
-  db::TransactionGuard t(base());
-  if (db::Recordset rs = Filas(ruta); !rs.EOF()) {
-    const QByteArray primera = rs.Bookmark();
-    bool encontrada = false;
-    for (; !rs.EOF() && !encontrada; rs.MoveNext())
-      if (texto(rs, CampoNota(n)) != kVacio) {
-        encontrada = true;
-        break;
-      }
-    if (!encontrada) rs.setBookmark(primera);
+  rs.setBookmark(primera);
+  if (filas == 1 && n == 0) {
+    rs.Delete();
+  } else {
     rs.Edit();
-    rs[CampoNota(n)].setValue(rtf);
+    for (int k = 0; k < n; ++k) rs[CampoNota(k)].setValue(notas[k]);
+    for (int k = n; k < kNiveles; ++k) {
+      rs[CampoNivel(k)].setValue(kVacio);
+      rs[CampoNota(k)].setValue(kVacio);
+    }
     rs.Update();
-    guardada = true;
   }
+  rs.Close();
   t.commit();
-  return guardada;
+  return Cambio::Hecho;
+}
+
+Catalogo::Cambio Catalogo::GuardarNota(const QStringList& ruta, const QString& rtf) const {
+  const int n = int(ruta.size()) - 1;
+  if (n < 0) return Cambio::Otro;
+  db::TransactionGuard t(base());
+  db::Recordset rs = Filas(ruta);
+  QByteArray primera, conNota;
+  for (; !rs.EOF(); rs.MoveNext()) {
+    if (!DeLaRama(rs, ruta)) continue;
+    if (primera.isEmpty()) primera = rs.Bookmark();
+    if (texto(rs, CampoNota(n)) != kVacio) {
+      conNota = rs.Bookmark();
+      break;
+    }
+  }
+  if (primera.isEmpty()) return Cambio::Otro;
+  rs.setBookmark(conNota.isEmpty() ? primera : conNota);
+  rs.Edit();
+  rs[CampoNota(n)].setValue(rtf);
+  rs.Update();
+  rs.Close();
+  t.commit();
+  return Cambio::Hecho;
 }
 
 }  // namespace catalog

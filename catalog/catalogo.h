@@ -44,24 +44,40 @@ public:
   // The branch's note, "?" when it has none (or no rows).
   QString Nota(const QStringList& ruta) const;
 
+  // What a change found inside its transaction. Otro: the rows it was meant
+  // for are no longer as the caller saw them (another workstation renamed
+  // or deleted the branch, or already made one of that name there), and
+  // nothing was written. UltimoNivel: a new branch past the last level.
+  enum class Cambio { Hecho, Otro, UltimoNivel };
+
+  // The rows of a branch are those whose levels hold its path exactly: the
+  // database's own comparison would take "Seat" for "SEAT".
+
   // A new branch `nombre` under the branch `padre` (empty: under the root),
   // at level padre.size(): the first row of the parent whose level is "?"
   // takes it (under the root, the first empty row); otherwise a new row
-  // copies the parent's path. False when the level is past the last.
-  bool NuevaRama(const QStringList& padre, const QString& nombre) const;
+  // copies the parent's path. Otro when the parent has no rows now or
+  // already has a branch `nombre`.
+  Cambio NuevaRama(const QStringList& padre, const QString& nombre) const;
   // Every row of the branch takes the new caption at the branch's level.
-  void Renombrar(const QStringList& ruta, const QString& nombre) const;
+  // Otro when the branch has no rows now or a sister branch already has the
+  // caption.
+  Cambio Renombrar(const QStringList& ruta, const QString& nombre) const;
   // Deletes the branch and its sub-branches. One row is kept (the first of
   // the branch) with the path of the branch's parent, and the ancestors'
   // notes of the rows deleted reach it; for a level-0 branch of one row the
-  // row goes.
-  void Borrar(const QStringList& ruta) const;
+  // row goes. Otro when the branch has no rows now.
+  Cambio Borrar(const QStringList& ruta) const;
   // Stores the note of the branch in the first of its rows that holds one
-  // at its level, else in its first row. False when the branch has no rows.
-  bool GuardarNota(const QStringList& ruta, const QString& rtf) const;
+  // at its level, else in its first row. Otro when the branch has no rows.
+  Cambio GuardarNota(const QStringList& ruta, const QString& rtf) const;
 
 private:
   QString condicion(const QStringList& ruta, db::Params& params) const;
+  // Whether the current row of rs holds the path exactly.
+  static bool DeLaRama(const db::Recordset& rs, const QStringList& ruta);
+  // Whether some row holds the path exactly.
+  bool HayRama(const QStringList& ruta) const;
   QString tabla_;
   QString nombre_;  // bracketed
 };

@@ -297,10 +297,16 @@ void FProductos::nuevaRama() {
     clave = bajoRaiz ? nombre : nombre + QLatin1Char(',') + padre.Key();
     if (!Tree.contains(clave)) break;
   }
+  Catalogo::Cambio hecho = Catalogo::Cambio::Hecho;
   try {
-    Catalogo(tablaActual()).NuevaRama(Ruta(padre), nombre);
+    hecho = Catalogo(tablaActual()).NuevaRama(Ruta(padre), nombre);
   } catch (const base::RuntimeError& e) {
     informar(QStringLiteral("No se pudo crear la rama"), e);
+    return;
+  }
+  if (hecho == Catalogo::Cambio::UltimoNivel) return;
+  if (hecho == Catalogo::Cambio::Otro) {
+    cambiadoEnOtroPuesto(QStringLiteral("creado la rama"), Ruta(padre));
     return;
   }
   ui::Node nodo = Tree.Add(padre, ui::tvwChild, clave, nombre);
@@ -341,10 +347,15 @@ void FProductos::editarRama(ui::Node nodo) {
       break;
     }
   if (refusar) return;
+  Catalogo::Cambio hecho = Catalogo::Cambio::Hecho;
   try {
-    Catalogo(tablaActual()).Renombrar(Ruta(nodo), nuevo);
+    hecho = Catalogo(tablaActual()).Renombrar(Ruta(nodo), nuevo);
   } catch (const base::RuntimeError& e) {
     informar(QStringLiteral("No se pudo cambiar el nombre de la rama"), e);
+    return;
+  }
+  if (hecho != Catalogo::Cambio::Hecho) {
+    cambiadoEnOtroPuesto(QStringLiteral("cambiado el nombre de la rama"), Ruta(nodo));
     return;
   }
   nodo.setText(nuevo);
@@ -354,13 +365,41 @@ void FProductos::editarRama(ui::Node nodo) {
 void FProductos::borrarRama() {
   ui::Node nodo = Tree.SelectedItem();
   if (nodo.isNull() || nodo.Key() == ClaveRaiz) return;
+  Catalogo::Cambio hecho = Catalogo::Cambio::Hecho;
   try {
-    Catalogo(tablaActual()).Borrar(Ruta(nodo));
+    hecho = Catalogo(tablaActual()).Borrar(Ruta(nodo));
   } catch (const base::RuntimeError& e) {
     informar(QStringLiteral("No se pudo borrar la rama"), e);
     return;
   }
+  if (hecho != Catalogo::Cambio::Hecho) {
+    cambiadoEnOtroPuesto(QStringLiteral("borrado la rama"), Ruta(nodo));
+    return;
+  }
   Tree.Remove(nodo);
+}
+
+void FProductos::cambiadoEnOtroPuesto(const QString& noHecho, const QStringList& ruta) {
+  ui::MsgBox(QString::fromUtf8("Otro puesto ha cambiado el catálogo: no se ha %1. Se muestra el catálogo como está "
+                               "ahora.")
+                 .arg(noHecho),
+             ui::vbOKOnly + ui::vbExclamation);
+  construirArbol();
+  // The branch acted on, or the nearest of its parents still there.
+  for (qsizetype n = ruta.size(); n >= 0; --n) {
+    const QString clave = n == 0 ? ClaveRaiz : ClaveRama(ruta.first(n));
+    if (!Tree.contains(clave)) continue;
+    ui::Node nodo = Tree.Nodes(clave);
+    nodo.EnsureVisible();
+    Tree.setSelectedItem(nodo);
+    if (n > 0) {
+      AbrirMemoRama();
+    } else {
+      Label2.setCaption(Label2.Tag());
+      sinInformacion();
+    }
+    break;
+  }
 }
 
 // --- The characteristics editor --------------------------------------------------------
@@ -378,11 +417,15 @@ void FProductos::RT1_LostFocus() {
   if (!PuedeEditar() || RT1.Text().isEmpty() || RT1.Text() == kSinInformacion || nodo.isNull() ||
       nodo.Key() == ClaveRaiz)
     return;
+  Catalogo::Cambio hecho = Catalogo::Cambio::Hecho;
   try {
-    Catalogo(tablaActual()).GuardarNota(Ruta(nodo), RT1.TextRTF());
+    hecho = Catalogo(tablaActual()).GuardarNota(Ruta(nodo), RT1.TextRTF());
   } catch (const base::RuntimeError& e) {
     informar(QStringLiteral("No se pudieron guardar las caracteristicas"), e);
+    return;
   }
+  if (hecho != Catalogo::Cambio::Hecho)
+    cambiadoEnOtroPuesto(QString::fromUtf8("guardado las características"), Ruta(nodo));
 }
 
 void FProductos::guardarNombre(bool descripcion) {

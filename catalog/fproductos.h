@@ -13,7 +13,9 @@
 // note in RT1 with the format bar) needs the logged-in manager's right
 // PermProductos at security level 3. Every change goes to the table first
 // and to the tree after it has been stored; a change the database refuses
-// is reported and leaves the tree as it was. A rename asks for the new
+// is reported and leaves the tree as it was. A change whose rows another
+// workstation renamed, deleted or already added meanwhile writes nothing:
+// the user is told, and the tree is built again from the table. A rename asks for the new
 // caption in an input box. The note is stored when the editor loses the
 // focus. The catalogue's name and description are edited in customisation
 // mode only.
@@ -89,6 +91,10 @@ private:
   void nuevaRama();
   void editarRama(ui::Node nodo);
   void borrarRama();
+  // Another workstation changed the rows a change was meant for: says that
+  // nothing was written and shows the tree as the table now is, the branch
+  // at ruta (or its nearest parent still there) selected.
+  void cambiadoEnOtroPuesto(const QString& noHecho, const QStringList& ruta);
   void marcarFormato(bool bold, bool italic, bool underline);
   void sinInformacion();
   void guardarNombre(bool descripcion);

@@ -15,6 +15,7 @@
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/dialogs.h"
 
 #include <algorithm>
@@ -68,19 +69,19 @@ void cancelarEdicion(db::Recordset& rs) {
   });
 }
 
-// Deletes the first row of rs whose column holds exactly texto. Every row is
-// walked: a dynaset's record count only counts the rows read so far.
-void borrarPrimera(db::Recordset& rs, const QString& columna, const QString& texto) {
-  if (rs.BOF() && rs.EOF()) return;
-  rs.MoveFirst();
-  while (!rs.EOF()) {
+// Whether the list's rows hold exactly texto now: its statement is run again
+// (inside the caller's transaction, so that what another workstation added
+// or deleted since the window opened counts) and every row is walked, a
+// dynaset's record count only counting the rows read so far. The database's
+// own comparison would take "DIRECTOR" for "Director". Leaves rs on the
+// first such row.
+bool hayEntrada(db::Recordset& rs, const QString& columna, const QString& texto) {
+  rs.Requery();
+  for (; !rs.EOF(); rs.MoveNext()) {
     const base::Variant v = rs[columna].Value();
-    if (!v.isNull() && v.text() == texto) {
-      rs.Delete();
-      return;
-    }
-    rs.MoveNext();
+    if (!v.isNull() && v.text() == texto) return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -237,6 +238,42 @@ bool FNStatico::yaExiste() {
   return false;
 }
 
+bool FNStatico::yaExisteAhora(const QString& columna) {
+  const QString texto = LDatos.Text();
+  if (!hayEntrada(app().RsAux, columna, texto)) return false;
+  // Another workstation added it since the window opened: it is listed now.
+  List.AddItem(texto);
+  ui::MsgBox(QStringLiteral("Ya existe"), ui::vbOKOnly);
+  return true;
+}
+
+bool FNStatico::borrarEntrada(const QString& columna) {
+  foundation::AppState& s = app();
+  db::Recordset& rs = s.RsAux;
+  const QString texto = LDatos.Text();
+  try {
+    db::TransactionGuard t(s.BaseDatos);
+    if (!hayEntrada(rs, columna, texto)) {
+      // Deleted elsewhere since the window opened: it goes from the list too.
+      for (int i = List.ListCount() - 1; i >= 0; --i)
+        if (List.List(i) == texto) List.RemoveItem(i);
+      BBorrar.setEnabled(false);
+      ui::MsgBox(QString::fromUtf8("No se pudo borrar la entrada: otro puesto ya la ha borrado."),
+                 ui::vbOKOnly + ui::vbExclamation);
+      return false;
+    }
+    rs.Delete();
+    t.commit();
+  } catch (const base::RuntimeError& e) {
+    cancelarEdicion(rs);
+    ui::MsgBox(QStringLiteral("No se pudo borrar la entrada: ") +
+                   (e.description().isEmpty() ? base::errorDescription(e.number()) : e.description()),
+               ui::vbOKOnly + ui::vbExclamation);
+    return false;
+  }
+  return true;
+}
+
 void FNStatico::AgregarStaticos(bool Borrar) {
   if (LDatos.Text().isEmpty()) return;
   // The whole entry, as the key filter would have let it through: a pasted
@@ -278,19 +315,20 @@ void FNStatico::listaCliente(bool borrar) {
   const bool deOrigen = esListaDeTabla(item(campo, 9));
   const Lista lista = listaDeCampo(campo, deOrigen);
   db::Recordset& rs = s.RsAux;
+  if (borrar) {
+    if (borrarEntrada(lista.columna)) Unload();
+    return;
+  }
+  if (yaExiste()) return;
+  // A list drawn from the client table itself would make a client of the entry.
+  if (lista.tabla.compare(QLatin1String("Clientes"), Qt::CaseInsensitive) == 0) {
+    ui::MsgBox(QString::fromUtf8("Esta lista se forma con los datos de los clientes: no admite entradas nuevas."),
+               ui::vbOKOnly);
+    return;
+  }
   try {
-    if (borrar) {
-      borrarPrimera(rs, lista.columna, LDatos.Text());
-      Unload();
-      return;
-    }
-    if (yaExiste()) return;
-    // A list drawn from the client table itself would make a client of the entry.
-    if (lista.tabla.compare(QLatin1String("Clientes"), Qt::CaseInsensitive) == 0) {
-      ui::MsgBox(QString::fromUtf8("Esta lista se forma con los datos de los clientes: no admite entradas nuevas."),
-                 ui::vbOKOnly);
-      return;
-    }
+    db::TransactionGuard t(s.BaseDatos);
+    if (yaExisteAhora(lista.columna)) return;
     const bool vacia = rs.BOF() && rs.EOF();
     rs.AddNew();
     for (int i = 0; i < foundation::kFieldSlots; ++i) {
@@ -316,6 +354,7 @@ void FNStatico::listaCliente(bool borrar) {
       rs["Delegacion"].setValue(s.RsClientes["Delegacion"].Value());
     }
     rs.Update();
+    t.commit();
   } catch (const base::RuntimeError& e) {
     cancelarEdicion(rs);
     avisoFallo(e);
@@ -380,13 +419,14 @@ void FNStatico::listaColumna(bool borrar) {
   const qsizetype guion = origen.indexOf(QLatin1Char('-'));
   const QString columna = guion < 0 ? origen : origen.mid(guion + 1);
   db::Recordset& rs = s.RsAux;
+  if (borrar) {
+    if (borrarEntrada(columna)) Unload();
+    return;
+  }
+  if (yaExiste()) return;
   try {
-    if (borrar) {
-      borrarPrimera(rs, columna, LDatos.Text());
-      Unload();
-      return;
-    }
-    if (yaExiste()) return;
+    db::TransactionGuard t(s.BaseDatos);
+    if (yaExisteAhora(columna)) return;
     rs.AddNew();
     if (deCliente) {
       rs["Empresa"].setValue(s.RsClientes["Empresa"].Value());
@@ -394,6 +434,7 @@ void FNStatico::listaColumna(bool borrar) {
     }
     rs[columna].setValue(LDatos.Text());
     rs.Update();
+    t.commit();
   } catch (const base::RuntimeError& e) {
     cancelarEdicion(rs);
     avisoFallo(e);

@@ -26,10 +26,12 @@
 // "NoBorrar" hides BBorrar at load and keeps a double-click from enabling it.
 //
 // The accept closes the window, except after an empty entry, an entry that
-// exists ("Ya existe"), a database failure (shown with its description), the
+// exists ("Ya existe", also when another workstation added it while the
+// window was open), a database failure (shown with its description), the
 // manager cases named in gestores.h, and an entry added to a client's list
 // (a contact, an address...), after which the window waits for the next one
-// with the new entry in List. Borrar is never shown in the manager
+// with the new entry in List. A deletion that finds the entry gone says it
+// could not be deleted and keeps the window open. Borrar is never shown in the manager
 // field and relation modes, where it would add.
 #pragma once
 
@@ -94,6 +96,14 @@ private:
   void relacion();
   void listaColumna(bool borrar);
   bool yaExiste();
+  // The entry typed, looked up again in the list's rows inside the add's
+  // transaction: one another workstation added meanwhile is "Ya existe".
+  bool yaExisteAhora(const QString& columna);
+  // Deletes the first row of the list holding the entry exactly, found
+  // inside the deletion's own transaction; one gone already (another
+  // workstation deleted it) is said not to be deleted. False when nothing
+  // was deleted.
+  bool borrarEntrada(const QString& columna);
   void entregar(const QString& valor);
 };
 

@@ -28,6 +28,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/records.h"
 #include "schema/cutcheck.h"
+#include "security/transferencia.h"
 #include "security/programa.h"
 #include "security/seguridad.h"
 
@@ -159,6 +160,7 @@ bool Arranque::ejecutar() {
   }
   if (!VersionDatos()) return false;
   FinishCutCheck();
+  security::FinishCutTransferAtStart();
   Barras();
   if (!Seguridad()) return false;
   v_.ColocarPaneles();

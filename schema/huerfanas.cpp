@@ -28,7 +28,9 @@ const char* const kFijas[] = {"InventarioTablas", "SecSeg",          "NotaAgenda
                               // the mark of the last profile change committed with its tables
                               foundation::kTablaCambioPerfil,
                               // the record of client renames
-                              foundation::kTablaRenombres};
+                              foundation::kTablaRenombres,
+                              // the clients a client transfer still has to move
+                              "TransferenciaPendiente"};
 
 // Lists the orphan with the names of the first row of InventarioTablas that
 // names it (without regard to case), else with its own name and "?".

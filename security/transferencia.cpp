@@ -2,13 +2,24 @@
 #include "security/transferencia.h"
 
 #include "foundation/appstate.h"
+#include "foundation/bloqueo.h"
+#include "foundation/rutas.h"
 #include "foundation/secseg.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
+#include "platform/db/transaction.h"
+#include "platform/files/fileops.h"
+#include "platform/ui/dialogs.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace security {
 
@@ -67,80 +78,293 @@ QString ConsultaTransferencia(const PeticionTransferencia& p, db::Params& params
   return sql + QLatin1Char(';');
 }
 
+namespace {
+
+// The table of a transfer in progress: a head row (Fila 0) with the request,
+// when and where it began and how many rows it had, and one row per access
+// row still to move (Fila its row in SecSeg, with the client it held).
+const char kTablaPendiente[] = "TransferenciaPendiente";
+
+QString rutaMarca() { return foundation::app().RutaBase + QStringLiteral(".traspaso"); }
+
+// The hold on the mark of the transfer this process runs.
+files::HeldFile& marca() {
+  static files::HeldFile* held = new files::HeldFile;
+  return *held;
+}
+
+struct Cabecera {
+  QString origen, destino, inicio, equipo;
+  QList<int> sectores;
+  long total = 0;
+};
+
+struct Fila {
+  qint64 fila = 0;       // the row in SecSeg
+  qint64 pendiente = 0;  // its row in TransferenciaPendiente
+  QString empresa, delegacion;
+};
+
+// The rows of one client, in the order they were found.
+using Cliente = QList<Fila>;
+
+bool hayTabla(db::Database& base) { return base.TableDefs().contains(QLatin1String(kTablaPendiente)); }
+
+void crearTabla(db::Database& base) {
+  if (hayTabla(base)) return;
+  db::TableDef t = base.CreateTableDef(QLatin1String(kTablaPendiente));
+  t.Fields().Append(t.CreateField(QStringLiteral("Fila"), db::dbDouble));
+  for (const char* campo : {"Empresa", "Delegacion", "Origen", "Destino"})
+    t.Fields().Append(t.CreateField(QLatin1String(campo), db::dbMemo));
+  for (const char* campo : {"Sectores", "Inicio", "Equipo"})
+    t.Fields().Append(t.CreateField(QLatin1String(campo), db::dbText));
+  t.Fields().Append(t.CreateField(QStringLiteral("Total"), db::dbDouble));
+  base.TableDefs().Append(t);
+}
+
+QString textoDe(const base::Variant& v) { return v.isNull() ? QString() : v.text(); }
+
+// Groups rows by client, a client where its first row was found.
+QList<Cliente> porCliente(const QList<Fila>& filas) {
+  QList<Cliente> clientes;
+  QHash<std::pair<QString, QString>, qsizetype> donde;
+  for (const Fila& f : filas) {
+    const auto clave = std::pair(f.empresa, f.delegacion);
+    const auto it = donde.constFind(clave);
+    if (it != donde.constEnd()) {
+      clientes[*it] << f;
+    } else {
+      donde.insert(clave, clientes.size());
+      clientes << Cliente{f};
+    }
+  }
+  return clientes;
+}
+
+// What is written down of a transfer; nothing when no head row is there.
+std::optional<std::pair<Cabecera, QList<Fila>>> leerPendiente(db::Database& base) {
+  if (!hayTabla(base)) return std::nullopt;
+  std::optional<Cabecera> cabecera;
+  QList<Fila> filas;
+  db::PreparedStatement(base, QStringLiteral("SELECT rowid, Fila, Empresa, Delegacion, Origen, Destino, Sectores, "
+                                             "Inicio, Equipo, Total FROM TransferenciaPendiente ORDER BY rowid"))
+      .ReadRows({}, [&](const std::vector<base::Variant>& v) {
+        const qint64 fila = v[1].isNull() ? 0 : qint64(v[1].toDouble());
+        if (fila == 0) {
+          Cabecera c{textoDe(v[4]), textoDe(v[5]), textoDe(v[7]), textoDe(v[8]), {},
+                     v[9].isNull() ? 0 : long(v[9].toDouble())};
+          for (const QString& s : textoDe(v[6]).split(QLatin1Char(','), Qt::SkipEmptyParts)) c.sectores << s.toInt();
+          cabecera = c;
+        } else {
+          filas << Fila{fila, qint64(v[0].toDouble()), textoDe(v[2]), textoDe(v[3])};
+        }
+        return true;
+      });
+  if (!cabecera) return std::nullopt;
+  return std::pair(*cabecera, filas);
+}
+
+// Writes the request and its rows down, in one transaction of its own:
+// before it commits nothing is pending, after it everything is.
+void anotar(db::Database& base, const Cabecera& c, QList<Fila>& filas) {
+  db::TransactionGuard t(base);
+  crearTabla(base);
+  QStringList sectores;
+  for (int s : c.sectores) sectores << QString::number(s);
+  base.Execute(QStringLiteral("INSERT INTO TransferenciaPendiente (Fila, Origen, Destino, Sectores, Inicio, Equipo, "
+                              "Total) VALUES (0, ?, ?, ?, ?, ?, ?)"),
+               {c.origen, c.destino, sectores.join(QLatin1Char(',')), c.inicio, c.equipo, double(c.total)});
+  db::PreparedStatement alta(
+      base, QStringLiteral("INSERT INTO TransferenciaPendiente (Fila, Empresa, Delegacion) VALUES (?, ?, ?)"));
+  for (Fila& f : filas) {
+    alta.Execute({double(f.fila), f.empresa, f.delegacion});
+    f.pendiente = alta.LastRowId();
+  }
+  t.commit();
+}
+
+struct Avance {
+  long cambiadas = 0;
+  QString detenida;
+  bool quedanPendientes = false;
+};
+
+// Moves the clients written down, a batch of whole clients per transaction,
+// each batch taking its rows off the table; the last one clears it.
+Avance mover(db::Database& base, const Cabecera& c, const QList<Fila>& filas, const std::function<void(int)>& barra,
+             const TransferBatching& lotes) {
+  Avance a;
+  const QList<Cliente> clientes = porCliente(filas);
+  QStringList columnas;
+  for (int s : c.sectores) columnas << foundation::ColumnaSGD(s);
+  base::ErrorTrap trap;
+  const int porLote = std::max(1, lotes.clientsPerBatch);
+  qsizetype hechos = 0;
+  do {
+    const qsizetype fin = std::min(clientes.size(), hechos + porLote);
+    const bool ultimo = fin == clientes.size();
+    long cambiadas = 0;
+    if (!trap.run([&] {
+          db::TransactionGuard t(base);
+          db::PreparedStatement leer(base, QStringLiteral("SELECT Empresa, Delegacion, ") +
+                                               columnas.join(QStringLiteral(", ")) +
+                                               QStringLiteral(" FROM SecSeg WHERE rowid = ?"));
+          QList<db::PreparedStatement> escribir;
+          for (const QString& col : columnas)
+            escribir << db::PreparedStatement(base, QStringLiteral("UPDATE SecSeg SET %1 = ? WHERE rowid = ?").arg(col));
+          db::PreparedStatement quitar(base, QStringLiteral("DELETE FROM TransferenciaPendiente WHERE rowid = ?"));
+          for (qsizetype i = hechos; i < fin; ++i) {
+            for (const Fila& f : clientes[i]) {
+              std::vector<base::Variant> ahora;
+              leer.ReadRows({double(f.fila)}, [&](const std::vector<base::Variant>& v) {
+                ahora = v;
+                return false;
+              });
+              // Still this client's row: a row deleted, or given to another
+              // client on its number, is left.
+              bool movida = false;
+              if (!ahora.empty() && textoDe(ahora[0]) == f.empresa && textoDe(ahora[1]) == f.delegacion) {
+                for (qsizetype k = 0; k < columnas.size(); ++k) {
+                  const base::Variant& v = ahora[std::size_t(k) + 2];
+                  if (v.isNull() || v.text() != c.origen) continue;
+                  if (escribir[k].Execute({c.destino, double(f.fila)}) > 0) movida = true;
+                }
+              }
+              if (movida) ++cambiadas;
+              if (!ultimo) quitar.Execute({double(f.pendiente)});
+            }
+          }
+          if (ultimo) base.Execute(QStringLiteral("DELETE FROM TransferenciaPendiente"));
+          t.commit();
+        })) {
+      a.detenida = trap.description();
+      break;
+    }
+    a.cambiadas += cambiadas;
+    hechos = fin;
+    if (barra) barra(clientes.isEmpty() ? 100 : int(std::lround(hechos * 100.0 / clientes.size())));
+  } while (hechos < clientes.size());
+  if (!a.detenida.isEmpty()) {
+    // The rest is not moved: taken off the table, or, when even that is
+    // refused, left for the next start to finish.
+    a.quedanPendientes = !base::ErrorTrap().run([&] {
+      db::TransactionGuard t(base);
+      base.Execute(QStringLiteral("DELETE FROM TransferenciaPendiente"));
+      t.commit();
+    });
+  }
+  return a;
+}
+
+void soltarMarca() {
+  marca().close();
+  base::ErrorTrap trap;
+  const QString ruta = rutaMarca();
+  if (trap.value([&] { return files::fileExists(ruta) && !files::isHeld(ruta); }, false))
+    trap.run([&] { files::removeFile(ruta); });
+}
+
+// Takes the mark for this process; false when another holds it.
+bool tomarMarca(QString* porque) {
+  base::ErrorTrap trap;
+  if (trap.run([&] { marca().open(rutaMarca()); })) return true;
+  if (porque)
+    *porque = trap.number() == 70
+                  ? QString::fromUtf8("Otro puesto está traspasando clientes ahora: espere a que termine.")
+                  : QString::fromUtf8("No se pudo escribir la marca del traspaso %1 (%2). No se ha cambiado nada.")
+                        .arg(foundation::RutaParaMostrar(rutaMarca()), trap.description());
+  return false;
+}
+
+QString nombreGestor(const QString& g) { return g == QLatin1String("?") ? QStringLiteral("Sin Gestor") : g; }
+
+}  // namespace
+
 ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::function<void(int)>& barra,
-                                  const std::function<void()>& antesDeGuardar) {
+                                  const TransferBatching& lotes) {
   foundation::AppState& s = foundation::app();
   ResultadoTransferencia r;
+  QString porque;
+  if (!tomarMarca(&porque)) {
+    r.rehusada = porque;
+    return r;
+  }
+  // A transfer cut before is finished before this one reads its rows.
+  r.anterior = FinishCutTransfer(barra, lotes);
   db::Params params;
   const QString sql = ConsultaTransferencia(p, params);
   base::ErrorTrap trap;
-  db::Recordset rs;
-  // Each row by its bookmark and the client key it held: the bookmark is
-  // the row's number, which SQLite gives to the next row added once the
-  // row is deleted.
-  struct Fila {
-    QByteArray marca;
-    QString empresa, delegacion;
-  };
-  QList<Fila> marcas;
-  const auto clave = [&] { return std::pair(rs["Empresa"].Value().text(), rs["Delegacion"].Value().text()); };
+  QList<Fila> filas;
   if (!trap.run([&] {
-        rs = s.BaseDatos.OpenRecordset(sql, db::dbOpenDynaset, params);
-        while (!rs.EOF()) {
-          const auto [empresa, delegacion] = clave();
-          marcas << Fila{rs.Bookmark(), empresa, delegacion};
-          rs.MoveNext();
+        db::Recordset rs = s.BaseDatos.OpenRecordset(sql, db::dbOpenDynaset, params);
+        for (; !rs.EOF(); rs.MoveNext()) {
+          filas << Fila{rs.RowId(), 0, textoDe(rs["Empresa"].Value()), textoDe(rs["Delegacion"].Value())};
+          if (barra && filas.size() % 1000 == 0) barra(0);
         }
+        rs.Close();
       })) {
+    soltarMarca();
     r.error = trap.description();
     return r;
   }
   r.abierta = true;
-  r.filas = long(marcas.size());
-  // One sector of the current row: read under the Edit, and written only
-  // while the row is still the client's and still names the source. A row
-  // that another workstation moved or gave to another client meanwhile is
-  // left as it is; a change made between the read and
-  // the write makes the Update refuse (3197), and the sector is read again
-  // once, so a row moved by then is left, not reported as a failure.
-  enum class Paso { Movido, Dejado, Fallo };
-  const auto moverSector = [&](const Fila& fila, const QString& col) {
-    for (int intento = 0;; ++intento) {
-      base::ErrorTrap paso;
-      bool toca = false;
-      if (paso.run([&] {
-            rs.setBookmark(fila.marca);
-            rs.Edit();
-            const base::Variant v = rs[col].Value();
-            toca = !v.isNull() && v.text() == p.origen && clave() == std::pair(fila.empresa, fila.delegacion);
-            if (!toca) {
-              rs.CancelUpdate();
-              return;
-            }
-            if (antesDeGuardar) antesDeGuardar();
-            rs[col].setValue(p.destino);
-            rs.Update();
-          }))
-        return toca ? Paso::Movido : Paso::Dejado;
-      base::ErrorTrap().run([&] {
-        if (rs.EditMode() != db::dbEditNone) rs.CancelUpdate();
-      });
-      if (paso.number() != 3197 || intento > 0) return Paso::Fallo;
+  r.filas = long(filas.size());
+  if (!filas.isEmpty()) {
+    // The time is written with its numbers only: the same under every locale.
+    const Cabecera c{p.origen,   p.destino, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                     foundation::NombreOrdenador(), p.sectores, r.filas};
+    if (!trap.run([&] { anotar(s.BaseDatos, c, filas); })) {
+      r.detenida = trap.description();
+    } else {
+      const Avance a = mover(s.BaseDatos, c, filas, barra, lotes);
+      r.cambiadas = a.cambiadas;
+      r.detenida = a.detenida;
+      r.quedanPendientes = a.quedanPendientes;
     }
-  };
-  for (int i = 0; i < marcas.size(); ++i) {
-    bool cambiada = false;
-    for (int sector : p.sectores) {
-      switch (moverSector(marcas[i], foundation::ColumnaSGD(sector))) {
-        case Paso::Movido: cambiada = true; break;
-        case Paso::Dejado: break;
-        case Paso::Fallo: ++r.fallos; break;
-      }
-    }
-    if (cambiada) ++r.cambiadas;
-    if (barra) barra(int(std::lround((i + 1) * 100.0 / marcas.size())));
   }
+  if (barra) barra(100);
+  soltarMarca();
   return r;
+}
+
+QString FinishCutTransfer(const std::function<void(int)>& barra, const TransferBatching& lotes) {
+  foundation::AppState& s = foundation::app();
+  if (s.RutaBase.isEmpty() || !s.BaseDatos.isOpen()) return QString();
+  base::ErrorTrap trap;
+  const auto pendiente = trap.value([&] { return leerPendiente(s.BaseDatos); },
+                                    std::optional<std::pair<Cabecera, QList<Fila>>>());
+  // Without a head row nothing was written down (a run cut before its rows
+  // were, or one that ended): a mark nobody holds is only left over.
+  if (!pendiente) {
+    if (!marca().isOpen()) soltarMarca();
+    return QString();
+  }
+  // This process holds the mark for the transfer it is starting; any
+  // other holder is a transfer still running, which finishes it itself.
+  const bool propia = marca().isOpen();
+  if (!propia && !tomarMarca(nullptr)) return QString();
+  const auto& [c, filas] = *pendiente;
+  QString aviso = QString::fromUtf8("El último traspaso de clientes (de %1 a %2, empezado el %3 en %4) no terminó: "
+                                    "faltaban %5 de sus %6 registros.\r")
+                      .arg(nombreGestor(c.origen), c.destino, c.inicio, c.equipo)
+                      .arg(filas.size())
+                      .arg(c.total);
+  const Avance a = mover(s.BaseDatos, c, filas, barra, lotes);
+  if (!propia) soltarMarca();
+  if (!a.detenida.isEmpty()) {
+    aviso += QString::fromUtf8("No se pudo terminar ahora (%1): se traspasaron %2 registros más. %3")
+                 .arg(a.detenida)
+                 .arg(a.cambiadas)
+                 .arg(a.quedanPendientes ? QString::fromUtf8("Se intentará en el próximo inicio.")
+                                         : QString::fromUtf8("Los demás clientes no se han traspasado."));
+    return aviso;
+  }
+  return aviso + QString::fromUtf8("Se ha terminado ahora: se traspasaron %1 registros más.").arg(a.cambiadas);
+}
+
+void FinishCutTransferAtStart() {
+  const QString aviso = FinishCutTransfer();
+  if (!aviso.isEmpty()) ui::MsgBox(aviso, ui::vbOKOnly + ui::vbExclamation);
 }
 
 QStringList ValoresLista(const QString& origen) {
@@ -162,10 +386,12 @@ QStringList ValoresLista(const QString& origen) {
 }
 
 QString TextoFinTransferencia(const ResultadoTransferencia& r) {
-  QString t = QStringLiteral("Se traspasaron : ") + QString::number(r.cambiadas) + QStringLiteral(" registros.");
-  if (r.fallos)
-    t += QStringLiteral("\r") + QString::number(r.fallos) +
-         QStringLiteral(" cambios no se pudieron guardar (otro puesto puede estar usando esos registros).");
+  QString t = r.anterior.isEmpty() ? QString() : r.anterior + QStringLiteral("\r\r");
+  t += QStringLiteral("Se traspasaron : ") + QString::number(r.cambiadas) + QStringLiteral(" registros.");
+  if (!r.detenida.isEmpty())
+    t += QString::fromUtf8("\rEl traspaso se detuvo: ") + r.detenida +
+         (r.quedanPendientes ? QString::fromUtf8(" Los demás clientes se traspasarán en el próximo inicio.")
+                             : QString::fromUtf8(" Los demás clientes no se han traspasado."));
   return t;
 }
 

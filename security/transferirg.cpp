@@ -179,7 +179,13 @@ void Transferirg::Form_Load() {
     Apartados.AddItem(foundation::LeerDato(s.Perfil.DefSectores(sec), 1));
 }
 
-void Transferirg::Form_Unload(int&) {
+void Transferirg::Form_Unload(int& Cancel) {
+  // The transfer's batches go on between the window's turns: it closes
+  // once they are done.
+  if (transfiriendo_) {
+    Cancel = 1;
+    return;
+  }
   if (foundation::VentanaPrincipal* v = foundation::app().VPrincipal) v->Ventana().setEnabled(true);
 }
 
@@ -313,8 +319,24 @@ void Transferirg::BTransferir_Click() {
       case TipoFiltro::Ninguno: break;
     }
   }
-  const ResultadoTransferencia r = Transferir(p, [this](int v) { Bar.setValue(v); });
+  // The window answers between batches, with the buttons that would start
+  // another transfer or close this one disabled until the run is done.
+  transfiriendo_ = true;
+  BTransferir.setEnabled(false);
+  BCancelar.setEnabled(false);
+  const ResultadoTransferencia r = Transferir(p, [this](int v) {
+    Bar.setValue(v);
+    ui::doEvents();
+  });
+  transfiriendo_ = false;
+  BTransferir.setEnabled(true);
+  BCancelar.setEnabled(true);
+  if (!r.rehusada.isEmpty()) {
+    mensaje(r.rehusada);
+    return;
+  }
   if (!r.abierta) {
+    if (!r.anterior.isEmpty()) mensaje(r.anterior);
     mensaje(QString::fromUtf8("No se encontraron registros con las especificaciónes indicadas. ErrNr ") + r.error);
     return;
   }

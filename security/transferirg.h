@@ -7,7 +7,8 @@
 // Sound forms kept here: a source equal to the target, or a manager list
 // without a choice, is refused with a message; the number boxes take digits
 // only and their values are checked numbers; the closing message counts
-// the rows changed and names the failures.
+// the rows changed and says why a run stopped. During a run the window
+// keeps answering between its batches and cannot be closed.
 #pragma once
 
 #include "platform/ui/checklist.h"
@@ -75,6 +76,7 @@ private:
   // box's key filter would have let through, typed from the start.
   void soloTeclasAdmitidas(ui::TextBox& caja, bool decimal);
   void mostrarEditor(ui::Control* editor);
+  bool transfiriendo_ = false;
 };
 
 }  // namespace security

@@ -12,6 +12,7 @@
 
 #include "platform/files/paths.h"
 #include "tests/support/avisos.h"
+#include "tests/support/otropuesto.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -70,6 +71,13 @@ protected:
     ejecutar(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                  .arg(tabla, campos.join(","), QStringList(campos.size(), "?").join(",")),
              valores);
+  }
+  // Coches/Seat/Ibiza, Coches/Seat/Leon, Coches/Audi and Motos.
+  void cochesYMotos() {
+    fila({"Coches", "Seat", "Ibiza"});
+    fila({"Coches", "Seat", "Leon"});
+    fila({"Coches", "Audi"});
+    fila({"Motos"});
   }
   // Every row as its filled levels joined by "/", in stored order.
   QStringList filas(const QString& tabla = "Products2") {
@@ -169,10 +177,7 @@ TEST_F(Catalogo, NewBranchesAreStoredBeforeTheTreeShowsThem) {
 }
 
 TEST_F(Catalogo, RenamingChecksTheCaptionAndChangesEveryRowOfTheBranch) {
-  fila({"Coches", "Seat", "Ibiza"});
-  fila({"Coches", "Seat", "Leon"});
-  fila({"Coches", "Audi"});
-  fila({"Motos"});
+  cochesYMotos();
   FProductos w;
   w.Show();
   elegir(w, "KSeat,KCoches");
@@ -313,6 +318,105 @@ TEST_F(Catalogo, ADeletionThatFailsOnItsSecondRowLeavesTheTableAsItWas) {
   EXPECT_EQ(filas(), antes);
   EXPECT_EQ(nota("Level2 = 'Ibiza'", 0), notaAntes);
   EXPECT_TRUE(w.Tree.contains("KSeat,KCoches"));
+}
+
+// Another workstation changes the catalogue while this window shows it; then
+// a change is made here on the tree it showed. When the rows that change was
+// meant for are no longer there (renamed, deleted, or a branch of the name
+// already made), nothing is written, the user is told, and the tree is
+// built again as the table now is.
+TEST_F(Catalogo, AChangeMadeAfterAnotherWorkstationsChangeWritesNothingAndShowsTheTableAsItIs) {
+  struct Caso {
+    const char* nombre;
+    QStringList otro;    // what the other workstation runs
+    QString rama;        // the branch acted on here
+    const char* accion;  // the pop-up's entry
+    const char* nuevo;   // the caption typed, for a rename
+    const char* noHecho;  // what the notice says was not done; nullptr: the change is made
+    QStringList filasAl;  // the table at the end
+  };
+  const QString seatASEAT = "UPDATE Products2 SET Level1 = 'SEAT' WHERE Level1 = 'Seat'";
+  const QString sinSeat = "DELETE FROM Products2 WHERE Level1 = 'Seat'";
+  // A whole row as the program writes one: every other level and note "?".
+  const auto alta = [](const QStringList& niveles) {
+    QStringList campos, valores;
+    for (int k = 0; k < catalog::kNiveles; ++k) {
+      campos << catalog::CampoNivel(k) << catalog::CampoNota(k);
+      valores << "'" + (k < niveles.size() ? niveles[k] : "?") + "'" << "'?'";
+    }
+    return QStringLiteral("INSERT INTO Products2 (%1) VALUES (%2)").arg(campos.join(","), valores.join(","));
+  };
+  const QString cupra = alta({"Coches", "Cupra"});
+  const Caso casos[] = {
+      {"rename of a branch renamed elsewhere", {seatASEAT}, "KSeat,KCoches", "EDITARRAMA", "Cupra",
+       "cambiado el nombre de la rama", {"Coches/SEAT/Ibiza", "Coches/SEAT/Leon", "Coches/Audi", "Motos"}},
+      {"rename of a branch deleted elsewhere", {sinSeat}, "KSeat,KCoches", "EDITARRAMA", "Cupra",
+       "cambiado el nombre de la rama", {"Coches/Audi", "Motos"}},
+      {"rename to a caption a branch was given elsewhere", {cupra}, "KSeat,KCoches", "EDITARRAMA", "Cupra",
+       "cambiado el nombre de la rama", {"Coches/Seat/Ibiza", "Coches/Seat/Leon", "Coches/Audi", "Motos", "Coches/Cupra"}},
+      {"deletion of a branch renamed elsewhere", {seatASEAT}, "KSeat,KCoches", "BORRARRAMA", nullptr,
+       "borrado la rama", {"Coches/SEAT/Ibiza", "Coches/SEAT/Leon", "Coches/Audi", "Motos"}},
+      {"deletion of a branch deleted elsewhere", {sinSeat}, "KSeat,KCoches", "BORRARRAMA", nullptr, "borrado la rama",
+       {"Coches/Audi", "Motos"}},
+      {"new branch under a branch renamed elsewhere", {seatASEAT}, "KSeat,KCoches", "NUEVARAMA", nullptr,
+       "creado la rama", {"Coches/SEAT/Ibiza", "Coches/SEAT/Leon", "Coches/Audi", "Motos"}},
+      {"new branch of a name made elsewhere", {alta({"Nuevo0"})}, ClaveRaiz,
+       "NUEVARAMA", nullptr, "creado la rama", {"Coches/Seat/Ibiza", "Coches/Seat/Leon", "Coches/Audi", "Motos", "Nuevo0"}},
+      // A change elsewhere that leaves the branch as it was shown keeps it.
+      {"rename beside another branch renamed elsewhere", {"UPDATE Products2 SET Level1 = 'A4' WHERE Level1 = 'Audi'"},
+       "KSeat,KCoches", "EDITARRAMA", "Cupra", nullptr, {"Coches/Cupra/Ibiza", "Coches/Cupra/Leon", "Coches/A4", "Motos"}},
+      {"deletion beside another branch deleted elsewhere", {"DELETE FROM Products2 WHERE Level0 = 'Motos'"},
+       "KSeat,KCoches", "BORRARRAMA", nullptr, nullptr, {"Coches", "Coches/Audi"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ejecutar("DELETE FROM Products2");
+    cochesYMotos();
+    FProductos w;
+    w.Show();
+    ASSERT_TRUE(w.Tree.contains(c.rama));
+    elegir(w, c.rama);
+    testsupport::runElsewhere(app().RutaBase, c.otro);
+    driver.clearShown();
+    menu(w, c.rama, c.accion, [&] {
+      if (c.nuevo) driver.answerInput(c.nuevo);
+      else if (QLatin1String(c.accion) == QLatin1String("NUEVARAMA") && !c.noHecho) driver.cancelInput();
+      if (c.noHecho) driver.answer(ui::vbOK);
+    });
+    EXPECT_EQ(filas(), c.filasAl);
+    if (!c.noHecho) {
+      EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join("|").toStdString();
+      continue;
+    }
+    ASSERT_EQ(driver.prompts().size(), 1);
+    EXPECT_EQ(testsupport::primerAviso(driver),
+              QString::fromUtf8("Otro puesto ha cambiado el catálogo: no se ha %1. Se muestra el catálogo como está "
+                                "ahora.")
+                  .arg(QString::fromUtf8(c.noHecho)));
+    // The tree holds every branch the rows hold, and no other.
+    QStringList enTabla, enArbol;
+    for (const QString& f : filas()) {
+      QStringList ruta;
+      for (const QString& nivel : f.split('/')) {
+        ruta << nivel;
+        if (!enTabla.contains(ruta.join('/'))) enTabla << ruta.join('/');
+      }
+    }
+    std::function<void(const ui::Node&, const QString&)> recorrer = [&](const ui::Node& n, const QString& arriba) {
+      for (const ui::Node& h : n.childNodes()) {
+        const QString ruta = arriba.isEmpty() ? h.Text() : arriba + '/' + h.Text();
+        enArbol << ruta;
+        recorrer(h, ruta);
+      }
+    };
+    recorrer(w.Tree.Nodes(ClaveRaiz), QString());
+    enTabla.sort();
+    enArbol.sort();
+    EXPECT_EQ(enArbol, enTabla);
+    // The branch acted on is selected when it is still there, else its parent.
+    EXPECT_EQ(w.Tree.SelectedItem().Key(), w.Tree.contains(c.rama) ? c.rama : QString("KCoches"))
+        << w.Tree.SelectedItem().Key().toStdString();
+  }
 }
 
 TEST_F(Catalogo, TheNoteIsStoredWhenTheEditorLosesTheFocus) {

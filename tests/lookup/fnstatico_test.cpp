@@ -6,6 +6,7 @@
 #include "tests/lookup/fixture.h"
 #include "tests/support/paste.h"
 #include "tests/support/avisos.h"
+#include "tests/support/otropuesto.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -386,6 +387,65 @@ TEST_F(ListasCliente, ColumnListsOfTheRecordEditor) {
     EXPECT_TRUE(columna("SELECT * FROM Marcas", "Marca").isEmpty());
   }
   EXPECT_EQ(vcliente.refrescos, 0);
+}
+
+// Another workstation adds or deletes an entry while the window shows the
+// list: the add looks the entry up again inside its transaction and says
+// "Ya existe" instead of storing it twice; a deletion of an entry already
+// gone says it could not be deleted. Either way the window stays, with its
+// list as the table now is.
+TEST_F(ListasCliente, AnEntryAddedOrDeletedElsewhereWhileTheListIsOpenIsSaid) {
+  tabla("Marcas", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"Marca", db::dbText}});
+  const struct {
+    const char* nombre;
+    const char* barra;
+    QString tag;
+    const char* tabla;
+    const char* columna;
+    const char* otroAntes;  // the other workstation's row, as the table's values
+  } listas[] = {
+      {"a card field's list", "vcliente", kCargo, "StaticoCargo", "Cargo", "'Gerente'"},
+      {"a column's list", "eregistros", "3,0,2,?,,,Marcas-Marca,1,1", "Marcas", "Marca", "NULL, NULL, 'Gerente'"},
+      {"a column's list of the client", "eregistros", "3,0,1,?,Marcas,Marca,,1,1", "Marcas", "Marca",
+       "'Hotel Sol', 'CENTRAL', 'Gerente'"},
+  };
+  for (const auto& l : listas) {
+    SCOPED_TRACE(l.nombre);
+    principal.barra = l.barra;
+    const QString contar = QStringLiteral("SELECT * FROM %1 WHERE %2 = 'Gerente'").arg(l.tabla, l.columna);
+    // Added elsewhere after the window listed the entries.
+    ejecutar(QStringLiteral("DELETE FROM %1 WHERE %2 = 'Gerente'").arg(l.tabla, l.columna));
+    abrirRs(QStringLiteral("SELECT * FROM %1").arg(l.tabla));
+    abrir(l.tag, {"Director"}, [&](FNStatico& f) {
+      testsupport::runElsewhere(estado->RutaBase,
+                                {QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(l.tabla, l.otroAntes)});
+      driver.clearShown();
+      driver.answer(ui::vbOK);
+      driver.type(f.LDatos, "Gerente");
+      driver.click(f.BAceptar);
+      EXPECT_EQ(driver.prompts(), QStringList{"Ya existe"});
+      EXPECT_TRUE(f.Loaded());
+      EXPECT_EQ(f.List.ListCount(), 2) << "the entry made elsewhere is listed now";
+    }, QString(), true);
+    EXPECT_EQ(columna(contar, l.columna).size(), 1);
+
+    // Deleted elsewhere after the window listed it.
+    abrirRs(QStringLiteral("SELECT * FROM %1").arg(l.tabla));
+    abrir(l.tag, {"Director", "Gerente"}, [&](FNStatico& f) {
+      testsupport::runElsewhere(estado->RutaBase,
+                                {QStringLiteral("DELETE FROM %1 WHERE %2 = 'Gerente'").arg(l.tabla, l.columna)});
+      driver.clearShown();
+      driver.answer(ui::vbOK);
+      driver.pick(f.List, 1);
+      driver.doubleClick(f.List);
+      driver.click(f.BBorrar);
+      EXPECT_EQ(driver.prompts(), QStringList{QString::fromUtf8("No se pudo borrar la entrada: otro puesto ya la ha "
+                                                                "borrado.")});
+      EXPECT_TRUE(f.Loaded());
+      EXPECT_EQ(f.List.ListCount(), 1);
+    }, QString(), true);
+    EXPECT_TRUE(columna(contar, l.columna).isEmpty());
+  }
 }
 
 TEST_F(ListasCliente, AManagerFieldStoresTheManagerAndAddsItsNode) {

@@ -43,6 +43,9 @@ protected:
   }
   int barraFinal = -1;
   std::function<void(int)> barra = [this](int v) { barraFinal = v; };
+  // A batch per client: another workstation's change made between two
+  // batches lands between two clients.
+  const security::TransferBatching unoPorLote{1};
 };
 
 TEST_F(Transferencia, OnlyTheChosenSectorsMoveAndTheCountIsOfRowsChanged) {
@@ -147,7 +150,7 @@ TEST_F(Transferencia, ARowAnotherWorkstationMovedMeanwhileIsLeftAndNotCounted) {
   bool movida = false;
   const security::ResultadoTransferencia r = security::Transferir(peticion({0}), [&](int) {
     if (!std::exchange(movida, true)) otro.Execute("UPDATE SecSeg SET SGD00 = 'Pedro' WHERE Empresa = 'B'");
-  });
+  }, unoPorLote);
   EXPECT_EQ(r.filas, 3);
   EXPECT_EQ(r.cambiadas, 2);
   EXPECT_EQ(columna("A", "SGD00") + columna("B", "SGD00") + columna("C", "SGD00"), "LuisPedroLuis");
@@ -173,7 +176,7 @@ TEST_F(Transferencia, ARowGivenToAnotherClientMeanwhileIsLeftAndNotCounted) {
       return 0;
     });
     ASSERT_EQ(otro.terminar(), 0);
-  });
+  }, unoPorLote);
   ASSERT_TRUE(hecho);
   db::Recordset n = st->BaseDatos.OpenRecordset(
       "SELECT (SELECT rowid FROM SecSeg WHERE Empresa = 'Intrusa') = (SELECT max(rowid) FROM SecSeg)",
@@ -182,56 +185,65 @@ TEST_F(Transferencia, ARowGivenToAnotherClientMeanwhileIsLeftAndNotCounted) {
   n.Close();
   EXPECT_EQ(r.filas, 3);
   EXPECT_EQ(r.cambiadas, 2);
-  EXPECT_EQ(r.fallos, 0);
+  EXPECT_TRUE(r.detenida.isEmpty());
   EXPECT_EQ(columna("A", "SGD00") + columna("B", "SGD00") + columna("Intrusa", "SGD00"), "LuisLuisAna");
 }
 
-// Two transfers at once, Ana->Luis here and, on a second connection, a
-// change that lands between this transfer's read of row B and its write.
-// The first transfer's count must come from what its writes changed: a row
-// the other moved away from Ana is neither written nor counted, nor called a
-// failure; a row still naming Ana after another column changed is moved.
-TEST_F(Transferencia, AChangeBetweenAReadAndItsWriteDecidesFromTheRowAsWritten) {
+// After this transfer read its rows and moved A, before it moves B, a second
+// workstation (its own process) acts. The count must come from what the
+// writes changed: a row the other moved away from Ana is neither written nor
+// counted, nor called a failure; a row still naming Ana after another column
+// changed is moved; and a second transfer is refused while this one runs,
+// so two transfers never share a client.
+TEST_F(Transferencia, AnotherWorkstationsChangeBetweenTwoBatchesDecidesFromTheRowAsWritten) {
+  enum class Otro { Transfiere, MueveB, CambiaOtraColumna };
   struct Caso {
     const char* nombre;
-    bool otraTransferencia;  // Ana->Pedro for every row; else B's collaborator slot changes
-    long cambiadas, otras;
+    Otro otro;
+    int codigoOtro;  // the child's answer: rows it moved, or 77 refused
+    long cambiadas;
     const char* finales;
   };
   const Caso casos[] = {
-      {"the other transfer moves B and C", true, 1, 2, "LuisPedroPedro"},
-      {"another column of B changes", false, 3, 0, "LuisLuisLuis"},
+      {"the other's transfer is refused", Otro::Transfiere, 77, 3, "LuisLuisLuis"},
+      {"the other moves B to Pedro", Otro::MueveB, 1, 2, "LuisPedroLuis"},
+      {"another column of B changes", Otro::CambiaOtraColumna, 1, 3, "LuisLuisLuis"},
   };
   const auto d = base::Date::fromParts(2024, 1, 1);
   for (const char* e : {"A", "B", "C"}) clienteCon(e, "Madrid", d, 1, true, {{"SGD00", "Ana"}});
+  const QString ruta = st->RutaBase;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     st->BaseDatos.Execute("UPDATE SecSeg SET SGD00 = 'Ana', SPG0000 = '?'");
-    db::Database otro = db::OpenDatabase(st->RutaBase);
-    int lecturas = 0;
-    security::ResultadoTransferencia segunda;
-    const security::ResultadoTransferencia r = security::Transferir(peticion({0}), barra, [&] {
-      if (++lecturas != 2) return;  // row B, read under its Edit, not written yet
-      if (!c.otraTransferencia) {
-        otro.Execute("UPDATE SecSeg SET SPG0000 = 'Eva' WHERE Empresa = 'B'");
-        return;
-      }
-      // The second workstation's own transfer, on its own connection.
-      db::Database propia = std::exchange(st->BaseDatos, otro);
-      PeticionTransferencia p = peticion({0});
-      p.destino = "Pedro";
-      segunda = security::Transferir(p, {});
-      st->BaseDatos = propia;
-    });
-    otro.Close();
+    int codigo = -1;
+    bool hecho = false;
+    const security::ResultadoTransferencia r = security::Transferir(peticion({0}), [&](int) {
+      if (std::exchange(hecho, true)) return;
+      testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+        st->BaseDatos = db::OpenDatabase(ruta);
+        switch (c.otro) {
+          case Otro::Transfiere: {
+            PeticionTransferencia p = peticion({0});
+            p.destino = "Pedro";
+            const security::ResultadoTransferencia suya = security::Transferir(p, {});
+            return suya.rehusada.startsWith(QString::fromUtf8("Otro puesto está traspasando clientes")) ? 77
+                                                                                                     : int(suya.cambiadas);
+          }
+          case Otro::MueveB:
+            return int(st->BaseDatos.Execute("UPDATE SecSeg SET SGD00 = 'Pedro' WHERE Empresa = 'B'"));
+          case Otro::CambiaOtraColumna:
+            return int(st->BaseDatos.Execute("UPDATE SecSeg SET SPG0000 = 'Eva' WHERE Empresa = 'B'"));
+        }
+        return 1;
+      });
+      codigo = otro.terminar();
+    }, unoPorLote);
+    ASSERT_TRUE(hecho);
+    EXPECT_EQ(codigo, c.codigoOtro);
     EXPECT_EQ(r.filas, 3);
     EXPECT_EQ(r.cambiadas, c.cambiadas);
-    EXPECT_EQ(r.fallos, 0);
-    EXPECT_EQ(segunda.cambiadas, c.otras);
-    EXPECT_EQ(segunda.fallos, 0);
+    EXPECT_TRUE(r.detenida.isEmpty());
     EXPECT_EQ(columna("A", "SGD00") + columna("B", "SGD00") + columna("C", "SGD00"), c.finales);
-    // Together the two counts are the rows that changed hands, not one more.
-    EXPECT_EQ(r.cambiadas + segunda.cambiadas, 3);
     EXPECT_EQ(security::TextoFinTransferencia(r).toStdString(),
               QStringLiteral("Se traspasaron : %1 registros.").arg(c.cambiadas).toStdString());
   }

@@ -8,6 +8,8 @@
 #include "tests/security/accesos_prueba.h"
 #include "tests/support/avisos.h"
 
+#include <QTimer>
+
 using accesostest::AccesosPrueba;
 using security::Transferirg;
 
@@ -97,6 +99,35 @@ TEST_F(VentanaTransferir, NumberAndDateFiltersOverAChosenSubsetOfSectors) {
   EXPECT_EQ(sgd("A"), "Luis,Ana,Luis");
   EXPECT_EQ(sgd("B"), "Luis,Ana,Luis");
   EXPECT_EQ(sgd("C"), "Luis,Ana,Luis");
+}
+
+// The window answers between the batches of a run: what it is asked then
+// must not start a second run nor close it under the first.
+TEST_F(VentanaTransferir, DuringATransferTheWindowAnswersButNeitherClosesNorStartsAnother) {
+  bool respondio = false, cancelar = true, transferir = true, cargada = false;
+  mostrar([&](Transferirg& w) {
+    driver.pick(w.DGestor, "Ana");
+    driver.pick(w.AGestor, "Luis");
+    // Runs at the window's first turn, which is inside the run.
+    QTimer::singleShot(0, [&] {
+      respondio = true;
+      cancelar = w.BCancelar.Enabled();
+      transferir = w.BTransferir.Enabled();
+      w.Unload();
+      cargada = w.Loaded();
+    });
+    driver.answer(ui::vbOK);
+    driver.click(w.BTransferir);
+    EXPECT_EQ(testsupport::ultimoAviso(driver), "Se traspasaron : 3 registros.");
+    EXPECT_TRUE(w.BCancelar.Enabled());
+    EXPECT_TRUE(w.BTransferir.Enabled());
+    driver.click(w.BCancelar);
+  });
+  ASSERT_TRUE(respondio) << "the window never took a turn during the run";
+  EXPECT_FALSE(cancelar);
+  EXPECT_FALSE(transferir);
+  EXPECT_TRUE(cargada) << "closed under the run";
+  EXPECT_EQ(sgd("A") + " " + sgd("C"), "Luis,Luis,Luis Luis,Luis,Luis");
 }
 
 TEST_F(VentanaTransferir, RefusalsWriteNothing) {
