@@ -387,6 +387,7 @@ bool ERegistros::registrar() {
   entrada.manager = e.Gestor_Actual;
   entrada.result = e.RsInforme;
   entrada.resultFields = CamposResultado;
+  entrada.renamesSeen = MarcaRenombres;
   entrada.afterMail = OMail;
   for (int r = 0; r < Dat.Rows(); ++r)
     entrada.rows.push_back({int(base::Val(Dat.TextMatrix(r, kColNumero))), Dat.TextMatrix(r, kColCampo), editores.valor(r),

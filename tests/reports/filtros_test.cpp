@@ -29,7 +29,7 @@ TEST_F(FiltrosTest, CadaFilaEmpiezaConElValorDeSuTipo) {
     EXPECT_EQ(valor(w, 2), "0|=|");
     EXPECT_EQ(w.G1.CellIcon(2, w.ColDatos), 1);
     EXPECT_EQ(valor(w, 3), "0|>=<|100");
-    EXPECT_EQ(w.G1.CellText(3, w.ColDatos), "0");
+    EXPECT_EQ(w.G1.CellText(3, w.ColDatos), "0 >=< 100");
     EXPECT_EQ(valor(w, 4), hoy.shortDate() + "|>=<|" + hoy.addDays(7).shortDate() + " 23:59");
     EXPECT_EQ(w.G1.CellText(4, w.ColDatos), hoy.shortDate() + " 00:00 >=< " + hoy.addDays(7).shortDate() + " 23:59");
     EXPECT_EQ(w.G1.CellText(4, w.ColOper), ">=<");

@@ -322,7 +322,8 @@ TEST_F(RegistroTest, SoloSeOfrecenYEscribenLosApartadosDelGestor) {
     EXPECT_EQ(w.CPestana.Text(), "Averias");
     driver.answer(ui::vbOK);
     ASSERT_TRUE(driver.click(w.BAceptar));
-    EXPECT_TRUE(ultimoMensaje().contains("(Acme / CENTRAL): el gestor no puede escribir en este apartado"))
+    EXPECT_TRUE(ultimoMensaje().contains(
+        "(Acme / CENTRAL): Ana no es gestor de este cliente en el sector Tecnico y no puede escribir en el apartado Averias"))
         << ultimoMensaje().toStdString();
     driver.answer(ui::vbYes);
     ASSERT_TRUE(driver.click(w.BCancelar));
