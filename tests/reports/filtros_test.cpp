@@ -112,6 +112,32 @@ TEST_F(FiltrosTest, LosValoresGuardadosVuelvenAlElegirElInforme) {
   });
 }
 
+// A saved-filter file that cannot be read: the report's own (the file its
+// next save writes) is named, and the grid shows the defaults; another
+// report's damaged file says nothing here.
+TEST_F(FiltrosTest, ADamagedSavedFilterFileOfTheReportIsNamed) {
+  const struct {
+    const char* fichero;
+    QStringList dice;
+  } casos[] = {
+      {"a.vpr", {QString::fromUtf8("Los filtros guardados de este informe están dañados y no se pueden usar: a.vpr. Se "
+                                   "muestran los valores por defecto.")}},
+      {"b.vpr", {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    dir.write(QStringLiteral("prog/Prefreps/%1").arg(c.fichero), "roto");
+    driver.clearShown();
+    if (!c.dice.isEmpty()) driver.answer(ui::vbOK);
+    abrir([&](reports::VInformes& w) {
+      EXPECT_EQ(valor(w, 1), "*|=|");
+      EXPECT_EQ(w.G1.CellText(3, w.ColDatos), "0 >=< 100");
+    });
+    EXPECT_EQ(driver.prompts(), c.dice);
+    files::removeFile(QStringLiteral("C:\\prog\\Prefreps\\%1").arg(c.fichero));
+  }
+}
+
 TEST_F(FiltrosTest, UnaListaOfreceLosValoresDeSuTabla) {
   tabla("StaticoLocalidad", {{"Localidad", db::dbText}});
   for (const char* l : {"Sevilla", "O'Donnell", "Bilbao"}) base.Execute("INSERT INTO StaticoLocalidad VALUES (?)", {QString(l)});
