@@ -90,9 +90,9 @@ ERegistros::ERegistros() : Form(QStringLiteral("ERegistros")) {
   Image2.Move(8280, 120, 1440, 1200);
   Image2.setStretch(true);
   CH1.Move(8280, 1320, 1335, 495);
-  // Two lines, as the box's height is meant for: one line of this width cuts
-  // the caption.
-  CH1.setCaption(QStringLiteral("Tachar   \n(fin accion)"));
+  // The box wraps its caption into the lines its height holds; a break of
+  // our own would make a third line, whose centring cuts the first.
+  CH1.setCaption(QStringLiteral("Tachar   (fin accion)"));
   CH1.setForeColor(kColorAzul);
   CH1.setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
   Dat.Move(120, 1560, 7935, 1095);

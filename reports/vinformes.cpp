@@ -401,9 +401,10 @@ void VInformes::RegistrarComunicado(const QString& registro) {
   EstadoInformes& e = estado();
   if (!registra(registro)) return;
   // The register walks the result as a recordset, which the file's writer
-  // did not keep.
+  // did not keep; its rows are read now, after the renames' mark.
   if (!e.RsInforme.isOpen()) {
     base::ErrorTrap trap;
+    MarcaResultado = trap.value([&] { return foundation::MarcaRenombres(e.BaseInformes); }, qint64(-1));
     if (!trap.run([&] { e.RsInforme = e.BaseInformes.OpenRecordset(ConsultaResultado.sql, db::dbOpenDynaset, ConsultaResultado.params); }))
       return;
   }
