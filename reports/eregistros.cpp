@@ -163,7 +163,8 @@ void ERegistros::Form_Load() {
     CSaturacion.AddItem(QString::fromUtf8(o.texto));
     CSaturacion.setItemData(CSaturacion.NewIndex(), o.dias);
   }
-  const long n = resultRows(estado().RsInforme);
+  // The entries the register will write: one per client.
+  const long n = resultRecipients(estado().RsInforme, CamposResultado);
   const int dias = DiasPorDefecto(std::max(n, 0L));
   for (int i = 0; i < CSaturacion.ListCount(); ++i)
     if (CSaturacion.ItemData(i) == dias) CSaturacion.setListIndex(i);

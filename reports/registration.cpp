@@ -106,6 +106,16 @@ ClientNow clienteAhora(db::Database& base, const QString& empresa, const QString
   return FindClientNow(base, empresa, delegacion, visto);
 }
 
+// The result fields that hold the client key (-1 when none does).
+void columnasClave(const QStringList& campos, int& empresa, int& delegacion) {
+  empresa = delegacion = -1;
+  for (int i = 0; i < campos.size(); ++i) {
+    const QString campo = Descriptor::de(campos[i]).campo;
+    if (empresa < 0 && campo.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0) empresa = i;
+    if (delegacion < 0 && campo.compare(QLatin1String("Delegacion"), Qt::CaseInsensitive) == 0) delegacion = i;
+  }
+}
+
 QString clave(const QString& empresa, const QString& delegacion) {
   return QStringLiteral("%1 / %2").arg(empresa, delegacion);
 }
@@ -165,6 +175,23 @@ long resultRows(const db::Recordset& resultado) {
       -1L);
 }
 
+long resultRecipients(const db::Recordset& resultado, const QStringList& campos) {
+  int colEmpresa = -1, colDelegacion = -1;
+  columnasClave(campos, colEmpresa, colDelegacion);
+  if (colEmpresa < 0 || colDelegacion < 0) return resultRows(resultado);
+  base::ErrorTrap trap;
+  return trap.value(
+      [&] {
+        db::Recordset copia = resultado.Clone();
+        QSet<std::pair<QString, QString>> clientes;
+        if (!(copia.BOF() && copia.EOF())) copia.MoveFirst();
+        for (; !copia.EOF(); copia.MoveNext())
+          clientes.insert({copia.Fields(colEmpresa).Value().text(), copia.Fields(colDelegacion).Value().text()});
+        return long(clientes.size());
+      },
+      -1L);
+}
+
 RegistrationResult Registration::run() {
   RegistrationResult result;
   try {
@@ -193,13 +220,10 @@ void Registration::write(RegistrationResult& result) {
 
   // The client key of every row, from the result fields that hold it.
   int colEmpresa = -1, colDelegacion = -1;
+  columnasClave(in_.resultFields, colEmpresa, colDelegacion);
   QList<int> columnasCorreo;
-  for (int i = 0; i < in_.resultFields.size(); ++i) {
-    const Descriptor d = Descriptor::de(in_.resultFields[i]);
-    if (colEmpresa < 0 && d.campo.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0) colEmpresa = i;
-    if (colDelegacion < 0 && d.campo.compare(QLatin1String("Delegacion"), Qt::CaseInsensitive) == 0) colDelegacion = i;
-    if (d.tipo == QLatin1String("7")) columnasCorreo << i;
-  }
+  for (int i = 0; i < in_.resultFields.size(); ++i)
+    if (Descriptor::de(in_.resultFields[i]).tipo == QLatin1String("7")) columnasCorreo << i;
   if (colEmpresa < 0 || colDelegacion < 0) return rechazo(QString::fromUtf8(kErrorRelaciones) + base::errorDescription(3265));
 
   // The values every entry takes, read and checked before anything is

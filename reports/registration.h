@@ -48,6 +48,11 @@ base::Date RepartirFecha(const base::Date& x, int d, const QString& jornada);
 // The number of rows of a result (-1 when it cannot be read); its position
 // stays.
 long resultRows(const db::Recordset& resultado);
+// The number of clients a result holds by its key fields (`campos`, the
+// result fields' descriptors), a client on several rows counted once; the
+// rows when no field holds the key, -1 when it cannot be read. Its
+// position stays.
+long resultRecipients(const db::Recordset& resultado, const QStringList& campos);
 
 struct RegistrationInput {
   db::Database database;                        // the library's own connection

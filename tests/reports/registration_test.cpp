@@ -217,13 +217,15 @@ TEST_F(RegistrationTest, AClientTheResultRepeatsGetsOneEntry) {
   entrada("Acme", "CENTRAL", base::Date::fromParts(2025, 12, 3, 9, 0, 0), "Otra visita");
   db::Database d = db::OpenDatabase("C:\\db\\Clientes.mdb");
   const auto informe = [&](const QString& sql) { return d.OpenRecordset(sql, db::dbOpenSnapshot); };
-  const reports::RegistrationResult r =
-      registrar(d,
-                informe("SELECT DISTINCT Clientes.Empresa, Clientes.Delegacion, IncidenciasTel.Asunto FROM IncidenciasTel "
-                "RIGHT JOIN Clientes ON IncidenciasTel.Empresa = Clientes.Empresa AND IncidenciasTel.Delegacion = "
-                "Clientes.Delegacion ORDER BY Clientes.Empresa, IncidenciasTel.Asunto"),
-                foundation::MarcaRenombres(d),
-                {"1,Clientes,Empresa,", "1,Clientes,Delegacion,", "1,IncidenciasTel,Asunto,"});
+  const QStringList campos = {"1,Clientes,Empresa,", "1,Clientes,Delegacion,", "1,IncidenciasTel,Asunto,"};
+  const db::Recordset conVisitas =
+      informe("SELECT DISTINCT Clientes.Empresa, Clientes.Delegacion, IncidenciasTel.Asunto FROM IncidenciasTel "
+              "RIGHT JOIN Clientes ON IncidenciasTel.Empresa = Clientes.Empresa AND IncidenciasTel.Delegacion = "
+              "Clientes.Delegacion ORDER BY Clientes.Empresa, IncidenciasTel.Asunto");
+  EXPECT_EQ(reports::resultRows(conVisitas), 4);
+  // What the register's window proposes its spreading for.
+  EXPECT_EQ(reports::resultRecipients(conVisitas, campos), 3);
+  const reports::RegistrationResult r = registrar(d, conVisitas, foundation::MarcaRenombres(d), campos);
   EXPECT_TRUE(r.stored) << r.message.toStdString();
   EXPECT_EQ(r.written, 3);
   EXPECT_EQ(registradas(), (QStringList{"Acme|CENTRAL", "Beta|CENTRAL", "Gamma|Norte"}));
