@@ -71,7 +71,7 @@ bool GuardarInformeActual(bool avisar) {
   return true;
 }
 
-bool CargarPreferenciasInforme() {
+bool CargarPreferenciasInforme(QString* danado) {
   EstadoInformes& e = estado();
   const QString carpeta = CarpetaPrefreps();
   base::ErrorTrap trap;
@@ -79,12 +79,17 @@ bool CargarPreferenciasInforme() {
   crearCarpeta(carpeta);
   QStringList ficheros;
   trap.run([&] { ficheros = files::list(en(carpeta, QStringLiteral("*.vpr"))); });
+  const QString propio = NombrePreferencias(e.FicheroInforme);
+  QString propioDanado;
   for (const QString& f : ficheros) {
     RegPrefInforme r;
-    if (!trap.value([&] { return LeerPreferencias(en(carpeta, f), r) == Lectura::Entera; }, false)) continue;
+    if (!trap.value([&] { return LeerPreferencias(en(carpeta, f), r) == Lectura::Entera; }, false)) {
+      if (!e.FicheroInforme.isEmpty() && f.compare(propio, Qt::CaseInsensitive) == 0) propioDanado = f;
+      continue;
+    }
     // A definition without identifier owns only the file named after it.
     const bool suyo = e.InformeActual.IdInforme.isEmpty()
-                          ? f.compare(NombrePreferencias(e.FicheroInforme), Qt::CaseInsensitive) == 0
+                          ? f.compare(propio, Qt::CaseInsensitive) == 0
                           : r.IdInforme == e.InformeActual.IdInforme;
     if (suyo && r.IdInforme == e.InformeActual.IdInforme && r.Version == e.InformeActual.Version) {
       e.PreferenciasInforme = r;
@@ -94,6 +99,7 @@ bool CargarPreferenciasInforme() {
   }
   e.PreferenciasInforme = PreferenciasVacias();
   e.FicheroPreferencias.clear();
+  if (danado) *danado = propioDanado;
   return false;
 }
 

@@ -39,8 +39,10 @@ bool GuardarInformeActual(bool avisar = true);
 // Version) from the manager's saved-filter folder into PreferenciasInforme
 // and answers true; without a match PreferenciasInforme becomes
 // PreferenciasVacias(), FicheroPreferencias "", and the answer false. The
-// folder is made when missing. Damaged files are passed over.
-bool CargarPreferenciasInforme();
+// folder is made when missing. Damaged files are passed over; when none
+// matched and the file named after the definition (the one its next save
+// writes) is damaged, its name goes to danado.
+bool CargarPreferenciasInforme(QString* danado = nullptr);
 
 // Saves PreferenciasInforme (with the IdInforme and Version of
 // InformeActual) into FicheroPreferencias, or the definition's own

@@ -164,12 +164,23 @@ Consulta ConstruirConsulta(const EstadoInformes& e, const EleccionGestor& elecci
   // A name two result fields share is told apart by its table, as the
   // engine names such fields.
   const QStringList nombres = NombresResultado(out.campos);
+  // The client's key comes from the client's own tables, never from a tab's
+  // side of a join, which is empty for a client without rows there: from
+  // Clientes when the statement joins it, else from SecSeg, where every
+  // client has its row.
+  const QString clientes = esquema.tabla(QStringLiteral("Clientes"));
+  const QString tablaClave = !clientes.isEmpty() && tablas.contains(clientes) ? clientes : secseg;
+  const auto esClave = [](const QString& campo) {
+    return campo.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0 ||
+           campo.compare(QLatin1String("Delegacion"), Qt::CaseInsensitive) == 0;
+  };
   for (int i = 0; i < out.campos.size(); ++i) {
     const Descriptor d = Descriptor::de(out.campos[i]);
-    const QString t = tablaDe(esquema, d.tabla);
+    const QString propia = tablaDe(esquema, d.tabla);
+    const QString t = esClave(d.campo) ? tablaClave : propia;
     const QString f = campoDe(esquema, t, d.campo);
     QString columna = corchetes(t) + QLatin1Char('.') + corchetes(f);
-    if (nombres[i].contains(QLatin1Char('.'))) columna += QStringLiteral(" AS ") + corchetes(t + QLatin1Char('.') + f);
+    if (nombres[i].contains(QLatin1Char('.'))) columna += QStringLiteral(" AS ") + corchetes(nombres[i]);
     lista << columna;
     columnas << corchetes(t) + QLatin1Char('.') + corchetes(f);
     if (d.tipo == QLatin1String("2")) memo = true;
@@ -219,8 +230,10 @@ Consulta ConstruirConsulta(const EstadoInformes& e, const EleccionGestor& elecci
       double a = 0, b = 0;
       if (!numeroPlano(PuntoDecimal(v1), a) || !numeroPlano(PuntoDecimal(v2), b))
         rechazar(13, QStringLiteral("El filtro \"%1\" no tiene números válidos (%2, %3).").arg(nombre, v1, v2));
+      // Both bounds belong to the interval, so that "outside" is exactly
+      // what "inside" leaves (a client with no value is in neither).
       if (op == QLatin1String(">=<"))
-        donde += QStringLiteral(" and %1 >= ? and %1 < ?").arg(F);
+        donde += QStringLiteral(" and %1 >= ? and %1 <= ?").arg(F);
       else
         donde += QStringLiteral(" and (%1 < ? or %1 > ?)").arg(F);
       out.params << base::Variant(a) << base::Variant(b);
@@ -228,8 +241,11 @@ Consulta ConstruirConsulta(const EstadoInformes& e, const EleccionGestor& elecci
       if (v1 != QLatin1String("0") && v1 != QLatin1String("1"))
         rechazar(13, QStringLiteral("El filtro \"%1\" no tiene un valor de casilla válido (%2).").arg(nombre, v1));
       // A ticked box is stored as 1 or as True (-1): any value but 0 is ticked.
+      // An empty box counts as not ticked, but only on a row there is: a
+      // client without rows in the filter's tab has no box at all.
+      const QString fila = corchetes(t) + QStringLiteral(".[Empresa]");
       donde += v1 == QLatin1String("1") ? QStringLiteral(" and %1 <> 0").arg(F)
-                                        : QStringLiteral(" and (%1 = 0 or %1 Is Null)").arg(F);
+                                        : QStringLiteral(" and (%1 = 0 or (%1 Is Null and %2 Is Not Null))").arg(F, fila);
     } else if (v1 == QLatin1String("*") || op == QLatin1String("=")) {
       donde += QStringLiteral(" and %1 Like ?").arg(F);
       out.params << base::Variant(v1);

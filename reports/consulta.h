@@ -22,7 +22,16 @@
 // sector's manager, or the tab's level for the client is not 0).
 //
 // Dates: an interval includes its last day: up to the minute shown (23:59
-// included), or the whole day when the upper date has no time.
+// included), or the whole day when the upper date has no time. Numbers: an
+// interval includes both bounds. "Outside" is exactly what "inside" leaves
+// of the clients with a value; one with no value is in neither.
+//
+// Clients: the key fields of the result (Empresa, Delegacion) come from
+// Clientes when the statement joins it, else from SecSeg, whatever table
+// their descriptor names: a tab's side of a join is empty for a client
+// without rows there. A filter on a tab holds only for the tab's rows: a
+// client without rows there never matches it (an unticked box matches a
+// row whose box is empty, not a row that is not there).
 #pragma once
 
 #include "platform/db/types.h"

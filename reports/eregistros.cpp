@@ -90,9 +90,9 @@ ERegistros::ERegistros() : Form(QStringLiteral("ERegistros")) {
   Image2.Move(8280, 120, 1440, 1200);
   Image2.setStretch(true);
   CH1.Move(8280, 1320, 1335, 495);
-  // Two lines, as the box's height is meant for: one line of this width cuts
-  // the caption.
-  CH1.setCaption(QStringLiteral("Tachar   \n(fin accion)"));
+  // The box wraps its caption into the lines its height holds; a break of
+  // our own would make a third line, whose centring cuts the first.
+  CH1.setCaption(QStringLiteral("Tachar   (fin accion)"));
   CH1.setForeColor(kColorAzul);
   CH1.setFont(ui::Font{QStringLiteral("Verdana"), 8.25});
   Dat.Move(120, 1560, 7935, 1095);
@@ -163,7 +163,8 @@ void ERegistros::Form_Load() {
     CSaturacion.AddItem(QString::fromUtf8(o.texto));
     CSaturacion.setItemData(CSaturacion.NewIndex(), o.dias);
   }
-  const long n = resultRows(estado().RsInforme);
+  // The entries the register will write: one per client.
+  const long n = resultRecipients(estado().RsInforme, CamposResultado);
   const int dias = DiasPorDefecto(std::max(n, 0L));
   for (int i = 0; i < CSaturacion.ListCount(); ++i)
     if (CSaturacion.ItemData(i) == dias) CSaturacion.setListIndex(i);
@@ -387,6 +388,7 @@ bool ERegistros::registrar() {
   entrada.manager = e.Gestor_Actual;
   entrada.result = e.RsInforme;
   entrada.resultFields = CamposResultado;
+  entrada.renamesSeen = MarcaRenombres;
   entrada.afterMail = OMail;
   for (int r = 0; r < Dat.Rows(); ++r)
     entrada.rows.push_back({int(base::Val(Dat.TextMatrix(r, kColNumero))), Dat.TextMatrix(r, kColCampo), editores.valor(r),

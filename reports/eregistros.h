@@ -76,9 +76,11 @@ public:
   int NivelAcceso = 0;
   // Set by the report window before the load: whether the result went out
   // by mail (then only rows with an address get an entry) and the result
-  // fields' descriptors, in result order.
+  // fields' descriptors, in result order, and the mark of the client
+  // renames read before the result's rows were.
   bool OMail = false;
   QStringList CamposResultado;
+  qint64 MarcaRenombres = -1;
 
   void Form_Load() override;
   void Form_Resize() override;

@@ -37,8 +37,9 @@ bool valorPorDefecto(const QString& tipo, QString& valor, QString& mostrado, int
     return true;
   }
   if (tipo == QLatin1String("5")) {
+    // Shown whole, as a saved interval is: the row holds the interval.
     valor = QStringLiteral("0|>=<|100");
-    mostrado = QStringLiteral("0");
+    mostrado = QStringLiteral("0 >=< 100");
     return true;
   }
   if (tipo == QLatin1String("4")) {

@@ -5,6 +5,7 @@
 #include "designer/newentry.h"
 #include "foundation/codigos.h"
 #include "foundation/modelodescriptores.h"
+#include "foundation/renombres.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
@@ -13,6 +14,7 @@
 #include "reports/definiciones.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -49,34 +51,73 @@ struct Valor {
   base::Variant valor;  // Codigo: the number shown; Agenda: the grid's date
 };
 
-// The manager's level on tab (s, t) for one client, as the record grid
-// gives it: 2 when he manages the client's sector, else the client's level
-// for the tab (0 when none is written).
-int nivelCliente(db::Database& base, const QString& gestor, const Esquema& esquema, const QString& empresa,
-                 const QString& delegacion, int s, int t) {
+// What the access table says of one client for tab (s, t): whether it still
+// has its row there, and the manager's level as the record grid gives it: 2
+// when he manages the client's sector, else the client's level for the tab
+// (0 when none is written).
+struct Acceso {
+  bool fila = false;
+  int nivel = 0;
+};
+Acceso accesoCliente(db::Database& base, const QString& gestor, const Esquema& esquema, const QString& empresa,
+                     const QString& delegacion, int s, int t) {
+  Acceso acceso;
   const QString secseg = esquema.tabla(QStringLiteral("SecSeg"));
+  if (secseg.isEmpty()) return acceso;
   const QString sgd = esquema.campo(secseg, QStringLiteral("SGD") + dosCifras(s));
   const QString spp = esquema.campo(secseg, QStringLiteral("SPP") + dosCifras(s) + dosCifras(t));
-  if (secseg.isEmpty() || (sgd.isEmpty() && spp.isEmpty())) return 0;
-  QStringList columnas;
+  QStringList columnas{QStringLiteral("1 AS [Hay]")};
   if (!sgd.isEmpty()) columnas << bracketed(sgd);
   if (!spp.isEmpty()) columnas << bracketed(spp);
   db::Recordset rs = base.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE [Empresa] = ? AND [Delegacion] = ?")
                                             .arg(columnas.join(QStringLiteral(", ")), bracketed(secseg)),
                                         db::dbOpenSnapshot, {empresa, delegacion});
-  int nivel = 0;
-  for (; !rs.EOF() && nivel < 2; rs.MoveNext()) {
+  for (; !rs.EOF(); rs.MoveNext()) {
+    acceso.fila = true;
+    if (acceso.nivel >= 2) continue;
     if (!sgd.isEmpty()) {
       const base::Variant jefe = rs[sgd].Value();
-      if (!jefe.isNull() && jefe.text() == gestor) nivel = 2;
+      if (!jefe.isNull() && jefe.text() == gestor) acceso.nivel = 2;
     }
-    if (nivel < 2 && !spp.isEmpty()) {
+    if (acceso.nivel < 2 && !spp.isEmpty()) {
       const base::Variant v = rs[spp].Value();
-      if (!v.isNull()) nivel = std::max(nivel, int(base::Val(v.text())));
+      if (!v.isNull()) acceso.nivel = std::max(acceso.nivel, int(base::Val(v.text())));
     }
   }
   rs.Close();
-  return nivel;
+  return acceso;
+}
+
+// The client a result row names, as it is now. The report read the key
+// with the renames' mark taken before its rows: the client is the row that
+// held that key then, which is the row of the first rename since the mark
+// that starts from the key, or else the row that holds the key now.
+ClientNow clienteAhora(db::Database& base, const QString& empresa, const QString& delegacion, qint64 marca) {
+  ClientSeen visto;
+  visto.renames = marca;
+  if (base.TableDefs().contains(QLatin1String(kTablaRenombres))) {
+    db::Recordset rs = base.OpenRecordset(
+        QStringLiteral("SELECT TOP 1 Fila FROM RenombreCliente WHERE rowid > ? AND EmpresaAntes = ? AND "
+                       "DelegacionAntes = ? ORDER BY rowid"),
+        db::dbOpenSnapshot, {base::Variant(double(marca)), empresa, delegacion});
+    if (!rs.EOF()) visto.row = qint64(rs.Fields(0).Value().toDouble());
+    rs.Close();
+  }
+  return FindClientNow(base, empresa, delegacion, visto);
+}
+
+// The result fields that hold the client key (-1 when none does).
+void columnasClave(const QStringList& campos, int& empresa, int& delegacion) {
+  empresa = delegacion = -1;
+  for (int i = 0; i < campos.size(); ++i) {
+    const QString campo = Descriptor::de(campos[i]).campo;
+    if (empresa < 0 && campo.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0) empresa = i;
+    if (delegacion < 0 && campo.compare(QLatin1String("Delegacion"), Qt::CaseInsensitive) == 0) delegacion = i;
+  }
+}
+
+QString clave(const QString& empresa, const QString& delegacion) {
+  return QStringLiteral("%1 / %2").arg(empresa, delegacion);
 }
 
 // Whether one of the e-mail fields of the current row holds an address, by
@@ -134,6 +175,23 @@ long resultRows(const db::Recordset& resultado) {
       -1L);
 }
 
+long resultRecipients(const db::Recordset& resultado, const QStringList& campos) {
+  int colEmpresa = -1, colDelegacion = -1;
+  columnasClave(campos, colEmpresa, colDelegacion);
+  if (colEmpresa < 0 || colDelegacion < 0) return resultRows(resultado);
+  base::ErrorTrap trap;
+  return trap.value(
+      [&] {
+        db::Recordset copia = resultado.Clone();
+        QSet<std::pair<QString, QString>> clientes;
+        if (!(copia.BOF() && copia.EOF())) copia.MoveFirst();
+        for (; !copia.EOF(); copia.MoveNext())
+          clientes.insert({copia.Fields(colEmpresa).Value().text(), copia.Fields(colDelegacion).Value().text()});
+        return long(clientes.size());
+      },
+      -1L);
+}
+
 RegistrationResult Registration::run() {
   RegistrationResult result;
   try {
@@ -162,13 +220,10 @@ void Registration::write(RegistrationResult& result) {
 
   // The client key of every row, from the result fields that hold it.
   int colEmpresa = -1, colDelegacion = -1;
+  columnasClave(in_.resultFields, colEmpresa, colDelegacion);
   QList<int> columnasCorreo;
-  for (int i = 0; i < in_.resultFields.size(); ++i) {
-    const Descriptor d = Descriptor::de(in_.resultFields[i]);
-    if (colEmpresa < 0 && d.campo.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) == 0) colEmpresa = i;
-    if (colDelegacion < 0 && d.campo.compare(QLatin1String("Delegacion"), Qt::CaseInsensitive) == 0) colDelegacion = i;
-    if (d.tipo == QLatin1String("7")) columnasCorreo << i;
-  }
+  for (int i = 0; i < in_.resultFields.size(); ++i)
+    if (Descriptor::de(in_.resultFields[i]).tipo == QLatin1String("7")) columnasCorreo << i;
   if (colEmpresa < 0 || colDelegacion < 0) return rechazo(QString::fromUtf8(kErrorRelaciones) + base::errorDescription(3265));
 
   // The values every entry takes, read and checked before anything is
@@ -230,8 +285,14 @@ void Registration::write(RegistrationResult& result) {
 
   db::Recordset& rs = in_.result;
   const long total = std::max(resultRows(rs), 1L);
+  // The renames are counted from before the report read its rows; without
+  // that mark, from now.
+  const qint64 marca = in_.renamesSeen >= 0 ? in_.renamesSeen : MarcaRenombres(base);
+  const QString sector = SectorPerfil{*in_.profile, in_.sector}.nombre();
   // Every entry in one transaction, undone when anything fails. The table
-  // is read inside it: as it is when the entries are written.
+  // is read inside it: as it is when the entries are written; and so is
+  // every recipient, so that no deletion or rename by another workstation
+  // comes between the check and the write.
   std::optional<db::TransactionGuard> transaccion;
   transaccion.emplace(base);
   db::Recordset destino =
@@ -242,32 +303,54 @@ void Registration::write(RegistrationResult& result) {
   const designer::UnshownColumns sinMostrar(base, campos, tabla, in_.sector, in_.tab, mostrados, in_.profilePath);
   if (in_.progress) in_.progress(0);
   if (!(rs.BOF() && rs.EOF())) rs.MoveFirst();
-  QStringList fallos;
+  QStringList fallos, renombrados;
+  // A communication is registered once on each client: a result that shows
+  // tab rows repeats a client once per row.
+  QSet<std::pair<QString, QString>> registrados;
   long fila = 0, escritas = 0;
   while (!rs.EOF()) {
     ++fila;
     const bool entra = !in_.afterMail || columnasCorreo.isEmpty() || tieneDireccion(rs, columnasCorreo);
     if (in_.beforeRow) in_.beforeRow();
-    if (entra) {
-      base::ErrorTrap trap;
-      QString empresa, delegacion;
-      const bool clave = trap.run([&] {
-        const base::Variant ve = rs.Fields(colEmpresa).Value(), vd = rs.Fields(colDelegacion).Value();
-        if (ve.isNull() || vd.isNull()) base::raise(94);
-        empresa = ve.text();
-        delegacion = vd.text();
+    base::ErrorTrap trap;
+    QString empresa, delegacion;
+    const bool conClave = trap.run([&] {
+      const base::Variant ve = rs.Fields(colEmpresa).Value(), vd = rs.Fields(colDelegacion).Value();
+      if (ve.isNull() || vd.isNull()) base::raise(94);
+      empresa = ve.text();
+      delegacion = vd.text();
+    });
+    const QString quien = QStringLiteral("%1 (%2)").arg(fila).arg(clave(empresa, delegacion));
+    if (!entra || (conClave && registrados.contains({empresa, delegacion}))) {
+      // no entry: no address for the mailing, or the client has one already
+    } else if (!conClave) {
+      fallos << quien + QStringLiteral(": ") + QString::fromUtf8(kErrorRelaciones) + trap.description();
+    } else {
+      registrados.insert({empresa, delegacion});
+      ClientNow ahora;
+      Acceso acceso;
+      const bool leido = trap.run([&] {
+        ahora = clienteAhora(base, empresa, delegacion, marca);
+        if (ahora.found())
+          acceso = accesoCliente(base, in_.manager, esquema, ahora.company, ahora.branch, in_.sector, in_.tab);
       });
-      const QString quien = QStringLiteral("%1 (%2 / %3)").arg(fila).arg(empresa, delegacion);
-      if (!clave) {
-        fallos << quien + QStringLiteral(": ") + QString::fromUtf8(kErrorRelaciones) + trap.description();
-      } else if (in_.restricted &&
-                 trap.value([&] { return nivelCliente(base, in_.manager, esquema, empresa, delegacion, in_.sector, in_.tab); },
-                            0) < 2) {
-        fallos << quien + QString::fromUtf8(": el gestor no puede escribir en este apartado para este cliente");
+      if (!leido) {
+        fallos << quien + QStringLiteral(": ") +
+                      (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description());
+      } else if (ahora.state == ClientNow::State::Deleted) {
+        fallos << quien + QString::fromUtf8(": el cliente ya no existe, lo ha borrado otro puesto");
+      } else if (ahora.state == ClientNow::State::Replaced) {
+        fallos << quien + QString::fromUtf8(": otro puesto ha borrado o cambiado el cliente");
+      } else if (!acceso.fila) {
+        fallos << quien + QString::fromUtf8(": el cliente ya no está en la tabla de accesos (SecSeg)");
+      } else if (in_.restricted && acceso.nivel < 2) {
+        fallos << quien + QString::fromUtf8(": %1 no es gestor de este cliente en el sector %2 y no puede escribir en "
+                                            "el apartado %3")
+                              .arg(in_.manager, sector, tab.nombre());
       } else if (!trap.run([&] {
                    destino.AddNew();
-                   destino[QStringLiteral("Empresa")].setValue(empresa);
-                   destino[QStringLiteral("Delegacion")].setValue(delegacion);
+                   destino[QStringLiteral("Empresa")].setValue(ahora.company);
+                   destino[QStringLiteral("Delegacion")].setValue(ahora.branch);
                    for (const Valor& v : valores) {
                      base::Variant valor = v.valor;
                      if (v.clase == Valor::Codigo)
@@ -287,6 +370,8 @@ void Registration::write(RegistrationResult& result) {
                       (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description());
       } else {
         ++escritas;
+        if (ahora.state == ClientNow::State::Renamed)
+          renombrados << clave(empresa, delegacion) + QString::fromUtf8(": ahora es ") + clave(ahora.company, ahora.branch);
       }
     }
     rs.MoveNext();
@@ -294,15 +379,17 @@ void Registration::write(RegistrationResult& result) {
   }
   base::ErrorTrap cierre;
   cierre.run([&] { destino.Close(); });
+  const auto lista = [](const QStringList& lineas) {
+    QStringList mostradas = lineas.mid(0, kMaximoFallosMostrados);
+    if (lineas.size() > kMaximoFallosMostrados)
+      mostradas << QString::fromUtf8("... y %1 más").arg(lineas.size() - kMaximoFallosMostrados);
+    return mostradas.join(QLatin1Char('\r'));
+  };
   if (!fallos.isEmpty()) {
     transaccion.reset();  // undone before anyone is asked anything
-    QStringList mostradas = fallos.mid(0, kMaximoFallosMostrados);
-    if (fallos.size() > kMaximoFallosMostrados)
-      mostradas << QString::fromUtf8("... y %1 filas más").arg(fallos.size() - kMaximoFallosMostrados);
     result.warning = true;
     return rechazo(QString::fromUtf8("No se ha registrado el comunicado: no se ha escrito ninguna entrada.") +
-                   QLatin1Char('\r') + QStringLiteral("Filas con error:") + QLatin1Char('\r') +
-                   mostradas.join(QLatin1Char('\r')));
+                   QLatin1Char('\r') + QStringLiteral("Filas con error:") + QLatin1Char('\r') + lista(fallos));
   }
   transaccion->commit();
   transaccion.reset();
@@ -311,6 +398,12 @@ void Registration::write(RegistrationResult& result) {
   result.message = QString::fromUtf8("Registrado el comunicado: %1 %2 en el apartado %3.")
                        .arg(escritas)
                        .arg(escritas == 1 ? QStringLiteral("entrada nueva") : QStringLiteral("entradas nuevas"), tab.nombre());
+  if (!renombrados.isEmpty()) {
+    result.warning = true;
+    result.message += QLatin1Char('\r') +
+                      QString::fromUtf8("Otro puesto ha cambiado el nombre de estos clientes; sus entradas llevan el nombre nuevo:") +
+                      QLatin1Char('\r') + lista(renombrados);
+  }
 }
 
 }  // namespace reports

@@ -1,14 +1,19 @@
 // The data work of the communication register's Aceptar (ERegistros,
 // "Registrar comunicados"), without a window: one new entry in one tab for
-// every row of a report's result, with the values of the register's grid.
+// every client of a report's result (a client the result shows on several
+// rows, one per row of a tab, gets one entry), with the values of the
+// register's grid.
 //
 // Every value is read and checked before anything is written. Every entry
 // of one registration is written in one transaction, which also reads the
 // tab's table as it is then (with the columns another workstation added
 // meanwhile, which each entry gives their initial value: designer's
-// UnshownColumns); when any row fails (no client key, a client the manager
-// may not write, a failed write) nothing is kept and the result names the
-// rows that failed; otherwise it says how many entries were written. A
+// UnshownColumns) and finds every recipient again: a client another
+// workstation deleted, or whose access row is gone, is refused; one it
+// renamed gets its entry under its new key, and the message says so. When
+// any row fails (no client key, a client gone, a client the manager may not
+// write, a failed write) nothing is kept and the result names the rows that
+// failed and why; otherwise it says how many entries were written. A
 // failure of the database outside a row (opening the table, the commit)
 // undoes everything too and is told as "No se ha registrado el comunicado: "
 // and its description.
@@ -43,6 +48,11 @@ base::Date RepartirFecha(const base::Date& x, int d, const QString& jornada);
 // The number of rows of a result (-1 when it cannot be read); its position
 // stays.
 long resultRows(const db::Recordset& resultado);
+// The number of clients a result holds by its key fields (`campos`, the
+// result fields' descriptors), a client on several rows counted once; the
+// rows when no field holds the key, -1 when it cannot be read. Its
+// position stays.
+long resultRecipients(const db::Recordset& resultado, const QStringList& campos);
 
 struct RegistrationInput {
   db::Database database;                        // the library's own connection
@@ -59,6 +69,9 @@ struct RegistrationInput {
   // the descriptors of its fields, in result order.
   db::Recordset result;
   QStringList resultFields;
+  // The mark of the client renames (foundation/renombres.h) read before the
+  // result's rows were; -1: read when the registration starts.
+  qint64 renamesSeen = -1;
   bool afterMail = false;  // only rows with an address get an entry
   std::vector<designer::EntryRow> rows;
   bool done = false;  // the done mark: every date takes seconds 01

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <optional>
 
@@ -33,6 +34,14 @@ namespace reports {
 namespace {
 
 QByteArray utf8(const QString& s) { return s.toUtf8(); }
+
+// Where a file the user keeps is proposed: his documents folder, or his
+// home when he has none; never the program's folder.
+QString carpetaDocumentos() {
+  QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir()) carpeta = QDir::homePath();
+  return files::toDrivePath(carpeta);
+}
 
 // A text for a header or footer section: "&" written as "&&".
 QString seccion(const QString& s) { return QString(s).replace(QLatin1Char('&'), QStringLiteral("&&")); }
@@ -499,7 +508,7 @@ bool VInformes::ExportarAccess() {
   EstadoInformes& e = estado();
   QString ruta;
   for (;;) {
-    GuardarBD.InitDir = files::currentFolder();
+    GuardarBD.InitDir = carpetaDocumentos();
     GuardarBD.FileName = QStringLiteral("Reporte");
     GuardarBD.DefaultExt = QStringLiteral(".mdb");
     GuardarBD.CancelError = true;

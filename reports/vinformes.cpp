@@ -3,6 +3,7 @@
 #include "reports/vinformes.h"
 
 #include "foundation/descriptores.h"
+#include "foundation/renombres.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/files/paths.h"
@@ -228,7 +229,11 @@ void VInformes::L1_Click() {
     G1.Clear(true);
     return;
   }
-  CargarPreferenciasInforme();
+  QString danado;
+  if (!CargarPreferenciasInforme(&danado) && !danado.isEmpty())
+    ui::MsgBox(QString::fromUtf8("Los filtros guardados de este informe están dañados y no se pueden usar: %1. Se "
+                                 "muestran los valores por defecto.")
+                   .arg(danado));
   CargarFiltros();
 }
 
@@ -355,6 +360,9 @@ void VInformes::BAceptar_Click() {
   }
   base::ErrorTrap trap;
   e.RsInforme = db::Recordset();
+  // Read before the rows, so that the register tells a client another
+  // workstation renames from now on from another one.
+  MarcaResultado = trap.value([&] { return foundation::MarcaRenombres(e.BaseInformes); }, qint64(-1));
   bool vacio = true;
   if (OExcel.Value() || (!OMail.Value() && OAccess.Value())) {
     // The sheet and the database file are written as the rows are read
@@ -393,9 +401,10 @@ void VInformes::RegistrarComunicado(const QString& registro) {
   EstadoInformes& e = estado();
   if (!registra(registro)) return;
   // The register walks the result as a recordset, which the file's writer
-  // did not keep.
+  // did not keep; its rows are read now, after the renames' mark.
   if (!e.RsInforme.isOpen()) {
     base::ErrorTrap trap;
+    MarcaResultado = trap.value([&] { return foundation::MarcaRenombres(e.BaseInformes); }, qint64(-1));
     if (!trap.run([&] { e.RsInforme = e.BaseInformes.OpenRecordset(ConsultaResultado.sql, db::dbOpenDynaset, ConsultaResultado.params); }))
       return;
   }
@@ -412,6 +421,7 @@ void VInformes::RegistrarComunicado(const QString& registro) {
   ERegistros ventana;
   ventana.OMail = OMail.Value();
   ventana.CamposResultado = CamposResultado;
+  ventana.MarcaRenombres = MarcaResultado;
   ventana.Load();
   ventana.cSector.setTag(pregunta);
   base::ErrorTrap trap;

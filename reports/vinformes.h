@@ -101,6 +101,8 @@ public:
   // its statement (a spreadsheet is written from it, row by row).
   QStringList CamposResultado;
   Consulta ConsultaResultado;
+  // The client renames' mark read before the last run read its rows.
+  qint64 MarcaResultado = -1;
 
   // The outputs (salidas.cpp). The mail and the database file answer
   // whether they went out.

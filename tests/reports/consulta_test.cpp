@@ -67,7 +67,7 @@ TEST_F(ConsultaTest, CadaTipoDeFiltroDaSuCondicion) {
     QList<base::Variant> valores;
   };
   const QList<Caso> casos = {
-      {"5,Clientes,Empleados,", "0|>=<|100", " and [Clientes].[Empleados] >= ? and [Clientes].[Empleados] < ?", {0.0, 100.0}},
+      {"5,Clientes,Empleados,", "0|>=<|100", " and [Clientes].[Empleados] >= ? and [Clientes].[Empleados] <= ?", {0.0, 100.0}},
       {"5,Clientes,Empleados,", "1,5|<>|3", " and ([Clientes].[Empleados] < ? or [Clientes].[Empleados] > ?)", {1.5, 3.0}},
       {"5,Clientes,Empleados,", "1|=|3", "", {}},
       {"0,IncidenciasTel,Fecha,", "01/12/2025|<>|31/12/2025",
@@ -75,7 +75,8 @@ TEST_F(ConsultaTest, CadaTipoDeFiltroDaSuCondicion) {
        {base::Date::fromParts(2025, 12, 1), base::Date::fromParts(2026, 1, 1)}},
       {"0,IncidenciasTel,Fecha,", "01/12/2025||31/12/2025", "", {}},
       {"4,Clientes,Robinson,", "1|=|", " and [Clientes].[Robinson] <> 0", {}},
-      {"4,Clientes,Robinson,", "0|=|", " and ([Clientes].[Robinson] = 0 or [Clientes].[Robinson] Is Null)", {}},
+      {"4,Clientes,Robinson,", "0|=|",
+       " and ([Clientes].[Robinson] = 0 or ([Clientes].[Robinson] Is Null and [Clientes].[Empresa] Is Not Null))", {}},
       {"1,Clientes,Facturacion,", "O'Brien|=|", " and [Clientes].[Facturacion] Like ?", {"O'Brien"}},
       {"1,Clientes,Facturacion,", "abc|<>|", " and [Clientes].[Facturacion] <> ?", {"abc"}},
       {"1,Clientes,Facturacion,", "abc|; DROP TABLE Clientes|", " and [Clientes].[Facturacion] <> ?", {"abc"}},

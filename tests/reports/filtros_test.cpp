@@ -29,7 +29,7 @@ TEST_F(FiltrosTest, CadaFilaEmpiezaConElValorDeSuTipo) {
     EXPECT_EQ(valor(w, 2), "0|=|");
     EXPECT_EQ(w.G1.CellIcon(2, w.ColDatos), 1);
     EXPECT_EQ(valor(w, 3), "0|>=<|100");
-    EXPECT_EQ(w.G1.CellText(3, w.ColDatos), "0");
+    EXPECT_EQ(w.G1.CellText(3, w.ColDatos), "0 >=< 100");
     EXPECT_EQ(valor(w, 4), hoy.shortDate() + "|>=<|" + hoy.addDays(7).shortDate() + " 23:59");
     EXPECT_EQ(w.G1.CellText(4, w.ColDatos), hoy.shortDate() + " 00:00 >=< " + hoy.addDays(7).shortDate() + " 23:59");
     EXPECT_EQ(w.G1.CellText(4, w.ColOper), ">=<");
@@ -110,6 +110,32 @@ TEST_F(FiltrosTest, LosValoresGuardadosVuelvenAlElegirElInforme) {
     EXPECT_EQ(w.G1.CellText(1, w.ColDatos), "Alta");
     EXPECT_EQ(w.G1.CellText(3, w.ColDatos), "0 >=< 100");
   });
+}
+
+// A saved-filter file that cannot be read: the report's own (the file its
+// next save writes) is named, and the grid shows the defaults; another
+// report's damaged file says nothing here.
+TEST_F(FiltrosTest, ADamagedSavedFilterFileOfTheReportIsNamed) {
+  const struct {
+    const char* fichero;
+    QStringList dice;
+  } casos[] = {
+      {"a.vpr", {QString::fromUtf8("Los filtros guardados de este informe están dañados y no se pueden usar: a.vpr. Se "
+                                   "muestran los valores por defecto.")}},
+      {"b.vpr", {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    dir.write(QStringLiteral("prog/Prefreps/%1").arg(c.fichero), "roto");
+    driver.clearShown();
+    if (!c.dice.isEmpty()) driver.answer(ui::vbOK);
+    abrir([&](reports::VInformes& w) {
+      EXPECT_EQ(valor(w, 1), "*|=|");
+      EXPECT_EQ(w.G1.CellText(3, w.ColDatos), "0 >=< 100");
+    });
+    EXPECT_EQ(driver.prompts(), c.dice);
+    files::removeFile(QStringLiteral("C:\\prog\\Prefreps\\%1").arg(c.fichero));
+  }
 }
 
 TEST_F(FiltrosTest, UnaListaOfreceLosValoresDeSuTabla) {

@@ -1,11 +1,16 @@
-// The communication register's work without its window, on a tab another
+// The communication register's work without its window: on a tab another
 // workstation (a process of its own) gave columns after this library read
-// its profile: every entry gets what those columns gave every row there
-// was, each entry its own code.
+// its profile, every entry gets what those columns gave every row there
+// was, each entry its own code; recipients another workstation deleted or
+// renamed after the report are found again when the entries are written;
+// a client the result repeats gets one entry.
 #include "tests/reports/firma_prueba.h"
 
+#include "foundation/appstate.h"
 #include "foundation/modelodescriptores.h"
+#include "foundation/renombres.h"
 #include "reports/registration.h"
+#include "tests/support/clientjobs.h"
 #include "tests/support/otropuesto.h"
 
 #include <QSet>
@@ -39,6 +44,28 @@ protected:
       return 0;
     });
     ASSERT_EQ(otro.terminar(), 0);
+  }
+
+  // A registration on the tab Llamadas of every row of `resultado`, with
+  // the renames' mark read before its rows.
+  reports::RegistrationResult registrar(db::Database& d, const db::Recordset& resultado, qint64 marca,
+                                        const QStringList& campos = {"1,Clientes,Empresa,", "1,Clientes,Delegacion,"},
+                                        bool correo = false) {
+    reports::RegistrationInput in;
+    in.database = d;
+    in.profile = perfil.get();
+    in.profilePath = reports::RutaPerfilInformes();
+    in.result = resultado;
+    in.resultFields = campos;
+    in.renamesSeen = marca;
+    in.afterMail = correo;
+    in.rows.push_back({0, "Fecha", "10/01/2026 10:30"});
+    in.rows.push_back({1, "Asunto", "Mailing"});
+    return reports::Registration(std::move(in)).run();
+  }
+  QStringList registradas() {
+    return filas("C:\\db\\Clientes.mdb",
+                 "SELECT Empresa, Delegacion FROM IncidenciasTel WHERE Asunto = 'Mailing' ORDER BY Empresa");
   }
 };
 
@@ -103,6 +130,127 @@ TEST_F(RegistrationTest, AFileHeldByAnotherWriteUndoesTheRunAndSaysWhy) {
   d.Close();
   EXPECT_EQ(filas("C:\\db\\Clientes.mdb", "SELECT Asunto FROM IncidenciasTel ORDER BY Asunto"),
             (QStringList{"Llamada", "Visita"}));
+}
+
+// Between the report and Aceptar another workstation works on a recipient
+// through the client window's own jobs (or in SQL). Each recipient is found
+// again inside the register's write: one deleted, or whose access row is
+// gone, is refused by name and nothing is written; one renamed gets its
+// entry under its new name, said; a client that took a renamed one's old
+// name after the report was none of its recipients and gets nothing.
+TEST_F(RegistrationTest, RecipientsChangedElsewhereAfterTheReportAreFoundAgainWhenWritten) {
+  using testsupport::ClientJob;
+  foundation::AppState& s = foundation::app();
+  s.RutaBase = "C:\\db\\Clientes.mdb";
+  // The new-client job's card: the key alone.
+  s.Perfil = *perfil;
+  s.Perfil.DefCampos.flat.fill("255");
+  testsupport::giveKeyFields(s.Perfil, "CENTRAL");
+  const struct {
+    const char* caso;
+    QList<ClientJob> trabajos;
+    QStringList sql;
+    bool guardado;
+    QStringList dice;  // what the message holds
+    QStringList entradas;
+  } casos[] = {
+      {"untouched", {}, {}, true, {"3 entradas nuevas"},
+       {"Acme|CENTRAL", "Beta|CENTRAL", "Gamma|Norte"}},
+      {"deleted",
+       {{ClientJob::Delete, "Beta", "CENTRAL"}},
+       {},
+       false,
+       {"no se ha escrito ninguna entrada", "2 (Beta / CENTRAL): el cliente ya no existe, lo ha borrado otro puesto"},
+       {}},
+      {"its access row gone",
+       {},
+       {"DELETE FROM SecSeg WHERE Empresa = 'Gamma'"},
+       false,
+       {"3 (Gamma / Norte): el cliente ya no está en la tabla de accesos"},
+       {}},
+      {"renamed",
+       {{ClientJob::Rename, "Acme", "CENTRAL", "Acme Ibérica"}},
+       {},
+       true,
+       {"3 entradas nuevas", "Otro puesto ha cambiado el nombre de estos clientes",
+        "Acme / CENTRAL: ahora es Acme Ibérica / CENTRAL"},
+       {"Acme Ibérica|CENTRAL", "Beta|CENTRAL", "Gamma|Norte"}},
+      {"renamed, and a new client under its old name",
+       {{ClientJob::Rename, "Beta", "CENTRAL", "Beta SA"}, {ClientJob::Make, "Acme", "CENTRAL", "Beta"}},
+       {},
+       true,
+       {"Beta / CENTRAL: ahora es Beta SA / CENTRAL"},
+       {"Acme|CENTRAL", "Beta SA|CENTRAL", "Gamma|Norte"}},
+      {"renamed by a program that records no rename",
+       {},
+       {"UPDATE Clientes SET Empresa = 'Gamma SL' WHERE Empresa = 'Gamma'"},
+       false,
+       {"3 (Gamma / Norte): el cliente ya no existe"},
+       {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    for (const char* t : {"Clientes", "SecSeg", "IncidenciasTel"}) base.Execute(QStringLiteral("DELETE FROM %1").arg(t));
+    cliente("Acme", "CENTRAL", "Alta", 10, 1, "ventas@acme.example", "Ana", "Luis");
+    cliente("Beta", "CENTRAL", "Baja", 250, 0, "info@beta.example", "Luis", "Luis");
+    cliente("Gamma", "Norte", "Alta", 40, 0, "?", "Ana", "?");
+    db::Database d = db::OpenDatabase("C:\\db\\Clientes.mdb");
+    // The report: its rows read after the mark, as the report window does.
+    const qint64 marca = foundation::MarcaRenombres(d);
+    db::Recordset resultado =
+        d.OpenRecordset("SELECT DISTINCT Empresa, Delegacion FROM Clientes ORDER BY Empresa", db::dbOpenDynaset);
+    if (!c.trabajos.isEmpty()) testsupport::runClientJobsElsewhere(c.trabajos);
+    if (!c.sql.isEmpty()) testsupport::runElsewhere(s.RutaBase, c.sql);
+    const reports::RegistrationResult r = registrar(d, resultado, marca);
+    d.Close();
+    EXPECT_EQ(r.stored, c.guardado) << r.message.toStdString();
+    for (const QString& texto : c.dice)
+      EXPECT_TRUE(r.message.contains(texto)) << r.message.toStdString() << "\n  lacks: " << texto.toStdString();
+    EXPECT_EQ(registradas(), c.entradas);
+  }
+}
+
+// A result that shows a tab's rows repeats a client once per row: the
+// communication is registered once on each client. After a mailing, a
+// client gets his entry when any of his rows holds an address.
+TEST_F(RegistrationTest, AClientTheResultRepeatsGetsOneEntry) {
+  entrada("Acme", "CENTRAL", base::Date::fromParts(2025, 12, 3, 9, 0, 0), "Otra visita");
+  db::Database d = db::OpenDatabase("C:\\db\\Clientes.mdb");
+  const auto informe = [&](const QString& sql) { return d.OpenRecordset(sql, db::dbOpenSnapshot); };
+  const QStringList campos = {"1,Clientes,Empresa,", "1,Clientes,Delegacion,", "1,IncidenciasTel,Asunto,"};
+  const db::Recordset conVisitas =
+      informe("SELECT DISTINCT Clientes.Empresa, Clientes.Delegacion, IncidenciasTel.Asunto FROM IncidenciasTel "
+              "RIGHT JOIN Clientes ON IncidenciasTel.Empresa = Clientes.Empresa AND IncidenciasTel.Delegacion = "
+              "Clientes.Delegacion ORDER BY Clientes.Empresa, IncidenciasTel.Asunto");
+  EXPECT_EQ(reports::resultRows(conVisitas), 4);
+  // What the register's window proposes its spreading for.
+  EXPECT_EQ(reports::resultRecipients(conVisitas, campos), 3);
+  const reports::RegistrationResult r = registrar(d, conVisitas, foundation::MarcaRenombres(d), campos);
+  EXPECT_TRUE(r.stored) << r.message.toStdString();
+  EXPECT_EQ(r.written, 3);
+  EXPECT_EQ(registradas(), (QStringList{"Acme|CENTRAL", "Beta|CENTRAL", "Gamma|Norte"}));
+
+  // A client's contacts, his first row without an address: Acme and Beta
+  // get one entry each, Gamma (no address on any row) none.
+  base.Execute("DELETE FROM IncidenciasTel WHERE Asunto = 'Mailing'");
+  tabla("Contactos", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"Orden", db::dbLong}, {"Mail", db::dbText}});
+  for (const auto& [empresa, delegacion, orden, mail] :
+       QList<std::tuple<const char*, const char*, int, const char*>>{{"Acme", "CENTRAL", 1, "x"},
+                                                                   {"Acme", "CENTRAL", 2, "ventas@acme.example"},
+                                                                   {"Beta", "CENTRAL", 1, nullptr},
+                                                                   {"Beta", "CENTRAL", 2, "info@beta.example"},
+                                                                   {"Gamma", "Norte", 1, "?"}})
+    base.Execute("INSERT INTO Contactos VALUES (?, ?, ?, ?)",
+                 {QString(empresa), QString(delegacion), orden,
+                  mail ? base::Variant(QString(mail)) : base::Variant::null()});
+  const reports::RegistrationResult correo =
+      registrar(d, informe("SELECT Empresa, Delegacion, Mail FROM Contactos ORDER BY Empresa, Orden"),
+                foundation::MarcaRenombres(d), {"1,Contactos,Empresa,", "1,Contactos,Delegacion,", "7,Contactos,Mail,"},
+                true);
+  d.Close();
+  EXPECT_TRUE(correo.stored) << correo.message.toStdString();
+  EXPECT_EQ(correo.written, 2);
+  EXPECT_EQ(registradas(), (QStringList{"Acme|CENTRAL", "Beta|CENTRAL"}));
 }
 
 }  // namespace

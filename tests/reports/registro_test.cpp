@@ -8,6 +8,8 @@
 #include "reports/eregistros.h"
 #include "tests/support/avisos.h"
 
+#include <QAbstractButton>
+#include <QFontMetrics>
 #include <QSet>
 #include <QTimer>
 
@@ -118,6 +120,12 @@ TEST_F(RegistroTest, CincuentaDestinatariosDanCincuentaEntradasConLosValoresDeLa
     EXPECT_EQ(w.cSector.Text(), "Comercial");
     EXPECT_EQ(w.CPestana.Text(), "Comunicados");
     EXPECT_FALSE(w.cSector.Enabled());  // a fixed place
+    // The done box shows its whole caption in the lines its height holds.
+    const auto* hecho = qobject_cast<const QAbstractButton*>(w.CH1.widget());
+    ASSERT_TRUE(hecho);
+    const QStringList lineas = hecho->text().split('\n');
+    EXPECT_LE(lineas.size() * QFontMetrics(hecho->font()).lineSpacing(), hecho->height()) << hecho->text().toStdString();
+    EXPECT_EQ(lineas.join(' ').simplified(), "Tachar (fin accion)");
     ASSERT_EQ(w.Dat.Rows(), 10);
     EXPECT_EQ(w.Dat.TextMatrix(kAsunto, 0), "Asunto :");
     EXPECT_EQ(w.Dat.TextMatrix(kAsunto, kColValor), QString::fromUtf8("Mailing de otoño"));
@@ -322,7 +330,8 @@ TEST_F(RegistroTest, SoloSeOfrecenYEscribenLosApartadosDelGestor) {
     EXPECT_EQ(w.CPestana.Text(), "Averias");
     driver.answer(ui::vbOK);
     ASSERT_TRUE(driver.click(w.BAceptar));
-    EXPECT_TRUE(ultimoMensaje().contains("(Acme / CENTRAL): el gestor no puede escribir en este apartado"))
+    EXPECT_TRUE(ultimoMensaje().contains(
+        "(Acme / CENTRAL): Ana no es gestor de este cliente en el sector Tecnico y no puede escribir en el apartado Averias"))
         << ultimoMensaje().toStdString();
     driver.answer(ui::vbYes);
     ASSERT_TRUE(driver.click(w.BCancelar));

@@ -104,6 +104,36 @@ TEST_F(FirmaPrueba, UnInformeAUnaBaseDeDatosNueva) {
             QStringList({"Acme|01/01/2020|01/12/2025 10:00:00"}));
 }
 
+// The database file is proposed in the user's documents, or in his home
+// when he has no documents folder: never in the program's folder.
+TEST_F(FirmaPrueba, TheDatabaseFileIsProposedInTheUsersDocuments) {
+  const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", dir.host("casa").toUtf8());
+  qputenv("XDG_CONFIG_HOME", dir.host("casa/.config").toUtf8());
+  guardar("a.Vrp", definicion("Clientes", {}, {"1,Clientes,Empresa,"}));
+  const struct {
+    bool documentos;
+    const char* carpeta;
+  } casos[] = {{false, "C:\\casa"}, {true, "C:\\casa\\Documents"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.carpeta);
+    dir.write(c.documentos ? "casa/Documents/.keep" : "casa/.keep", "");
+    driver.clearShown();
+    abrir([&](reports::VInformes& w) {
+      ASSERT_TRUE(driver.click(w.OAccess));
+      driver.cancelFile();
+      ASSERT_TRUE(driver.click(w.BAceptar));
+    });
+    QStringList carpetas;
+    for (const ui::Shown& s : driver.shown())
+      if (s.kind == ui::Shown::Kind::SaveFile) carpetas << s.initDir;
+    EXPECT_EQ(carpetas, QStringList{c.carpeta});
+  }
+  qputenv("HOME", home);
+  if (config.isNull()) qunsetenv("XDG_CONFIG_HOME");
+  else qputenv("XDG_CONFIG_HOME", config);
+}
+
 // A database that cannot be made is named, in the message and in the
 // reason the database layer gives, as the desktop names it.
 TEST_F(FirmaPrueba, UnaBaseDeDatosQueNoSePuedeCrearSeNombraComoElEscritorio) {
