@@ -31,6 +31,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -444,6 +445,9 @@ void FAgenda::RellenarAgenda() {
   PrepararRejilla();
   HorasFilas horas = horasFilas(GHoras);
   const bool anadirPestanas = CVer.ListCount() == 1;
+  // The tabs the list holds, by name, rather than the growing list read
+  // entry by entry for every agenda column.
+  QSet<QString> enLista;
   const int vista = CVer.ListIndex();
   const bool todo = vista < 0 || CVer.ItemData(vista) == 0;
   const QString pestanaVista = vista >= 0 ? CVer.List(vista) : QString();
@@ -456,13 +460,10 @@ void FAgenda::RellenarAgenda() {
       LFActual.setValue(LFActual.Value() + paso);
       ui::doEvents();
     }
-    if (anadirPestanas) {
-      bool esta = false;
-      for (int i = 1; i < CVer.ListCount(); ++i) esta = esta || CVer.List(i) == col.pestana;
-      if (!esta) {
-        CVer.AddItem(col.pestana);
-        CVer.setItemData(CVer.NewIndex(), CVer.NewIndex());
-      }
+    if (anadirPestanas && !enLista.contains(col.pestana)) {
+      enLista.insert(col.pestana);
+      CVer.AddItem(col.pestana);
+      CVer.setItemData(CVer.NewIndex(), CVer.NewIndex());
     }
     if (!todo && col.pestana != pestanaVista) continue;
     if (principal.campo.isEmpty()) continue;
