@@ -31,7 +31,10 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace agenda {
 
@@ -383,16 +386,29 @@ QTime horaFila(const ui::RecordGrid& g, int r) {
   return QTime(numero(g.TextMatrix(r, kColHora)), numero(g.TextMatrix(r, kColMinutos)));
 }
 
+// The time of each row of the day's grid, by row (the heading's unused),
+// kept beside the grid while a fill places its entries: finding an entry's
+// row reads no cell's text back.
+using HorasFilas = std::vector<QTime>;
+
+HorasFilas horasFilas(const ui::RecordGrid& g) {
+  HorasFilas horas(size_t(std::max(g.Rows(), 0)));
+  for (int r = 1; r < g.Rows(); ++r) horas[size_t(r)] = horaFila(g, r);
+  return horas;
+}
+
 // The row an entry of time t goes to, a new row of its slot when the slot
-// holds an entry already.
-int filaPara(ui::RecordGrid& g, QTime t) {
+// holds an entry already (horas follows the new row).
+int filaPara(ui::RecordGrid& g, HorasFilas& horas, QTime t) {
+  if (horas.size() != size_t(std::max(g.Rows(), 0))) horas = horasFilas(g);
   int r = 1;
-  while (r + 1 < g.Rows() && horaFila(g, r) < t && horaFila(g, r + 1) <= t) ++r;
+  while (r + 1 < g.Rows() && horas[size_t(r)] < t && horas[size_t(r) + 1] <= t) ++r;
   if (!g.TextMatrix(r, kColTexto).isEmpty()) {
     g.AddItem(QString(), r);
     g.setTextMatrix(r, kColHora, g.TextMatrix(r + 1, kColHora));
     g.setTextMatrix(r, kColMinutos, g.TextMatrix(r + 1, kColMinutos));
     g.setRowHeight(r, kAltoFranja);
+    horas.insert(horas.begin() + r, horas[size_t(r)]);
   }
   return r;
 }
@@ -427,7 +443,11 @@ void FAgenda::RellenarAgenda() {
   GHoras.Clear();
   for (int r = 1; r <= kFranjas; ++r) GHoras.setRowHeight(r, kAltoFranja);
   PrepararRejilla();
+  HorasFilas horas = horasFilas(GHoras);
   const bool anadirPestanas = CVer.ListCount() == 1;
+  // The tabs the list holds, by name, rather than the growing list read
+  // entry by entry for every agenda column.
+  QSet<QString> enLista;
   const int vista = CVer.ListIndex();
   const bool todo = vista < 0 || CVer.ItemData(vista) == 0;
   const QString pestanaVista = vista >= 0 ? CVer.List(vista) : QString();
@@ -440,13 +460,10 @@ void FAgenda::RellenarAgenda() {
       LFActual.setValue(LFActual.Value() + paso);
       ui::doEvents();
     }
-    if (anadirPestanas) {
-      bool esta = false;
-      for (int i = 1; i < CVer.ListCount(); ++i) esta = esta || CVer.List(i) == col.pestana;
-      if (!esta) {
-        CVer.AddItem(col.pestana);
-        CVer.setItemData(CVer.NewIndex(), CVer.NewIndex());
-      }
+    if (anadirPestanas && !enLista.contains(col.pestana)) {
+      enLista.insert(col.pestana);
+      CVer.AddItem(col.pestana);
+      CVer.setItemData(CVer.NewIndex(), CVer.NewIndex());
     }
     if (!todo && col.pestana != pestanaVista) continue;
     if (principal.campo.isEmpty()) continue;
@@ -472,7 +489,7 @@ void FAgenda::RellenarAgenda() {
         const base::Date vence = rs[col.campo].Value().toDate();
         const QTime t = vence.hour() == 0 && vence.minute() == 0 ? franjaJornada()
                                                                   : QTime(vence.hour(), vence.minute(), vence.second());
-        const int r = filaPara(GHoras, t);
+        const int r = filaPara(GHoras, horas, t);
         const QString valor = rs[QStringLiteral("CampoAgenda")].Value().text();
         GHoras.setTextMatrix(r, kColTexto, valor);
         GHoras.setTextMatrix(r, kColVence, vence.general());
@@ -500,7 +517,7 @@ void FAgenda::RellenarAgenda() {
     for (; !notas.EOF(); notas.MoveNext()) {
       trap.run([&] {
         const base::Date vence = notas[QStringLiteral("FechaV")].Value().toDate();
-        const int r = filaPara(GHoras, QTime(vence.hour(), vence.minute(), vence.second()));
+        const int r = filaPara(GHoras, horas, QTime(vence.hour(), vence.minute(), vence.second()));
         GHoras.setTextMatrix(r, kColTexto, notas[QStringLiteral("Producto")].Value().text());
         GHoras.setTextMatrix(r, kColVence, vence.general());
         GHoras.setTextMatrix(r, kColPosicion, kPrivat);

@@ -417,5 +417,5 @@ BENCHMARK(BM_SearchLandsOnTwoBranches)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_BranchSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
-  return benchdatos::EjecutarSobreFirma(argc, argv, [] { g_host = benchdatos::FirmaGrande(); });
+  return benchdatos::EjecutarComoElPrograma(argc, argv, [] { g_host = benchdatos::FirmaGrande(); });
 }

@@ -18,8 +18,11 @@
 // 19-row QTableWidget filled with caption and value (dates in the same
 // form, the documents cell its picture) and shown; for the save, the same
 // cell changed to a text of its own, an UPDATE of the 19 columns by rowid in
-// one transaction and the window closed. Wall time, with each side's thread
-// processor time in the counters.
+// one transaction and the window closed. Both sides time the same: the
+// window's closing is its hiding, and each side's window object is let go
+// after the timed part (the editor's when the round ends, the plain table's
+// in cerrar). Wall time, with each side's thread processor time in the
+// counters.
 #include "bench/firmagrande.h"
 #include "bench/tiempo.h"
 #include "designer/eregistros.h"
@@ -222,9 +225,14 @@ public:
       std::fprintf(stderr, "plain save: %s\n", sqlite3_errmsg(h_));
       sqlite3_exec(h_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    tabla_.reset();
+    // The window closes as the editor's does when it has saved: hidden, its
+    // widgets kept until their owner lets them go (cerrar, untimed on both
+    // sides).
+    tabla_->hide();
     QApplication::processEvents();
   }
+
+  void cerrar() { tabla_.reset(); }
 
   QString valor(int fila) const { return tabla_ ? tabla_->item(fila, 1)->text() : QString(); }
 
@@ -304,7 +312,9 @@ void editorPar(benchmark::State& state, bool guardando) {
   };
   auto guardarPlano = [&] {
     plano.abrir();
-    return medir([&] { plano.guardar(QStringLiteral("Plano %1").arg(vuelta), kFilaCambiada); });
+    const Tiempo t = medir([&] { plano.guardar(QStringLiteral("Plano %1").arg(vuelta), kFilaCambiada); });
+    plano.cerrar();
+    return t;
   };
   auto abrirUno = [&] {
     std::unique_ptr<designer::ERegistros> f;
@@ -315,6 +325,7 @@ void editorPar(benchmark::State& state, bool guardando) {
   auto abrirPlano = [&] {
     const Tiempo u = medir([&] { plano.abrir(); });
     plano.guardar(plano.valor(kFilaCambiada), kFilaCambiada);
+    plano.cerrar();
     return u;
   };
   // The same warm-up on both sides: one untimed round each.
@@ -326,6 +337,7 @@ void editorPar(benchmark::State& state, bool guardando) {
       state.SkipWithError("the two grids differ");
     f->Unload();
     plano.guardar(plano.valor(kFilaCambiada), kFilaCambiada);
+    plano.cerrar();
     if (guardando) {
       guardarNuestro();
       guardarPlano();

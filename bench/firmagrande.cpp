@@ -316,10 +316,18 @@ QString CarpetaCopia(const QString& nombre) {
   return CarpetaBench(n == kTamanoComun ? nombre : QStringLiteral("%1-%2").arg(nombre).arg(n));
 }
 
-int EjecutarSobreFirma(int argc, char** argv, const std::function<void()>& preparar) {
+void PrepararEntorno() {
   qputenv("VELNARIS_DRIVES", "C=" + QDir::homePath().toUtf8() + ";Z=/");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int EjecutarSobreFirma(int argc, char** argv, const std::function<void()>& preparar) {
+  PrepararEntorno();
   QApplication app(argc, argv);
+  return EjecutarEnAplicacion(argc, argv, preparar);
+}
+
+int EjecutarEnAplicacion(int argc, char** argv, const std::function<void()>& preparar) {
   ui::testing::Driver sinUsuario;
   {
     foundation::ScopedAppState estado;

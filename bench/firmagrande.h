@@ -82,4 +82,11 @@ QString CarpetaCopia(const QString& nombre);
 // under a fresh shared state, then the registered benchmarks.
 int EjecutarSobreFirma(int argc, char** argv, const std::function<void()>& preparar = {});
 
+// EjecutarSobreFirma's two halves, for a main that makes its application
+// itself (bench/inicio_programa.h, as the program does): the drives and the
+// platform, set before the application; then, with the application made,
+// the driver, `preparar` and the benchmarks.
+void PrepararEntorno();
+int EjecutarEnAplicacion(int argc, char** argv, const std::function<void()>& preparar = {});
+
 }  // namespace benchdatos

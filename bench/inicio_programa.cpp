@@ -1,5 +1,6 @@
 #include "bench/inicio_programa.h"
 
+#include "app/process.h"
 #include "app/windows.h"
 #include "bench/firmagrande.h"
 #include "foundation/registros.h"
@@ -96,9 +97,8 @@ QString PrepararPrograma(const QString& nombre) {
 InicioPrograma::InicioPrograma(const QString& nombre) {
   ui::CommandStore::shared().Clear();
   estado.emplace();
-  foundation::app().RutaPrograma = rutaPrograma(nombre);
   files::setCurrentFolder(rutaPrograma(nombre));
-  app::connectProgramWindows();
+  app::prepareProgram();
 }
 
 InicioPrograma::~InicioPrograma() {
@@ -109,9 +109,16 @@ InicioPrograma::~InicioPrograma() {
 
 mainwindow::VPrincipal& InicioPrograma::Arrancar() {
   ventana = std::make_unique<mainwindow::VPrincipal>();
+  app::connectMainWindow(*ventana);
   ventana->Show();
   QApplication::processEvents();
   return *ventana;
+}
+
+int EjecutarComoElPrograma(int argc, char** argv, const std::function<void()>& preparar) {
+  PrepararEntorno();
+  app::ProgramProcess proceso(argc, argv);
+  return EjecutarEnAplicacion(argc, argv, preparar);
 }
 
 }  // namespace benchdatos

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -28,8 +30,10 @@ namespace benchdatos {
 QString PrepararPrograma(const QString& nombre);
 
 // One start of the program as a new process makes it: an empty shared state
-// and command store, the program folder current, the program's slots. The
-// window is made by the caller (ventana), and unloaded at the end.
+// and command store, the program folder current, the program's state and
+// windows as main() prepares them (app::prepareProgram). The window is made
+// by Arrancar, connected to the window table as main() connects it, and
+// unloaded at the end.
 class InicioPrograma {
 public:
   explicit InicioPrograma(const QString& nombre);
@@ -43,5 +47,11 @@ public:
   std::optional<foundation::ScopedAppState> estado;
   std::unique_ptr<mainwindow::VPrincipal> ventana;
 };
+
+// The whole main of a benchmark program that starts the program: its
+// process made as the program's (app::ProgramProcess: the heap's setting,
+// the C library's numbers, the Spanish translations), then as
+// EjecutarSobreFirma.
+int EjecutarComoElPrograma(int argc, char** argv, const std::function<void()>& preparar = {});
 
 }  // namespace benchdatos

@@ -14,6 +14,7 @@
 // Sample files of 10,000, 100,000 and 1,000,000 clients (6 text fields, the
 // company names in random order relative to the row id) are built once in
 // $VELNARIS_BENCH_DIR/arranque (default /tmp/velnaris-bench/arranque) and kept.
+#include "app/process.h"
 #include "bench/tiempo.h"
 #include "platform/ui/lists.h"
 #include "clients/ladoclientes.h"
@@ -424,15 +425,20 @@ int main(int argc, char** argv) {
              QStringLiteral("/arranque");
   qputenv("VELNARIS_DRIVES", ("C=" + g_folder + ";Z=/").toUtf8());
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
   // A side's process of BM_StartUpProcessToListShown: --lado programa N, or
-  // --lado plano N <window> <list>.
+  // --lado plano N <window> <list>. The program's side makes its process as
+  // the program does (the heap's setting, the translations).
   if (argc >= 4 && std::strcmp(argv[1], "--lado") == 0) {
     const int n = std::atoi(argv[3]);
-    if (std::strcmp(argv[2], "programa") == 0) return procesoPrograma(n);
+    if (std::strcmp(argv[2], "programa") == 0) {
+      app::ProgramProcess proceso(argc, argv);
+      return procesoPrograma(n);
+    }
+    QApplication app(argc, argv);
     if (argc >= 6) return procesoPlano(n, lugarDe(QString::fromUtf8(argv[4])), lugarDe(QString::fromUtf8(argv[5])));
     return 2;
   }
+  QApplication app(argc, argv);
   foundation::ScopedAppState estado;
   ui::testing::Driver sinUsuario;
   benchmark::Initialize(&argc, argv);

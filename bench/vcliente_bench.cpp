@@ -1280,4 +1280,4 @@ BENCHMARK(BM_ClickEachEntry)->UseManualTime()->Unit(benchmark::kMillisecond)->Mi
 BENCHMARK(BM_RenameCompanyWithThreeBranches)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DeleteBranchOfThatCompany)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv) { return benchdatos::EjecutarSobreFirma(argc, argv, preparar); }
+int main(int argc, char** argv) { return benchdatos::EjecutarComoElPrograma(argc, argv, preparar); }

@@ -497,6 +497,6 @@ BENCHMARK(BM_StartUpToTheFirstClient)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_FirstStartUpInAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-  return benchdatos::EjecutarSobreFirma(
+  return benchdatos::EjecutarComoElPrograma(
       argc, argv, [] { g_preparacion += benchdatos::segundosDePared([] { benchdatos::FirmaGrande(); }); });
 }

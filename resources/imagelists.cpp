@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -99,7 +101,27 @@ int count(const QString& name) {
 ui::Picture picture(const QString& name, int number) {
   const Table& t = table(name);
   auto it = t.rows.find(number);
-  return it == t.rows.end() ? ui::Picture() : load(it.value());
+  if (it == t.rows.end()) return ui::Picture();
+  // Each picture is decoded or drawn once and then shared: a grid asks for
+  // its check boxes cell by cell, and a caller comparing a cell's picture
+  // with the list's finds the same pixmap rather than comparing pixels. The
+  // drawn ones follow the style they were drawn in.
+  struct Kept {
+    const QStyle* style = nullptr;
+    QHash<const Row*, ui::Picture> pictures;
+  };
+  // Never destroyed: pixmaps outlive no application at the process's end.
+  static Kept& kept = *new Kept;
+  static QMutex guard;
+  const QMutexLocker lock(&guard);
+  const QStyle* style = qApp ? QApplication::style() : nullptr;
+  if (kept.style != style) {
+    kept.pictures.clear();
+    kept.style = style;
+  }
+  auto found = kept.pictures.constFind(&it.value());
+  if (found == kept.pictures.cend()) found = kept.pictures.insert(&it.value(), load(it.value()));
+  return found.value();
 }
 
 QString meaning(const QString& name, int number) { return table(name).rows.value(number).meaning; }

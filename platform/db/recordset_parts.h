@@ -153,6 +153,18 @@ struct SetTexts {
   // The walks of finds between the sides, by page flags and condition (a
   // few: the conditions' values vary).
   std::map<std::pair<int, QString>, QByteArray> gaps;
+  // The write statements of a set that edits or adds (WritePlans): each
+  // table's image reading and test, and each UPDATE or INSERT by its table
+  // and columns. A window opens a new set on its row for every edit, and
+  // each would build the same texts again.
+  struct ImageTexts {
+    QByteArray read;  // empty: no column of the set comes from that table
+    QString test;
+    int chunks = 0;
+  };
+  std::vector<ImageTexts> images;
+  bool imagesKnown = false;
+  std::map<QByteArray, QByteArray> changes;
 };
 
 // A read transaction around several statements, when none is open: one lock

@@ -270,6 +270,12 @@ public:
       db->recycle(f.second->next);
       for (auto& gap : f.second->gaps) db->recycle(*gap.second);
     }
+    for (auto& w : writes) db->recycle(*w.second);
+    if (plans) {
+      for (auto& image : plans->images)
+        if (image.read) db->recycle(*image.read);
+      for (auto& change : plans->changes) db->recycle(*change.second);
+    }
     pages.clear();
     clearTail();
     sortTexts.reset();
@@ -440,7 +446,7 @@ public:
   Statement& write(const QString& sql) {
     auto it = writes.find(sql);
     if (it == writes.end())
-      it = writes.emplace(sql, std::make_unique<Statement>(db->handle(), sql, Context::Write)).first;
+      it = writes.emplace(sql, std::make_unique<Statement>(db->statement(sql, Context::Write))).first;
     it->second->reset();
     sqlite3_clear_bindings(it->second->get());
     return *it->second;

@@ -105,25 +105,40 @@ constexpr int kImageArguments = 100;
 WritePlans& RecordsetImpl::plans() {
   RowSet& r = *set;
   if (r.plans) return *r.plans;
+  // The texts, built once for the statement on this connection.
+  SetTexts fresh;
+  SetTexts& texts = r.texts ? *r.texts : fresh;
+  if (!texts.imagesKnown) {
+    texts.images.assign(r.width(), {});
+    for (size_t k = 0; k < r.width(); ++k) {
+      QStringList names;
+      for (const ColumnInfo& c : r.columns)
+        if (c.keyTable == int(k)) names << sql::quoteName(c.column);
+      if (names.isEmpty()) continue;
+      QStringList calls;
+      for (int from = 0; from < names.size(); from += kImageArguments)
+        calls << QStringLiteral("vel_rowimage(") + names.mid(from, kImageArguments).join(QStringLiteral(", ")) +
+                     QLatin1Char(')');
+      SetTexts::ImageTexts& image = texts.images[k];
+      image.chunks = int(calls.size());
+      image.read = (QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                    sql::quoteName(r.keyTables[k].name) + QStringLiteral(" WHERE rowid = ?"))
+                       .toUtf8();
+      for (const QString& call : calls) image.test += QStringLiteral(" AND ") + call + QStringLiteral(" IS ?");
+    }
+    texts.imagesKnown = true;
+  }
   auto p = std::make_unique<WritePlans>();
   p->images.resize(r.width());
-  for (size_t k = 0; k < r.width(); ++k) {
-    QStringList names;
-    for (const ColumnInfo& c : r.columns)
-      if (c.keyTable == int(k)) names << sql::quoteName(c.column);
-    if (names.isEmpty()) continue;
-    QStringList calls;
-    for (int from = 0; from < names.size(); from += kImageArguments)
-      calls << QStringLiteral("vel_rowimage(") + names.mid(from, kImageArguments).join(QStringLiteral(", ")) +
-                   QLatin1Char(')');
+  for (size_t k = 0; k < r.width() && k < texts.images.size(); ++k) {
+    const SetTexts::ImageTexts& known = texts.images[k];
+    if (known.read.isEmpty()) continue;
     WritePlans::Image& image = p->images[k];
-    image.chunks = int(calls.size());
-    image.read = std::make_unique<Statement>(r.db->handle(),
-                                             QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")) +
-                                                 QStringLiteral(" FROM ") + sql::quoteName(r.keyTables[k].name) +
-                                                 QStringLiteral(" WHERE rowid = ?"),
-                                             Context::Query);
-    for (const QString& call : calls) image.test += QStringLiteral(" AND ") + call + QStringLiteral(" IS ?");
+    image.chunks = known.chunks;
+    image.test = known.test;
+    // From the connection's kept statements: an editor opens a new set on
+    // its row each time, and each would prepare the same reading again.
+    image.read = std::make_unique<Statement>(r.db->statement(known.read, Context::Query));
   }
   r.plans = std::move(p);
   return *r.plans;
@@ -182,6 +197,11 @@ Statement& RecordsetImpl::changeStatement(bool insert, size_t table, const std::
     *d++ = char(i >> 8);
   }
   auto it = p.changes.find(id);
+  if (it == p.changes.end() && r.texts) {
+    const auto known = r.texts->changes.find(id);
+    if (known != r.texts->changes.end())
+      it = p.changes.emplace(id, std::make_unique<Statement>(r.db->statement(known->second, Context::Write))).first;
+  }
   if (it == p.changes.end()) {
     QStringList names, marks;
     for (int i : cols) {
@@ -198,7 +218,9 @@ Statement& RecordsetImpl::changeStatement(bool insert, size_t table, const std::
     else
       text = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                  .arg(target, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    it = p.changes.emplace(id, std::make_unique<Statement>(r.db->handle(), text, Context::Write)).first;
+    const QByteArray utf8 = text.toUtf8();
+    if (r.texts) r.texts->changes[id] = utf8;
+    it = p.changes.emplace(id, std::make_unique<Statement>(r.db->statement(utf8, Context::Write))).first;
   }
   it->second->reset();
   sqlite3_clear_bindings(it->second->get());

@@ -162,3 +162,49 @@ TEST_F(KeptStatements, ColumnsOfOneNameInAJoinAreNamedByTheirTable) {
     EXPECT_EQ(errorOf([&] { rs["A"].Value(); }), 3265);
   }
 }
+
+// Each edit opens a new set on its row (as the record editor does), whose
+// image reading and UPDATE come from what the connection kept for that text:
+// they follow the table as it is now, and a change made between Edit and
+// Update is still refused, by the first set of a text as by a later one.
+TEST_F(KeptStatements, AnEditThroughANewSetOfOneTextWritesAsTheTableIsNow) {
+  const char* const kFila = "SELECT * FROM T WHERE A = 2";
+  auto editar = [&](const char* campo, const char* valor, const std::function<void()>& entre = {}) {
+    db::Recordset rs = d.OpenRecordset(kFila);
+    rs.Edit();
+    rs[campo].setValue(QString::fromLatin1(valor));
+    if (entre) entre();
+    rs.Update();
+  };
+  const struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* campo;
+    QStringList after;  // kTodo's rows after the second edit
+  } cases[] = {
+      {"nothing changed", [] {}, "B", {"A=1|B=uno", "A=2|B=segunda", "count=2", "A = 2: 2"}},
+      {"a column added here",
+       [this] {
+         db::TableDef def = d.TableDefs()["T"];
+         def.Fields().Append(def.CreateField("D", db::dbText));
+       },
+       "D", {"A=1|B=uno|D=", "A=2|B=primera|D=segunda", "count=2", "A = 2: 2"}},
+      {"made again by another workstation, its columns in another order",
+       [this] { otroPuesto("DROP TABLE T; CREATE TABLE T (B VARCHAR(20), A INT); INSERT INTO T VALUES ('dos', 2);"); },
+       "B", {"B=segunda|A=2", "count=1", "A = 2: segunda"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    inicial();
+    editar("B", "primera");
+    c.change();
+    editar(c.campo, "segunda");
+    EXPECT_EQ(rows(kTodo), c.after);
+  }
+  // Another workstation's change between Edit and Update: nothing written,
+  // through a set whose statements were kept from the edits before.
+  inicial();
+  editar("B", "primera");
+  EXPECT_EQ(errorOf([&] { editar("B", "mia", [this] { otroPuesto("UPDATE T SET B = 'suya' WHERE A = 2"); }); }), 3197);
+  EXPECT_EQ(rows(kTodo), QStringList({"A=1|B=uno", "A=2|B=suya", "count=2", "A = 2: 2"}));
+}

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QStyle>
 
 namespace {
 
@@ -70,3 +72,22 @@ TEST(ImageLists, TheListsHoldThePicturesAtTheNumbersTheWindowsUse) {
 }
 
 }  // namespace
+
+// A picture asked for again is the same pixmap (a cell's picture compared
+// with the list's is found equal without comparing pixels), and a drawn box
+// follows the style it is drawn in: another style draws it anew.
+TEST(ImageLists, APictureIsSharedUntilTheStyleThatDrewItChanges) {
+  const QString list = QStringLiteral("VPrincipal.ITree");
+  const ui::Picture primera = pictures::picture(list, 5);
+  ASSERT_FALSE(primera.isNull());
+  EXPECT_EQ(pictures::picture(list, 5).pixmap().cacheKey(), primera.pixmap().cacheKey());
+  EXPECT_NE(pictures::picture(list, 4).pixmap().cacheKey(), primera.pixmap().cacheKey());
+
+  const QString antes = QApplication::style()->name();
+  QApplication::setStyle(antes.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Fusion")
+                                                                                         : QStringLiteral("Windows"));
+  const ui::Picture otra = pictures::picture(list, 5);
+  EXPECT_NE(otra.pixmap().cacheKey(), primera.pixmap().cacheKey());
+  EXPECT_EQ(pictures::picture(list, 5).pixmap().cacheKey(), otra.pixmap().cacheKey());
+  QApplication::setStyle(antes);
+}

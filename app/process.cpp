@@ -1,0 +1,32 @@
+#include "app/process.h"
+
+#include "app/windows.h"
+#include "foundation/appstate.h"
+#include "platform/base/heap.h"
+#include "platform/base/numerico.h"
+#include "platform/com/factory.h"
+#include "platform/files/paths.h"
+#include "platform/ui/dialogs.h"
+
+#include <QDir>
+
+namespace app {
+
+ProgramProcess::HeapFirst::HeapFirst() { base::keepHeapTop(); }
+
+ProgramProcess::ProgramProcess(int& argc, char** argv) : qapp_(argc, argv) {
+  // Qt took the desktop's locale for the C library: files keep the C one's numbers.
+  base::useCNumericLocale();
+  QApplication::setApplicationName(QStringLiteral("Velnaris"));
+  ui::loadSpanishTranslations();
+}
+
+void prepareProgram() {
+  foundation::app().RutaPrograma = files::currentFolder();
+  // The outside classes are registered in the program folder; file dialogs
+  // may move the current folder later.
+  com::setProgramFolder(QDir::currentPath());
+  connectWindows();
+}
+
+}  // namespace app
