@@ -69,7 +69,32 @@ void abrirParaPasos(base::ErrorTrap& trap) {
   }
 }
 
+// The check's last word when a step did not reach the file: the mark stays
+// for the next start, and the user learns it now, with what refused it.
+void noTerminada(base::ErrorTrap& trap, const QString& porque) {
+  releaseCheckMark();
+  trap.run([&] {
+    ui::MsgBox(QString::fromUtf8("La comprobación y reparación de datos no ha terminado: ") + porque + QChar(13) +
+                   QString::fromUtf8("Se termina en el próximo inicio."),
+               ui::vbOKOnly + ui::vbExclamation);
+  });
+}
+
 }  // namespace
+
+bool Trabajo::stopped() {
+  if (halted) return true;
+  if (!faultsAtStart || db::storageFaultCount() == *faultsAtStart) return false;
+  halted = true;
+  stopReason = db::lastStorageFault();
+  // What the stopped check still asks on its way out (the batch it closes,
+  // the table it leaves) waits for no lock.
+  base::ErrorTrap trap;
+  trap.run([] {
+    if (foundation::app().BaseDatos.isOpen()) foundation::app().BaseDatos.setQueryTimeout(0);
+  });
+  return true;
+}
 
 QString CaptionModo(quint8 modo) {
   switch (modo) {
@@ -124,13 +149,15 @@ void CheckDB(Trabajo& trabajo) {
     }
   }
   // Whether every step's work reached the file: the steps run with errors
-  // ignored, so the engine's count of refusals tells.
-  const quint64 faltasAntes = db::storageFaultCount();
+  // ignored, so the engine's count of refusals tells, and the check stops at
+  // the first.
+  if (modo == 3) trabajo.faultsAtStart = db::storageFaultCount();
   abrirParaPasos(trap);
   vista.mostrarLinea(Linea::Integridad, CaptionModo(3));
 
   const unsigned bit = modo < 32 ? 1u << modo : 0u;
   for (const Paso& paso : kPasos) {
+    if (trabajo.stopped()) break;
     const QString texto = QString::fromUtf16(paso.texto);
     vista.setEstado(texto);
     if (paso.etiqueta) vista.setEtiquetaEstado(texto);
@@ -139,31 +166,33 @@ void CheckDB(Trabajo& trabajo) {
     if (paso.modos & bit) trap.run([&] { paso.obra(trabajo); });
     if (paso.cederAlFinal) vista.procesarEventos();
     if (paso.obra == kPasoConstruccion && trabajo.fallido) {
-      if (modo == 3) releaseCheckMark();
+      // The step said what it could not build; the check says it is not
+      // finished, as any other step that did not reach the file.
+      if (modo == 3)
+        noTerminada(trap, trabajo.stopped() ? trabajo.stopReason
+                                            : QString::fromUtf8("no se pudieron construir las tablas del perfil."));
       return;
     }
   }
 
   // The indexes the program keeps, for the tables the steps made or kept.
-  if (modo <= 3) trap.run([] { CrearIndicesPrograma(); });
+  if (modo <= 3 && !trabajo.stopped()) trap.run([] { CrearIndicesPrograma(); });
 
-  vista.setEstado(QStringLiteral("Completado"));
-  vista.setProgreso(100);
+  if (!trabajo.stopped()) {
+    vista.setEstado(QStringLiteral("Completado"));
+    vista.setProgreso(100);
+  }
   if (!s.BaseDatos.isOpen()) trap.run([] { foundation::AbrirBase(true); });
   if (modo == 3) {
-    if (db::storageFaultCount() == faltasAntes) {
+    if (!trabajo.stopped()) {
       clearCheckMark();
+      vista.marcarLinea(Linea::Integridad, Marca::Terminada);
     } else {
-      // Part of the repair did not reach the file (a full disk, another
-      // workstation's lock): the mark stays for the next start to finish it.
-      releaseCheckMark();
-      trap.run([] {
-        ui::MsgBox(QString::fromUtf8("La comprobación y reparación de datos no ha terminado: ") + db::lastStorageFault() +
-                       QChar(13) + QString::fromUtf8("Se termina en el próximo inicio."),
-                   ui::vbOKOnly + ui::vbExclamation);
-      });
+      // Part of the repair did not reach the file (a read-only or full
+      // folder, another workstation's lock): the mark stays for the next
+      // start to finish it.
+      noTerminada(trap, trabajo.stopReason);
     }
-    vista.marcarLinea(Linea::Integridad, Marca::Terminada);
     vista.procesarEventos();
   } else if (modo == 1 || modo == 2) {
     vista.marcarLinea(Linea::Adaptar, Marca::Terminada);

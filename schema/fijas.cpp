@@ -67,7 +67,7 @@ void repararTabla(const QString& tabla, const std::function<Accion(db::Recordset
   WalkProgress avance(cuenta);
   const QString tag = progreso ? progreso->vista.etiquetaEstado() : QString();
   LoteEscritura lote(a.BaseDatos);
-  while (trap.value([&] { return !rs.EOF(); }, false)) {
+  while (!(progreso && progreso->stopped()) && trap.value([&] { return !rs.EOF(); }, false)) {
     if (progreso) progreso->vista.setEstado(TextoPorcentaje(tag, avance.percent()));
     const Accion accion = trap.value([&] { return decidir(rs); }, Accion::Nada);
     if (accion == Accion::Borrar) {
@@ -220,7 +220,7 @@ void PasoGestores(Trabajo& trabajo) {
 
 void PasoProductos(Trabajo& trabajo) {
   if (!modo(trabajo, {0, 3})) return;
-  for (int n = 1; n <= 3; ++n) {
+  for (int n = 1; n <= 3 && !trabajo.stopped(); ++n) {
     const QString tabla = QStringLiteral("Products") + QString::number(n);
     if (trabajo.modo == 0) {
       Campos campos;
