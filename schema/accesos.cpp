@@ -291,7 +291,7 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
   const long cuenta = filasDe(QStringLiteral("Clientes"));
   trabajo.vista.procesarEventos();
   WalkProgress avance(cuenta);
-  LoteEscritura lote(a.BaseDatos);
+  LoteEscritura lote(a.BaseDatos, &trabajo);
   double recordado = 0;
   const QString texto = tag + QStringLiteral("..Comprobar gestión de seguridad en clientes");
   while (!trabajo.stopped() && trap.value([&] { return !clientes.EOF(); }, false)) {
@@ -394,7 +394,7 @@ void rellenarNulos(Trabajo& trabajo, const QString& tag) {
       campo.push_back(campos[i]);
     }
   });
-  LoteEscritura lote(a.BaseDatos);
+  LoteEscritura lote(a.BaseDatos, &trabajo);
   double recordado = 0;
   while (!trabajo.stopped() && trap.value([&] { return !sec.EOF(); }, false)) {
     const double pos = avance.percent();

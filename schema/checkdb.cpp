@@ -88,10 +88,14 @@ bool Trabajo::stopped() {
   halted = true;
   stopReason = db::lastStorageFault();
   // What the stopped check still asks on its way out (the batch it closes,
-  // the table it leaves) waits for no lock.
+  // the table it leaves) waits for no lock; the frame gives the connection
+  // its wait back when the check ends.
   base::ErrorTrap trap;
-  trap.run([] {
-    if (foundation::app().BaseDatos.isOpen()) foundation::app().BaseDatos.setQueryTimeout(0);
+  trap.run([this] {
+    db::Database& base = foundation::app().BaseDatos;
+    if (!base.isOpen()) return;
+    waitBefore = base.QueryTimeout();
+    base.setQueryTimeout(0);
   });
   return true;
 }
@@ -153,6 +157,13 @@ void CheckDB(Trabajo& trabajo) {
   // the first.
   if (modo == 3) trabajo.faultsAtStart = db::storageFaultCount();
   abrirParaPasos(trap);
+  // A stopped check waits for no lock on its way out; the connection it
+  // leaves open waits again as it did.
+  const auto devolverEspera = [&] {
+    if (trabajo.waitBefore >= 0) trap.run([&] {
+      if (s.BaseDatos.isOpen() && s.BaseDatos.QueryTimeout() == 0) s.BaseDatos.setQueryTimeout(trabajo.waitBefore);
+    });
+  };
   vista.mostrarLinea(Linea::Integridad, CaptionModo(3));
 
   const unsigned bit = modo < 32 ? 1u << modo : 0u;
@@ -171,6 +182,7 @@ void CheckDB(Trabajo& trabajo) {
       if (modo == 3)
         noTerminada(trap, trabajo.stopped() ? trabajo.stopReason
                                             : QString::fromUtf8("no se pudieron construir las tablas del perfil."));
+      devolverEspera();
       return;
     }
   }
@@ -192,6 +204,7 @@ void CheckDB(Trabajo& trabajo) {
       // folder, another workstation's lock): the mark stays for the next
       // start to finish it.
       noTerminada(trap, trabajo.stopReason);
+      devolverEspera();
     }
     vista.procesarEventos();
   } else if (modo == 1 || modo == 2) {

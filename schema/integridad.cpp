@@ -135,7 +135,7 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
   const Variant hoy(base::Date::today());
   const Variant interrogacion(QStringLiteral("?"));
 
-  LoteEscritura lote(a.BaseDatos);
+  LoteEscritura lote(a.BaseDatos, &trabajo);
   while (!trabajo.stopped() && trap.value([&] { return !rs.EOF(); }, false)) {
     bool editando = false;
     bool editable = true;
@@ -230,7 +230,7 @@ void repararClaves(Trabajo& trabajo, const QString& tabla) {
                          });
   });
   const Variant comilla(QStringLiteral("*'*")), barra(QStringLiteral("*|*"));
-  LoteEscritura lote(a.BaseDatos);
+  LoteEscritura lote(a.BaseDatos, &trabajo);
   for (double desde = 0; desde < ultima && !trabajo.stopped(); desde += kFilasPorTramo) {
     db::Recordset rs;
     if (!trap.run([&] {

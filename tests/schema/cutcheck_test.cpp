@@ -363,14 +363,16 @@ TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEverySte
         return 7;
       // Stopped at its first refusal: the rows after it are not each tried
       // (and, for the lock, each waited for).
-      if (!causa.isEmpty() && db::storageFaultCount() - antes > 3) return 8;
+      if (!causa.isEmpty() && db::storageFaultCount() - antes > 2) return 8;
+      // The connection left open waits for a lock again as it did.
+      if (c.fallo == Fallo::Bloqueo && (!base().isOpen() || base().QueryTimeout() != 1)) return 9;
       return 0;
     });
     const int rc = hijo.terminar();
     QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (rc == 2) GTEST_SKIP() << "no small or read-only disk can be had here";
     EXPECT_EQ(rc, 0) << "2 no disk, 3 what was said, 4 the answer, 5 the mark, 6 the ending, 7 the cause, "
-                        "8 refused again after the first";
+                        "8 refused again after the first, 9 the wait not given back";
     // The next start finishes what the cut check left in the folder every
     // workstation sees (a small disk is the child's alone).
     if (*c.causa && rc == 0) {
