@@ -115,6 +115,12 @@ db::Recordset abrirCliente(const QString& E, const QString& D) {
 
 }  // namespace
 
+QString NothingDeletedText(const QString& lead, const QString& description) {
+  QString texto = lead + description;
+  if (texto.endsWith(QLatin1Char('.'))) texto.chop(1);
+  return texto + QStringLiteral(". No se borro nada.");
+}
+
 void AvisarOutlook(quint8 modo, const QString& empresa, const QString& delegacion, const QString& nuevaEmpresa,
                    const QString& nuevaDelegacion) {
   foundation::AvisoOutlook aviso;
@@ -551,7 +557,9 @@ NewClientResult NewClient::run() {
     return r;
   }
   if (!guardado) {
-    fallo(r, trap, QString::number(trap.number()) + QLatin1Char(' ') + trap.description());
+    // The description first, as every other failure box says it: a number in
+    // front of the sentence reads as part of it.
+    fallo(r, trap, trap.description() + QStringLiteral("   ") + QString::number(trap.number()));
     return r;
   }
 
@@ -595,8 +603,8 @@ ClientDeletionResult ClientDeletion::run(const KeyProgress& progress) {
   const bool hecho = trap.run([&] { deleteRows(progress, paso); });
   r.table = paso;
   if (!hecho) {
-    fallo(r, trap, QStringLiteral("No se pudo borrar el cliente (") + paso + QStringLiteral("): ") +
-                       trap.description() + QStringLiteral(". No se borro nada."));
+    fallo(r, trap, NothingDeletedText(QStringLiteral("No se pudo borrar el cliente (") + paso + QStringLiteral("): "),
+                                      trap.description()));
     return r;
   }
   if (s.Preferencias.AcOutlook == 1) AvisarOutlook(2, empresa_, delegacion_, QString(), QString());

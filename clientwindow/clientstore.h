@@ -74,6 +74,11 @@ struct StoreResult {
   bool ok() const { return outcome == StoreOutcome::Done || outcome == StoreOutcome::Unchanged; }
 };
 
+// A refused deletion's text: lead, the failure's description and "No se
+// borro nada.", with one full stop after a description that ends its own
+// sentence.
+QString NothingDeletedText(const QString& lead, const QString& description);
+
 // The free client number to give for nrCliente: nrCliente itself when no
 // client has it, or when it is the current client's own; for "" and "0" the
 // first free number from the count of clients plus one; "0" when none can

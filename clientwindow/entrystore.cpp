@@ -66,8 +66,7 @@ StoreResult EntryDeletion::run() {
     r.now = ahora;
     r.message = QString::fromUtf8("Otro puesto ha cambiado esta entrada mientras usted la veía. No se borró nada.");
   } else if (!hecho) {
-    fallo(r, trap, QString::fromUtf8("No se pudo borrar la entrada: ") + trap.description() +
-                       QStringLiteral(". No se borro nada."));
+    fallo(r, trap, NothingDeletedText(QString::fromUtf8("No se pudo borrar la entrada: "), trap.description()));
   } else {
     r.outcome = StoreOutcome::Done;
   }

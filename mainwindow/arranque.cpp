@@ -352,9 +352,21 @@ bool Arranque::CargarPerfilBase() {
 bool Arranque::VersionDatos() {
   base::ErrorTrap trap;
   if (foundation::windowTable().ComprobarVersionDatos) trap.run([] { foundation::windowTable().ComprobarVersionDatos(); });
-  if (saliendo()) return false;
+  if (saliendo()) {
+    // An upgrade closes the program once it is done, its check included:
+    // a cut check it finished is said before the program goes.
+    decirCorteTerminado();
+    return false;
+  }
   progreso(70);
   return true;
+}
+
+void Arranque::decirCorteTerminado() {
+  if (!huboCorte_ || schema::unfinishedCheck()) return;
+  huboCorte_ = false;
+  base::ErrorTrap trap;
+  trap.run([this] { ui::MsgBox(corteAntes_, ui::vbOKOnly + ui::vbExclamation); });
 }
 
 void Arranque::FinishCutCheck() {
@@ -365,10 +377,10 @@ void Arranque::FinishCutCheck() {
     // opened again after it, as after the data upgrade's adaptation.
     if (schema::finishCutCheck([] { EjecutarTrabajo(QStringLiteral("3")); })) {
       foundation::AbrirBase(true);
-    } else if (huboCorte_ && !schema::unfinishedCheck()) {
+    } else {
       // The data upgrade ran the check again and finished it: the cut is
       // said all the same, as any start says it.
-      ui::MsgBox(corteAntes_, ui::vbOKOnly + ui::vbExclamation);
+      decirCorteTerminado();
     }
   });
 }

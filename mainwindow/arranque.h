@@ -82,6 +82,8 @@ private:
   // A wait for the database that another workstation holds, said on the
   // splash's status line until the next step of the road.
   void esperaBase(int segundos, int plazo);
+  // Says the cut check the start found, once the data upgrade finished it.
+  void decirCorteTerminado();
   bool hayRegistro_ = false;
   ui::Form* splash_ = nullptr;
   QString estado_;         // the status line the road wrote last

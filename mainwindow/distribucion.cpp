@@ -45,17 +45,18 @@ constexpr char kCarpetaPuesto[] = "velnaris-puesto";
 QString programa() { return com::deliverableFile(QStringLiteral("Velnaris.exe")); }
 
 // The publisher's secret key when this workstation publishes: nothing pinned
-// (its own key is pinned then) or its own key pinned. A workstation that
-// trusts another publisher does not publish.
+// (its own key, made now when it has none, is pinned then) or its own key
+// pinned. A workstation that trusts another publisher does not publish, and
+// makes no key pair: it is asked which key it has without making one.
 QByteArray clavePublicacion(const QString& rutaPrograma) {
   base::ErrorTrap trap;
+  const QByteArray fijada = com::pinnedPublisher(rutaPrograma);
+  if (!fijada.isEmpty() && trap.value([] { return com::publisherPublicKey(); }, QByteArray()) != fijada) return {};
   QByteArray clave;
   if (!trap.run([&] { clave = com::publisherSecretKey(); })) return {};
-  const QByteArray propia = com::publicKeyOf(clave);
-  const QByteArray fijada = com::pinnedPublisher(rutaPrograma);
   if (fijada.isEmpty()) {
-    if (!trap.run([&] { com::pinPublisher(rutaPrograma, propia); })) return {};
-  } else if (fijada != propia) {
+    if (!trap.run([&] { com::pinPublisher(rutaPrograma, com::publicKeyOf(clave)); })) return {};
+  } else if (fijada != com::publicKeyOf(clave)) {
     return {};
   }
   return clave;
@@ -160,7 +161,9 @@ ResultadoDistribucion DistribuirPrograma(const QString& rutaPrograma, const QStr
   const bool hayCompartido = trap.value([&] { return files::fileExists(carpetaBase + programa()); }, false);
   const com::PublicationCheck firma = com::checkPublication(carpetaBase, rutaPrograma);
   // A publication proves its version only with a valid signature over it.
-  const bool probada = hayCompartido && firma.status != Estado::Unsigned && !firma.version.isEmpty();
+  // One whose main program is missing is still a publication: refused by
+  // the file it lacks, as for any other missing file.
+  const bool probada = firma.status != Estado::Unsigned && !firma.version.isEmpty();
   const int comparada = probada ? com::compareVersions(firma.version, version) : -1;
   if (comparada == 0) return ResultadoDistribucion::Nada;
 
@@ -171,7 +174,8 @@ ResultadoDistribucion DistribuirPrograma(const QString& rutaPrograma, const QStr
                  ? ResultadoDistribucion::Publicada
                  : ResultadoDistribucion::Nada;
     }
-    if (!hayCompartido) return ResultadoDistribucion::Nada;
+    // Neither a program nor a signed manifest: nothing is published there.
+    if (!hayCompartido && !probada) return ResultadoDistribucion::Nada;
   }
 
   // From here on the shared publication is not installed, or is installed

@@ -291,10 +291,10 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
   const long cuenta = filasDe(QStringLiteral("Clientes"));
   trabajo.vista.procesarEventos();
   WalkProgress avance(cuenta);
-  LoteEscritura lote(a.BaseDatos);
+  LoteEscritura lote(a.BaseDatos, &trabajo);
   double recordado = 0;
   const QString texto = tag + QStringLiteral("..Comprobar gestión de seguridad en clientes");
-  while (trap.value([&] { return !clientes.EOF(); }, false)) {
+  while (!trabajo.stopped() && trap.value([&] { return !clientes.EOF(); }, false)) {
     const double pos = avance.percent();
     if (pos >= recordado + 2) {
       trabajo.vista.setEstado(pos > 98 ? texto + QStringLiteral(" (un momento por favor...)")
@@ -394,9 +394,9 @@ void rellenarNulos(Trabajo& trabajo, const QString& tag) {
       campo.push_back(campos[i]);
     }
   });
-  LoteEscritura lote(a.BaseDatos);
+  LoteEscritura lote(a.BaseDatos, &trabajo);
   double recordado = 0;
-  while (trap.value([&] { return !sec.EOF(); }, false)) {
+  while (!trabajo.stopped() && trap.value([&] { return !sec.EOF(); }, false)) {
     const double pos = avance.percent();
     if (pos >= recordado + 5) {
       trabajo.vista.setEstado(tag + QStringLiteral("...Comporbar integridad") + QStringLiteral("(") +
@@ -456,7 +456,7 @@ void PasoSeguridadApartados(Trabajo& trabajo) {
     case 3:
       trabajo.vista.setEstado(tag + QStringLiteral(" (Comprobar seguridad)"));
       comprobarClientes(trabajo, tag);
-      rellenarNulos(trabajo, tag);
+      if (!trabajo.stopped()) rellenarNulos(trabajo, tag);
       break;
     default: break;
   }

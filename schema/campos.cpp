@@ -1,5 +1,6 @@
 // Profile reference test and field creation, and the helpers of the steps.
 #include "schema/campos.h"
+#include "schema/vista.h"
 
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
@@ -60,12 +61,14 @@ QString TextoPorcentaje(const QString& tag, double porcentaje) {
          QStringLiteral("%)");
 }
 
-LoteEscritura::LoteEscritura(db::Database& base, int filasPorLote) : base_(base), filasPorLote_(filasPorLote) {}
+LoteEscritura::LoteEscritura(db::Database& base, Trabajo* trabajo, int filasPorLote)
+    : base_(base), trabajo_(trabajo), filasPorLote_(filasPorLote) {}
 
 LoteEscritura::~LoteEscritura() { terminar(); }
 
 void LoteEscritura::antesDeEscribir() {
   if (lote_ && filas_ >= filasPorLote_) terminar();
+  if (trabajo_ && trabajo_->stopped()) return;
   if (!lote_) {
     ErrorTrap trap;
     // Without a transaction each row is written on its own, which is slower

@@ -24,6 +24,9 @@ class Database;
 
 namespace schema {
 
+struct Trabajo;
+
+
 // Field type the schema job gives a profile field of control type ctrol:
 // 0 and 6 Date, 2 Memo, 5 Currency, 4 Byte, every other code Text.
 db::DataType TipoCampoControl(quint8 ctrol);
@@ -131,10 +134,12 @@ private:
 // Groups the row writes of a long walk into transactions of a few hundred
 // rows, so that a repair of many rows does not wait for the disk once per
 // row, while other workstations still get the file between groups. The first
-// write of a group begins it; the destructor commits what is pending.
+// write of a group begins it; the destructor commits what is pending. Given
+// the job, a group whose commit stopped the job (Trabajo::stopped) begins no
+// other: the walk's next row is refused at once and the walk ends there.
 class LoteEscritura {
 public:
-  explicit LoteEscritura(db::Database& base, int filasPorLote = 500);
+  explicit LoteEscritura(db::Database& base, Trabajo* trabajo = nullptr, int filasPorLote = 500);
   ~LoteEscritura();
   LoteEscritura(const LoteEscritura&) = delete;
   LoteEscritura& operator=(const LoteEscritura&) = delete;
@@ -144,6 +149,7 @@ public:
 
 private:
   db::Database& base_;
+  Trabajo* trabajo_;
   int filasPorLote_;
   int filas_ = 0;
   std::optional<db::TransactionGuard> lote_;

@@ -69,7 +69,36 @@ void abrirParaPasos(base::ErrorTrap& trap) {
   }
 }
 
+// The check's last word when a step did not reach the file: the mark stays
+// for the next start, and the user learns it now, with what refused it.
+void noTerminada(base::ErrorTrap& trap, const QString& porque) {
+  releaseCheckMark();
+  trap.run([&] {
+    ui::MsgBox(QString::fromUtf8("La comprobación y reparación de datos no ha terminado: ") + porque + QChar(13) +
+                   QString::fromUtf8("Se termina en el próximo inicio."),
+               ui::vbOKOnly + ui::vbExclamation);
+  });
+}
+
 }  // namespace
+
+bool Trabajo::stopped() {
+  if (halted) return true;
+  if (!faultsAtStart || db::storageFaultCount() == *faultsAtStart) return false;
+  halted = true;
+  stopReason = db::lastStorageFault();
+  // What the stopped check still asks on its way out (the batch it closes,
+  // the table it leaves) waits for no lock; the frame gives the connection
+  // its wait back when the check ends.
+  base::ErrorTrap trap;
+  trap.run([this] {
+    db::Database& base = foundation::app().BaseDatos;
+    if (!base.isOpen()) return;
+    waitBefore = base.QueryTimeout();
+    base.setQueryTimeout(0);
+  });
+  return true;
+}
 
 QString CaptionModo(quint8 modo) {
   switch (modo) {
@@ -124,13 +153,22 @@ void CheckDB(Trabajo& trabajo) {
     }
   }
   // Whether every step's work reached the file: the steps run with errors
-  // ignored, so the engine's count of refusals tells.
-  const quint64 faltasAntes = db::storageFaultCount();
+  // ignored, so the engine's count of refusals tells, and the check stops at
+  // the first.
+  if (modo == 3) trabajo.faultsAtStart = db::storageFaultCount();
   abrirParaPasos(trap);
+  // A stopped check waits for no lock on its way out; the connection it
+  // leaves open waits again as it did.
+  const auto devolverEspera = [&] {
+    if (trabajo.waitBefore >= 0) trap.run([&] {
+      if (s.BaseDatos.isOpen() && s.BaseDatos.QueryTimeout() == 0) s.BaseDatos.setQueryTimeout(trabajo.waitBefore);
+    });
+  };
   vista.mostrarLinea(Linea::Integridad, CaptionModo(3));
 
   const unsigned bit = modo < 32 ? 1u << modo : 0u;
   for (const Paso& paso : kPasos) {
+    if (trabajo.stopped()) break;
     const QString texto = QString::fromUtf16(paso.texto);
     vista.setEstado(texto);
     if (paso.etiqueta) vista.setEtiquetaEstado(texto);
@@ -139,31 +177,35 @@ void CheckDB(Trabajo& trabajo) {
     if (paso.modos & bit) trap.run([&] { paso.obra(trabajo); });
     if (paso.cederAlFinal) vista.procesarEventos();
     if (paso.obra == kPasoConstruccion && trabajo.fallido) {
-      if (modo == 3) releaseCheckMark();
+      // The step said what it could not build; the check says it is not
+      // finished, as any other step that did not reach the file.
+      if (modo == 3)
+        noTerminada(trap, trabajo.stopped() ? trabajo.stopReason
+                                            : QString::fromUtf8("no se pudieron construir las tablas del perfil."));
+      devolverEspera();
       return;
     }
   }
 
   // The indexes the program keeps, for the tables the steps made or kept.
-  if (modo <= 3) trap.run([] { CrearIndicesPrograma(); });
+  if (modo <= 3 && !trabajo.stopped()) trap.run([] { CrearIndicesPrograma(); });
 
-  vista.setEstado(QStringLiteral("Completado"));
-  vista.setProgreso(100);
+  if (!trabajo.stopped()) {
+    vista.setEstado(QStringLiteral("Completado"));
+    vista.setProgreso(100);
+  }
   if (!s.BaseDatos.isOpen()) trap.run([] { foundation::AbrirBase(true); });
   if (modo == 3) {
-    if (db::storageFaultCount() == faltasAntes) {
+    if (!trabajo.stopped()) {
       clearCheckMark();
+      vista.marcarLinea(Linea::Integridad, Marca::Terminada);
     } else {
-      // Part of the repair did not reach the file (a full disk, another
-      // workstation's lock): the mark stays for the next start to finish it.
-      releaseCheckMark();
-      trap.run([] {
-        ui::MsgBox(QString::fromUtf8("La comprobación y reparación de datos no ha terminado: ") + db::lastStorageFault() +
-                       QChar(13) + QString::fromUtf8("Se termina en el próximo inicio."),
-                   ui::vbOKOnly + ui::vbExclamation);
-      });
+      // Part of the repair did not reach the file (a read-only or full
+      // folder, another workstation's lock): the mark stays for the next
+      // start to finish it.
+      noTerminada(trap, trabajo.stopReason);
+      devolverEspera();
     }
-    vista.marcarLinea(Linea::Integridad, Marca::Terminada);
     vista.procesarEventos();
   } else if (modo == 1 || modo == 2) {
     vista.marcarLinea(Linea::Adaptar, Marca::Terminada);

@@ -45,10 +45,11 @@ enum class Accion { Nada, Borrar, Rellenar };
 
 // Walks every row of the table in a dynaset and, per row, deletes it or gives
 // its empty Text and Memo fields "?" (saved once), as decidir says. A table
-// that cannot be opened is skipped. progreso, when given, shows the row
-// progress on the status line.
-void repararTabla(const QString& tabla, const std::function<Accion(db::Recordset&)>& decidir,
-                  Trabajo* progreso = nullptr) {
+// that cannot be opened is skipped; the walk ends where the job stops. With
+// mostrar, the row progress shows on the status line.
+void repararTabla(Trabajo& trabajo, const QString& tabla, const std::function<Accion(db::Recordset&)>& decidir,
+                  bool mostrar = false) {
+  Trabajo* progreso = mostrar ? &trabajo : nullptr;
   foundation::AppState& a = app();
   ErrorTrap trap;
   db::Recordset rs;
@@ -66,8 +67,8 @@ void repararTabla(const QString& tabla, const std::function<Accion(db::Recordset
   });
   WalkProgress avance(cuenta);
   const QString tag = progreso ? progreso->vista.etiquetaEstado() : QString();
-  LoteEscritura lote(a.BaseDatos);
-  while (trap.value([&] { return !rs.EOF(); }, false)) {
+  LoteEscritura lote(a.BaseDatos, &trabajo);
+  while (!trabajo.stopped() && trap.value([&] { return !rs.EOF(); }, false)) {
     if (progreso) progreso->vista.setEstado(TextoPorcentaje(tag, avance.percent()));
     const Accion accion = trap.value([&] { return decidir(rs); }, Accion::Nada);
     if (accion == Accion::Borrar) {
@@ -195,7 +196,7 @@ void PasoInventarioTablas(Trabajo& trabajo) {
   }
   if (trabajo.modo != 3) return;
   repararTabla(
-      QStringLiteral("InventarioTablas"),
+      trabajo, QStringLiteral("InventarioTablas"),
       [](db::Recordset& rs) {
         const Variant nombre = rs.Fields(QStringLiteral("NombreTabla")).Value();
         if (nombre.isNull() || (nombre.isString() && nombre.stringRef() == QLatin1String("?")) ||
@@ -203,7 +204,7 @@ void PasoInventarioTablas(Trabajo& trabajo) {
           return Accion::Borrar;
         return Accion::Rellenar;
       },
-      &trabajo);
+      true);
 }
 
 void PasoGestores(Trabajo& trabajo) {
@@ -211,7 +212,7 @@ void PasoGestores(Trabajo& trabajo) {
     crearTabla(QStringLiteral("StaticoGestores"), {{QStringLiteral("Gestor"), db::dbText}});
     EscribirCatalogo(CatalogoGestores());
   } else if (trabajo.modo == 3) {
-    repararTabla(QStringLiteral("StaticoGestores"), borrarSiNulo);
+    repararTabla(trabajo, QStringLiteral("StaticoGestores"), borrarSiNulo);
   } else {
     return;
   }
@@ -220,7 +221,7 @@ void PasoGestores(Trabajo& trabajo) {
 
 void PasoProductos(Trabajo& trabajo) {
   if (!modo(trabajo, {0, 3})) return;
-  for (int n = 1; n <= 3; ++n) {
+  for (int n = 1; n <= 3 && !trabajo.stopped(); ++n) {
     const QString tabla = QStringLiteral("Products") + QString::number(n);
     if (trabajo.modo == 0) {
       Campos campos;
@@ -231,7 +232,7 @@ void PasoProductos(Trabajo& trabajo) {
       crearTabla(tabla, campos);
       EscribirCatalogo(CatalogoProductos(n));
     } else {
-      repararTabla(tabla, rellenarNulos);
+      repararTabla(trabajo, tabla, rellenarNulos);
     }
   }
 }
@@ -241,7 +242,7 @@ void PasoAlfanumericos(Trabajo& trabajo) {
     crearTabla(QStringLiteral("Alfanumericos"), {{QStringLiteral("Alfanumerico"), db::dbText}});
     EscribirCatalogo(CatalogoAlfanumericos());
   } else if (trabajo.modo == 3) {
-    repararTabla(QStringLiteral("Alfanumericos"), borrarSiNulo);
+    repararTabla(trabajo, QStringLiteral("Alfanumericos"), borrarSiNulo);
   }
 }
 
@@ -258,7 +259,7 @@ void PasoNotasAgenda(Trabajo& trabajo) {
     EscribirCatalogo(CatalogoNotaAgenda());
   } else if (trabajo.modo == 3) {
     // Empty dates stay empty: "?" is not a date.
-    repararTabla(QStringLiteral("NotaAgenda"), rellenarNulos);
+    repararTabla(trabajo, QStringLiteral("NotaAgenda"), rellenarNulos);
   }
 }
 

@@ -135,8 +135,8 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
   const Variant hoy(base::Date::today());
   const Variant interrogacion(QStringLiteral("?"));
 
-  LoteEscritura lote(a.BaseDatos);
-  while (trap.value([&] { return !rs.EOF(); }, false)) {
+  LoteEscritura lote(a.BaseDatos, &trabajo);
+  while (!trabajo.stopped() && trap.value([&] { return !rs.EOF(); }, false)) {
     bool editando = false;
     bool editable = true;
     // Puts the record into editing at its first change.
@@ -230,8 +230,8 @@ void repararClaves(Trabajo& trabajo, const QString& tabla) {
                          });
   });
   const Variant comilla(QStringLiteral("*'*")), barra(QStringLiteral("*|*"));
-  LoteEscritura lote(a.BaseDatos);
-  for (double desde = 0; desde < ultima; desde += kFilasPorTramo) {
+  LoteEscritura lote(a.BaseDatos, &trabajo);
+  for (double desde = 0; desde < ultima && !trabajo.stopped(); desde += kFilasPorTramo) {
     db::Recordset rs;
     if (!trap.run([&] {
           rs = a.BaseDatos.OpenRecordset(
@@ -242,7 +242,7 @@ void repararClaves(Trabajo& trabajo, const QString& tabla) {
               db::dbOpenDynaset, {Variant(desde), Variant(desde + kFilasPorTramo), comilla, barra, comilla, barra});
         }))
       break;
-    while (trap.value([&] { return !rs.EOF(); }, false)) {
+    while (!trabajo.stopped() && trap.value([&] { return !rs.EOF(); }, false)) {
       lote.antesDeEscribir();
       trap.run([&] {
         rs.Edit();
@@ -317,10 +317,12 @@ void PasoRevisarInventario(Trabajo& trabajo) {
   }
   const QString tag = trabajo.vista.etiquetaEstado();
   for (const Fila& f : filas) {
+    if (trabajo.stopped()) return;
     trabajo.vista.setEstado(TextoPorcentaje(tag, f.porcentaje));
     if (!f.tabla.isEmpty()) revisarTabla(trabajo, f.tabla, f.tipo);
   }
-  for (const QString& tabla : tablasConClavesSinInventario()) repararClaves(trabajo, tabla);
+  for (const QString& tabla : tablasConClavesSinInventario())
+    if (!trabajo.stopped()) repararClaves(trabajo, tabla);
   trabajo.vista.procesarEventos();
 }
 

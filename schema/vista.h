@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace schema {
 
@@ -49,6 +50,17 @@ struct Trabajo {
   VistaTrabajo& vista;
   quint8 modo;  // 0 build, 1 adapt, 2 adapt keeping tab access, 3 integrity, 4 backup
   bool fallido = false;
+  // The integrity check stops at the first write the database refuses for
+  // where its data lie (a read-only or full folder, a file gone, another
+  // workstation's lock held past the timeout): every later write would be
+  // refused alike, each after its own wait, and the check would stall on
+  // every row. The steps' walks ask stopped() as they go; the run then says
+  // the refusal (stopReason) and keeps its mark for the next start.
+  bool stopped();
+  std::optional<quint64> faultsAtStart{};  // the engine's refusals when the check's steps began
+  bool halted = false;
+  QString stopReason{};  // the refusal that stopped it
+  int waitBefore = -1;   // the connection's wait for a lock until then
 };
 
 }  // namespace schema

@@ -164,8 +164,13 @@ bool isStorageFault(int rc) {
 // and why.
 void raiseIfReadOnly(sqlite3* db, int rc, Context context) {
   // A journal that cannot be made in the folder is refused as a file that
-  // cannot be opened: the same folder, the same cause.
-  if (!db || context == Context::Open || ((rc & 0xff) != SQLITE_READONLY && (rc & 0xff) != SQLITE_CANTOPEN)) return;
+  // cannot be opened, and one that cannot be removed from it (the folder
+  // made read-only inside a transaction) as a disk error: the same folder,
+  // the same cause.
+  const int primary = rc & 0xff;
+  if (!db || context == Context::Open ||
+      (primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN && primary != SQLITE_IOERR))
+    return;
   const char* name = sqlite3_db_filename(db, "main");
   if (!name || !*name) return;
   const QFileInfo file(QString::fromUtf8(name));

@@ -4,6 +4,8 @@
 // nothing, a rename of a company with many rows, and the refusals that come
 // before any write.
 #include "tests/clientwindow/cliente_prueba.h"
+#include "tests/support/otropuesto.h"
+#include "tests/support/fulldisk.h"
 
 #include "clientwindow/clientstore.h"
 #include "clientwindow/datos.h"
@@ -425,6 +427,36 @@ TEST_F(Almacen, DeletingTheLastClientLeavesTheSampleClient) {
   EXPECT_EQ(cuenta("PContactos", "Empresa = ? AND Delegacion = 'CENTRAL'", {base::Variant(kEmpresa)}), 0);
   EXPECT_EQ(cuenta("Clientes", "1 = 1"), 1);
   EXPECT_FALSE(estado->RsClientes.EOF());
+}
+
+// In a read-only database folder a new client and a deletion say why in a
+// sentence of their own: the description first (the number after it, as the
+// other failure boxes give it), and one full stop before "No se borro nada.".
+TEST_F(Almacen, ANewClientAndADeletionInAReadOnlyFolderSayItInOneSentence) {
+  const QString carpeta = dir.host("db");
+  const QString soloLectura =
+      QString::fromUtf8("No se puede actualizar: la carpeta de la base de datos '%1' es de sólo lectura.")
+          .arg(QDir::toNativeSeparators(carpeta));
+  irA(kEmpresa, "CENTRAL");
+  estado->RsClientes.Close();
+  estado->BaseDatos.Close();
+  testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
+    if (testsupport::makeSmallDisk(carpeta, testsupport::DiskState::ReadOnly) == testsupport::FullDisk::Failed) return 2;
+    estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
+    irA(kEmpresa, "CENTRAL");
+    const clientwindow::NewClientResult nuevo =
+        clientwindow::NewClient({true, "Cliente Seis", kEmpresa, "CENTRAL", "?"}).run();
+    const ClientDeletionResult borrado = ClientDeletion(kEmpresa, "CENTRAL").run();
+    std::fprintf(stderr, "new client: %s\ndeletion: %s\n", qPrintable(nuevo.message), qPrintable(borrado.message));
+    if (nuevo.outcome != StoreOutcome::Failed || nuevo.message != soloLectura + QStringLiteral("   3027")) return 3;
+    if (borrado.outcome != StoreOutcome::Failed || !borrado.message.startsWith("No se pudo borrar el cliente (") ||
+        !borrado.message.endsWith(QString::fromUtf8(": ") + soloLectura.chopped(1) + QString::fromUtf8(". No se borro nada.")))
+      return 4;
+    return 0;
+  });
+  const int rc = hijo.terminar();
+  if (rc == 2) GTEST_SKIP() << "no read-only disk can be had here";
+  EXPECT_EQ(rc, 0) << "3 the new client's text, 4 the deletion's";
 }
 
 }  // namespace

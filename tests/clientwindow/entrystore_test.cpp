@@ -90,7 +90,7 @@ TEST_F(EntryStoreTest, AnEntryIsDeletedOnlyWhileItsRowIsTheEntryTheCardShowed) {
       {"the deletion fails halfway", "",
        "CREATE TRIGGER NoBorrar BEFORE DELETE ON PContactos BEGIN SELECT RAISE(ABORT, 'no'); END;",
        "PContactos", StoreOutcome::Failed,
-       QString::fromUtf8("No se pudo borrar la entrada: %1. No se borro nada.").arg(QString::fromUtf8(kAbortada)), "Luis"},
+       QString::fromUtf8("No se pudo borrar la entrada: %1 No se borro nada.").arg(QString::fromUtf8(kAbortada)), "Luis"},
       {"a row of the client table", "", "", "Clientes", StoreOutcome::Refused, "", "Luis"},
       {"untouched", "", "", "PContactos", StoreOutcome::Done, "", "<none>"},
       {"deleted meanwhile", "", "", "PContactos", StoreOutcome::DeletedElsewhere, borrada, "<none>"},

@@ -176,23 +176,53 @@ TEST_F(ArranqueTest, ACutIntegrityCheckIsToldAndFinishedBeforeTheMainWindowShows
 // A data upgrade killed inside its integrity check: at the next start the
 // upgrade, taken up again, runs its check again and finishes it before the
 // start looks for the mark. The cut is said all the same, once, and the
-// check is not run a second time.
+// check is not run a second time; also by the real upgrade, which closes the
+// program once it is done.
 TEST_F(ArranqueTest, AnUpgradeCutInsideItsCheckIsToldAtTheNextStartAsAnyCutCheck) {
-  instalar();
-  dir.write("Veldb/Clientes.mdb.revision", "inicio=16/12/2026 10:05\nequipo=PUESTO2\n");
-  int revisiones = 0;
-  foundation::windowTable().ComprobarVersionDatos = [&] {
-    ++revisiones;
-    ASSERT_TRUE(schema::markCheckStarted());
-    schema::clearCheckMark();
+  const QString aviso =
+      schema::cutCheckNotice({"16/12/2026 10:05", "PUESTO2"}, QString::fromUtf8("Se ha terminado ahora."));
+  const QString completada = QString::fromUtf8(
+      "Actualización Completada.Se actualizo la velnaris a la versión 5 Release 4  Es necesario cerrar La Velnaris, "
+      "para aplicar los cambios.");
+  const struct {
+    const char* caso;
+    bool real;              // the program's upgrade, taken up at its closing job
+    QStringList trabajos;   // the jobs the start ran
+    QStringList dicho;      // every text shown
+    bool ventana;           // the main window shows
+  } casos[] = {
+      {"an upgrade that lets the start go on", false, {}, {aviso}, true},
+      {"the upgrade taken up again, which closes the program", true, {"5"}, {completada, aviso}, false},
   };
-  driver.answer(ui::vbOK);
-  ASSERT_FALSE(arrancar());
-  EXPECT_EQ(revisiones, 1);
-  EXPECT_TRUE(trabajos.isEmpty()) << trabajos.join(",").toStdString();
-  EXPECT_EQ(driver.prompts(),
-            QStringList{schema::cutCheckNotice({"16/12/2026 10:05", "PUESTO2"}, QString::fromUtf8("Se ha terminado ahora."))});
-  EXPECT_TRUE(vp->Visible());
+  instalar();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    nuevoProceso();
+    trabajos.clear();
+    driver.clearShown();
+    dir.write("Veldb/Clientes.mdb.revision", "inicio=16/12/2026 10:05\nequipo=PUESTO2\n");
+    int revisiones = 0;
+    if (c.real) {
+      dir.write("Veldb/ActualizacionPendiente.ini", "etapa=adaptacion\ncopia=\n");
+      app::connectMainWindowCommands();
+      foundation::windowTable().Intro = [this] { return intro.get(); };
+      driver.answer(ui::vbOK);  // the upgrade completed
+    } else {
+      foundation::windowTable().ComprobarVersionDatos = [&] {
+        ++revisiones;
+        ASSERT_TRUE(schema::markCheckStarted());
+        schema::clearCheckMark();
+      };
+    }
+    driver.answer(ui::vbOK);
+    arrancar();
+    if (!c.real) EXPECT_EQ(revisiones, 1);
+    EXPECT_EQ(trabajos, c.trabajos);
+    EXPECT_EQ(driver.prompts(), c.dicho);
+    EXPECT_FALSE(dir.exists("Veldb/Clientes.mdb.revision"));
+    EXPECT_FALSE(dir.exists("Veldb/ActualizacionPendiente.ini"));
+    EXPECT_EQ(vp->Visible(), c.ventana);
+  }
 }
 
 TEST_F(ArranqueTest, TheLoginRoadShowsIntroModallyAndAFailedLoginEndsWithoutTheMainWindow) {

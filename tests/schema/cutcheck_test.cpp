@@ -13,9 +13,11 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 #include <csignal>
 #include <utility>
 #include <unistd.h>
@@ -239,46 +241,147 @@ TEST_F(CutCheckTest, ACutCheckIsFinishedNowOnlyWhenTheMaintenanceLockCanBeTaken)
   EXPECT_EQ(mantenimiento.terminar(), 0);
 }
 
+// In the child: every connection it opens turns the database folder
+// read-only as the check changes its 501st row (any table), so that its
+// first batch of 500 is on disk and the one in progress cannot end.
+QString g_carpetaSoloLectura;
+int g_filasCambiadas = 0;
+testsupport::FullDisk g_comoSoloLectura = testsupport::FullDisk::Failed;
+
+void soloLecturaTrasElPrimerLote(void*, int, const char*, const char*, sqlite3_int64) {
+  if (++g_filasCambiadas == 501) g_comoSoloLectura = testsupport::makeReadOnlyNow(g_carpetaSoloLectura);
+}
+
+int ganchoDeFilas(sqlite3* db, char**, const sqlite3_api_routines*) {
+  sqlite3_update_hook(db, soloLecturaTrasElPrimerLote, nullptr);
+  return SQLITE_OK;
+}
+
 // The mark tells the truth: a check that cannot write it does not start, and
-// one whose repairs did not all reach the file keeps it. Each runs in a
-// second process on a small disk of its own, full or read-only.
+// one whose repairs did not all reach the file keeps it, stops at the first
+// write refused for where the data lie and says so when it ends. Each runs
+// in a second process on a disk of its own: full, read-only from the start or
+// made read-only after the check's first batch, or with a third workstation
+// holding the database's write lock past the timeout.
 TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEveryStepFinished) {
+  enum class Fallo { SoloLectura, Lleno, SoloLecturaTrasUnLote, Bloqueo };
   struct Caso {
     const char* nombre;
-    testsupport::DiskState disco;
+    Fallo fallo;
     const char* dicho;  // the start of what the check says
+    const char* causa;  // what it names after it ("" nothing more)
     bool marca;         // the mark is left
   };
+  const QString carpeta = dir.host("db");
+  const QString soloLectura =
+      QString::fromUtf8("No se puede actualizar: la carpeta de la base de datos '%1' es de sólo lectura.")
+          .arg(QDir::toNativeSeparators(carpeta));
+  const QString noTerminada = QString::fromUtf8("La comprobación y reparación de datos no ha terminado: ");
   const Caso casos[] = {
-      {"read-only folder", testsupport::DiskState::ReadOnly, "No se comprueban ni reparan los datos: no se pudo escribir",
+      {"read-only folder", Fallo::SoloLectura, "No se comprueban ni reparan los datos: no se pudo escribir", "",
        false},
-      {"full disk", testsupport::DiskState::Full, "La comprobación y reparación de datos no ha terminado", true},
+      {"full disk", Fallo::Lleno, "La comprobación y reparación de datos no ha terminado", "", true},
+      {"folder made read-only after the first batch", Fallo::SoloLecturaTrasUnLote,
+       "La comprobación y reparación de datos no ha terminado", "read-only", true},
+      {"write lock held past the timeout", Fallo::Bloqueo, "La comprobación y reparación de datos no ha terminado",
+       "lock", true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     restaurar();
+    if (c.fallo == Fallo::SoloLecturaTrasUnLote) {
+      // Clients enough for batches: each needs its key cleaned and an
+      // access row.
+      estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
+      db::TransactionGuard g(base());
+      for (int i = 0; i < 1200; ++i)
+        ejecutar(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion) VALUES (?, 'CENTRAL');"),
+                 {base::Variant(QStringLiteral("Cliente'%1").arg(i))});
+      g.commit();
+      base().Close();
+    }
     testsupport::FullDisk como = testsupport::FullDisk::Failed;
     testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
-      como = testsupport::makeSmallDisk(dir.host("db"), c.disco, 64 * 1024);
-      if (como == testsupport::FullDisk::Failed) return 2;
+      std::optional<testsupport::OtroPuesto> cerrojo;
+      std::function<void()> alMarcar;
+      switch (c.fallo) {
+        case Fallo::SoloLectura:
+        case Fallo::Lleno:
+          como = testsupport::makeSmallDisk(carpeta, c.fallo == Fallo::Lleno ? testsupport::DiskState::Full
+                                                                               : testsupport::DiskState::ReadOnly,
+                                            64 * 1024);
+          if (como == testsupport::FullDisk::Failed) return 2;
+          // The disk fills once the mark is written, before the repairs.
+          alMarcar = [&] { llenar(carpeta); };
+          break;
+        case Fallo::SoloLecturaTrasUnLote:
+          g_carpetaSoloLectura = carpeta;
+          sqlite3_auto_extension(reinterpret_cast<void (*)()>(ganchoDeFilas));
+          break;
+        case Fallo::Bloqueo:
+          // Once the check has its database open, a third workstation takes
+          // the write lock and keeps it until this one ends; the check waits
+          // a second for each statement.
+          alMarcar = [&] {
+            base().setQueryTimeout(1);
+            cerrojo.emplace([&](testsupport::OtroPuesto& p) {
+              sqlite3* h = nullptr;
+              if (sqlite3_open_v2(QFile::encodeName(dir.host("db/Clientes.mdb")).constData(), &h,
+                                  SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+                  sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return 1;
+              p.listo();
+              return 0;
+            });
+            cerrojo->esperar();
+          };
+          break;
+      }
       driver.clearShown();
       driver.answer(ui::vbOK);
-      // The disk fills once the mark is written, before the repairs.
-      VistaMarcada vistaLlena(dir.host("db/Clientes.mdb.revision"), [&] { llenar(dir.host("db")); });
-      schema::Trabajo t{vistaLlena, 3};
+      VistaMarcada vista(dir.host("db/Clientes.mdb.revision"), alMarcar);
+      schema::Trabajo t{vista, 3};
+      const quint64 antes = db::storageFaultCount();
       schema::CheckDB(t);
-      const bool corrido = !t.fallido;
-      if (driver.prompts().size() != 1 || !driver.prompts()[0].startsWith(QString::fromUtf8(c.dicho))) {
-        std::fprintf(stderr, "said: %s (%llu %s)\n", qPrintable(driver.prompts().join("|")), (unsigned long long)db::storageFaultCount(), qPrintable(db::lastStorageFault()));
-        return 3;
+      if (c.fallo == Fallo::SoloLecturaTrasUnLote) {
+        como = g_comoSoloLectura;
+        if (como == testsupport::FullDisk::Failed) return 2;
       }
-      if (corrido == (c.disco == testsupport::DiskState::ReadOnly)) return 4;
+      const bool corrido = !t.fallido;
+      const QString dicho = driver.prompts().join("|");
+      std::fprintf(stderr, "said: %s (%llu refusals)\n", qPrintable(dicho),
+                   (unsigned long long)(db::storageFaultCount() - antes));
+      if (driver.prompts().size() != 1 || !dicho.startsWith(QString::fromUtf8(c.dicho))) return 3;
+      if (corrido == (c.fallo == Fallo::SoloLectura)) return 4;
       if (QFileInfo::exists(dir.host("db/Clientes.mdb.revision")) != c.marca) return 5;
+      if (c.marca && !dicho.endsWith(QString::fromUtf8("Se termina en el próximo inicio."))) return 6;
+      const QString causa = QString::fromLatin1(c.causa);
+      // Named: the folder and why, or the lock; not the engine's "disk error".
+      if (causa == "read-only" && !dicho.startsWith(noTerminada + soloLectura)) return 7;
+      if (causa == "lock" && !dicho.startsWith(noTerminada + base::errorDescription(3218)) &&
+          !dicho.startsWith(noTerminada + base::errorDescription(3211)))
+        return 7;
+      // Stopped at its first refusal: the rows after it are not each tried
+      // (and, for the lock, each waited for).
+      if (!causa.isEmpty() && db::storageFaultCount() - antes > 2) return 8;
+      // The connection left open waits for a lock again as it did.
+      if (c.fallo == Fallo::Bloqueo && (!base().isOpen() || base().QueryTimeout() != 1)) return 9;
       return 0;
     });
     const int rc = hijo.terminar();
-    if (rc == 2) GTEST_SKIP() << "no small disk can be had here";
-    EXPECT_EQ(rc, 0) << "2 no disk, 3 what was said, 4 the answer, 5 the mark";
+    QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (rc == 2) GTEST_SKIP() << "no small or read-only disk can be had here";
+    EXPECT_EQ(rc, 0) << "2 no disk, 3 what was said, 4 the answer, 5 the mark, 6 the ending, 7 the cause, "
+                        "8 refused again after the first, 9 the wait not given back";
+    // The next start finishes what the cut check left in the folder every
+    // workstation sees (a small disk is the child's alone).
+    if (*c.causa && rc == 0) {
+      driver.clearShown();
+      driver.answer(ui::vbOK);
+      EXPECT_TRUE(schema::finishCutCheck([&] { EXPECT_TRUE(correr(3)); }));
+      EXPECT_FALSE(schema::unfinishedCheck().has_value());
+      EXPECT_EQ(sinFilaDeAccesos(), 0);
+    }
   }
 }
 

@@ -37,7 +37,7 @@
 namespace testsupport {
 
 // What the child's folder stood on.
-enum class FullDisk { Tmpfs, SizeLimit, Permissions, Failed };
+enum class FullDisk { Tmpfs, SizeLimit, Permissions, ReadOnlyMount, Failed };
 
 enum class DiskState { Full, ReadOnly };
 
@@ -134,6 +134,24 @@ inline FullDisk makeSmallDisk(const QString& folder, DiskState state, qint64 fre
                                                                            : FullDisk::Failed;
 }
 
+// In a child process of the test's: folder turns read-only now, while the
+// files in it stay open as they are, as when a user takes away the folder's
+// write permission: what is open keeps writing, nothing is made in the
+// folder or removed from it. The folder is mounted read-only over itself in
+// the child's own mount namespace; without one, its permission bits, which
+// bind no root (Failed) and outlive the child: the parent puts them back.
+inline FullDisk makeReadOnlyNow(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  if (detail::ownMountNamespace() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+      ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0)
+    return ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0
+               ? FullDisk::ReadOnlyMount
+               : FullDisk::Failed;
+  if (::geteuid() == 0) return FullDisk::Failed;
+  return QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner) ? FullDisk::Permissions
+                                                                           : FullDisk::Failed;
+}
+
 // Runs work in a child process where folder (created when missing) is the
 // top of an empty small tmpfs (or, without one, an ordinary folder), and
 // answers what it stood on; *code gets work's answer (-1 when the child did
@@ -171,6 +189,7 @@ inline const char* fullDiskName(FullDisk d) {
     case FullDisk::Tmpfs: return "tmpfs";
     case FullDisk::SizeLimit: return "RLIMIT_FSIZE";
     case FullDisk::Permissions: return "permission bits";
+    case FullDisk::ReadOnlyMount: return "read-only bind mount";
     case FullDisk::Failed: break;
   }
   return "none";

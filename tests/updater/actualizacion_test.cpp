@@ -425,6 +425,12 @@ TEST_F(ActualizacionTest, OnlyTheNewerPublicationOfThePinnedPublisherInstallsAnd
          QFile::remove(dir.host("Veldb/velnaris-import.so"));
        },
        "el fichero velnaris-import.so"},
+      {"the main program missing",
+       [&] {
+         publicarVersion("4", publicador, "version 4");
+         QFile::remove(dir.host("Veldb/velnaris"));
+       },
+       "el fichero velnaris de la carpeta de la base de datos no es el que publicó el equipo PUESTO-1"},
       {"edited manifest",
        [&] {
          publicarVersion("4", publicador, "version 4");
@@ -448,6 +454,9 @@ TEST_F(ActualizacionTest, OnlyTheNewerPublicationOfThePinnedPublisherInstallsAnd
        },
        nullptr, ui::vbYes},
   };
+  // This user has no key pair of its own: trusting another publisher, the
+  // workstation never makes one, whatever publication it finds.
+  ASSERT_TRUE(QDir(com::publisherKeyFolder()).removeRecursively());
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     for (const QString& f : QDir(dir.host("Veldb")).entryList({"*.so", "velnaris*"}, QDir::Files))
@@ -471,6 +480,7 @@ TEST_F(ActualizacionTest, OnlyTheNewerPublicationOfThePinnedPublisherInstallsAnd
     else if (c.motivo && *c.motivo) driver.answer(ui::vbOK);
     const auto r = mainwindow::DistribuirPrograma(kPrograma, kBase, {}, 0, "3");
     const QStringList dichos = driver.prompts().mid(antes);
+    EXPECT_TRUE(com::publisherPublicKey().isEmpty()) << "a key pair made by a workstation that does not publish";
     if (!c.motivo) {
       EXPECT_EQ(r, mainwindow::ResultadoDistribucion::Actualizar);
       EXPECT_EQ(dichos.size(), c.respuesta ? 1 : 0);

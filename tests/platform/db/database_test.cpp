@@ -2,6 +2,7 @@
 // action statements and transactions.
 #include "platform/files/fileops.h"
 #include "tests/platform/db/dbfixture.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/otropuesto.h"
 
 #include <QDir>
@@ -328,6 +329,51 @@ TEST_F(DbTest, AnEditAfterTheFolderVanishesSaysTheFolderCannotBeReached) {
     rs.Close();
     b.Close();
   }
+}
+
+// A folder made read-only inside a transaction: the commit cannot remove its
+// journal, and every statement after it finds that journal and cannot take
+// it away either. The engine calls each a disk error; the user is told the
+// folder is read-only, naming it, from the commit on.
+TEST_F(DbTest, AFolderMadeReadOnlyInsideATransactionIsNamedAsReadOnlyFromItsCommitOn) {
+  makeTable("T", {{"N", db::dbLong}});
+  d.Execute("INSERT INTO T VALUES (1)");
+  d.Close();
+  const QString folder = dir.host("Veldb");
+  const QString said = QString::fromUtf8("No se puede actualizar: la carpeta de la base de datos '%1' es de sólo lectura.")
+                           .arg(QDir::toNativeSeparators(folder));
+  testsupport::FullDisk how = testsupport::FullDisk::Failed;
+  testsupport::OtroPuesto child([&](testsupport::OtroPuesto&) {
+    db::Database b = db::OpenDatabase(path);
+    b.BeginTrans();
+    b.Execute("UPDATE T SET N = 2");
+    how = testsupport::makeReadOnlyNow(folder);
+    if (how == testsupport::FullDisk::Failed) return 2;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"commit", [&] { b.CommitTrans(); }},
+        // The failed commit leaves its level open, as a guard then rolls it back.
+        {"a write after it", [&] {
+           base::ErrorTrap undo;
+           undo.run([&] { b.Rollback(); });
+           b.Execute("UPDATE T SET N = 3");
+         }},
+        {"a read after it", [&] { b.ReadRows("SELECT N FROM T", {}, [](const std::vector<base::Variant>&) { return true; }); }},
+    };
+    int code = 10;
+    for (const auto& [name, step] : steps) {
+      ++code;
+      base::ErrorTrap trap;
+      if (trap.run(step) || trap.number() != 3027 || trap.description() != said) {
+        std::fprintf(stderr, "%s: %d %s\n", name, trap.number(), qPrintable(trap.description()));
+        return code;
+      }
+    }
+    return 0;
+  });
+  const int rc = child.terminar();
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  if (rc == 2) GTEST_SKIP() << "no read-only folder can be had here";
+  EXPECT_EQ(rc, 0) << "11 the commit, 12 a write after it, 13 a read after it";
 }
 
 // A refused open, creation or SELECT ... INTO names the file by the host
