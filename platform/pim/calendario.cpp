@@ -220,6 +220,11 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
       Componente suyo;
       base::ErrorTrap trap;
       files::FileStamp escrito;
+      // Remembered beside the calendar before it takes the file's place: a
+      // save made on this round's file after this process ended, or was
+      // killed before the next round, still gets what the next run lays on it.
+      if (!trap.run([&] { anunciarPuesto(archivo_, id, *l.huellas, bytes); }))
+        base::raise(trap.number(), motivo(trap.number(), archivo_));
       const bool hecho = trap.run([&] {
         escrito = files::exchangeHostContent(archivo_, bytes, [&](const Firma& sacado, const auto& leerSacado) {
           if (sacado == esperada || !sacado) return;  // nothing there now: nothing of anyone's to keep
@@ -227,8 +232,11 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
           en(paso, Momento::Sacado);
         });
       });
-      if (!hecho) base::raise(trap.number(), motivo(trap.number(), archivo_));
-      anotarPuesto(archivo_, Puesto{id, escrito, *l.huellas}, bytes);
+      if (!hecho) {
+        olvidarPuesto(archivo_, id);
+        base::raise(trap.number(), motivo(trap.number(), archivo_));
+      }
+      anotarPuesto(archivo_, id, escrito);
       if (!suyo) {
         l.firma = escrito;
         l.bytes = bytes;
