@@ -5,7 +5,6 @@
 #include "platform/pim/folding.h"
 
 #include <QFile>
-#include <QList>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -51,47 +50,57 @@ QByteArray textoDe(icalcomponent* c) {
 }
 
 QByteArray conTextosEscapados(const QByteArray& ical) {
-  const QList<QByteArray> fisicas = ical.split('\n');
-  const auto sinCr = [](QByteArray l) {
-    if (l.endsWith('\r')) l.chop(1);
-    return l;
-  };
+  // Only a few lines of the text change: everything between them is copied
+  // in one piece, so the text is never split into its lines.
   QByteArray out;
   out.reserve(ical.size() + 64);
-  for (qsizetype i = 0; i < fisicas.size();) {
+  const qsizetype n = ical.size();
+  const auto finDe = [&](qsizetype desde) {  // the end of a physical line, past its line feed
+    const qsizetype lf = ical.indexOf('\n', desde);
+    return lf < 0 ? n : lf + 1;
+  };
+  qsizetype copiado = 0;
+  for (qsizetype i = 0; i < n;) {
+    qsizetype j = finDe(i);
+    // Those properties' names all begin with X: any other line is passed
+    // over without being put together.
+    if (ical[i] != 'X') {
+      i = j;
+      continue;
+    }
     // One content line: a physical line and the folded ones after it.
-    qsizetype j = i + 1;
-    while (j < fisicas.size() && (fisicas[j].startsWith(' ') || fisicas[j].startsWith('\t'))) ++j;
-    // Those properties' names all begin with X: any other line is copied
-    // without being put together.
+    while (j < n && (ical[j] == ' ' || ical[j] == '\t')) j = finDe(j);
     QByteArray linea;
-    if (fisicas[i].startsWith('X')) {
-      linea = sinCr(fisicas[i]);
-      for (qsizetype k = i + 1; k < j; ++k) linea += sinCr(fisicas[k]).mid(1);
+    for (qsizetype k = i; k < j;) {
+      const qsizetype fin = finDe(k);
+      qsizetype corte = fin;
+      if (corte > k && ical[corte - 1] == '\n') --corte;
+      if (corte > k && ical[corte - 1] == '\r') --corte;
+      linea += ical.mid(k == i ? k : k + 1, corte - (k == i ? k : k + 1));
+      k = fin;
     }
     if (!textoSuelto(linea)) {
-      for (qsizetype k = i; k < j; ++k) {
-        out += fisicas[k];
-        if (k + 1 < fisicas.size()) out += '\n';
-      }
-    } else {
-      const qsizetype dos = linea.indexOf(':');
-      QByteArray valor;
-      for (qsizetype k = dos + 1; k < linea.size(); ++k) {
-        const char ch = linea[k];
-        if (ch == '\\' && k + 1 < linea.size()) {
-          valor += ch;
-          valor += linea[++k];  // an escape the library wrote
-          continue;
-        }
-        if (ch == ',' || ch == ';') valor += '\\';
-        valor += ch;
-      }
-      appendFoldedLine(out, linea.left(dos + 1) + valor);
-      if (j >= fisicas.size()) out.chop(2);  // the text ended without a line end
+      i = j;
+      continue;
     }
-    i = j;
+    out += ical.mid(copiado, i - copiado);
+    const qsizetype dos = linea.indexOf(':');
+    QByteArray valor;
+    for (qsizetype k = dos + 1; k < linea.size(); ++k) {
+      const char ch = linea[k];
+      if (ch == '\\' && k + 1 < linea.size()) {
+        valor += ch;
+        valor += linea[++k];  // an escape the library wrote
+        continue;
+      }
+      if (ch == ',' || ch == ';') valor += '\\';
+      valor += ch;
+    }
+    appendFoldedLine(out, linea.left(dos + 1) + valor);
+    if (j >= n && ical[n - 1] != '\n') out.chop(2);  // the text ended without a line end
+    copiado = i = j;
   }
+  out += ical.mid(copiado);
   return out;
 }
 

@@ -111,9 +111,28 @@ struct Calendario::Leido {
   bool reparado = false;
 };
 
+// A periodic run makes a calendar of its own each time: the tree the last
+// one read or wrote is handed on to the next, which takes it while the
+// file's stamp says nobody changed it, instead of parsing the file again.
+struct Calendario::Dejados {
+  std::mutex mutex;
+  std::map<QString, std::unique_ptr<Leido>> porArchivo;
+};
+
+Calendario::Dejados& Calendario::dejados() {
+  static Dejados d;
+  return d;
+}
+
 Calendario::Calendario(QString archivo, QString nombre) : archivo_(std::move(archivo)), nombre_(std::move(nombre)) {}
 
-Calendario::~Calendario() = default;
+Calendario::~Calendario() {
+  if (!leido_ || !leido_->firma) return;
+  leido_->propios.clear();
+  Dejados& d = dejados();
+  std::lock_guard<std::mutex> g(d.mutex);
+  d.porArchivo[archivo_] = std::move(leido_);
+}
 
 Calendario::Leido& Calendario::leer() {
   watchFile(archivo_);
@@ -122,6 +141,19 @@ Calendario::Leido& Calendario::leer() {
   const bool vedado = !f && errno != ENOENT;
   if (leido_ && leido_->firma == f) return *leido_;
   leido_.reset();
+  if (f) {
+    Dejados& d = dejados();
+    std::lock_guard<std::mutex> g(d.mutex);
+    const auto dejado = d.porArchivo.find(archivo_);
+    if (dejado != d.porArchivo.end()) {
+      std::unique_ptr<Leido> l = std::move(dejado->second);
+      d.porArchivo.erase(dejado);
+      if (l->firma == f) {
+        leido_ = std::move(l);
+        return *leido_;
+      }
+    }
+  }
   aparte([&] {
     static std::atomic<quint64> lecturas{0};
     auto nuevo = std::make_unique<Leido>();

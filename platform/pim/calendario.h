@@ -200,6 +200,10 @@ public:
 
 private:
   struct Leido;
+  // The file as the last calendar of this process that ended left it read,
+  // by calendar file: the next one takes it while the file is unchanged.
+  struct Dejados;
+  static Dejados& dejados();
   void quitarArchivo(const QString& ruta) const;
   void quitarCarpeta(const QString& ruta) const;
   // The file as it is now, parsed (kept while the file does not change).

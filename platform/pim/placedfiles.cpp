@@ -8,6 +8,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -30,7 +33,7 @@ struct Puestos {
 constexpr size_t kPuestosGuardados = 64;
 // Of them, the newest kept beside the calendar: the rounds of the last
 // changes, all a save made after the process ended can be made on.
-constexpr size_t kPuestosEnDisco = 16;
+constexpr size_t kPuestosEnDisco = 8;
 std::mutex g_puestosMutex;
 std::map<QString, Puestos> g_puestos;  // by calendar file
 
@@ -133,8 +136,43 @@ void leerDisco(const QString& archivo, Puestos& p) {
   p.ultimo = std::move(ultimo);
 }
 
+// Written whole under a name of its own and renamed into place, so a kill
+// leaves the old memory or the new one, never part of one. It is not
+// flushed to the disk as the calendar is: the memory is an aid to the
+// repair, and one a power cut took is no memory (the calendar holds all
+// that is its own). The store's lock keeps one writer at a time, so the
+// one name is enough and a leftover of a killed write is written over.
+[[noreturn]] void fallo(int err) {
+  switch (err) {
+    case ENOENT: case ENOTDIR: base::raise(76);
+    case ENOSPC: case EDQUOT: case EFBIG: base::raise(61);
+    default: base::raise(75);
+  }
+}
+
 void escribirDisco(const QString& archivo, Puestos& p) {
-  p.disco = files::replaceHostContent(archivoPuestos(archivo), memoriaEnDisco(p));
+  const QByteArray destino = QFile::encodeName(archivoPuestos(archivo));
+  const QByteArray nuevo = destino + ".new";
+  const QByteArray bytes = memoriaEnDisco(p);
+  const int fd = ::open(nuevo.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) fallo(errno);
+  for (qsizetype hecho = 0; hecho < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.constData() + hecho, size_t(bytes.size() - hecho));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      ::unlink(nuevo.constData());
+      fallo(err);
+    }
+    hecho += n;
+  }
+  if (::close(fd) != 0 || ::rename(nuevo.constData(), destino.constData()) != 0) {
+    const int err = errno;
+    ::unlink(nuevo.constData());
+    fallo(err);
+  }
+  p.disco = files::hostStamp(QFile::decodeName(destino));
 }
 
 Puestos* puestosDe(const QString& archivo) {
