@@ -5,6 +5,7 @@
 #include "platform/pim/folding.h"
 
 #include <QFile>
+#include <QList>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -101,6 +102,103 @@ QByteArray conTextosEscapados(const QByteArray& ical) {
     copiado = i = j;
   }
   out += ical.mid(copiado);
+  return out;
+}
+
+namespace {
+
+// The key of a top-level component with a uid, as claveDe gives it.
+std::optional<std::pair<int, QByteArray>> claveDeItem(icalcomponent* c) {
+  const char* uid = icalcomponent_get_uid(c);
+  if (!uid) return std::nullopt;
+  QByteArray k(uid);
+  if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+    k += '\x1f' + QByteArray(icalproperty_get_value_as_string(r));
+  return std::pair<int, QByteArray>{int(icalcomponent_isa(c)), k};
+}
+
+// The keys more than one component of the tree has: their texts are never
+// taken again, since which text is whose is not known.
+QSet<std::pair<int, QByteArray>> repetidas(icalcomponent* raiz) {
+  QSet<std::pair<int, QByteArray>> vistas, out;
+  for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT))
+    if (const auto k = claveDeItem(c)) {
+      if (vistas.contains(*k)) out.insert(*k);
+      vistas.insert(*k);
+    }
+  return out;
+}
+
+}  // namespace
+
+Textos textosDe(const QByteArray& bytes, icalcomponent* raiz) {
+  // The text's top-level blocks, each from its BEGIN line to its END line
+  // (a folded line never starts with a name), in file order, as the tree
+  // holds its components.
+  QList<std::pair<QByteArray, QByteArray>> bloques;  // kind's name, text
+  int hondo = 0;
+  qsizetype inicio = 0;
+  QByteArray nombre;
+  for (qsizetype i = 0; i < bytes.size();) {
+    qsizetype fin = bytes.indexOf('\n', i);
+    fin = fin < 0 ? bytes.size() : fin + 1;
+    const char* l = bytes.constData() + i;
+    const qsizetype largo = fin - i;
+    if (largo >= 6 && qstrncmp(l, "BEGIN:", 6) == 0) {
+      if (++hondo == 2) {
+        inicio = i;
+        nombre = QByteArray(l + 6, largo - 6).trimmed();
+      }
+    } else if (largo >= 4 && qstrncmp(l, "END:", 4) == 0) {
+      if (hondo == 2) bloques.append({nombre, bytes.mid(inicio, fin - inicio)});
+      --hondo;
+    }
+    i = fin;
+  }
+  Textos out;
+  const QSet<std::pair<int, QByteArray>> dobles = repetidas(raiz);
+  qsizetype n = 0;
+  for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT), ++n) {
+    if (n >= bloques.size() || bloques[n].first != icalcomponent_kind_to_string(icalcomponent_isa(c))) return {};
+    const auto k = claveDeItem(c);
+    if (k && !dobles.contains(*k)) out.insert(*k, bloques[n].second);
+  }
+  if (n != bloques.size()) return {};
+  return out;
+}
+
+QByteArray textoEscrito(icalcomponent* raiz, const Textos& previos, const QSet<std::pair<int, QByteArray>>& cambiados,
+                        Textos& nuevos) {
+  nuevos.clear();
+  QByteArray cabecera = "BEGIN:VCALENDAR\r\n";
+  for (icalproperty* p = icalcomponent_get_first_property(raiz, ICAL_ANY_PROPERTY); p;
+       p = icalcomponent_get_next_property(raiz, ICAL_ANY_PROPERTY)) {
+    char* t = icalproperty_as_ical_string_r(p);
+    cabecera += t;
+    icalmemory_free_buffer(t);
+  }
+  QByteArray out = conTextosEscapados(cabecera);
+  out.reserve(qsizetype(previos.size()) * 600 + 4096);
+  const QSet<std::pair<int, QByteArray>> dobles = repetidas(raiz);
+  for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT)) {
+    const auto k = claveDeItem(c);
+    const bool propio = k && !dobles.contains(*k);
+    if (propio && !cambiados.contains(*k)) {
+      const auto previo = previos.constFind(*k);
+      if (previo != previos.cend()) {
+        out += *previo;
+        nuevos.insert(*k, *previo);
+        continue;
+      }
+    }
+    const QByteArray texto = conTextosEscapados(textoDe(c));
+    out += texto;
+    if (propio) nuevos.insert(*k, texto);
+  }
+  out += "END:VCALENDAR\r\n";
   return out;
 }
 

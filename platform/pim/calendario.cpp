@@ -109,6 +109,9 @@ struct Calendario::Leido {
   // Whether the file read was a save made on an older file of ours, with
   // the last one laid on it: what it held is not yet in the file.
   bool reparado = false;
+  // The items' texts as the file holds them, while the tree is the file's:
+  // a write takes them again for the items it did not change.
+  Textos textos;
 };
 
 // A periodic run makes a calendar of its own each time: the tree the last
@@ -165,7 +168,10 @@ Calendario::Leido& Calendario::leer() {
       for (int intento = 1;; ++intento) {
         if (!leerArchivo(archivo_, nuevo->bytes, nuevo->firma)) base::raise(kNoSeAbre);
         nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes), nuevo->firma, nuevo->huellas, nuevo->reparado);
-        if (nuevo->raiz) break;
+        if (nuevo->raiz) {
+          if (!nuevo->reparado) nuevo->textos = textosDe(nuevo->bytes, nuevo->raiz.get());
+          break;
+        }
         if (intento >= kLecturasMedias)
           base::raise(kNoSeAbre, base::tableText(3742).arg(archivo_));
         QThread::msleep(kPausaLecturaMs);
@@ -248,7 +254,8 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
     for (int ronda = 1;; ++ronda) {
       const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
       ponerEscritura(l.raiz.get(), id);
-      const QByteArray bytes = conTextosEscapados(textoDe(l.raiz.get()));
+      Textos textos;
+      const QByteArray bytes = textoEscrito(l.raiz.get(), l.textos, l.propios, textos);
       Componente suyo;
       base::ErrorTrap trap;
       files::FileStamp escrito;
@@ -272,6 +279,7 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
       if (!suyo) {
         l.firma = escrito;
         l.bytes = bytes;
+        l.textos = std::move(textos);
         l.propios.clear();
         l.reparado = false;
         olvido.guardado = true;
@@ -289,6 +297,7 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
       if (!base) base = anterior;
       Huellas hechas;
       l.raiz = fusionar(l.raiz.get(), *l.huellas, *base, std::move(suyo), l.propios, hechas);
+      l.textos.clear();  // the tree is the other program's save now
       anterior = std::exchange(*l.huellas, std::move(hechas));
       esperada = escrito;
       if (ronda >= kIntentos) base::raise(kEnUso, motivo(kEnUso, archivo_));
@@ -334,8 +343,8 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras) {
       enElQuePide([&] { w.rellenar(e); });
       e.clase = w.clase;
       if (viejo && e.uid != texto(icalcomponent_get_uid(viejo))) viejo = componenteDeUid(l.raiz.get(), tipo(e.clase), e.uid);
-      icalcomponent* puesto = poner(l.raiz.get(), e, viejo);
-      notarEscrito(l.huellas, l.propios, puesto);
+      // An item the run writes as the file holds it is left there as it is.
+      icalcomponent* puesto = ponerSiCambia(l.raiz.get(), e, viejo, l.huellas, l.propios);
       // A later write of the marker the item now carries finds it.
       primeros.emplace(clave(w.clase, Marca::Registro, TextoGuardado(e.Mileage)), puesto);
       primeros.emplace(clave(w.clase, Marca::Cliente, TextoGuardado(e.BillingInformation)), puesto);

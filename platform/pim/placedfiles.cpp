@@ -39,9 +39,9 @@ std::map<QString, Puestos> g_puestos;  // by calendar file
 
 constexpr quint32 kMarcaDisco = 0x56504c31;  // "VPL1"
 
-// An older file's fingerprints written as what differs from the newest's:
-// the rounds of a change, and the changes after it, differ in few items.
-void escribirDiferencia(QDataStream& out, const Huellas& nuevas, const Huellas& viejas) {
+// A file's fingerprints written as what differs from the next one's: the
+// rounds of a change, and the changes after it, differ in few items.
+QByteArray diferencia(const Huellas& viejas, const Huellas& nuevas) {
   QList<std::pair<Clave, std::optional<quint64>>> cambios;
   for (auto i = viejas.cbegin(); i != viejas.cend(); ++i) {
     const auto n = nuevas.constFind(i.key());
@@ -49,11 +49,17 @@ void escribirDiferencia(QDataStream& out, const Huellas& nuevas, const Huellas& 
   }
   for (auto i = nuevas.cbegin(); i != nuevas.cend(); ++i)
     if (!viejas.contains(i.key())) cambios.append({i.key(), std::nullopt});
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out.setVersion(QDataStream::Qt_6_0);
   out << quint32(cambios.size());
   for (const auto& [k, h] : cambios) out << qint32(k.first) << k.second << bool(h) << quint64(h.value_or(0));
+  return bytes;
 }
 
-std::optional<Huellas> leerDiferencia(QDataStream& in, const Huellas& nuevas) {
+std::optional<Huellas> aplicarDiferencia(const QByteArray& bytes, const Huellas& nuevas) {
+  QDataStream in(bytes);
+  in.setVersion(QDataStream::Qt_6_0);
   Huellas h = nuevas;
   quint32 n = 0;
   in >> n;
@@ -68,22 +74,19 @@ std::optional<Huellas> leerDiferencia(QDataStream& in, const Huellas& nuevas) {
     else
       h.remove({tipo, uid});
   }
-  if (in.status() != QDataStream::Ok) return std::nullopt;
+  if (in.status() != QDataStream::Ok || !in.atEnd()) return std::nullopt;
   return h;
 }
 
 QByteArray memoriaEnDisco(const Puestos& p) {
   QByteArray bytes;
+  bytes.reserve(p.ultimo.size() + 16384);
   QDataStream out(&bytes, QIODevice::WriteOnly);
   out.setVersion(QDataStream::Qt_6_0);
   const size_t desde = p.lista.size() > kPuestosEnDisco ? p.lista.size() - kPuestosEnDisco : 0;
-  const Puesto& nuevo = p.lista.back();
   out << kMarcaDisco << quint32(p.lista.size() - desde - 1);
-  for (size_t i = desde; i + 1 < p.lista.size(); ++i) {
-    out << p.lista[i].id;
-    escribirDiferencia(out, nuevo.huellas, p.lista[i].huellas);
-  }
-  out << nuevo.id << p.ultimo;
+  for (size_t i = desde; i + 1 < p.lista.size(); ++i) out << p.lista[i].id << p.lista[i].diferencia;
+  out << p.lista.back().id << p.ultimo;
   return bytes;
 }
 
@@ -95,43 +98,32 @@ void leerDisco(const QString& archivo, Puestos& p) {
   p.disco = f;
   QFile entrada(archivoPuestos(archivo));
   if (!entrada.open(QIODevice::ReadOnly)) return;
-  const QByteArray bytes = entrada.readAll();
-  QDataStream in(bytes);
+  QDataStream in(entrada.readAll());
   in.setVersion(QDataStream::Qt_6_0);
   quint32 marca = 0, viejos = 0;
   in >> marca >> viejos;
   if (in.status() != QDataStream::Ok || marca != kMarcaDisco || viejos >= kPuestosGuardados) return;
-  // The older files' differences are read once the newest's fingerprints
-  // are known: the newest comes last.
-  QList<std::pair<QString, qsizetype>> ids;
-  for (quint32 i = 0; i < viejos && in.status() == QDataStream::Ok; ++i) {
-    QString id;
-    in >> id;
-    ids.append({id, in.device()->pos()});
-    if (!leerDiferencia(in, {})) return;
+  std::deque<Puesto> lista(viejos + 1);
+  for (Puesto& e : lista) {
+    in >> e.id;
+    if (&e != &lista.back()) in >> e.diferencia;
   }
-  QString nuevoId;
   QByteArray ultimo;
-  in >> nuevoId >> ultimo;
-  if (in.status() != QDataStream::Ok || nuevoId.isEmpty()) return;
+  in >> ultimo;
+  if (in.status() != QDataStream::Ok || !in.atEnd() || lista.back().id.isEmpty()) return;
   const Componente raiz = analizar(ultimo);
   if (!raiz) return;
-  const auto firmaDe = [&](const QString& id) {
-    for (const Puesto& e : p.lista)
-      if (e.id == id) return e.firma;
-    return files::FileStamp{};  // none this process saw in place
-  };
-  std::deque<Puesto> lista;
-  const Huellas nuevas = huellasDe(raiz.get());
-  for (const auto& [id, pos] : ids) {
-    QDataStream otra(bytes);
-    otra.setVersion(QDataStream::Qt_6_0);
-    otra.device()->seek(pos);
-    const std::optional<Huellas> h = leerDiferencia(otra, nuevas);
+  // Each older file's fingerprints from the next one's, the newest's from
+  // its content.
+  lista.back().huellas = huellasDe(raiz.get());
+  for (size_t i = lista.size() - 1; i-- > 0;) {
+    const std::optional<Huellas> h = aplicarDiferencia(lista[i].diferencia, lista[i + 1].huellas);
     if (!h) return;
-    lista.push_back(Puesto{id, firmaDe(id), *h});
+    lista[i].huellas = *h;
   }
-  lista.push_back(Puesto{nuevoId, firmaDe(nuevoId), nuevas});
+  for (Puesto& e : lista)
+    for (const Puesto& visto : p.lista)
+      if (visto.id == e.id) e.firma = visto.firma;  // the others this process never saw in place
   p.lista = std::move(lista);
   p.ultimo = std::move(ultimo);
 }
@@ -192,6 +184,7 @@ void anunciarPuesto(const QString& archivo, const QString& id, const Huellas& hu
   // Kept here only once it is beside the calendar: a memory the calendar's
   // folder refused is no memory of a file that took its place.
   Puestos nuevos = p;
+  if (!nuevos.lista.empty()) nuevos.lista.back().diferencia = diferencia(nuevos.lista.back().huellas, huellas);
   nuevos.lista.push_back(Puesto{id, files::FileStamp{}, huellas});
   nuevos.previo = std::exchange(nuevos.ultimo, bytes);
   while (nuevos.lista.size() > kPuestosGuardados) nuevos.lista.pop_front();
@@ -210,6 +203,7 @@ void olvidarPuesto(const QString& archivo, const QString& id) {
   Puestos& p = g_puestos[archivo];
   if (p.lista.empty() || p.lista.back().id != id) return;
   p.lista.pop_back();
+  if (!p.lista.empty()) p.lista.back().diferencia.clear();
   p.ultimo = std::exchange(p.previo, QByteArray());
   base::ErrorTrap trap;
   if (!p.lista.empty() && !p.ultimo.isEmpty() && trap.run([&] { escribirDisco(archivo, p); })) return;

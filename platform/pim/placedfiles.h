@@ -37,6 +37,9 @@ struct Puesto {
   QString id;
   files::FileStamp firma;
   Huellas huellas;
+  // Its fingerprints as they differ from the next file's, once there is
+  // one: what the memory beside the calendar keeps of it.
+  QByteArray diferencia = {};
 };
 
 // The file beside the calendar that keeps its memory.
