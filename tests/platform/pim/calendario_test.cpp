@@ -1163,6 +1163,57 @@ TEST_F(CalendarioTest, ASaveOnAMomentaryFileAfterItsRunEndedLosesNothingAtTheNex
   }
 }
 
+// What a write does not change stays in the file as it stood: another
+// program's event in its own form (its order, its folding), and an item of
+// ours written again with the same values (its stamp included); what it
+// changes is written anew and read back with its new value.
+TEST_F(CalendarioTest, WhatAWriteDoesNotChangeStaysAsTheFileHeldIt) {
+  const QByteArray suyo = "BEGIN:VEVENT\r\nSUMMARY:Una cita de otro programa con un resumen largo que se pliega\r\n"
+                          "  en dos lineas\r\nDTSTART:20270301T090000Z\r\nUID:suyo-1\r\nDTSTAMP:20270101T000000Z\r\n"
+                          "END:VEVENT\r\n";
+  {
+    QFile f(archivo());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(calendario({suyo}));
+  }
+  pim::Calendario cal(archivo());
+  const auto escribir = [&](const char* marca, const char* resumen) {
+    cal.WriteAll({{Clase::Cita, pim::Marca::Registro, QString::fromLatin1(marca), [&](pim::Elemento& e) {
+                     e.Mileage = QString::fromLatin1(marca);
+                     e.Subject = QString::fromLatin1(resumen);
+                     e.Start = Date::fromParts(2027, 3, 2, 9, 0);
+                   }}});
+  };
+  escribir("nuestro", "primera");
+  const QByteArray primero = testsupport::Contenido(archivo());
+  ASSERT_TRUE(primero.contains(suyo)) << "the other program's event was rewritten";
+  const qsizetype desde = primero.indexOf("X-VELNARIS-REGISTRO:nuestro");
+  ASSERT_GE(desde, 0);
+  const qsizetype inicio = primero.lastIndexOf("BEGIN:VEVENT", desde);
+  const QByteArray nuestro = primero.mid(inicio, primero.indexOf("END:VEVENT", desde) + 12 - inicio);
+
+  QThread::sleep(1);  // a stamp written again would differ
+  pim::Calendario otra(archivo());
+  otra.WriteAll({{Clase::Cita, pim::Marca::Registro, QStringLiteral("nuestro"), [&](pim::Elemento& e) {
+                    e.Mileage = QStringLiteral("nuestro");
+                    e.Subject = QStringLiteral("primera");
+                    e.Start = Date::fromParts(2027, 3, 2, 9, 0);
+                  }}});
+  EXPECT_TRUE(testsupport::Contenido(archivo()).contains(nuestro)) << "an unchanged item was written again";
+  escribir("nuestro", "segunda");
+  const QByteArray ultimo = testsupport::Contenido(archivo());
+  EXPECT_TRUE(ultimo.contains(suyo));
+  EXPECT_FALSE(ultimo.contains(nuestro));
+  QMap<QString, QString> leidos;  // by an independent reader: record marker or uid -> summary
+  for (const QJsonValue& v : testsupport::LeerCalendario(archivo())) {
+    const QJsonObject o = v.toObject();
+    leidos.insert(s(o, "registro").isEmpty() ? s(o, "uid") : s(o, "registro"), s(o, "summary"));
+  }
+  EXPECT_EQ(leidos, (QMap<QString, QString>{
+                        {"suyo-1", "Una cita de otro programa con un resumen largo que se pliega en dos lineas"},
+                        {"nuestro", "segunda"}}));
+}
+
 // A memory beside the calendar that is no memory (damaged, cut short, of
 // another kind) is none: the calendar reads and writes as without it.
 TEST_F(CalendarioTest, ADamagedMemoryBesideTheCalendarIsNone) {
