@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kMensajeSinCalendario = 112;
 constexpr int kSectorNota = 255;
+const QString kLlegaraLuego =
+    QString::fromUtf8(" El cambio no ha llegado al calendario; llegará en la próxima actualización periódica.");
 
 // The lead of a task's reminder: whole days above 1440 minutes, else hours
 // and minutes (1440 minutes are 24 hours).
@@ -147,6 +149,14 @@ void ModificarAvisoOutlook(const foundation::AvisoOutlook& aviso) {
   const Antelacion antelacion(s.Preferencias.Tiempo);
   bool avisado = false;
   bool noEscrito = false;
+  // A store folder that is gone holds no calendar to change: said, as a
+  // change that cannot be written is.
+  base::ErrorTrap carpeta;
+  if (!carpeta.run([] { pim::ComprobarCarpetaAlmacen(); })) {
+    ui::MsgBox(carpeta.description() + QString::fromUtf8(" El cambio no ha llegado al calendario."),
+               ui::vbOKOnly + ui::vbExclamation);
+    return;
+  }
   for (const QString& archivo : pim::ArchivosCalendario()) {
     pim::Calendario cal(archivo);
     EsperarConVentana(cal);
@@ -184,9 +194,7 @@ void ModificarAvisoOutlook(const foundation::AvisoOutlook& aviso) {
       // The calendar stays as it was: the other items of this file would
       // meet the same refusal.
       if (!noEscrito)
-        ui::MsgBox(trap.description() + QString::fromUtf8(" El cambio no ha llegado al calendario; llegará en la "
-                                                          "próxima actualización periódica."),
-                   ui::vbOKOnly + ui::vbExclamation);
+        ui::MsgBox(trap.description() + kLlegaraLuego, ui::vbOKOnly + ui::vbExclamation);
       noEscrito = true;
       break;
     }

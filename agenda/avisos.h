@@ -45,9 +45,10 @@ void EsperarConVentana(pim::Calendario& cal);
 // Nothing happens while AcOutlook is clear. Each item is changed in one
 // step of the calendar on the item as the file holds it then, so what a
 // periodic run or a calendar program wrote meanwhile is kept; the event loop
-// runs between items and while the store's lock is waited for. A store that
-// cannot be opened or read shows message 112 (once per call) and is left as
-// it was. A change that cannot be written (a full disk, a read-only store,
+// runs between items and while the store's lock is waited for. A store
+// folder that is gone is not made again: a message names it and nothing is
+// written. A store that cannot be opened or read shows message 112 (once
+// per call) and is left as it was. A change that cannot be written (a full disk, a read-only store,
 // the store held by another workstation for the whole wait) leaves that
 // calendar as it was and is told in a message (once per call) saying that
 // the next periodic run brings the calendar up to date, which it does: the

@@ -156,6 +156,7 @@ void connectFoundationWindows() {
   // The preferences' calendar options ask the calendar store.
   preferences::AlmacenCalendario& almacen = preferences::almacenCalendario();
   almacen.Disponible = [] { return pim::AlmacenDisponible(); };
+  almacen.Crear = [] { pim::CrearAlmacenPropio(); };
   almacen.NombreCarpeta = [](bool calendario) {
     return pim::NombreCarpetaPredeterminada(calendario ? pim::kCalendario : pim::kTareas);
   };

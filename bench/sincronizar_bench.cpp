@@ -3,9 +3,14 @@
 // (a precise 1 ms timer records the longest gap between its ticks), and the
 // run's wall time, against a plain side doing the same work: the same
 // windowed query of each chosen tab over plain SQLite, the same item text,
-// the clean-up's lookup of each item of the calendar that the run did not
-// write by the company it names through the same index, one write of the
-// file, giving the event loop its turn every 20 ms.
+// and the same file work on a calendar of the same size: the file read
+// whole and split into its items, each of its own known by its marker, the
+// clean-up's lookup of each of its own items the run did not write by the
+// company it names through the same index, the other program's items kept
+// as they are, and the file written whole beside its place, flushed and
+// renamed into it after a look that nobody saved meanwhile; the event loop
+// given its turn every 20 ms. Both files start with the same 1,000 events
+// of another program (VELNARIS_BENCH_AJENOS sets how many).
 //
 // The data: a copy of the firm of the size asked (its standard profile, ten
 // tab rows a client spread over 2020-2027), in $VELNARIS_BENCH_DIR/
@@ -39,16 +44,20 @@
 #include "platform/ui/form.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -203,8 +212,83 @@ struct Programa {
 QString calendario() { return almacen() + QStringLiteral("/Ana.ics"); }
 QString calendarioPlano() { return almacen() + QStringLiteral("/plano.ics"); }
 
-// The plain side: the same queries and one file written, the event loop
-// given its turn every 20 ms.
+// The other program's events both calendars start with.
+QByteArray eventosAjenos(int n) {
+  QByteArray out;
+  for (int i = 0; i < n; ++i) {
+    const QByteArray k = QByteArray::number(i);
+    const QByteArray hora = QByteArray::number(9 + i % 8).rightJustified(2, '0');
+    out += "BEGIN:VEVENT\r\nSUMMARY:Cita de otro programa " + k + "\\, con coma\\; y punto y coma\r\n"
+           "DTSTART:20270301T" + hora + "0000Z\r\nDTEND:20270301T" + hora + "4500Z\r\n"
+           "DTSTAMP:20261201T080000Z\r\nUID:otro-" + k + "-bench\r\nEND:VEVENT\r\n";
+  }
+  return out;
+}
+
+void sembrarCalendarios() {
+  const int ajenos = qEnvironmentVariableIsEmpty("VELNARIS_BENCH_AJENOS")
+                         ? 1000
+                         : qEnvironmentVariableIntValue("VELNARIS_BENCH_AJENOS");
+  const QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//calendar writer//\r\n" + eventosAjenos(ajenos) +
+                         "END:VCALENDAR\r\n";
+  for (const QString& f : {calendario(), calendarioPlano()}) {
+    QFile::remove(f);
+    QFile::remove(f + QStringLiteral(".placed"));
+    files::replaceHostContent(f, ics);
+  }
+}
+
+// The file written whole beside its place, flushed, and renamed into it;
+// false when the file changed since it was read (stamp), so the run reads
+// and merges again.
+bool reemplazarPlano(const QString& archivo, const QByteArray& bytes, const QFileInfo& leido) {
+  const QString temporal = archivo + QStringLiteral(".nuevo");
+  QFile f(temporal);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  f.write(bytes);
+  f.flush();
+  ::fdatasync(f.handle());
+  f.close();
+  const QFileInfo ahora(archivo);
+  if (ahora.exists() != leido.exists() || ahora.lastModified() != leido.lastModified() || ahora.size() != leido.size()) {
+    QFile::remove(temporal);
+    return false;
+  }
+  return ::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(archivo).constData()) == 0;
+}
+
+// A text value as iCalendar writes it: backslashes, commas, semicolons and
+// line breaks escaped.
+QByteArray escapado(QByteArray v) {
+  v.replace('\\', "\\\\").replace(',', "\\,").replace(';', "\\;").replace('\n', "\\n").replace('\r', "");
+  return v;
+}
+
+// One content line folded at 75 octets, as iCalendar asks.
+QByteArray linea(const QByteArray& nombre, const QByteArray& valor) {
+  const QByteArray l = nombre + ':' + valor;
+  QByteArray out;
+  for (qsizetype i = 0; i < l.size(); i += (i == 0 ? 75 : 74)) out += (i ? " " : "") + l.mid(i, i == 0 ? 75 : 74) + "\r\n";
+  return out;
+}
+
+QByteArray utc(double serial) {
+  return base::Date(serial).toQDateTime().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+}
+
+// The item of one row, as ours carries it: uid, stamp, start and end, the
+// subject, the row's text as its description, an alarm; the markers come
+// with the file's write.
+QByteArray itemPlano(const QByteArray& fila, double cuando) {
+  static quint64 n = 0;
+  return "BEGIN:VEVENT\r\n" + linea("UID", QByteArray::number(++n) + "-plano") + linea("DTSTAMP", utc(cuando)) +
+         linea("DTSTART", utc(cuando)) + linea("DTEND", utc(cuando + 1.0 / 48)) +
+         linea("SUMMARY", escapado(fila.left(120))) + linea("DESCRIPTION", escapado(fila)) +
+         "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Aviso\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\nEND:VEVENT\r\n";
+}
+
+// The plain side: the same queries, then the file read, merged and
+// written, the event loop given its turn every 20 ms.
 struct Plano {
   sqlite3* h = nullptr;
   int items = 0;
@@ -214,6 +298,39 @@ struct Plano {
       QApplication::processEvents();
       turno.restart();
     }
+  }
+  // A calendar's text split into its items: the other program's as they
+  // are, ours by their marker (folded lines joined for the marker's sake).
+  struct Leido {
+    QByteArray cabecera;
+    QList<QByteArray> ajenos;
+    QMap<QString, QByteArray> nuestros;
+  };
+  static Leido partir(const QByteArray& texto) {
+    Leido out;
+    qsizetype desde = 0;
+    const qsizetype primero = texto.indexOf("BEGIN:VEVENT");
+    out.cabecera = primero < 0 ? QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//plano//\r\n")
+                               : texto.left(primero);
+    desde = primero;
+    while (desde >= 0) {
+      const qsizetype fin = texto.indexOf("END:VEVENT\r\n", desde);
+      if (fin < 0) break;
+      const QByteArray item = texto.mid(desde, fin + 12 - desde);
+      const qsizetype m = item.indexOf("\r\nX-MARCA:");
+      if (m < 0) {
+        out.ajenos << item;
+      } else {
+        qsizetype finMarca = item.indexOf("\r\n", m + 10);
+        while (finMarca >= 0 && finMarca + 2 < item.size() && item[finMarca + 2] == ' ')
+          finMarca = item.indexOf("\r\n", finMarca + 2);
+        QByteArray marca = item.mid(m + 10, finMarca - m - 10);
+        marca.replace("\r\n ", "").replace("\\,", ",").replace("\\;", ";").replace("\\n", "\n").replace("\\\\", "\\");
+        out.nuestros.insert(QString::fromUtf8(marca), item);
+      }
+      desde = texto.indexOf("BEGIN:VEVENT", fin);
+    }
+    return out;
   }
   void correr() {
     turno.start();
@@ -239,13 +356,11 @@ struct Plano {
         for (int i = 0; i < n; ++i) texto += QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i))) + '|';
         const QString marca = QString::number(x.s) + QLatin1Char('|') + QString::number(x.t) + QLatin1Char('|') +
                               QString::fromUtf8(texto.left(200));
-        escritos.insert(marca, "BEGIN:VEVENT\r\nSUMMARY:" + texto.left(120) + "\r\nEND:VEVENT\r\n");
+        escritos.insert(marca, itemPlano(texto, hoy));
         quizaCeder();
       }
       sqlite3_finalize(st);
     }
-    // The clean-up: the items of the file the run did not write, each looked
-    // up by its company through the tab's index.
     sqlite3_stmt* busca = nullptr;
     const std::vector<Pestana> pestanas = pestanasAgenda(foundation::app().Perfil);
     const Pestana& x = pestanas.front();
@@ -256,27 +371,40 @@ struct Plano {
                            .toUtf8()
                            .constData(),
                        -1, &busca, nullptr);
-    const QByteArray antes = [] {
-      QFile f(calendarioPlano());
-      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    for (const QByteArray& linea : antes.split('\n')) {
-      if (!linea.startsWith("X-MARCA:")) continue;
-      const QString marca = QString::fromUtf8(linea.mid(8).trimmed());
-      if (escritos.contains(marca)) continue;
-      sqlite3_bind_text(busca, 1, marca.section(QLatin1Char('|'), 2, 2).toUtf8().constData(), -1, SQLITE_TRANSIENT);
-      while (sqlite3_step(busca) == SQLITE_ROW) {
+    // Read, merged and written; again when another program saved between
+    // the read and the rename.
+    for (int intento = 0; intento < 10; ++intento) {
+      const QFileInfo leido(calendarioPlano());
+      QByteArray antes;
+      {
+        QFile f(calendarioPlano());
+        if (f.open(QIODevice::ReadOnly)) antes = f.readAll();
       }
-      sqlite3_reset(busca);
+      const Leido l = partir(antes);
       quizaCeder();
+      // The clean-up: the items of the file the run did not write, each
+      // looked up by its company through the tab's index.
+      for (auto it = l.nuestros.cbegin(); it != l.nuestros.cend(); ++it) {
+        if (escritos.contains(it.key())) continue;
+        sqlite3_bind_text(busca, 1, it.key().section(QLatin1Char('|'), 2, 2).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(busca) == SQLITE_ROW) {
+        }
+        sqlite3_reset(busca);
+        quizaCeder();
+      }
+      QByteArray ics = l.cabecera;
+      for (const QByteArray& a : l.ajenos) ics += a;
+      for (auto it = escritos.cbegin(); it != escritos.cend(); ++it)
+        ics += it.value().left(it.value().size() - 12) + linea("X-MARCA", escapado(it.key().toUtf8())) +
+               "END:VEVENT\r\n";
+      ics += "END:VCALENDAR\r\n";
+      quizaCeder();
+      if (reemplazarPlano(calendarioPlano(), ics, leido)) {
+        items = int(escritos.size() + l.ajenos.size());
+        break;
+      }
     }
     sqlite3_finalize(busca);
-    QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//plano//\r\n";
-    for (auto it = escritos.cbegin(); it != escritos.cend(); ++it)
-      ics += it.value().left(it.value().size() - 12) + "X-MARCA:" + it.key().toUtf8() + "\r\nEND:VEVENT\r\n";
-    ics += "END:VCALENDAR\r\n";
-    files::replaceHostContent(calendarioPlano(), ics);
-    items = int(escritos.size());
     QApplication::processEvents();
   }
 };
@@ -293,6 +421,7 @@ void BM_PeriodicRunLongestStop(benchmark::State& state) {
   Programa programa;
   Plano plano;
   plano.h = abrir(SQLITE_OPEN_READONLY);
+  sembrarCalendarios();
   // Warm-up, and the calendar's first filling.
   programa.correr();
   plano.correr();
@@ -322,6 +451,32 @@ void BM_PeriodicRunLongestStop(benchmark::State& state) {
   par.informar(state, "run_ms");
 }
 
+// The tests' calendar writer beside the program: eventos events every
+// 50-300 ms, drawn from that seed; its renames are its own, never slowed.
+void arrancarEscritor(QProcess& otro, int eventos, const char* semilla) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("LD_PRELOAD"));
+  otro.setProcessEnvironment(env);
+  otro.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral(CALENDAR_WRITER), calendario(), QString::number(eventos), QStringLiteral("otro"),
+              QStringLiteral("50"), QStringLiteral("300"), QString::fromLatin1(semilla)});
+}
+
+// events_written and events_lost: the events the ended writer wrote, and
+// those of them the calendar file does not hold now.
+void contarPerdidos(benchmark::State& state, QProcess& otro) {
+  QSet<QString> escritos;
+  for (const QString& uid : QString::fromUtf8(otro.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    escritos.insert(uid.trimmed());
+  QFile f(calendario());
+  const QByteArray final = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  int perdidos = 0;
+  for (const QString& uid : escritos)
+    if (!final.contains(("UID:" + uid).toUtf8())) ++perdidos;
+  state.counters["events_written"] = double(escritos.size());
+  state.counters["events_lost"] = perdidos;
+}
+
 void BM_WriterBeside(benchmark::State& state) {
   foundation::ScopedAppState estado;
   prepararEstado();
@@ -333,12 +488,7 @@ void BM_WriterBeside(benchmark::State& state) {
     QFile::remove(calendario());
     programa.correr();
     QProcess otro;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("LD_PRELOAD"));  // the other program's renames are its own
-    otro.setProcessEnvironment(env);
-    otro.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(CALENDAR_WRITER), calendario(), QString::number(eventos), QStringLiteral("otro"),
-                QStringLiteral("50"), QStringLiteral("300"), QStringLiteral("11")});
+    arrancarEscritor(otro, eventos, "11");
     int corridas = 0;
     bool adelante = true;
     double parada = 0;
@@ -353,27 +503,79 @@ void BM_WriterBeside(benchmark::State& state) {
     // window's event loop, the calendar's watch answering the writer's last
     // saves, before the file is read.
     agenda::Esperar(2000);
-    QSet<QString> escritos;
-    for (const QString& uid : QString::fromUtf8(otro.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-      escritos.insert(uid.trimmed());
-    const QByteArray final = [] {
-      QFile f(calendario());
-      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    int perdidos = 0;
-    for (const QString& uid : escritos)
-      if (!final.contains(("UID:" + uid).toUtf8())) ++perdidos;
-    state.counters["events_written"] = double(escritos.size());
-    state.counters["events_lost"] = perdidos;
+    contarPerdidos(state, otro);
     state.counters["runs"] = corridas;
     state.counters["longest_stop_ms"] = parada;
     state.counters["tooltip_empty"] = programa.InfoBar.ToolTipText().isEmpty() ? 1 : 0;
   }
 }
 
+// One periodic run in a process of its own, started by BM_KilledAfterEachRun
+// (VELNARIS_BENCH_UNA_CORRIDA set): "hecho" on its output once the run is
+// over, then it waits to be killed, or ends at once when the variable says
+// "termina".
+void unaCorrida() {
+  prepararEstado();
+  Programa programa;
+  programa.correr();
+  std::printf("hecho\n");
+  std::fflush(stdout);
+  if (qgetenv("VELNARIS_BENCH_UNA_CORRIDA") == "termina") std::_Exit(0);
+  for (;;) ::pause();
+}
+
+// The program ended right after each of its runs, every other one killed
+// (SIGKILL) and the others ending by themselves, each in a process of its
+// own, while the calendar program of the tests writes beside them
+// (VELNARIS_BENCH_EVENTOS events, 300 unless set, every 50-300 ms). Once the
+// writer has ended, one more run in a new process is the next run;
+// events_lost counts the writer's events missing from the file after it.
+void BM_KilledAfterEachRun(benchmark::State& state) {
+  foundation::ScopedAppState estado;
+  prepararEstado();
+  const int eventos = qEnvironmentVariableIsEmpty("VELNARIS_BENCH_EVENTOS")
+                          ? 300
+                          : qEnvironmentVariableIntValue("VELNARIS_BENCH_EVENTOS");
+  const auto corrida = [](bool matar) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELNARIS_BENCH_UNA_CORRIDA"), matar ? QStringLiteral("1") : QStringLiteral("termina"));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=NONE")});
+    while (p.state() != QProcess::NotRunning && !p.readAllStandardOutput().contains("hecho")) p.waitForReadyRead(50);
+    if (matar) p.kill();
+    p.waitForFinished(30000);
+  };
+  for (auto _ : state) {
+    QFile::remove(calendario());
+    QFile::remove(calendario() + QStringLiteral(".placed"));
+    corrida(false);
+    QProcess otro;
+    arrancarEscritor(otro, eventos, "13");
+    int corridas = 0;
+    bool adelante = true;
+    while (otro.state() != QProcess::NotRunning) {
+      moverPendientes(adelante);
+      adelante = !adelante;
+      corrida(corridas % 2 == 0);
+      ++corridas;
+      otro.waitForFinished(1);
+    }
+    corrida(false);  // the next run
+    contarPerdidos(state, otro);
+    state.counters["runs"] = corridas;
+  }
+}
+
 BENCHMARK(BM_PeriodicRunLongestStop)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 BENCHMARK(BM_WriterBeside)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_KilledAfterEachRun)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) { return benchdatos::EjecutarSobreFirma(argc, argv, prepararBase); }
+int main(int argc, char** argv) {
+  return benchdatos::EjecutarSobreFirma(argc, argv, [] {
+    prepararBase();
+    if (!qEnvironmentVariableIsEmpty("VELNARIS_BENCH_UNA_CORRIDA")) unaCorrida();
+  });
+}

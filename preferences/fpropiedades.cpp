@@ -36,6 +36,8 @@ using foundation::readItem;
 
 constexpr int kMensajeNoEscribe = 111;
 constexpr int kMensajeSinCalendario = 112;
+// The calendar store's refusal of a folder that is gone.
+constexpr int kCarpetaPerdida = 76;
 const QString kLibre = QStringLiteral("255");
 
 // The reminder list: text and minutes.
@@ -575,9 +577,18 @@ void FPropiedades::AcOutlook_Click() {
   }
   const AlmacenCalendario& almacen = almacenCalendario();
   base::ErrorTrap trap;
+  // Ticked by the user, the program's own store folder is made on a first
+  // switch-on; the probe as the dialog opens only looks.
+  if (Visible() && almacen.Crear) trap.run([&] { almacen.Crear(); });
+  trap.clear();
   const bool abre = almacen.Disponible && trap.value([&] { return almacen.Disponible(); }, false);
   if (!abre) {
-    foundation::Mensaje(kMensajeSinCalendario);
+    // A store folder that is gone is named; anything else is a store that
+    // cannot be opened.
+    if (trap.number() == kCarpetaPerdida)
+      ui::MsgBox(trap.description(), ui::vbOKOnly + ui::vbExclamation);
+    else
+      foundation::Mensaje(kMensajeSinCalendario);
     AcOutlook.setValue(ui::vbUnchecked);
     return;
   }

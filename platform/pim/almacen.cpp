@@ -3,6 +3,7 @@
 // store's folder.
 #include "platform/pim/almacen.h"
 
+#include "platform/base/errors.h"
 #include "platform/files/paths.h"
 
 #include <QDir>
@@ -12,11 +13,19 @@
 
 namespace pim {
 
+namespace {
+
+QString carpetaPredeterminada() {
+  return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/velnaris"));
+}
+
+}  // namespace
+
 QString CarpetaAlmacen() {
   const QString propia = qEnvironmentVariable("VELNARIS_CALENDARIO");
   if (!propia.isEmpty()) return QDir::cleanPath(propia);
-  return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                         QStringLiteral("/velnaris"));
+  return carpetaPredeterminada();
 }
 
 QString ArchivoCalendario(const QString& gestor) {
@@ -33,11 +42,21 @@ QStringList ArchivosCalendario() {
 
 QString CarpetaContactos() { return CarpetaAlmacen() + QStringLiteral("/Contactos"); }
 
-bool AlmacenDisponible() {
+void ComprobarCarpetaAlmacen() {
   const QString carpeta = CarpetaAlmacen();
-  if (!QDir().mkpath(carpeta)) return false;
-  QTemporaryFile prueba(carpeta + QStringLiteral("/.prueba-XXXXXX"));
+  if (!QFileInfo(carpeta).isDir()) base::raise(76, base::tableText(3747).arg(carpeta));
+}
+
+bool AlmacenDisponible() {
+  ComprobarCarpetaAlmacen();
+  QTemporaryFile prueba(CarpetaAlmacen() + QStringLiteral("/.prueba-XXXXXX"));
   return prueba.open();
+}
+
+bool CrearAlmacenPropio() {
+  const QString carpeta = CarpetaAlmacen();
+  if (QFileInfo(carpeta).isDir()) return true;
+  return carpeta == carpetaPredeterminada() && QDir().mkpath(carpeta);
 }
 
 QString NombreCarpetaPredeterminada(int numero) {

@@ -32,9 +32,19 @@ QStringList ArchivosCalendario();
 // The root of the contacts tree (host path, not created).
 QString CarpetaContactos();
 
-// Whether the store can be used: its folder exists or can be made and can be
-// written. The preferences' check before the periodic run is switched on.
+// Whether the store can be used: its folder exists and can be written. It
+// only looks: a folder that is gone (its file system unmounted, removed by
+// hand) is not made again, since a calendar written there would be one
+// nobody reads, and raises 76 with the Spanish text naming the folder. The
+// preferences' check before the periodic run is switched on.
 bool AlmacenDisponible();
+// Raises 76 as above when the store folder is gone; makes nothing.
+void ComprobarCarpetaAlmacen();
+// Makes the store folder when it is missing and is the program's own, the
+// default one in the user's data folder (as on a first switch-on); a folder
+// that VELNARIS_CALENDARIO names is someone's setting, never made here.
+// Answers whether the folder is there afterwards.
+bool CrearAlmacenPropio();
 
 // The name shown for a default folder ("Calendario", "Contactos", "Tareas");
 // empty for any other number.

@@ -51,47 +51,154 @@ QByteArray textoDe(icalcomponent* c) {
 }
 
 QByteArray conTextosEscapados(const QByteArray& ical) {
-  const QList<QByteArray> fisicas = ical.split('\n');
-  const auto sinCr = [](QByteArray l) {
-    if (l.endsWith('\r')) l.chop(1);
-    return l;
-  };
+  // Only a few lines of the text change: everything between them is copied
+  // in one piece, so the text is never split into its lines.
   QByteArray out;
   out.reserve(ical.size() + 64);
-  for (qsizetype i = 0; i < fisicas.size();) {
+  const qsizetype n = ical.size();
+  const auto finDe = [&](qsizetype desde) {  // the end of a physical line, past its line feed
+    const qsizetype lf = ical.indexOf('\n', desde);
+    return lf < 0 ? n : lf + 1;
+  };
+  qsizetype copiado = 0;
+  for (qsizetype i = 0; i < n;) {
+    qsizetype j = finDe(i);
+    // Those properties' names all begin with X: any other line is passed
+    // over without being put together.
+    if (ical[i] != 'X') {
+      i = j;
+      continue;
+    }
     // One content line: a physical line and the folded ones after it.
-    qsizetype j = i + 1;
-    while (j < fisicas.size() && (fisicas[j].startsWith(' ') || fisicas[j].startsWith('\t'))) ++j;
-    // Those properties' names all begin with X: any other line is copied
-    // without being put together.
+    while (j < n && (ical[j] == ' ' || ical[j] == '\t')) j = finDe(j);
     QByteArray linea;
-    if (fisicas[i].startsWith('X')) {
-      linea = sinCr(fisicas[i]);
-      for (qsizetype k = i + 1; k < j; ++k) linea += sinCr(fisicas[k]).mid(1);
+    for (qsizetype k = i; k < j;) {
+      const qsizetype fin = finDe(k);
+      qsizetype corte = fin;
+      if (corte > k && ical[corte - 1] == '\n') --corte;
+      if (corte > k && ical[corte - 1] == '\r') --corte;
+      linea += ical.mid(k == i ? k : k + 1, corte - (k == i ? k : k + 1));
+      k = fin;
     }
     if (!textoSuelto(linea)) {
-      for (qsizetype k = i; k < j; ++k) {
-        out += fisicas[k];
-        if (k + 1 < fisicas.size()) out += '\n';
-      }
-    } else {
-      const qsizetype dos = linea.indexOf(':');
-      QByteArray valor;
-      for (qsizetype k = dos + 1; k < linea.size(); ++k) {
-        const char ch = linea[k];
-        if (ch == '\\' && k + 1 < linea.size()) {
-          valor += ch;
-          valor += linea[++k];  // an escape the library wrote
-          continue;
-        }
-        if (ch == ',' || ch == ';') valor += '\\';
-        valor += ch;
-      }
-      appendFoldedLine(out, linea.left(dos + 1) + valor);
-      if (j >= fisicas.size()) out.chop(2);  // the text ended without a line end
+      i = j;
+      continue;
     }
-    i = j;
+    out += ical.mid(copiado, i - copiado);
+    const qsizetype dos = linea.indexOf(':');
+    QByteArray valor;
+    for (qsizetype k = dos + 1; k < linea.size(); ++k) {
+      const char ch = linea[k];
+      if (ch == '\\' && k + 1 < linea.size()) {
+        valor += ch;
+        valor += linea[++k];  // an escape the library wrote
+        continue;
+      }
+      if (ch == ',' || ch == ';') valor += '\\';
+      valor += ch;
+    }
+    appendFoldedLine(out, linea.left(dos + 1) + valor);
+    if (j >= n && ical[n - 1] != '\n') out.chop(2);  // the text ended without a line end
+    copiado = i = j;
   }
+  out += ical.mid(copiado);
+  return out;
+}
+
+namespace {
+
+// The key of a top-level component with a uid, as claveDe gives it.
+std::optional<std::pair<int, QByteArray>> claveDeItem(icalcomponent* c) {
+  const char* uid = icalcomponent_get_uid(c);
+  if (!uid) return std::nullopt;
+  QByteArray k(uid);
+  if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+    k += '\x1f' + QByteArray(icalproperty_get_value_as_string(r));
+  return std::pair<int, QByteArray>{int(icalcomponent_isa(c)), k};
+}
+
+// The keys more than one component of the tree has: their texts are never
+// taken again, since which text is whose is not known.
+QSet<std::pair<int, QByteArray>> repetidas(icalcomponent* raiz) {
+  QSet<std::pair<int, QByteArray>> vistas, out;
+  for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT))
+    if (const auto k = claveDeItem(c)) {
+      if (vistas.contains(*k)) out.insert(*k);
+      vistas.insert(*k);
+    }
+  return out;
+}
+
+}  // namespace
+
+Textos textosDe(const QByteArray& bytes, icalcomponent* raiz) {
+  // The text's top-level blocks, each from its BEGIN line to its END line
+  // (a folded line never starts with a name), in file order, as the tree
+  // holds its components.
+  QList<std::pair<QByteArray, QByteArray>> bloques;  // kind's name, text
+  int hondo = 0;
+  qsizetype inicio = 0;
+  QByteArray nombre;
+  for (qsizetype i = 0; i < bytes.size();) {
+    qsizetype fin = bytes.indexOf('\n', i);
+    fin = fin < 0 ? bytes.size() : fin + 1;
+    const char* l = bytes.constData() + i;
+    const qsizetype largo = fin - i;
+    if (largo >= 6 && qstrncmp(l, "BEGIN:", 6) == 0) {
+      if (++hondo == 2) {
+        inicio = i;
+        nombre = QByteArray(l + 6, largo - 6).trimmed();
+      }
+    } else if (largo >= 4 && qstrncmp(l, "END:", 4) == 0) {
+      if (hondo == 2) bloques.append({nombre, bytes.mid(inicio, fin - inicio)});
+      --hondo;
+    }
+    i = fin;
+  }
+  Textos out;
+  const QSet<std::pair<int, QByteArray>> dobles = repetidas(raiz);
+  qsizetype n = 0;
+  for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT), ++n) {
+    if (n >= bloques.size() || bloques[n].first != icalcomponent_kind_to_string(icalcomponent_isa(c))) return {};
+    const auto k = claveDeItem(c);
+    if (k && !dobles.contains(*k)) out.insert(*k, bloques[n].second);
+  }
+  if (n != bloques.size()) return {};
+  return out;
+}
+
+QByteArray textoEscrito(icalcomponent* raiz, const Textos& previos, const QSet<std::pair<int, QByteArray>>& cambiados,
+                        Textos& nuevos) {
+  nuevos.clear();
+  QByteArray cabecera = "BEGIN:VCALENDAR\r\n";
+  for (icalproperty* p = icalcomponent_get_first_property(raiz, ICAL_ANY_PROPERTY); p;
+       p = icalcomponent_get_next_property(raiz, ICAL_ANY_PROPERTY)) {
+    char* t = icalproperty_as_ical_string_r(p);
+    cabecera += t;
+    icalmemory_free_buffer(t);
+  }
+  QByteArray out = conTextosEscapados(cabecera);
+  out.reserve(qsizetype(previos.size()) * 600 + 4096);
+  const QSet<std::pair<int, QByteArray>> dobles = repetidas(raiz);
+  for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT)) {
+    const auto k = claveDeItem(c);
+    const bool propio = k && !dobles.contains(*k);
+    if (propio && !cambiados.contains(*k)) {
+      const auto previo = previos.constFind(*k);
+      if (previo != previos.cend()) {
+        out += *previo;
+        nuevos.insert(*k, *previo);
+        continue;
+      }
+    }
+    const QByteArray texto = conTextosEscapados(textoDe(c));
+    out += texto;
+    if (propio) nuevos.insert(*k, texto);
+  }
+  out += "END:VCALENDAR\r\n";
   return out;
 }
 

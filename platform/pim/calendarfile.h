@@ -11,10 +11,13 @@
 #include "platform/pim/components.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace pim::detail {
 
@@ -38,6 +41,21 @@ QByteArray textoDe(icalcomponent* c);
 // The file's text with the markers' values escaped as text values are;
 // every other line stays as the library wrote it.
 QByteArray conTextosEscapados(const QByteArray& ical);
+// The texts of the items of a calendar as a file holds them, by the key a
+// merge matches them by (merge.h), for the items whose key is one item's
+// alone: what a write takes again for the items it did not change, since
+// their text stands for what the tree holds.
+using Textos = QHash<std::pair<int, QByteArray>, QByteArray>;
+// The texts of the items of the file's text bytes, parsed to raiz: none when
+// the tree is not that text's (its items do not match the text's blocks one
+// for one).
+Textos textosDe(const QByteArray& bytes, icalcomponent* raiz);
+// The file's text for the tree, escaped as conTextosEscapados escapes it:
+// each item whose key is not in cambiados takes its text from previos when
+// it is there; the others are written anew. Answers in nuevos every item's
+// text as written.
+QByteArray textoEscrito(icalcomponent* raiz, const Textos& previos, const QSet<std::pair<int, QByteArray>>& cambiados,
+                        Textos& nuevos);
 // A new calendar with no item; nombre is the name calendar programs show.
 Componente vacio(const QString& nombre);
 // What another program saved, read from the file taken out of the file's

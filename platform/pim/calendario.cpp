@@ -109,11 +109,33 @@ struct Calendario::Leido {
   // Whether the file read was a save made on an older file of ours, with
   // the last one laid on it: what it held is not yet in the file.
   bool reparado = false;
+  // The items' texts as the file holds them, while the tree is the file's:
+  // a write takes them again for the items it did not change.
+  Textos textos;
 };
+
+// A periodic run makes a calendar of its own each time: the tree the last
+// one read or wrote is handed on to the next, which takes it while the
+// file's stamp says nobody changed it, instead of parsing the file again.
+struct Calendario::Dejados {
+  std::mutex mutex;
+  std::map<QString, std::unique_ptr<Leido>> porArchivo;
+};
+
+Calendario::Dejados& Calendario::dejados() {
+  static Dejados d;
+  return d;
+}
 
 Calendario::Calendario(QString archivo, QString nombre) : archivo_(std::move(archivo)), nombre_(std::move(nombre)) {}
 
-Calendario::~Calendario() = default;
+Calendario::~Calendario() {
+  if (!leido_ || !leido_->firma) return;
+  leido_->propios.clear();
+  Dejados& d = dejados();
+  std::lock_guard<std::mutex> g(d.mutex);
+  d.porArchivo[archivo_] = std::move(leido_);
+}
 
 Calendario::Leido& Calendario::leer() {
   watchFile(archivo_);
@@ -122,6 +144,19 @@ Calendario::Leido& Calendario::leer() {
   const bool vedado = !f && errno != ENOENT;
   if (leido_ && leido_->firma == f) return *leido_;
   leido_.reset();
+  if (f) {
+    Dejados& d = dejados();
+    std::lock_guard<std::mutex> g(d.mutex);
+    const auto dejado = d.porArchivo.find(archivo_);
+    if (dejado != d.porArchivo.end()) {
+      std::unique_ptr<Leido> l = std::move(dejado->second);
+      d.porArchivo.erase(dejado);
+      if (l->firma == f) {
+        leido_ = std::move(l);
+        return *leido_;
+      }
+    }
+  }
   aparte([&] {
     static std::atomic<quint64> lecturas{0};
     auto nuevo = std::make_unique<Leido>();
@@ -133,7 +168,10 @@ Calendario::Leido& Calendario::leer() {
       for (int intento = 1;; ++intento) {
         if (!leerArchivo(archivo_, nuevo->bytes, nuevo->firma)) base::raise(kNoSeAbre);
         nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes), nuevo->firma, nuevo->huellas, nuevo->reparado);
-        if (nuevo->raiz) break;
+        if (nuevo->raiz) {
+          if (!nuevo->reparado) nuevo->textos = textosDe(nuevo->bytes, nuevo->raiz.get());
+          break;
+        }
         if (intento >= kLecturasMedias)
           base::raise(kNoSeAbre, base::tableText(3742).arg(archivo_));
         QThread::msleep(kPausaLecturaMs);
@@ -216,10 +254,16 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
     for (int ronda = 1;; ++ronda) {
       const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
       ponerEscritura(l.raiz.get(), id);
-      const QByteArray bytes = conTextosEscapados(textoDe(l.raiz.get()));
+      Textos textos;
+      const QByteArray bytes = textoEscrito(l.raiz.get(), l.textos, l.propios, textos);
       Componente suyo;
       base::ErrorTrap trap;
       files::FileStamp escrito;
+      // Remembered beside the calendar before it takes the file's place: a
+      // save made on this round's file after this process ended, or was
+      // killed before the next round, still gets what the next run lays on it.
+      if (!trap.run([&] { anunciarPuesto(archivo_, id, *l.huellas, bytes); }))
+        base::raise(trap.number(), motivo(trap.number(), archivo_));
       const bool hecho = trap.run([&] {
         escrito = files::exchangeHostContent(archivo_, bytes, [&](const Firma& sacado, const auto& leerSacado) {
           if (sacado == esperada || !sacado) return;  // nothing there now: nothing of anyone's to keep
@@ -227,11 +271,15 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
           en(paso, Momento::Sacado);
         });
       });
-      if (!hecho) base::raise(trap.number(), motivo(trap.number(), archivo_));
-      anotarPuesto(archivo_, Puesto{id, escrito, *l.huellas}, bytes);
+      if (!hecho) {
+        olvidarPuesto(archivo_, id);
+        base::raise(trap.number(), motivo(trap.number(), archivo_));
+      }
+      anotarPuesto(archivo_, id, escrito);
       if (!suyo) {
         l.firma = escrito;
         l.bytes = bytes;
+        l.textos = std::move(textos);
         l.propios.clear();
         l.reparado = false;
         olvido.guardado = true;
@@ -249,6 +297,7 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
       if (!base) base = anterior;
       Huellas hechas;
       l.raiz = fusionar(l.raiz.get(), *l.huellas, *base, std::move(suyo), l.propios, hechas);
+      l.textos.clear();  // the tree is the other program's save now
       anterior = std::exchange(*l.huellas, std::move(hechas));
       esperada = escrito;
       if (ronda >= kIntentos) base::raise(kEnUso, motivo(kEnUso, archivo_));
@@ -294,8 +343,8 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras) {
       enElQuePide([&] { w.rellenar(e); });
       e.clase = w.clase;
       if (viejo && e.uid != texto(icalcomponent_get_uid(viejo))) viejo = componenteDeUid(l.raiz.get(), tipo(e.clase), e.uid);
-      icalcomponent* puesto = poner(l.raiz.get(), e, viejo);
-      notarEscrito(l.huellas, l.propios, puesto);
+      // An item the run writes as the file holds it is left there as it is.
+      icalcomponent* puesto = ponerSiCambia(l.raiz.get(), e, viejo, l.huellas, l.propios);
       // A later write of the marker the item now carries finds it.
       primeros.emplace(clave(w.clase, Marca::Registro, TextoGuardado(e.Mileage)), puesto);
       primeros.emplace(clave(w.clase, Marca::Cliente, TextoGuardado(e.BillingInformation)), puesto);

@@ -24,7 +24,9 @@
 //    the other program made on top of a file that stood for a moment only
 //    (written on its previous save, before the merge) is known by it when
 //    it is next read, or at once by the watch of the file (watch.h), and
-//    gets back what the merge added.
+//    gets back what the merge added; the memory of those files is kept
+//    beside the calendar too ("<file>.placed"), so the next read in any
+//    process does so after the one that wrote them ended or was killed.
 //  - A store folder that is gone is not made again: every change raises 76
 //    and writes nothing.
 //  - A change waits for another holder of the lock at most the wait set by
@@ -198,6 +200,10 @@ public:
 
 private:
   struct Leido;
+  // The file as the last calendar of this process that ended left it read,
+  // by calendar file: the next one takes it while the file is unchanged.
+  struct Dejados;
+  static Dejados& dejados();
   void quitarArchivo(const QString& ruta) const;
   void quitarCarpeta(const QString& ruta) const;
   // The file as it is now, parsed (kept while the file does not change).

@@ -258,6 +258,8 @@ icalcomponent* poner(icalcomponent* raiz, const Elemento& elemento, icalcomponen
   return viejo;
 }
 
+icalcomponent* nuevoComponente(const Elemento& elemento) { return componenteDe(elemento); }
+
 icalcomponent* poner(icalcomponent* raiz, const Elemento& elemento) {
   return poner(raiz, elemento, componenteDeUid(raiz, tipo(elemento.clase), elemento.uid));
 }

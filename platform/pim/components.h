@@ -51,6 +51,8 @@ void trasladar(icalcomponent* viejo, icalcomponent* nuevo);
 // the component it replaces, when already found. Answers the component.
 icalcomponent* poner(icalcomponent* raiz, const Elemento& elemento, icalcomponent* viejo);
 icalcomponent* poner(icalcomponent* raiz, const Elemento& elemento);
+// The component the item is written as, not in any tree.
+icalcomponent* nuevoComponente(const Elemento& elemento);
 // Takes the component out of the tree and frees it.
 void quitar(icalcomponent* raiz, icalcomponent* c);
 

@@ -175,6 +175,7 @@ QByteArray TarjetaVCard(const Contacto& c) {
 Carpeta::Carpeta(QString ruta) : ruta_(std::move(ruta)) {}
 
 Carpeta Carpeta::Raiz() {
+  ComprobarCarpetaAlmacen();
   const QString ruta = CarpetaContactos();
   if (!QDir().mkpath(ruta)) base::raise(kNoSeAbre);
   return Carpeta(ruta);

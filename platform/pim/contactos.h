@@ -58,7 +58,9 @@ public:
   explicit Carpeta(QString ruta);
 
   // The root of the store's contacts tree (CarpetaContactos), made when
-  // missing; 429 when it cannot be made.
+  // missing; 429 when it cannot be made. A store folder that is gone is not
+  // made again (76, as almacen.h says): contacts written there would be
+  // ones nobody reads.
   static Carpeta Raiz();
 
   const QString& ruta() const { return ruta_; }

@@ -144,6 +144,24 @@ Componente fusionar(icalcomponent* nuestro, const Huellas& hn, const Huellas& hx
   return suyo;
 }
 
+icalcomponent* ponerSiCambia(icalcomponent* raiz, const Elemento& elemento, icalcomponent* viejo,
+                             std::optional<Huellas>& huellas, QSet<Clave>& propios) {
+  if (viejo) {
+    Componente nuevo(nuevoComponente(elemento));
+    const Clave k = claveDe(viejo);
+    if (claveDe(nuevo.get()) == k) {
+      const std::optional<quint64> antes = huellas ? huellaEn(*huellas, k) : std::optional<quint64>(huellaDe(viejo));
+      if (antes && *antes == huellaDe(nuevo.get())) return viejo;
+    }
+    trasladar(viejo, nuevo.release());
+    notarEscrito(huellas, propios, viejo);
+    return viejo;
+  }
+  icalcomponent* c = poner(raiz, elemento, nullptr);
+  notarEscrito(huellas, propios, c);
+  return c;
+}
+
 void notarEscrito(std::optional<Huellas>& huellas, QSet<Clave>& propios, icalcomponent* c) {
   const Clave k = claveDe(c);
   propios.insert(k);

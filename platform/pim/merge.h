@@ -54,6 +54,14 @@ Huellas huellasDe(icalcomponent* raiz);
 Componente fusionar(icalcomponent* nuestro, const Huellas& hn, const Huellas& hx, Componente suyo,
                     const QSet<Clave>& propios, Huellas& hecho);
 
+// Writes the item as poner does, over viejo when given, and notes it as
+// notarEscrito does; an item viejo already holds as it would be written
+// (the same fingerprint: the markers and every value this program writes)
+// is left as the tree holds it, its text in the file and all, and not
+// noted. Answers the item's component.
+icalcomponent* ponerSiCambia(icalcomponent* raiz, const Elemento& elemento, icalcomponent* viejo,
+                             std::optional<Huellas>& huellas, QSet<Clave>& propios);
+
 // An item this change wrote (as it now stands) or is about to remove, noted
 // for the merge: its fingerprint follows, and it stays as this change
 // leaves it.

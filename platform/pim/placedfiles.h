@@ -1,13 +1,21 @@
-// The files this process put in a calendar's place, remembered so that a
-// save another program made on one of them is merged on what that file held.
+// The files put in a calendar's place, remembered so that a save another
+// program made on one of them is merged on what that file held.
 //
 // Every file this program writes carries an identity of its own in the
 // calendar's properties (calendar programs keep properties they do not
-// know), and this process remembers the last files it put in the
-// calendar's place: their identity, their stamp there and the fingerprints
-// of their items as written. A save another program makes on one of them
-// names it by the identity it kept, and is merged on what that file held;
-// the newest is kept whole too, for a save that lacks what it holds.
+// know), and the last files put in the calendar's place are remembered:
+// their identity, their stamp there and the fingerprints of their items as
+// written. A save another program makes on one of them names it by the
+// identity it kept, and is merged on what that file held; the newest is kept
+// whole too, for a save that lacks what it holds.
+//
+// The memory lives beside the calendar too ("<file>.placed", written whole
+// under the store's lock before each file takes the calendar's place), so a
+// process that starts later, on this workstation or another, knows the files
+// an ended one put in place: a save made on one of them after that process
+// ended (or was killed between its rounds) still gets back what the newest
+// held. A memory file that cannot be read is no memory; the calendar stays
+// the judge of what it holds.
 //
 // Guarantees: the memory is shared by every calendar of the process and
 // safe from any thread; it keeps the last files of each calendar, enough for
@@ -29,18 +37,30 @@ struct Puesto {
   QString id;
   files::FileStamp firma;
   Huellas huellas;
+  // Its fingerprints as they differ from the next file's, once there is
+  // one: what the memory beside the calendar keeps of it.
+  QByteArray diferencia = {};
 };
 
-// Remembers a file of ours put in the calendar's place, with its content.
-void anotarPuesto(const QString& archivo, Puesto puesto, const QByteArray& bytes);
-// The fingerprints of the file of ours of that identity, when this process
-// put it in place.
+// The file beside the calendar that keeps its memory.
+QString archivoPuestos(const QString& archivo);
+// Remembers a file of ours about to take the calendar's place, with its
+// identity, the fingerprints of its items and its content, here and beside
+// the calendar (under the store's lock). Raises as a write of the store does.
+void anunciarPuesto(const QString& archivo, const QString& id, const Huellas& huellas, const QByteArray& bytes);
+// The file of that identity took the calendar's place with that stamp.
+void anotarPuesto(const QString& archivo, const QString& id, const files::FileStamp& firma);
+// The file of that identity never took the calendar's place (its write was
+// refused): forgotten, so no later read lays it on the calendar.
+void olvidarPuesto(const QString& archivo, const QString& id);
+// The fingerprints of the file of ours of that identity, when it is
+// remembered.
 std::optional<Huellas> huellasPuestas(const QString& archivo, const QString& id);
-// The last file of ours this process put in the calendar's place.
+// The last file of ours put in the calendar's place.
 std::optional<Puesto> ultimoPuesto(const QString& archivo);
 // A file read whole (suyo) as this process's calendar stands: when it is a
-// save another program made on a file of ours older than the one this
-// process last put in place (that file stood for a moment only, before a
+// save another program made on a file of ours older than the one last put
+// in place (that file stood for a moment only, before a
 // merge took its place, or the save was long under way), the newest file's
 // content is laid on it as a merge would have. Answers it with its
 // fingerprints when they are known without working them out.

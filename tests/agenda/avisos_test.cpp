@@ -10,7 +10,9 @@
 #include "tests/agenda/agenda_prueba.h"
 #include "tests/support/errorof.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -225,6 +227,19 @@ TEST_F(AvisosTest, ADamagedCalendarShowsMessage112OnceAndIsLeftAsItWas) {
   EXPECT_EQ(f.readAll(), "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n");
   // The sound calendar is still served.
   EXPECT_TRUE(leidos("Luis").isEmpty());
+}
+
+// The store folder gone (its file system unmounted, removed by hand): a
+// move is told, naming the folder, and the folder is not made again.
+TEST_F(AvisosTest, AMoveWithTheStoreFolderGoneIsToldAndMakesNothing) {
+  elemento(marca(3), "O'Brien(Central)", vence);
+  ASSERT_TRUE(QDir(almacen.path()).removeRecursively());
+  driver.answer(1);
+  agenda::ModificarAvisoOutlook(aviso(0));
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_EQ(driver.prompts()[0], QString::fromUtf8("No se encuentra la carpeta del calendario ") + almacen.path() +
+                                     QString::fromUtf8(". El cambio no ha llegado al calendario."));
+  EXPECT_FALSE(QFileInfo::exists(almacen.path())) << "the store folder was made again";
 }
 
 TEST_F(AvisosTest, TheSlotsEveryWindowCallsReachTheCalendar) {

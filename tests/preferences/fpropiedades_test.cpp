@@ -11,6 +11,7 @@
 #include "platform/com/publicacion.h"
 #include "platform/files/fileops.h"
 #include "platform/files/records.h"
+#include "platform/pim/almacen.h"
 #include "platform/ui/dialogs.h"
 #include "preferences/almacencalendario.h"
 #include "tests/foundation/basedatos_prueba.h"
@@ -19,6 +20,8 @@
 #include "tests/support/otropuesto.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -386,6 +389,61 @@ TEST_F(Preferencias, TheCalendarUpdateNeedsTheCalendarStore) {
   EXPECT_EQ(app().MinutosOutlook, 1);
   ASSERT_TRUE(driver.click(w.BAceptar));
   EXPECT_TRUE(principal.OutlookCheck().Enabled());
+}
+
+// The store's own probe, as the program fills the slots: opened with the
+// update on and the store folder gone, the dialog names the folder and
+// makes nothing; ticked by the user, only the program's own default folder
+// is made (a first switch-on), never one VELNARIS_CALENDARIO names.
+TEST_F(Preferencias, TheStoreFolderGoneIsNamedAndNotMadeAgain) {
+  QTemporaryDir raiz;
+  const QString montada = raiz.filePath("montada/velnaris");
+  qputenv("VELNARIS_CALENDARIO", montada.toUtf8());
+  qputenv("XDG_DATA_HOME", raiz.filePath("datos").toUtf8());
+  struct Entorno {
+    ~Entorno() {
+      qunsetenv("VELNARIS_CALENDARIO");
+      qunsetenv("XDG_DATA_HOME");
+    }
+  } entorno;
+  preferences::AlmacenCalendario& almacen = preferences::almacenCalendario();
+  almacen.Disponible = [] { return pim::AlmacenDisponible(); };
+  almacen.Crear = [] { pim::CrearAlmacenPropio(); };
+  almacen.NombreCarpeta = [](bool calendario) {
+    return pim::NombreCarpetaPredeterminada(calendario ? pim::kCalendario : pim::kTareas);
+  };
+  const QString perdida = QString::fromUtf8("No se encuentra la carpeta del calendario ") + montada + ".";
+  app().Preferencias.AcOutlook = 1;
+  {
+    driver.answer(ui::vbOK);
+    FPropiedades w;
+    w.Show();
+    EXPECT_EQ(driver.prompts(), QStringList{perdida});
+    EXPECT_EQ(w.AcOutlook.Value(), ui::vbUnchecked);
+    EXPECT_EQ(w.CarpetaDefecto.Text(), "No hay contacto con Outlook");
+    EXPECT_FALSE(QFileInfo::exists(montada)) << "opening the dialog made the store folder";
+
+    driver.clearShown();
+    driver.answer(ui::vbOK);
+    ASSERT_TRUE(driver.pickTab(w.PrefTab, 1));
+    ASSERT_TRUE(driver.click(w.AcOutlook));
+    EXPECT_EQ(driver.prompts(), QStringList{perdida});
+    EXPECT_EQ(w.AcOutlook.Value(), ui::vbUnchecked);
+    EXPECT_FALSE(QFileInfo::exists(montada)) << "a folder someone set was made";
+    ASSERT_TRUE(driver.click(w.BCancelar));
+  }
+
+  // The default folder, never made yet: the user's tick makes it.
+  qunsetenv("VELNARIS_CALENDARIO");
+  app().Preferencias.AcOutlook = 0;
+  driver.clearShown();
+  FPropiedades w;
+  w.Show();
+  ASSERT_TRUE(driver.pickTab(w.PrefTab, 1));
+  ASSERT_TRUE(driver.click(w.AcOutlook));
+  EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join("\n").toStdString();
+  EXPECT_EQ(w.AcOutlook.Value(), ui::vbChecked);
+  EXPECT_TRUE(QFileInfo(raiz.filePath("datos/velnaris")).isDir());
 }
 
 // Opened with the update already on, right after a start (the count not

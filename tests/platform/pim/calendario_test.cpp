@@ -55,6 +55,15 @@ class CalendarioTest : public ::testing::Test {
 protected:
   QString archivo(const QString& nombre = QStringLiteral("Ana.ics")) const { return dir.filePath(nombre); }
   QString s(const QJsonObject& o, const char* k) const { return o.value(QLatin1String(k)).toString(); }
+  // What the file holds, by an independent reader: each item by its record
+  // marker, the other program's by uid, sorted.
+  QStringList uids() const {
+    QStringList out;
+    for (const QJsonValue& v : testsupport::LeerCalendario(archivo()))
+      out << (s(v.toObject(), "registro").isEmpty() ? s(v.toObject(), "uid") : s(v.toObject(), "registro"));
+    out.sort();
+    return out;
+  }
 
   QTemporaryDir dir;
 };
@@ -963,11 +972,7 @@ TEST_F(CalendarioTest, AnEventTakenOutIsKeptWhenALaterSaveOnOurFileLacksIt) {
   pim::setPuntoPrueba({});
   ASSERT_GE(sacados, 3) << "the slow save was never taken out";
   ASSERT_FALSE(tieneUid(leidoPorElLento, "e1")) << "the first round's file held the event already";
-  QStringList uids;
-  for (const QJsonValue& v : testsupport::LeerCalendario(archivo()))
-    uids << (s(v.toObject(), "registro").isEmpty() ? s(v.toObject(), "uid") : s(v.toObject(), "registro"));
-  uids.sort();
-  EXPECT_EQ(uids, (QStringList{"e1", "e2", "e3", "primero", "segundo"}));
+  EXPECT_EQ(uids(), (QStringList{"e1", "e2", "e3", "primero", "segundo"}));
 }
 
 // While a change writes the file, the window gets its turns; a change of
@@ -1064,11 +1069,7 @@ with open(ruta, 'r+b') as f:
   if (!QFile::exists(seguir)) QFile(seguir).open(QIODevice::WriteOnly);
   ASSERT_TRUE(otro.waitForFinished(30000)) << "the other program never wrote";
   ASSERT_EQ(otro.exitCode(), 0) << otro.readAllStandardError().constData();
-  QStringList uids;
-  for (const QJsonValue& v : testsupport::LeerCalendario(archivo()))
-    uids << (s(v.toObject(), "registro").isEmpty() ? s(v.toObject(), "uid") : s(v.toObject(), "registro"));
-  uids.sort();
-  EXPECT_EQ(uids, (QStringList{"primero", "segundo", "tardio"})) << "the slow program's event was lost";
+  EXPECT_EQ(uids(), (QStringList{"primero", "segundo", "tardio"})) << "the slow program's event was lost";
 }
 
 // A save the calendar program made, after a change ended, on a file of
@@ -1091,13 +1092,155 @@ TEST_F(CalendarioTest, ASaveOnAFileThatStoodForAMomentGetsBackWhatItLacked) {
   ASSERT_FALSE(tieneUid(momentaneo, "e1"));
   guardar(momentaneo, "e2");  // long after, on the file that stood for a moment
   EXPECT_EQ(cal.Depurar([](const QString&) { return true; }), 0);
-  QStringList uids;
-  for (const QJsonValue& v : testsupport::LeerCalendario(archivo()))
-    uids << (s(v.toObject(), "registro").isEmpty() ? s(v.toObject(), "uid") : s(v.toObject(), "registro"));
-  uids.sort();
-  EXPECT_EQ(uids, (QStringList{"e1", "e2", "primero", "segundo"}));
+  EXPECT_EQ(uids(), (QStringList{"e1", "e2", "primero", "segundo"}));
 }
 
+
+// The run whose round took the program's save out, and whose merge put it
+// back, ends at once (or is killed) in a process of its own; the program
+// then saves on the file that stood for that moment, renamed into place or
+// written in place. The next run, in another process that never saw those
+// files, still lays on that save what the ended run's merge held.
+TEST_F(CalendarioTest, ASaveOnAMomentaryFileAfterItsRunEndedLosesNothingAtTheNextRun) {
+  struct Caso {
+    const char* nombre;
+    bool matado;
+    bool enSuSitio;
+  };
+  const Caso casos[] = {
+      {"run ended, save renamed into place", false, false},
+      {"run killed, save renamed into place", true, false},
+      {"run ended, save written in place", false, true},
+  };
+  const auto escribir = [&](const char* marca) {
+    pim::Calendario cal(archivo());
+    cal.WriteAll({{Clase::Cita, pim::Marca::Registro, QString::fromLatin1(marca),
+                   [marca](pim::Elemento& e) { e.Mileage = QString::fromLatin1(marca); }}});
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    QFile::remove(archivo());
+    escribir("primero");
+    const QString momentaneo = dir.filePath(QStringLiteral("momentaneo.ics"));
+    QFile::remove(momentaneo);
+    testsupport::OtroPuesto corrida([&](testsupport::OtroPuesto& yo) {
+      pim::setPuntoPrueba([&](pim::Paso p, pim::Momento m) {
+        if (p != pim::Paso::Escribir) return;
+        if (m == pim::Momento::AntesDeEscribir) guardarEncima(archivo(), testsupport::Contenido(archivo()), "e1");
+        if (m == pim::Momento::Sacado && !QFile::exists(momentaneo)) QFile::copy(archivo(), momentaneo);
+      });
+      escribir("segundo");
+      if (c.matado) yo.listo();  // killed here, right after its run
+      return 0;
+    });
+    if (c.matado) {
+      ASSERT_TRUE(corrida.esperar()) << "the run ended before its change";
+      corrida.matar();
+    } else {
+      ASSERT_EQ(corrida.terminar(), 0);
+    }
+    ASSERT_TRUE(QFile::exists(momentaneo)) << "the program's save was never taken out";
+    ASSERT_FALSE(tieneUid(testsupport::Contenido(momentaneo), "e1"));
+    ASSERT_TRUE(tieneUid(testsupport::Contenido(archivo()), "e1")) << "the run's merge lost the save";
+
+    QByteArray guardado = testsupport::Contenido(momentaneo);
+    if (c.enSuSitio) {
+      guardado.insert(guardado.lastIndexOf("END:VCALENDAR"), evento("e2", "del otro"));
+      QFile f(archivo());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(guardado);
+    } else {
+      guardarEncima(archivo(), guardado, "e2");
+    }
+    ASSERT_FALSE(tieneUid(testsupport::Contenido(archivo()), "e1"));
+
+    testsupport::OtroPuesto siguiente([&](testsupport::OtroPuesto&) {
+      escribir("tercero");
+      return 0;
+    });
+    ASSERT_EQ(siguiente.terminar(), 0);
+    EXPECT_EQ(uids(), (QStringList{"e1", "e2", "primero", "segundo", "tercero"}));
+  }
+}
+
+// What a write does not change stays in the file as it stood: another
+// program's event in its own form (its order, its folding), and an item of
+// ours written again with the same values (its stamp included); what it
+// changes is written anew and read back with its new value.
+TEST_F(CalendarioTest, WhatAWriteDoesNotChangeStaysAsTheFileHeldIt) {
+  const QByteArray suyo = "BEGIN:VEVENT\r\nSUMMARY:Una cita de otro programa con un resumen largo que se pliega\r\n"
+                          "  en dos lineas\r\nDTSTART:20270301T090000Z\r\nUID:suyo-1\r\nDTSTAMP:20270101T000000Z\r\n"
+                          "END:VEVENT\r\n";
+  {
+    QFile f(archivo());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(calendario({suyo}));
+  }
+  pim::Calendario cal(archivo());
+  const auto escribir = [&](const char* marca, const char* resumen) {
+    cal.WriteAll({{Clase::Cita, pim::Marca::Registro, QString::fromLatin1(marca), [&](pim::Elemento& e) {
+                     e.Mileage = QString::fromLatin1(marca);
+                     e.Subject = QString::fromLatin1(resumen);
+                     e.Start = Date::fromParts(2027, 3, 2, 9, 0);
+                   }}});
+  };
+  escribir("nuestro", "primera");
+  const QByteArray primero = testsupport::Contenido(archivo());
+  ASSERT_TRUE(primero.contains(suyo)) << "the other program's event was rewritten";
+  const qsizetype desde = primero.indexOf("X-VELNARIS-REGISTRO:nuestro");
+  ASSERT_GE(desde, 0);
+  const qsizetype inicio = primero.lastIndexOf("BEGIN:VEVENT", desde);
+  const QByteArray nuestro = primero.mid(inicio, primero.indexOf("END:VEVENT", desde) + 12 - inicio);
+
+  QThread::sleep(1);  // a stamp written again would differ
+  pim::Calendario otra(archivo());
+  otra.WriteAll({{Clase::Cita, pim::Marca::Registro, QStringLiteral("nuestro"), [&](pim::Elemento& e) {
+                    e.Mileage = QStringLiteral("nuestro");
+                    e.Subject = QStringLiteral("primera");
+                    e.Start = Date::fromParts(2027, 3, 2, 9, 0);
+                  }}});
+  EXPECT_TRUE(testsupport::Contenido(archivo()).contains(nuestro)) << "an unchanged item was written again";
+  escribir("nuestro", "segunda");
+  const QByteArray ultimo = testsupport::Contenido(archivo());
+  EXPECT_TRUE(ultimo.contains(suyo));
+  EXPECT_FALSE(ultimo.contains(nuestro));
+  QMap<QString, QString> leidos;  // by an independent reader: record marker or uid -> summary
+  for (const QJsonValue& v : testsupport::LeerCalendario(archivo())) {
+    const QJsonObject o = v.toObject();
+    leidos.insert(s(o, "registro").isEmpty() ? s(o, "uid") : s(o, "registro"), s(o, "summary"));
+  }
+  EXPECT_EQ(leidos, (QMap<QString, QString>{
+                        {"suyo-1", "Una cita de otro programa con un resumen largo que se pliega en dos lineas"},
+                        {"nuestro", "segunda"}}));
+}
+
+// A memory beside the calendar that is no memory (damaged, cut short, of
+// another kind) is none: the calendar reads and writes as without it.
+TEST_F(CalendarioTest, ADamagedMemoryBesideTheCalendarIsNone) {
+  for (const int caso : {0, 1, 2}) {
+    SCOPED_TRACE(caso);
+    QFile::remove(archivo());
+    {
+      pim::Calendario cal(archivo());
+      guardarCita(cal, "primero");
+    }
+    const QString memoria = archivo() + QStringLiteral(".placed");
+    const QByteArray entera = testsupport::Contenido(memoria);
+    ASSERT_FALSE(entera.isEmpty()) << "no memory was kept beside the calendar";
+    const QByteArray basura[] = {QByteArray("no es memoria"), QByteArray(), entera.left(entera.size() / 2)};
+    QFile f(memoria);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(basura[caso]);
+    f.close();
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      pim::Calendario cal(archivo());
+      guardarCita(cal, "segundo");
+      return 0;
+    });
+    ASSERT_EQ(otro.terminar(), 0);
+    EXPECT_EQ(uids(), (QStringList{"primero", "segundo"}));
+  }
+}
 
 // The watch of the file between our changes, with a calendar program in a
 // process of its own (python3-icalendar) saving on a file of ours.
@@ -1160,13 +1303,6 @@ print(json.dumps({'hecho': True}))
                                                enSuSitio ? QStringLiteral("sitio") : QStringLiteral("renombrado")})
                               .object();
     ASSERT_TRUE(r.value(QLatin1String("hecho")).toBool()) << "the other program did not save";
-  }
-  QStringList uids() const {
-    QStringList out;
-    for (const QJsonValue& v : testsupport::LeerCalendario(archivo()))
-      out << (s(v.toObject(), "registro").isEmpty() ? s(v.toObject(), "uid") : s(v.toObject(), "registro"));
-    out.sort();
-    return out;
   }
   QString aparte(const QByteArray& texto) const {
     const QString ruta = dir.filePath(QStringLiteral("leido.ics"));

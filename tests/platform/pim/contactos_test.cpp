@@ -137,6 +137,14 @@ TEST_F(ContactosTest, FoldersAreFoundByTheirNamesAndMailFoldersAreMaildirs) {
   ASSERT_TRUE(gestor.Folder("Correos:Acme").has_value());
 }
 
+// The store folder gone (its file system unmounted): the contacts tree is
+// not made again, nor the folder with it.
+TEST_F(ContactosTest, AStoreFolderGoneIsNotMadeAgain) {
+  ASSERT_TRUE(QDir(dir.path()).removeRecursively());
+  EXPECT_EQ(testsupport::errorOf([] { pim::Carpeta::Raiz(); }), 76);
+  EXPECT_FALSE(QFileInfo::exists(dir.path())) << "the store folder was made again";
+}
+
 TEST_F(ContactosTest, DeletingAContactRemovesItsCardOnly) {
   pim::Carpeta raiz = pim::Carpeta::Raiz();
   pim::Contacto a = raiz.CreateItem();
