@@ -65,6 +65,27 @@ long alPrincipio(db::Recordset& rs) {
 
 }  // namespace
 
+QString NombreHojaTemporal(const QString& informe) {
+  constexpr qsizetype kLargo = 40;
+  // Counted and cut by characters, never inside one written in two UTF-16
+  // units.
+  QList<char32_t> nombre;
+  bool hueco = true;  // no space at the start, nor two in a row
+  for (const char32_t c : informe.toUcs4()) {
+    const bool vale = QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == U'-' || c == U'_';
+    if (vale) {
+      nombre << c;
+      hueco = false;
+    } else if (!hueco) {
+      nombre << U' ';
+      hueco = true;
+    }
+  }
+  nombre = nombre.mid(0, kLargo);
+  const QString texto = QString::fromUcs4(nombre.constData(), nombre.size()).trimmed();
+  return texto.isEmpty() ? QStringLiteral("Informe") : texto;
+}
+
 QString NombreCampoResultado(const QString& nombre) {
   const qsizetype punto = nombre.indexOf(QLatin1Char('.'));
   return punto < 0 ? nombre : nombre.left(punto) + nombre.mid(punto + 1);
@@ -426,10 +447,8 @@ void VInformes::ExportarExcel() {
   BAceptar.setEnabled(false);
   Status.setCaption(QStringLiteral("Estado : Abriendo Excel..."));
   const QString carpeta = QDir::tempPath();
-  static const QRegularExpression fuera(QStringLiteral("[^\\w-]+"));
-  QString base = QString(e.InformeActual.Nombre).replace(fuera, QStringLiteral(" ")).simplified().left(40).trimmed();
-  if (base.isEmpty()) base = QStringLiteral("Informe");
-  QTemporaryFile reserva(carpeta + QLatin1Char('/') + base + QStringLiteral("-XXXXXX.xlsx"));
+  QTemporaryFile reserva(carpeta + QLatin1Char('/') + NombreHojaTemporal(e.InformeActual.Nombre) +
+                         QStringLiteral("-XXXXXX.xlsx"));
   reserva.setAutoRemove(false);
   QString error;
   bool escrito = false;

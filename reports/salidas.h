@@ -96,6 +96,13 @@ void EscribirBaseResultado(db::Database& origen, const QString& sql, const db::P
 // journals, unless another run holds them (it is writing them now).
 void QuitarRestosBaseResultado(const QString& carpeta);
 
+// The start of the file name of a report's sheet in the temporary folder:
+// the report's name with its letters (accented ones too), digits, "-" and
+// "_", every other run of characters (path separators, dots, ":", "*",
+// controls ...) one space; at most 40 characters; "Informe" when nothing is
+// left.
+QString NombreHojaTemporal(const QString& informe);
+
 // The name without its first "." ("Clientes.Empresa" -> "ClientesEmpresa").
 QString NombreCampoResultado(const QString& nombre);
 
