@@ -164,7 +164,7 @@ void ERegistros::Form_Load() {
     CSaturacion.setItemData(CSaturacion.NewIndex(), o.dias);
   }
   // The entries the register will write: one per client.
-  const long n = resultRecipients(estado().RsInforme, CamposResultado);
+  const long n = Destinatarios.count();
   const int dias = DiasPorDefecto(std::max(n, 0L));
   for (int i = 0; i < CSaturacion.ListCount(); ++i)
     if (CSaturacion.ItemData(i) == dias) CSaturacion.setListIndex(i);
@@ -386,10 +386,8 @@ bool ERegistros::registrar() {
   entrada.restricted = e.restringido();
   entrada.tabAllowed = e.puedeUsar(Snr, Pnr);
   entrada.manager = e.Gestor_Actual;
-  entrada.result = e.RsInforme;
-  entrada.resultFields = CamposResultado;
+  entrada.recipients = Destinatarios;
   entrada.renamesSeen = MarcaRenombres;
-  entrada.afterMail = OMail;
   for (int r = 0; r < Dat.Rows(); ++r)
     entrada.rows.push_back({int(base::Val(Dat.TextMatrix(r, kColNumero))), Dat.TextMatrix(r, kColCampo), editores.valor(r),
                             designer::esImagen(Dat.cellPicture(r, kColValor), designer::kImagenVacia),

@@ -1,8 +1,8 @@
 // ERegistros, "Registrar comunicados": after a report went out by mail or to
 // a database file, the report window opens it so that the communication is
 // recorded on every recipient: one new entry, with the values of its grid,
-// in one tab, for every row of the result (for a mailing only the rows that
-// hold an address).
+// in one tab, for every client the output went to (the database file's rows;
+// for a mailing only the rows that hold an address).
 //
 // The grid is the record editor's: one row per column of the chosen tab,
 // each starting from the column's default for a new entry, edited in place
@@ -74,12 +74,10 @@ public:
   // Set by the grid build once a row is built.
   bool EsNuevo = false;
   int NivelAcceso = 0;
-  // Set by the report window before the load: whether the result went out
-  // by mail (then only rows with an address get an entry) and the result
-  // fields' descriptors, in result order, and the mark of the client
-  // renames read before the result's rows were.
-  bool OMail = false;
-  QStringList CamposResultado;
+  // Set by the report window before the load: the clients the mail or the
+  // database file went to, and the mark of the client renames read before
+  // the output read the result's rows.
+  Recipients Destinatarios;
   qint64 MarcaRenombres = -1;
 
   void Form_Load() override;

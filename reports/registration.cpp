@@ -9,7 +9,6 @@
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
-#include "platform/shell/shell.h"
 #include "reports/consulta.h"
 #include "reports/definiciones.h"
 
@@ -120,21 +119,6 @@ QString clave(const QString& empresa, const QString& delegacion) {
   return QStringLiteral("%1 / %2").arg(empresa, delegacion);
 }
 
-// Whether one of the e-mail fields of the current row holds an address, by
-// the rule the mail's recipient list follows.
-bool tieneDireccion(db::Recordset& rs, const QList<int>& columnas) {
-  for (int c : columnas) {
-    base::ErrorTrap trap;
-    const base::Variant v = trap.value([&] { return rs.Fields(c).Value(); }, base::Variant::null());
-    if (v.isNull()) continue;
-    for (const QString& parte : v.text().split(QLatin1Char(';'))) {
-      const QString direccion = parte.trimmed();
-      if (!direccion.isEmpty() && direccion != QLatin1String("?") && shell::isPlainMailAddress(direccion)) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 int DiasPorDefecto(long n) {
@@ -163,33 +147,23 @@ base::Date RepartirFecha(const base::Date& x, int d, const QString& jornada) {
   return r.addDays(n);
 }
 
-long resultRows(const db::Recordset& resultado) {
-  base::ErrorTrap trap;
-  return trap.value(
-      [&] {
-        db::Recordset copia = resultado.Clone();
-        if (copia.BOF() && copia.EOF()) return 0L;
-        copia.MoveLast();
-        return copia.RecordCount();
-      },
-      -1L);
-}
+Recipients::Recipients(const QStringList& resultFields) { columnasClave(resultFields, company_, branch_); }
 
-long resultRecipients(const db::Recordset& resultado, const QStringList& campos) {
-  int colEmpresa = -1, colDelegacion = -1;
-  columnasClave(campos, colEmpresa, colDelegacion);
-  if (colEmpresa < 0 || colDelegacion < 0) return resultRows(resultado);
-  base::ErrorTrap trap;
-  return trap.value(
-      [&] {
-        db::Recordset copia = resultado.Clone();
-        QSet<std::pair<QString, QString>> clientes;
-        if (!(copia.BOF() && copia.EOF())) copia.MoveFirst();
-        for (; !copia.EOF(); copia.MoveNext())
-          clientes.insert({copia.Fields(colEmpresa).Value().text(), copia.Fields(colDelegacion).Value().text()});
-        return long(clientes.size());
-      },
-      -1L);
+void Recipients::add(long row, const std::vector<base::Variant>& values) {
+  ++rows_;
+  if (!hasKey()) return;
+  const auto valor = [&](int c) { return size_t(c) < values.size() ? values[size_t(c)] : base::Variant::null(); };
+  const base::Variant empresa = valor(company_), delegacion = valor(branch_);
+  Client cliente;
+  cliente.row = row;
+  cliente.keyed = !empresa.isNull() && !delegacion.isNull();
+  if (cliente.keyed) {
+    cliente.company = empresa.text();
+    cliente.branch = delegacion.text();
+    if (seen_.contains({cliente.company, cliente.branch})) return;
+    seen_.insert({cliente.company, cliente.branch});
+  }
+  clients_.push_back(std::move(cliente));
 }
 
 RegistrationResult Registration::run() {
@@ -218,13 +192,7 @@ void Registration::write(RegistrationResult& result) {
     return rechazo(QString::fromUtf8("No existe la tabla %1 del apartado %2: no se ha registrado nada.")
                        .arg(tab.tabla(), tab.nombre()));
 
-  // The client key of every row, from the result fields that hold it.
-  int colEmpresa = -1, colDelegacion = -1;
-  columnasClave(in_.resultFields, colEmpresa, colDelegacion);
-  QList<int> columnasCorreo;
-  for (int i = 0; i < in_.resultFields.size(); ++i)
-    if (Descriptor::de(in_.resultFields[i]).tipo == QLatin1String("7")) columnasCorreo << i;
-  if (colEmpresa < 0 || colDelegacion < 0) return rechazo(QString::fromUtf8(kErrorRelaciones) + base::errorDescription(3265));
+  if (!in_.recipients.hasKey()) return rechazo(QString::fromUtf8(kErrorRelaciones) + base::errorDescription(3265));
 
   // The values every entry takes, read and checked before anything is
   // written.
@@ -283,9 +251,9 @@ void Registration::write(RegistrationResult& result) {
     valores << v;
   }
 
-  db::Recordset& rs = in_.result;
-  const long total = std::max(resultRows(rs), 1L);
-  // The renames are counted from before the report read its rows; without
+  const std::vector<Recipients::Client>& destinatarios = in_.recipients.clients();
+  const long total = std::max(long(destinatarios.size()), 1L);
+  // The renames are counted from before the output read its rows; without
   // that mark, from now.
   const qint64 marca = in_.renamesSeen >= 0 ? in_.renamesSeen : MarcaRenombres(base);
   const QString sector = SectorPerfil{*in_.profile, in_.sector}.nombre();
@@ -302,31 +270,17 @@ void Registration::write(RegistrationResult& result) {
     if (!campos.contains(valores[i].campo)) valores.removeAt(i);  // a field the table lacks is passed over
   const designer::UnshownColumns sinMostrar(base, campos, tabla, in_.sector, in_.tab, mostrados, in_.profilePath);
   if (in_.progress) in_.progress(0);
-  if (!(rs.BOF() && rs.EOF())) rs.MoveFirst();
   QStringList fallos, renombrados;
-  // A communication is registered once on each client: a result that shows
-  // tab rows repeats a client once per row.
-  QSet<std::pair<QString, QString>> registrados;
-  long fila = 0, escritas = 0;
-  while (!rs.EOF()) {
-    ++fila;
-    const bool entra = !in_.afterMail || columnasCorreo.isEmpty() || tieneDireccion(rs, columnasCorreo);
+  long hechos = 0, escritas = 0;
+  for (const Recipients::Client& destinatario : destinatarios) {
     if (in_.beforeRow) in_.beforeRow();
+    const QString& empresa = destinatario.company;
+    const QString& delegacion = destinatario.branch;
+    const QString quien = QStringLiteral("%1 (%2)").arg(destinatario.row).arg(clave(empresa, delegacion));
     base::ErrorTrap trap;
-    QString empresa, delegacion;
-    const bool conClave = trap.run([&] {
-      const base::Variant ve = rs.Fields(colEmpresa).Value(), vd = rs.Fields(colDelegacion).Value();
-      if (ve.isNull() || vd.isNull()) base::raise(94);
-      empresa = ve.text();
-      delegacion = vd.text();
-    });
-    const QString quien = QStringLiteral("%1 (%2)").arg(fila).arg(clave(empresa, delegacion));
-    if (!entra || (conClave && registrados.contains({empresa, delegacion}))) {
-      // no entry: no address for the mailing, or the client has one already
-    } else if (!conClave) {
-      fallos << quien + QStringLiteral(": ") + QString::fromUtf8(kErrorRelaciones) + trap.description();
+    if (!destinatario.keyed) {
+      fallos << quien + QStringLiteral(": ") + QString::fromUtf8(kErrorRelaciones) + base::errorDescription(94);
     } else {
-      registrados.insert({empresa, delegacion});
       ClientNow ahora;
       Acceso acceso;
       const bool leido = trap.run([&] {
@@ -374,8 +328,7 @@ void Registration::write(RegistrationResult& result) {
           renombrados << clave(empresa, delegacion) + QString::fromUtf8(": ahora es ") + clave(ahora.company, ahora.branch);
       }
     }
-    rs.MoveNext();
-    if (in_.progress) in_.progress(redondear(100.0 * double(fila) / double(total)));
+    if (in_.progress) in_.progress(redondear(100.0 * double(++hechos) / double(total)));
   }
   base::ErrorTrap cierre;
   cierre.run([&] { destino.Close(); });

@@ -1,6 +1,7 @@
 // The data work of the communication register's Aceptar (ERegistros,
 // "Registrar comunicados"), without a window: one new entry in one tab for
-// every client of a report's result (a client the result shows on several
+// every client the report's output went to (Recipients: the rows of the
+// database file, the mail's rows that gave an address; a client on several
 // rows, one per row of a tab, gets one entry), with the values of the
 // register's grid.
 //
@@ -22,9 +23,9 @@
 #include "designer/entrysave.h"
 #include "platform/base/date.h"
 #include "platform/db/database.h"
-#include "platform/db/recordset.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -45,14 +46,38 @@ int DiasPorDefecto(long n);
 // minutes, seconds 00; for d above 1 also 0 to d days later).
 base::Date RepartirFecha(const base::Date& x, int d, const QString& jornada);
 
-// The number of rows of a result (-1 when it cannot be read); its position
-// stays.
-long resultRows(const db::Recordset& resultado);
-// The number of clients a result holds by its key fields (`campos`, the
-// result fields' descriptors), a client on several rows counted once; the
-// rows when no field holds the key, -1 when it cannot be read. Its
-// position stays.
-long resultRecipients(const db::Recordset& resultado, const QStringList& campos);
+// The clients an output went to, kept as it writes them: the register then
+// names the very clients that got the communication, whatever another
+// workstation does to the report's query meanwhile (a client deleted, or
+// changed so that it no longer matches, is still one of them). A client on
+// several rows is kept once, at its first row; a row whose key is empty is
+// kept as such, by its row number, for the register to refuse.
+class Recipients {
+public:
+  struct Client {
+    long row = 0;  // the result row it was first written from, from 1
+    QString company, branch;
+    bool keyed = false;  // false: the row's company or branch is empty (Null)
+  };
+  Recipients() = default;
+  // resultFields: the result fields' descriptors, in result order; the
+  // first ones of Empresa and Delegacion hold the key.
+  explicit Recipients(const QStringList& resultFields);
+  // One row the output wrote: its number in the result and its values in
+  // result order.
+  void add(long row, const std::vector<base::Variant>& values);
+  // Whether the result holds the client key.
+  bool hasKey() const { return company_ >= 0 && branch_ >= 0; }
+  // The clients (the rows written when the result holds no key).
+  long count() const { return hasKey() ? long(clients_.size()) : rows_; }
+  const std::vector<Client>& clients() const { return clients_; }
+
+private:
+  int company_ = -1, branch_ = -1;
+  long rows_ = 0;
+  std::vector<Client> clients_;
+  QSet<std::pair<QString, QString>> seen_;
+};
 
 struct RegistrationInput {
   db::Database database;                        // the library's own connection
@@ -65,23 +90,20 @@ struct RegistrationInput {
   bool restricted = false;
   bool tabAllowed = true;
   QString manager;
-  // The result walked (from its first row; it is left past its last) and
-  // the descriptors of its fields, in result order.
-  db::Recordset result;
-  QStringList resultFields;
+  // The clients the output went to.
+  Recipients recipients;
   // The mark of the client renames (foundation/renombres.h) read before the
-  // result's rows were; -1: read when the registration starts.
+  // output read the result's rows; -1: read when the registration starts.
   qint64 renamesSeen = -1;
-  bool afterMail = false;  // only rows with an address get an entry
   std::vector<designer::EntryRow> rows;
   bool done = false;  // the done mark: every date takes seconds 01
   // Agenda dates spread over `days` (RepartirFecha at `workingDay`).
   bool spread = false;
   int days = 0;
   QString workingDay;
-  // Called before each result row (the window lets pending events through)
+  // Called before each recipient (the window lets pending events through)
   // and with the progress in percent: 0 as the walk begins, then after each
-  // row.
+  // recipient.
   std::function<void()> beforeRow;
   std::function<void(int)> progress;
 };

@@ -4,6 +4,7 @@
 
 #include "foundation/celdashoja.h"
 #include "foundation/perfil.h"
+#include "foundation/renombres.h"
 #include "foundation/rutas.h"
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
@@ -63,6 +64,27 @@ long alPrincipio(db::Recordset& rs) {
 }
 
 }  // namespace
+
+QString NombreHojaTemporal(const QString& informe) {
+  constexpr qsizetype kLargo = 40;
+  // Counted and cut by characters, never inside one written in two UTF-16
+  // units.
+  QList<char32_t> nombre;
+  bool hueco = true;  // no space at the start, nor two in a row
+  for (const char32_t c : informe.toUcs4()) {
+    const bool vale = QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == U'-' || c == U'_';
+    if (vale) {
+      nombre << c;
+      hueco = false;
+    } else if (!hueco) {
+      nombre << U' ';
+      hueco = true;
+    }
+  }
+  nombre = nombre.mid(0, kLargo);
+  const QString texto = QString::fromUcs4(nombre.constData(), nombre.size()).trimmed();
+  return texto.isEmpty() ? QStringLiteral("Informe") : texto;
+}
 
 QString NombreCampoResultado(const QString& nombre) {
   const qsizetype punto = nombre.indexOf(QLatin1Char('.'));
@@ -291,7 +313,7 @@ using FilasTipadas = std::function<void(const std::function<bool(const Fila&)>&,
 // total: the result's rows, or -1 when they are not counted (the result is
 // read once): the bar then goes round as the rows are written.
 void escribirBase(const FilasTipadas& filas, long total, const QStringList& nombres, const QString& ruta,
-                  const Avance& avance) {
+                  const Avance& avance, const FilaSalida& escrita) {
   const QString carpeta = files::folderOf(ruta);
   const QString provisional = files::joinPath(carpeta, QStringLiteral(".") + files::fileNameOf(ruta) + QStringLiteral(".nuevo"));
   QuitarRestosBaseResultado(carpeta);
@@ -338,6 +360,7 @@ void escribirBase(const FilasTipadas& filas, long total, const QStringList& nomb
             if (!v.isNull()) destino.Fields(i).setValue(v);
           }
           destino.Update();
+          if (escrita) escrita(hechas + 1, fila);
           if ((hechas + 1) % kFilasPorApertura == 0) {
             destino.Close();
             abrirDestino(true);
@@ -363,7 +386,8 @@ void escribirBase(const FilasTipadas& filas, long total, const QStringList& nomb
 
 }  // namespace
 
-void EscribirBaseResultado(db::Recordset& rs, const QStringList& nombres, const QString& ruta, const Avance& avance) {
+void EscribirBaseResultado(db::Recordset& rs, const QStringList& nombres, const QString& ruta, const Avance& avance,
+                           const FilaSalida& escrita) {
   const long total = alPrincipio(rs);
   const FilasResultado filas = FilasDe(rs);
   escribirBase(
@@ -372,37 +396,48 @@ void EscribirBaseResultado(db::Recordset& rs, const QStringList& nombres, const 
         for (int i = 0; i < origen.Count(); ++i) tipos.push_back(origen[i].Type());
         filas(visita);
       },
-      total, nombres, ruta, avance);
+      total, nombres, ruta, avance, escrita);
 }
 
 void EscribirBaseResultado(db::Database& origen, const QString& sql, const db::Params& params, const QStringList& nombres,
-                           const QString& ruta, const Avance& avance) {
+                           const QString& ruta, const Avance& avance, const FilaSalida& escrita) {
   escribirBase(
       [&](const std::function<bool(const Fila&)>& visita, std::vector<db::DataType>& tipos) {
         origen.ReadRows(sql, params, visita, &tipos);
       },
-      -1, nombres, ruta, avance);
+      -1, nombres, ruta, avance, escrita);
 }
 
-QStringList DireccionesCorreo(db::Recordset& rs, const QList<int>& columnas, const Avance& avance) {
+QStringList DireccionesCorreo(db::Recordset& rs, const QList<int>& columnas, const Avance& avance,
+                              const FilaSalida& conDireccion) {
   QStringList lista;
   QSet<QString> vistas;
   const long total = alPrincipio(rs);
   long hechas = 0;
+  Fila fila;
   while (!rs.EOF()) {
+    bool alguna = false;
     for (int c : columnas) {
       const base::Variant v = rs.Fields(c).Value();
       if (v.isNull()) continue;
       for (const QString& parte : v.text().split(QLatin1Char(';'))) {
         const QString direccion = parte.trimmed();
         if (direccion.isEmpty() || direccion == QLatin1String("?") || !shell::isPlainMailAddress(direccion)) continue;
+        alguna = true;
         if (vistas.contains(direccion.toLower())) continue;
         vistas.insert(direccion.toLower());
         lista << direccion;
       }
     }
+    ++hechas;
+    if (alguna && conDireccion) {
+      const int n = rs.Fields().Count();
+      fila.resize(size_t(n));
+      for (int i = 0; i < n; ++i) fila[size_t(i)] = rs.Fields(i).Value();
+      conDireccion(hechas, fila);
+    }
     rs.MoveNext();
-    avanzar(avance, posicion(++hechas, total));
+    avanzar(avance, posicion(hechas, total));
   }
   return lista;
 }
@@ -412,10 +447,8 @@ void VInformes::ExportarExcel() {
   BAceptar.setEnabled(false);
   Status.setCaption(QStringLiteral("Estado : Abriendo Excel..."));
   const QString carpeta = QDir::tempPath();
-  static const QRegularExpression fuera(QStringLiteral("[^\\w-]+"));
-  QString base = QString(e.InformeActual.Nombre).replace(fuera, QStringLiteral(" ")).simplified().left(40).trimmed();
-  if (base.isEmpty()) base = QStringLiteral("Informe");
-  QTemporaryFile reserva(carpeta + QLatin1Char('/') + base + QStringLiteral("-XXXXXX.xlsx"));
+  QTemporaryFile reserva(carpeta + QLatin1Char('/') + NombreHojaTemporal(e.InformeActual.Nombre) +
+                         QStringLiteral("-XXXXXX.xlsx"));
   reserva.setAutoRemove(false);
   QString error;
   bool escrito = false;
@@ -474,8 +507,13 @@ bool VInformes::ExportarMail() {
   BAceptar.setEnabled(false);
   Status.setCaption(QStringLiteral("Estado : Creando Lista de destinatarios"));
   QStringList lista;
+  Destinatarios = Recipients(CamposResultado);
   base::ErrorTrap trap;
-  trap.run([&] { lista = DireccionesCorreo(e.RsInforme, columnas, [this](int v) { InfoBar.setValue(v); }); });
+  trap.run([&] {
+    lista = DireccionesCorreo(
+        e.RsInforme, columnas, [this](int v) { InfoBar.setValue(v); },
+        [this](long fila, const Fila& valores) { Destinatarios.add(fila, valores); });
+  });
   InfoBar.setValue(0);
   InfoBar.setBarColor(0xC000);
   if (lista.isEmpty()) {
@@ -530,10 +568,17 @@ bool VInformes::ExportarAccess() {
   BAceptar.setEnabled(false);
   Status.setCaption(QStringLiteral("Estado : Creando nueva base de datos"));
   base::ErrorTrap trap;
+  // The file's rows are read now: the renames' mark goes just before them,
+  // so that the register tells a client renamed from here on from another.
+  base::ErrorTrap marca;
+  MarcaResultado = marca.value([&] { return foundation::MarcaRenombres(e.BaseInformes); }, qint64(-1));
+  Destinatarios = Recipients(CamposResultado);
   const bool hecho = trap.run([&] {
     Status.setCaption(QString::fromUtf8("Estado : Añadiendo registros"));
-    EscribirBaseResultado(e.BaseInformes, ConsultaResultado.sql, ConsultaResultado.params, NombresResultado(CamposResultado),
-                          ruta, [this](int v) { InfoBar.setValue(v); });
+    EscribirBaseResultado(
+        e.BaseInformes, ConsultaResultado.sql, ConsultaResultado.params, NombresResultado(CamposResultado), ruta,
+        [this](int v) { InfoBar.setValue(v); },
+        [this](long fila, const Fila& valores) { Destinatarios.add(fila, valores); });
   });
   InfoBar.setValue(0);
   if (hecho)

@@ -25,6 +25,9 @@ using Avance = std::function<void(int)>;
 // to the visit, which answers false to stop.
 using Fila = std::vector<base::Variant>;
 using FilasResultado = std::function<void(const std::function<bool(const Fila&)>&)>;
+// Told of each row an output wrote or sent to: its number in the result
+// (from 1) and its values (what the register is run on: Recipients).
+using FilaSalida = std::function<void(long fila, const Fila& valores)>;
 // A recordset's rows from its first one on.
 FilasResultado FilasDe(db::Recordset& rs);
 // A statement's rows straight from the database, none of them kept (see
@@ -77,19 +80,28 @@ bool EscribirLibroInforme(db::Recordset& rs, const LibroInforme& libro, const fo
 // stays whole as it was when anything fails.
 // What earlier runs cut short left in that folder goes first
 // (QuitarRestosBaseResultado). Raises the database or file layer's error;
-// nothing stays behind then.
+// nothing stays behind then. Each row goes to escrita as it is written (the
+// rows told count only once the call returns: the file is whole).
 void EscribirBaseResultado(db::Recordset& rs, const QStringList& nombres, const QString& ruta,
-                           const Avance& avance = Avance());
+                           const Avance& avance = Avance(), const FilaSalida& escrita = FilaSalida());
 // The same from a statement's rows read straight from the database, none of
 // them kept (db::Database::ReadRows), so memory does not grow with the
 // result; the progress then goes round, the rows not being counted first.
 void EscribirBaseResultado(db::Database& origen, const QString& sql, const db::Params& params, const QStringList& nombres,
-                           const QString& ruta, const Avance& avance = Avance());
+                           const QString& ruta, const Avance& avance = Avance(),
+                           const FilaSalida& escrita = FilaSalida());
 
 // Removes what runs cut short left in carpeta (drive form): the hidden files
 // "." + name + ".nuevo" that EscribirBaseResultado builds, with their
 // journals, unless another run holds them (it is writing them now).
 void QuitarRestosBaseResultado(const QString& carpeta);
+
+// The start of the file name of a report's sheet in the temporary folder:
+// the report's name with its letters (accented ones too), digits, "-" and
+// "_", every other run of characters (path separators, dots, ":", "*",
+// controls ...) one space; at most 40 characters; "Informe" when nothing is
+// left.
+QString NombreHojaTemporal(const QString& informe);
 
 // The name without its first "." ("Clientes.Empresa" -> "ClientesEmpresa").
 QString NombreCampoResultado(const QString& nombre);
@@ -98,7 +110,9 @@ QString NombreCampoResultado(const QString& nombre);
 // in columnas), in row order and field order, each address once (compared
 // whole and without regard to case). A value may hold several addresses
 // separated by ";"; empty values, "?" and texts that are no plain address
-// add nothing.
-QStringList DireccionesCorreo(db::Recordset& rs, const QList<int>& columnas, const Avance& avance = Avance());
+// add nothing. Each row that gives an address (one already listed
+// included) goes to conDireccion: the mail's recipients.
+QStringList DireccionesCorreo(db::Recordset& rs, const QList<int>& columnas, const Avance& avance = Avance(),
+                              const FilaSalida& conDireccion = FilaSalida());
 
 }  // namespace reports

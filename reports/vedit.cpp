@@ -82,6 +82,8 @@ VEdit::VEdit(VInformes& informes) : Form(QStringLiteral("VEdit")), informes_(inf
   BCancelar.Click = [this] { BCancelar_Click(); };
   T1.KeyPress = [this](int& k) { T_KeyPress(T1, k); };
   T2.KeyPress = [this](int& k) { T_KeyPress(T2, k); };
+  T1.KeyDown = [this](int& k, int shift) { T_KeyDown(k, shift); };
+  T2.KeyDown = [this](int& k, int shift) { T_KeyDown(k, shift); };
 }
 
 void VEdit::Preparar(const QString& tipo, const QString& valor, const QString& etiquetaFila) {
@@ -146,8 +148,23 @@ void VEdit::BAceptar_Click() {
 
 void VEdit::BCancelar_Click() { Unload(); }
 
+void VEdit::T_KeyDown(int& KeyCode, int Shift) {
+  teclaConControl_ = (Shift & ui::vbCtrlMask) != 0 ? KeyCode : 0;
+  // Shift+Insert pastes as Ctrl+V does, and types no character to refuse.
+  if (KeyCode == ui::vbKeyInsert && (Shift & ui::vbShiftMask) != 0) KeyCode = 0;
+}
+
 void VEdit::T_KeyPress(ui::TextBox& caja, int& KeyAscii) {
   if (KeyAscii == 8 || (KeyAscii >= 48 && KeyAscii <= 57)) return;
+  // The editing keys work here as in every text box: Ctrl+A selects all,
+  // Ctrl+C copies, Ctrl+X cuts, Ctrl+Z and Ctrl+Y undo and redo what was
+  // typed. The key's code says which (the character a key with Ctrl gives
+  // differs between desktops); any other, Ctrl+V among them (it would paste
+  // what the box refuses typed), is swallowed.
+  if (teclaConControl_ != 0) {
+    if (!QByteArrayView("ACXYZ").contains(char(teclaConControl_))) KeyAscii = 0;
+    return;
+  }
   if (KeyAscii == 44 || KeyAscii == 46) {
     const QString separador = SeparadorDecimal();
     if (QString(QChar(KeyAscii)) != separador || caja.Text().contains(separador)) KeyAscii = 0;

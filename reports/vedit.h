@@ -46,10 +46,13 @@ public:
   void Preparar(const QString& tipo, const QString& valor, const QString& etiqueta);
   void BAceptar_Click();
   void BCancelar_Click();
+  void T_KeyDown(int& KeyCode, int Shift);
   void T_KeyPress(ui::TextBox& caja, int& KeyAscii);
 
 private:
   VInformes& informes_;
+  // The key pressed with Ctrl in a text box (0: none): an editing key.
+  int teclaConControl_ = 0;
 };
 
 // The decimal separator of the regional settings ("," in the Spanish ones).

@@ -367,8 +367,8 @@ void VInformes::BAceptar_Click() {
   if (OExcel.Value() || (!OMail.Value() && OAccess.Value())) {
     // The sheet and the database file are written as the rows are read
     // (ExportarExcel, ExportarAccess): no copy of the result is kept, here
-    // only its first row is looked for. A register after the file opens the
-    // result then (RegistrarComunicado).
+    // only its first row is looked for. A register after the file is run on
+    // the clients the file holds (Destinatarios).
     trap.run([&] {
       e.BaseInformes.ReadRows(consulta.sql, consulta.params, [&](const std::vector<base::Variant>&) {
         vacio = false;
@@ -400,14 +400,6 @@ void VInformes::BAceptar_Click() {
 void VInformes::RegistrarComunicado(const QString& registro) {
   EstadoInformes& e = estado();
   if (!registra(registro)) return;
-  // The register walks the result as a recordset, which the file's writer
-  // did not keep; its rows are read now, after the renames' mark.
-  if (!e.RsInforme.isOpen()) {
-    base::ErrorTrap trap;
-    MarcaResultado = trap.value([&] { return foundation::MarcaRenombres(e.BaseInformes); }, qint64(-1));
-    if (!trap.run([&] { e.RsInforme = e.BaseInformes.OpenRecordset(ConsultaResultado.sql, db::dbOpenDynaset, ConsultaResultado.params); }))
-      return;
-  }
   const QString pregunta = item(registro, 3);
   const int sector = int(base::Val(item(registro, 2)));
   const int tab = int(base::Val(item(registro, 1)));
@@ -419,8 +411,7 @@ void VInformes::RegistrarComunicado(const QString& registro) {
   }
   Status.setCaption(QStringLiteral("Estado : Registrando comunicado"));
   ERegistros ventana;
-  ventana.OMail = OMail.Value();
-  ventana.CamposResultado = CamposResultado;
+  ventana.Destinatarios = Destinatarios;
   ventana.MarcaRenombres = MarcaResultado;
   ventana.Load();
   ventana.cSector.setTag(pregunta);

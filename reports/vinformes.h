@@ -28,6 +28,7 @@
 #include "platform/ui/picture.h"
 #include "platform/ui/richtext.h"
 #include "reports/consulta.h"
+#include "reports/registration.h"
 
 #include <QString>
 #include <QStringList>
@@ -103,9 +104,12 @@ public:
   Consulta ConsultaResultado;
   // The client renames' mark read before the last run read its rows.
   qint64 MarcaResultado = -1;
+  // The clients the last mail or database file went to: the register is
+  // run on them.
+  Recipients Destinatarios;
 
   // The outputs (salidas.cpp). The mail and the database file answer
-  // whether they went out.
+  // whether they went out, and keep in Destinatarios whom to.
   void ExportarExcel();
   bool ExportarMail();
   bool ExportarAccess();

@@ -4,6 +4,9 @@
 
 #include "platform/base/date.h"
 
+#include <QApplication>
+#include <QClipboard>
+
 namespace {
 
 using pruebas::FirmaPrueba;
@@ -84,6 +87,20 @@ TEST_F(FiltrosTest, ElEditorDeIntervalosDeNumeros) {
       v.T1.setText("");
       ASSERT_TRUE(driver.type(v.T1, "1.5-a,5,"));  // only digits and one regional separator
       EXPECT_EQ(v.T1.Text(), "15,5");
+      // Ctrl+A selects all, as in every text box; what is typed then
+      // replaces it, by the same rule. Ctrl+V and Shift+Insert paste
+      // nothing the rule refuses.
+      ASSERT_TRUE(driver.press(v.T1, 'A', ui::vbCtrlMask));
+      EXPECT_EQ(v.T1.SelText(), "15,5");
+      ASSERT_TRUE(driver.type(v.T1, "x2"));
+      EXPECT_EQ(v.T1.Text(), "2");
+      QApplication::clipboard()->setText("abc");
+      for (const auto& [tecla, mascara] : {std::pair{int('V'), ui::vbCtrlMask}, {ui::vbKeyInsert, ui::vbShiftMask}}) {
+        ASSERT_TRUE(driver.press(v.T1, tecla, mascara));
+        EXPECT_EQ(v.T1.Text(), "2") << tecla;
+      }
+      ASSERT_TRUE(driver.press(v.T1, 'A', ui::vbCtrlMask));
+      ASSERT_TRUE(driver.type(v.T1, "15,5"));
       ASSERT_TRUE(driver.pick(v.Comp2, 1));
       ASSERT_TRUE(driver.click(v.BAceptar));
     });

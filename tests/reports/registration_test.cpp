@@ -3,13 +3,15 @@
 // its profile, every entry gets what those columns gave every row there
 // was, each entry its own code; recipients another workstation deleted or
 // renamed after the report are found again when the entries are written;
-// a client the result repeats gets one entry.
+// the register is run on the clients the output wrote, whatever the report's
+// query would answer later; a client the result repeats gets one entry.
 #include "tests/reports/firma_prueba.h"
 
 #include "foundation/appstate.h"
 #include "foundation/modelodescriptores.h"
 #include "foundation/renombres.h"
 #include "reports/registration.h"
+#include "reports/salidas.h"
 #include "tests/support/clientjobs.h"
 #include "tests/support/otropuesto.h"
 
@@ -46,22 +48,48 @@ protected:
     ASSERT_EQ(otro.terminar(), 0);
   }
 
-  // A registration on the tab Llamadas of every row of `resultado`, with
-  // the renames' mark read before its rows.
-  reports::RegistrationResult registrar(db::Database& d, const db::Recordset& resultado, qint64 marca,
-                                        const QStringList& campos = {"1,Clientes,Empresa,", "1,Clientes,Delegacion,"},
-                                        bool correo = false) {
+  static inline const QStringList kClave = {"1,Clientes,Empresa,", "1,Clientes,Delegacion,"};
+
+  // The clients an output of every row of `resultado` goes to.
+  static reports::Recipients destinatarios(db::Recordset resultado, const QStringList& campos = kClave) {
+    reports::Recipients r(campos);
+    long fila = 0;
+    reports::FilasDe(resultado)([&](const reports::Fila& valores) {
+      r.add(++fila, valores);
+      return true;
+    });
+    return r;
+  }
+
+  // A registration on the tab Llamadas of `recipients`, with the renames'
+  // mark read before the output read its rows.
+  reports::RegistrationResult registrar(db::Database& d, const reports::Recipients& recipients, qint64 marca) {
     reports::RegistrationInput in;
     in.database = d;
     in.profile = perfil.get();
     in.profilePath = reports::RutaPerfilInformes();
-    in.result = resultado;
-    in.resultFields = campos;
+    in.recipients = recipients;
     in.renamesSeen = marca;
-    in.afterMail = correo;
     in.rows.push_back({0, "Fecha", "10/01/2026 10:30"});
     in.rows.push_back({1, "Asunto", "Mailing"});
     return reports::Registration(std::move(in)).run();
+  }
+  // The state the other workstation's client jobs start from; the new-client
+  // job's card: the key alone.
+  foundation::AppState& stateForClientJobs() {
+    foundation::AppState& s = foundation::app();
+    s.RutaBase = "C:\\db\\Clientes.mdb";
+    s.Perfil = *perfil;
+    s.Perfil.DefCampos.flat.fill("255");
+    testsupport::giveKeyFields(s.Perfil, "CENTRAL");
+    return s;
+  }
+  // Acme, Beta and Gamma alone, without entries.
+  void threeClientsAnew() {
+    for (const char* t : {"Clientes", "SecSeg", "IncidenciasTel"}) base.Execute(QStringLiteral("DELETE FROM %1").arg(t));
+    cliente("Acme", "CENTRAL", "Alta", 10, 1, "ventas@acme.example", "Ana", "Luis");
+    cliente("Beta", "CENTRAL", "Baja", 250, 0, "info@beta.example", "Luis", "Luis");
+    cliente("Gamma", "Norte", "Alta", 40, 0, "?", "Ana", "?");
   }
   QStringList registradas() {
     return filas("C:\\db\\Clientes.mdb",
@@ -77,8 +105,7 @@ TEST_F(RegistrationTest, EveryEntryGetsTheColumnsAddedAfterTheProfileWasRead) {
   in.database = d;
   in.profile = &leido;
   in.profilePath = reports::RutaPerfilInformes();
-  in.result = d.OpenRecordset("SELECT Empresa, Delegacion FROM Clientes ORDER BY Empresa", db::dbOpenSnapshot);
-  in.resultFields = {"1,Clientes,Empresa,", "1,Clientes,Delegacion,"};
+  in.recipients = destinatarios(d.OpenRecordset("SELECT Empresa, Delegacion FROM Clientes ORDER BY Empresa", db::dbOpenSnapshot));
   // The grid as the library's profile made it: no date typed, a subject.
   in.rows.push_back({0, "Fecha", ""});
   in.rows.push_back({1, "Asunto", "Mailing"});
@@ -116,8 +143,7 @@ TEST_F(RegistrationTest, AFileHeldByAnotherWriteUndoesTheRunAndSaysWhy) {
   in.database = d;
   in.profile = perfil.get();
   in.profilePath = reports::RutaPerfilInformes();
-  in.result = d.OpenRecordset("SELECT Empresa, Delegacion FROM Clientes", db::dbOpenSnapshot);
-  in.resultFields = {"1,Clientes,Empresa,", "1,Clientes,Delegacion,"};
+  in.recipients = destinatarios(d.OpenRecordset("SELECT Empresa, Delegacion FROM Clientes", db::dbOpenSnapshot));
   in.rows.push_back({0, "Fecha", "10/01/2026 10:30:01"});
   in.rows.push_back({1, "Asunto", "Mailing"});
   const reports::RegistrationResult r = reports::Registration(std::move(in)).run();
@@ -140,12 +166,7 @@ TEST_F(RegistrationTest, AFileHeldByAnotherWriteUndoesTheRunAndSaysWhy) {
 // name after the report was none of its recipients and gets nothing.
 TEST_F(RegistrationTest, RecipientsChangedElsewhereAfterTheReportAreFoundAgainWhenWritten) {
   using testsupport::ClientJob;
-  foundation::AppState& s = foundation::app();
-  s.RutaBase = "C:\\db\\Clientes.mdb";
-  // The new-client job's card: the key alone.
-  s.Perfil = *perfil;
-  s.Perfil.DefCampos.flat.fill("255");
-  testsupport::giveKeyFields(s.Perfil, "CENTRAL");
+  const foundation::AppState& s = stateForClientJobs();
   const struct {
     const char* caso;
     QList<ClientJob> trabajos;
@@ -190,19 +211,71 @@ TEST_F(RegistrationTest, RecipientsChangedElsewhereAfterTheReportAreFoundAgainWh
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
-    for (const char* t : {"Clientes", "SecSeg", "IncidenciasTel"}) base.Execute(QStringLiteral("DELETE FROM %1").arg(t));
-    cliente("Acme", "CENTRAL", "Alta", 10, 1, "ventas@acme.example", "Ana", "Luis");
-    cliente("Beta", "CENTRAL", "Baja", 250, 0, "info@beta.example", "Luis", "Luis");
-    cliente("Gamma", "Norte", "Alta", 40, 0, "?", "Ana", "?");
+    threeClientsAnew();
     db::Database d = db::OpenDatabase("C:\\db\\Clientes.mdb");
     // The report: its rows read after the mark, as the report window does.
     const qint64 marca = foundation::MarcaRenombres(d);
-    db::Recordset resultado =
-        d.OpenRecordset("SELECT DISTINCT Empresa, Delegacion FROM Clientes ORDER BY Empresa", db::dbOpenDynaset);
+    const reports::Recipients enviados = destinatarios(
+        d.OpenRecordset("SELECT DISTINCT Empresa, Delegacion FROM Clientes ORDER BY Empresa", db::dbOpenDynaset));
     if (!c.trabajos.isEmpty()) testsupport::runClientJobsElsewhere(c.trabajos);
     if (!c.sql.isEmpty()) testsupport::runElsewhere(s.RutaBase, c.sql);
-    const reports::RegistrationResult r = registrar(d, resultado, marca);
+    const reports::RegistrationResult r = registrar(d, enviados, marca);
     d.Close();
+    EXPECT_EQ(r.stored, c.guardado) << r.message.toStdString();
+    for (const QString& texto : c.dice)
+      EXPECT_TRUE(r.message.contains(texto)) << r.message.toStdString() << "\n  lacks: " << texto.toStdString();
+    EXPECT_EQ(registradas(), c.entradas);
+  }
+}
+
+// A report to a database file, then its register: between the two another
+// workstation deletes a recipient, or changes one so that the report's query
+// no longer finds it. The register is run on the clients the file holds:
+// the deleted one is refused by name and nothing is written; the changed one
+// got the file and gets its entry. A client the query finds only now got
+// nothing and gets nothing.
+TEST_F(RegistrationTest, ADatabaseFilesRecipientsAreRegisteredWhateverTheQueryFindsLater) {
+  using testsupport::ClientJob;
+  const foundation::AppState& s = stateForClientJobs();
+  const QString informe = "SELECT Empresa, Delegacion FROM Clientes WHERE Empleados >= 40 ORDER BY Empresa";
+  const struct {
+    const char* caso;
+    QList<ClientJob> trabajos;
+    QStringList sql;
+    bool guardado;
+    QStringList dice;
+    QStringList entradas;
+  } casos[] = {
+      {"deleted",
+       {{ClientJob::Delete, "Beta", "CENTRAL"}},
+       {},
+       false,
+       {"no se ha escrito ninguna entrada", "1 (Beta / CENTRAL): el cliente ya no existe, lo ha borrado otro puesto"},
+       {}},
+      {"no longer found by the query, another one found instead",
+       {},
+       {"UPDATE Clientes SET Empleados = 5 WHERE Empresa = 'Beta'",
+        "UPDATE Clientes SET Empleados = 99 WHERE Empresa = 'Acme'"},
+       true,
+       {"Registrado el comunicado: 2 entradas nuevas"},
+       {"Beta|CENTRAL", "Gamma|Norte"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    threeClientsAnew();
+    const QString ruta = "C:\\salida\\Reporte.mdb";
+    if (files::fileExists(ruta)) files::removeSharedFile(ruta);
+    db::Database d = db::OpenDatabase("C:\\db\\Clientes.mdb");
+    const qint64 marca = foundation::MarcaRenombres(d);
+    reports::Recipients enviados(kClave);
+    reports::EscribirBaseResultado(d, informe, {}, reports::NombresResultado(kClave), ruta, {},
+                                   [&](long fila, const reports::Fila& valores) { enviados.add(fila, valores); });
+    if (!c.trabajos.isEmpty()) testsupport::runClientJobsElsewhere(c.trabajos);
+    if (!c.sql.isEmpty()) testsupport::runElsewhere(s.RutaBase, c.sql);
+    const reports::RegistrationResult r = registrar(d, enviados, marca);
+    d.Close();
+    EXPECT_EQ(filas(ruta, "SELECT Empresa FROM ResultadoReport ORDER BY Empresa"),
+              (QStringList{"Beta", "Gamma"}));
     EXPECT_EQ(r.stored, c.guardado) << r.message.toStdString();
     for (const QString& texto : c.dice)
       EXPECT_TRUE(r.message.contains(texto)) << r.message.toStdString() << "\n  lacks: " << texto.toStdString();
@@ -222,10 +295,14 @@ TEST_F(RegistrationTest, AClientTheResultRepeatsGetsOneEntry) {
       informe("SELECT DISTINCT Clientes.Empresa, Clientes.Delegacion, IncidenciasTel.Asunto FROM IncidenciasTel "
               "RIGHT JOIN Clientes ON IncidenciasTel.Empresa = Clientes.Empresa AND IncidenciasTel.Delegacion = "
               "Clientes.Delegacion ORDER BY Clientes.Empresa, IncidenciasTel.Asunto");
-  EXPECT_EQ(reports::resultRows(conVisitas), 4);
-  // What the register's window proposes its spreading for.
-  EXPECT_EQ(reports::resultRecipients(conVisitas, campos), 3);
-  const reports::RegistrationResult r = registrar(d, conVisitas, foundation::MarcaRenombres(d), campos);
+  const reports::Recipients visitados = destinatarios(conVisitas, campos);
+  // What the register's window proposes its spreading for; each client at
+  // its first row.
+  EXPECT_EQ(visitados.count(), 3);
+  QList<long> primeras;
+  for (const reports::Recipients::Client& c : visitados.clients()) primeras << c.row;
+  EXPECT_EQ(primeras, (QList<long>{1, 3, 4}));
+  const reports::RegistrationResult r = registrar(d, visitados, foundation::MarcaRenombres(d));
   EXPECT_TRUE(r.stored) << r.message.toStdString();
   EXPECT_EQ(r.written, 3);
   EXPECT_EQ(registradas(), (QStringList{"Acme|CENTRAL", "Beta|CENTRAL", "Gamma|Norte"}));
@@ -243,10 +320,14 @@ TEST_F(RegistrationTest, AClientTheResultRepeatsGetsOneEntry) {
     base.Execute("INSERT INTO Contactos VALUES (?, ?, ?, ?)",
                  {QString(empresa), QString(delegacion), orden,
                   mail ? base::Variant(QString(mail)) : base::Variant::null()});
-  const reports::RegistrationResult correo =
-      registrar(d, informe("SELECT Empresa, Delegacion, Mail FROM Contactos ORDER BY Empresa, Orden"),
-                foundation::MarcaRenombres(d), {"1,Contactos,Empresa,", "1,Contactos,Delegacion,", "7,Contactos,Mail,"},
-                true);
+  // The mail's recipients as its list of addresses is made.
+  reports::Recipients conCorreo({"1,Contactos,Empresa,", "1,Contactos,Delegacion,", "7,Contactos,Mail,"});
+  db::Recordset contactos = informe("SELECT Empresa, Delegacion, Mail FROM Contactos ORDER BY Empresa, Orden");
+  EXPECT_EQ(reports::DireccionesCorreo(contactos, {2}, {},
+                                       [&](long fila, const reports::Fila& valores) { conCorreo.add(fila, valores); }),
+            (QStringList{"ventas@acme.example", "info@beta.example"}));
+  EXPECT_EQ(conCorreo.count(), 2);
+  const reports::RegistrationResult correo = registrar(d, conCorreo, foundation::MarcaRenombres(d));
   d.Close();
   EXPECT_TRUE(correo.stored) << correo.message.toStdString();
   EXPECT_EQ(correo.written, 2);

@@ -7,6 +7,7 @@
 #include "designer/editorescelda.h"
 #include "reports/eregistros.h"
 #include "tests/support/avisos.h"
+#include "tests/support/otropuesto.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -285,6 +286,67 @@ TEST_F(RegistroTest, TrasUnCorreoSoloLosQueTienenDireccionYSoloSiSeCompuso) {
     EXPECT_EQ(driver.modalCount("ERegistros"), 1);
     // Gamma's address is "?": no entry for it.
     EXPECT_EQ(entradas("Empresa, Delegacion"), QStringList({"Acme|CENTRAL", "Beta|CENTRAL"}));
+  }
+}
+
+// The mail went to Acme and Beta; then, before the register, another
+// workstation deletes Beta or takes its address away. The register is run on
+// whom the mail went to: a deleted recipient is named and nothing is
+// written, never silently left out; one without an address now still gets
+// its entry, as it got the mail.
+TEST_F(RegistroTest, AMailsRecipientChangedElsewhereOnceSentIsNamedOrRegistered) {
+  guardar("a.Vrp", definicion("Correo", {}, {"1,Clientes,Empresa,", "1,Clientes,Delegacion,", "7,Clientes,Mail,"}));
+  // The desktop that composes the mail; the other workstation works as it
+  // does.
+  struct Escritorio : shell::testing::Recorder {
+    QStringList otroPuesto;
+    void composeMail(const shell::Mail& mail) override {
+      Recorder::composeMail(mail);
+      testsupport::runElsewhere("C:\\db\\Clientes.mdb", otroPuesto);
+    }
+  };
+  const struct {
+    const char* caso;
+    QStringList sql;
+    QString dice;
+    QStringList entradas;
+  } casos[] = {
+      {"deleted",
+       {"DELETE FROM Clientes WHERE Empresa = 'Beta'", "DELETE FROM SecSeg WHERE Empresa = 'Beta'"},
+       "\r2 (Beta / CENTRAL): el cliente ya no existe, lo ha borrado otro puesto",
+       {}},
+      {"its address taken away",
+       {"UPDATE Clientes SET Mail = '?' WHERE Empresa = 'Beta'"},
+       "Registrado el comunicado: 2 entradas nuevas",
+       {"Acme|CENTRAL", "Beta|CENTRAL"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    base.Execute("DELETE FROM Comunicados");
+    Escritorio escritorioDelCorreo;
+    escritorioDelCorreo.otroPuesto = c.sql;
+    abrir([&](reports::VInformes& w) {
+      ASSERT_TRUE(driver.click(w.OMail));
+      driver.onModal<ERegistros>("ERegistros", [&](ERegistros& r) {
+        driver.answer(ui::vbOK);
+        ASSERT_TRUE(driver.click(r.BAceptar));
+        if (c.entradas.isEmpty()) {
+          driver.answer(ui::vbYes);  // leave without registering
+          ASSERT_TRUE(driver.click(r.BCancelar));
+        }
+      });
+      ASSERT_TRUE(driver.click(w.BAceptar));
+    });
+    ASSERT_EQ(escritorioDelCorreo.mails.size(), 1);
+    EXPECT_EQ(escritorioDelCorreo.mails[0].toList + escritorioDelCorreo.mails[0].bcc,
+              (QStringList{"ventas@acme.example", "info@beta.example"}));
+    const QStringList avisos = driver.prompts().filter("registrado el comunicado", Qt::CaseInsensitive);
+    ASSERT_FALSE(avisos.isEmpty());
+    EXPECT_TRUE(avisos.last().contains(c.dice)) << avisos.last().toStdString();
+    EXPECT_EQ(entradas("Empresa, Delegacion"), c.entradas);
+    base.Execute("DELETE FROM Clientes WHERE Empresa = 'Beta'");
+    base.Execute("DELETE FROM SecSeg WHERE Empresa = 'Beta'");
+    cliente("Beta", "CENTRAL", "Baja", 250, 0, "VENTAS@acme.example;info@beta.example", "Luis", "Luis");
   }
 }
 

@@ -364,3 +364,35 @@ TEST_F(Salidas, AFileWrittenOverAnotherReplacesItOnlyWhenWhole) {
 }
 
 }  // namespace
+
+// The report's sheet goes to the temporary folder under the report's name:
+// its letters as typed, accents included (a name written with combining
+// accents too), and nothing that could take the file out of that folder,
+// hide it or upset the desktop that opens it.
+TEST(NombreHojaTemporal, KeepsTheReportsLettersAndNothingUnsafe) {
+  const struct {
+    const char* informe;
+    const char* nombre;
+  } casos[] = {
+      {"Teléfonos de los clientes", "Teléfonos de los clientes"},
+      {"Añadidos en «otoño» — Ñandú", "Añadidos en otoño Ñandú"},
+      {"Te\xCC\x81lefonos", "Te\xCC\x81lefonos"},  // e + combining acute
+      {"Ventas_2026-Q1", "Ventas_2026-Q1"},
+      {"../../etc/passwd", "etc passwd"},
+      {"C:\\Windows\\win.ini", "C Windows win ini"},
+      {".oculto", "oculto"},
+      {"a:b*c?d\"e<f>g|h\ti\nj", "a b c d e f g h i j"},
+      {"  ", "Informe"},
+      {"/\\:*?", "Informe"},
+      {"", "Informe"},
+      // Cut at 40 characters, never inside one written in two UTF-16 units.
+      {"Informe de ventas por delegación y gestor del año", "Informe de ventas por delegación y gesto"},
+      {"0123456789012345678901234567890123456789\xF0\x9D\x90\x80", "0123456789012345678901234567890123456789"},
+      {"012345678901234567890123456789012345678\xF0\x9D\x90\x80", "012345678901234567890123456789012345678\xF0\x9D\x90\x80"},
+  };
+  for (const auto& c : casos) {
+    const QString nombre = reports::NombreHojaTemporal(QString::fromUtf8(c.informe));
+    EXPECT_EQ(nombre, QString::fromUtf8(c.nombre)) << c.informe;
+    EXPECT_FALSE(nombre.contains('/') || nombre.contains('\\') || nombre.startsWith('.')) << c.informe;
+  }
+}

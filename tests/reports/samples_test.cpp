@@ -212,6 +212,8 @@ TEST_F(SampleReports, EachSampleRunsOnANewFirmToASheet) {
       ASSERT_TRUE(driver.click(w.BAceptar));
     });
     ASSERT_EQ(escritorio.documents.size(), 1);
+    // The temporary sheet is named after the report, accents included.
+    EXPECT_TRUE(files::fileNameOf(escritorio.documents[0]).startsWith(nombre + "-")) << escritorio.documents[0].toStdString();
     const QStringList hoja = sampleSheet(files::toHost(escritorio.documents[0]));
     EXPECT_TRUE(hoja.contains("hoja=" + nombre)) << hoja.join('\n').toStdString();
     QStringList filas = hoja.filter(QRegularExpression("^fila="));
