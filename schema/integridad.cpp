@@ -126,6 +126,25 @@ bool porTramos(Trabajo& trabajo, const QString& nombre, double ids,
   return true;
 }
 
+// The row ids of a stretch, in order, that also meet `y` (a condition, or
+// nothing): read in one statement, so that the set of the stretch is opened
+// on them and asks no more of the table. A set opened on the stretch's
+// condition reads its rows in pages whose first one the engine searches
+// from the table's start, which made the walk of a large table quadratic.
+std::vector<qint64> idsDelTramo(const QString& nombre, const QString& y, const db::Params& params) {
+  std::vector<qint64> ids;
+  ErrorTrap trap;
+  trap.run([&] {
+    app().BaseDatos.ReadRows(
+        QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? AND rowid < ?%2 ORDER BY rowid").arg(nombre, y), params,
+        [&](const std::vector<Variant>& f) {
+          if (!f.empty()) ids.push_back(qint64(f[0].number()));
+          return true;
+        });
+  });
+  return ids;
+}
+
 // Reviews every record of one catalogued table.
 void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTabla) {
   foundation::AppState& a = app();
@@ -133,13 +152,10 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
   const QString nombre = foundation::bracketed(tabla);
   // The set the walk stands on: the whole table, then each stretch of it.
   db::Recordset rs;
-  const auto abrir = [&](const QString& filtro, const db::Params& params) {
-    return trap.run([&] {
-      rs = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM  %1%2;").arg(nombre, filtro), db::dbOpenDynaset,
-                                     params);
-    });
-  };
-  if (!abrir(QString(), {})) return;
+  if (!trap.run([&] {
+        rs = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM  %1;").arg(nombre), db::dbOpenDynaset);
+      }))
+    return;
 
   trabajo.vista.procesarEventos();
   const bool apartado = tipoTabla == QLatin1String("4");
@@ -255,10 +271,11 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
   const bool porTramo = porTramos(trabajo, nombre, kIdsPorTramo, [&](const Variant& desde, const Variant& hasta) {
     trap.run([&] { rs.Close(); });
     trabajo.vista.procesarEventos();
-    if (!abrir(QStringLiteral(" WHERE rowid >= ? AND rowid < ?"), {desde, hasta})) return false;
-    const bool conFilas = trap.value([&] { return !rs.EOF(); }, false);
-    recorrer();
-    return conFilas;
+    const std::vector<qint64> ids = idsDelTramo(nombre, QString(), {desde, hasta});
+    if (ids.empty()) return false;
+    const QString todo = QStringLiteral("SELECT * FROM  %1;").arg(nombre);
+    if (trap.run([&] { rs = a.BaseDatos.OpenRecordsetOnRows(todo, {}, ids); })) recorrer();
+    return true;
   });
   if (!porTramo) recorrer();
   // The last group's commit may wait for the disk: the window gets its turn
@@ -304,14 +321,15 @@ void repararClaves(Trabajo& trabajo, const QString& tabla) {
                            });
     });
     if (!conFilas) return false;
+    const QString rota = QStringLiteral(
+        " AND (Empresa Is Null OR Delegacion Is Null OR Empresa = '?' OR Empresa Like ? OR Empresa Like ? OR "
+        "Delegacion Like ? OR Delegacion Like ?)");
+    std::vector<qint64> ids = idsDelTramo(nombre, rota, {desde, hasta, comilla, barra, comilla, barra});
+    if (ids.empty()) return true;
     db::Recordset rs;
     if (!trap.run([&] {
-          rs = a.BaseDatos.OpenRecordset(
-              QStringLiteral("SELECT Empresa, Delegacion FROM %1 WHERE rowid >= ? AND rowid < ? AND (Empresa Is Null "
-                             "OR Delegacion Is Null OR Empresa = '?' OR Empresa Like ? OR Empresa Like ? OR "
-                             "Delegacion Like ? OR Delegacion Like ?);")
-                  .arg(nombre),
-              db::dbOpenDynaset, {desde, hasta, comilla, barra, comilla, barra});
+          rs = a.BaseDatos.OpenRecordsetOnRows(QStringLiteral("SELECT Empresa, Delegacion FROM %1;").arg(nombre), {},
+                                               std::move(ids));
         }))
       return true;
     while (trap.value([&] { return !rs.EOF(); }, false)) {
