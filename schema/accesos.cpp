@@ -11,6 +11,7 @@
 #include "schema/integridad.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -128,8 +129,18 @@ class FilasAcceso {
 public:
   explicit FilasAcceso(int sectores) : sectores_(size_t(sectores)) {}
 
+  // Room for the rows expected, taken at once: grown as rows come, the
+  // arrays of a million rows were copied whole at each doubling, with the
+  // window waiting.
+  void reservar(size_t filas) {
+    previstas_ = filas;
+    finMarca_.reserve(filas);
+    gestores_.reserve(filas * sectores_);
+    siguiente_.reserve(filas);
+  }
   // A new row (its bookmark), with no manager text in any sector.
   int agregar(const QByteArray& marca) {
+    if (marcas_.isEmpty() && previstas_ > 0) marcas_.reserve(qsizetype(previstas_) * (marca.size() + 1));
     marcas_.append(marca);
     finMarca_.push_back(marcas_.size());
     gestores_.resize(gestores_.size() + sectores_, kSinTexto);
@@ -162,6 +173,7 @@ private:
     return int(textos_.size() - 1);
   }
   size_t sectores_;
+  size_t previstas_ = 0;
   QByteArray marcas_;
   std::vector<qsizetype> finMarca_;
   std::vector<int> gestores_;  // sectores_ per row: an index into textos_, or kSinTexto
@@ -175,8 +187,18 @@ private:
 class PorCliente {
 public:
   PorCliente() : huecos_(8, -1) {}
+  // Room for the keys expected, as FilasAcceso::reservar: the table of
+  // positions made at its size, the keys' texts at twice the first's length.
+  void reservar(size_t claves) {
+    previstas_ = claves;
+    grupos_.reserve(claves);
+    size_t huecos = huecos_.size();
+    while (huecos < 2 * claves + 2) huecos *= 2;
+    if (huecos > huecos_.size() && grupos_.empty()) huecos_.assign(huecos, -1);
+  }
   // The group of a key, added without rows when it is new.
   int grupo(const QString& clave) {
+    if (claves_.isEmpty() && previstas_ > 0) claves_.reserve(qsizetype(previstas_) * 2 * (clave.size() + 1));
     const size_t h = qHash(QStringView(clave));
     size_t i = h & (huecos_.size() - 1);
     for (; huecos_[i] >= 0; i = (i + 1) & (huecos_.size() - 1)) {
@@ -215,6 +237,7 @@ private:
     }
     huecos_.swap(nuevos);
   }
+  size_t previstas_ = 0;
   QString claves_;
   std::vector<Grupo> grupos_;
   std::vector<int> huecos_;  // a group's position, or -1; the size a power of two
@@ -269,6 +292,12 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
   });
   FilasAcceso filas(sectores);
   PorCliente porCliente;
+  const long cuenta = filasDe(QStringLiteral("Clientes"));
+  trabajo.vista.procesarEventos();
+  const long accesos = filasDe(kSecSeg);
+  trabajo.vista.procesarEventos();
+  filas.reservar(size_t(std::max(0L, accesos)));
+  porCliente.reservar(size_t(std::max({0L, accesos, cuenta})));
   while (trap.value([&] { return !sec.EOF(); }, false)) {
     trap.run([&] {
       const Variant empresa = campoEmpresa.Value();
@@ -288,8 +317,6 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
     trabajo.vista.procesarEventos();
   }
 
-  const long cuenta = filasDe(QStringLiteral("Clientes"));
-  trabajo.vista.procesarEventos();
   WalkProgress avance(cuenta);
   LoteEscritura lote(a.BaseDatos);
   double recordado = 0;

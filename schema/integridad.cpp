@@ -266,8 +266,9 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
   };
   // A stretch of row ids a set: a set of the whole table keeps an id for
   // every row it has passed, and at ten million rows growing that list
-  // stopped the window for up to 850 ms at a time.
-  constexpr double kIdsPorTramo = 20000;
+  // stopped the window for up to 850 ms at a time. A stretch's ids are read
+  // in one statement: 20,000 took 40 to 70 ms.
+  constexpr double kIdsPorTramo = 5000;
   const bool porTramo = porTramos(trabajo, nombre, kIdsPorTramo, [&](const Variant& desde, const Variant& hasta) {
     trap.run([&] { rs.Close(); });
     trabajo.vista.procesarEventos();
