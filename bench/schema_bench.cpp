@@ -34,7 +34,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -45,6 +47,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -388,6 +391,76 @@ void BM_IntegrityCheckPair(benchmark::State& state) {
   state.counters["clients"] = clientes;
 }
 
+// The longest stop of the event loop during the job: a precise timer every
+// 5 ms on the window's thread, and the longest gap between two of its ticks
+// (the stretch a user's click or a repaint would wait at most), with the
+// status line shown when the stop began and when it ended. Each round on a
+// fresh copy, after the same warm-up round as the other benchmarks.
+struct ParadaDelTrabajo {
+  double mayorMs = 0;
+  QString antes, despues;
+};
+
+ParadaDelTrabajo paradaDelTrabajo(Job3& job) {
+  ParadaDelTrabajo r;
+  QElapsedTimer reloj;
+  QString estadoAnterior;
+  qint64 ultimo = 0;
+  QTimer t;
+  t.setTimerType(Qt::PreciseTimer);
+  t.setInterval(5);
+  QObject::connect(&t, &QTimer::timeout, [&] {
+    const qint64 ahora = reloj.nsecsElapsed();
+    const QString estado = job.w.estado();
+    if (ahora - ultimo > 60000000)
+      std::fprintf(stderr, "stop of %.1f ms, ending at \"%s\"\n", (ahora - ultimo) / 1e6, qPrintable(estado));
+    if (double(ahora - ultimo) / 1e6 > r.mayorMs) {
+      r.mayorMs = double(ahora - ultimo) / 1e6;
+      r.antes = estadoAnterior;
+      r.despues = estado;
+    }
+    ultimo = ahora;
+    estadoAnterior = estado;
+  });
+  reloj.start();
+  t.start();
+  QApplication::processEvents();
+  ultimo = reloj.nsecsElapsed();
+  estadoAnterior = job.w.estado();
+  job.una();
+  QApplication::processEvents();
+  const qint64 fin = reloj.nsecsElapsed();
+  if (double(fin - ultimo) / 1e6 > r.mayorMs) {
+    r.mayorMs = double(fin - ultimo) / 1e6;
+    r.antes = estadoAnterior;
+    r.despues = job.w.estado();
+  }
+  return r;
+}
+
+void BM_IntegrityCheckLongestStop(benchmark::State& state) {
+  const int clientes = int(state.range(0));
+  construirPlantilla(clientes);
+  Job3 job;
+  copiar(clientes);
+  job.una();
+  std::vector<double> paradas;
+  ParadaDelTrabajo peor;
+  for (auto _ : state) {
+    copiar(clientes);
+    const auto inicio = Reloj::now();
+    const ParadaDelTrabajo p = paradaDelTrabajo(job);
+    state.SetIterationTime(std::chrono::duration<double>(Reloj::now() - inicio).count());
+    paradas.push_back(p.mayorMs);
+    std::fprintf(stderr, "round %zu: longest stop %.1f ms, from \"%s\" to \"%s\"\n", paradas.size(), p.mayorMs,
+                 qPrintable(p.antes), qPrintable(p.despues));
+    if (p.mayorMs >= peor.mayorMs) peor = p;
+  }
+  state.counters["longest_stop_ms"] = benchdatos::Pareja::mediana(paradas);
+  state.counters["longest_stop_max_ms"] = peor.mayorMs;
+  state.SetLabel(("longest from \"" + peor.antes + "\" to \"" + peor.despues + "\"").toStdString());
+}
+
 }  // namespace
 
 // The firm's size in clients; ten tab rows a client.
@@ -398,6 +471,7 @@ BENCHMARK(BM_IntegrityCheckPair)->Arg(10000)->Arg(100000)->UseManualTime()->Unit
 BENCHMARK(BM_IntegrityCheckPair)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IntegrityCheckJob3)->Apply(tamanos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IntegrityCheckPlainSqlite)->Apply(tamanos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IntegrityCheckLongestStop)->Apply(tamanos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   g_carpeta = qEnvironmentVariable("VELNARIS_BENCH_DIR", QStringLiteral("/tmp/velnaris-bench")) +

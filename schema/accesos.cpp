@@ -292,12 +292,13 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
   });
   FilasAcceso filas(sectores);
   PorCliente porCliente;
+  trabajo.vista.procesarEventos();
+  // Each client has one access row: the clients' count gives the room (a
+  // count of the access rows too would be one more long statement).
   const long cuenta = filasDe(QStringLiteral("Clientes"));
   trabajo.vista.procesarEventos();
-  const long accesos = filasDe(kSecSeg);
-  trabajo.vista.procesarEventos();
-  filas.reservar(size_t(std::max(0L, accesos)));
-  porCliente.reservar(size_t(std::max({0L, accesos, cuenta})));
+  filas.reservar(size_t(std::max(0L, cuenta)));
+  porCliente.reservar(size_t(std::max(0L, cuenta)));
   while (trap.value([&] { return !sec.EOF(); }, false)) {
     trap.run([&] {
       const Variant empresa = campoEmpresa.Value();
