@@ -12,7 +12,10 @@
 
 #include <QHash>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <optional>
 #include <vector>
 
 namespace schema {
@@ -245,17 +248,44 @@ private:
 
 // The rows of a table, counted by the database (an index of it serves):
 // walking a set to its last row to count it reads every row once more,
-// a second or more of a large firm with the window waiting.
-long filasDe(const QString& tabla) {
+// a second or more of a large firm with the window waiting. The count of a
+// million rows is one statement of 100 ms and more, so it runs on a
+// connection of its own beside the window's thread, which gets its turns
+// meanwhile; on this connection when that one cannot read the file, or
+// while this one has a transaction open (the other would wait for it).
+long filasDe(Trabajo& trabajo, const QString& tabla) {
+  const QString sql = QStringLiteral("SELECT Count(*) FROM [%1]").arg(tabla);
+  const auto contar = [&sql](db::Database& base, long& n) {
+    ErrorTrap trap;
+    return trap.run([&] {
+      base.ReadRows(sql, {}, [&](const std::vector<Variant>& f) {
+        n = f.empty() ? 0 : long(f[0].number());
+        return false;
+      });
+    });
+  };
   long n = 0;
-  ErrorTrap trap;
-  trap.run([&] {
-    app().BaseDatos.ReadRows(QStringLiteral("SELECT Count(*) FROM [%1]").arg(tabla), {},
-                             [&](const std::vector<Variant>& f) {
-                               n = f.empty() ? 0 : long(f[0].number());
-                               return false;
-                             });
+  if (app().BaseDatos.TransLevel() > 0) {
+    contar(app().BaseDatos, n);
+    return n;
+  }
+  const QString ruta = app().BaseDatos.Name();
+  const int espera = app().BaseDatos.QueryTimeout();
+  std::future<std::optional<long>> aparte = std::async(std::launch::async, [&contar, ruta, espera] {
+    std::optional<long> n;
+    ErrorTrap trap;
+    trap.run([&] {
+      db::Database propia = db::OpenDatabase(ruta, true);
+      propia.setQueryTimeout(espera);
+      long cuenta = 0;
+      if (contar(propia, cuenta)) n = cuenta;
+      propia.Close();
+    });
+    return n;
   });
+  while (aparte.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) trabajo.vista.procesarEventos();
+  if (const std::optional<long> aparteN = aparte.get()) return *aparteN;
+  contar(app().BaseDatos, n);
   return n;
 }
 
@@ -295,7 +325,7 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
   trabajo.vista.procesarEventos();
   // Each client has one access row: the clients' count gives the room (a
   // count of the access rows too would be one more long statement).
-  const long cuenta = filasDe(QStringLiteral("Clientes"));
+  const long cuenta = filasDe(trabajo, QStringLiteral("Clientes"));
   trabajo.vista.procesarEventos();
   filas.reservar(size_t(std::max(0L, cuenta)));
   porCliente.reservar(size_t(std::max(0L, cuenta)));
@@ -410,7 +440,7 @@ void rellenarNulos(Trabajo& trabajo, const QString& tag) {
   if (!trap.run([&] { sec = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM SecSeg;"), db::dbOpenDynaset); }))
     return;
   trabajo.vista.setEstado(tag + QStringLiteral("...Comporbar integridad") + QStringLiteral("(00%)"));
-  const long cuenta = filasDe(kSecSeg);
+  const long cuenta = filasDe(trabajo, kSecSeg);
   trabajo.vista.procesarEventos();
   WalkProgress avance(cuenta);
   QList<bool> nivel;
