@@ -395,9 +395,14 @@ void BM_IntegrityCheckPair(benchmark::State& state) {
 // 5 ms on the window's thread, and the longest gap between two of its ticks
 // (the stretch a user's click or a repaint would wait at most), with the
 // status line shown when the stop began and when it ended. Each round on a
-// fresh copy, after the same warm-up round as the other benchmarks.
+// fresh copy, after the same warm-up round as the other benchmarks. Beside
+// the wall time, the thread's processor time between the ticks: how much of
+// the longest stop was the job's own work (the rest the disk's waits and the
+// machine's other programs), and the most work between two ticks.
 struct ParadaDelTrabajo {
   double mayorMs = 0;
+  double cpuDeLaMayorMs = 0;  // the processor time within that stop
+  double mayorCpuMs = 0;      // the most processor time between two ticks
   QString antes, despues;
 };
 
@@ -406,35 +411,38 @@ ParadaDelTrabajo paradaDelTrabajo(Job3& job) {
   QElapsedTimer reloj;
   QString estadoAnterior;
   qint64 ultimo = 0;
-  QTimer t;
-  t.setTimerType(Qt::PreciseTimer);
-  t.setInterval(5);
-  QObject::connect(&t, &QTimer::timeout, [&] {
+  double cpuUltimo = 0;
+  const auto tic = [&](const QString& estado) {
     const qint64 ahora = reloj.nsecsElapsed();
-    const QString estado = job.w.estado();
-    if (ahora - ultimo > 60000000)
-      std::fprintf(stderr, "stop of %.1f ms, ending at \"%s\"\n", (ahora - ultimo) / 1e6, qPrintable(estado));
-    if (double(ahora - ultimo) / 1e6 > r.mayorMs) {
-      r.mayorMs = double(ahora - ultimo) / 1e6;
+    const double cpu = segundosDeHilo();
+    const double ms = double(ahora - ultimo) / 1e6, cpuMs = (cpu - cpuUltimo) * 1000;
+    if (ms > 60)
+      std::fprintf(stderr, "stop of %.1f ms (%.1f ms of processor time), ending at \"%s\"\n", ms, cpuMs,
+                   qPrintable(estado));
+    if (ms > r.mayorMs) {
+      r.mayorMs = ms;
+      r.cpuDeLaMayorMs = cpuMs;
       r.antes = estadoAnterior;
       r.despues = estado;
     }
+    r.mayorCpuMs = std::max(r.mayorCpuMs, cpuMs);
     ultimo = ahora;
+    cpuUltimo = cpu;
     estadoAnterior = estado;
-  });
+  };
+  QTimer t;
+  t.setTimerType(Qt::PreciseTimer);
+  t.setInterval(5);
+  QObject::connect(&t, &QTimer::timeout, [&] { tic(job.w.estado()); });
   reloj.start();
   t.start();
   QApplication::processEvents();
   ultimo = reloj.nsecsElapsed();
+  cpuUltimo = segundosDeHilo();
   estadoAnterior = job.w.estado();
   job.una();
   QApplication::processEvents();
-  const qint64 fin = reloj.nsecsElapsed();
-  if (double(fin - ultimo) / 1e6 > r.mayorMs) {
-    r.mayorMs = double(fin - ultimo) / 1e6;
-    r.antes = estadoAnterior;
-    r.despues = job.w.estado();
-  }
+  tic(job.w.estado());
   return r;
 }
 
@@ -444,7 +452,7 @@ void BM_IntegrityCheckLongestStop(benchmark::State& state) {
   Job3 job;
   copiar(clientes);
   job.una();
-  std::vector<double> paradas;
+  std::vector<double> paradas, trabajos;
   ParadaDelTrabajo peor;
   for (auto _ : state) {
     copiar(clientes);
@@ -452,12 +460,18 @@ void BM_IntegrityCheckLongestStop(benchmark::State& state) {
     const ParadaDelTrabajo p = paradaDelTrabajo(job);
     state.SetIterationTime(std::chrono::duration<double>(Reloj::now() - inicio).count());
     paradas.push_back(p.mayorMs);
-    std::fprintf(stderr, "round %zu: longest stop %.1f ms, from \"%s\" to \"%s\"\n", paradas.size(), p.mayorMs,
-                 qPrintable(p.antes), qPrintable(p.despues));
+    trabajos.push_back(p.mayorCpuMs);
+    std::fprintf(stderr,
+                 "round %zu: longest stop %.1f ms (%.1f ms of processor time), from \"%s\" to \"%s\"; most "
+                 "processor time between two ticks %.1f ms\n",
+                 paradas.size(), p.mayorMs, p.cpuDeLaMayorMs, qPrintable(p.antes), qPrintable(p.despues), p.mayorCpuMs);
     if (p.mayorMs >= peor.mayorMs) peor = p;
   }
   state.counters["longest_stop_ms"] = benchdatos::Pareja::mediana(paradas);
   state.counters["longest_stop_max_ms"] = peor.mayorMs;
+  state.counters["longest_stop_max_cpu_ms"] = peor.cpuDeLaMayorMs;
+  state.counters["longest_work_ms"] = benchdatos::Pareja::mediana(trabajos);
+  state.counters["longest_work_max_ms"] = *std::max_element(trabajos.begin(), trabajos.end());
   state.SetLabel(("longest from \"" + peor.antes + "\" to \"" + peor.despues + "\"").toStdString());
 }
 
