@@ -191,10 +191,12 @@ class PorCliente {
 public:
   PorCliente() : huecos_(8, -1) {}
   // Room for the keys expected, as FilasAcceso::reservar: the table of
-  // positions made at its size, the keys' texts at twice the first's length.
-  void reservar(size_t claves) {
-    previstas_ = claves;
-    grupos_.reserve(claves);
+  // positions made for `claves` keys, the keys themselves (their groups, and
+  // their texts at twice the first's length) for up to `maximo`, which only
+  // takes address space until they come.
+  void reservar(size_t claves, size_t maximo) {
+    previstas_ = maximo;
+    grupos_.reserve(maximo);
     size_t huecos = huecos_.size();
     while (huecos < 2 * claves + 2) huecos *= 2;
     if (huecos > huecos_.size() && grupos_.empty()) huecos_.assign(huecos, -1);
@@ -324,11 +326,16 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
   PorCliente porCliente;
   trabajo.vista.procesarEventos();
   // Each client has one access row: the clients' count gives the room (a
-  // count of the access rows too would be one more long statement).
+  // count of the access rows too would be one more long statement). The
+  // keys are the access rows' and then the clients' own where they differ
+  // (a client's key repaired before its access rows), and so are the rows
+  // (an access row added for such a client): room for both, which takes
+  // only address space until they come.
   const long cuenta = filasDe(trabajo, QStringLiteral("Clientes"));
   trabajo.vista.procesarEventos();
-  filas.reservar(size_t(std::max(0L, cuenta)));
-  porCliente.reservar(size_t(std::max(0L, cuenta)));
+  const size_t previstas = size_t(std::max(0L, cuenta));
+  filas.reservar(2 * previstas);
+  porCliente.reservar(previstas, 2 * previstas);
   while (trap.value([&] { return !sec.EOF(); }, false)) {
     trap.run([&] {
       const Variant empresa = campoEmpresa.Value();
