@@ -25,18 +25,22 @@
 // check the wizard runs after every import (its own job, schema_bench) is
 // left out on both sides.
 //
-// Each side imports into its own fresh copy of the firm (copied untimed), in
-// a child process of its own, so that its memory peak is its own; the sides
-// alternate round by round, the first side swapping. Times are wall time from
-// the user's click (the source opened, our reader helper started) to the
-// last row written and the helper ended, as medians of the rounds; the
-// processor times are counters. The memory is the growth of the resident
-// peak over what the child started with, plus the peak of the memory of
-// its own that the child's own child (our reader helper velnaris-lector)
-// holds, since the user's machine holds both: its anonymous pages, sampled
-// every 2 ms. The rest of the helper's resident set is the pages of the
-// libraries it maps (Qt's core, ICU, the readers' libraries), the same files
-// the program's process maps for the import, which the system keeps once
+// Both sides show the import's progress bar and paint it as it moves: ours
+// the wizard's bar and percentage, moved as the wizard moves them; the plain
+// side a plain bar and label of the same sizes.
+//
+// Each side imports into its own fresh copy of the firm (copied untimed and
+// written to the disk before the round), in a child process of its own, so that
+// its memory peak is its own; the sides alternate round by round, the first
+// side swapping. Times are wall time from the user's click (the source opened,
+// our reader helper started) to the last row written and the helper ended, as
+// medians of the rounds; the processor times are counters. The memory is the
+// growth of the resident peak over what the child started with, plus the peak
+// of the memory of its own that the child's own child (our reader helper
+// velnaris-lector) holds, since the user's machine holds both: its anonymous
+// pages, sampled every 2 ms. The rest of the helper's resident set is the pages
+// of the libraries it maps (Qt's core, ICU, the readers' libraries), the same
+// files the program's process maps for the import, which the system keeps once
 // for both; the helper's whole peak is given beside it (reader_peak_mb).
 #include "bench/firmagrande.h"
 #include "bench/tiempo.h"
@@ -51,6 +55,8 @@
 #include "platform/base/variant.h"
 #include "platform/db/engine.h"
 #include "platform/files/records.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -61,7 +67,11 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -333,16 +343,35 @@ std::pair<Medida, Medida> ronda(const benchdatos::Pareja& par, const std::functi
   return {a, b};
 }
 
-// The run's window, with no user: it answers every box with OK and notes the
-// longest stretch the run went without offering the window its events (what
-// a user sees as the window not answering), from the click to the end.
+// The run's window, with no user: the wizard's bar and percentage, of the
+// wizard's controls and sizes, shown and painted as the run moves them; it
+// answers every box with OK and notes the longest stretch the run went
+// without offering the window its events (what a user sees as the window not
+// answering), from the click to the end.
 class VistaMuda : public importacion::VistaImportacion {
 public:
-  VistaMuda() { desde_.start(); }
+  VistaMuda() {
+    ventana_.Move(0, 0, 9000, 4500);
+    Status_.Move(2400, 2400, 5670, 330);
+    Status_.setShowText(false);
+    LStat_.Move(7200, 2040, 870, 255);
+    LStat_.setAlignment(ui::vbRightJustify);
+    LStat_.setCaption(QStringLiteral("00%"));
+    ventana_.Show();
+    QApplication::processEvents();
+    desde_.start();
+  }
   bool detenida() override { return false; }
   void detener() override {}
-  void progreso(double) override {}
-  void eventos() override { marcar(); }
+  // As the wizard shows it.
+  void progreso(double porcentaje) override {
+    if (porcentaje > 0) Status_.setValue(porcentaje);
+    LStat_.setCaption((porcentaje > 0 ? QString::number(qRound(porcentaje)) : QString()) + QStringLiteral("%"));
+  }
+  void eventos() override {
+    marcar();
+    ui::doEvents();
+  }
   int mensaje(const QString&, int) override { return 1; }
   // The stretch since the last offer counted as well; answers the longest, in ms.
   double mayorHuecoMs() {
@@ -355,8 +384,49 @@ private:
     mayor_ = std::max(mayor_, desde_.nsecsElapsed());
     desde_.start();
   }
+  ui::Form ventana_{"frmWizard"};
+  ui::ProgressBar Status_{&ventana_, "Status"};
+  ui::Label LStat_{&ventana_, "LStat"};
   QElapsedTimer desde_;
   qint64 mayor_ = 0;
+};
+
+// The plain side's window: a progress bar and its percentage in a label, of
+// the same sizes, moved when the percentage changes; the events run every
+// 20 ms, as a plain program's loop would offer them.
+class BarraPlana {
+public:
+  BarraPlana() {
+    ventana_.resize(600, 300);
+    barra_.setGeometry(160, 160, 378, 22);
+    barra_.setTextVisible(false);
+    etiqueta_.setGeometry(480, 136, 58, 17);
+    etiqueta_.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    etiqueta_.setText(QStringLiteral("00%"));
+    ventana_.show();
+    QApplication::processEvents();
+    reloj_.start();
+  }
+  void fila(long numero, long total) {
+    const int porcentaje = total > 0 ? int(100 * numero / total) : 0;
+    if (porcentaje != porcentaje_) {
+      porcentaje_ = porcentaje;
+      barra_.setValue(porcentaje);
+      etiqueta_.setText(QString::number(porcentaje) + QLatin1Char('%'));
+    }
+    if (reloj_.elapsed() >= 20) {
+      QApplication::processEvents();
+      reloj_.start();
+    }
+  }
+  void fin() { QApplication::processEvents(); }
+
+private:
+  QWidget ventana_;
+  QProgressBar barra_{&ventana_};
+  QLabel etiqueta_{&ventana_};
+  QElapsedTimer reloj_;
+  int porcentaje_ = -1;
 };
 
 std::unique_ptr<foundation::Perfil> perfil(const QString& carpetaFirma) {
@@ -493,9 +563,12 @@ public:
   virtual bool siguiente() = 0;
   virtual QByteArray texto(int i) const = 0;
   int columna(const QString& nombre) const { return int(nombres_.indexOf(nombre)); }
+  // The rows after the names' row, for the progress bar.
+  long total() const { return total_; }
 
 protected:
   QStringList nombres_;
+  long total_ = 0;
 };
 
 // The sheet of an .xlsx read as a stream: libzip hands the entries' bytes in
@@ -538,7 +611,13 @@ public:
     bool enValor = false;
     while (leer(hoja_, x_)) {
       if (x_.isStartElement()) {
-        if (x_.name() == QLatin1String("c")) {
+        if (x_.name() == QLatin1String("dimension")) {
+          // "A1:E10001": the last row's number, the names' row among them.
+          const QStringView ref = x_.attributes().value(QLatin1String("ref"));
+          qsizetype i = ref.size();
+          while (i > 0 && ref[i - 1].isDigit()) --i;
+          total_ = std::max(0L, ref.mid(i).toString().toLong() - 1);
+        } else if (x_.name() == QLatin1String("c")) {
           const QStringView r = x_.attributes().value(QLatin1String("r"));
           col = 0;
           for (const QChar ch : r) {
@@ -595,6 +674,10 @@ class TablaPlana : public FilasPlanas {
 public:
   TablaPlana(const QString& fichero, const char* tabla) {
     sqlite3_open_v2(QFile::encodeName(fichero).constData(), &h_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt* cuenta = nullptr;
+    sqlite3_prepare_v2(h_, (QByteArray("SELECT count(*) FROM \"") + tabla + "\"").constData(), -1, &cuenta, nullptr);
+    if (sqlite3_step(cuenta) == SQLITE_ROW) total_ = long(sqlite3_column_int64(cuenta, 0));
+    sqlite3_finalize(cuenta);
     sqlite3_prepare_v2(h_, (QByteArray("SELECT * FROM \"") + tabla + "\"").constData(), -1, &st_, nullptr);
     for (int i = 0; st_ && i < sqlite3_column_count(st_); ++i) nombres_ << QString::fromUtf8(sqlite3_column_name(st_, i));
   }
@@ -725,6 +808,8 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
             ct = f->columna(QStringLiteral("Telefono")), cf = f->columna(QStringLiteral("Fax")),
             cn = f->columna(QStringLiteral("Empleados"));
   long escritas = 0;
+  BarraPlana barra;
+  const long total = f->total();
   sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   while (f->siguiente()) {
     const QByteArray e = f->texto(ce), c = f->texto(cc), t = f->texto(ct), x = f->texto(cf), n = f->texto(cn);
@@ -784,8 +869,10 @@ long importarPlano(const QString& fichero, importacion::TipoOrigen tipo, const Q
       contacto.ejecutar();
     }
     if (++escritas % 5000 == 0) sqlite3_exec(h, "COMMIT; BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    barra.fila(escritas, total);
   }
   sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  barra.fin();
   sqlite3_finalize(editar);
   sqlite3_close(h);
   return escritas;
@@ -813,6 +900,23 @@ QByteArray huella(const QString& base) {
   return hash.result();
 }
 
+// The files of a copied firm written to the disk, and the folder's entries:
+// left in the page cache, the copy's pages were written out during the round,
+// and the first commit waited for them, a wait no user's firm has.
+void alDisco(const QString& carpeta) {
+  for (const QString& f : QDir(carpeta).entryList(QDir::Files)) {
+    const int fd = ::open(QFile::encodeName(QDir(carpeta).filePath(f)).constData(), O_RDONLY);
+    if (fd < 0) continue;
+    ::fsync(fd);
+    ::close(fd);
+  }
+  const int fd = ::open(QFile::encodeName(carpeta).constData(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
 void importacionPar(benchmark::State& state, const QString& fuente, importacion::TipoOrigen tipo) {
   const QString nuestra = g_carpeta + QStringLiteral("/nuestra"), plana = g_carpeta + QStringLiteral("/plana");
   benchdatos::Pareja par;
@@ -821,6 +925,8 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
   for (auto _ : state) {
     const QString rutaNuestra = benchdatos::CopiarFirmaGrande(nuestra);
     benchdatos::CopiarFirmaGrande(plana);
+    alDisco(nuestra);
+    alDisco(plana);
     const QString basePlana = plana + QStringLiteral("/Clientes.mdb");
     const QString rutaNuestraHost = nuestra + QStringLiteral("/Clientes.mdb");
     const auto p = perfil(nuestra);

@@ -34,7 +34,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -45,6 +47,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -388,6 +391,90 @@ void BM_IntegrityCheckPair(benchmark::State& state) {
   state.counters["clients"] = clientes;
 }
 
+// The longest stop of the event loop during the job: a precise timer every
+// 5 ms on the window's thread, and the longest gap between two of its ticks
+// (the stretch a user's click or a repaint would wait at most), with the
+// status line shown when the stop began and when it ended. Each round on a
+// fresh copy, after the same warm-up round as the other benchmarks. Beside
+// the wall time, the thread's processor time between the ticks: how much of
+// the longest stop was the job's own work (the rest the disk's waits and the
+// machine's other programs), and the most work between two ticks.
+struct ParadaDelTrabajo {
+  double mayorMs = 0;
+  double cpuDeLaMayorMs = 0;  // the processor time within that stop
+  double mayorCpuMs = 0;      // the most processor time between two ticks
+  QString antes, despues;
+};
+
+ParadaDelTrabajo paradaDelTrabajo(Job3& job) {
+  ParadaDelTrabajo r;
+  QElapsedTimer reloj;
+  QString estadoAnterior;
+  qint64 ultimo = 0;
+  double cpuUltimo = 0;
+  const auto tic = [&](const QString& estado) {
+    const qint64 ahora = reloj.nsecsElapsed();
+    const double cpu = segundosDeHilo();
+    const double ms = double(ahora - ultimo) / 1e6, cpuMs = (cpu - cpuUltimo) * 1000;
+    if (ms > 60)
+      std::fprintf(stderr, "stop of %.1f ms (%.1f ms of processor time), ending at \"%s\"\n", ms, cpuMs,
+                   qPrintable(estado));
+    if (ms > r.mayorMs) {
+      r.mayorMs = ms;
+      r.cpuDeLaMayorMs = cpuMs;
+      r.antes = estadoAnterior;
+      r.despues = estado;
+    }
+    r.mayorCpuMs = std::max(r.mayorCpuMs, cpuMs);
+    ultimo = ahora;
+    cpuUltimo = cpu;
+    estadoAnterior = estado;
+  };
+  QTimer t;
+  t.setTimerType(Qt::PreciseTimer);
+  t.setInterval(5);
+  QObject::connect(&t, &QTimer::timeout, [&] { tic(job.w.estado()); });
+  reloj.start();
+  t.start();
+  QApplication::processEvents();
+  ultimo = reloj.nsecsElapsed();
+  cpuUltimo = segundosDeHilo();
+  estadoAnterior = job.w.estado();
+  job.una();
+  QApplication::processEvents();
+  tic(job.w.estado());
+  return r;
+}
+
+void BM_IntegrityCheckLongestStop(benchmark::State& state) {
+  const int clientes = int(state.range(0));
+  construirPlantilla(clientes);
+  Job3 job;
+  copiar(clientes);
+  job.una();
+  std::vector<double> paradas, trabajos;
+  ParadaDelTrabajo peor;
+  for (auto _ : state) {
+    copiar(clientes);
+    const auto inicio = Reloj::now();
+    const ParadaDelTrabajo p = paradaDelTrabajo(job);
+    state.SetIterationTime(std::chrono::duration<double>(Reloj::now() - inicio).count());
+    paradas.push_back(p.mayorMs);
+    trabajos.push_back(p.mayorCpuMs);
+    std::fprintf(stderr,
+                 "round %zu: longest stop %.1f ms (%.1f ms of processor time), from \"%s\" to \"%s\"; most "
+                 "processor time between two ticks %.1f ms\n",
+                 paradas.size(), p.mayorMs, p.cpuDeLaMayorMs, qPrintable(p.antes), qPrintable(p.despues), p.mayorCpuMs);
+    if (p.mayorMs >= peor.mayorMs) peor = p;
+  }
+  state.counters["longest_stop_ms"] = benchdatos::Pareja::mediana(paradas);
+  state.counters["longest_stop_max_ms"] = peor.mayorMs;
+  state.counters["longest_stop_max_cpu_ms"] = peor.cpuDeLaMayorMs;
+  state.counters["longest_work_ms"] = benchdatos::Pareja::mediana(trabajos);
+  state.counters["longest_work_max_ms"] = *std::max_element(trabajos.begin(), trabajos.end());
+  state.SetLabel(("longest from \"" + peor.antes + "\" to \"" + peor.despues + "\"").toStdString());
+}
+
 }  // namespace
 
 // The firm's size in clients; ten tab rows a client.
@@ -398,6 +485,7 @@ BENCHMARK(BM_IntegrityCheckPair)->Arg(10000)->Arg(100000)->UseManualTime()->Unit
 BENCHMARK(BM_IntegrityCheckPair)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IntegrityCheckJob3)->Apply(tamanos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IntegrityCheckPlainSqlite)->Apply(tamanos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IntegrityCheckLongestStop)->Apply(tamanos)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   g_carpeta = qEnvironmentVariable("VELNARIS_BENCH_DIR", QStringLiteral("/tmp/velnaris-bench")) +

@@ -11,7 +11,11 @@
 #include "schema/integridad.h"
 
 #include <QHash>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <optional>
 #include <vector>
 
 namespace schema {
@@ -128,8 +132,18 @@ class FilasAcceso {
 public:
   explicit FilasAcceso(int sectores) : sectores_(size_t(sectores)) {}
 
+  // Room for the rows expected, taken at once: grown as rows come, the
+  // arrays of a million rows were copied whole at each doubling, with the
+  // window waiting.
+  void reservar(size_t filas) {
+    previstas_ = filas;
+    finMarca_.reserve(filas);
+    gestores_.reserve(filas * sectores_);
+    siguiente_.reserve(filas);
+  }
   // A new row (its bookmark), with no manager text in any sector.
   int agregar(const QByteArray& marca) {
+    if (marcas_.isEmpty() && previstas_ > 0) marcas_.reserve(qsizetype(previstas_) * (marca.size() + 1));
     marcas_.append(marca);
     finMarca_.push_back(marcas_.size());
     gestores_.resize(gestores_.size() + sectores_, kSinTexto);
@@ -162,6 +176,7 @@ private:
     return int(textos_.size() - 1);
   }
   size_t sectores_;
+  size_t previstas_ = 0;
   QByteArray marcas_;
   std::vector<qsizetype> finMarca_;
   std::vector<int> gestores_;  // sectores_ per row: an index into textos_, or kSinTexto
@@ -175,8 +190,20 @@ private:
 class PorCliente {
 public:
   PorCliente() : huecos_(8, -1) {}
+  // Room for the keys expected, as FilasAcceso::reservar: the table of
+  // positions made for `claves` keys, the keys themselves (their groups, and
+  // their texts at twice the first's length) for up to `maximo`, which only
+  // takes address space until they come.
+  void reservar(size_t claves, size_t maximo) {
+    previstas_ = maximo;
+    grupos_.reserve(maximo);
+    size_t huecos = huecos_.size();
+    while (huecos < 2 * claves + 2) huecos *= 2;
+    if (huecos > huecos_.size() && grupos_.empty()) huecos_.assign(huecos, -1);
+  }
   // The group of a key, added without rows when it is new.
   int grupo(const QString& clave) {
+    if (claves_.isEmpty() && previstas_ > 0) claves_.reserve(qsizetype(previstas_) * 2 * (clave.size() + 1));
     const size_t h = qHash(QStringView(clave));
     size_t i = h & (huecos_.size() - 1);
     for (; huecos_[i] >= 0; i = (i + 1) & (huecos_.size() - 1)) {
@@ -215,6 +242,7 @@ private:
     }
     huecos_.swap(nuevos);
   }
+  size_t previstas_ = 0;
   QString claves_;
   std::vector<Grupo> grupos_;
   std::vector<int> huecos_;  // a group's position, or -1; the size a power of two
@@ -222,17 +250,44 @@ private:
 
 // The rows of a table, counted by the database (an index of it serves):
 // walking a set to its last row to count it reads every row once more,
-// a second or more of a large firm with the window waiting.
-long filasDe(const QString& tabla) {
+// a second or more of a large firm with the window waiting. The count of a
+// million rows is one statement of 100 ms and more, so it runs on a
+// connection of its own beside the window's thread, which gets its turns
+// meanwhile; on this connection when that one cannot read the file, or
+// while this one has a transaction open (the other would wait for it).
+long filasDe(Trabajo& trabajo, const QString& tabla) {
+  const QString sql = QStringLiteral("SELECT Count(*) FROM [%1]").arg(tabla);
+  const auto contar = [&sql](db::Database& base, long& n) {
+    ErrorTrap trap;
+    return trap.run([&] {
+      base.ReadRows(sql, {}, [&](const std::vector<Variant>& f) {
+        n = f.empty() ? 0 : long(f[0].number());
+        return false;
+      });
+    });
+  };
   long n = 0;
-  ErrorTrap trap;
-  trap.run([&] {
-    app().BaseDatos.ReadRows(QStringLiteral("SELECT Count(*) FROM [%1]").arg(tabla), {},
-                             [&](const std::vector<Variant>& f) {
-                               n = f.empty() ? 0 : long(f[0].number());
-                               return false;
-                             });
+  if (app().BaseDatos.TransLevel() > 0) {
+    contar(app().BaseDatos, n);
+    return n;
+  }
+  const QString ruta = app().BaseDatos.Name();
+  const int espera = app().BaseDatos.QueryTimeout();
+  std::future<std::optional<long>> aparte = std::async(std::launch::async, [&contar, ruta, espera] {
+    std::optional<long> n;
+    ErrorTrap trap;
+    trap.run([&] {
+      db::Database propia = db::OpenDatabase(ruta, true);
+      propia.setQueryTimeout(espera);
+      long cuenta = 0;
+      if (contar(propia, cuenta)) n = cuenta;
+      propia.Close();
+    });
+    return n;
   });
+  while (aparte.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) trabajo.vista.procesarEventos();
+  if (const std::optional<long> aparteN = aparte.get()) return *aparteN;
+  contar(app().BaseDatos, n);
   return n;
 }
 
@@ -269,6 +324,18 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
   });
   FilasAcceso filas(sectores);
   PorCliente porCliente;
+  trabajo.vista.procesarEventos();
+  // Each client has one access row: the clients' count gives the room (a
+  // count of the access rows too would be one more long statement). The
+  // keys are the access rows' and then the clients' own where they differ
+  // (a client's key repaired before its access rows), and so are the rows
+  // (an access row added for such a client): room for both, which takes
+  // only address space until they come.
+  const long cuenta = filasDe(trabajo, QStringLiteral("Clientes"));
+  trabajo.vista.procesarEventos();
+  const size_t previstas = size_t(std::max(0L, cuenta));
+  filas.reservar(2 * previstas);
+  porCliente.reservar(previstas, 2 * previstas);
   while (trap.value([&] { return !sec.EOF(); }, false)) {
     trap.run([&] {
       const Variant empresa = campoEmpresa.Value();
@@ -288,8 +355,6 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
     trabajo.vista.procesarEventos();
   }
 
-  const long cuenta = filasDe(QStringLiteral("Clientes"));
-  trabajo.vista.procesarEventos();
   WalkProgress avance(cuenta);
   LoteEscritura lote(a.BaseDatos, &trabajo);
   double recordado = 0;
@@ -382,7 +447,7 @@ void rellenarNulos(Trabajo& trabajo, const QString& tag) {
   if (!trap.run([&] { sec = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM SecSeg;"), db::dbOpenDynaset); }))
     return;
   trabajo.vista.setEstado(tag + QStringLiteral("...Comporbar integridad") + QStringLiteral("(00%)"));
-  const long cuenta = filasDe(kSecSeg);
+  const long cuenta = filasDe(trabajo, kSecSeg);
   trabajo.vista.procesarEventos();
   WalkProgress avance(cuenta);
   QList<bool> nivel;

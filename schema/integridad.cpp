@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace schema {
@@ -89,17 +90,74 @@ QHash<QString, std::optional<Variant>> ValoresDeApartado(const QString& tabla) {
 
 namespace {
 
+// Walks a table a stretch of row ids at a time, so that no set of the walk
+// holds more than `ids` rows and no search of one takes longer than such a
+// stretch: porTramo gets each stretch's first row id and the id after its
+// last, and answers whether the stretch held a row. After a stretch without
+// rows the walk goes on from the next row id the table has, so ids far apart
+// make no run of empty stretches. False when the table cannot be walked by
+// row id (nothing was walked then).
+bool porTramos(Trabajo& trabajo, const QString& nombre, double ids,
+               const std::function<bool(const Variant& desde, const Variant& hasta)>& porTramo) {
+  foundation::AppState& a = app();
+  ErrorTrap trap;
+  std::optional<double> desde;
+  // The table's first row id, or its first from `tras` on.
+  const auto primera = [&](const std::optional<double>& tras) {
+    desde.reset();
+    return trap.run([&] {
+      const QString desdeTras = tras ? QStringLiteral(" WHERE rowid >= ?") : QString();
+      a.BaseDatos.ReadRows(
+          QStringLiteral("SELECT Min(rowid) FROM %1%2").arg(nombre, desdeTras),
+          tras ? db::Params{Variant(*tras)} : db::Params{}, [&](const std::vector<Variant>& f) {
+            if (!f.empty() && !f[0].isNull()) desde = f[0].number();
+            return false;
+          });
+    });
+  };
+  if (!primera(std::nullopt)) return false;
+  trabajo.vista.procesarEventos();
+  while (desde && !trabajo.stopped()) {
+    const double hasta = *desde + ids;
+    if (porTramo(Variant(*desde), Variant(hasta))) desde = hasta;
+    else if (!primera(hasta)) break;
+    trabajo.vista.procesarEventos();
+  }
+  return true;
+}
+
+// The row ids of a stretch, in order, that also meet `y` (a condition, or
+// nothing): read in one statement, so that the set of the stretch is opened
+// on them and asks no more of the table. A set opened on the stretch's
+// condition reads its rows in pages whose first one the engine searches
+// from the table's start, which made the walk of a large table quadratic.
+std::vector<qint64> idsDelTramo(const QString& nombre, const QString& y, const db::Params& params) {
+  std::vector<qint64> ids;
+  ErrorTrap trap;
+  trap.run([&] {
+    app().BaseDatos.ReadRows(
+        QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? AND rowid < ?%2 ORDER BY rowid").arg(nombre, y), params,
+        [&](const std::vector<Variant>& f) {
+          if (!f.empty()) ids.push_back(qint64(f[0].number()));
+          return true;
+        });
+  });
+  return ids;
+}
+
 // Reviews every record of one catalogued table.
 void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTabla) {
   foundation::AppState& a = app();
   ErrorTrap trap;
+  const QString nombre = foundation::bracketed(tabla);
+  // The set the walk stands on: the whole table, then each stretch of it.
   db::Recordset rs;
   if (!trap.run([&] {
-        rs = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM  %1;").arg(foundation::bracketed(tabla)),
-                                       db::dbOpenDynaset);
+        rs = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM  %1;").arg(nombre), db::dbOpenDynaset);
       }))
     return;
 
+  trabajo.vista.procesarEventos();
   const bool apartado = tipoTabla == QLatin1String("4");
   const bool reglaEmpresa = apartado || tipoTabla == QLatin1String("1") || tipoTabla == QLatin1String("5");
   const QHash<QString, std::optional<Variant>> deColumnas = apartado ? ValoresDeApartado(tabla)
@@ -108,7 +166,7 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
   struct Columna {
     db::DataType tipo;
     std::optional<Variant> reparacion;
-    db::Field campo;  // taken once: a field handle per read costs more than the read
+    db::Field campo;  // taken once a set: a field handle per read costs more than the read
     bool revisar;     // false: no value of it can change (no repair, not a text)
   };
   QList<Columna> columnas;
@@ -136,72 +194,97 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
   const Variant interrogacion(QStringLiteral("?"));
 
   LoteEscritura lote(a.BaseDatos, &trabajo);
-  while (!trabajo.stopped() && trap.value([&] { return !rs.EOF(); }, false)) {
-    bool editando = false;
-    bool editable = true;
-    // Puts the record into editing at its first change.
-    auto escribir = [&](int i, const Variant& v) {
-      if (!editable) return false;
-      if (!editando) {
-        lote.antesDeEscribir();
-        if (!trap.run([&] { rs.Edit(); })) {
-          editable = false;
-          return false;
+  const auto recorrer = [&] {
+    trap.run([&] {
+      db::Fields campos = rs.Fields();
+      for (int i = 0; i < columnas.size() && i < campos.Count(); ++i) columnas[i].campo = campos[i];
+    });
+    while (!trabajo.stopped() && trap.value([&] { return !rs.EOF(); }, false)) {
+      bool editando = false;
+      bool editable = true;
+      // Puts the record into editing at its first change.
+      auto escribir = [&](int i, const Variant& v) {
+        if (!editable) return false;
+        if (!editando) {
+          lote.antesDeEscribir();
+          if (!trap.run([&] { rs.Edit(); })) {
+            editable = false;
+            return false;
+          }
+          editando = true;
         }
-        editando = true;
-      }
-      return trap.run([&] { columnas[i].campo.setValue(v); });
-    };
-    // Of the company only whether it is "?" matters, as read and as repaired.
-    auto esInterrogacion = [](const Variant& v) { return v.isString() && v.stringRef() == QLatin1String("?"); };
-    bool empresaEsInterrogacion =
-        indiceEmpresa >= 0 &&
-        trap.value([&] { return esInterrogacion(columnas[indiceEmpresa].campo.ValueRefIfHolds(kSondaEmpresa)); },
-                   false);
+        return trap.run([&] { columnas[i].campo.setValue(v); });
+      };
+      // Of the company only whether it is "?" matters, as read and as repaired.
+      auto esInterrogacion = [](const Variant& v) { return v.isString() && v.stringRef() == QLatin1String("?"); };
+      bool empresaEsInterrogacion =
+          indiceEmpresa >= 0 &&
+          trap.value([&] { return esInterrogacion(columnas[indiceEmpresa].campo.ValueRefIfHolds(kSondaEmpresa)); },
+                     false);
 
-    for (int i = 0; i < columnas.size(); ++i) {
-      const Columna& c = columnas[i];
-      const bool empresaInterrogacion = reglaEmpresa && empresaEsInterrogacion;
-      // A field no rule can change is not read (reading decodes it), unless
-      // its being empty or not decides the company rule.
-      if (!c.revisar && !empresaInterrogacion) continue;
-      // A text is read in place (a copy per field costs more than the rules'
-      // checks), and only when it holds what a rule looks for (a text holding
-      // none reads Empty, undecoded); of any other field only whether it is
-      // Null matters, which needs no value. The text is not used after a
-      // write (a write may replace the value it refers to).
-      const Variant* texto = nullptr;
-      bool nulo = false;
-      if (!trap.run([&] {
-            if (esTexto(c.tipo)) {
-              texto = &c.campo.ValueRefIfHolds(i == indiceEmpresa ? kSondaEmpresa : kSonda);
-              nulo = texto->isNull();
-            } else {
-              nulo = c.campo.IsNull();
-            }
-          }))
-        continue;
-      if (nulo) {
-        const Variant* nuevo = c.tipo == db::dbDate ? &hoy : (c.reparacion ? &*c.reparacion : nullptr);
-        if (nuevo && escribir(i, *nuevo) && i == indiceEmpresa) empresaEsInterrogacion = esInterrogacion(*nuevo);
-        continue;
+      for (int i = 0; i < columnas.size(); ++i) {
+        const Columna& c = columnas[i];
+        const bool empresaInterrogacion = reglaEmpresa && empresaEsInterrogacion;
+        // A field no rule can change is not read (reading decodes it), unless
+        // its being empty or not decides the company rule.
+        if (!c.revisar && !empresaInterrogacion) continue;
+        // A text is read in place (a copy per field costs more than the rules'
+        // checks), and only when it holds what a rule looks for (a text holding
+        // none reads Empty, undecoded); of any other field only whether it is
+        // Null matters, which needs no value. The text is not used after a
+        // write (a write may replace the value it refers to).
+        const Variant* texto = nullptr;
+        bool nulo = false;
+        if (!trap.run([&] {
+              if (esTexto(c.tipo)) {
+                texto = &c.campo.ValueRefIfHolds(i == indiceEmpresa ? kSondaEmpresa : kSonda);
+                nulo = texto->isNull();
+              } else {
+                nulo = c.campo.IsNull();
+              }
+            }))
+          continue;
+        if (nulo) {
+          const Variant* nuevo = c.tipo == db::dbDate ? &hoy : (c.reparacion ? &*c.reparacion : nullptr);
+          if (nuevo && escribir(i, *nuevo) && i == indiceEmpresa) empresaEsInterrogacion = esInterrogacion(*nuevo);
+          continue;
+        }
+        if (texto && texto->isString() && tieneComillaOBarra(texto->stringRef())) {
+          const QString limpio = LimpiarComillasYBarras(texto->stringRef());
+          if (limpio != texto->stringRef() && escribir(i, Variant(limpio)) && i == indiceEmpresa)
+            empresaEsInterrogacion = limpio == QLatin1String("?");
+        }
+        if (reglaEmpresa && empresaEsInterrogacion) {
+          const Variant invalido(QStringLiteral("1Invalid name"));
+          if (escribir(indiceEmpresa, invalido)) empresaEsInterrogacion = false;
+        }
       }
-      if (texto && texto->isString() && tieneComillaOBarra(texto->stringRef())) {
-        const QString limpio = LimpiarComillasYBarras(texto->stringRef());
-        if (limpio != texto->stringRef() && escribir(i, Variant(limpio)) && i == indiceEmpresa)
-          empresaEsInterrogacion = limpio == QLatin1String("?");
-      }
-      if (reglaEmpresa && empresaEsInterrogacion) {
-        const Variant invalido(QStringLiteral("1Invalid name"));
-        if (escribir(indiceEmpresa, invalido)) empresaEsInterrogacion = false;
-      }
+      trabajo.vista.procesarEventos();
+      if (editando && !trap.run([&] { rs.Update(); })) trap.run([&] { rs.CancelUpdate(); });
+      if (!trap.run([&] { rs.MoveNext(); })) break;
     }
+  };
+  // A stretch of row ids a set: a set of the whole table keeps an id for
+  // every row it has passed, and at ten million rows growing that list
+  // stopped the window for up to 850 ms at a time. A stretch's ids are read
+  // in one statement: 20,000 took 40 to 70 ms.
+  constexpr double kIdsPorTramo = 5000;
+  const bool porTramo = porTramos(trabajo, nombre, kIdsPorTramo, [&](const Variant& desde, const Variant& hasta) {
+    trap.run([&] { rs.Close(); });
     trabajo.vista.procesarEventos();
-    if (editando && !trap.run([&] { rs.Update(); })) trap.run([&] { rs.CancelUpdate(); });
-    if (!trap.run([&] { rs.MoveNext(); })) break;
-  }
+    const std::vector<qint64> ids = idsDelTramo(nombre, QString(), {desde, hasta});
+    if (ids.empty()) return false;
+    const QString todo = QStringLiteral("SELECT * FROM  %1;").arg(nombre);
+    if (trap.run([&] { rs = a.BaseDatos.OpenRecordsetOnRows(todo, {}, ids); })) recorrer();
+    return true;
+  });
+  if (!porTramo) recorrer();
+  // The last group's commit may wait for the disk: the window gets its turn
+  // after it, and after the set's close.
   lote.terminar();
+  trabajo.vista.procesarEventos();
   trap.run([&] { rs.Close(); });
+  trabajo.vista.procesarEventos();
 }
 
 // A client key of a table the catalogue does not list (SecSeg), repaired as
@@ -219,29 +302,37 @@ void repararClaves(Trabajo& trabajo, const QString& tabla) {
   ErrorTrap trap;
   // Only the rows that need it are read, a stretch of row ids at a time: the
   // search reads the whole table (the table holds a row for every client),
-  // and in one piece it kept the window waiting a second at a million.
-  constexpr double kFilasPorTramo = 50000;
-  double ultima = 0;
-  trap.run([&] {
-    a.BaseDatos.ReadRows(QStringLiteral("SELECT Max(rowid) FROM %1").arg(foundation::bracketed(tabla)), {},
-                         [&](const std::vector<Variant>& f) {
-                           ultima = f.empty() || f[0].isNull() ? 0 : f[0].number();
-                           return false;
-                         });
-  });
+  // and in one piece it kept the window waiting a second at a million. A
+  // stretch is searched without a turn for the window (the rows between two
+  // matches are one step of the statement), so it is short: 50,000 rows of
+  // the access table took 150 to 290 ms, 5,000 take a tenth of that.
+  constexpr double kIdsPorTramo = 5000;
+  const QString nombre = foundation::bracketed(tabla);
   const Variant comilla(QStringLiteral("*'*")), barra(QStringLiteral("*|*"));
   LoteEscritura lote(a.BaseDatos, &trabajo);
-  for (double desde = 0; desde < ultima && !trabajo.stopped(); desde += kFilasPorTramo) {
+  porTramos(trabajo, nombre, kIdsPorTramo, [&](const Variant& desde, const Variant& hasta) {
+    // Whether the stretch holds a row at all, so that an empty one moves the
+    // walk on to the next row id there is.
+    bool conFilas = false;
+    trap.run([&] {
+      a.BaseDatos.ReadRows(QStringLiteral("SELECT 1 FROM %1 WHERE rowid >= ? AND rowid < ?").arg(nombre),
+                           {desde, hasta}, [&](const std::vector<Variant>&) {
+                             conFilas = true;
+                             return false;
+                           });
+    });
+    if (!conFilas) return false;
+    const QString rota = QStringLiteral(
+        " AND (Empresa Is Null OR Delegacion Is Null OR Empresa = '?' OR Empresa Like ? OR Empresa Like ? OR "
+        "Delegacion Like ? OR Delegacion Like ?)");
+    std::vector<qint64> ids = idsDelTramo(nombre, rota, {desde, hasta, comilla, barra, comilla, barra});
+    if (ids.empty()) return true;
     db::Recordset rs;
     if (!trap.run([&] {
-          rs = a.BaseDatos.OpenRecordset(
-              QStringLiteral("SELECT Empresa, Delegacion FROM %1 WHERE rowid > ? AND rowid <= ? AND (Empresa Is Null OR "
-                             "Delegacion Is Null OR Empresa = '?' OR Empresa Like ? OR Empresa Like ? OR "
-                             "Delegacion Like ? OR Delegacion Like ?);")
-                  .arg(foundation::bracketed(tabla)),
-              db::dbOpenDynaset, {Variant(desde), Variant(desde + kFilasPorTramo), comilla, barra, comilla, barra});
+          rs = a.BaseDatos.OpenRecordsetOnRows(QStringLiteral("SELECT Empresa, Delegacion FROM %1;").arg(nombre), {},
+                                               std::move(ids));
         }))
-      break;
+      return true;
     while (!trabajo.stopped() && trap.value([&] { return !rs.EOF(); }, false)) {
       lote.antesDeEscribir();
       trap.run([&] {
@@ -253,13 +344,13 @@ void repararClaves(Trabajo& trabajo, const QString& tabla) {
       if (!trap.run([&] { rs.MoveNext(); })) break;
     }
     trap.run([&] { rs.Close(); });
-    trabajo.vista.procesarEventos();
-  }
+    return true;
+  });
   lote.terminar();
 }
 
 // Tables holding client keys (Empresa and Delegacion) that have no catalogue row.
-QStringList tablasConClavesSinInventario() {
+QStringList tablasConClavesSinInventario(Trabajo& trabajo) {
   foundation::AppState& a = app();
   ErrorTrap trap;
   QStringList catalogadas, tablas;
@@ -271,6 +362,7 @@ QStringList tablasConClavesSinInventario() {
   trap.run([&] {
     db::TableDefs defs = a.BaseDatos.TableDefs();
     for (int i = 0; i < defs.Count(); ++i) {
+      trabajo.vista.procesarEventos();
       const db::TableDef t = defs[i];
       if (catalogadas.contains(t.Name().toLower())) continue;
       ErrorTrap campos;
@@ -319,9 +411,12 @@ void PasoRevisarInventario(Trabajo& trabajo) {
   for (const Fila& f : filas) {
     if (trabajo.stopped()) return;
     trabajo.vista.setEstado(TextoPorcentaje(tag, f.porcentaje));
+    // Showing the status lets no events run: a run of empty tables would
+    // otherwise go without a turn.
+    trabajo.vista.procesarEventos();
     if (!f.tabla.isEmpty()) revisarTabla(trabajo, f.tabla, f.tipo);
   }
-  for (const QString& tabla : tablasConClavesSinInventario())
+  for (const QString& tabla : tablasConClavesSinInventario(trabajo))
     if (!trabajo.stopped()) repararClaves(trabajo, tabla);
   trabajo.vista.procesarEventos();
 }

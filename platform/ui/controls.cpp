@@ -734,12 +734,25 @@ double ProgressBar::fraction() const {
   return (value_ - min_) / (max_ - min_);
 }
 
+// A new value repaints the bar only when its filled part moves by a pixel:
+// a long job moves its bar at every row, thousands of times more often than
+// the bar can show, and each repaint cost the job more than its row.
 void ProgressBar::setValue(double value) {
+  const int width = widget()->width();
+  const int before = int(width * fraction() + 0.5);
   value_ = qBound(min_, value, qMax(min_, max_));
+  if (int(width * fraction() + 0.5) != before) widget()->update();
+}
+void ProgressBar::setMin(double min) {
+  min_ = min;
+  value_ = qBound(min_, value_, qMax(min_, max_));
   widget()->update();
 }
-void ProgressBar::setMin(double min) { min_ = min; setValue(value_); }
-void ProgressBar::setMax(double max) { max_ = max; setValue(value_); }
+void ProgressBar::setMax(double max) {
+  max_ = max;
+  value_ = qBound(min_, value_, qMax(min_, max_));
+  widget()->update();
+}
 void ProgressBar::setText(const QString& text) { text_ = text; widget()->update(); }
 void ProgressBar::setShowText(bool on) { showText_ = on; widget()->update(); }
 void ProgressBar::setBarColor(int colour) { barColor_ = colour; widget()->update(); }

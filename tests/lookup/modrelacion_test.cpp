@@ -167,17 +167,22 @@ TEST_F(Relaciones, TwoWorkstationsStoreOneRelationBetweenTwoClientsOnce) {
       base.BeginTrans();
       base.Execute("INSERT INTO Relaciones (Empresa, Delegacion, ConEmpresa, ConDelegacion) VALUES ('A*', 'Norte', "
                    "'Hotel Sol', 'CENTRAL')");
-      yo.listo();
-      // Long enough for this workstation to be inside its accept; were it
-      // later, it would only find the relation committed.
-      ::usleep(400 * 1000);
+      yo.listo();  // commits once this workstation waits for it
       base.CommitTrans();
       return 0;
     });
     ASSERT_TRUE(otro.esperar());
-    otro.seguir();
+    // The other commits only once this accept waits for its transaction (the
+    // wait's first notice), however long the accept takes to get there.
+    bool esperado = false;
+    const db::BusyNotice anterior = db::setBusyNotice([&](int, int) {
+      if (!esperado) otro.seguir();
+      esperado = true;
+    });
     driver.answer(ui::vbOK);
     driver.click(m.BAceptar);
+    db::setBusyNotice(anterior);
+    EXPECT_TRUE(esperado) << "the accept did not wait for the other workstation's transaction";
     EXPECT_EQ(testsupport::ultimoAviso(driver), QString::fromUtf8("Esta Relación ya existe"));
     EXPECT_TRUE(m.Loaded()) << "the window stays open for another choice";
     EXPECT_EQ(otro.terminar(), 0);

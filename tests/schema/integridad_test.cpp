@@ -169,6 +169,39 @@ TEST_F(IntegridadPrueba, ARepairedClientKeyIsRepairedInTheAccessRowsToo) {
   EXPECT_EQ(filas(QStringLiteral("SELECT Empresa, Delegacion, SGD00 FROM SecSeg;")), esperado);
 }
 
+// The access rows are searched a stretch of row ids at a time: rows on both
+// sides of a stretch's end, a row id below zero and one far beyond the others
+// are all repaired, the clean rows between are left, and the run ends.
+TEST_F(IntegridadPrueba, AccessRowsAcrossStretchesAndFarApartAreAllRepaired) {
+  base().BeginTrans();
+  for (int i = 1; i <= 12000; ++i)
+    ejecutar(QStringLiteral("INSERT INTO SecSeg (rowid, Empresa, Delegacion) VALUES (?, ?, 'Central');"),
+             {base::Variant(double(i)), base::Variant(QStringLiteral("Limpia %1").arg(i))});
+  const double rotas[] = {-7, 4999, 5000, 5001, 10001, 1e12};
+  for (const double id : rotas) {
+    const QString empresa = QStringLiteral("O'Brien %1").arg(id, 0, 'f', 0);
+    ejecutar(QStringLiteral("DELETE FROM SecSeg WHERE rowid = ?;"), {base::Variant(id)});
+    ejecutar(QStringLiteral("INSERT INTO SecSeg (rowid, Empresa, Delegacion) VALUES (?, ?, 'Sur|Este');"),
+             {base::Variant(id), base::Variant(empresa)});
+    ejecutar(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion) VALUES (?, 'Sur|Este');"),
+             {base::Variant(empresa)});
+  }
+  base().CommitTrans();
+
+  ASSERT_TRUE(correr(3));
+  QStringList esperado;
+  for (const double id : rotas) {
+    const QString n = QString::number(id, 'f', 0);
+    esperado << n + QStringLiteral("|O`Brien ") + n + QStringLiteral("|Sur`Este");
+  }
+  EXPECT_EQ(filas(QStringLiteral("SELECT rowid, Empresa, Delegacion FROM SecSeg WHERE Delegacion <> 'Central' "
+                                 "ORDER BY rowid;")),
+            esperado);
+  EXPECT_EQ(
+      filas(QStringLiteral("SELECT Count(*) FROM SecSeg WHERE Delegacion = 'Central' AND Empresa Like 'Limpia *';")),
+      QStringList{"11996"});
+}
+
 // A review cut between the client tables and the access rows (an upgrade's
 // closing job killed, finished at the next start) leaves repaired clients
 // beside access rows still holding the old key: the next review gives no

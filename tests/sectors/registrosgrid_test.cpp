@@ -238,12 +238,10 @@ TEST_F(RegistrosGridTest, ADuplicateGetsNowTheNextCodeAndItsOwnDocumentCopy) {
   registro({"Fecha", "Nota", "Codigo", "Doc", "Enlace"}, {dia(1), "visita", 1, original, "C:\\x\\y.doc"});
   rellenar();
 
-  // The copy's name takes the hour and minute: held, so the two copies fall
-  // in the same minute whenever the test runs.
-  base::testing::setTimeOfDay(QTime(9, 41, 30));
-  struct HeldTime {
-    ~HeldTime() { base::testing::setTimeOfDay(QTime()); }
-  } held;
+  // The copy's name takes the hour and minute and its record the date: the
+  // clock is held, so the two copies fall in the same minute and the date is
+  // known whenever the test runs.
+  const base::testing::HeldClock held(QDateTime(QDate(2027, 3, 15), QTime(9, 41, 30)));
   QStringList nombres;
   for (int i = 0; i < 2; ++i) {
     seleccionar(i + 1);  // the original, the oldest record, is the last row
@@ -261,7 +259,8 @@ TEST_F(RegistrosGridTest, ADuplicateGetsNowTheNextCodeAndItsOwnDocumentCopy) {
   EXPECT_EQ(filas("Empresa"), (QStringList{"Acme", "Acme", "Acme"}));
   base::Date fecha;
   ASSERT_TRUE(base::parseDate(filas("Fecha").last(), fecha));
-  EXPECT_GE(fecha, base::Date::now().addSeconds(-120));  // the copy is dated now
+  // The copy is dated now (to the second).
+  EXPECT_NEAR(fecha.serial(), base::Date::fromParts(2027, 3, 15, 9, 41, 30).serial(), 0.5 / 86400);
   EXPECT_EQ(InfoBar.Value(), 0);
   EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
 }

@@ -13,6 +13,8 @@
 #include "resources/imagelists.h"
 #include "tests/support/testdir.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QAbstractButton>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QStyle>
+#include <functional>
 #include <QPixmap>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -193,6 +196,40 @@ TEST_F(Controls, ProgressBarKeepsItsValueInBoundsAndShowsItsText) {
   b.setValue(50);
   EXPECT_DOUBLE_EQ(b.fraction(), 0.25);
   EXPECT_EQ(b.Text(), "Acción");
+}
+
+// The bar repaints when its filled part moves by a pixel, and not for a move
+// it cannot show: a job that moves it at every row does not repaint it each
+// time. A new maximum that moves the fill repaints it too.
+TEST_F(Controls, ProgressBarRepaintsOnlyWhenItsFillMoves) {
+  ui::ProgressBar b{&w, "B3"};
+  b.Move(0, 0, ui::twips(100), ui::twips(20));
+  w.Show();
+  int pintadas = 0;
+  struct Contador : QObject {
+    int* n;
+    explicit Contador(int* cuenta) : n(cuenta) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++*n;
+      return false;
+    }
+  } contador(&pintadas);
+  b.widget()->installEventFilter(&contador);
+  const auto pinta = [&](const std::function<void()>& cambio) {
+    QApplication::processEvents();
+    pintadas = 0;
+    cambio();
+    QApplication::processEvents();
+    return pintadas > 0;
+  };
+  const struct {
+    double valor;
+    bool pinta;
+  } pasos[] = {{10, true}, {10.2, false}, {10.4, false}, {11, true}, {11.3, false}, {100, true}, {0, true}};
+  for (const auto& p : pasos) EXPECT_EQ(pinta([&] { b.setValue(p.valor); }), p.pinta) << p.valor;
+  b.setValue(50);
+  EXPECT_TRUE(pinta([&] { b.setMax(200); }));
+  EXPECT_DOUBLE_EQ(b.fraction(), 0.25);
 }
 
 // Rows of the bar's picture that hold text: a text wider than the bar wraps
