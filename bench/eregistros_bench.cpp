@@ -38,6 +38,8 @@
 #include "resources/imagelists.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <benchmark/benchmark.h>
@@ -273,6 +275,27 @@ std::unique_ptr<designer::ERegistros> abrirNuestro(qint64 clave) {
 // The row of the editor's grid and of the plain table that holds column C10.
 constexpr int kFilaCambiada = 9;
 
+// The file's change counter (its header's bytes 24 to 27), which the engine
+// raises with every commit that wrote a page. The engine leaves a page alone
+// when a row is rewritten with the bytes it holds, and then commits without
+// a sync: a save round that wrote nothing would time no disk at all.
+quint32 contadorDeCambios(const QString& base) {
+  QFile f(files::toHost(base));
+  if (!f.open(QIODevice::ReadOnly) || !f.seek(24)) return 0;
+  const QByteArray b = f.read(4);
+  if (b.size() != 4) return 0;
+  return quint32(quint8(b[0])) << 24 | quint32(quint8(b[1])) << 16 | quint32(quint8(b[2])) << 8 | quint8(b[3]);
+}
+
+// A text for one save that no earlier save wrote: the benchmark runs its
+// function several times on the same copy, so a count that starts again
+// with each run would write the values of the run before.
+QString textoNuevo(const char* lado) {
+  static const qint64 proceso = QDateTime::currentMSecsSinceEpoch();
+  static int cuenta = 0;
+  return QStringLiteral("%1 %2 %3").arg(QLatin1String(lado)).arg(proceso).arg(++cuenta);
+}
+
 void editorPar(benchmark::State& state, bool guardando) {
   const Preparado& pr = preparado();
   if (pr.clave < 0) state.SkipWithError("no entry to open");
@@ -294,25 +317,33 @@ void editorPar(benchmark::State& state, bool guardando) {
     return t;
   };
 
-  int vuelta = 0;
   // A save round: the same cell changed on each side to a text the entry
-  // does not hold yet (each side's own), so both really write the row; a
-  // value equal to the stored one would leave the file untouched and its
-  // commit would sync nothing.
+  // has never held (each side's own), so both really write the row and
+  // sync it; each save is checked to have moved the file's change counter.
+  auto escribio = [&](quint32 antes, const char* lado) {
+    if (contadorDeCambios(pr.base) == antes) {
+      std::fprintf(stderr, "%s save wrote nothing\n", lado);
+      state.SkipWithError("a save wrote nothing");
+    }
+  };
   auto guardarNuestro = [&] {
-    ++vuelta;
     auto f = abrirNuestro(pr.clave);
-    f->Dat.setTextMatrix(kFilaCambiada, designer::kColValor, QStringLiteral("Nuestro %1").arg(vuelta));
+    f->Dat.setTextMatrix(kFilaCambiada, designer::kColValor, textoNuevo("Nuestro"));
+    const quint32 antes = contadorDeCambios(pr.base);
     const Tiempo t = medir([&] {
       f->BAceptar_Click();
       QApplication::processEvents();
     });
     if (f->Visible()) state.SkipWithError("the editor did not save");
+    escribio(antes, "our");
     return t;
   };
   auto guardarPlano = [&] {
     plano.abrir();
-    const Tiempo t = medir([&] { plano.guardar(QStringLiteral("Plano %1").arg(vuelta), kFilaCambiada); });
+    const QString nuevo = textoNuevo("Plano");
+    const quint32 antes = contadorDeCambios(pr.base);
+    const Tiempo t = medir([&] { plano.guardar(nuevo, kFilaCambiada); });
+    escribio(antes, "plain");
     plano.cerrar();
     return t;
   };

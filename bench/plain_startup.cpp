@@ -25,6 +25,7 @@
 // rows it found; the first client's company), or an error on stderr and a
 // non-zero exit.
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -32,6 +33,7 @@
 #include <QHash>
 #include <QSet>
 #include <QLabel>
+#include <QPalette>
 #include <QProgressBar>
 #include <QRect>
 #include <QStringList>
@@ -99,7 +101,33 @@ struct Plan {
     int parametros = 2;  // the company, or the company and the branch
   };
   std::vector<Filas> filas;
+  // The splash as the program shows it, and the start-up's steps.
+  QSize splash;
+  QColor fondo;
+  struct Rotulo {
+    QString nombre;
+    QRect lugar;
+    QString fuente;
+    QColor color;
+    int alineacion = 0;
+    QString texto;
+  };
+  std::vector<Rotulo> rotulos;
+  QRect barra;
+  struct Paso {
+    bool esValor = false;
+    QString texto;
+    int valor = 0;
+  };
+  std::vector<Paso> pasos;
 };
+
+QRect rectangulo(const QString& t) {
+  const QStringList n = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
+}
+
+QString desde64(const QString& t) { return QString::fromUtf8(QByteArray::fromBase64(t.toLatin1())); }
 
 bool leerPlan(const QString& ruta, Plan& plan) {
   QFile f(ruta);
@@ -125,6 +153,16 @@ bool leerPlan(const QString& ruta, Plan& plan) {
     else if (partes.size() == 3 && partes[0] == QLatin1String("G")) plan.grupos.push_back({partes[1], partes[2]});
     else if (partes.size() == 5 && partes[0] == QLatin1String("R"))
       plan.filas.push_back({partes[1], partes[4], partes[2].toUtf8(), partes[3].toInt()});
+    else if (partes.size() == 3 && partes[0] == QLatin1String("W")) {
+      const QRect r = rectangulo(QStringLiteral("0 0 ") + partes[1]);
+      plan.splash = r.size();
+      plan.fondo = QColor(partes[2]);
+    } else if (partes.size() == 7 && partes[0] == QLatin1String("L"))
+      plan.rotulos.push_back({partes[1], rectangulo(partes[2]), partes[3], QColor(partes[4]), partes[5].toInt(),
+                              desde64(partes[6])});
+    else if (partes.size() == 2 && partes[0] == QLatin1String("P")) plan.barra = rectangulo(partes[1]);
+    else if (partes.size() == 2 && partes[0] == QLatin1String("S")) plan.pasos.push_back({false, desde64(partes[1])});
+    else if (partes.size() == 2 && partes[0] == QLatin1String("V")) plan.pasos.push_back({true, QString(), partes[1].toInt()});
     else if (partes.size() == 5 && partes[0] == QLatin1String("A"))
       plan.actividad.push_back(
           {partes[1].toUtf8(), partes[2], partes[3].split(QLatin1Char(','), Qt::SkipEmptyParts), partes[4]});
@@ -164,10 +202,53 @@ int main(int argc, char** argv) {
   const double preparacion = ahora() - antes;
 
   const double inicio = ahora();
-  QLabel splash(QStringLiteral("Velnaris"));
+  // The program's splash: its labels in their fonts and colours and its
+  // progress bar, shown, and the start-up's status texts and progress
+  // values given in order as the work goes on, each progress painted.
+  QWidget splash;
   splash.setWindowFlags(Qt::SplashScreen);
-  splash.resize(400, 250);
+  splash.resize(plan.splash.isEmpty() ? QSize(512, 384) : plan.splash);
+  if (plan.fondo.isValid()) {
+    QPalette p = splash.palette();
+    p.setColor(QPalette::Window, plan.fondo);
+    splash.setPalette(p);
+    splash.setAutoFillBackground(true);
+  }
+  QLabel* estado = nullptr;
+  for (const Plan::Rotulo& r : plan.rotulos) {
+    auto* l = new QLabel(r.texto, &splash);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setGeometry(r.lugar);
+    l->setAlignment(Qt::Alignment(r.alineacion));
+    QFont f;
+    f.fromString(r.fuente);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, r.color);
+    l->setPalette(p);
+    if (r.nombre == QLatin1String("LAction")) estado = l;
+  }
+  QProgressBar barra(&splash);
+  barra.setGeometry(plan.barra);
+  barra.setTextVisible(false);
+  barra.setVisible(plan.barra.isValid());
   splash.show();
+  size_t pasosDados = 0;
+  // The steps up to that share of them (out of cuartos quarters).
+  auto avanzar = [&](size_t cuartos) {
+    const size_t hasta = plan.pasos.size() * cuartos / 4;
+    for (; pasosDados < hasta; ++pasosDados) {
+      const Plan::Paso& p = plan.pasos[pasosDados];
+      if (!p.esValor) {
+        if (estado) estado->setText(p.texto);
+        continue;
+      }
+      barra.setValue(p.valor);
+      QApplication::processEvents();
+    }
+  };
+  avanzar(1);
 
   QWidget ventana;
   ventana.resize(plan.ventana);
@@ -209,6 +290,7 @@ int main(int argc, char** argv) {
   QStringList delegaciones;
   bien &= paso(h, "SELECT rowid, Delegacion FROM Clientes WHERE Empresa = ?1 ORDER BY Empresa", {empresa},
                [&](sqlite3_stmt* st) { delegaciones << texto(st, 1); });
+  avanzar(2);
   C2.addItems(delegaciones);
   C2.setEnabled(delegaciones.size() > 1);
 
@@ -259,6 +341,7 @@ int main(int argc, char** argv) {
     });
   }
   T1.expandAll();
+  avanzar(3);
 
   info.setPlainText(QStringLiteral("Actividad"));
   auto* raiz = new QTreeWidgetItem(&Tree, {QStringLiteral("Actividad")});
@@ -300,6 +383,7 @@ int main(int argc, char** argv) {
     return 4;
   }
 
+  avanzar(4);
   ventana.show();
   QApplication::processEvents();
   splash.hide();

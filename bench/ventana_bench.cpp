@@ -36,6 +36,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -90,6 +91,42 @@ QString ficheroLugares() { return benchdatos::CarpetaBench(kNombre) + QStringLit
 // in, and the branches it must find.
 QString ficheroPlan() { return benchdatos::CarpetaBench(kNombre) + QStringLiteral("/plan"); }
 
+// The splash as the start-up showed it, for the plain program to show the
+// same: its size and colour, every label it shows (name, place, font,
+// colour, alignment, text), its progress bar, and the start-up's steps in
+// order (each status text and each progress value it gave). Texts in
+// base64, so that no tab or line break of theirs splits a line.
+QStringList lineasSplash(const mainwindow::VPrincipal& v) {
+  QStringList l;
+  auto texto64 = [](const QString& t) { return QString::fromLatin1(t.toUtf8().toBase64()); };
+  auto lugar = [](const QRect& r) { return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+  // The program's one splash (the window table keeps it), shown again.
+  ui::Form* splash = foundation::windowTable().Intro ? foundation::windowTable().Intro() : nullptr;
+  if (!splash) return l;
+  splash->Show();
+  QWidget* w = splash->widget();
+  l << QStringLiteral("W\t%1 %2\t%3").arg(w->width()).arg(w->height()).arg(w->palette().color(QPalette::Window).name());
+  for (ui::Component* c : splash->components()) {
+    auto* control = dynamic_cast<ui::Control*>(c);
+    if (!control || !control->Visible()) continue;
+    if (auto* label = dynamic_cast<ui::Label*>(control)) {
+      auto* q = static_cast<QLabel*>(label->widget());
+      l << QStringLiteral("L\t%1\t%2\t%3\t%4\t%5\t%6")
+               .arg(label->Name(), lugar(q->geometry()), q->font().toString(),
+                    q->palette().color(QPalette::WindowText).name(), QString::number(int(q->alignment())),
+                    texto64(q->text()));
+    } else if (dynamic_cast<ui::ProgressBar*>(control)) {
+      l << QStringLiteral("P\t%1").arg(lugar(control->widget()->geometry()));
+    }
+  }
+  splash->Unload();
+  for (const QString& paso : v.PasosArranque) {
+    if (paso.startsWith(QLatin1String("LAction: "))) l << QStringLiteral("S\t") + texto64(paso.mid(9));
+    else if (paso.startsWith(QLatin1String("Bar: "))) l << QStringLiteral("V\t") + paso.mid(5);
+  }
+  return l;
+}
+
 // The plan of the plain program, from the start-up just made: the database,
 // the places of the panes, the activity's days, the card's fields, the
 // activity tree's statements, and what the plain panes showed of the first
@@ -135,6 +172,7 @@ void escribirPlan(const QString& fichero, mainwindow::VPrincipal& v) {
   for (const auto& a : cliente.ApartadosActividad())
     l << QStringLiteral("A\t%1\t%2\t%3\t%4")
              .arg(QString::fromUtf8(a.sql), a.nombre, a.resumen.join(QLatin1Char(',')), a.nombreSector);
+  l << lineasSplash(v);
   QFile f(ficheroPlan());
   if (f.open(QIODevice::WriteOnly)) f.write(l.join(QLatin1Char('\n')).toUtf8());
 }
