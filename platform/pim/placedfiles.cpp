@@ -142,10 +142,10 @@ void leerDisco(const QString& archivo, Puestos& p) {
   }
 }
 
-void escribirDisco(const QString& archivo, Puestos& p) {
-  const QByteArray destino = QFile::encodeName(archivoPuestos(archivo));
+// Written whole under a name of its own and renamed into place; flushed to
+// the disk first when it must outlive a power cut as the calendar does.
+void escribirEntero(const QByteArray& destino, const QByteArray& bytes, bool alDisco) {
   const QByteArray nuevo = destino + ".new";
-  const QByteArray bytes = memoriaEnDisco(p);
   const int fd = ::open(nuevo.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) fallo(errno);
   for (qsizetype hecho = 0; hecho < bytes.size();) {
@@ -159,11 +159,18 @@ void escribirDisco(const QString& archivo, Puestos& p) {
     }
     hecho += n;
   }
-  if (::close(fd) != 0 || ::rename(nuevo.constData(), destino.constData()) != 0) {
-    const int err = errno;
+  int err = alDisco && ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(nuevo.constData(), destino.constData()) != 0) err = errno;
+  if (err != 0) {
     ::unlink(nuevo.constData());
     fallo(err);
   }
+}
+
+void escribirDisco(const QString& archivo, Puestos& p) {
+  const QByteArray destino = QFile::encodeName(archivoPuestos(archivo));
+  escribirEntero(destino, memoriaEnDisco(p), false);
   p.disco = files::hostStamp(QFile::decodeName(destino));
 }
 
@@ -266,6 +273,34 @@ Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, 
   huellas = std::move(hechas);
   return suyo;
 }
+
+QString archivoSacados(const QString& archivo) { return archivo + QStringLiteral(".taken"); }
+
+namespace {
+constexpr quint32 kMarcaSacados = 0x56544b31;  // "VTK1"
+}  // namespace
+
+void guardarSacados(const QString& archivo, const QList<QByteArray>& sacados) {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out.setVersion(QDataStream::Qt_6_0);
+  out << kMarcaSacados << sacados;
+  escribirEntero(QFile::encodeName(archivoSacados(archivo)), bytes, true);
+}
+
+QList<QByteArray> sacadosGuardados(const QString& archivo) {
+  QFile entrada(archivoSacados(archivo));
+  if (!entrada.open(QIODevice::ReadOnly)) return {};
+  QDataStream in(entrada.readAll());
+  in.setVersion(QDataStream::Qt_6_0);
+  quint32 marca = 0;
+  QList<QByteArray> sacados;
+  in >> marca >> sacados;
+  if (in.status() != QDataStream::Ok || marca != kMarcaSacados || !in.atEnd()) return {};
+  return sacados;
+}
+
+void olvidarSacados(const QString& archivo) { QFile::remove(archivoSacados(archivo)); }
 
 void ponerEscritura(icalcomponent* raiz, const QString& id) {
   for (icalproperty* p = icalcomponent_get_first_property(raiz, ICAL_X_PROPERTY); p;) {
