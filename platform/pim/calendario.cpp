@@ -41,6 +41,8 @@ namespace {
 // lock is held).
 constexpr int kIntentos = 100;
 constexpr int kPausaBloqueoMs = 20;
+// The longest slice of a step's items run at once on the thread that asked.
+constexpr int kTrozoMs = 3;
 
 // The calendar files a change of this process holds the lock of, with its
 // file work done apart: a change of one of them asked for in a turn of the
@@ -369,11 +371,11 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras) {
         primeros.emplace(clave(c, Marca::Cliente, leerX(k, kMarcaCliente)), k);
       }
     }
-    for (const ItemWrite& w : escrituras) {
+    const auto escribir = [&](const ItemWrite& w) {
       const auto hallado = primeros.find(clave(w.clase, w.marca, TextoGuardado(w.valor)));
       icalcomponent* viejo = hallado != primeros.end() ? hallado->second : nullptr;
       Elemento e = viejo ? elementoDe(viejo, w.clase) : CreateItem(w.clase);
-      enElQuePide([&] { w.rellenar(e); });
+      w.rellenar(e);
       e.clase = w.clase;
       if (viejo && e.uid != texto(icalcomponent_get_uid(viejo))) viejo = componenteDeUid(l.raiz.get(), tipo(e.clase), e.uid);
       // An item the run writes as the file holds it is left there as it is.
@@ -382,6 +384,18 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras) {
       primeros.emplace(clave(w.clase, Marca::Registro, TextoGuardado(e.Mileage)), puesto);
       primeros.emplace(clave(w.clase, Marca::Cliente, TextoGuardado(e.BillingInformation)), puesto);
       out << e;
+    };
+    // The items go in turn on the thread that asked (their callbacks are
+    // its own), a few milliseconds of them at each hand-over: one hand-over
+    // an item cost more than the items themselves, and the window still
+    // gets its turn between the slices.
+    for (qsizetype i = 0; i < escrituras.size();) {
+      enElQuePide([&] {
+        QElapsedTimer trozo;
+        trozo.start();
+        do escribir(escrituras[i++]);
+        while (i < escrituras.size() && trozo.elapsed() < kTrozoMs);
+      });
     }
     return true;
   });
