@@ -78,15 +78,23 @@ std::optional<Huellas> aplicarDiferencia(const QByteArray& bytes, const Huellas&
   return h;
 }
 
+// What comes before the newest's content, which follows as it stands: the
+// content is as large as the calendar, and copying it into the stream cost
+// as much as the write. The stream's own form of a byte array (its length,
+// then its bytes) for any that fits its 32-bit length; a larger one goes in
+// the stream.
+bool contenidoAparte(const Puestos& p) { return p.ultimo.size() < qsizetype(0xfffffffe); }
+
 QByteArray memoriaEnDisco(const Puestos& p) {
   QByteArray bytes;
-  bytes.reserve(p.ultimo.size() + 16384);
   QDataStream out(&bytes, QIODevice::WriteOnly);
   out.setVersion(QDataStream::Qt_6_0);
   const size_t desde = p.lista.size() > kPuestosEnDisco ? p.lista.size() - kPuestosEnDisco : 0;
   out << kMarcaDisco << quint32(p.lista.size() - desde - 1);
   for (size_t i = desde; i + 1 < p.lista.size(); ++i) out << p.lista[i].id << p.lista[i].diferencia;
-  out << p.lista.back().id << p.ultimo;
+  out << p.lista.back().id;
+  if (contenidoAparte(p)) out << quint32(p.ultimo.size());
+  else out << p.ultimo;
   return bytes;
 }
 
@@ -144,20 +152,22 @@ void leerDisco(const QString& archivo, Puestos& p) {
 
 // Written whole under a name of its own and renamed into place; flushed to
 // the disk first when it must outlive a power cut as the calendar does.
-void escribirEntero(const QByteArray& destino, const QByteArray& bytes, bool alDisco) {
+void escribirEntero(const QByteArray& destino, const QList<QByteArray>& partes, bool alDisco) {
   const QByteArray nuevo = destino + ".new";
   const int fd = ::open(nuevo.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) fallo(errno);
-  for (qsizetype hecho = 0; hecho < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.constData() + hecho, size_t(bytes.size() - hecho));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      ::unlink(nuevo.constData());
-      fallo(err);
+  for (const QByteArray& bytes : partes) {
+    for (qsizetype hecho = 0; hecho < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.constData() + hecho, size_t(bytes.size() - hecho));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int err = n < 0 ? errno : ENOSPC;
+        ::close(fd);
+        ::unlink(nuevo.constData());
+        fallo(err);
+      }
+      hecho += n;
     }
-    hecho += n;
   }
   int err = alDisco && ::fsync(fd) != 0 ? errno : 0;
   if (::close(fd) != 0 && err == 0) err = errno;
@@ -170,7 +180,8 @@ void escribirEntero(const QByteArray& destino, const QByteArray& bytes, bool alD
 
 void escribirDisco(const QString& archivo, Puestos& p) {
   const QByteArray destino = QFile::encodeName(archivoPuestos(archivo));
-  escribirEntero(destino, memoriaEnDisco(p), false);
+  const QByteArray cabeza = memoriaEnDisco(p);
+  escribirEntero(destino, contenidoAparte(p) ? QList{cabeza, p.ultimo} : QList{cabeza}, false);
   p.disco = files::hostStamp(QFile::decodeName(destino));
 }
 
@@ -285,7 +296,7 @@ void guardarSacados(const QString& archivo, const QList<QByteArray>& sacados) {
   QDataStream out(&bytes, QIODevice::WriteOnly);
   out.setVersion(QDataStream::Qt_6_0);
   out << kMarcaSacados << sacados;
-  escribirEntero(QFile::encodeName(archivoSacados(archivo)), bytes, true);
+  escribirEntero(QFile::encodeName(archivoSacados(archivo)), {bytes}, true);
 }
 
 QList<QByteArray> sacadosGuardados(const QString& archivo) {
