@@ -492,9 +492,12 @@ bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const Ca
     const QList<int> columnas = columnasAgenda(tab);
     db::Recordset rs;
     db::Params params;
+    // The run only reads the rows, once, first to last: a copy taken at
+    // open reads each once, where a dynaset would read every row again by
+    // its key as the walk reached it.
     const bool abierta = !columnas.isEmpty() && trap.run([&] {
-      rs = s.BaseDatos.OpenRecordset(consultaPestana(tab, columnas, gestor, std::pair(hoy, limite), params), db::dbOpenDynaset,
-                                     params);
+      rs = s.BaseDatos.OpenRecordset(consultaPestana(tab, columnas, gestor, std::pair(hoy, limite), params),
+                                     db::dbOpenSnapshot, params);
     });
     if (abierta && !(rs.BOF() && rs.EOF())) {
       if (parar(barra)) return stopped(w);
@@ -517,7 +520,7 @@ bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const Ca
   if (trap.run([&] {
         notas = s.BaseDatos.OpenRecordset(
             QStringLiteral("SELECT * FROM NotaAgenda WHERE FechaV >= ? AND FechaV < ? AND Gestor = ? ORDER BY FechaV"),
-            db::dbOpenDynaset, {base::Variant(hoy), base::Variant(limite), base::Variant(gestor)});
+            db::dbOpenSnapshot, {base::Variant(hoy), base::Variant(limite), base::Variant(gestor)});
       })) {
     for (; !notas.EOF(); notas.MoveNext()) {
       const base::Variant v = notas[QStringLiteral("FechaV")].Value();

@@ -41,6 +41,8 @@ namespace {
 // lock is held).
 constexpr int kIntentos = 100;
 constexpr int kPausaBloqueoMs = 20;
+// The longest slice of a step's items run at once on the thread that asked.
+constexpr int kTrozoMs = 3;
 
 // The calendar files a change of this process holds the lock of, with its
 // file work done apart: a change of one of them asked for in a turn of the
@@ -234,12 +236,17 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
   en(paso, Momento::AntesDeLeer);
   Leido& l = leer();
   l.propios.clear();
+  // Saves of another program that a change ended between its swap and its
+  // merge round left beside the calendar: merged back on the file as it
+  // stands, and written with this change.
+  QList<QByteArray> sacados = sacadosGuardados(archivo_);
+  if (!sacados.isEmpty()) aparte([&] { devolver(l, sacados); });
   en(paso, Momento::Leido);
   bool escribe = false;
   // The change on the tree and the file work, with the window's turns given
   // meanwhile (the change's own callbacks run on this thread all the same).
   aparte([&] {
-    if (!cambio(l)) return;
+    if (!cambio(l) && sacados.isEmpty()) return;
     escribe = true;
     en(paso, Momento::AntesDeEscribir);
     // What this change expects to take out of the file's place: anything
@@ -267,7 +274,17 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
       const bool hecho = trap.run([&] {
         escrito = files::exchangeHostContent(archivo_, bytes, [&](const Firma& sacado, const auto& leerSacado) {
           if (sacado == esperada || !sacado) return;  // nothing there now: nothing of anyone's to keep
-          suyo = leerEstable(leerSacado);
+          QByteArray bytesSacados;
+          suyo = leerEstable([&] { return bytesSacados = leerSacado(); });
+          if (suyo) {
+            // Out of the calendar's place, the save lives only here until a
+            // merge holding it is in place: kept beside the calendar first,
+            // for a kill before then. A folder that refuses it leaves the
+            // merge to this process alone, as it would be without it.
+            sacados << bytesSacados;
+            base::ErrorTrap trapSacados;
+            trapSacados.run([&] { guardarSacados(archivo_, sacados); });
+          }
           en(paso, Momento::Sacado);
         });
       });
@@ -277,6 +294,8 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
       }
       anotarPuesto(archivo_, id, escrito);
       if (!suyo) {
+        // Every save taken out is in the file in place now.
+        if (!sacados.isEmpty()) olvidarSacados(archivo_);
         l.firma = escrito;
         l.bytes = bytes;
         l.textos = std::move(textos);
@@ -305,6 +324,22 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
   }, paso);
   if (!escribe) olvido.guardado = true;
   return escribe;
+}
+
+void Calendario::devolver(Leido& l, const QList<QByteArray>& sacados) {
+  if (!l.huellas) l.huellas = huellasDe(l.raiz.get());
+  for (const QByteArray& bytes : sacados) {
+    Componente suyo = analizar(bytes);
+    if (!suyo) continue;
+    // Merged on the file of ours it was made on, as the ended change would
+    // have; with that file forgotten, nothing of either side is taken for
+    // removed by the other.
+    const std::optional<Huellas> base = huellasPuestas(archivo_, leerX(suyo.get(), kEscritura));
+    Huellas hechas;
+    l.raiz = fusionar(l.raiz.get(), *l.huellas, base.value_or(Huellas()), std::move(suyo), l.propios, hechas);
+    l.huellas = std::move(hechas);
+    l.textos.clear();  // the tree is that save's now
+  }
 }
 
 void Calendario::Save(const Elemento& elemento) {
@@ -336,11 +371,11 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras) {
         primeros.emplace(clave(c, Marca::Cliente, leerX(k, kMarcaCliente)), k);
       }
     }
-    for (const ItemWrite& w : escrituras) {
+    const auto escribir = [&](const ItemWrite& w) {
       const auto hallado = primeros.find(clave(w.clase, w.marca, TextoGuardado(w.valor)));
       icalcomponent* viejo = hallado != primeros.end() ? hallado->second : nullptr;
       Elemento e = viejo ? elementoDe(viejo, w.clase) : CreateItem(w.clase);
-      enElQuePide([&] { w.rellenar(e); });
+      w.rellenar(e);
       e.clase = w.clase;
       if (viejo && e.uid != texto(icalcomponent_get_uid(viejo))) viejo = componenteDeUid(l.raiz.get(), tipo(e.clase), e.uid);
       // An item the run writes as the file holds it is left there as it is.
@@ -349,6 +384,18 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras) {
       primeros.emplace(clave(w.clase, Marca::Registro, TextoGuardado(e.Mileage)), puesto);
       primeros.emplace(clave(w.clase, Marca::Cliente, TextoGuardado(e.BillingInformation)), puesto);
       out << e;
+    };
+    // The items go in turn on the thread that asked (their callbacks are
+    // its own), a few milliseconds of them at each hand-over: one hand-over
+    // an item cost more than the items themselves, and the window still
+    // gets its turn between the slices.
+    for (qsizetype i = 0; i < escrituras.size();) {
+      enElQuePide([&] {
+        QElapsedTimer trozo;
+        trozo.start();
+        do escribir(escrituras[i++]);
+        while (i < escrituras.size() && trozo.elapsed() < kTrozoMs);
+      });
     }
     return true;
   });
@@ -448,7 +495,7 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
   // Nothing to take away: the file is not touched, unless it is a save
   // another program made on an older file of ours, which gets back what
   // that file lacked now rather than at the next change.
-  if (sobran.isEmpty() && !reparado) return 0;
+  if (sobran.isEmpty() && !reparado && sacadosGuardados(archivo_).isEmpty()) return 0;
   cambiar(Paso::Depurar, [&](Leido& l) {
     decidir(l, sobran);
     for (icalcomponent* c : sobran) {
@@ -466,6 +513,8 @@ std::optional<bool> Calendario::Reparar() {
     ~Visto() { en(Paso::Reparar, Momento::Visto); }
   } visto;
   if (EnCurso::hay(archivo_)) return std::nullopt;
+  // Saves a change ended before it merged them back: put back now.
+  if (!sacadosGuardados(archivo_).isEmpty()) return cambiar(Paso::Reparar, [](Leido& l) { return l.reparado; });
   const Firma f = files::hostStamp(archivo_);
   if (!f) return false;
   // The last file of ours, as we put it in place: nothing to look at.

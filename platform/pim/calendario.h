@@ -212,6 +212,9 @@ private:
   // whether there is anything to write; started again on the new file when
   // the file moved before the write. Answers whether it wrote.
   bool cambiar(Paso paso, const std::function<bool(Leido& leido)>& cambio);
+  // Lays the saves of another program an ended change took out of the
+  // file's place (and never merged back) on the tree read.
+  void devolver(Leido& l, const QList<QByteArray>& sacados);
   // Runs trabajo (the file's reading and writing, the merges) on a thread
   // of its own while this one runs the wait's callback every few
   // milliseconds; in line when there is none.

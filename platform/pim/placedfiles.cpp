@@ -78,15 +78,23 @@ std::optional<Huellas> aplicarDiferencia(const QByteArray& bytes, const Huellas&
   return h;
 }
 
+// What comes before the newest's content, which follows as it stands: the
+// content is as large as the calendar, and copying it into the stream cost
+// as much as the write. The stream's own form of a byte array (its length,
+// then its bytes) for any that fits its 32-bit length; a larger one goes in
+// the stream.
+bool contenidoAparte(const Puestos& p) { return p.ultimo.size() < qsizetype(0xfffffffe); }
+
 QByteArray memoriaEnDisco(const Puestos& p) {
   QByteArray bytes;
-  bytes.reserve(p.ultimo.size() + 16384);
   QDataStream out(&bytes, QIODevice::WriteOnly);
   out.setVersion(QDataStream::Qt_6_0);
   const size_t desde = p.lista.size() > kPuestosEnDisco ? p.lista.size() - kPuestosEnDisco : 0;
   out << kMarcaDisco << quint32(p.lista.size() - desde - 1);
   for (size_t i = desde; i + 1 < p.lista.size(); ++i) out << p.lista[i].id << p.lista[i].diferencia;
-  out << p.lista.back().id << p.ultimo;
+  out << p.lista.back().id;
+  if (contenidoAparte(p)) out << quint32(p.ultimo.size());
+  else out << p.ultimo;
   return bytes;
 }
 
@@ -142,28 +150,38 @@ void leerDisco(const QString& archivo, Puestos& p) {
   }
 }
 
-void escribirDisco(const QString& archivo, Puestos& p) {
-  const QByteArray destino = QFile::encodeName(archivoPuestos(archivo));
+// Written whole under a name of its own and renamed into place; flushed to
+// the disk first when it must outlive a power cut as the calendar does.
+void escribirEntero(const QByteArray& destino, const QList<QByteArray>& partes, bool alDisco) {
   const QByteArray nuevo = destino + ".new";
-  const QByteArray bytes = memoriaEnDisco(p);
   const int fd = ::open(nuevo.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) fallo(errno);
-  for (qsizetype hecho = 0; hecho < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.constData() + hecho, size_t(bytes.size() - hecho));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      ::unlink(nuevo.constData());
-      fallo(err);
+  for (const QByteArray& bytes : partes) {
+    for (qsizetype hecho = 0; hecho < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.constData() + hecho, size_t(bytes.size() - hecho));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int err = n < 0 ? errno : ENOSPC;
+        ::close(fd);
+        ::unlink(nuevo.constData());
+        fallo(err);
+      }
+      hecho += n;
     }
-    hecho += n;
   }
-  if (::close(fd) != 0 || ::rename(nuevo.constData(), destino.constData()) != 0) {
-    const int err = errno;
+  int err = alDisco && ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(nuevo.constData(), destino.constData()) != 0) err = errno;
+  if (err != 0) {
     ::unlink(nuevo.constData());
     fallo(err);
   }
+}
+
+void escribirDisco(const QString& archivo, Puestos& p) {
+  const QByteArray destino = QFile::encodeName(archivoPuestos(archivo));
+  const QByteArray cabeza = memoriaEnDisco(p);
+  escribirEntero(destino, contenidoAparte(p) ? QList{cabeza, p.ultimo} : QList{cabeza}, false);
   p.disco = files::hostStamp(QFile::decodeName(destino));
 }
 
@@ -266,6 +284,34 @@ Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, 
   huellas = std::move(hechas);
   return suyo;
 }
+
+QString archivoSacados(const QString& archivo) { return archivo + QStringLiteral(".taken"); }
+
+namespace {
+constexpr quint32 kMarcaSacados = 0x56544b31;  // "VTK1"
+}  // namespace
+
+void guardarSacados(const QString& archivo, const QList<QByteArray>& sacados) {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out.setVersion(QDataStream::Qt_6_0);
+  out << kMarcaSacados << sacados;
+  escribirEntero(QFile::encodeName(archivoSacados(archivo)), {bytes}, true);
+}
+
+QList<QByteArray> sacadosGuardados(const QString& archivo) {
+  QFile entrada(archivoSacados(archivo));
+  if (!entrada.open(QIODevice::ReadOnly)) return {};
+  QDataStream in(entrada.readAll());
+  in.setVersion(QDataStream::Qt_6_0);
+  quint32 marca = 0;
+  QList<QByteArray> sacados;
+  in >> marca >> sacados;
+  if (in.status() != QDataStream::Ok || marca != kMarcaSacados || !in.atEnd()) return {};
+  return sacados;
+}
+
+void olvidarSacados(const QString& archivo) { QFile::remove(archivoSacados(archivo)); }
 
 void ponerEscritura(icalcomponent* raiz, const QString& id) {
   for (icalproperty* p = icalcomponent_get_first_property(raiz, ICAL_X_PROPERTY); p;) {

@@ -66,6 +66,18 @@ std::optional<Puesto> ultimoPuesto(const QString& archivo);
 // fingerprints when they are known without working them out.
 Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, std::optional<Huellas>& huellas,
                    bool& reparado);
+// The saves of another program a change took out of the calendar's place
+// and has not yet put back by a merge written in place: until then they
+// live nowhere else. Kept beside the calendar ("<file>.taken", written
+// whole and flushed, under the store's lock), so a change killed between
+// the swap and its merge round leaves them for the next change of any
+// process to merge back; forgotten once a merge that holds them is in
+// place. A file of them that cannot be read holds none.
+QString archivoSacados(const QString& archivo);
+// Raises as a write of the store does.
+void guardarSacados(const QString& archivo, const QList<QByteArray>& sacados);
+QList<QByteArray> sacadosGuardados(const QString& archivo);
+void olvidarSacados(const QString& archivo);
 // Gives the tree that identity (in place of any it held).
 void ponerEscritura(icalcomponent* raiz, const QString& id);
 

@@ -1163,6 +1163,70 @@ TEST_F(CalendarioTest, ASaveOnAMomentaryFileAfterItsRunEndedLosesNothingAtTheNex
   }
 }
 
+// A run killed after its swap took the program's save out of the
+// calendar's place (the save then stands on the momentary file alone) and
+// before the merge round that puts it back: the next run, in another
+// process, whatever it does, puts that save back with every event, and
+// leaves nothing of it beside the calendar once it is in place.
+TEST_F(CalendarioTest, ASaveTakenOutByARunKilledBeforeItsMergeComesBackAtTheNextRun) {
+  struct Caso {
+    const char* nombre;
+    // The next run (false when it failed).
+    std::function<bool(pim::Calendario&)> siguiente;
+    bool guardaOtraVez;  // the program saves once more before that run
+    QStringList quedan;
+  };
+  const auto escribirEn = [](pim::Calendario& cal, const char* marca) {
+    cal.WriteAll({{Clase::Cita, pim::Marca::Registro, QString::fromLatin1(marca),
+                   [marca](pim::Elemento& e) { e.Mileage = QString::fromLatin1(marca); }}});
+    return true;
+  };
+  const Caso casos[] = {
+      {"the next run writes", [&](pim::Calendario& cal) { return escribirEn(cal, "tercero"); }, false,
+       {"e1", "primero", "segundo", "tercero"}},
+      {"the next run only looks", [](pim::Calendario& cal) { return cal.Reparar().value_or(false); }, false,
+       {"e1", "primero", "segundo"}},
+      {"the next run cleans up, nothing to take away",
+       [](pim::Calendario& cal) { return cal.Depurar([](const QString&) { return true; }) == 0; }, false,
+       {"e1", "primero", "segundo"}},
+      {"the program saved again meanwhile", [&](pim::Calendario& cal) { return escribirEn(cal, "tercero"); }, true,
+       {"e1", "e2", "primero", "segundo", "tercero"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    QFile::remove(archivo());
+    {
+      pim::Calendario cal(archivo());
+      escribirEn(cal, "primero");
+    }
+    testsupport::OtroPuesto corrida([&](testsupport::OtroPuesto& yo) {
+      pim::setPuntoPrueba([&](pim::Paso p, pim::Momento m) {
+        if (p != pim::Paso::Escribir) return;
+        if (m == pim::Momento::AntesDeEscribir) guardarEncima(archivo(), testsupport::Contenido(archivo()), "e1");
+        if (m == pim::Momento::Sacado) yo.listo();  // killed here, the save out of the calendar's place
+      });
+      pim::Calendario cal(archivo());
+      escribirEn(cal, "segundo");
+      return 0;
+    });
+    ASSERT_TRUE(corrida.esperar()) << "the run never took the program's save out";
+    corrida.matar();
+    ASSERT_FALSE(tieneUid(testsupport::Contenido(archivo()), "e1")) << "the save was not out of the calendar's place";
+    if (c.guardaOtraVez) guardarEncima(archivo(), testsupport::Contenido(archivo()), "e2");
+
+    testsupport::OtroPuesto siguiente([&](testsupport::OtroPuesto&) {
+      pim::Calendario cal(archivo());
+      return c.siguiente(cal) ? 0 : 1;
+    });
+    ASSERT_EQ(siguiente.terminar(), 0) << "the next run did not do its work";
+    EXPECT_EQ(uids(), c.quedan);
+    EXPECT_FALSE(QFile::exists(archivo() + QStringLiteral(".taken"))) << "the save was left beside the calendar";
+    // A later run has nothing to put back.
+    pim::Calendario despues(archivo());
+    EXPECT_EQ(despues.Reparar(), std::optional<bool>(false));
+  }
+}
+
 // What a write does not change stays in the file as it stood: another
 // program's event in its own form (its order, its folding), and an item of
 // ours written again with the same values (its stamp included); what it
