@@ -91,6 +91,7 @@ void VCliente::NuevoCliente(bool sede) {
       // searching itself for each (a firm of 50,000 companies froze the
       // window for minutes).
       if (!sede && !nombres.isEmpty()) Info.setText(QStringLiteral("Buscando Empresas"));
+      ui::doEvents();  // between the reading and the filling, each a long stretch on a big firm
       dialogo.List.AddItems(nombres);
       Info.setValue(100);
       Info.setText(QStringLiteral("Creando nuevo registro...."));
