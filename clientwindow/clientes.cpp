@@ -87,15 +87,12 @@ void VCliente::NuevoCliente(bool sede) {
       reloj.start();
       do ui::doEvents();
       while (reloj.elapsed() < PausaNombresMs);
-      // The companies' progress in steps of more than ten points.
-      const qsizetype empresas = sede ? 0 : nombres.size();
-      for (qsizetype fila = 0; fila < nombres.size(); ++fila) {
-        dialogo.List.AddItem(nombres[fila]);
-        if (sede) continue;
-        Info.setText(QStringLiteral("Buscando Empresas"));
-        const int posicion = empresas > 0 ? int(double(fila) * 100.0 / double(empresas)) : 0;
-        if (posicion > Info.Value() + 10) Info.setValue(posicion);
-      }
+      // In one step: the sorted list places them as one by one, without
+      // searching itself for each (a firm of 50,000 companies froze the
+      // window for minutes).
+      if (!sede && !nombres.isEmpty()) Info.setText(QStringLiteral("Buscando Empresas"));
+      ui::doEvents();  // between the reading and the filling, each a long stretch on a big firm
+      dialogo.List.AddItems(nombres);
       Info.setValue(100);
       Info.setText(QStringLiteral("Creando nuevo registro...."));
     });

@@ -18,6 +18,8 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/dialogs.h"
 
+#include <QListWidget>
+
 #include <algorithm>
 
 namespace lookup {
@@ -99,6 +101,10 @@ FNStatico::FNStatico() : Form("FNStatico") {
   LDatos.setMaxLength(foundation::kUncutBox);  // a name too long is refused whole (AgregarStaticos)
   Label1.setCaption(QStringLiteral("Ya existen:"));
   List.setSorted(true);
+  // The list may hold a firm's every company: laid out a batch at a time
+  // between the event loop's turns, the window draws and answers at once.
+  List.list()->setLayoutMode(QListView::Batched);
+  List.list()->setBatchSize(2000);
   colocar();
   Timer1.setInterval(10);
 

@@ -70,8 +70,14 @@ void abrirParaPasos(base::ErrorTrap& trap) {
 }
 
 // The check's last word when a step did not reach the file: the mark stays
-// for the next start, and the user learns it now, with what refused it.
-void noTerminada(base::ErrorTrap& trap, const QString& porque) {
+// for the next start, and the user learns it now, with what refused it. An
+// unfinished check is a failed one: whoever ran it must not go on as after
+// success, and the orphan tables it listed are offered by no one (deleting
+// them runs a check that would be refused alike).
+void noTerminada(Trabajo& trabajo, base::ErrorTrap& trap, const QString& porque) {
+  trabajo.fallido = true;
+  trabajo.vista.setTagAplicar(QString());
+  trabajo.vista.reiniciarHuerfanas();
   releaseCheckMark();
   trap.run([&] {
     ui::MsgBox(QString::fromUtf8("La comprobación y reparación de datos no ha terminado: ") + porque + QChar(13) +
@@ -180,7 +186,7 @@ void CheckDB(Trabajo& trabajo) {
       // The step said what it could not build; the check says it is not
       // finished, as any other step that did not reach the file.
       if (modo == 3)
-        noTerminada(trap, trabajo.stopped() ? trabajo.stopReason
+        noTerminada(trabajo, trap, trabajo.stopped() ? trabajo.stopReason
                                             : QString::fromUtf8("no se pudieron construir las tablas del perfil."));
       devolverEspera();
       return;
@@ -203,7 +209,7 @@ void CheckDB(Trabajo& trabajo) {
       // Part of the repair did not reach the file (a read-only or full
       // folder, another workstation's lock): the mark stays for the next
       // start to finish it.
-      noTerminada(trap, trabajo.stopReason);
+      noTerminada(trabajo, trap, trabajo.stopReason);
       devolverEspera();
     }
     vista.procesarEventos();

@@ -18,7 +18,8 @@
 //    cut part-way is finished at the next start; at the first write the
 //    database refuses for where its data lie the check stops (no further
 //    step, no "Completado"), keeps its mark and says so when it ends, as it
-//    does when step 9 fails;
+//    does when step 9 fails; an unfinished check sets trabajo.fallido and
+//    leaves no orphan table offered;
 //  - the view yields at fixed points (after value 20 of step 4, after steps
 //    4, 7, 8 and 10, and around the frame), so the window repaints.
 // Mode 4 takes a backup set (schema/copia.h) and returns; a failed copy of

@@ -27,10 +27,12 @@
 // |     |              |              13: job 6, 14: job 4)           |
 //
 // Fallido() answers whether the job did not run because another workstation
-// holds the maintenance lock (the lock routine said who), or whether a build
-// step could not create a table or field the profile needs (it was reported
-// to the user): the job then stops at once (no further mode, no orphan list
-// offered) and the window unloads. A
+// holds the maintenance lock (the lock routine said who), whether a build
+// step could not create a table or field the profile needs, or whether the
+// integrity check did not finish (a write refused: read-only or full folder,
+// a lock held past the timeout; it said so, its mark stays): the job then
+// stops at once (no further mode, no orphan list offered) and the window
+// unloads. A
 // backup whose database copy fails ends the program instead.
 #pragma once
 

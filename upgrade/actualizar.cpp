@@ -12,6 +12,7 @@
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
+#include "schema/cutcheck.h"
 #include "schema/indices.h"
 #include "upgrade/basedatos.h"
 #include "upgrade/competencia.h"
@@ -249,7 +250,13 @@ void TerminarActualizacion(Arranque& arranque, Fallos& fallos, bool reanudada) {
     arranque.setBarra(90);
     if (!adaptada) {
       s.Perfil.VersionPerfil = anterior;
-      fallos << QString::fromUtf8("Adaptación de la base de datos (trabajo 5)");
+      // A check the job could not finish (it said what refused its writes)
+      // is the cause: its mark finishes it at the next start, with the rest.
+      const auto corte = schema::unfinishedCheck();
+      fallos << QString::fromUtf8("Adaptación de la base de datos (trabajo 5)") +
+                    (corte && !corte->running
+                         ? QString::fromUtf8(": la comprobación y reparación de datos no ha terminado")
+                         : QString());
     } else {
       // A run taken up again loaded VelPref.ini in its older form.
       if (reanudada) ActualizarPreferenciasV5();

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <memory>
 
 namespace ui {
@@ -375,7 +376,7 @@ void ListBox::AddItem(const QString& text, int index) {
 void ListBox::AddItems(const QStringList& texts) {
   if (texts.isEmpty()) return;
   if (sorted_) {
-    for (const QString& t : texts) AddItem(t);
+    addSorted(texts);
     return;
   }
   Counter c(programmatic_);
@@ -384,6 +385,45 @@ void ListBox::AddItems(const QStringList& texts) {
   // view's scroll to it can ask for these entries first).
   list_->addItems(texts);
   newIndex_ = list_->count() - 1;
+}
+
+void ListBox::addSorted(const QStringList& texts) {
+  // What one AddItem after another leaves, without the search of the whole
+  // list and the view's update for every entry (quadratic on a firm's
+  // companies): each entry after the entries that do not sort after it, the
+  // new ones among themselves in the order given.
+  const auto antes = [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; };
+  QStringList nuevos = texts;
+  std::stable_sort(nuevos.begin(), nuevos.end(), antes);
+  const auto tras = [this, &antes](int count, const QString& t) {
+    int lo = 0, hi = count;  // the first entry that sorts after t
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (antes(t, list_->item(mid)->text())) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  };
+  const QString& ultimo = texts.last();
+  const int entreNuevos =
+      int(std::upper_bound(nuevos.begin(), nuevos.end(), ultimo, antes) - nuevos.begin()) - 1;
+  Counter c(programmatic_);
+  const int existentes = list_->count();
+  if (existentes == 0) {
+    list_->addItems(nuevos);
+    newIndex_ = entreNuevos;
+    return;
+  }
+  newIndex_ = tras(existentes, ultimo) + entreNuevos;
+  // Merged from the end, so the positions still to come are not moved.
+  int fin = existentes;
+  for (qsizetype i = nuevos.size() - 1; i >= 0; --i) {
+    const int at = tras(fin, nuevos[i]);
+    fin = at;
+    list_->insertItem(at, nuevos[i]);
+    if (index_ >= at) ++index_;
+  }
+  list_->setCurrentRow(index_);
 }
 
 void ListBox::RemoveItem(int index) {

@@ -162,6 +162,7 @@ private:
   int index_ = -1;
   int newIndex_ = -1;
   int programmatic_ = 0;
+  void addSorted(const QStringList& texts);
 };
 
 // The drives of the file layer (files::driveListEntries): "c: [/home/ana]".

@@ -915,6 +915,9 @@ TEST_F(Edicion, TheNewClientCommandPausesYieldingAndEndsItsProgressFull) {
     EXPECT_TRUE(cedio);
     EXPECT_TRUE(f.List.Visible());
     EXPECT_EQ(f.List.ListCount(), 3);  // the three companies, once each
+    QStringList mostradas;  // in the list's order, case-blind
+    for (int i = 0; i < f.List.ListCount(); ++i) mostradas << f.List.List(i);
+    EXPECT_EQ(mostradas, QStringList({"ACME", QString::fromUtf8("Señor Uno"), QString::fromUtf8("Señor*Uno")}));
     EXPECT_EQ(v.Info.Value(), 100);
     EXPECT_EQ(v.Info.Text(), "Creando nuevo registro....");
     f.Unload();

@@ -152,6 +152,17 @@ public:
     ++eventos;
     if (alMarcar_ && QFileInfo::exists(marca_)) std::exchange(alMarcar_, nullptr)();
   }
+  // The orphan list as the window would offer it; alListar runs once, as
+  // the first orphan table is listed.
+  void reiniciarHuerfanas() override { ofrecidas = 0; }
+  void agregarHuerfana(const QString&, const QString&) override {
+    ++ofrecidas;
+    ++listadas;
+    if (alListar) std::exchange(alListar, nullptr)();
+  }
+  std::function<void()> alListar;
+  int ofrecidas = 0;  // rows the list shows now
+  int listadas = 0;   // over the whole run
 
 private:
   QString marca_;
@@ -260,11 +271,13 @@ int ganchoDeFilas(sqlite3* db, char**, const sqlite3_api_routines*) {
 // The mark tells the truth: a check that cannot write it does not start, and
 // one whose repairs did not all reach the file keeps it, stops at the first
 // write refused for where the data lie and says so when it ends. Each runs
-// in a second process on a disk of its own: full, read-only from the start or
-// made read-only after the check's first batch, or with a third workstation
-// holding the database's write lock past the timeout.
+// in a second process on a disk of its own: full, read-only from the start,
+// made read-only after the check's first batch or once it listed an orphan
+// table, or with a third workstation holding the database's write lock past
+// the timeout. None ends as a check that ran: its caller goes on as after a
+// failure, and no orphan table is offered for deletion.
 TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEveryStepFinished) {
-  enum class Fallo { SoloLectura, Lleno, SoloLecturaTrasUnLote, Bloqueo };
+  enum class Fallo { SoloLectura, Lleno, SoloLecturaTrasUnLote, SoloLecturaTrasHuerfanas, Bloqueo };
   struct Caso {
     const char* nombre;
     Fallo fallo;
@@ -283,13 +296,16 @@ TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEverySte
       {"full disk", Fallo::Lleno, "La comprobación y reparación de datos no ha terminado", "", true},
       {"folder made read-only after the first batch", Fallo::SoloLecturaTrasUnLote,
        "La comprobación y reparación de datos no ha terminado", "read-only", true},
+      {"folder made read-only once an orphan table is listed", Fallo::SoloLecturaTrasHuerfanas,
+       "La comprobación y reparación de datos no ha terminado", "read-only", true},
       {"write lock held past the timeout", Fallo::Bloqueo, "La comprobación y reparación de datos no ha terminado",
        "lock", true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     restaurar();
-    if (c.fallo == Fallo::SoloLecturaTrasUnLote) {
+    const bool trasHuerfanas = c.fallo == Fallo::SoloLecturaTrasHuerfanas;
+    if (c.fallo == Fallo::SoloLecturaTrasUnLote || trasHuerfanas) {
       // Clients enough for batches: each needs its key cleaned and an
       // access row.
       estado->BaseDatos = db::OpenDatabase(estado->RutaBase);
@@ -297,7 +313,13 @@ TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEverySte
       for (int i = 0; i < 1200; ++i)
         ejecutar(QStringLiteral("INSERT INTO Clientes (Empresa, Delegacion) VALUES (?, 'CENTRAL');"),
                  {base::Variant(QStringLiteral("Cliente'%1").arg(i))});
+      // A table nothing uses, which the check lists for deletion.
       g.commit();
+      if (trasHuerfanas) {
+        db::TableDef td = base().CreateTableDef(QStringLiteral("Huerfana"));
+        td.Fields().Append(td.CreateField(QStringLiteral("Dato"), db::dbText));
+        base().TableDefs().Append(td);
+      }
       base().Close();
     }
     testsupport::FullDisk como = testsupport::FullDisk::Failed;
@@ -340,19 +362,20 @@ TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEverySte
       driver.clearShown();
       driver.answer(ui::vbOK);
       VistaMarcada vista(dir.host("db/Clientes.mdb.revision"), alMarcar);
+      if (trasHuerfanas) vista.alListar = [&] { como = testsupport::makeReadOnlyNow(carpeta); };
       schema::Trabajo t{vista, 3};
       const quint64 antes = db::storageFaultCount();
       schema::CheckDB(t);
-      if (c.fallo == Fallo::SoloLecturaTrasUnLote) {
-        como = g_comoSoloLectura;
-        if (como == testsupport::FullDisk::Failed) return 2;
-      }
+      if (c.fallo == Fallo::SoloLecturaTrasUnLote) como = g_comoSoloLectura;
+      if ((c.fallo == Fallo::SoloLecturaTrasUnLote || trasHuerfanas) && como == testsupport::FullDisk::Failed) return 2;
+      if (trasHuerfanas && vista.listadas == 0) return 11;
       const bool corrido = !t.fallido;
       const QString dicho = driver.prompts().join("|");
       std::fprintf(stderr, "said: %s (%llu refusals)\n", qPrintable(dicho),
                    (unsigned long long)(db::storageFaultCount() - antes));
       if (driver.prompts().size() != 1 || !dicho.startsWith(QString::fromUtf8(c.dicho))) return 3;
-      if (corrido == (c.fallo == Fallo::SoloLectura)) return 4;
+      if (corrido) return 4;
+      if (vista.ofrecidas != 0 || !vista.tagAplicar().isEmpty()) return 10;
       if (QFileInfo::exists(dir.host("db/Clientes.mdb.revision")) != c.marca) return 5;
       if (c.marca && !dicho.endsWith(QString::fromUtf8("Se termina en el próximo inicio."))) return 6;
       const QString causa = QString::fromLatin1(c.causa);
@@ -371,8 +394,9 @@ TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEverySte
     const int rc = hijo.terminar();
     QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (rc == 2) GTEST_SKIP() << "no small or read-only disk can be had here";
-    EXPECT_EQ(rc, 0) << "2 no disk, 3 what was said, 4 the answer, 5 the mark, 6 the ending, 7 the cause, "
-                        "8 refused again after the first, 9 the wait not given back";
+    EXPECT_EQ(rc, 0) << "2 no disk, 3 what was said, 4 answered as run, 5 the mark, 6 the ending, 7 the cause, "
+                        "8 refused again after the first, 9 the wait not given back, 10 orphans offered, "
+                        "11 no orphan listed";
     // The next start finishes what the cut check left in the folder every
     // workstation sees (a small disk is the child's alone).
     if (*c.causa && rc == 0) {

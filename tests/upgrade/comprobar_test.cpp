@@ -4,12 +4,17 @@
 #include "foundation/registros.h"
 #include "platform/files/fileops.h"
 #include "schema/indices.h"
+#include "schema/cutcheck.h"
 #include "tests/support/avisos.h"
+#include "tests/support/fulldisk.h"
+#include "tests/support/otropuesto.h"
 #include "tests/upgrade/fixture.h"
 #include "upgrade/actualizar.h"
 #include "upgrade/comprobarversion.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
+#include <sqlite3.h>
 
 namespace pruebas {
 namespace {
@@ -287,6 +292,73 @@ TEST_F(Actualizacion, AClientWithAnApostropheKeepsOneAccessRowWhenTheUpgradeIsFi
             QStringList({"Banco Uno", "Hotel Sol", "O`Brien"}));
   EXPECT_EQ(columna("SELECT Empresa & '|' & SGD00 AS f FROM SecSeg ORDER BY Empresa", "f"),
             QStringList({"Banco Uno|?", "Hotel Sol|ana", "O`Brien|ana"}));
+}
+
+// In a child: every connection opened from now on turns the database folder
+// read-only at its first row change once the integrity check's mark is
+// there, as when a user takes the folder's write permission away meanwhile.
+QString g_marcaRevision, g_carpetaBase;
+testsupport::FullDisk g_soloLectura = testsupport::FullDisk::Failed;
+bool g_hecho = false;
+
+void soloLecturaTrasLaMarca(void*, int, const char*, const char*, sqlite3_int64) {
+  if (g_hecho || !QFileInfo::exists(g_marcaRevision)) return;
+  g_hecho = true;
+  g_soloLectura = testsupport::makeReadOnlyNow(g_carpetaBase);
+}
+
+int ganchoSoloLectura(sqlite3* db, char**, const sqlite3_api_routines*) {
+  sqlite3_update_hook(db, soloLecturaTrasLaMarca, nullptr);
+  return SQLITE_OK;
+}
+
+// The closing adaptation job's integrity check stops at a write the folder
+// refuses: the upgrade says it did not complete, naming the check, never
+// "Actualización Completada", and keeps what the next start needs to finish
+// it (its own mark and the check's). Run in a
+// child, whose read-only folder ends with it.
+TEST_F(Actualizacion, AnAdaptationWhoseCheckCannotFinishIsSaidNotCompletedAndKeptForTheNextStart) {
+  cliente("O'Brien", {"Irlanda", "Hotel", "ana"});  // a key the check cleans
+  testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
+    arranque.trabajo = [&](const QString& numero) {
+      if (numero == "5") {
+        g_marcaRevision = dir.host("db/Clientes.mdb.revision");
+        g_carpetaBase = dir.host("db");
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(ganchoSoloLectura));
+      }
+      // The job window's own run, unshown: a child of a process whose
+      // painting threads are gone must not paint.
+      schema::FDBCheck job;
+      job.Load();
+      job.setTag(numero);
+      job.Timer1_Timer();
+      const bool hecho = !job.Fallido();
+      if (job.Loaded()) job.Unload();
+      return hecho;
+    };
+    driver.answer(ui::vbOK);  // the check's word
+    driver.answer(ui::vbOK);  // the upgrade's
+    comprobar();
+    if (g_soloLectura == testsupport::FullDisk::Failed) return 2;
+    const QStringList dicho = driver.prompts();
+    std::fprintf(stderr, "said: %s\n", qPrintable(dicho.join("|")));
+    if (!estado->Saliendo) return 3;  // the upgrade closes the program all the same
+    if (dicho.size() != 2 ||
+        !dicho[0].startsWith(QString::fromUtf8("La comprobación y reparación de datos no ha terminado: No se puede "
+                                               "actualizar: la carpeta de la base de datos")))
+      return 4;
+    if (!dicho[1].startsWith(QString::fromUtf8("La actualización de versión no se ha completado.")) ||
+        !dicho[1].contains(QString::fromUtf8("Adaptación de la base de datos (trabajo 5): la comprobación y "
+                                             "reparación de datos no ha terminado")) ||
+        !dicho[1].endsWith(QString::fromUtf8("La actualización continuará en el próximo inicio.")))
+      return 5;
+    if (!dir.exists("db/ActualizacionPendiente.ini") || !dir.exists("db/Clientes.mdb.revision")) return 6;
+    return 0;
+  });
+  const int rc = hijo.terminar();
+  if (rc == 2) GTEST_SKIP() << "no read-only folder can be had here";
+  EXPECT_EQ(rc, 0) << "3 the program went on, 4 the check's word, 5 the upgrade's, 6 what the next start needs";
+  EXPECT_FALSE(driver.prompts().join("|").contains(QString::fromUtf8("Actualización Completada")));
 }
 
 // A failed run leaves the personal settings as they were before it.

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QListWidget>
 #include <QFontMetrics>
 #include <QImage>
 #include <QAbstractButton>
@@ -372,6 +373,47 @@ TEST_F(Controls, FilePicturesAreReadAgainCompiledOnesShared) {
   // A missing one is no empty picture kept for later: it raises every time.
   for (int round = 0; round < 2; ++round)
     EXPECT_EQ(errorOf([] { ui::resourcePicture(":/pictures/16/no-existe.png"); }), 481) << round;
+}
+
+// A sorted list given its entries in one step ends as one given them one by
+// one: the same order (equal ones in case-blind order as they came, after
+// those already there), the same selected entry and NewIndex, whether it was
+// empty or not; a firm's 50,000 companies come in without a search per entry.
+TEST_F(Controls, SortedListAddsInOneStepAsOneByOne) {
+  struct Caso {
+    const char* nombre;
+    QStringList antes;  // already in the list
+    int elegida;        // the entry selected before (-1 none)
+    QStringList nuevas;
+  };
+  const Caso casos[] = {
+      {"empty list", {}, -1, {"delta", "Alfa", "charlie", "Bravo", "alfa", "ALFA", "Ñandú", "zeta", "Éclair", ""}},
+      {"entries among the existing, equal ones after them", {"Alfa", "bravo", "Delta"}, 1,
+       {"BRAVO", "alfa", "Charlie", "aaa", "zulu", "bravo", "Delta"}},
+      {"all before the selected one", {"m", "n"}, 0, {"c", "a", "b"}},
+      {"the last given sorting first", {"b", "c"}, 1, {"z", "y", "a"}},
+      {"one entry", {"b"}, -1, {"b"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ui::ListBox uno{&w, "Uno"}, lote{&w, "Lote"};
+    for (ui::ListBox* l : {&uno, &lote}) {
+      l->setSorted(true);
+      for (const QString& t : c.antes) l->AddItem(t);
+      if (c.elegida >= 0) l->setListIndex(c.elegida);
+    }
+    for (const QString& t : c.nuevas) uno.AddItem(t);
+    lote.AddItems(c.nuevas);
+    QStringList esperadas, dadas;
+    for (int i = 0; i < uno.ListCount(); ++i) esperadas << uno.List(i);
+    for (int i = 0; i < lote.ListCount(); ++i) dadas << lote.List(i);
+    EXPECT_EQ(dadas, esperadas);
+    EXPECT_EQ(lote.NewIndex(), uno.NewIndex());
+    EXPECT_EQ(lote.ListIndex(), uno.ListIndex());
+    EXPECT_EQ(lote.Text(), uno.Text());
+    EXPECT_EQ(lote.list()->currentRow(), uno.list()->currentRow());
+    for (int i = 0; i < lote.ListCount(); ++i) EXPECT_EQ(lote.ItemData(i), 0);
+  }
 }
 
 // A combo box given its style when made behaves as one whose style is set
