@@ -43,7 +43,7 @@ constexpr qint64 kMsPorLote = 2000;
 // about what importing a row does, and a user sees no difference between a
 // turn every row and one every few milliseconds. The bar and the percentage
 // follow every row; they are painted at the turns.
-constexpr qint64 kMsPorTurno = 15;
+constexpr qint64 kMsPorTurno = 20;
 constexpr int kFallosNombrados = 5;
 
 QString item(const QString& descriptor, int n) { return foundation::readItem(descriptor, n); }
