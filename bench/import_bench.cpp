@@ -941,7 +941,7 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
       return enHijo([&](Medida& m) {
         VistaMuda vista;
         // As the wizard opens it: while it waits for the helper, the window's
-        // events run (about every 50 ms).
+        // events run (about every 20 ms).
         auto origen = importacion::AbrirOrigen(fuente, tipo, [&vista] {
           vista.eventos();
           return true;
