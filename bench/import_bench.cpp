@@ -366,7 +366,10 @@ public:
   // As the wizard shows it.
   void progreso(double porcentaje) override {
     if (porcentaje > 0) Status_.setValue(porcentaje);
-    LStat_.setCaption((porcentaje > 0 ? QString::number(qRound(porcentaje)) : QString()) + QStringLiteral("%"));
+    const int mostrado = porcentaje > 0 ? qRound(porcentaje) : -1;
+    if (mostrado == mostrado_) return;
+    mostrado_ = mostrado;
+    LStat_.setCaption((mostrado >= 0 ? QString::number(mostrado) : QString()) + QStringLiteral("%"));
   }
   void eventos() override {
     marcar();
@@ -389,6 +392,7 @@ private:
   ui::Label LStat_{&ventana_, "LStat"};
   QElapsedTimer desde_;
   qint64 mayor_ = 0;
+  int mostrado_ = -1;
 };
 
 // The plain side's window: a progress bar and its percentage in a label, of
@@ -937,7 +941,7 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
       return enHijo([&](Medida& m) {
         VistaMuda vista;
         // As the wizard opens it: while it waits for the helper, the window's
-        // events run (about every 50 ms).
+        // events run (about every 20 ms).
         auto origen = importacion::AbrirOrigen(fuente, tipo, [&vista] {
           vista.eventos();
           return true;

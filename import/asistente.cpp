@@ -739,6 +739,7 @@ bool frmWizard::EjecutarImportacion() {
   cmdNav1.setTag(QString());
   Status.setValue(0);
   LStat.setCaption(QStringLiteral("%"));
+  porcentajeMostrado_ = -1;
   QList<NodoMapeo> modelo;
   for (const ui::Node& n : nodos()) {
     if (n.Key().startsWith(QLatin1String("Seg"))) continue;
@@ -771,7 +772,10 @@ bool frmWizard::detenida() { return cmdNav1.Tag() == QLatin1String("1"); }
 void frmWizard::detener() { cmdNav1.setTag(QStringLiteral("1")); }
 void frmWizard::progreso(double porcentaje) {
   if (porcentaje > 0) Status.setValue(porcentaje);
-  LStat.setCaption((porcentaje > 0 ? QString::number(qRound(porcentaje)) : QString()) + QStringLiteral("%"));
+  const int mostrado = porcentaje > 0 ? qRound(porcentaje) : -1;
+  if (mostrado == porcentajeMostrado_) return;
+  porcentajeMostrado_ = mostrado;
+  LStat.setCaption((mostrado >= 0 ? QString::number(mostrado) : QString()) + QStringLiteral("%"));
 }
 void frmWizard::eventos() { ui::doEvents(); }
 int frmWizard::mensaje(const QString& texto, int estilo) { return ui::MsgBox(texto, estilo); }

@@ -170,6 +170,9 @@ private:
   bool arrastrando_ = false;
   int filaArrastre_ = 0;
   ui::Node resaltado_;
+  // The percentage LStat shows (-1: only "%"): the run reports every row,
+  // and the text changes a hundred times.
+  int porcentajeMostrado_ = -1;
 };
 
 }  // namespace importacion

@@ -39,6 +39,11 @@ using namespace detail;
 // Rows of one batch: a batch is committed after this many rows or this long.
 constexpr int kFilasPorLote = 5000;
 constexpr qint64 kMsPorLote = 2000;
+// The window's turns come by time, not by row: offering the events costs
+// about what importing a row does, and a user sees no difference between a
+// turn every row and one every few milliseconds. The bar and the percentage
+// follow every row; they are painted at the turns.
+constexpr qint64 kMsPorTurno = 20;
 constexpr int kFallosNombrados = 5;
 
 QString item(const QString& descriptor, int n) { return foundation::readItem(descriptor, n); }
@@ -1085,8 +1090,12 @@ bool Ejecucion::recorrer(long total) {
   currentRow_ = 1;
   empezarLote();
   bool hayFila = true;
+  QElapsedTimer turno;
+  turno.start();
   while (hayFila) {
     currentRow_ = ++numero;
+    // Asked at every row: a stop pressed at a turn ends the run at the next
+    // row, never later than the batch in progress.
     if (vista_.detenida()) {
       confirmarLote();
       return false;
@@ -1095,11 +1104,16 @@ bool Ejecucion::recorrer(long total) {
     if (++filasLote_ >= loteFilas_ || reloj_.elapsed() >= kMsPorLote) {
       currentRow_ = numero + 1;
       confirmarLote();
-      vista_.eventos();  // a commit may wait on the disk
+      // A commit may have waited on the disk: the window's turn at once.
+      vista_.eventos();
+      turno.start();
       empezarLote();
     }
     if (total > 0) vista_.progreso(100.0 * double(numero) / double(total));
-    vista_.eventos();
+    if (turno.elapsed() >= kMsPorTurno) {
+      vista_.eventos();
+      turno.start();
+    }
     // A failure here is the next row's, and the source's.
     currentRow_ = numero + 1;
     readingSource_ = true;

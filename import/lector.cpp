@@ -124,8 +124,12 @@ constexpr qint64 kReadsOfTheFile = 8;
 constexpr qint64 kReadMargin = qint64(32) << 20;
 // How often the helper's thread beats.
 constexpr int kBeatMs = 500;
-// How often the program lets the window's events run while it waits.
-constexpr int kPasoMs = 50;
+// How often the program lets the window's events run while it waits: as
+// often as the import run gives them their turn between rows, so that a wait
+// for the helper's next rows does not add its own stop to the run's.
+constexpr int kPasoMs = 20;
+// How long one wait lasts where no window waits with it.
+constexpr int kPasoSinVentanaMs = 1000;
 // The messages the helper gathers before it writes them, and how long it
 // holds them at most, so that rows flow while a slow read goes on.
 constexpr qsizetype kLoteBytes = 65536;
@@ -693,7 +697,7 @@ private:
       if (fd_ < 0) return false;
       pollfd p = {fd_, POLLIN, 0};
       const qint64 resta = plazo_ - reloj_.elapsed();
-      const int r = ::poll(&p, 1, espera_ ? kPasoMs : int(qBound(qint64(1), resta, qint64(kPasoMs) * 20)));
+      const int r = ::poll(&p, 1, espera_ ? kPasoMs : int(qBound(qint64(1), resta, qint64(kPasoSinVentanaMs))));
       if (r < 0 && errno != EINTR) return false;
       if (r > 0) {
         char trozo[kTrozo];

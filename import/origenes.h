@@ -22,7 +22,7 @@
 // of its own with limits of time and memory: a file that crashes, hangs or
 // exhausts a reading library is refused like any damaged file, and the
 // program goes on. While it waits for the helper, the reader calls the
-// Espera given (about every 50 ms): false stops the read at once (3059).
+// Espera given (about every 20 ms): false stops the read at once (3059).
 //
 // AbrirOrigen refuses, with base::RuntimeError and a description that names
 // the file, anything it cannot read whole: a missing file (53), a file whose

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace {
 
@@ -117,6 +118,55 @@ TEST_F(ImportacionPrueba, RealAccessFileGivesOneClientPerCustomerNumberedInTurn)
             QStringList({"Maria Anders|Sales Representative|1"}));
   EXPECT_EQ(columna(QStringLiteral("SELECT max(CLng(NrCliente)) AS n FROM Clientes"), QStringLiteral("n")),
             QStringList({"90"}));
+}
+
+// "Cancelar" pressed while the rows are written: the window gets its turns
+// by time, and the run, which asks for the stop at every row, ends at the
+// row after the turn the click came in, keeping the rows before it (never
+// more than the first batch: a commit always gives a turn), and says so.
+TEST_F(ImportacionPrueba, CancelarWhileTheRowsAreWrittenStopsWithinTheBatchAndKeepsTheRowsBefore) {
+  constexpr int kFilas = 12000, kFilasPorLote = 5000;
+  Hoja h{QStringLiteral("Clientes"), {"Empresa"}, {}};
+  for (int i = 1; i <= kFilas; ++i) h.filas.push_back({QStringLiteral("Corte%1").arg(i, 5, 10, QLatin1Char('0'))});
+  QDir().mkpath(dir.host("origen"));
+  pruebas::escribirXlsx(dir.host("origen/corte.xlsx"), {h});
+  frmWizard w;
+  hastaMapeo(w, 0, QStringLiteral("C:\\origen\\corte.xlsx"), {QStringLiteral("Clientes")});
+  arrastrar(w, QStringLiteral("Empresa"), QStringLiteral("ClientesEmpresa"));
+  ASSERT_TRUE(driver.click(w.cmdNav3));
+  ASSERT_EQ(w.PasoActual, 6);
+
+  // Pressed at the first turn that shows rows written.
+  double pulsadoEn = -1;
+  QTimer vigia;
+  vigia.setInterval(0);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    if (pulsadoEn >= 0 || w.Status.Value() <= 0) return;
+    pulsadoEn = w.Status.Value();
+    EXPECT_TRUE(driver.click(w.cmdNav1));
+  });
+  vigia.start();
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(driver.click(w.cmdNav4));
+  vigia.stop();
+
+  ASSERT_GT(pulsadoEn, 0) << "the run gave the window no turn while it wrote the rows";
+  const QStringList guardadas =
+      columna(QStringLiteral("SELECT Empresa FROM Clientes WHERE Empresa LIKE 'Corte*' ORDER BY Empresa"),
+              QStringLiteral("Empresa"));
+  ASSERT_FALSE(guardadas.isEmpty());
+  EXPECT_LE(guardadas.size(), kFilasPorLote);
+  // The rows before the stop, every one of them, in the file's order.
+  for (int i = 0; i < int(guardadas.size()); ++i)
+    ASSERT_EQ(guardadas[i], h.filas[size_t(i)][0].toString()) << i;
+  // The bar showed the rows written when the click came (within a turn's rows).
+  EXPECT_NEAR(pulsadoEn, 100.0 * double(guardadas.size()) / kFilas, 100.0 * 1 / kFilas + 1e-9);
+  ASSERT_EQ(driver.prompts().size(), 1) << driver.prompts().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(testsupport::primerAviso(driver).startsWith(
+      QStringLiteral("La importación se ha detenido.\rFilas importadas: %1.").arg(guardadas.size())))
+      << testsupport::primerAviso(driver).toStdString();
+  EXPECT_TRUE(w.Loaded());
+  EXPECT_TRUE(w.cmdNav2.Enabled());
 }
 
 }  // namespace
