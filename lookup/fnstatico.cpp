@@ -115,6 +115,8 @@ FNStatico::FNStatico() : Form("FNStatico") {
   BAceptar.Click = [this] { BAceptar_Click(); };
   BBorrar.Click = [this] { BBorrar_Click(); };
   BCancelar.Click = [this] { BCancelar_Click(); };
+  // Escape leaves as Salir does, handing back nothing.
+  BCancelar.setCancel(true);
 }
 
 void FNStatico::colocar() {

@@ -258,6 +258,14 @@ TEST_F(EditorListas, NewCompanyAndBranchNamesAreHandedBack) {
     driver.click(f.BCancelar);
   });
   EXPECT_EQ(vcliente.NewReg, "");
+  // Escape while typing leaves as Salir does: nothing typed is handed back.
+  vcliente.NewReg = "sin tocar";
+  abrir("Empresa", {}, [&](FNStatico& f) {
+    driver.type(f.LDatos, "Nueva SA");
+    ASSERT_TRUE(driver.press(f.LDatos, ui::vbKeyEscape));
+  });
+  EXPECT_FALSE(quedoAbierta);
+  EXPECT_EQ(vcliente.NewReg, "");
 }
 
 // A list field of the client card drawing on StaticoCargo, and the contacts
