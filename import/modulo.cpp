@@ -4,6 +4,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/numerico.h"
 #include "platform/com/factory.h"
+#include "resources/stringtable.h"
 
 #include <QByteArray>
 
@@ -11,8 +12,10 @@
 
 // A host that loads the module may have left the C library with its
 // desktop's numbers: the module's files keep the C ones (see numerico.h).
+// Its raises take their texts from the string table, handed down here.
 EXPORTADO long DllRegisterServer() {
   base::useCNumericLocale();
+  base::setTextTable(&resources::stringTableText);
   base::ErrorTrap trap;
   const QString yo = com::moduleFileOf(reinterpret_cast<const void*>(&DllRegisterServer));
   trap.run([&] { com::registerClass(QLatin1String(com::ImportV5::kClassId), yo); });
@@ -27,6 +30,7 @@ EXPORTADO long DllUnregisterServer() {
 
 EXPORTADO void* DllGetClassObject(const char* clase, const char* interfaz) {
   base::useCNumericLocale();
+  base::setTextTable(&resources::stringTableText);
   if (QByteArray(clase).toUpper() == com::ImportV5::kClassId && QByteArray(interfaz) == com::ImportV5::kInterfaceId)
     return static_cast<com::ImportV5*>(new importacion::ImportV5);
   return nullptr;

@@ -3,6 +3,7 @@
 // calling each module's registration entry point, as the updater does.
 #include "platform/base/errors.h"
 #include "platform/com/factory.h"
+#include "resources/stringtable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  base::setTextTable(&resources::stringTableText);
   com::setProgramFolder(QDir::currentPath());
   int estado = 0;
   for (const QString& modulo : app.arguments().mid(1)) {

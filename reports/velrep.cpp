@@ -8,6 +8,7 @@
 #include "platform/com/factory.h"
 #include "reports/estado.h"
 #include "reports/vinformes.h"
+#include "resources/stringtable.h"
 
 #include <QByteArray>
 
@@ -41,8 +42,10 @@ public:
 
 // A host that loads the module may have left the C library with its
 // desktop's numbers: the module's files keep the C ones (see numerico.h).
+// Its raises take their texts from the string table, handed down here.
 EXPORTADO long DllRegisterServer() {
   base::useCNumericLocale();
+  base::setTextTable(&resources::stringTableText);
   base::ErrorTrap trap;
   const QString yo = com::moduleFileOf(reinterpret_cast<const void*>(&DllRegisterServer));
   trap.run([&] { com::registerClass(QLatin1String(com::VelRep::kClassId), yo); });
@@ -57,6 +60,7 @@ EXPORTADO long DllUnregisterServer() {
 
 EXPORTADO void* DllGetClassObject(const char* clase, const char* interfaz) {
   base::useCNumericLocale();
+  base::setTextTable(&resources::stringTableText);
   if (QByteArray(clase) == com::VelRep::kClassId && QByteArray(interfaz) == com::VelRep::kInterfaceId)
     return static_cast<com::VelRep*>(new VelRepInformes);
   return nullptr;

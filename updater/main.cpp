@@ -2,8 +2,10 @@
 // folder (the current folder) when the database folder holds a newer
 // publication. It reads no command line.
 #include "platform/base/numerico.h"
+#include "platform/base/errors.h"
 #include "platform/com/factory.h"
 #include "platform/ui/form.h"
+#include "resources/stringtable.h"
 #include "updater/status.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   base::useCNumericLocale();
+  base::setTextTable(&resources::stringTableText);
   QApplication::setApplicationName(QStringLiteral("Velnaris"));
   com::setProgramFolder(QDir::currentPath());
   updater::Status status;

@@ -1,9 +1,8 @@
 // Numbered runtime errors, their Spanish texts, and the error trap.
 #include "platform/base/errors.h"
 
-#include "resources/stringtable.h"
-
 #include <QHash>
+#include <atomic>
 
 namespace base {
 
@@ -114,8 +113,15 @@ QString errorDescription(int number) {
   return QString::fromUtf8("Error definido por la aplicación o el objeto");
 }
 
+namespace {
+std::atomic<TextTable> textTable{nullptr};
+}
+
+void setTextTable(TextTable table) { textTable.store(table, std::memory_order_release); }
+
 QString tableText(int id) {
-  const QString* t = resources::stringTableText(id);
+  const TextTable table = textTable.load(std::memory_order_acquire);
+  const QString* t = table ? table(id) : nullptr;
   return t ? *t : QString::number(id);
 }
 

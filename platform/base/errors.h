@@ -31,9 +31,17 @@ private:
 // The platform's standard description of an error number ("Type mismatch").
 QString errorDescription(int number);
 
-// The program's own text under id in the string table (resources/strings.tsv),
-// for a raise that describes its failure in the program's words; the id in
-// digits should the table lack it, so a description is never empty.
+// The program's own texts by id. Their table (resources/strings.tsv) lives
+// above the platform, so it is handed down: every host of the program's code
+// (the program, the updater, each module, the reader, the tests' main) sets
+// it once at start, before anything raises. It answers nullptr for an id it
+// lacks; setting nullptr takes the table away.
+using TextTable = const QString* (*)(int id);
+void setTextTable(TextTable table);
+
+// The text under id in the table handed down, for a raise that describes its
+// failure in the program's words; the id in digits should there be no table
+// or no such text, so a description is never empty.
 QString tableText(int id);
 
 // Throws RuntimeError(number) with its standard description.

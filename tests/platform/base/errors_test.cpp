@@ -3,9 +3,8 @@
 // program's own raises give in its place.
 #include "platform/base/errors.h"
 #include "resources/stringtable.h"
+#include "tests/support/program_sources.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <functional>
@@ -48,6 +47,18 @@ TEST(ErrorTexts, EveryNumberReadsInSpanish) {
   EXPECT_EQ(base::RuntimeError(3021).description(), QString::fromUtf8("No hay ningún registro activo."));
 }
 
+// The platform holds no texts of the program's: it reads the table the host
+// handed down at start (here the tests' main), and without one, or for an id
+// the table lacks, the id in digits.
+TEST(ErrorTexts, TheProgramsTextsComeFromTheTableHandedDown) {
+  ASSERT_NE(resources::stringTableText(3736), nullptr);
+  EXPECT_EQ(base::tableText(3736), *resources::stringTableText(3736));
+  EXPECT_EQ(base::tableText(1), QStringLiteral("1"));
+  base::setTextTable(nullptr);
+  EXPECT_EQ(base::tableText(3736), QStringLiteral("3736"));
+  base::setTextTable(&resources::stringTableText);
+}
+
 // The end of the call that opens at `desde` (just after its "("), past
 // nested calls and quoted texts.
 qsizetype callEnd(const QString& s, qsizetype desde) {
@@ -68,24 +79,6 @@ qsizetype callEnd(const QString& s, qsizetype desde) {
   return j - 1;
 }
 
-// Every source file of the program (not its tests, benchmarks, fuzzers or
-// builds), with its path from the sources' folder and its text.
-void forEachProgramSource(const std::function<void(const QString& relativa, const QString& texto)>& visita) {
-  const QString raiz = QStringLiteral(VELNARIS_FUENTES);
-  const QStringList fuera = {"tests", "bench", "fuzz", "build"};
-  QDirIterator it(raiz, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString ruta = it.next();
-    const QString relativa = ruta.mid(raiz.size() + 1);
-    const QString primera = relativa.section(QLatin1Char('/'), 0, 0);
-    if (primera.startsWith(QLatin1Char('.')) || primera.startsWith(QLatin1String("build")) || fuera.contains(primera))
-      continue;
-    QFile f(ruta);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
-    visita(relativa, QString::fromUtf8(f.readAll()));
-  }
-}
-
 // Every raise of the program's sources: the texts it gives in place of the
 // standard one are Spanish, those it takes from the string table are there
 // (a missing one would read as its bare id), and none passes on a library's
@@ -99,7 +92,7 @@ TEST(ErrorTexts, TheProgramsRaisesGiveSpanishTexts) {
   static const QRegularExpression prefijo(QStringLiteral("after\\(\"[^\"]*\"\\)"));
   static const QRegularExpression deTabla(QStringLiteral("\\btableText\\((\\d+)\\)"));
   int llamadas = 0, deLaTabla = 0;
-  forEachProgramSource([&](const QString& relativa, const QString& s) {
+  testsupport::forEachProgramSource([&](const QString& relativa, const QString& s) {
     // A description the raise or its helper takes from the table.
     for (auto t = deTabla.globalMatch(s); t.hasNext();) {
       const QRegularExpressionMatch m = t.next();
@@ -162,7 +155,7 @@ TEST(ErrorTexts, NoLibraryMessageReachesTheUser) {
       {"platform/base/errors.h", "what"},
   };
   int ficheros = 0;
-  forEachProgramSource([&](const QString& relativa, const QString& texto) {
+  testsupport::forEachProgramSource([&](const QString& relativa, const QString& texto) {
     ++ficheros;
     const QStringList lineas = texto.split(QLatin1Char('\n'));
     for (int n = 0; n < lineas.size(); ++n) {
