@@ -250,7 +250,7 @@ void FAgenda::Form_Load() {
     Ano.AddItem(QStringLiteral("Año %1").arg(y));
     Ano.setItemData(Ano.NewIndex(), y);
   }
-  trap.run([&] { Ano.setListIndex(QDate::currentDate().year() - 1950); });
+  trap.run([&] { Ano.setListIndex(base::wallClock().date().year() - 1950); });
   foundation::TextosFAgenda(*this);
   anchoAnterior_ = ScaleWidth();
   trap.run([&] { Meses.setValue(base::Date::today()); });

@@ -7,6 +7,7 @@
 #include "foundation/descriptores.h"
 #include "foundation/secseg.h"
 #include "foundation/tablas.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
@@ -366,7 +367,7 @@ void ImprimirDatosCliente(ui::ProgressBar& InfoBar) {
   const QString temporal = QDir::tempPath();
   const QString carpeta = temporal + QStringLiteral("/velnaris-clientes");
   if (!temporal.isEmpty() && QFileInfo(temporal).isDir() && QDir().mkpath(carpeta)) {
-    const QDateTime limite = QDateTime::currentDateTime().addDays(-1);
+    const QDateTime limite = base::wallClock().addDays(-1);
     for (const QFileInfo& f : QDir(carpeta).entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files))
       if (f.lastModified() < limite) QFile::remove(f.absoluteFilePath());
   }

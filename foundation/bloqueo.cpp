@@ -3,6 +3,7 @@
 
 #include "foundation/appstate.h"
 #include "foundation/registros.h"
+#include "platform/base/clock.h"
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 #include "platform/base/variant.h"
@@ -21,7 +22,7 @@ QString ficheroBloqueo() { return app().CarpetaBase + QStringLiteral("Bloqueo.bi
 
 // Now, to the second.
 base::Date ahora() {
-  const QDateTime t = QDateTime::currentDateTime();
+  const QDateTime t = base::wallClock();
   const QDate d = t.date();
   const QTime h = t.time();
   return base::Date::fromParts(d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second());

@@ -1,6 +1,7 @@
 // Reporting and keeping aside the record files the program cannot use.
 #include "foundation/ficherodanado.h"
 
+#include "platform/base/clock.h"
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
 
@@ -30,7 +31,7 @@ void AvisoFicheroDanado(const QString& ruta, int error, const QString& copia) {
 
 QString ApartarFicheroDanado(const QString& ruta) {
   const QString copia =
-      ruta + QString::fromUtf8(".dañado-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+      ruta + QString::fromUtf8(".dañado-") + base::wallClock().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   base::ErrorTrap trap;
   return trap.run([&] { files::copyFile(ruta, copia); }) ? copia : QString();
 }

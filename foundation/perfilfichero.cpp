@@ -11,6 +11,7 @@
 #include "foundation/rutas.h"
 #include "foundation/ventanaprincipal.h"
 #include "foundation/windowtable.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/files/fileops.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <optional>
 #include <QTime>
@@ -40,7 +42,7 @@ QString ficheroInicio() { return app().RutaPrograma + QStringLiteral("\\Velnaris
 
 void avisoErrorPerfil(const base::ErrorTrap& trap) { AvisoErrorPerfil(trap.number(), trap.description()); }
 
-int segundoActual() { return QTime::currentTime().msecsSinceStartOfDay() / 1000; }
+int segundoActual() { return base::timeOfDay().msecsSinceStartOfDay() / 1000; }
 
 }  // namespace
 
@@ -49,8 +51,11 @@ void waitForNextSecond() { waitForNextSecond(segundoActual); }
 void waitForNextSecond(const std::function<int()>& segundoDelDia) {
   // Compared for a change, not for a later value, so that the wait also ends
   // when the clock passes midnight.
+  // A clock that does not move (a test's held one) ends it after a second.
   const int inicio = segundoDelDia();
-  while (segundoDelDia() == inicio) {
+  QElapsedTimer espera;
+  espera.start();
+  while (segundoDelDia() == inicio && espera.elapsed() < 1000) {
     ui::doEvents();
     QThread::msleep(10);
   }

@@ -21,7 +21,7 @@ inline constexpr int kErrorPerfilDanado = 62;
 
 // Waits until the time of day has passed the second in which the wait began
 // (under one second; a wait begun in the last second of the day ends at
-// midnight), yielding to the event loop meanwhile. The second overload reads
+// midnight; a clock held still ends it after a second), yielding to the event loop meanwhile. The second overload reads
 // the second of the day (0..86399) from segundoDelDia.
 void waitForNextSecond();
 void waitForNextSecond(const std::function<int()>& segundoDelDia);

@@ -10,6 +10,7 @@
 #include "import/soporte.h"
 #include "foundation/importacioncortada.h"
 #include "foundation/names.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/exactnumber.h"
 #include "platform/base/text.h"
@@ -1062,7 +1063,7 @@ void Ejecucion::marcarEnCurso() {
   const QString nombreBase = trap.value([&] { return base_.Name(); }, QString());
   const QString rutaBase = trap.value([&] { return files::toHost(nombreBase); }, nombreBase);
   marca_ = std::make_unique<foundation::MarcaImportacion>(
-      foundation::ImportacionEnCurso{rutaBase, origen_.fichero(), tablaOrigen_, 0, QDateTime::currentDateTime()});
+      foundation::ImportacionEnCurso{rutaBase, origen_.fichero(), tablaOrigen_, 0, base::wallClock()});
 }
 
 // Moves to the source's first row; false, with the reason told, when it

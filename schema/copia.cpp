@@ -11,6 +11,7 @@
 
 #include "foundation/appstate.h"
 #include "foundation/ventanaprincipal.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/db/database.h"
 #include "platform/files/fileops.h"
@@ -193,7 +194,7 @@ void CopiaSeguridad(Trabajo& trabajo) {
   // The set is taken in a folder of its unfinished name and takes its own
   // name only once every file is in: a set cut short (the program killed,
   // the machine switched off) never looks like one that can be restored.
-  const QString conjunto = files::joinPath(carpetaCopias, NombreConjuntoCopia(nombreBase, QDateTime::currentDateTime()));
+  const QString conjunto = files::joinPath(carpetaCopias, NombreConjuntoCopia(nombreBase, base::wallClock()));
   const QString enCurso = conjunto + QLatin1String(kSufijoIncompleto);
   if (!files::folderExists(enCurso)) trap.run([&] { files::makeFolder(enCurso); });
 

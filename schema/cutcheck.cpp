@@ -4,6 +4,7 @@
 #include "foundation/appstate.h"
 #include "foundation/bloqueo.h"
 #include "foundation/rutas.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
@@ -60,7 +61,7 @@ bool markCheckStarted(QString* why) {
     return false;
   }
   // The time is written with its numbers only: the same under every locale.
-  const QString started = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  const QString started = base::wallClock().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
   hold().close();
   base::ErrorTrap trap;
   // Written whole first, then held: a kill between the two leaves a mark

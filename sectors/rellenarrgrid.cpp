@@ -1,6 +1,7 @@
 // The record grid's fill from the current tab's records of the current client.
 #include "sectors/rellenarrgrid.h"
 
+#include "platform/base/clock.h"
 #include "sectors/clavesgrid.h"
 #include "sectors/columnasgrid.h"
 
@@ -85,7 +86,7 @@ void fechaAnual(ui::RecordGrid& RGrid, const base::Date& valor) {
     RGrid.setText(QStringLiteral("00/00"));
     return;
   }
-  const int dias = DiasHastaAniversario(QDate::currentDate(), valor.month(), valor.day());
+  const int dias = DiasHastaAniversario(base::wallClock().date(), valor.month(), valor.day());
   if (dias == 0) {
     RGrid.setText(diaMes(valor));
     RGrid.setCellFontBold(true);

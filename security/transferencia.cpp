@@ -5,6 +5,7 @@
 #include "foundation/bloqueo.h"
 #include "foundation/rutas.h"
 #include "foundation/secseg.h"
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/db/db.h"
@@ -311,7 +312,7 @@ ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::fun
   r.filas = long(filas.size());
   if (!filas.isEmpty()) {
     // The time is written with its numbers only: the same under every locale.
-    const Cabecera c{p.origen,   p.destino, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+    const Cabecera c{p.origen,   p.destino, base::wallClock().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
                      foundation::NombreOrdenador(), p.sectores, r.filas};
     if (!trap.run([&] { anotar(s.BaseDatos, c, filas); })) {
       r.detenida = trap.description();

@@ -5,6 +5,7 @@
 // installs over a newer program.
 #include "platform/com/publicacion.h"
 
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/com/entregables.h"
 #include "platform/files/fileops.h"
@@ -150,7 +151,7 @@ void writeManifest(const QString& folder, const QStringList& names, const QByteA
   }
   text += kVersion + version.simplified().toUtf8() + '\n';
   text += kPublicada +
-          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toLatin1() + '\n';
+          base::wallClock().toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toLatin1() + '\n';
   text += kPublicador + computer.simplified().toUtf8() + '\n';
   text += kClave + publicKeyOf(secretKey).toHex() + '\n';
   unsigned char sig[crypto_sign_BYTES];

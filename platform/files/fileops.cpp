@@ -9,6 +9,7 @@
 // sees the same refusals as anybody else.
 #include "platform/files/fileops.h"
 
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/files/paths.h"
 
@@ -128,7 +129,7 @@ constexpr qint64 kSecondsBeforeStale = 600;
 void removeStaleTemporaries(const QString& folder) {
   DIR* d = ::opendir(enc(folder).constData());
   if (!d) return;
-  const time_t now = ::time(nullptr);
+  const time_t now = time_t(base::wallClock().toSecsSinceEpoch());
   while (const dirent* e = ::readdir(d)) {
     const char* name = e->d_name;
     if (std::strncmp(name, ".velnaris-", 10) != 0 || std::strlen(name) != 16) continue;

@@ -4,6 +4,7 @@
 // one; values are escaped as vCard text values and folded at 75 octets.
 #include "platform/pim/contactos.h"
 
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
@@ -167,7 +168,7 @@ QByteArray TarjetaVCard(const Contacto& c) {
   texto("TEL;VALUE=text;TYPE=cell", c.MobileTelephoneNumber);
   texto("EMAIL;TYPE=work", c.Email1Address);
   texto("NOTE", c.Body);
-  appendFoldedLine(out, "REV:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ")).toUtf8());
+  appendFoldedLine(out, "REV:" + base::wallClock().toUTC().toString(QStringLiteral("yyyyMMddTHHmmssZ")).toUtf8());
   appendFoldedLine(out, "END:VCARD");
   return out;
 }

@@ -1,6 +1,7 @@
 // The month view, painted by one widget.
 #include "platform/ui/monthview.h"
 
+#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/ui/impl.h"
 
@@ -69,7 +70,7 @@ void MonthWidget::paintEvent(QPaintEvent*) {
       p.setFont(view_->bold(d) ? negrita : normal);
       p.setPen(d == view_->chosen() ? QColor(224, 224, 224) : d.month() == mes.month() ? Qt::black : Qt::gray);
       p.drawText(cell, Qt::AlignCenter, QString::number(d.day()));
-      if (d == QDate::currentDate()) {
+      if (d == base::wallClock().date()) {
         p.setPen(Qt::red);
         p.drawRect(cell.adjusted(1, 1, -2, -2));
       }
@@ -83,7 +84,7 @@ MonthView::MonthView(Container* container, const QString& name) : Control(contai
   setDefaultColours(vbWindowBackground, vbWindowText);
   widget_ = new MonthWidget(this, parentArea());
   attach(widget_);
-  value_ = QDate::currentDate();
+  value_ = base::wallClock().date();
   first_ = QDate(value_.year(), value_.month(), 1);
   resizeToMonths();
 }

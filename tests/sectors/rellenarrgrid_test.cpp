@@ -1,6 +1,7 @@
 // The record grid fill read back from the grid's cells.
 #include "sectors/rellenarrgrid.h"
 
+#include "platform/base/testing/clock.h"
 #include "platform/files/fileops.h"
 #include "resources/imagelists.h"
 #include "tests/sectors/sectores_prueba.h"
@@ -117,7 +118,9 @@ TEST_F(RellenarRGridTest, MemosAndCheckBoxesArePictures) {
 
 TEST_F(RellenarRGridTest, AnnualDatesShowTheDaysToTheirNextDay) {
   apartado({{0, "Fecha"}, {6, "Cumple"}});
-  const QDate hoy = QDate::currentDate();
+  // The last second of a day: a fill read against the real clock would count from the next one.
+  const base::testing::HeldClock held(QDateTime(QDate(2027, 3, 1), QTime(23, 59, 59, 999)));
+  const QDate hoy(2027, 3, 1);
   const QDate ayer = hoy.addDays(-1);
   registro({"Fecha", "Cumple"}, {fecha(3, 9), base::Date::fromParts(1980, hoy.month(), hoy.day())});
   registro({"Fecha", "Cumple"}, {fecha(2, 9), base::Date::fromParts(1980, ayer.month(), ayer.day())});
