@@ -14,6 +14,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/db/transaction.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/shell/shell.h"
@@ -392,9 +393,11 @@ void GestDoc::BFin_Click() {
   }
   QString abierta = ruta;
   trap.run([&] {
+    db::TransactionGuard t(s.BaseDatos);
     s.RsApartado.Edit();
     s.RsApartado[campo].setValue(base::Variant(ruta));
     s.RsApartado.Update();
+    t.commit();
     abierta = s.RsApartado[campo].Value().text();
   });
   Bar.setText(textoTabla(kTextoPreparando));
@@ -433,9 +436,11 @@ void GestDoc::abrirGuardado(const QString& ruta) {
       base::ErrorTrap trap;
       const QString campo = nombreColumna(columna_, 2);
       if (trap.run([&] {
+            db::TransactionGuard t(s.BaseDatos);
             s.RsApartado.Edit();
             s.RsApartado[campo].setValue(base::Variant(QStringLiteral("?")));
             s.RsApartado.Update();
+            t.commit();
           }))
         trap.run([] { foundation::Mensaje(kMensajeBorrado); });
     }

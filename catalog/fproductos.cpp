@@ -11,6 +11,7 @@
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
 #include "platform/db/database.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
 
@@ -433,9 +434,11 @@ void FProductos::guardarNombre(bool descripcion) {
   const QString texto = descripcion ? InfoTabla.Text() : NomTabla.Text();
   if (!s.ModoPersonalizar || texto.isEmpty() || C1.ListIndex() < 0) return;
   try {
+    db::TransactionGuard t(s.BaseDatos);
     s.BaseDatos.Execute(descripcion ? QStringLiteral("UPDATE InventarioTablas SET Descripcion = ? WHERE NombreTabla = ?;")
                                     : QStringLiteral("UPDATE InventarioTablas SET NombreDescriptivo = ? WHERE NombreTabla = ?;"),
                         {base::Variant(texto), base::Variant(tablaActual())});
+    t.commit();
   } catch (const base::RuntimeError& e) {
     informar(QStringLiteral("No se pudo guardar el catálogo"), e);
     return;
