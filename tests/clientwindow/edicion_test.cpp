@@ -14,6 +14,8 @@
 #include "foundation/ventanaprincipal.h"
 #include "foundation/windowtable.h"
 #include "lookup/fnstatico.h"
+#include "platform/db/engine.h"
+#include "platform/files/paths.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/tree.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sqlite3.h>
 
 namespace {
 
@@ -330,6 +333,7 @@ TEST_F(Edicion, ClientNumbersAreFreeNumbersComparedAsTexts) {
   struct Caso {
     QStringList numeros;
     QString pedido, respuesta;
+    int masClientes = 0;  // clients without a number added before the case
   };
   const Caso casos[] = {
       {{}, "0", "6"},  // five clients without a number: the count plus one
@@ -337,9 +341,23 @@ TEST_F(Edicion, ClientNumbersAreFreeNumbersComparedAsTexts) {
       {{"7"}, "7", "0"},  // another client's number
       {{"7"}, "007", "007"},
       {{"123"}, "124", "124"},
+      // 999,997 clients: the next is 999998, the highest number given; taken, none is left.
+      {{"999998"}, "0", "0", 999992},
+      {{}, "0", "999998"},  // the same clients, with it free
   };
   for (const Caso& c : casos) {
     ejecutar("UPDATE Clientes SET NrCliente = '?'");
+    if (c.masClientes > 0) {
+      // In one statement, through a connection of its own: the dialect has no recursive query.
+      sqlite3* otra = nullptr;
+      ASSERT_EQ(sqlite3_open(files::toHost(estado->RutaBase).toUtf8().constData(), &otra), SQLITE_OK);
+      db::detail::registerFunctions(otra);  // the collation of the table's keys
+      const QByteArray sql = QByteArray("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
+                             QByteArray::number(c.masClientes) +
+                             ") INSERT INTO Clientes (Empresa, Delegacion) SELECT printf('Relleno %07d', i), 'D' FROM n";
+      EXPECT_EQ(sqlite3_exec(otra, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(otra);
+      sqlite3_close(otra);
+    }
     for (int i = 0; i < c.numeros.size(); ++i)
       ejecutar("UPDATE Clientes SET NrCliente = ? WHERE Empresa = 'ACME' AND Delegacion = ?",
                {base::Variant(c.numeros[i]), base::Variant(i == 0 ? "NORTE" : "SUR")});

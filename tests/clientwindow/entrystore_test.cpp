@@ -10,6 +10,7 @@
 #include "clientwindow/entrystore.h"
 #include "foundation/cambioperfil.h"
 #include "foundation/descriptores.h"
+#include "platform/base/testing/clock.h"
 #include "platform/files/paths.h"
 #include "tests/support/otropuesto.h"
 
@@ -180,11 +181,29 @@ TEST_F(EntryStoreTest, ANewAlertTakesAFreeTypeOrNothingAtAll) {
   EXPECT_EQ(alertas(), QStringList{"Impago"});
   otroProgramaEjecuta("DROP TRIGGER NoAlertas;");
 
+  // The alert's other fields get their defaults, and a date field whose
+  // default is the empty date today's: here Descripcion made a date.
+  auto& d = estado->Perfil.DefCampos;
+  int descripcion = 0;
+  while (descripcion < foundation::kFieldSlots && foundation::readItem(d(descripcion), 10) != "Descripcion") ++descripcion;
+  ASSERT_LT(descripcion, foundation::kFieldSlots);
+  d(descripcion) = foundation::CambiarDato(foundation::CambiarDato(d(descripcion), 14, "01/01/2200"), 9, "0");
+  const base::testing::HeldClock held(QDateTime(QDate(2027, 3, 1), QTime(23, 59, 59)));
   const NewAlertResult vip = NewAlert(in).run();
   EXPECT_EQ(vip.outcome, StoreOutcome::Done) << vip.message.toStdString();
   EXPECT_EQ(vip.alert, "VIP");
   EXPECT_EQ(tipos(), QStringList{"VIP"});
   EXPECT_EQ(alertas(), (QStringList{"Impago", "VIP"}));
+  const auto deLaAlerta = [&](const char* columna, const char* alerta) {
+    db::Recordset rs = estado->BaseDatos.OpenRecordset(
+        QStringLiteral("SELECT %1 FROM ClAlert WHERE Empresa = ? AND Alerta = ?").arg(QLatin1String(columna)),
+        db::dbOpenSnapshot, {base::Variant(kEmpresa), base::Variant(QLatin1String(alerta))});
+    return rs.EOF() ? base::Variant() : rs.Fields(0).Value();
+  };
+  // A text column keeps the date as its number, 46447 for 1 March 2027.
+  ASSERT_EQ(base::Variant(base::Date::fromParts(2027, 3, 1)).toDouble(), 46447);
+  EXPECT_EQ(deLaAlerta("Descripcion", "VIP").text(), "46447.0");
+  EXPECT_EQ(deLaAlerta("Referencia", "VIP").text(), "?");
 
   for (const char* t : {"Impago", "Moroso", "Riesgo"})
     ejecutar("INSERT INTO StaticoTipoAlertas (Alerta) VALUES (?)", {base::Variant(t)});

@@ -138,17 +138,24 @@ TEST_F(Preferencias, TheDialogShowsTheRecords) {
     qint32 historicos, tiempo;
     const char* historico;
     const char* aviso;
+    const char* jornada;
+    int entradaJornada;  // the half hours from 00:30, midnight last
   } casos[] = {
-      {180, 540, "Ultimo Medio Año", "9 Horas"},
-      {90, 45, "Todos", "30 Minutos"},  // values the lists do not offer
+      {180, 540, "Ultimo Medio Año", "9 Horas", "00:30", 0},
+      {90, 45, "Todos", "30 Minutos", "00:00", 47},  // values the lists do not offer
+      {180, 540, "Ultimo Medio Año", "9 Horas", "23:30", 46},
   };
   for (const auto& c : casos) {
     app().Preferencias.Historicos = c.historicos;
     app().Preferencias.Tiempo = c.tiempo;
+    app().Preferencias.Jornada = QString::fromLatin1(c.jornada);
     FPropiedades w;
     w.Show();
     EXPECT_EQ(w.Historicos.Text(), QString::fromUtf8(c.historico));
     EXPECT_EQ(w.Tiempo.Text(), QString::fromUtf8(c.aviso));
+    EXPECT_EQ(w.Jornada.ListCount(), 48);
+    EXPECT_EQ(w.Jornada.Text(), c.jornada);
+    EXPECT_EQ(w.Jornada.ListIndex(), c.entradaJornada) << c.jornada;
     w.Unload();
   }
   FPropiedades w;
