@@ -47,6 +47,16 @@ int ncampo::IndiceDeTipo(const QString& codigo) {
 }
 
 NCampo::NCampo() : Form("NCampo") {
+  colocarGenerales();
+  colocarPaginasDeValor();
+  colocarPaginasDeTablas();
+  filtrarTeclas();
+  conectarGenerales();
+  conectarPaginas();
+}
+
+// The window, the controls above the pages, the pages' tabs and the buttons.
+void NCampo::colocarGenerales() {
   setCaption(QStringLiteral("Propiedades de : "));
   setBorderStyle(ui::vbFixedDialog);
   setStartUpPosition(ui::vbStartUpScreen);
@@ -72,6 +82,17 @@ NCampo::NCampo() : Form("NCampo") {
   for (int i = 0; i < kTiposCampo; ++i) Tab.setTabCaption(i, QLatin1String(kCodigos[i]));
   Tab.setTabCaption(kPaginaSegmento, QStringLiteral("Segmentos"));
 
+  Bar1.Move(120, 6650, 7380, 120);
+  BAceptar.setCaption(QStringLiteral("Aceptar"));
+  BAceptar.Move(4980, 6870, 1200, 375);
+  BCancelar.setCaption(QStringLiteral("Cancelar"));
+  BCancelar.Move(6300, 6870, 1200, 375);
+  BCancelar.setCancel(true);
+}
+
+// The controls of the pages of a value: a date, a text, a memo, a mark, a
+// number, an annual date.
+void NCampo::colocarPaginasDeValor() {
   // Page 0.
   FrameFecha.Move(120, 480, 7100, 2000);
   FrameFecha.setBorderStyle(0);
@@ -119,6 +140,11 @@ NCampo::NCampo() : Form("NCampo") {
       "mostrará cuantos días quedan para dicho evento."));
   LAnual.setWordWrap(true);
   LAnual.Move(240, 600, 6800, 1200);
+}
+
+// The controls of the pages that draw on tables: a group's field, a list,
+// a group's catalogue texts.
+void NCampo::colocarPaginasDeTablas() {
   // Page 8.
   LDesdeTabla.setCaption(QStringLiteral("Los Datos que deben aparecer son de la tabla  >>"));
   LDesdeTabla.Move(120, 600, 4200, 255);
@@ -176,15 +202,10 @@ NCampo::NCampo() : Form("NCampo") {
   LTLargo.setCaption(QString::fromUtf8("Descripción de esta tabla:"));
   LTLargo.Move(120, 1050, 5000, 255);
   TLargo.Move(120, 1320, 7080, 2400);
+}
 
-  Bar1.Move(120, 6650, 7380, 120);
-  BAceptar.setCaption(QStringLiteral("Aceptar"));
-  BAceptar.Move(4980, 6870, 1200, 375);
-  BCancelar.setCaption(QStringLiteral("Cancelar"));
-  BCancelar.Move(6300, 6870, 1200, 375);
-  BCancelar.setCancel(true);
-
-  // Input filters.
+// The characters each text refuses.
+void NCampo::filtrarTeclas() {
   NombreCampo.KeyPress = filtro("'*,-/:<>?\\|");
   TValorPorDefecto.KeyPress = filtro("'*,/:<>?\\|");
   T2.KeyPress = filtro("'*,/:<>?\\|");
@@ -201,8 +222,10 @@ NCampo::NCampo() : Form("NCampo") {
     }
     k = QChar(k).toUpper().unicode();
   };
+}
 
-  // General options.
+// The name, the two marks and the type, above the pages.
+void NCampo::conectarGenerales() {
   NombreCampo.LostFocus = [this] {
     const QString t = NombreCampo.Text().trimmed();
     NombreCampo.setText(t);
@@ -227,8 +250,10 @@ NCampo::NCampo() : Form("NCampo") {
     if (!Segmento) poner(item_campo::Busqueda, CCbP.Value() == ui::vbChecked ? QStringLiteral("1") : QStringLiteral("0"));
   };
   Tipo.Click = [this] { Tipo_Click(); };
+}
 
-  // Page options.
+// The options of the pages, and the buttons.
+void NCampo::conectarPaginas() {
   OFecha.Click = [this] {
     if (!cargando_) poner(item_campo::Defecto, TextoFecha(EjFecha.Value()));
   };

@@ -138,6 +138,14 @@ public:
   void Tipo_Click();
 
 private:
+  // The constructor's parts: the controls placed, their key filters, their handlers.
+  void colocarGenerales();
+  void colocarPaginasDeValor();
+  void colocarPaginasDeTablas();
+  void filtrarTeclas();
+  void conectarGenerales();
+  void conectarPaginas();
+
   // Item n of lwDat, and its replacement (commas kept out).
   QString item(int n) const;
   void poner(int n, const QString& valor);

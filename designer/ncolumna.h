@@ -163,7 +163,20 @@ private:
   void restaurarCopias();
   void retomarTrabajo();
   void listaRelaciones();
+  // The accept's parts, in their order: the title, the page's items by the
+  // column's type, the column's field, the schema work and the profile.
+  struct Aceptacion;
   bool aceptar(int& destino);
+  bool tituloAdmitido(const QString& titulo);
+  QString entrada(int i) const;
+  QString oa(int outlook, int agenda) const;
+  bool leerPagina(Aceptacion& a);
+  bool leerFecha(Aceptacion& a);
+  bool leerNumero(Aceptacion& a);
+  bool leerLista(Aceptacion& a);
+  bool leerNivelDeCatalogo(Aceptacion& a);
+  bool campoDeLaColumna(const Aceptacion& a, const QString& titulo, QString& campo);
+  bool guardar(const Aceptacion& a, const QString& titulo, const QString& campo);
 
   bool nueva_;
   int columnaPedida_;
