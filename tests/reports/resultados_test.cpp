@@ -10,7 +10,7 @@
 
 namespace {
 
-class ResultadosTest : public pruebas::FirmaPrueba {
+class ReportResultsTest : public pruebas::FirmaPrueba {
 protected:
   void SetUp() override {
     FirmaPrueba::SetUp();
@@ -61,7 +61,7 @@ protected:
   }
 };
 
-TEST_F(ResultadosTest, EveryRowOfAReportFilteredOnATabNamesItsClient) {
+TEST_F(ReportResultsTest, EveryRowOfAReportFilteredOnATabNamesItsClient) {
   const QStringList claveVentas = {"1,Ventas,Empresa,", "1,Ventas,Delegacion,"};
   const QStringList claveClientes = {"1,Clientes,Empresa,", "1,Clientes,Delegacion,"};
   const struct {
@@ -98,7 +98,7 @@ TEST_F(ResultadosTest, EveryRowOfAReportFilteredOnATabNamesItsClient) {
 // Every amount, each bound typed with a decimal point or a comma: "inside"
 // holds both bounds, "outside" exactly the rest, and the sale without an
 // amount is in neither.
-TEST_F(ResultadosTest, EveryAmountIsInsideOrOutsideAnIntervalNeverBoth) {
+TEST_F(ReportResultsTest, EveryAmountIsInsideOrOutsideAnIntervalNeverBoth) {
   base.Execute("DELETE FROM Ventas");
   // As the system writes numbers: a decimal comma.
   const QStringList importes = {"0", "5", "99,99", "100", "100,5", "250"};

@@ -54,7 +54,7 @@ int ganchos(sqlite3* db, char**, const sqlite3_api_routines*) {
 constexpr int kClientes = 2000;
 constexpr int kLote = 150;
 
-class TransferenciaCortada : public AccesosPrueba {
+class InterruptedTransfer : public AccesosPrueba {
 protected:
   void SetUp() override {
     AccesosPrueba::SetUp();
@@ -119,7 +119,7 @@ protected:
   QByteArray inicial;
 };
 
-TEST_F(TransferenciaCortada, EveryClientIsWhollyMovedOrNotAndTheNextStartFinishesAndSaysIt) {
+TEST_F(InterruptedTransfer, EveryClientIsWhollyMovedOrNotAndTheNextStartFinishesAndSaysIt) {
   struct Caso {
     const char* donde;
     Corte como;
@@ -179,7 +179,7 @@ TEST_F(TransferenciaCortada, EveryClientIsWhollyMovedOrNotAndTheNextStartFinishe
   }
 }
 
-TEST_F(TransferenciaCortada, ATransferStillRunningElsewhereIsLeftToItAndNoSecondOneStarts) {
+TEST_F(InterruptedTransfer, ATransferStillRunningElsewhereIsLeftToItAndNoSecondOneStarts) {
   restaurar();
   st->BaseDatos.Close();
   // The other workstation stops after its first batch, its mark held.
@@ -208,7 +208,7 @@ TEST_F(TransferenciaCortada, ATransferStillRunningElsewhereIsLeftToItAndNoSecond
 
 // A batch the database refuses stops the run: the batches before it stay,
 // the one refused is undone whole, and the closing text says why.
-TEST_F(TransferenciaCortada, ARefusedBatchStopsTheRunWithItsClientsWhole) {
+TEST_F(InterruptedTransfer, ARefusedBatchStopsTheRunWithItsClientsWhole) {
   restaurar();
   // A trigger refuses the change of the 500th client's first sector.
   // (The program's dialect has no triggers: it goes in through SQLite itself.)
