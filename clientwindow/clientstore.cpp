@@ -12,7 +12,7 @@
 #include "foundation/codigos.h"
 #include "foundation/descriptores.h"
 #include "foundation/primercliente.h"
-#include "foundation/renombres.h"
+#include "foundation/clientrenames.h"
 #include "foundation/secseg.h"
 #include "foundation/tablas.h"
 #include "foundation/textos.h"

@@ -107,7 +107,7 @@ struct ValueStoreInput {
   // as deleted.
   QList<QPair<QString, QString>> rowKey;
   // The client's row in Clientes and the mark of the renames recorded when
-  // the card read it (foundation/renombres.h): a row that holds another key
+  // the card read it (foundation/clientrenames.h): a row that holds another key
   // now is said renamed elsewhere only when the renames recorded since lead
   // on the client's row from the key the card showed to the one there now.
   // Equal values prove nothing (two clients the new-client job made on one
@@ -194,7 +194,7 @@ public:
   // transaction, a client whose key another workstation changed, or a new
   // key another workstation took meanwhile, fails the whole rename. The
   // same transaction records which rows moved from which key to which
-  // (foundation/renombres.h), by which a window that read the client tells
+  // (foundation/clientrenames.h), by which a window that read the client tells
   // this rename from another client on its row. Once
   // renamed, the desktop calendar follows (AcOutlook, outside customising)
   // and RsClientes is the client under its new key (notReopened when it

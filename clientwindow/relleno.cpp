@@ -11,7 +11,7 @@
 
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
-#include "foundation/renombres.h"
+#include "foundation/clientrenames.h"
 #include "foundation/secseg.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"

@@ -126,7 +126,7 @@ public:
   QList<QPair<QString, QString>> claveSegmento_;
   // The client's row in Clientes and the mark of the renames recorded when
   // the card was last filled, which tell a rename elsewhere from another
-  // client on the same row (foundation/renombres.h).
+  // client on the same row (foundation/clientrenames.h).
   qint64 filaClienteVista_ = -1;
   qint64 renombresVistos_ = 0;
   QString NewReg;

@@ -8,7 +8,7 @@
 #include "foundation/codigos.h"
 #include "foundation/descriptores.h"
 #include "foundation/modelodescriptores.h"
-#include "foundation/renombres.h"
+#include "foundation/clientrenames.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"

@@ -20,7 +20,7 @@
 // it was found come back in the result, for the window to show and send.
 #pragma once
 
-#include "foundation/renombres.h"
+#include "foundation/clientrenames.h"
 #include "foundation/windowtable.h"
 #include "platform/base/errors.h"
 #include "platform/db/database.h"
@@ -45,7 +45,7 @@ inline constexpr const char kEntryGoneText[] = "Este registro ya no existe: lo h
 QString EntryChangedText(const QList<std::pair<QString, QString>>& changed);
 
 // The client as a window read it and found again inside a write
-// (foundation/renombres.h).
+// (foundation/clientrenames.h).
 using foundation::ClientNow;
 using foundation::ClientSeen;
 using foundation::FindClientNow;

@@ -4,7 +4,7 @@
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/ownclients.h"
-#include "foundation/renombres.h"
+#include "foundation/clientrenames.h"
 #include "foundation/tablas.h"
 #include "foundation/textos.h"
 #include "foundation/textosventanas.h"

@@ -16,7 +16,7 @@
 // store with a message, as does a relation it stored meanwhile.
 #pragma once
 
-#include "foundation/renombres.h"
+#include "foundation/clientrenames.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/lists.h"

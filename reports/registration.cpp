@@ -5,7 +5,7 @@
 #include "designer/newentry.h"
 #include "foundation/codigos.h"
 #include "foundation/modelodescriptores.h"
-#include "foundation/renombres.h"
+#include "foundation/clientrenames.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"

@@ -92,7 +92,7 @@ struct RegistrationInput {
   QString manager;
   // The clients the output went to.
   Recipients recipients;
-  // The mark of the client renames (foundation/renombres.h) read before the
+  // The mark of the client renames (foundation/clientrenames.h) read before the
   // output read the result's rows; -1: read when the registration starts.
   qint64 renamesSeen = -1;
   std::vector<designer::EntryRow> rows;

@@ -4,7 +4,7 @@
 
 #include "foundation/celdashoja.h"
 #include "foundation/perfil.h"
-#include "foundation/renombres.h"
+#include "foundation/clientrenames.h"
 #include "foundation/rutas.h"
 #include "platform/base/date.h"
 #include "platform/base/errors.h"

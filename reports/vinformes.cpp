@@ -3,7 +3,7 @@
 #include "reports/vinformes.h"
 
 #include "foundation/descriptores.h"
-#include "foundation/renombres.h"
+#include "foundation/clientrenames.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/files/paths.h"

@@ -4,7 +4,7 @@
 
 #include "foundation/appstate.h"
 #include "foundation/cambioperfil.h"
-#include "foundation/renombres.h"
+#include "foundation/clientrenames.h"
 #include "foundation/perfil.h"
 #include "foundation/perfilestandar.h"
 #include "foundation/tablas.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/appstate.h"
 #include "foundation/modelodescriptores.h"
-#include "foundation/renombres.h"
+#include "foundation/clientrenames.h"
 #include "reports/registration.h"
 #include "reports/salidas.h"
 #include "tests/support/clientjobs.h"

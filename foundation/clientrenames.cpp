@@ -1,5 +1,5 @@
-// The record of client renames; see renombres.h.
-#include "foundation/renombres.h"
+// The record of client renames; see clientrenames.h.
+#include "foundation/clientrenames.h"
 
 #include "platform/base/variant.h"
 #include "platform/db/recordset.h"
