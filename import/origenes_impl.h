@@ -20,9 +20,8 @@ enum class Lector { Xls = 0, Xlsx = 1, Mdb = 2, Sqlite = 3 };
 Lector lectorDe(const QString& hostPath, TipoOrigen tipo);
 
 // Opens the file with its library in this very process: what the helper
-// program runs. AbrirOrigen runs it in the helper.
+// program runs (import/lector_helper.cpp). AbrirOrigen runs it in the helper.
 std::unique_ptr<Origen> abrirAqui(const QString& hostPath, TipoOrigen tipo);
-std::unique_ptr<Origen> abrirEnHijo(const QString& hostPath, TipoOrigen tipo, Espera espera);
 // In the helper, while a long step goes on: tells the program, now and then,
 // that it does (nothing elsewhere).
 void latido();
