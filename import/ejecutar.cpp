@@ -702,6 +702,18 @@ bool Ejecucion::filaLegible(long numero) {
   return true;
 }
 
+// Why a value cannot be an entry of a lookup list ("" when it can): the
+// list editor's rule for a typed one.
+QString entradaRechazada(const QString& texto) {
+  if (texto.size() > foundation::kLongestEntry)
+    return QString::fromUtf8("tiene %1 caracteres y una entrada de la lista admite %2")
+        .arg(texto.size())
+        .arg(foundation::kLongestEntry);
+  QString motivo = foundation::nameFault(texto, foundation::NameKind::ListEntry, QStringLiteral("el valor"));
+  if (motivo.endsWith(QLatin1Char('.'))) motivo.chop(1);
+  return motivo.isEmpty() ? QString() : QString::fromUtf8("no entra en la lista: ") + motivo;
+}
+
 bool vacio(const Variant& v) { return v.isNull() || v.isEmpty() || (v.isString() && v.stringRef().isEmpty()); }
 
 // The known client the relation value names (of the branch mapped, when the
@@ -864,6 +876,13 @@ void Ejecucion::valoresDeFila(FilaPreparada& p) {
     const int i = destino->tabla->indice(n.campo);
     if (i < 0) continue;
     const db::DataType tipo = destino->tabla->tipos[i];
+    // A lookup-list value the list editor would refuse (its signs, a control
+    // character, its length) goes neither into the list nor into the field.
+    if (n.tipo == QLatin1String("32"))
+      if (const QString motivo = entradaRechazada(v.text()); !motivo.isEmpty()) {
+        p.sustituidos << qMakePair(indiceNodo, motivo);
+        continue;
+      }
     bool puesto = false;
     if (tipo == db::dbByte || tipo == db::dbNumeric) puesto = destino->poner(n.campo, Variant(numeroInicial(v)));
     else if (tipo == db::dbDate) {

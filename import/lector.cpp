@@ -556,6 +556,14 @@ public:
       if (fallos_[i].isEmpty())
         fallos_[i] = texto(kTxtSinNumero).arg(columnas_.value(i));
     }
+    // So does a text that is no Unicode (half of a character without its
+    // other half, as a spreadsheet's "_xD800_" gives): the database keeps
+    // texts as UTF-8, which would hold a "?" in its place.
+    for (qint32 i = 0; i < n; ++i)
+      if (actual_[i].isString() && !actual_[i].stringRef().isValidUtf16()) {
+        actual_[i] = base::Variant::null();
+        if (fallos_[i].isEmpty()) fallos_[i] = texto(kTxtSinUnicode).arg(columnas_.value(i));
+      }
     enFila_ = true;
     return true;
   }

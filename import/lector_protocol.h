@@ -44,6 +44,7 @@ enum TextoLector : int {
   kTxtVersion = 3718,
   kTxtMemoriaLector = 3719,
   kTxtMensajeGrande = 3771,
+  kTxtSinUnicode = 3785,
 };
 QString texto(TextoLector id);
 

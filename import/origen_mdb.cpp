@@ -39,8 +39,10 @@ public:
       buffers_.back()[0] = '\0';
       longitudes_.push_back(0);
     }
+    // A text column is read from its stored bytes (convertir): the library
+    // hands a text over as a C string, which ends at its first NUL.
     for (unsigned int i = 0; i < tabla_->num_cols; ++i)
-      mdb_bind_column(tabla_, int(i) + 1, buffers_[i].get(), &longitudes_[i]);
+      if (cols_[i]->col_type != MDB_TEXT) mdb_bind_column(tabla_, int(i) + 1, buffers_[i].get(), &longitudes_[i]);
     valores_.resize(tabla_->num_cols);
   }
   ~FilasMdb() override { mdb_free_tabledef(tabla_); }
@@ -93,6 +95,21 @@ private:
                                 "entre el 100 y el 9999).")
                      .arg(std::isfinite(n) ? base::formatNumber(n) : QStringLiteral("no es un número")));
       return base::Variant::null();
+    }
+    if (col->col_type == MDB_TEXT) {
+      if (col->cur_value_len == 0) return base::Variant::null();
+      if (col->cur_value_start < 0 || col->cur_value_len < 0 ||
+          size_t(col->cur_value_start) + size_t(col->cur_value_len) > size_t(mdb_->fmt->pg_size)) {
+        fallido(i, QStringLiteral("no se puede leer: su valor no cabe en su página."));
+        return base::Variant::null();
+      }
+      // The library's own conversion of the stored bytes (the file's code
+      // page, or UCS-2 and its compressed form), whose length counts every
+      // character, a NUL too.
+      const int n = mdb_unicode2ascii(mdb_, reinterpret_cast<const char*>(mdb_->pg_buf) + col->cur_value_start,
+                                      size_t(col->cur_value_len), buffers_[i].get(), mdb_->bind_size);
+      const QString texto = QString::fromUtf8(buffers_[i].get(), qBound(0, n, int(mdb_->bind_size)));
+      return texto.isEmpty() ? base::Variant::null() : base::Variant(texto);
     }
     const int largo = qMin<int>(longitudes_[i], int(mdb_->bind_size));
     const QString texto = QString::fromUtf8(buffers_[i].get(), qMax(largo, 0));
