@@ -18,6 +18,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QHash>
 #include <QSet>
@@ -96,6 +97,8 @@ public:
 
 private:
   // The steps of correr().
+  ResultadoImportacion correrPasos();
+  void sinMemoria();
   void marcarEnCurso();
   bool primeraFila();
   bool recorrer(long total);
@@ -1170,7 +1173,33 @@ void Ejecucion::detenidaPorFallo(const base::RuntimeError& e) {
                  ui::vbOKOnly);
 }
 
+// An allocation the system refuses inside the run: the batch in progress
+// undone, the notice naming the file, the row and what the firm holds.
+void Ejecucion::sinMemoria() {
+  base::ErrorTrap trap;
+  trap.run([&] { undoBatch(); });
+  const QString motivo = QString::fromUtf8("no queda memoria libre en este equipo para importar el fichero %1.")
+                             .arg(QFileInfo(origen_.fichero()).fileName());
+  if (r_.fallos.size() < kFallosNombrados) r_.fallos << QStringLiteral("Fila %1: %2").arg(currentRow_).arg(motivo);
+  const QString perdidas = batchFirstRow_ < currentRow_
+                               ? QStringLiteral("No se ha guardado ninguna fila desde la %1.\r").arg(batchFirstRow_)
+                               : QString();
+  vista_.mensaje(QStringLiteral("La importación se ha detenido en la fila %1: %2\r%3%4")
+                     .arg(currentRow_)
+                     .arg(motivo, perdidas, ResumenImportacion(r_)),
+                 ui::vbOKOnly);
+}
+
 ResultadoImportacion Ejecucion::correr() {
+  try {
+    return correrPasos();
+  } catch (const std::bad_alloc&) {
+    sinMemoria();
+    return r_;
+  }
+}
+
+ResultadoImportacion Ejecucion::correrPasos() {
   if (!preparar()) return r_;
   marcarEnCurso();
   if (!primeraFila()) return r_;

@@ -84,12 +84,8 @@ constexpr quint64 kHeldBackMessages = kLoteBytes / 5 + 1;
 // read, the program shows.
 constexpr qsizetype kHelperDetailChars = 300;
 // The longest text a cell of a spreadsheet holds: any file may give a text
-// that long (one shared string stands for many cells), a longer one must
-// have its characters in the file.
+// that long (one shared string stands for many cells).
 constexpr qint64 kCellChars = 32767;
-// How many times its size a compressed file (a .xlsx is a zip) can give at
-// the most: deflate's greatest ratio.
-constexpr qint64 kDeflateRatio = 1032;
 // The table list, a table's columns and a refusal carry names and words:
 // the bytes of what the file can give, eight over (names are UTF-16 with
 // their lengths), beside a floor for a library's own words.
@@ -236,8 +232,8 @@ bool leerValor(QDataStream& s, base::Variant& v) {
 // One helper process at work and the pipe it writes to.
 class Canal {
 public:
-  Canal(const QStringList& args, const QString& fichero, const Espera& espera)
-      : fichero_(fichero), espera_(espera), plazo_(setting("VELNARIS_PLAZO_LECTOR", kPlazoMs)),
+  Canal(const QStringList& args, const QString& fichero, detail::Lector lector, const Espera& espera)
+      : fichero_(fichero), lector_(lector), espera_(espera), plazo_(setting("VELNARIS_PLAZO_LECTOR", kPlazoMs)),
         processorAllowance_(setting("VELNARIS_PROCESADOR_LECTOR", kProcessorWithoutProgressMs)),
         fileSize_(QFileInfo(fichero).size()) {
     const QString programa = programaLector();
@@ -293,6 +289,46 @@ public:
   // is raised as it was raised there. The payload is a view into what was
   // read, valid until the next call.
   QByteArray siguiente(Mensaje& tipo) {
+    try {
+      return leerMensaje(tipo);
+    } catch (const std::bad_alloc&) {
+      sinMemoria();
+    }
+  }
+
+  // An allocation the system refuses while a message is kept or read: the
+  // program's own refusal, naming the file, never an escape from the run.
+  [[noreturn]] void sinMemoria() {
+    buf_ = QByteArray();
+    pos_ = 0;
+    danado(texto(kTxtSinMemoria));
+  }
+
+  // The helper is no longer needed.
+  void terminar() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      int estado = 0;
+      while (::waitpid(pid_, &estado, 0) < 0 && errno == EINTR) {
+      }
+      pid_ = -1;
+    }
+  }
+
+  [[noreturn]] void danado(const QString& motivo) {
+    terminar();
+    detail::rechazar(3049, motivo, fichero_);
+  }
+
+  // The file's size: what bounds how much of it can come out.
+  qint64 fileSize() const { return fileSize_; }
+  // The columns of the table being read, which bound its rows' messages.
+  void setColumns(qint64 n) { columns_ = n; }
+
+private:
+  QByteArray leerMensaje(Mensaje& tipo) {
     QByteArray c;
     for (;;) {
       // What was handed out before is done with: dropped once it is as much
@@ -340,36 +376,10 @@ public:
     return c;
   }
 
-  // The helper is no longer needed.
-  void terminar() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      int estado = 0;
-      while (::waitpid(pid_, &estado, 0) < 0 && errno == EINTR) {
-      }
-      pid_ = -1;
-    }
-  }
-
-  [[noreturn]] void danado(const QString& motivo) {
-    terminar();
-    detail::rechazar(3049, motivo, fichero_);
-  }
-
-  // The file's size: what bounds how much of it can come out.
-  qint64 fileSize() const { return fileSize_; }
-  // The columns of the table being read, which bound its rows' messages.
-  void setColumns(qint64 n) { columns_ = n; }
-
-private:
   // The most characters one text of this file can have.
-  qint64 longestText() const {
-    QFile f(fichero_);
-    const bool comprimido = f.open(QIODevice::ReadOnly) && f.read(4) == QByteArray("PK\x03\x04", 4);
-    return qMax(kCellChars, qMax<qint64>(fileSize_, 0) * (comprimido ? kDeflateRatio : 1));
-  }
+  // What the helper's own reader lets the file give, whatever the file's
+  // size: a message past it is no message that reader can send.
+  qint64 longestText() const { return qMax(kCellChars, detail::longestTextOf(lector_, fileSize_)); }
   // The largest message of that kind the file can give.
   qint64 largestOf(Mensaje tipo) {
     if (longestText_ < 0) longestText_ = qMin(longestText(), kLargestMessage);
@@ -475,6 +485,7 @@ private:
   }
 
   QString fichero_;
+  detail::Lector lector_;
   Espera espera_;
   qint64 plazo_;
   qint64 processorAllowance_;
@@ -509,6 +520,24 @@ public:
     maxRows_ = 2 * qMax<qint64>(canal_->fileSize(), 0) + (qint64(1) << 20);
   }
   bool siguiente() override {
+    try {
+      return leerFila();
+    } catch (const std::bad_alloc&) {
+      actual_.clear();
+      fallos_.clear();
+      canal_->sinMemoria();
+    }
+  }
+  const base::Variant& valor(int i) const override {
+    static const base::Variant nulo = base::Variant::null();
+    if (fin_ || !enFila_) base::raise(3021);
+    return i >= 0 && i < actual_.size() ? actual_[i] : nulo;
+  }
+  long total() const override { return total_; }
+  QString fallo(int i) const override { return enFila_ && !fin_ && i >= 0 && i < fallos_.size() ? fallos_[i] : QString(); }
+
+private:
+  bool leerFila() {
     if (fin_) return false;
     Mensaje tipo;
     const QByteArray c = canal_->siguiente(tipo);
@@ -567,15 +596,7 @@ public:
     enFila_ = true;
     return true;
   }
-  const base::Variant& valor(int i) const override {
-    static const base::Variant nulo = base::Variant::null();
-    if (fin_ || !enFila_) base::raise(3021);
-    return i >= 0 && i < actual_.size() ? actual_[i] : nulo;
-  }
-  long total() const override { return total_; }
-  QString fallo(int i) const override { return enFila_ && !fin_ && i >= 0 && i < fallos_.size() ? fallos_[i] : QString(); }
 
-private:
   std::unique_ptr<Canal> canal_;
   QList<base::Variant> actual_;
   QStringList fallos_;
@@ -589,25 +610,32 @@ QString textoTipo(TipoOrigen tipo) { return tipo == TipoOrigen::Access ? QString
 
 class OrigenHijo : public Origen {
 public:
-  OrigenHijo(const QString& fichero, TipoOrigen tipo, Espera espera) : tipo_(tipo), espera_(std::move(espera)) {
+  OrigenHijo(const QString& fichero, TipoOrigen tipo, detail::Lector lector, Espera espera)
+      : tipo_(tipo), lector_(lector), espera_(std::move(espera)) {
     fichero_ = fichero;
-    Canal canal({QStringLiteral("tablas"), textoTipo(tipo_), fichero_}, fichero_, espera_);
+    Canal canal({QStringLiteral("tablas"), textoTipo(tipo_), fichero_}, fichero_, lector_, espera_);
     Mensaje t;
     const QByteArray c = canal.siguiente(t);
     if (t != kTablas) canal.danado(texto(kTxtSinTablas));
-    MessageReader l(c);
-    if (!l.texts(tablas_) || !l.whole()) canal.danado(texto(kTxtSinTablas));
+    try {
+      MessageReader l(c);
+      if (!l.texts(tablas_) || !l.whole()) canal.danado(texto(kTxtSinTablas));
+    } catch (const std::bad_alloc&) {
+      tablas_.clear();
+      canal.sinMemoria();
+    }
   }
   QStringList tablas() const override { return tablas_; }
   std::unique_ptr<FilasOrigen> filas(const QString& tabla) const override {
     if (detail::buscarTabla(tablas_, tabla) < 0)
       base::raise(3078, texto(kTxtNoTabla).arg(tabla));
     return std::make_unique<FilasHijo>(std::make_unique<Canal>(
-        QStringList{QStringLiteral("filas"), textoTipo(tipo_), fichero_, tabla}, fichero_, espera_));
+        QStringList{QStringLiteral("filas"), textoTipo(tipo_), fichero_, tabla}, fichero_, lector_, espera_));
   }
 
 private:
   TipoOrigen tipo_;
+  detail::Lector lector_;
   Espera espera_;
   QStringList tablas_;
 };
@@ -616,8 +644,8 @@ private:
 
 std::unique_ptr<Origen> AbrirOrigen(const QString& hostPath, TipoOrigen tipo, Espera espera) {
   // A file refused by its name or first bytes is refused here, at once.
-  detail::lectorDe(hostPath, tipo);
-  return std::make_unique<OrigenHijo>(hostPath, tipo, std::move(espera));
+  const detail::Lector lector = detail::lectorDe(hostPath, tipo);
+  return std::make_unique<OrigenHijo>(hostPath, tipo, lector, std::move(espera));
 }
 
 }  // namespace importacion

@@ -45,6 +45,7 @@ enum TextoLector : int {
   kTxtMemoriaLector = 3719,
   kTxtMensajeGrande = 3771,
   kTxtSinUnicode = 3785,
+  kTxtSinMemoria = 3786,
 };
 QString texto(TextoLector id);
 

@@ -20,10 +20,9 @@ namespace importacion::detail {
 
 namespace {
 
-// The longest text a value may have, in bytes of UTF-8: the library cuts a
-// value (a memo) at its bind size, whose default is 16 KB. Each column's
-// buffer is this long; only the bytes written are ever touched.
-constexpr size_t kTamanoEnlace = size_t(2) << 20;
+// The library cuts a value (a memo) at its bind size, whose default is
+// 16 KB: it is kTamanoEnlace (origenes_impl.h) here. Each column's buffer is
+// this long; only the bytes written are ever touched.
 
 class FilasMdb : public FilasOrigen {
 public:
@@ -161,7 +160,7 @@ public:
     mdb_set_date_fmt(mdb_, "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(mdb_, "%Y-%m-%d");
     mdb_set_boolean_fmt_numbers(mdb_);
-    mdb_set_bind_size(mdb_, kTamanoEnlace);
+    mdb_set_bind_size(mdb_, size_t(kTamanoEnlace));
     if (!mdb_read_catalog(mdb_, MDB_TABLE)) {
       mdb_close(mdb_);
       mdb_ = nullptr;

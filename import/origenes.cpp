@@ -187,6 +187,17 @@ Lector lectorDe(const QString& hostPath, TipoOrigen tipo) {
   rechazar(3343, QStringLiteral("no es una base de datos (.mdb, .accdb, .db, .sqlite)."), hostPath);
 }
 
+qint64 longestTextOf(Lector lector, qint64 tamano) {
+  tamano = qMax<qint64>(tamano, 0);
+  switch (lector) {
+    case Lector::Xlsx: return qMin(kMaxParte, qMax(kSinLimiteDeRazon, tamano * kMaxRazon));
+    case Lector::Xls: return 65535;  // a text's count of characters is 16 bits
+    case Lector::Mdb: return kTamanoEnlace;
+    case Lector::Sqlite: return tamano;
+  }
+  return tamano;
+}
+
 }  // namespace detail
 
 }  // namespace importacion
