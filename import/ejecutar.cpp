@@ -475,6 +475,10 @@ void Ejecucion::conocer(qint64 fila, const QString& empresa, const QString& dele
 
 void Ejecucion::confirmarLote() {
   if (!lote_) return;
+  // The rows committed go into the database in the batch's own
+  // transaction: a kill between the commit and the mark's file is told what
+  // the database holds.
+  if (marca_) marca_->anotarEnBase(base_, r_.importadas);
   // A commit that fails leaves the batch in progress: the caller undoes it.
   lote_->commit();
   lote_.reset();
@@ -1085,6 +1089,7 @@ void Ejecucion::marcarEnCurso() {
   const QString rutaBase = trap.value([&] { return files::toHost(nombreBase); }, nombreBase);
   marca_ = std::make_unique<foundation::MarcaImportacion>(
       foundation::ImportacionEnCurso{rutaBase, origen_.fichero(), tablaOrigen_, 0, QDateTime::currentDateTime()});
+  marca_->prepararEnBase(base_);
 }
 
 // Moves to the source's first row; false, with the reason told, when it
@@ -1192,11 +1197,13 @@ void Ejecucion::sinMemoria() {
 
 ResultadoImportacion Ejecucion::correr() {
   try {
-    return correrPasos();
+    correrPasos();
   } catch (const std::bad_alloc&) {
     sinMemoria();
-    return r_;
   }
+  // The run has ended: its count leaves the database with its mark.
+  if (marca_) marca_->quitarDeBase(base_);
+  return r_;
 }
 
 ResultadoImportacion Ejecucion::correrPasos() {

@@ -604,6 +604,51 @@ TEST_F(RunPrueba, AnImportKilledBetweenBatchesIsToldAndCompletedByRunningItAgain
   EXPECT_FALSE(foundation::TomarImportacionCortada(base).has_value()) << "a run that ends leaves no mark";
 }
 
+// A run killed after a batch's commit and before its mark's file was
+// written again is told with what the database holds: the count goes into
+// the database in the batch's own transaction.
+TEST_F(RunPrueba, AKillBetweenABatchsCommitAndItsMarkIsToldTheRowsTheDatabaseHolds) {
+  std::vector<std::vector<base::Variant>> f;
+  for (int i = 1; i <= 25; ++i) f.push_back({QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0')), base::Variant::null(), base::Variant::null()});
+  const Hoja h = hoja(f);
+  const auto n = nodos({{"ClientesEmpresa", "Empresa"}});
+  const QString marca = dir.host("config/velnaris/ImportacionEnCurso.txt");
+  {
+    testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
+      ajuste.rowsPerBatch = 10;
+      // After the second batch's commit, the mark's file as it was before
+      // it: the kill came before its write.
+      vista.trasFila = [&](int filas) {
+        if (filas != 20) return;
+        QFile m(marca);
+        if (!m.open(QIODevice::ReadOnly)) ::_exit(5);
+        QByteArray texto = m.readAll();
+        m.close();
+        if (!texto.contains("filas=20\n")) ::_exit(6);
+        texto.replace("filas=20\n", "filas=10\n");
+        if (!m.open(QIODevice::WriteOnly | QIODevice::Truncate) || m.write(texto) != texto.size()) ::_exit(7);
+        m.close();
+        ::kill(::getpid(), SIGKILL);
+      };
+      importar(h, n);
+      return 0;
+    });
+    EXPECT_EQ(hijo.terminar(), -1) << "the child must die killed (5 to 7: the mark's file was not as expected)";
+  }
+  EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")), QStringList({"20"}));
+  db::Database b = db::OpenDatabase(estado->RutaBase);
+  const auto cortada = foundation::TomarImportacionCortada(files::toHost(estado->RutaBase), &b);
+  ASSERT_TRUE(cortada.has_value());
+  EXPECT_EQ(cortada->filas, 20);
+  EXPECT_TRUE(foundation::AvisoImportacionCortada(*cortada).contains(QString::fromUtf8("Filas que entraron: 20.")));
+  // Told once: the run's row leaves the database with its mark.
+  b.Close();
+  EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM ImportacionEnCurso"), QStringLiteral("n")), QStringList({"0"}));
+  // A run that ends leaves no row behind.
+  importar(h, n);
+  EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM ImportacionEnCurso"), QStringLiteral("n")), QStringList({"0"}));
+}
+
 TEST_F(RunPrueba, TheMarkOfAnImportStillRunningIsNotTakenForOneCutShort) {
   foundation::MarcaImportacion marca({QStringLiteral("base"), QStringLiteral("f.xlsx"), QStringLiteral("Hoja"), 0, {}});
   EXPECT_FALSE(foundation::TomarImportacionCortada(QStringLiteral("base")).has_value());
