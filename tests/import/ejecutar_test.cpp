@@ -1087,7 +1087,8 @@ TEST_F(ValoresRechazadosPrueba, ARowWhoseKeyOrDateTheFieldRefusesFailsAndWritesN
 // card would store it typed, or refused and counted, whatever library read
 // it. A NUL inside a name reaches the names rule whole (the .xls and Access
 // libraries hand texts over as C strings, which end there), half of a
-// character from an .xlsx escape fails its row, a memo longer than the card
+// character from an .xlsx escape and bytes of a SQLite text that are no
+// UTF-8 fail their row, a memo longer than the card
 // takes and a list value the list editor refuses fail their field.
 TEST_F(ValoresRechazadosPrueba, HostileTextsFromEverySourceAreStoredAsTypedOrRefused) {
   const QString conNul = QStringLiteral("Nul") + QChar(0) + QStringLiteral("Co");
@@ -1112,11 +1113,11 @@ TEST_F(ValoresRechazadosPrueba, HostileTextsFromEverySourceAreStoredAsTypedOrRef
   const struct {
     const char* fichero;
     std::function<void(const QString&)> escribir;
-    bool memo;       // a memo over the card's limit can be written in it
-    bool surrogate;  // and half a character
+    bool memo;           // a memo over the card's limit can be written in it
+    const char* octava;  // the failure of an eighth row no other source can hold, if any
   } fuentes[] = {
       {"hostil.xls", [&](const QString& r) { pruebas::escribirXls(r, {hoja(conNul, QStringLiteral("corto"), QString(5000, QLatin1Char('j')), {})}); }, false,
-       false},
+       nullptr},
       {"hostil.xlsx",
        [&](const QString& r) {
          pruebas::escribirXlsx(r, {hoja(QStringLiteral("MARCANUL"), QStringLiteral("MARCAMEMO"),
@@ -1124,9 +1125,18 @@ TEST_F(ValoresRechazadosPrueba, HostileTextsFromEverySourceAreStoredAsTypedOrRef
          pruebas::reemplazarEnXlsx(r, {{"MARCANUL", "Nul_x0000_Co"}, {"MARCAMEMO", memoLargo.toLatin1()}, {"MARCAJUSTO", memoJusto.toLatin1()},
                                        {"MARCAMEDIO", "A_xD800_B"}});
        },
-       true, true},
-      {"hostil.sqlite", [&](const QString& r) { pruebas::escribirSqlite(files::toDrivePath(r), {hoja(conNul, memoLargo, memoJusto, {})}, {{"Notas", db::dbMemo}}); },
-       true, false},
+       true, "Fila 8: el campo Empresa tiene un texto que no es Unicode válido"},
+      {"hostil.sqlite",
+       [&](const QString& r) {
+         pruebas::escribirSqlite(files::toDrivePath(r), {hoja(conNul, memoLargo, memoJusto, {})}, {{"Notas", db::dbMemo}});
+         // Bytes that are no UTF-8, which only another program writes.
+         sqlite3* raw = nullptr;
+         ASSERT_EQ(sqlite3_open(QFile::encodeName(r).constData(), &raw), SQLITE_OK);
+         EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO Hoja (Empresa) VALUES (CAST(X'41FF42' AS TEXT))", nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(raw);
+       },
+       true, "Fila 8: el campo Empresa tiene un texto que no es UTF-8 válido"},
   };
   for (const auto& f : fuentes) {
     SCOPED_TRACE(f.fichero);
@@ -1144,15 +1154,14 @@ TEST_F(ValoresRechazadosPrueba, HostileTextsFromEverySourceAreStoredAsTypedOrRef
     const auto r = importacion::EjecutarImportacion(n, *origen, destino, *importacion::estado().Perfil, 1, vista);
     destino.Close();
     EXPECT_TRUE(r.completo);
-    const int fallidas = f.surrogate ? 2 : 1;
+    const int fallidas = f.octava ? 2 : 1;
     EXPECT_EQ(r.fallidas, fallidas);
     EXPECT_EQ(r.importadas, 2 + listas.size());
     ASSERT_GE(r.fallos.size(), 1);
     EXPECT_EQ(r.fallos[0], QStringLiteral("Fila 1: ") + control);
-    if (f.surrogate) {
+    if (f.octava) {
       ASSERT_EQ(r.fallos.size(), 2);
-      EXPECT_TRUE(r.fallos[1].startsWith(QString::fromUtf8("Fila 8: el campo Empresa tiene un texto que no es Unicode válido")))
-          << r.fallos[1].toStdString();
+      EXPECT_TRUE(r.fallos[1].startsWith(QString::fromUtf8(f.octava))) << r.fallos[1].toStdString();
     }
     // The list values and the long memo fail their field, counted and named.
     EXPECT_EQ(r.sustituidos, listas.size() + (f.memo ? 1 : 0));
@@ -1178,8 +1187,9 @@ TEST_F(ValoresRechazadosPrueba, HostileTextsFromEverySourceAreStoredAsTypedOrRef
   }
 }
 
-// A NUL inside a text of an Access file reaches the names rule whole: the
-// library hands texts over as C strings, which end at it.
+// A NUL inside a text of an Access file reaches the names rule whole, and a
+// memo with one arrives whole: the library hands texts over as C strings,
+// which end at it.
 TEST_F(ValoresRechazadosPrueba, ANulInsideAnAccessTextReachesTheNamesRuleWhole) {
   const QString ruta = dir.host("nul.mdb");
   ASSERT_TRUE(QFile::copy(pruebas::datosPrueba("nwind.mdb"), ruta));
@@ -1195,6 +1205,27 @@ TEST_F(ValoresRechazadosPrueba, ANulInsideAnAccessTextReachesTheNamesRuleWhole) 
   const QByteArray antes = bytes.mid(l.posicion, l.largo);
   ASSERT_EQ(antes, QByteArray("Alfreds Futterkiste"));  // Jet 3: the code page's bytes
   pruebas::escribirEn(bytes, l.posicion + 7, QByteArray(1, '\0'));
+  // And into the first employee's notes, a memo on a page of its own: its
+  // header names the page and the row there (Jet 3: pages of 2 KB, a
+  // page's row table after its 8 bytes and its row count); a row of a chain
+  // of pages starts with the next part's page and row.
+  const QString notas = [&] {
+    auto f = importacion::AbrirOrigen(ruta, importacion::TipoOrigen::Access)->filas(QStringLiteral("Employees"));
+    return f->siguiente() ? f->valor(f->columna(QStringLiteral("Notes"))).text() : QString();
+  }();
+  ASSERT_GT(notas.size(), 10);
+  const pruebas::Lugar memo = pruebas::lugarDe(ruta, "Employees", "Notes", 0);
+  ASSERT_EQ(memo.largo, 12);
+  const auto u32 = [&](qint64 i) {
+    quint32 n = 0;
+    std::memcpy(&n, bytes.constData() + i, 4);
+    return n;
+  };
+  const quint32 largo = u32(memo.posicion), filaPagina = u32(memo.posicion + 4);
+  ASSERT_FALSE(largo & 0x80000000u) << "the notes are held in their row";
+  const qint64 pagina = qint64(filaPagina >> 8) * 2048;
+  const qint64 inicio = pagina + (quint16(u32(pagina + 10 + 2 * (filaPagina & 0xff))) & 0x1fff);
+  pruebas::escribirEn(bytes, inicio + ((largo & 0x40000000u) ? 0 : 4) + 5, QByteArray(1, '\0'));
   {
     QFile f(ruta);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -1214,6 +1245,12 @@ TEST_F(ValoresRechazadosPrueba, ANulInsideAnAccessTextReachesTheNamesRuleWhole) 
   // The texts after it are read as before.
   EXPECT_EQ(columna(QStringLiteral("SELECT Empresa FROM Clientes WHERE Empresa LIKE 'Berglunds*'"), QStringLiteral("Empresa")),
             QStringList({QString::fromUtf8("Berglunds snabbköp")}));
+  // A memo arrives whole, its NUL in its place.
+  auto empleados = importacion::AbrirOrigen(ruta, importacion::TipoOrigen::Access)->filas(QStringLiteral("Employees"));
+  ASSERT_TRUE(empleados->siguiente());
+  const QString leidas = empleados->valor(empleados->columna(QStringLiteral("Notes"))).text();
+  EXPECT_EQ(leidas.size(), notas.size());
+  EXPECT_EQ(leidas, notas.left(5) + QChar(0) + notas.mid(6));
 }
 
 // Plain number cells of a real sheet (an .xlsx of libxlsxwriter, an .xls
