@@ -652,7 +652,8 @@ void Ejecucion::columnasSinValor() {
     else if (n.conValor == 0)
       porQue = QString::fromUtf8("la columna está vacía en todas las filas");
     else if (n.sustituidos > 0)
-      porQue = QString::fromUtf8("ninguno de sus valores cabe en el campo");
+      porQue = n.tipo == QLatin1String("32") ? QString::fromUtf8("ninguno de sus valores cabe en el campo o en su lista")
+                                             : QString::fromUtf8("ninguno de sus valores cabe en el campo");
     if (porQue.isEmpty()) continue;
     r_.sinValor << QString::fromUtf8("«%1» → %2: %3").arg(n.columnaOrigen, n.titulo, porQue);
   }
