@@ -4,6 +4,9 @@
 
 #include "foundation/appstate.h"
 #include "platform/base/errors.h"
+#include "platform/db/database.h"
+#include "platform/db/recordset.h"
+#include "platform/db/tabledef.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/ui/dialogs.h"
@@ -12,6 +15,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QUuid>
 
 namespace foundation {
 
@@ -31,7 +35,8 @@ QByteArray texto(const ImportacionEnCurso& d) {
            '\n';
   };
   return linea("base", d.base) + linea("fichero", d.fichero) + linea("tabla", d.tabla) +
-         linea("filas", QString::number(d.filas)) + linea("inicio", d.inicio.toString(Qt::ISODate));
+         linea("filas", QString::number(d.filas)) + linea("inicio", d.inicio.toString(Qt::ISODate)) +
+         linea("marca", d.marca);
 }
 
 ImportacionEnCurso leer(const QByteArray& bytes) {
@@ -46,13 +51,37 @@ ImportacionEnCurso leer(const QByteArray& bytes) {
     else if (clave == "tabla") d.tabla = valor;
     else if (clave == "filas") d.filas = valor.toLong();
     else if (clave == "inicio") d.inicio = QDateTime::fromString(valor, Qt::ISODate);
+    else if (clave == "marca") d.marca = valor;
   }
   return d;
+}
+
+bool conTabla(db::Database& base) { return base.TableDefs().contains(QLatin1String(kTablaImportacion)); }
+
+// The rows the database says the run committed; none when it holds no
+// count of runs at all (a database the mark could not be written into).
+std::optional<long> filasEnBase(db::Database& base, const QString& marca) {
+  base::ErrorTrap trap;
+  return trap.value(
+      [&]() -> std::optional<long> {
+        if (marca.isEmpty() || !conTabla(base)) return std::nullopt;
+        db::Recordset rs = base.OpenRecordset(
+            QStringLiteral("SELECT Filas FROM %1 WHERE Marca = ?").arg(QLatin1String(kTablaImportacion)),
+            db::dbOpenSnapshot, {base::Variant(marca)});
+        // No row: the run's first batch, which writes it, never committed.
+        const long filas = rs.EOF() ? 0 : long(rs.Fields(0).Value().toDouble());
+        if (!rs.EOF()) rs.Close();
+        base.Execute(QStringLiteral("DELETE FROM %1 WHERE Marca = ?").arg(QLatin1String(kTablaImportacion)),
+                     {base::Variant(marca)});
+        return filas;
+      },
+      std::optional<long>());
 }
 
 }  // namespace
 
 MarcaImportacion::MarcaImportacion(ImportacionEnCurso datos) : datos_(std::move(datos)) {
+  if (datos_.marca.isEmpty()) datos_.marca = QUuid::createUuid().toString(QUuid::WithoutBraces);
   if (!QDir().mkpath(carpeta())) return;
   auto bloqueo = std::make_unique<QLockFile>(ficheroBloqueo());
   // A lock left by a dead process is taken over at once.
@@ -65,6 +94,45 @@ MarcaImportacion::~MarcaImportacion() {
   if (!bloqueo_) return;
   QFile::remove(ficheroMarca());
   bloqueo_->unlock();
+}
+
+void MarcaImportacion::prepararEnBase(db::Database& base) {
+  if (!bloqueo_) return;
+  base::ErrorTrap trap;
+  enBase_ = trap.run([&] {
+    if (conTabla(base)) return;
+    db::TableDef t = base.CreateTableDef(QLatin1String(kTablaImportacion));
+    t.Fields().Append(t.CreateField(QStringLiteral("Marca"), db::dbText));
+    t.Fields().Append(t.CreateField(QStringLiteral("Filas"), db::dbDouble));
+    base.TableDefs().Append(t);
+  });
+}
+
+void MarcaImportacion::anotarEnBase(db::Database& base, long filas) {
+  if (!enBase_) return;
+  base::ErrorTrap trap;
+  enBase_ = trap.run([&] {
+    const QString tabla = QLatin1String(kTablaImportacion);
+    if (base.Execute(QStringLiteral("UPDATE %1 SET Filas = ? WHERE Marca = ?").arg(tabla),
+                     {base::Variant(double(filas)), base::Variant(datos_.marca)}) == 0)
+      base.Execute(QStringLiteral("INSERT INTO %1 (Marca, Filas) VALUES (?, ?)").arg(tabla),
+                   {base::Variant(datos_.marca), base::Variant(double(filas))});
+  });
+  // A database that cannot hold the count leaves it to the file: the next
+  // start then reads the file's.
+  if (!enBase_) {
+    datos_.marca.clear();
+    escribir();
+  }
+}
+
+void MarcaImportacion::quitarDeBase(db::Database& base) {
+  if (!enBase_) return;
+  base::ErrorTrap trap;
+  trap.run([&] {
+    base.Execute(QStringLiteral("DELETE FROM %1 WHERE Marca = ?").arg(QLatin1String(kTablaImportacion)),
+                 {base::Variant(datos_.marca)});
+  });
 }
 
 void MarcaImportacion::filas(long n) {
@@ -81,16 +149,20 @@ void MarcaImportacion::escribir() {
   trap.run([&] { files::replaceHostContent(ficheroMarca(), texto(datos_)); });
 }
 
-std::optional<ImportacionEnCurso> TomarImportacionCortada(const QString& base) {
+std::optional<ImportacionEnCurso> TomarImportacionCortada(const QString& base, db::Database* abierta) {
   if (!QFile::exists(ficheroMarca())) return std::nullopt;
   QLockFile bloqueo(ficheroBloqueo());
   if (!bloqueo.tryLock(0)) return std::nullopt;  // its import is still running
   QFile f(ficheroMarca());
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  const ImportacionEnCurso d = leer(f.read(64 * 1024));
+  ImportacionEnCurso d = leer(f.read(64 * 1024));
   f.close();
   if (d.base != base) return std::nullopt;  // told when its own database is opened
   QFile::remove(ficheroMarca());
+  // The database's count was written with each batch, in its transaction:
+  // the file's may be a batch behind.
+  if (abierta)
+    if (const std::optional<long> filas = filasEnBase(*abierta, d.marca)) d.filas = *filas;
   return d;
 }
 
@@ -110,7 +182,7 @@ void AvisarImportacionCortada() {
   base::ErrorTrap trap;
   const QString ruta = app().RutaBase;
   const QString base = trap.value([&] { return files::toHost(ruta); }, ruta);
-  if (const auto i = TomarImportacionCortada(base)) ui::MsgBox(AvisoImportacionCortada(*i), ui::vbOKOnly + ui::vbExclamation);
+  if (const auto i = TomarImportacionCortada(base, &app().BaseDatos)) ui::MsgBox(AvisoImportacionCortada(*i), ui::vbOKOnly + ui::vbExclamation);
 }
 
 }  // namespace foundation

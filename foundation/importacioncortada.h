@@ -9,8 +9,11 @@
 // removing it.
 //
 // The mark is written whole (a kill while it is written leaves the old one
-// or the new one), at the start and after each committed batch; its row
-// count is the rows committed when it was last written.
+// or the new one), at the start and after each committed batch. The rows
+// committed are also written into the client database itself, in each
+// batch's own transaction (the table kTablaImportacion, one row for each
+// run in progress, named by the mark's `marca`): a run killed between a
+// commit and the mark's write is told with what the database holds.
 #pragma once
 
 #include <QDateTime>
@@ -21,6 +24,10 @@
 
 class QLockFile;
 
+namespace db {
+class Database;
+}
+
 namespace foundation {
 
 struct ImportacionEnCurso {
@@ -29,7 +36,12 @@ struct ImportacionEnCurso {
   QString tabla;    // its table or sheet
   long filas = 0;   // rows imported and committed
   QDateTime inicio; // when the run started
+  QString marca;    // the run's own name, its row in kTablaImportacion (MarcaImportacion gives it)
 };
+
+// The table of the client database that holds the rows each import in
+// progress has committed: its fields Marca (the run's name) and Filas.
+inline constexpr const char kTablaImportacion[] = "ImportacionEnCurso";
 
 // Held by a running import: takes the lock and writes the mark; the
 // destructor removes both. When the lock is held by another live import of
@@ -44,18 +56,31 @@ public:
   MarcaImportacion& operator=(const MarcaImportacion&) = delete;
   // The rows committed so far.
   void filas(long n);
+  // The run's name in the database's table.
+  const QString& marca() const { return datos_.marca; }
+  // The database's part of the mark: the table made when it lacks it (out
+  // of any transaction, before the run's first batch); the run's row
+  // written in the caller's transaction (a batch's, before its commit);
+  // the row taken away once the run has ended. A database that cannot hold
+  // it leaves the mark to its file alone (errors are ignored).
+  void prepararEnBase(db::Database& base);
+  void anotarEnBase(db::Database& base, long filas);
+  void quitarDeBase(db::Database& base);
 
 private:
   void escribir();
   ImportacionEnCurso datos_;
   std::unique_ptr<QLockFile> bloqueo_;
+  bool enBase_ = false;  // the database holds the run's count
 };
 
 // The mark of an import into the database `base` (its host path) that ended
 // without removing it, taken away as it is read (the start that opens that
 // database tells it once); nothing when there is none, when it is of
-// another database, or while its import still runs.
-std::optional<ImportacionEnCurso> TomarImportacionCortada(const QString& base);
+// another database, or while its import still runs. With the database
+// open (`abierta`), the rows told are those its table says were committed,
+// and the run's row there is taken away too.
+std::optional<ImportacionEnCurso> TomarImportacionCortada(const QString& base, db::Database* abierta = nullptr);
 // The notice for it.
 QString AvisoImportacionCortada(const ImportacionEnCurso& i);
 // At start-up, once the database is open: shows that notice when an import

@@ -13,6 +13,13 @@ QString refusal(const QString& nombre, const QString& prohibidos, const QString&
       return QString::fromUtf8("%1 no puede llevar saltos de línea, tabuladores ni otros caracteres de control. %2")
           .arg(sujeto, remedio)
           .trimmed();
+  // Half of a character without its other half: the database keeps texts
+  // as UTF-8, which has no such thing, and would hold a "?" in its place.
+  if (!nombre.isValidUtf16())
+    return QString::fromUtf8("%1 no puede llevar caracteres que no son Unicode válido (medio carácter sin su otra "
+                             "mitad). %2")
+        .arg(sujeto, remedio)
+        .trimmed();
   QString vistos;
   for (const QChar c : prohibidos)
     if (nombre.contains(c)) vistos += (vistos.isEmpty() ? QString() : QStringLiteral(" ")) + c;

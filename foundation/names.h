@@ -7,7 +7,8 @@
 // instead of being cut or changed.
 //
 // No name may hold a control character (a line break, a tab): every list,
-// descriptor and record file shows and stores a name on one line. Each kind
+// descriptor and record file shows and stores a name on one line; nor half
+// of a character without its other half, which no stored text can hold. Each kind
 // of name also refuses the signs its storage reserves, which its caller
 // passes: the "," of a descriptor item, the "'" and "|" of the lookup-list
 // editor's hand-back and of the permissions window's entries, the signs a

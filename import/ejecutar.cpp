@@ -19,6 +19,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QHash>
 #include <QSet>
@@ -97,6 +98,8 @@ public:
 
 private:
   // The steps of correr().
+  ResultadoImportacion correrPasos();
+  void sinMemoria();
   void marcarEnCurso();
   bool primeraFila();
   bool recorrer(long total);
@@ -473,6 +476,10 @@ void Ejecucion::conocer(qint64 fila, const QString& empresa, const QString& dele
 
 void Ejecucion::confirmarLote() {
   if (!lote_) return;
+  // The rows committed go into the database in the batch's own
+  // transaction: a kill between the commit and the mark's file is told what
+  // the database holds.
+  if (marca_) marca_->anotarEnBase(base_, r_.importadas);
   // A commit that fails leaves the batch in progress: the caller undoes it.
   lote_->commit();
   lote_.reset();
@@ -646,7 +653,8 @@ void Ejecucion::columnasSinValor() {
     else if (n.conValor == 0)
       porQue = QString::fromUtf8("la columna está vacía en todas las filas");
     else if (n.sustituidos > 0)
-      porQue = QString::fromUtf8("ninguno de sus valores cabe en el campo");
+      porQue = n.tipo == QLatin1String("32") ? QString::fromUtf8("ninguno de sus valores cabe en el campo o en su lista")
+                                             : QString::fromUtf8("ninguno de sus valores cabe en el campo");
     if (porQue.isEmpty()) continue;
     r_.sinValor << QString::fromUtf8("«%1» → %2: %3").arg(n.columnaOrigen, n.titulo, porQue);
   }
@@ -701,6 +709,18 @@ bool Ejecucion::filaLegible(long numero) {
         return false;
       }
   return true;
+}
+
+// Why a value cannot be an entry of a lookup list ("" when it can): the
+// list editor's rule for a typed one.
+QString entradaRechazada(const QString& texto) {
+  if (texto.size() > foundation::kLongestEntry)
+    return QString::fromUtf8("tiene %1 caracteres y una entrada de la lista admite %2")
+        .arg(texto.size())
+        .arg(foundation::kLongestEntry);
+  QString motivo = foundation::nameFault(texto, foundation::NameKind::ListEntry, QStringLiteral("el valor"));
+  if (motivo.endsWith(QLatin1Char('.'))) motivo.chop(1);
+  return motivo.isEmpty() ? QString() : QString::fromUtf8("no entra en la lista: ") + motivo;
 }
 
 bool vacio(const Variant& v) { return v.isNull() || v.isEmpty() || (v.isString() && v.stringRef().isEmpty()); }
@@ -865,6 +885,13 @@ void Ejecucion::valoresDeFila(FilaPreparada& p) {
     const int i = destino->tabla->indice(n.campo);
     if (i < 0) continue;
     const db::DataType tipo = destino->tabla->tipos[i];
+    // A lookup-list value the list editor would refuse (its signs, a control
+    // character, its length) goes neither into the list nor into the field.
+    if (n.tipo == QLatin1String("32"))
+      if (const QString motivo = entradaRechazada(v.text()); !motivo.isEmpty()) {
+        p.sustituidos << qMakePair(indiceNodo, motivo);
+        continue;
+      }
     bool puesto = false;
     if (tipo == db::dbByte || tipo == db::dbNumeric) puesto = destino->poner(n.campo, Variant(numeroInicial(v)));
     else if (tipo == db::dbDate) {
@@ -1064,6 +1091,7 @@ void Ejecucion::marcarEnCurso() {
   const QString rutaBase = trap.value([&] { return files::toHost(nombreBase); }, nombreBase);
   marca_ = std::make_unique<foundation::MarcaImportacion>(
       foundation::ImportacionEnCurso{rutaBase, origen_.fichero(), tablaOrigen_, 0, base::wallClock()});
+  marca_->prepararEnBase(base_);
 }
 
 // Moves to the source's first row; false, with the reason told, when it
@@ -1152,7 +1180,35 @@ void Ejecucion::detenidaPorFallo(const base::RuntimeError& e) {
                  ui::vbOKOnly);
 }
 
+// An allocation the system refuses inside the run: the batch in progress
+// undone, the notice naming the file, the row and what the firm holds.
+void Ejecucion::sinMemoria() {
+  base::ErrorTrap trap;
+  trap.run([&] { undoBatch(); });
+  const QString motivo = QString::fromUtf8("no queda memoria libre en este equipo para importar el fichero %1.")
+                             .arg(QFileInfo(origen_.fichero()).fileName());
+  if (r_.fallos.size() < kFallosNombrados) r_.fallos << QStringLiteral("Fila %1: %2").arg(currentRow_).arg(motivo);
+  const QString perdidas = batchFirstRow_ < currentRow_
+                               ? QStringLiteral("No se ha guardado ninguna fila desde la %1.\r").arg(batchFirstRow_)
+                               : QString();
+  vista_.mensaje(QStringLiteral("La importación se ha detenido en la fila %1: %2\r%3%4")
+                     .arg(currentRow_)
+                     .arg(motivo, perdidas, ResumenImportacion(r_)),
+                 ui::vbOKOnly);
+}
+
 ResultadoImportacion Ejecucion::correr() {
+  try {
+    correrPasos();
+  } catch (const std::bad_alloc&) {
+    sinMemoria();
+  }
+  // The run has ended: its count leaves the database with its mark.
+  if (marca_) marca_->quitarDeBase(base_);
+  return r_;
+}
+
+ResultadoImportacion Ejecucion::correrPasos() {
   if (!preparar()) return r_;
   marcarEnCurso();
   if (!primeraFila()) return r_;

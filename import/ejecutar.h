@@ -19,7 +19,15 @@
 //   counts only what the database holds.
 // - While it runs, a mark in the user's settings folder names the database,
 //   the file and the rows committed (foundation/importacioncortada.h): a run
-//   that never ends is told at the next start.
+//   that never ends is told at the next start. The rows committed are also
+//   written into the database in each batch's own transaction, so the
+//   count told is what the database holds even after a kill between a
+//   commit and the mark's file.
+// - A text is stored as the card would store it typed, or refused: a memo
+//   no longer than the card takes (65,000 characters), a lookup-list value
+//   only when the list editor would take it; either fails its field,
+//   counted. An allocation the system refuses ends the run with the
+//   program's words naming the file, the batch in progress undone.
 // - Nothing is dropped silently: a value that does not fit its field (the
 //   field keeps its default, as before) is counted and named, and a mapped
 //   column that stored no value is named with the reason.

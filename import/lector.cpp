@@ -1,19 +1,8 @@
-// Reading a source file in the helper program: the helper's side (it reads
-// with the file's library and writes messages) and the program's side (it
-// starts the helper with limits, reads the messages while it lets the
-// window's events run, and stops the helper when it is done, stopped, or
-// no longer advancing).
-//
-// Each message is a 32-bit length and a QDataStream payload (little-endian,
-// so the texts' UTF-16 goes as it is in memory) whose first byte says what
-// it is: the tables of the file, the columns of a table and its row count,
-// one row, the end of the rows, or a refusal (a number and a description).
-// A list is a 32-bit count and its items. A row is its values, each as its
-// kind's code and its value, then the values that could not be read: their
-// column and why. A beat, sent about twice a second by a thread of the
-// helper whatever its reading library does, says how far the helper has
-// gone: the messages it has sent, the bytes of the file it has read and the
-// processor time it has used.
+// Reading a source file in the helper program, the program's side: it
+// starts the helper with limits, reads its messages (import/lector_protocol.h)
+// while it lets the window's events run, and stops the helper when it is
+// done, stopped, or no longer advancing. The helper's side is
+// import/lector_helper.cpp.
 //
 // The program takes what the helper sends as outside input: the helper
 // parses hostile files with libraries that may be made to misbehave inside
@@ -30,11 +19,10 @@
 // at all, not even its beats, is ended only after a generous wait.
 #include "import/lector.h"
 
+#include "import/lector_protocol.h"
 #include "import/origenes_impl.h"
 #include "platform/base/errors.h"
-#include "platform/com/entregables.h"
 #include "platform/com/factory.h"
-#include "resources/stringtable.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -45,24 +33,15 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
-#include <mutex>
-#include <new>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -70,40 +49,7 @@ namespace importacion {
 
 namespace {
 
-// The reader's texts, from the program's one table of texts
-// (resources/strings.tsv).
-enum TextoLector : int {
-  kTxtSinPrograma = 3700,
-  kTxtNoSeInicia = 3701,
-  kTxtDanado = 3702,
-  kTxtNoSeLee = 3703,
-  kTxtSuLectorDice = 3704,
-  kTxtNoAvanza = 3705,
-  kTxtRelee = 3706,
-  kTxtSinLeer = 3707,
-  kTxtParado = 3708,
-  kTxtDetenida = 3709,
-  kTxtCallado = 3710,
-  kTxtNoTermina = 3711,
-  kTxtMemoria = 3712,
-  kTxtFallo = 3713,
-  kTxtMasFilas = 3714,
-  kTxtSinTablas = 3715,
-  kTxtNoTabla = 3716,
-  kTxtSinNumero = 3717,
-  kTxtVersion = 3718,
-  kTxtMemoriaLector = 3719,
-  kTxtMensajeGrande = 3771,
-};
-QString texto(TextoLector id) {
-  const QString* t = resources::stringTableText(int(id));
-  return t ? *t : QString::number(int(id));
-}
-
-// Both sides must speak the same: a helper of another version refuses.
-constexpr char kVersion[] = "3";
-
-enum Mensaje : qint8 { kTablas = 'T', kColumnas = 'C', kFila = 'R', kFin = 'F', kError = 'E', kLatido = 'L' };
+using namespace protocolo;
 
 // The helper's limits: its memory (the heap and private mappings), and its
 // processor time as a last guard; a hang is found sooner by what it does.
@@ -122,20 +68,14 @@ constexpr qint64 kQuietBeats = 600;
 // a margin for small files): the library goes round the same pages.
 constexpr qint64 kReadsOfTheFile = 8;
 constexpr qint64 kReadMargin = qint64(32) << 20;
-// How often the helper's thread beats.
-constexpr int kBeatMs = 500;
 // How often the program lets the window's events run while it waits: as
 // often as the import run gives them their turn between rows, so that a wait
 // for the helper's next rows does not add its own stop to the run's.
 constexpr int kPasoMs = 20;
 // How long one wait lasts where no window waits with it.
 constexpr int kPasoSinVentanaMs = 1000;
-// The messages the helper gathers before it writes them, and how long it
-// holds them at most, so that rows flow while a slow read goes on.
-constexpr qsizetype kLoteBytes = 65536;
 // The most the program reads from the pipe at once.
 constexpr qsizetype kTrozo = 65536;
-constexpr qint64 kLoteMs = 50;
 // The most messages a batch not yet written can hold: each is its length
 // and its kind at the least, and a batch is written once it passes
 // kLoteBytes.
@@ -144,216 +84,14 @@ constexpr quint64 kHeldBackMessages = kLoteBytes / 5 + 1;
 // read, the program shows.
 constexpr qsizetype kHelperDetailChars = 300;
 // The longest text a cell of a spreadsheet holds: any file may give a text
-// that long (one shared string stands for many cells), a longer one must
-// have its characters in the file.
+// that long (one shared string stands for many cells).
 constexpr qint64 kCellChars = 32767;
-// How many times its size a compressed file (a .xlsx is a zip) can give at
-// the most: deflate's greatest ratio.
-constexpr qint64 kDeflateRatio = 1032;
 // The table list, a table's columns and a refusal carry names and words:
 // the bytes of what the file can give, eight over (names are UTF-16 with
 // their lengths), beside a floor for a library's own words.
 constexpr qint64 kNamesFloor = qint64(64) << 10;
 // No message is ever larger than this, whatever the file.
 constexpr qint64 kLargestMessage = qint64(1) << 30;
-
-// Every stream of the protocol, on both sides: little-endian, the byte order
-// of the machines the program runs on, so numbers and texts are copied, not
-// turned around byte by byte.
-void enOrden(QDataStream& s) { s.setByteOrder(QDataStream::LittleEndian); }
-
-void escribirValor(QDataStream& s, const base::Variant& v) {
-  s << qint16(v.type());
-  switch (v.type()) {
-    case base::VarType::Empty:
-    case base::VarType::Null: break;
-    case base::VarType::Integer:
-    case base::VarType::Long:
-    case base::VarType::Byte: s << qint64(v.number()); break;
-    case base::VarType::Boolean: s << bool(v.toBool()); break;
-    case base::VarType::Currency: s << qint64(v.toCurrency().scaled); break;
-    case base::VarType::Single:
-    case base::VarType::Double:
-    case base::VarType::Date: s << v.number(); break;
-    case base::VarType::String: s << v.stringRef(); break;
-  }
-}
-
-// ---- the helper's side ----
-
-// How far the helper has gone, for its beats.
-std::atomic<quint64> messagesSent{0};
-
-// The bytes the helper has read, from the system's count of them, less what
-// reading that count itself took; 0 where the system does not say.
-quint64 bytesRead() {
-  static quint64 propios = 0;
-  const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char texto[512];
-  const ssize_t n = ::read(fd, texto, sizeof texto - 1);
-  ::close(fd);
-  if (n <= 0) return 0;
-  texto[n] = '\0';
-  // The count shown does not hold the read that shows it yet.
-  const quint64 antes = propios;
-  propios += quint64(n);
-  const char* r = std::strstr(texto, "rchar:");
-  if (!r) return 0;
-  const quint64 rchar = std::strtoull(r + 6, nullptr, 10);
-  return rchar > antes ? rchar - antes : 0;
-}
-
-quint64 processorMs() {
-  timespec t{};
-  if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
-  return quint64(t.tv_sec) * 1000 + quint64(t.tv_nsec) / 1000000;
-}
-
-// A beat: the messages sent, the bytes read, the processor time used.
-QByteArray beatFrame() {
-  QByteArray b;
-  QDataStream s(&b, QIODevice::WriteOnly);
-  enOrden(s);
-  s << quint32(0) << qint8(kLatido) << quint64(messagesSent.load()) << quint64(bytesRead())
-    << quint64(processorMs());
-  const quint32 largo = quint32(b.size() - 4);
-  for (int i = 0; i < 4; ++i) b[i] = char((largo >> (8 * i)) & 0xff);
-  return b;
-}
-
-// Writes the bytes whole to standard output; ends the helper when the
-// program no longer listens.
-void writeAll(const char* datos, qsizetype largo) {
-  qsizetype hecho = 0;
-  while (hecho < largo) {
-    const ssize_t n = ::write(STDOUT_FILENO, datos + hecho, size_t(largo - hecho));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ::_exit(0);
-    hecho += n;
-  }
-}
-
-// Messages written to standard output, a batch at a time: sent when the
-// batch is large or has waited a little. Each message is written straight
-// into the batch (one stream over it for the whole read, its length set once
-// its payload is in), so a row costs no allocation and no system call. The
-// beats of the helper's thread go between two batches, never inside one.
-class Salida {
-public:
-  Salida() : buffer_(&lote_) {
-    lote_.reserve(kLoteBytes + 4096);
-    buffer_.open(QIODevice::WriteOnly);
-    flujo_.setDevice(&buffer_);
-    enOrden(flujo_);
-  }
-  template <class F>
-  void enviar(Mensaje tipo, F&& escribir) {
-    const qsizetype inicio = lote_.size();
-    buffer_.seek(inicio);
-    escribiendo_ = true;
-    flujo_ << quint32(0) << qint8(tipo);
-    escribir(flujo_);
-    escribiendo_ = false;
-    const quint32 largo = quint32(lote_.size() - inicio - 4);
-    for (int i = 0; i < 4; ++i) lote_[inicio + i] = char((largo >> (8 * i)) & 0xff);
-    if (tipo != kLatido) ++messagesSent;
-    if (!reloj_.isValid()) reloj_.start();
-    if (lote_.size() >= kLoteBytes || reloj_.elapsed() >= kLoteMs) vaciar();
-  }
-  // A message is being written: another may not start inside it.
-  bool escribiendo() const { return escribiendo_; }
-  void vaciar() {
-    {
-      const std::lock_guard<std::mutex> l(escritura_);
-      writeAll(lote_.constData(), lote_.size());
-    }
-    lote_.resize(0);  // keeps its block for the next batch
-    buffer_.seek(0);
-    reloj_.restart();
-  }
-  // A beat, from any thread.
-  void beat() {
-    const QByteArray b = beatFrame();
-    const std::lock_guard<std::mutex> l(escritura_);
-    writeAll(b.constData(), b.size());
-  }
-
-private:
-  QByteArray lote_;
-  QBuffer buffer_;
-  QDataStream flujo_;
-  QElapsedTimer reloj_;
-  std::mutex escritura_;
-  bool escribiendo_ = false;
-};
-
-// The thread that beats while the helper works, whatever its library does.
-class Heartbeat {
-public:
-  explicit Heartbeat(Salida& salida) : hilo_([this, &salida] {
-      std::unique_lock<std::mutex> l(m_);
-      while (!fin_.wait_for(l, std::chrono::milliseconds(kBeatMs), [this] { return parar_; })) {
-        l.unlock();
-        salida.beat();
-        l.lock();
-      }
-    }) {}
-  ~Heartbeat() {
-    {
-      const std::lock_guard<std::mutex> l(m_);
-      parar_ = true;
-    }
-    fin_.notify_all();
-    hilo_.join();
-  }
-
-private:
-  std::mutex m_;
-  std::condition_variable fin_;
-  bool parar_ = false;
-  std::thread hilo_;
-};
-
-void writeTexts(QDataStream& s, const QStringList& texts) {
-  s << qint32(texts.size());
-  for (const QString& t : texts) s << t;
-}
-
-void servir(Salida& salida, const QStringList& args) {
-  const QString orden = args.value(0);
-  const TipoOrigen tipo = args.value(1) == QLatin1String("1") ? TipoOrigen::Access : TipoOrigen::Excel;
-  const QString fichero = args.value(2);
-  const std::unique_ptr<Origen> origen = detail::abrirAqui(fichero, tipo);
-  if (orden == QLatin1String("tablas")) {
-    salida.enviar(kTablas, [&](QDataStream& s) { writeTexts(s, origen->tablas()); });
-    return;
-  }
-  const std::unique_ptr<FilasOrigen> filas = origen->filas(args.value(3));
-  salida.enviar(kColumnas, [&](QDataStream& s) {
-    writeTexts(s, filas->columnas());
-    s << qint64(filas->total());
-  });
-  salida.vaciar();
-  const int n = int(filas->columnas().size());
-  QList<qint32> fallidas;
-  while (filas->siguiente()) {
-    salida.enviar(kFila, [&](QDataStream& s) {
-      s << qint32(n);
-      for (int i = 0; i < n; ++i) escribirValor(s, filas->valor(i));
-      fallidas.resize(0);
-      for (int i = 0; i < n; ++i)
-        if (!filas->fallo(i).isEmpty()) fallidas << qint32(i);
-      s << qint32(fallidas.size());
-      for (qint32 i : fallidas) s << i << filas->fallo(i);
-    });
-  }
-  salida.enviar(kFin, [](QDataStream&) {});
-}
-
-Salida* salidaDelLector = nullptr;
-
-// ---- the program's side ----
 
 qint64 setting(const char* variable, qint64 porDefecto) {
   bool ok = false;
@@ -366,15 +104,8 @@ bool ejecutable(const QString& ruta) {
   return f.isFile() && f.isExecutable();
 }
 
-// Where a program of the build tree finds the helper (testing::useBuiltHelper).
-QString& builtHelper() {
-  static QString ruta;
-  return ruta;
-}
-
 // The helper: the setting's, else the program folder's (beside the module,
-// the folder the program runs from, beside the running program); only a
-// program of the build tree looks further, where its support code says.
+// the folder the program runs from, beside the running program).
 QString programaLector() {
   const QString propio = qEnvironmentVariable("VELNARIS_LECTOR");
   if (!propio.isEmpty()) return propio;
@@ -385,7 +116,6 @@ QString programaLector() {
     const QString ruta = QDir(c).filePath(nombreLector());
     if (ejecutable(ruta)) return ruta;
   }
-  if (!builtHelper().isEmpty() && ejecutable(builtHelper())) return builtHelper();
   return QString();
 }
 
@@ -502,8 +232,8 @@ bool leerValor(QDataStream& s, base::Variant& v) {
 // One helper process at work and the pipe it writes to.
 class Canal {
 public:
-  Canal(const QStringList& args, const QString& fichero, const Espera& espera)
-      : fichero_(fichero), espera_(espera), plazo_(setting("VELNARIS_PLAZO_LECTOR", kPlazoMs)),
+  Canal(const QStringList& args, const QString& fichero, detail::Lector lector, const Espera& espera)
+      : fichero_(fichero), lector_(lector), espera_(espera), plazo_(setting("VELNARIS_PLAZO_LECTOR", kPlazoMs)),
         processorAllowance_(setting("VELNARIS_PROCESADOR_LECTOR", kProcessorWithoutProgressMs)),
         fileSize_(QFileInfo(fichero).size()) {
     const QString programa = programaLector();
@@ -559,6 +289,46 @@ public:
   // is raised as it was raised there. The payload is a view into what was
   // read, valid until the next call.
   QByteArray siguiente(Mensaje& tipo) {
+    try {
+      return leerMensaje(tipo);
+    } catch (const std::bad_alloc&) {
+      sinMemoria();
+    }
+  }
+
+  // An allocation the system refuses while a message is kept or read: the
+  // program's own refusal, naming the file, never an escape from the run.
+  [[noreturn]] void sinMemoria() {
+    buf_ = QByteArray();
+    pos_ = 0;
+    danado(texto(kTxtSinMemoria));
+  }
+
+  // The helper is no longer needed.
+  void terminar() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      int estado = 0;
+      while (::waitpid(pid_, &estado, 0) < 0 && errno == EINTR) {
+      }
+      pid_ = -1;
+    }
+  }
+
+  [[noreturn]] void danado(const QString& motivo) {
+    terminar();
+    detail::rechazar(3049, motivo, fichero_);
+  }
+
+  // The file's size: what bounds how much of it can come out.
+  qint64 fileSize() const { return fileSize_; }
+  // The columns of the table being read, which bound its rows' messages.
+  void setColumns(qint64 n) { columns_ = n; }
+
+private:
+  QByteArray leerMensaje(Mensaje& tipo) {
     QByteArray c;
     for (;;) {
       // What was handed out before is done with: dropped once it is as much
@@ -606,36 +376,10 @@ public:
     return c;
   }
 
-  // The helper is no longer needed.
-  void terminar() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      int estado = 0;
-      while (::waitpid(pid_, &estado, 0) < 0 && errno == EINTR) {
-      }
-      pid_ = -1;
-    }
-  }
-
-  [[noreturn]] void danado(const QString& motivo) {
-    terminar();
-    detail::rechazar(3049, motivo, fichero_);
-  }
-
-  // The file's size: what bounds how much of it can come out.
-  qint64 fileSize() const { return fileSize_; }
-  // The columns of the table being read, which bound its rows' messages.
-  void setColumns(qint64 n) { columns_ = n; }
-
-private:
   // The most characters one text of this file can have.
-  qint64 longestText() const {
-    QFile f(fichero_);
-    const bool comprimido = f.open(QIODevice::ReadOnly) && f.read(4) == QByteArray("PK\x03\x04", 4);
-    return qMax(kCellChars, qMax<qint64>(fileSize_, 0) * (comprimido ? kDeflateRatio : 1));
-  }
+  // What the helper's own reader lets the file give, whatever the file's
+  // size: a message past it is no message that reader can send.
+  qint64 longestText() const { return qMax(kCellChars, detail::longestTextOf(lector_, fileSize_)); }
   // The largest message of that kind the file can give.
   qint64 largestOf(Mensaje tipo) {
     if (longestText_ < 0) longestText_ = qMin(longestText(), kLargestMessage);
@@ -741,6 +485,7 @@ private:
   }
 
   QString fichero_;
+  detail::Lector lector_;
   Espera espera_;
   qint64 plazo_;
   qint64 processorAllowance_;
@@ -775,6 +520,24 @@ public:
     maxRows_ = 2 * qMax<qint64>(canal_->fileSize(), 0) + (qint64(1) << 20);
   }
   bool siguiente() override {
+    try {
+      return leerFila();
+    } catch (const std::bad_alloc&) {
+      actual_.clear();
+      fallos_.clear();
+      canal_->sinMemoria();
+    }
+  }
+  const base::Variant& valor(int i) const override {
+    static const base::Variant nulo = base::Variant::null();
+    if (fin_ || !enFila_) base::raise(3021);
+    return i >= 0 && i < actual_.size() ? actual_[i] : nulo;
+  }
+  long total() const override { return total_; }
+  QString fallo(int i) const override { return enFila_ && !fin_ && i >= 0 && i < fallos_.size() ? fallos_[i] : QString(); }
+
+private:
+  bool leerFila() {
     if (fin_) return false;
     Mensaje tipo;
     const QByteArray c = canal_->siguiente(tipo);
@@ -822,18 +585,18 @@ public:
       if (fallos_[i].isEmpty())
         fallos_[i] = texto(kTxtSinNumero).arg(columnas_.value(i));
     }
+    // So does a text that is no Unicode (half of a character without its
+    // other half, as a spreadsheet's "_xD800_" gives): the database keeps
+    // texts as UTF-8, which would hold a "?" in its place.
+    for (qint32 i = 0; i < n; ++i)
+      if (actual_[i].isString() && !actual_[i].stringRef().isValidUtf16()) {
+        actual_[i] = base::Variant::null();
+        if (fallos_[i].isEmpty()) fallos_[i] = texto(kTxtSinUnicode).arg(columnas_.value(i));
+      }
     enFila_ = true;
     return true;
   }
-  const base::Variant& valor(int i) const override {
-    static const base::Variant nulo = base::Variant::null();
-    if (fin_ || !enFila_) base::raise(3021);
-    return i >= 0 && i < actual_.size() ? actual_[i] : nulo;
-  }
-  long total() const override { return total_; }
-  QString fallo(int i) const override { return enFila_ && !fin_ && i >= 0 && i < fallos_.size() ? fallos_[i] : QString(); }
 
-private:
   std::unique_ptr<Canal> canal_;
   QList<base::Variant> actual_;
   QStringList fallos_;
@@ -847,79 +610,42 @@ QString textoTipo(TipoOrigen tipo) { return tipo == TipoOrigen::Access ? QString
 
 class OrigenHijo : public Origen {
 public:
-  OrigenHijo(const QString& fichero, TipoOrigen tipo, Espera espera) : tipo_(tipo), espera_(std::move(espera)) {
+  OrigenHijo(const QString& fichero, TipoOrigen tipo, detail::Lector lector, Espera espera)
+      : tipo_(tipo), lector_(lector), espera_(std::move(espera)) {
     fichero_ = fichero;
-    Canal canal({QStringLiteral("tablas"), textoTipo(tipo_), fichero_}, fichero_, espera_);
+    Canal canal({QStringLiteral("tablas"), textoTipo(tipo_), fichero_}, fichero_, lector_, espera_);
     Mensaje t;
     const QByteArray c = canal.siguiente(t);
     if (t != kTablas) canal.danado(texto(kTxtSinTablas));
-    MessageReader l(c);
-    if (!l.texts(tablas_) || !l.whole()) canal.danado(texto(kTxtSinTablas));
+    try {
+      MessageReader l(c);
+      if (!l.texts(tablas_) || !l.whole()) canal.danado(texto(kTxtSinTablas));
+    } catch (const std::bad_alloc&) {
+      tablas_.clear();
+      canal.sinMemoria();
+    }
   }
   QStringList tablas() const override { return tablas_; }
   std::unique_ptr<FilasOrigen> filas(const QString& tabla) const override {
     if (detail::buscarTabla(tablas_, tabla) < 0)
       base::raise(3078, texto(kTxtNoTabla).arg(tabla));
     return std::make_unique<FilasHijo>(std::make_unique<Canal>(
-        QStringList{QStringLiteral("filas"), textoTipo(tipo_), fichero_, tabla}, fichero_, espera_));
+        QStringList{QStringLiteral("filas"), textoTipo(tipo_), fichero_, tabla}, fichero_, lector_, espera_));
   }
 
 private:
   TipoOrigen tipo_;
+  detail::Lector lector_;
   Espera espera_;
   QStringList tablas_;
 };
 
 }  // namespace
 
-QString nombreLector() { return com::deliverableFile(QStringLiteral("Lector.exe")); }
-
-namespace testing {
-void useBuiltHelper(const QString& ruta) { builtHelper() = ruta; }
-}  // namespace testing
-
-int servirLector(int argc, char** argv) {
-  Salida salida;
-  salidaDelLector = &salida;
-  const Heartbeat corazon(salida);
-  const auto refusar = [&](int numero, const QString& descripcion) {
-    salida.enviar(kError, [&](QDataStream& s) { s << qint32(numero) << descripcion; });
-    salida.vaciar();
-  };
-  if (argc < 2 || QByteArray(argv[1]) != kVersion) {
-    refusar(3274, texto(kTxtVersion).arg(nombreLector()));
-    return 2;
-  }
-  QStringList args;
-  for (int i = 2; i < argc; ++i) args << QFile::decodeName(argv[i]);
-  try {
-    servir(salida, args);
-  } catch (const base::RuntimeError& e) {
-    refusar(e.number(), e.description());
-    return 1;
-  } catch (const std::bad_alloc&) {
-    refusar(3049, texto(kTxtMemoriaLector).arg(QFileInfo(args.value(2)).fileName()));
-    return 1;
-  }
-  salida.vaciar();
-  return 0;
+std::unique_ptr<Origen> AbrirOrigen(const QString& hostPath, TipoOrigen tipo, Espera espera) {
+  // A file refused by its name or first bytes is refused here, at once.
+  const detail::Lector lector = detail::lectorDe(hostPath, tipo);
+  return std::make_unique<OrigenHijo>(hostPath, tipo, lector, std::move(espera));
 }
-
-namespace detail {
-
-void latido() {
-  // The beats go from their own thread: here the rows gathered so far are
-  // sent, so that they flow while a long step goes on.
-  static QElapsedTimer reloj;
-  if (!salidaDelLector || salidaDelLector->escribiendo() || (reloj.isValid() && reloj.elapsed() < kBeatMs)) return;
-  reloj.start();
-  salidaDelLector->vaciar();
-}
-
-std::unique_ptr<Origen> abrirEnHijo(const QString& hostPath, TipoOrigen tipo, Espera espera) {
-  return std::make_unique<OrigenHijo>(hostPath, tipo, std::move(espera));
-}
-
-}  // namespace detail
 
 }  // namespace importacion

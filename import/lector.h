@@ -18,11 +18,4 @@ QString nombreLector();
 // the exit code.
 int servirLector(int argc, char** argv);
 
-namespace testing {
-// The helper the build made, for the tests and benchmarks of the build tree,
-// which run outside any program folder: looked at only when neither the
-// setting nor the program folder gives one. The program never sets it.
-void useBuiltHelper(const QString& ruta);
-}  // namespace testing
-
 }  // namespace importacion

@@ -13,6 +13,7 @@
 #include <mdbtools.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -20,10 +21,9 @@ namespace importacion::detail {
 
 namespace {
 
-// The longest text a value may have, in bytes of UTF-8: the library cuts a
-// value (a memo) at its bind size, whose default is 16 KB. Each column's
-// buffer is this long; only the bytes written are ever touched.
-constexpr size_t kTamanoEnlace = size_t(2) << 20;
+// The library cuts a value (a memo) at its bind size, whose default is
+// 16 KB: it is kTamanoEnlace (origenes_impl.h) here. Each column's buffer is
+// this long; only the bytes written are ever touched.
 
 class FilasMdb : public FilasOrigen {
 public:
@@ -39,8 +39,12 @@ public:
       buffers_.back()[0] = '\0';
       longitudes_.push_back(0);
     }
+    // A text or memo column is read from its stored bytes (convertir): the
+    // library hands a text over as a C string, which ends at its first NUL.
     for (unsigned int i = 0; i < tabla_->num_cols; ++i)
-      mdb_bind_column(tabla_, int(i) + 1, buffers_[i].get(), &longitudes_[i]);
+      if (cols_[i]->col_type != MDB_TEXT && cols_[i]->col_type != MDB_MEMO)
+        mdb_bind_column(tabla_, int(i) + 1, buffers_[i].get(), &longitudes_[i]);
+    trozo_.resize(size_t(mdb_->fmt->pg_size) + 1);
     valores_.resize(tabla_->num_cols);
   }
   ~FilasMdb() override { mdb_free_tabledef(tabla_); }
@@ -94,6 +98,32 @@ private:
                      .arg(std::isfinite(n) ? base::formatNumber(n) : QStringLiteral("no es un número")));
       return base::Variant::null();
     }
+    if (col->col_type == MDB_TEXT || col->col_type == MDB_MEMO) {
+      if (col->cur_value_len == 0) return base::Variant::null();
+      if (col->cur_value_start < 0 || col->cur_value_len < 0 ||
+          size_t(col->cur_value_start) + size_t(col->cur_value_len) > size_t(mdb_->fmt->pg_size)) {
+        fallido(i, QStringLiteral("no se puede leer: su valor no cabe en su página."));
+        return base::Variant::null();
+      }
+      const char* bytes = reinterpret_cast<const char*>(mdb_->pg_buf) + col->cur_value_start;
+      size_t cuantos = size_t(col->cur_value_len);
+      if (col->col_type == MDB_MEMO) {
+        if (!memoEntero(i)) return base::Variant::null();
+        bytes = memo_.constData();
+        cuantos = size_t(memo_.size());
+      }
+      // The library's own conversion of the stored bytes (the file's code
+      // page, or UCS-2 and its compressed form), whose length counts every
+      // character, a NUL too.
+      const int n = cuantos == 0 ? 0 : mdb_unicode2ascii(mdb_, bytes, cuantos, buffers_[i].get(), mdb_->bind_size);
+      // A text that fills the whole buffer may have been cut.
+      if (size_t(qMax(n, 0)) + 4 >= mdb_->bind_size) {
+        fallido(i, muyLargo());
+        return base::Variant::null();
+      }
+      const QString texto = QString::fromUtf8(buffers_[i].get(), qMax(n, 0));
+      return texto.isEmpty() ? base::Variant::null() : base::Variant(texto);
+    }
     const int largo = qMin<int>(longitudes_[i], int(mdb_->bind_size));
     const QString texto = QString::fromUtf8(buffers_[i].get(), qMax(largo, 0));
     if (texto.isEmpty()) return base::Variant::null();
@@ -110,13 +140,10 @@ private:
       case MDB_NUMERIC:
         if (numeroDeTexto(texto, n)) return base::Variant(n);
         return base::Variant::null();
-      case MDB_TEXT:
-      case MDB_MEMO:
       case MDB_REPID:
         // A text that fills the whole buffer may have been cut.
         if (size_t(largo) + 4 >= mdb_->bind_size) {
-          fallido(i, QStringLiteral("tiene un texto de más de %1 MB, que no se puede leer entero.")
-                         .arg(mdb_->bind_size >> 20));
+          fallido(i, muyLargo());
           return base::Variant::null();
         }
         return base::Variant(texto);
@@ -124,10 +151,42 @@ private:
     }
   }
 
+  QString muyLargo() const {
+    return QStringLiteral("tiene un texto de más de %1 MB, que no se puede leer entero.").arg(mdb_->bind_size >> 20);
+  }
+
+  // A memo's stored bytes into memo_, walked through its pages by the
+  // library itself; false, with the field failed, when they are more than
+  // the longest text can take (a chain of pages that goes round stops
+  // there too).
+  bool memoEntero(size_t i) {
+    auto* col = const_cast<MdbColumn*>(cols_[i]);
+    memo_.resize(0);
+    if (col->cur_value_len < MDB_MEMO_OVERHEAD) return true;
+    char cabecera[MDB_MEMO_OVERHEAD];
+    std::memcpy(cabecera, mdb_->pg_buf + col->cur_value_start, MDB_MEMO_OVERHEAD);
+    // Each part is at most a page: the library writes it where the column
+    // points, here a buffer of a page.
+    void* antes = col->bind_ptr;
+    col->bind_ptr = trozo_.data();
+    const qsizetype tope = qsizetype(2 * mdb_->bind_size + 2);
+    bool cabe = true;
+    for (size_t n = mdb_ole_read(mdb_, col, cabecera, trozo_.size()); n > 0 && cabe;
+         n = mdb_ole_read_next(mdb_, col, cabecera)) {
+      memo_.append(trozo_.data(), qsizetype(qMin(n, trozo_.size())));
+      cabe = memo_.size() <= tope;
+    }
+    col->bind_ptr = antes;
+    if (!cabe) fallido(i, muyLargo());
+    return cabe;
+  }
+
   MdbHandle* mdb_;
   MdbTableDef* tabla_;
   QString fichero_;
   qint64 maxFilas_;
+  std::vector<char> trozo_;
+  QByteArray memo_;
   qint64 leidas_ = 0;
   std::vector<const MdbColumn*> cols_;
   std::vector<std::unique_ptr<char[]>> buffers_;
@@ -144,7 +203,7 @@ public:
     mdb_set_date_fmt(mdb_, "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(mdb_, "%Y-%m-%d");
     mdb_set_boolean_fmt_numbers(mdb_);
-    mdb_set_bind_size(mdb_, kTamanoEnlace);
+    mdb_set_bind_size(mdb_, size_t(kTamanoEnlace));
     if (!mdb_read_catalog(mdb_, MDB_TABLE)) {
       mdb_close(mdb_);
       mdb_ = nullptr;

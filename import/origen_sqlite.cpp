@@ -41,6 +41,7 @@ public:
       if (r != SQLITE_DONE) base::raise(3049);
       return false;
     }
+    fallos_.fill(QString(), qsizetype(valores_.size()));
     for (size_t i = 0; i < valores_.size(); ++i) valores_[i] = convertir(int(i));
     return true;
   }
@@ -50,9 +51,10 @@ public:
     return i >= 0 && size_t(i) < valores_.size() ? valores_[size_t(i)] : nulo;
   }
   long total() const override { return total_; }
+  QString fallo(int i) const override { return !fin_ && i >= 0 && i < fallos_.size() ? fallos_[i] : QString(); }
 
 private:
-  base::Variant convertir(int i) const {
+  base::Variant convertir(int i) {
     switch (sqlite3_column_type(st_, i)) {
       case SQLITE_INTEGER: {
         const sqlite3_int64 v = sqlite3_column_int64(st_, i);
@@ -66,8 +68,16 @@ private:
         return fechas_[size_t(i)] ? base::Variant(base::Date(v)) : base::Variant(v);
       }
       case SQLITE_TEXT: {
-        const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, i)),
-                                            sqlite3_column_bytes(st_, i));
+        const QByteArrayView bytes(reinterpret_cast<const char*>(sqlite3_column_text(st_, i)),
+                                   sqlite3_column_bytes(st_, i));
+        // Bytes that are no UTF-8 would arrive as other characters (U+FFFD).
+        if (!bytes.isValidUtf8()) {
+          fallos_[i] = QStringLiteral("el campo %1 tiene un texto que no es UTF-8 válido, que no se puede guardar tal "
+                                      "como está.")
+                           .arg(columnas_.value(i));
+          return base::Variant::null();
+        }
+        const QString t = QString::fromUtf8(bytes);
         return t.isEmpty() ? base::Variant::null() : base::Variant(t);
       }
       default: return base::Variant::null();
@@ -78,6 +88,7 @@ private:
   long total_;
   std::vector<bool> fechas_, logicos_;
   std::vector<base::Variant> valores_;
+  QStringList fallos_;
   bool fin_ = false;
 };
 

@@ -20,6 +20,7 @@
 #include <freexl.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <cmath>
 #include <cstring>
@@ -136,11 +137,111 @@ private:
   bool sound_ = false;
 };
 
-// The numbers a sheet stores, by row and column, as the file holds them.
+// The texts of the book's table of shared strings (SST and its CONTINUE
+// records, in the book's globals) that hold a NUL, by their index: the
+// library hands a text over as a C string, which ends at its first NUL, so
+// those are read here, whole, from the file itself.
+class SharedTextsWithNul {
+public:
+  explicit SharedTextsWithNul(const QByteArray& libro) {
+    qint64 i = 0;
+    while (i + 4 <= libro.size()) {
+      const quint16 tipo = u16(libro, i), largo = u16(libro, i + 2);
+      const qint64 d = i + 4;
+      if (d + largo > libro.size() || tipo == 0x000A) break;
+      if (tipo == 0x00FC) {
+        std::vector<std::pair<qint64, qint64>> partes = {{d, largo}};
+        for (qint64 k = d + largo; k + 4 <= libro.size() && u16(libro, k) == 0x003C;) {
+          const qint64 l = u16(libro, k + 2);
+          if (k + 4 + l > libro.size()) break;
+          partes.push_back({k + 4, l});
+          k += 4 + l;
+        }
+        leer(libro, partes);
+        return;
+      }
+      i = d + largo;
+    }
+  }
+  const QString* text(quint32 indice) const {
+    auto it = texts_.find(indice);
+    return it == texts_.end() ? nullptr : &it->second;
+  }
+
+private:
+  // A reader over the record and its continuations.
+  struct Lectura {
+    const QByteArray& b;
+    const std::vector<std::pair<qint64, qint64>>& partes;
+    size_t parte = 0;
+    qint64 pos = 0;
+    bool ok = true;
+    bool alFinal() const { return parte >= partes.size(); }
+    // Steps into the next part where this one is used up; true when it did.
+    bool avanzar() {
+      bool paso = false;
+      while (parte < partes.size() && pos >= partes[parte].second) {
+        ++parte;
+        pos = 0;
+        paso = true;
+      }
+      return paso;
+    }
+    quint8 byte() {
+      avanzar();
+      if (alFinal()) {
+        ok = false;
+        return 0;
+      }
+      return quint8(b[qsizetype(partes[parte].first + pos++)]);
+    }
+    quint16 u16() {
+      const quint16 lo = byte();
+      return quint16(lo | (quint16(byte()) << 8));
+    }
+    quint32 u32() {
+      const quint32 lo = u16();
+      return lo | (quint32(u16()) << 16);
+    }
+    void saltar(qint64 n) {
+      for (qint64 k = 0; k < n && ok; ++k) byte();
+    }
+  };
+
+  void leer(const QByteArray& libro, const std::vector<std::pair<qint64, qint64>>& partes) {
+    Lectura l{libro, partes};
+    l.u32();  // the texts used in the book
+    const quint32 unicos = l.u32();
+    for (quint32 n = 0; n < unicos && l.ok; ++n) {
+      const quint16 cch = l.u16();
+      quint8 marcas = l.byte();
+      const quint16 tramos = (marcas & 0x08) ? l.u16() : 0;
+      const quint32 extra = (marcas & 0x04) ? l.u32() : 0;
+      QString t;
+      t.reserve(cch);
+      bool conNul = false;
+      for (quint16 k = 0; k < cch && l.ok; ++k) {
+        // A text that goes on in a CONTINUE record starts it with its own
+        // byte of marks, which says whether its characters take one byte or two.
+        if (l.avanzar()) marcas = l.byte();
+        const char16_t c = (marcas & 0x01) ? l.u16() : l.byte();
+        conNul = conNul || c == 0;
+        t += QChar(c);
+      }
+      l.saltar(4 * qint64(tramos) + qint64(extra));
+      if (conNul && l.ok) texts_.emplace(n, std::move(t));
+    }
+  }
+
+  std::map<quint32, QString> texts_;
+};
+
+// The numbers a sheet stores, by row and column, as the file holds them, and
+// its texts that hold a NUL (the library's text of them ends there).
 class SheetNumbers {
 public:
   // The sheet's part of the workbook stream starts at `inicio`.
-  SheetNumbers(const QByteArray& libro, qint64 inicio) {
+  SheetNumbers(const QByteArray& libro, qint64 inicio, const SharedTextsWithNul& compartidos) {
     if (inicio < 0 || inicio + 4 > libro.size() || u16(libro, inicio) != 0x0809) return;
     qint64 i = inicio;
     while (i + 4 <= libro.size()) {
@@ -163,11 +264,32 @@ public:
         const quint16 fila = u16(libro, d), primera = u16(libro, d + 2);
         for (qint64 k = 0; 4 + 6 * (k + 1) + 2 <= largo; ++k)
           put(fila, quint16(primera + k), rk(u32(libro, d + 4 + 6 * k + 2)));
+      } else if (tipo == 0x00FD && largo >= 10) {
+        if (const QString* t = compartidos.text(u32(libro, d + 6)))
+          texts_.push_back({(quint64(u16(libro, d)) << 16) | u16(libro, d + 2), *t});
+      } else if (tipo == 0x0204 && largo >= 9) {
+        // A text of the cell itself: its length, a byte of marks, its characters.
+        const quint16 cch = u16(libro, d + 6);
+        const bool dobles = quint8(libro[qsizetype(d + 8)]) & 0x01;
+        if (9 + qint64(cch) * (dobles ? 2 : 1) <= largo) {
+          QString t;
+          for (qint64 k = 0; k < cch; ++k)
+            t += QChar(dobles ? u16(libro, d + 9 + 2 * k) : char16_t(quint8(libro[qsizetype(d + 9 + k)])));
+          if (t.contains(QChar(0))) texts_.push_back({(quint64(u16(libro, d)) << 16) | u16(libro, d + 2), t});
+        }
       }
       i = d + largo;
     }
     std::stable_sort(cells_.begin(), cells_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  // The cell's whole text when it holds a NUL; none otherwise. A cell
+  // written twice keeps its last text.
+  const QString* textWithNul(unsigned int fila, unsigned short columna) const {
+    const quint64 clave = (quint64(fila) << 16) | columna;
+    for (auto it = texts_.rbegin(); it != texts_.rend(); ++it)
+      if (it->first == clave) return &it->second;
+    return nullptr;
   }
   // The stored number of the cell; false when it holds none.
   bool number(unsigned int fila, unsigned short columna, double& n) const {
@@ -195,6 +317,7 @@ private:
   }
   void put(quint16 fila, quint16 columna, double n) { cells_.push_back({(quint64(fila) << 16) | columna, n}); }
   std::vector<std::pair<quint64, double>> cells_;
+  std::vector<std::pair<quint64, QString>> texts_;  // few: only those with a NUL
 };
 
 // The offsets of the sheets' parts in the workbook stream, in the order of
@@ -297,7 +420,11 @@ private:
       case FREEXL_CELL_DOUBLE: return numeroDe(c.value.double_value);
       case FREEXL_CELL_TEXT:
       case FREEXL_CELL_SST_TEXT: {
-        const QString t = QString::fromUtf8(c.value.text_value ? c.value.text_value : "");
+        QString t = QString::fromUtf8(c.value.text_value ? c.value.text_value : "");
+        // The library's text ends at a NUL: the file's whole text, when it
+        // begins with the library's.
+        if (const QString* entero = numbers_ ? numbers_->textWithNul(r, col) : nullptr)
+          if (entero->left(entero->indexOf(QChar(0))) == t) t = *entero;
         return t.isEmpty() ? base::Variant::null() : base::Variant(t);
       }
       case FREEXL_CELL_DATE:
@@ -354,14 +481,16 @@ public:
     unsigned int modo = 0;
     const bool libro1904 =
         freexl_get_info(handle_, FREEXL_BIFF_DATEMODE, &modo) == FREEXL_OK && modo == FREEXL_BIFF_DATEMODE_1904;
-    // The stored numbers of the sheet, for its dates: from the workbook
+    // The stored numbers of the sheet, for its dates, and its texts that
+    // hold a NUL: from the workbook
     // stream of the file (BIFF8's "Workbook", BIFF5's "Book").
     std::shared_ptr<const SheetNumbers> numbers;
     const Ole2 ole(fichero_);
     QByteArray libro = ole.stream(QStringLiteral("Workbook"));
     if (libro.isEmpty()) libro = ole.stream(QStringLiteral("Book"));
     const std::vector<qint64> inicios = sheetStarts(libro);
-    if (size_t(hoja) < inicios.size()) numbers = std::make_shared<SheetNumbers>(libro, inicios[size_t(hoja)]);
+    if (size_t(hoja) < inicios.size())
+      numbers = std::make_shared<SheetNumbers>(libro, inicios[size_t(hoja)], SharedTextsWithNul(libro));
     return std::make_unique<FilasXls>(handle_, filas, columnas, std::move(numbers), libro1904);
   }
 

@@ -26,14 +26,10 @@ namespace importacion::detail {
 
 namespace {
 
-// The largest a sheet or the shared texts may unpack to, and the largest a
-// part that is read whole (the workbook, its relations, the styles) may be.
-constexpr zip_uint64_t kMaxParte = zip_uint64_t(1) << 30;
+// The largest a part that is read whole (the workbook, its relations, the
+// styles) may be; a sheet's and the shared texts' limits are kMaxParte and
+// kMaxRazon (origenes_impl.h).
 constexpr zip_uint64_t kMaxParteEntera = zip_uint64_t(64) << 20;
-// How much a part may grow when unpacked, once it is past kSinLimiteDeRazon:
-// the XML of real sheets packs 5 to 30 times; a bomb thousands of times.
-constexpr zip_uint64_t kMaxRazon = 200;
-constexpr zip_uint64_t kSinLimiteDeRazon = zip_uint64_t(32) << 20;
 
 // The column number (from 0) of a cell reference ("C12" -> 2); -1 when none.
 int columnaDe(const QStringView ref) {
@@ -121,7 +117,7 @@ public:
     const zip_uint64_t tamano = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     const zip_uint64_t comprimido = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
     if (tamano > maximo) demasiado(que, tamano, comprimido);
-    if (tamano > kSinLimiteDeRazon && tamano / qMax<zip_uint64_t>(comprimido, 1) > kMaxRazon)
+    if (tamano > zip_uint64_t(kSinLimiteDeRazon) && tamano / qMax<zip_uint64_t>(comprimido, 1) > zip_uint64_t(kMaxRazon))
       demasiado(que, tamano, comprimido);
     return true;
   }
@@ -187,7 +183,7 @@ protected:
       return -1;
     }
     leidos_ += zip_uint64_t(n);
-    if (leidos_ > kMaxParte) {
+    if (leidos_ > zip_uint64_t(kMaxParte)) {
       excedida_ = true;
       return -1;
     }
@@ -477,7 +473,7 @@ public:
     if (hoja < 0) base::raise(3078, base::tableText(3762).arg(tabla));
     leerTextos();
     const QString que = QStringLiteral("la hoja %1").arg(tablas_[hoja]);
-    if (!zip_->medir(partes_[hoja], kMaxParte, que))
+    if (!zip_->medir(partes_[hoja], zip_uint64_t(kMaxParte), que))
       rechazar(3049, QStringLiteral("está dañado: no se puede leer la hoja %1.").arg(tabla), fichero_);
     auto parte = std::make_unique<ParteZip>(zip_, partes_[hoja], que);
     if (!parte->isOpen()) rechazar(3049, QStringLiteral("está dañado: no se puede leer la hoja %1.").arg(tabla), fichero_);
@@ -496,7 +492,7 @@ private:
     libro->fichero = libro_->fichero;
     QByteArray bytes;
     const QString textos = QStringLiteral("su tabla de textos");
-    if (zip_->medir(QStringLiteral("xl/sharedStrings.xml"), kMaxParte, textos)) {
+    if (zip_->medir(QStringLiteral("xl/sharedStrings.xml"), zip_uint64_t(kMaxParte), textos)) {
       ParteZip parte(zip_, QStringLiteral("xl/sharedStrings.xml"), textos);
       QXmlStreamReader xml(&parte);
       while (!xml.atEnd()) {

@@ -187,22 +187,17 @@ Lector lectorDe(const QString& hostPath, TipoOrigen tipo) {
   rechazar(3343, QStringLiteral("no es una base de datos (.mdb, .accdb, .db, .sqlite)."), hostPath);
 }
 
-std::unique_ptr<Origen> abrirAqui(const QString& hostPath, TipoOrigen tipo) {
-  switch (lectorDe(hostPath, tipo)) {
-    case Lector::Xls: return abrirXls(hostPath);
-    case Lector::Xlsx: return abrirXlsx(hostPath);
-    case Lector::Mdb: return abrirMdb(hostPath);
-    case Lector::Sqlite: return abrirSqlite(hostPath);
+qint64 longestTextOf(Lector lector, qint64 tamano) {
+  tamano = qMax<qint64>(tamano, 0);
+  switch (lector) {
+    case Lector::Xlsx: return qMin(kMaxParte, qMax(kSinLimiteDeRazon, tamano * kMaxRazon));
+    case Lector::Xls: return 65535;  // a text's count of characters is 16 bits
+    case Lector::Mdb: return kTamanoEnlace;
+    case Lector::Sqlite: return tamano;
   }
-  base::raise(5);
+  return tamano;
 }
 
 }  // namespace detail
-
-std::unique_ptr<Origen> AbrirOrigen(const QString& hostPath, TipoOrigen tipo, Espera espera) {
-  // A file refused by its name or first bytes is refused here, at once.
-  detail::lectorDe(hostPath, tipo);
-  return detail::abrirEnHijo(hostPath, tipo, std::move(espera));
-}
 
 }  // namespace importacion

@@ -11,6 +11,18 @@
 
 namespace importacion::detail {
 
+// What the readers let a file give, shared with the program's side of the
+// reader (import/lector.cpp), which bounds the helper's messages by them.
+// The largest a sheet or the shared texts of an .xlsx may unpack to, and
+// how much a part may grow when unpacked once it is past kSinLimiteDeRazon:
+// the XML of real sheets packs 5 to 30 times; a bomb thousands of times.
+constexpr qint64 kMaxParte = qint64(1) << 30;
+constexpr qint64 kMaxRazon = 200;
+constexpr qint64 kSinLimiteDeRazon = qint64(32) << 20;
+// The longest text of an Access value, in bytes of UTF-8 (the library's
+// bind size: it cuts a longer one).
+constexpr qint64 kTamanoEnlace = qint64(2) << 20;
+
 // The file named in every message: its path as the user chose it.
 [[noreturn]] void rechazar(int numero, const QString& motivo, const QString& fichero);
 
@@ -18,11 +30,15 @@ namespace importacion::detail {
 // its first bytes are (raises as AbrirOrigen does when it is none).
 enum class Lector { Xls = 0, Xlsx = 1, Mdb = 2, Sqlite = 3 };
 Lector lectorDe(const QString& hostPath, TipoOrigen tipo);
+// The most characters one text (a value, a name) that library can give from
+// a file of that size: an .xlsx part no larger than its reader lets it
+// unpack to, an .xls cell's count of characters, an Access value no longer
+// than its bind size, a SQLite text no longer than its file.
+qint64 longestTextOf(Lector lector, qint64 tamano);
 
 // Opens the file with its library in this very process: what the helper
-// program runs. AbrirOrigen runs it in the helper.
+// program runs (import/lector_helper.cpp). AbrirOrigen runs it in the helper.
 std::unique_ptr<Origen> abrirAqui(const QString& hostPath, TipoOrigen tipo);
-std::unique_ptr<Origen> abrirEnHijo(const QString& hostPath, TipoOrigen tipo, Espera espera);
 // In the helper, while a long step goes on: tells the program, now and then,
 // that it does (nothing elsewhere).
 void latido();

@@ -100,7 +100,12 @@ std::optional<Variant> comoCampo(const Variant& v, db::DataType tipo, int tamano
         if (tamano > 0 && t.size() > tamano) return std::nullopt;
         return Variant(t);
       }
-      case db::dbMemo: return Variant(textoDe(v));
+      case db::dbMemo: {
+        // No longer than the client card takes one typed.
+        QString t = textoDe(v);
+        if (t.size() > kLongestMemo) return std::nullopt;
+        return Variant(std::move(t));
+      }
       case db::dbByte: return Variant(v.toByte());
       case db::dbInteger: return Variant(v.toInt());
       case db::dbLong: return Variant(v.toLong());
@@ -124,6 +129,8 @@ QString porQueNoCabe(const Variant& v, db::DataType tipo, int tamano) {
   QString texto = v.text();
   if (tipo == db::dbText && tamano > 0 && texto.size() > tamano)
     return QString::fromUtf8("tiene %1 caracteres y el campo admite %2").arg(texto.size()).arg(tamano);
+  if (tipo == db::dbMemo && texto.size() > kLongestMemo)
+    return QString::fromUtf8("tiene %1 caracteres y el campo admite %2").arg(texto.size()).arg(kLongestMemo);
   if (texto.size() > 40) texto = texto.left(40) + QString::fromUtf8("…");
   QString clase;
   switch (tipo) {

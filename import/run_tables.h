@@ -58,7 +58,11 @@ double numeroInicial(const Variant& v);
 // fails its row, as a number that is none at all does.
 QString fechaImposible(const Variant& v, const QString& campo);
 
-// The value converted to the field's type; nothing when it cannot be.
+// The longest text a memo field takes: what the client card takes typed.
+constexpr int kLongestMemo = 65000;
+
+// The value converted to the field's type; nothing when it cannot be (a
+// text longer than its field takes).
 std::optional<Variant> comoCampo(const Variant& v, db::DataType tipo, int tamano);
 
 // Why a value that is not empty could not go into the field (it keeps its

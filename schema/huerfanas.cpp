@@ -4,6 +4,7 @@
 
 #include "foundation/appstate.h"
 #include "foundation/cambioperfil.h"
+#include "foundation/importacioncortada.h"
 #include "foundation/clientrenames.h"
 #include "foundation/perfil.h"
 #include "foundation/perfilestandar.h"
@@ -29,6 +30,8 @@ const char* const kFijas[] = {"InventarioTablas", "SecSeg",          "NotaAgenda
                               foundation::kTablaCambioPerfil,
                               // the record of client renames
                               foundation::kTablaRenombres,
+                              // the rows each import in progress has committed
+                              foundation::kTablaImportacion,
                               // the clients a client transfer still has to move
                               "TransferenciaPendiente"};
 

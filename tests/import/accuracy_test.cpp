@@ -344,14 +344,14 @@ protected:
   // (the lists' reservations fail without a word once past the limit, so
   // the limit only keeps the machine safe; the peak tells), never as a
   // harm to the machine.
-  Outcome readUnderAddressLimit() {
+  Outcome readUnderAddressLimit(rlim_t crecimiento = rlim_t(4) << 30) {
     int tubo[2];
     if (::pipe(tubo) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(tubo[0]);
       const qint64 antes = peakKb();
-      const rlim_t cota = rlim_t(qMax<qint64>(antes, 0)) * 1024 + (rlim_t(4) << 30);
+      const rlim_t cota = rlim_t(qMax<qint64>(antes, 0)) * 1024 + crecimiento;
       const struct rlimit limite = {cota, cota};
       ::setrlimit(RLIMIT_AS, &limite);
       QByteArray salida;
@@ -568,6 +568,47 @@ TEST_F(HelperPipeTest, AMessageLargerThanTheFileCouldGiveIsRefusedBeforeItIsKept
                                      "fichero puede dar."));
     ASSERT_GE(r.peakGrowthKb, 0);
     EXPECT_LT(r.peakGrowthKb, 64 * 1024) << "the read's address space grew by " << r.peakGrowthKb << " KB";
+  }
+}
+
+// The bound follows what the helper's own reader lets the file unpack to,
+// whatever the file's size: from an .xlsx of 1 MB a row frame of a gigabyte
+// is no frame that reader can send (a text of it unpacks to 200 MB at the
+// most), and is refused from its length. A frame within the bound that the
+// program has no room for, under an address limit, is the program's own
+// refusal naming the file, never an allocation failure escaping the read.
+TEST_F(HelperPipeTest, AFramePastWhatTheReadersUnpackLimitLetsTheFileGiveIsRefusedWhateverItsSize) {
+  {
+    QFile f(fichero);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("PK\x03\x04", 4) + QByteArray((1 << 20) - 4, '\0'));
+  }
+  const auto cabecera = [](quint32 largo) {
+    QByteArray b;
+    QDataStream s(&b, QIODevice::WriteOnly);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s << largo << qint8('R');
+    return b;
+  };
+  const struct {
+    const char* caso;
+    quint32 largo;
+    rlim_t crecimiento;
+    const char* dice;
+  } casos[] = {
+      {"a gigabyte", quint32(1) << 30, rlim_t(4) << 30,
+       "El fichero hoja.xlsx está dañado: su lector envía un mensaje mayor de lo que el fichero puede dar."},
+      {"within the bound, without room for it", 700000000u, rlim_t(400) << 20,
+       "El fichero hoja.xlsx no se puede leer: su lectura necesita más memoria de la que queda libre en este equipo."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    fakeHelper(tablesMessage({"Hoja"}), columnsMessage({"A"}) + cabecera(c.largo),
+               QStringLiteral("exec head -c 800000000 /dev/zero"));
+    const Outcome r = readUnderAddressLimit(c.crecimiento);
+    ASSERT_EQ(r.how, Outcome::Refused) << r.text.toStdString();
+    EXPECT_EQ(r.number, 3049);
+    EXPECT_EQ(r.text, QString::fromUtf8(c.dice));
   }
 }
 

@@ -58,7 +58,8 @@ public:
 class RunPrueba : public ImportacionPrueba {
 protected:
   // The tree's field nodes of the profile, with the columns mapped by key.
-  QList<NodoMapeo> nodos(const std::map<QString, QString>& mapeo, const QString& relacion = "ClientesEmpresa") {
+  QList<NodoMapeo> nodos(const std::map<QString, QString>& mapeo, const QString& relacion = "ClientesEmpresa",
+                         const QString& tabla = "Hoja") {
     importacion::LeerPerfil();
     const foundation::Perfil& p = *importacion::estado().Perfil;
     QList<NodoMapeo> out;
@@ -71,7 +72,7 @@ protected:
       const QString clave = importacion::LeerDato(d, 11) + importacion::LeerDato(d, 10);
       if (auto it = mapeo.find(clave); it != mapeo.end()) {
         n.mapeado = true;
-        n.tabla = QStringLiteral("Hoja");
+        n.tabla = tabla;
         n.columna = it->second;
       }
       n.relacion = clave == relacion;
@@ -603,6 +604,51 @@ TEST_F(RunPrueba, AnImportKilledBetweenBatchesIsToldAndCompletedByRunningItAgain
   EXPECT_FALSE(foundation::TomarImportacionCortada(base).has_value()) << "a run that ends leaves no mark";
 }
 
+// A run killed after a batch's commit and before its mark's file was
+// written again is told with what the database holds: the count goes into
+// the database in the batch's own transaction.
+TEST_F(RunPrueba, AKillBetweenABatchsCommitAndItsMarkIsToldTheRowsTheDatabaseHolds) {
+  std::vector<std::vector<base::Variant>> f;
+  for (int i = 1; i <= 25; ++i) f.push_back({QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0')), base::Variant::null(), base::Variant::null()});
+  const Hoja h = hoja(f);
+  const auto n = nodos({{"ClientesEmpresa", "Empresa"}});
+  const QString marca = dir.host("config/velnaris/ImportacionEnCurso.txt");
+  {
+    testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
+      ajuste.rowsPerBatch = 10;
+      // After the second batch's commit, the mark's file as it was before
+      // it: the kill came before its write.
+      vista.trasFila = [&](int filas) {
+        if (filas != 20) return;
+        QFile m(marca);
+        if (!m.open(QIODevice::ReadOnly)) ::_exit(5);
+        QByteArray texto = m.readAll();
+        m.close();
+        if (!texto.contains("filas=20\n")) ::_exit(6);
+        texto.replace("filas=20\n", "filas=10\n");
+        if (!m.open(QIODevice::WriteOnly | QIODevice::Truncate) || m.write(texto) != texto.size()) ::_exit(7);
+        m.close();
+        ::kill(::getpid(), SIGKILL);
+      };
+      importar(h, n);
+      return 0;
+    });
+    EXPECT_EQ(hijo.terminar(), -1) << "the child must die killed (5 to 7: the mark's file was not as expected)";
+  }
+  EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")), QStringList({"20"}));
+  db::Database b = db::OpenDatabase(estado->RutaBase);
+  const auto cortada = foundation::TomarImportacionCortada(files::toHost(estado->RutaBase), &b);
+  ASSERT_TRUE(cortada.has_value());
+  EXPECT_EQ(cortada->filas, 20);
+  EXPECT_TRUE(foundation::AvisoImportacionCortada(*cortada).contains(QString::fromUtf8("Filas que entraron: 20.")));
+  // Told once: the run's row leaves the database with its mark.
+  b.Close();
+  EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM ImportacionEnCurso"), QStringLiteral("n")), QStringList({"0"}));
+  // A run that ends leaves no row behind.
+  importar(h, n);
+  EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM ImportacionEnCurso"), QStringLiteral("n")), QStringList({"0"}));
+}
+
 TEST_F(RunPrueba, TheMarkOfAnImportStillRunningIsNotTakenForOneCutShort) {
   foundation::MarcaImportacion marca({QStringLiteral("base"), QStringLiteral("f.xlsx"), QStringLiteral("Hoja"), 0, {}});
   EXPECT_FALSE(foundation::TomarImportacionCortada(QStringLiteral("base")).has_value());
@@ -1035,6 +1081,176 @@ TEST_F(ValoresRechazadosPrueba, ARowWhoseKeyOrDateTheFieldRefusesFailsAndWritesN
               QStringList({"0"}));
     EXPECT_EQ(sinSuCliente(), antes);
   }
+}
+
+// Hostile texts from every kind of source, imported: each is stored as the
+// card would store it typed, or refused and counted, whatever library read
+// it. A NUL inside a name reaches the names rule whole (the .xls and Access
+// libraries hand texts over as C strings, which end there), half of a
+// character from an .xlsx escape and bytes of a SQLite text that are no
+// UTF-8 fail their row, a memo longer than the card
+// takes and a list value the list editor refuses fail their field.
+TEST_F(ValoresRechazadosPrueba, HostileTextsFromEverySourceAreStoredAsTypedOrRefused) {
+  const QString conNul = QStringLiteral("Nul") + QChar(0) + QStringLiteral("Co");
+  const QString control =
+      QString::fromUtf8("El valor de «Empresa» no puede llevar saltos de línea, tabuladores ni otros caracteres de control.");
+  const QString memoLargo(65001, QLatin1Char('m'));
+  const QStringList listas = {QStringLiteral("Grupo|Pipe"), QStringLiteral("O'Brien"), QStringLiteral("Con\ttab"),
+                              QString(51, QLatin1Char('l'))};
+  const auto n = nodos({{"ClientesEmpresa", "Empresa"}, {"ClientesGrupo", "Tipo"}, {"ClientesCuriosidades", "Notas"}});
+  // The rows every source holds; a marker stands where the writer library
+  // cannot write the text (it is put in afterwards).
+  const QString memoJusto(65000, QLatin1Char('j'));
+  const auto hoja = [&](const QString& nul, const QString& memo, const QString& justo, const QString& surrogate) {
+    Hoja h{QStringLiteral("Hoja"), {"Empresa", "Tipo", "Notas"}, {}};
+    h.filas.push_back({nul, base::Variant::null(), base::Variant::null()});
+    h.filas.push_back({QStringLiteral("Memo largo"), base::Variant::null(), memo});
+    for (int i = 0; i < listas.size(); ++i) h.filas.push_back({QStringLiteral("Lista %1").arg(i), listas[i], base::Variant::null()});
+    h.filas.push_back({QStringLiteral("Memo justo"), QStringLiteral("Tipo sano"), justo});
+    if (!surrogate.isEmpty()) h.filas.push_back({surrogate, base::Variant::null(), base::Variant::null()});
+    return h;
+  };
+  const struct {
+    const char* fichero;
+    std::function<void(const QString&)> escribir;
+    bool memo;           // a memo over the card's limit can be written in it
+    const char* octava;  // the failure of an eighth row no other source can hold, if any
+  } fuentes[] = {
+      {"hostil.xls", [&](const QString& r) { pruebas::escribirXls(r, {hoja(conNul, QStringLiteral("corto"), QString(5000, QLatin1Char('j')), {})}); }, false,
+       nullptr},
+      {"hostil.xlsx",
+       [&](const QString& r) {
+         pruebas::escribirXlsx(r, {hoja(QStringLiteral("MARCANUL"), QStringLiteral("MARCAMEMO"),
+                                      QStringLiteral("MARCAJUSTO"), QStringLiteral("MARCAMEDIO"))});
+         pruebas::reemplazarEnXlsx(r, {{"MARCANUL", "Nul_x0000_Co"}, {"MARCAMEMO", memoLargo.toLatin1()}, {"MARCAJUSTO", memoJusto.toLatin1()},
+                                       {"MARCAMEDIO", "A_xD800_B"}});
+       },
+       true, "Fila 8: el campo Empresa tiene un texto que no es Unicode válido"},
+      {"hostil.sqlite",
+       [&](const QString& r) {
+         pruebas::escribirSqlite(files::toDrivePath(r), {hoja(conNul, memoLargo, memoJusto, {})}, {{"Notas", db::dbMemo}});
+         // Bytes that are no UTF-8, which only another program writes.
+         sqlite3* raw = nullptr;
+         ASSERT_EQ(sqlite3_open(QFile::encodeName(r).constData(), &raw), SQLITE_OK);
+         EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO Hoja (Empresa) VALUES (CAST(X'41FF42' AS TEXT))", nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         sqlite3_close(raw);
+       },
+       true, "Fila 8: el campo Empresa tiene un texto que no es UTF-8 válido"},
+  };
+  for (const auto& f : fuentes) {
+    SCOPED_TRACE(f.fichero);
+    for (const char* t : {"DELETE FROM Clientes", "DELETE FROM SecSeg", "DELETE FROM TiposEmpresa WHERE Tipos <> 'Tipo sano'"}) {
+      db::Database b = db::OpenDatabase(estado->RutaBase);
+      b.Execute(QString::fromLatin1(t));
+      b.Close();
+    }
+    const QString ruta = dir.host(f.fichero);
+    f.escribir(ruta);
+    auto origen = importacion::AbrirOrigen(ruta, QString::fromLatin1(f.fichero).endsWith(QLatin1String(".sqlite"))
+                                                     ? importacion::TipoOrigen::Access
+                                                     : importacion::TipoOrigen::Excel);
+    db::Database destino = db::OpenDatabase(estado->RutaBase);
+    const auto r = importacion::EjecutarImportacion(n, *origen, destino, *importacion::estado().Perfil, 1, vista);
+    destino.Close();
+    EXPECT_TRUE(r.completo);
+    const int fallidas = f.octava ? 2 : 1;
+    EXPECT_EQ(r.fallidas, fallidas);
+    EXPECT_EQ(r.importadas, 2 + listas.size());
+    ASSERT_GE(r.fallos.size(), 1);
+    EXPECT_EQ(r.fallos[0], QStringLiteral("Fila 1: ") + control);
+    if (f.octava) {
+      ASSERT_EQ(r.fallos.size(), 2);
+      EXPECT_TRUE(r.fallos[1].startsWith(QString::fromUtf8(f.octava))) << r.fallos[1].toStdString();
+    }
+    // The list values and the long memo fail their field, counted and named.
+    EXPECT_EQ(r.sustituidos, listas.size() + (f.memo ? 1 : 0));
+    const QString resumen = importacion::ResumenImportacion(r);
+    if (f.memo) EXPECT_TRUE(resumen.contains(QString::fromUtf8("tiene 65001 caracteres y el campo admite 65000"))) << resumen.toStdString();
+    EXPECT_TRUE(resumen.contains(QString::fromUtf8("no entra en la lista"))) << resumen.toStdString();
+    // What the database holds: no client cut at the NUL or with a "?", the
+    // memo the card takes whole, the refused ones at the field's default, no
+    // refused value in the list.
+    EXPECT_EQ(columna(QStringLiteral("SELECT Empresa FROM Clientes WHERE Empresa LIKE 'Nul*' OR Empresa LIKE 'A*B'"),
+                      QStringLiteral("Empresa")),
+              QStringList());
+    EXPECT_EQ(columna(QStringLiteral("SELECT Empresa, Len(Curiosidades) AS n FROM Clientes WHERE Empresa LIKE 'Memo*' "
+                                     "ORDER BY Empresa"),
+                      QStringLiteral("n")),
+              QStringList({f.memo ? "65000" : "5000", f.memo ? "1" : "5"}));
+    EXPECT_EQ(columna(QStringLiteral("SELECT Grupo FROM Clientes WHERE Empresa LIKE 'Lista*' ORDER BY Empresa"),
+                      QStringLiteral("Grupo")),
+              QStringList(listas.size(), QString::fromUtf8("No pertenece a ningún tipo Empresa")));
+    EXPECT_EQ(columna(QStringLiteral("SELECT Tipos FROM TiposEmpresa WHERE Tipos <> 'Tipo sano' AND Tipos <> ?"),
+                      QStringLiteral("Tipos"), {base::Variant(QString::fromUtf8("No pertenece a ningún tipo Empresa"))}),
+              QStringList());
+  }
+}
+
+// A NUL inside a text of an Access file reaches the names rule whole, and a
+// memo with one arrives whole: the library hands texts over as C strings,
+// which end at it.
+TEST_F(ValoresRechazadosPrueba, ANulInsideAnAccessTextReachesTheNamesRuleWhole) {
+  const QString ruta = dir.host("nul.mdb");
+  ASSERT_TRUE(QFile::copy(pruebas::datosPrueba("nwind.mdb"), ruta));
+  QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+  const pruebas::Lugar l = pruebas::lugarDe(ruta, "Customers", "CompanyName", 0);
+  QByteArray bytes;
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    bytes = f.readAll();
+  }
+  ASSERT_GT(l.largo, 0);
+  const QByteArray antes = bytes.mid(l.posicion, l.largo);
+  ASSERT_EQ(antes, QByteArray("Alfreds Futterkiste"));  // Jet 3: the code page's bytes
+  pruebas::escribirEn(bytes, l.posicion + 7, QByteArray(1, '\0'));
+  // And into the first employee's notes, a memo on a page of its own: its
+  // header names the page and the row there (Jet 3: pages of 2 KB, a
+  // page's row table after its 8 bytes and its row count); a row of a chain
+  // of pages starts with the next part's page and row.
+  const QString notas = [&] {
+    auto f = importacion::AbrirOrigen(ruta, importacion::TipoOrigen::Access)->filas(QStringLiteral("Employees"));
+    return f->siguiente() ? f->valor(f->columna(QStringLiteral("Notes"))).text() : QString();
+  }();
+  ASSERT_GT(notas.size(), 10);
+  const pruebas::Lugar memo = pruebas::lugarDe(ruta, "Employees", "Notes", 0);
+  ASSERT_EQ(memo.largo, 12);
+  const auto u32 = [&](qint64 i) {
+    quint32 n = 0;
+    std::memcpy(&n, bytes.constData() + i, 4);
+    return n;
+  };
+  const quint32 largo = u32(memo.posicion), filaPagina = u32(memo.posicion + 4);
+  ASSERT_FALSE(largo & 0x80000000u) << "the notes are held in their row";
+  const qint64 pagina = qint64(filaPagina >> 8) * 2048;
+  const qint64 inicio = pagina + (quint16(u32(pagina + 10 + 2 * (filaPagina & 0xff))) & 0x1fff);
+  pruebas::escribirEn(bytes, inicio + ((largo & 0x40000000u) ? 0 : 4) + 5, QByteArray(1, '\0'));
+  {
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  auto origen = importacion::AbrirOrigen(ruta, importacion::TipoOrigen::Access);
+  db::Database destino = db::OpenDatabase(estado->RutaBase);
+  const auto r = importacion::EjecutarImportacion(nodos({{"ClientesEmpresa", "CompanyName"}}, "ClientesEmpresa", "Customers"),
+                                                  *origen, destino, *importacion::estado().Perfil, 1, vista);
+  destino.Close();
+  EXPECT_TRUE(r.completo);
+  ASSERT_GE(r.fallos.size(), 1);
+  EXPECT_EQ(r.fallos[0], QString::fromUtf8("Fila 1: El valor de «Empresa» no puede llevar saltos de línea, tabuladores "
+                                           "ni otros caracteres de control."));
+  EXPECT_EQ(columna(QStringLiteral("SELECT Empresa FROM Clientes WHERE Empresa LIKE 'Alfreds*'"), QStringLiteral("Empresa")),
+            QStringList());
+  // The texts after it are read as before.
+  EXPECT_EQ(columna(QStringLiteral("SELECT Empresa FROM Clientes WHERE Empresa LIKE 'Berglunds*'"), QStringLiteral("Empresa")),
+            QStringList({QString::fromUtf8("Berglunds snabbköp")}));
+  // A memo arrives whole, its NUL in its place.
+  auto empleados = importacion::AbrirOrigen(ruta, importacion::TipoOrigen::Access)->filas(QStringLiteral("Employees"));
+  ASSERT_TRUE(empleados->siguiente());
+  const QString leidas = empleados->valor(empleados->columna(QStringLiteral("Notes"))).text();
+  EXPECT_EQ(leidas.size(), notas.size());
+  EXPECT_EQ(leidas, notas.left(5) + QChar(0) + notas.mid(6));
 }
 
 // Plain number cells of a real sheet (an .xlsx of libxlsxwriter, an .xls

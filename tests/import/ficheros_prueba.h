@@ -13,7 +13,10 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <mdbtools.h>
 #include <xlsxwriter.h>
+
+#include <cstring>
 
 #include <initializer_list>
 #include <vector>
@@ -43,7 +46,11 @@ inline QString literalPython(const base::Variant& v) {
   if (v.isNumber()) return QString::number(v.number(), 'g', 17);
   QString t = v.text();
   t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
-  return QStringLiteral("u'") + t + QLatin1Char('\'');
+  // Control characters escaped: a NUL cannot travel in the script's argument.
+  QString escrito;
+  for (const QChar c : t)
+    escrito += c.unicode() < 32 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
+  return QStringLiteral("u'") + escrito + QLatin1Char('\'');
 }
 
 inline void escribirXls(const QString& ruta, const std::vector<Hoja>& hojas) {
@@ -119,6 +126,69 @@ inline void escribirSqlite(const QString& rutaDrive, const std::vector<Hoja>& ho
     }
   }
   base.Close();
+}
+
+// ---- Access values, written into a copy of a real file ----
+
+// Where a column's stored value of a table's n-th row lies in the file.
+struct Lugar {
+  qint64 posicion = -1;
+  int largo = 0;
+};
+
+inline Lugar lugarDe(const QString& fichero, const char* tabla, const char* columna, int fila) {
+  Lugar l;
+  MdbHandle* mdb = mdb_open(QFile::encodeName(fichero).constData(), MDB_NOFLAGS);
+  if (!mdb) return l;
+  mdb_read_catalog(mdb, MDB_TABLE);
+  MdbTableDef* t = mdb_read_table_by_name(mdb, const_cast<char*>(tabla), MDB_TABLE);
+  if (t) {
+    mdb_read_columns(t);
+    mdb_rewind_table(t);
+    std::vector<std::vector<char>> buffers(t->num_cols, std::vector<char>(MDB_BIND_SIZE));
+    int c = -1;
+    for (unsigned int i = 0; i < t->num_cols; ++i) {
+      mdb_bind_column(t, int(i) + 1, buffers[i].data(), nullptr);
+      if (std::strcmp(static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i))->name, columna) == 0) c = int(i);
+    }
+    for (int n = 0; c >= 0 && mdb_fetch_row(t); ++n) {
+      if (n < fila) continue;
+      auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c));
+      l.posicion = qint64(t->cur_phys_pg) * mdb->fmt->pg_size + col->cur_value_start;
+      l.largo = col->cur_value_len;
+      break;
+    }
+    mdb_free_tabledef(t);
+  }
+  mdb_close(mdb);
+  return l;
+}
+
+inline void escribirEn(QByteArray& bytes, qint64 posicion, const QByteArray& valor) {
+  ASSERT_GE(posicion, 0);
+  ASSERT_LE(posicion + valor.size(), bytes.size());
+  std::memcpy(bytes.data() + posicion, valor.constData(), size_t(valor.size()));
+}
+
+// Each marker text of a written .xlsx replaced, in every part of the file,
+// by bytes no writer library lets through (a text longer than a cell
+// takes, an escape of half a character).
+inline void reemplazarEnXlsx(const QString& ruta, const std::vector<std::pair<QByteArray, QByteArray>>& cambios) {
+  QString py = QStringLiteral(
+      "import sys, zipfile, os\n"
+      "src = zipfile.ZipFile(sys.argv[1]); dst = zipfile.ZipFile(sys.argv[1] + '.tmp', 'w', zipfile.ZIP_DEFLATED)\n"
+      "cambios = [(bytes.fromhex(a), bytes.fromhex(b)) for a, b in zip(sys.argv[2::2], sys.argv[3::2])]\n"
+      "for i in src.infolist():\n"
+      "    b = src.read(i.filename)\n"
+      "    for a, n in cambios: b = b.replace(a, n)\n"
+      "    dst.writestr(i.filename, b)\n"
+      "dst.close(); src.close(); os.replace(sys.argv[1] + '.tmp', sys.argv[1])\n");
+  QStringList args = {QStringLiteral("-c"), py, ruta};
+  for (const auto& [a, b] : cambios) args << QString::fromLatin1(a.toHex()) << QString::fromLatin1(b.toHex());
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/python3"), args);
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 
 }  // namespace pruebas

@@ -415,45 +415,9 @@ TEST(BaseSqlite, ManyRowsOfEveryKindArriveWholeAndInOrder) {
 
 // ---- Access values, written into a copy of a real file ----
 
-// Where a column's stored value of a table's n-th row lies in the file.
-struct Lugar {
-  qint64 posicion = -1;
-  int largo = 0;
-};
-
-Lugar lugarDe(const QString& fichero, const char* tabla, const char* columna, int fila) {
-  Lugar l;
-  MdbHandle* mdb = mdb_open(QFile::encodeName(fichero).constData(), MDB_NOFLAGS);
-  if (!mdb) return l;
-  mdb_read_catalog(mdb, MDB_TABLE);
-  MdbTableDef* t = mdb_read_table_by_name(mdb, const_cast<char*>(tabla), MDB_TABLE);
-  if (t) {
-    mdb_read_columns(t);
-    mdb_rewind_table(t);
-    std::vector<std::vector<char>> buffers(t->num_cols, std::vector<char>(MDB_BIND_SIZE));
-    int c = -1;
-    for (unsigned int i = 0; i < t->num_cols; ++i) {
-      mdb_bind_column(t, int(i) + 1, buffers[i].data(), nullptr);
-      if (std::strcmp(static_cast<MdbColumn*>(g_ptr_array_index(t->columns, i))->name, columna) == 0) c = int(i);
-    }
-    for (int n = 0; c >= 0 && mdb_fetch_row(t); ++n) {
-      if (n < fila) continue;
-      auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c));
-      l.posicion = qint64(t->cur_phys_pg) * mdb->fmt->pg_size + col->cur_value_start;
-      l.largo = col->cur_value_len;
-      break;
-    }
-    mdb_free_tabledef(t);
-  }
-  mdb_close(mdb);
-  return l;
-}
-
-void escribirEn(QByteArray& bytes, qint64 posicion, const QByteArray& valor) {
-  ASSERT_GE(posicion, 0);
-  ASSERT_LE(posicion + valor.size(), bytes.size());
-  std::memcpy(bytes.data() + posicion, valor.constData(), size_t(valor.size()));
-}
+using pruebas::escribirEn;
+using pruebas::Lugar;
+using pruebas::lugarDe;
 
 QByteArray bytesDe(double d) { return QByteArray(reinterpret_cast<const char*>(&d), 8); }
 QByteArray bytesDe(quint32 n) { return QByteArray(reinterpret_cast<const char*>(&n), 4); }
