@@ -10,9 +10,13 @@
 
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
+#include "foundation/ownclients.h"
 #include "foundation/secseg.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+
+#include <QSet>
+#include <utility>
 
 namespace clientwindow {
 
@@ -101,6 +105,22 @@ void VCliente::arbolGrupos() {
 void VCliente::arbolEntradas(const QString& E, const QString& D) {
   foundation::AppState& s = st();
   base::ErrorTrap trap;
+  // A manager limited to his own clients sees only the branches of the
+  // company that are his: the others are other managers' clients. Unread,
+  // none is shown.
+  bool propiasLeidas = false, soloPropias = true;
+  QSet<std::pair<QString, QString>> propias;
+  const auto sedeVisible = [&](const QString& empresa, const QString& delegacion) {
+    if (!propiasLeidas) {
+      propiasLeidas = true;
+      trap.run([&] {
+        soloPropias = foundation::OnlyOwnClients();
+        if (soloPropias)
+          for (const auto& c : foundation::VisibleClientsOf(E)) propias.insert(c);
+      });
+    }
+    return !soloPropias || propias.contains({empresa, delegacion});
+  };
   for (int i = 0; i < foundation::kFieldSlots; ++i) {
     const QString& d = s.Perfil.DefCampos(i);
     if (d == QLatin1String("255")) continue;
@@ -146,6 +166,7 @@ void VCliente::arbolEntradas(const QString& E, const QString& D) {
       QString v = valor.text();
       const QString empresaFila = TextoColumna(rs, QStringLiteral("Empresa"));
       const QString delegacionFila = TextoColumna(rs, QStringLiteral("Delegacion"));
+      if (g == 9 && !sedeVisible(empresaFila, delegacionFila)) continue;
       QString clave = grupo + v, texto = v, tag = d;
       if (g == 8) {
         const QString conEmpresa = TextoColumna(rs, QStringLiteral("ConEmpresa"));

@@ -11,10 +11,12 @@
 
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
+#include "foundation/ownclients.h"
 #include "foundation/renombres.h"
 #include "foundation/secseg.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/ui/dialogs.h"
 #include "sectors/rellenarrgrid.h"
 
 #include <QDateTime>
@@ -316,6 +318,17 @@ void VCliente::llenarEntrada(quint8 opcion, const QString& empresa, const QStrin
   const QString texto = nodo.Text();
   const QString tagNodo = nodo.Tag();
   const QString E1 = EmpresaActual(), D1 = DelegacionActual();
+  // A branch is a client of its own: a manager limited to his own clients
+  // is shown only his, asked now (the tree may have been built before
+  // another workstation gave the branch to another manager).
+  if (opcion == 9 && !trap.value([&] { return !foundation::OnlyOwnClients() ||
+                                              foundation::IsVisibleClient(empresa, delegacion); },
+                                 false)) {
+    ui::MsgBox(QString::fromUtf8("La sede %1 de %2 no es un cliente suyo: no se muestran sus datos.")
+                   .arg(delegacion, empresa),
+               ui::vbOKOnly + ui::vbExclamation);
+    return;
+  }
   QString E2, D2;
   if (opcion == 8) {
     const qsizetype k = texto.indexOf(QLatin1Char('<')) + 1;

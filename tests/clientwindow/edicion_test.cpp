@@ -5,12 +5,14 @@
 #include "tests/clientwindow/cliente_prueba.h"
 #include "tests/support/avisos.h"
 #include "tests/support/clientjobs.h"
+#include "tests/support/otropuesto.h"
 #include "tests/support/signos.h"
 #include "tests/support/viaseditor.h"
 
 #include "clients/arbolcliente.h"
 #include "foundation/descriptores.h"
 #include "foundation/primercliente.h"
+#include "foundation/renombres.h"
 #include "foundation/ventanaprincipal.h"
 #include "foundation/windowtable.h"
 #include "lookup/fnstatico.h"
@@ -506,6 +508,18 @@ TEST_F(CardRenamedElsewhere, AValueOfAClientTheRenameJobRenamedMeanwhileIsRefuse
 TEST_F(CardRenamedElsewhere, AValueOfAClientRenamedByAProgramThatRecordsNoRenameIsRefusedAsGone) {
   refusedAfterARenameElsewhere(
       false, "Otro puesto ha borrado estos datos mientras usted los editaba. No se guardó su cambio.");
+}
+
+// The card counts the renames from what it read: one recorded before it was
+// filled (the row was Señor Cero, renamed to the card's client) is history,
+// and the rename made meanwhile is still told as a rename.
+TEST_F(CardRenamedElsewhere, ARenameRecordedBeforeTheCardWasFilledIsNotPartOfWhatItFollows) {
+  ejecutar(QString::fromUtf8("UPDATE Clientes SET Empresa = 'Señor Cero' WHERE Empresa = ? AND Delegacion = 'CENTRAL'"),
+           {base::Variant(kEmpresa)});
+  foundation::AnotarRenombre(estado->BaseDatos, QString::fromUtf8("Señor Cero"), "CENTRAL", kEmpresa, "CENTRAL", false);
+  ejecutar(QString::fromUtf8("UPDATE Clientes SET Empresa = ? WHERE Empresa = 'Señor Cero'"), {base::Variant(kEmpresa)});
+  refusedAfterARenameElsewhere(
+      true, "Otro puesto ha cambiado el nombre de estos datos mientras usted los editaba. No se guardó su cambio.");
 }
 
 TEST_F(Edicion, ListEditorsStoreWhatIsTypedOrOneOfTheirEntries) {
@@ -1025,6 +1039,60 @@ TEST_F(Edicion, ABranchEntryStoresIntoThatBranchsRow) {
   escribir(v, v.G2, "Calle", "Calle del Norte 3");
   EXPECT_EQ(valor("Calle", kEmpresa, "NORTE"), "Calle del Norte 3");
   EXPECT_EQ(valor("Calle"), "Calle Mayor 1");
+}
+
+// A manager limited to his own clients opens his branch of a company: under
+// "Sedes" he sees only the branches that are his clients, and a branch the
+// tree listed while it was his, which another workstation (a process of its
+// own) then gave to another manager, shows nothing when clicked and takes
+// nothing typed. Another branch of the same company is another client.
+TEST_F(Edicion, ARestrictedManagersBranchesAreOnlyHisOwn) {
+  auto& d = estado->Perfil.DefCampos;
+  d(45) = CambiarDato(d(45), 13, "0");  // the branches' street, made editable
+  d(45) = CambiarDato(d(45), 9, "1");
+  const QString ajena =
+      QString::fromUtf8("La sede NORTE de %1 no es un cliente suyo: no se muestran sus datos.").arg(kEmpresa);
+  const struct {
+    const char* caso;
+    const char* gestorNorte;  // NORTE's sector manager when the window opens
+    QStringList sql;          // what another workstation does before the click
+    QStringList sedes;        // the branches listed
+    QStringList dice;         // what the click says
+    QString calle;            // NORTE's street afterwards
+  } casos[] = {
+      {"another manager's branch", "Otro", {}, {"9CENTRAL"}, {}, "Avenida Norte 2"},
+      {"a branch nobody manages", "?", {}, {"9CENTRAL"}, {}, "Avenida Norte 2"},
+      {"his own branch", "Marta", {}, {"9CENTRAL", "9NORTE"}, {}, "Calle del Norte 3"},
+      {"his branch given to another manager meanwhile",
+       "Marta",
+       {QStringLiteral("UPDATE SecSeg SET SGD00 = 'Otro' WHERE Delegacion = 'NORTE'")},
+       {"9CENTRAL", "9NORTE"},
+       {ajena},
+       "Avenida Norte 2"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ejecutar("UPDATE Clientes SET Calle = 'Avenida Norte 2' WHERE Delegacion = 'NORTE'");
+    ejecutar("UPDATE SecSeg SET SGD00 = ? WHERE Empresa = ? AND Delegacion = 'NORTE'",
+             {base::Variant(c.gestorNorte), base::Variant(kEmpresa)});
+    nivel3("Marta", 1);
+    VCliente& v = abrirEditando();
+    EXPECT_EQ(hijos(v.T1, "P9"), c.sedes);
+    if (c.sedes.contains("9NORTE")) {
+      if (!c.sql.isEmpty()) testsupport::runElsewhere(estado->RutaBase, c.sql);
+      driver.clearShown();
+      for (int i = 0; i < c.dice.size(); ++i) driver.answer(ui::vbOK);
+      v.T1.Nodes("P9").setExpanded(true);
+      ASSERT_TRUE(driver.clickNode(v.T1, "9NORTE"));
+      EXPECT_EQ(driver.prompts(), c.dice);
+      const int calle = fila(v.G2, "Calle");
+      EXPECT_EQ(calle > 0, c.dice.isEmpty()) << "the other manager's branch shows no field";
+      if (calle > 0) escribir(v, v.G2, "Calle", "Calle del Norte 3");
+    }
+    EXPECT_EQ(valor("Calle", kEmpresa, "NORTE"), c.calle);
+    EXPECT_EQ(valor("Calle"), "Calle Mayor 1");
+    v.Unload();
+  }
 }
 
 TEST_F(Edicion, ACollaboratorsLevelChangesHisOwnRowAndStaysWithinTheManagersLevel) {
