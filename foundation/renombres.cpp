@@ -121,9 +121,10 @@ bool Renombrado(db::Database& base, qint64 fila, qint64 marca, const QString& em
   for (; !rs.EOF(); rs.MoveNext()) {
     // A record that does not start from the key the row had is another
     // client's: whoever was on the row then was not the client read.
+    // A deletion's record has no new key: it ends the chain, since no
+    // record starts from none and no client holds none, so whoever is on
+    // the row after it is never the client read.
     if (texto(0) != e || texto(1) != d) return false;
-    // A deletion ends the chain: whoever is on the row now came after it.
-    if (rs.Fields(2).Value().isNull()) return false;
     e = texto(2);
     d = texto(3);
     renombrado = true;
