@@ -217,6 +217,13 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
   }
   if (renombrado) return true;  // the rename stored the key everywhere
 
+  // A branch is a client of its own: asked again as it is written, since
+  // another workstation may have given it to another manager since it showed.
+  if (esG2 && readItem(lwite, 3) == QLatin1String("9")) {
+    const ui::Node n = T1.SelectedItem();
+    if (n.isNull() || SedeAjena(EmpresaActual(), n.Text())) return false;
+  }
+
   // The managers group: the collaborator's level on the row's tab.
   if (readItem(lwite, 3) == QLatin1String("6")) {
     const ui::ComboBox* box = comboActivo();

@@ -304,6 +304,17 @@ void VCliente::llenarManagers() {
 
 // --- Entry groups -------------------------------------------------------------------
 
+bool VCliente::SedeAjena(const QString& empresa, const QString& delegacion) {
+  base::ErrorTrap trap;
+  if (trap.value([&] { return !foundation::OnlyOwnClients() || foundation::IsVisibleClient(empresa, delegacion); },
+                 false))
+    return false;
+  ui::MsgBox(QString::fromUtf8("La sede %1 de %2 no es un cliente suyo: no se muestran ni se guardan sus datos.")
+                 .arg(delegacion, empresa),
+             ui::vbOKOnly + ui::vbExclamation);
+  return true;
+}
+
 void VCliente::llenarEntrada(quint8 opcion, const QString& empresa, const QString& delegacion) {
   foundation::AppState& s = st();
   ui::Grid& g = *GridActivo;
@@ -321,14 +332,7 @@ void VCliente::llenarEntrada(quint8 opcion, const QString& empresa, const QStrin
   // A branch is a client of its own: a manager limited to his own clients
   // is shown only his, asked now (the tree may have been built before
   // another workstation gave the branch to another manager).
-  if (opcion == 9 && !trap.value([&] { return !foundation::OnlyOwnClients() ||
-                                              foundation::IsVisibleClient(empresa, delegacion); },
-                                 false)) {
-    ui::MsgBox(QString::fromUtf8("La sede %1 de %2 no es un cliente suyo: no se muestran sus datos.")
-                   .arg(delegacion, empresa),
-               ui::vbOKOnly + ui::vbExclamation);
-    return;
-  }
+  if (opcion == 9 && SedeAjena(empresa, delegacion)) return;
   QString E2, D2;
   if (opcion == 8) {
     const qsizetype k = texto.indexOf(QLatin1Char('<')) + 1;

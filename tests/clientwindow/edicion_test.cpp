@@ -1051,7 +1051,8 @@ TEST_F(Edicion, ARestrictedManagersBranchesAreOnlyHisOwn) {
   d(45) = CambiarDato(d(45), 13, "0");  // the branches' street, made editable
   d(45) = CambiarDato(d(45), 9, "1");
   const QString ajena =
-      QString::fromUtf8("La sede NORTE de %1 no es un cliente suyo: no se muestran sus datos.").arg(kEmpresa);
+      QString::fromUtf8("La sede NORTE de %1 no es un cliente suyo: no se muestran ni se guardan sus datos.")
+          .arg(kEmpresa);
   const struct {
     const char* caso;
     const char* gestorNorte;  // NORTE's sector manager when the window opens
@@ -1059,6 +1060,7 @@ TEST_F(Edicion, ARestrictedManagersBranchesAreOnlyHisOwn) {
     QStringList sedes;        // the branches listed
     QStringList dice;         // what the click says
     QString calle;            // NORTE's street afterwards
+    bool trasMostrar = false;  // the other workstation acts after the click, before the typing
   } casos[] = {
       {"another manager's branch", "Otro", {}, {"9CENTRAL"}, {}, "Avenida Norte 2"},
       {"a branch nobody manages", "?", {}, {"9CENTRAL"}, {}, "Avenida Norte 2"},
@@ -1069,6 +1071,13 @@ TEST_F(Edicion, ARestrictedManagersBranchesAreOnlyHisOwn) {
        {"9CENTRAL", "9NORTE"},
        {ajena},
        "Avenida Norte 2"},
+      {"his branch given to another manager while shown",
+       "Marta",
+       {QStringLiteral("UPDATE SecSeg SET SGD00 = 'Otro' WHERE Delegacion = 'NORTE'")},
+       {"9CENTRAL", "9NORTE"},
+       {ajena},
+       "Avenida Norte 2",
+       true},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -1079,15 +1088,17 @@ TEST_F(Edicion, ARestrictedManagersBranchesAreOnlyHisOwn) {
     VCliente& v = abrirEditando();
     EXPECT_EQ(hijos(v.T1, "P9"), c.sedes);
     if (c.sedes.contains("9NORTE")) {
-      if (!c.sql.isEmpty()) testsupport::runElsewhere(estado->RutaBase, c.sql);
+      if (!c.sql.isEmpty() && !c.trasMostrar) testsupport::runElsewhere(estado->RutaBase, c.sql);
       driver.clearShown();
       for (int i = 0; i < c.dice.size(); ++i) driver.answer(ui::vbOK);
       v.T1.Nodes("P9").setExpanded(true);
       ASSERT_TRUE(driver.clickNode(v.T1, "9NORTE"));
-      EXPECT_EQ(driver.prompts(), c.dice);
+      if (c.trasMostrar) testsupport::runElsewhere(estado->RutaBase, c.sql);
       const int calle = fila(v.G2, "Calle");
-      EXPECT_EQ(calle > 0, c.dice.isEmpty()) << "the other manager's branch shows no field";
+      EXPECT_EQ(calle > 0, c.dice.isEmpty() || c.trasMostrar) << "the other manager's branch shows no field";
       if (calle > 0) escribir(v, v.G2, "Calle", "Calle del Norte 3");
+      EXPECT_EQ(driver.prompts(), c.dice);
+      if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
     }
     EXPECT_EQ(valor("Calle", kEmpresa, "NORTE"), c.calle);
     EXPECT_EQ(valor("Calle"), "Calle Mayor 1");
