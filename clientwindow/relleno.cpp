@@ -20,6 +20,7 @@
 #include "sectors/rellenarrgrid.h"
 
 #include <QDateTime>
+#include <tuple>
 
 namespace clientwindow {
 
@@ -304,13 +305,13 @@ void VCliente::llenarManagers() {
 
 // --- Entry groups -------------------------------------------------------------------
 
-bool VCliente::SedeAjena(const QString& empresa, const QString& delegacion) {
+bool VCliente::ClienteAjeno(const QString& empresa, const QString& delegacion) {
   base::ErrorTrap trap;
   if (trap.value([&] { return !foundation::OnlyOwnClients() || foundation::IsVisibleClient(empresa, delegacion); },
                  false))
     return false;
-  ui::MsgBox(QString::fromUtf8("La sede %1 de %2 no es un cliente suyo: no se muestran ni se guardan sus datos.")
-                 .arg(delegacion, empresa),
+  ui::MsgBox(QString::fromUtf8("%1 (%2) no es un cliente suyo: no se muestran ni se guardan sus datos.")
+                 .arg(empresa, delegacion),
              ui::vbOKOnly + ui::vbExclamation);
   return true;
 }
@@ -332,13 +333,12 @@ void VCliente::llenarEntrada(quint8 opcion, const QString& empresa, const QStrin
   // A branch is a client of its own: a manager limited to his own clients
   // is shown only his, asked now (the tree may have been built before
   // another workstation gave the branch to another manager).
-  if (opcion == 9 && SedeAjena(empresa, delegacion)) return;
+  if (opcion == 9 && ClienteAjeno(empresa, delegacion)) return;
   QString E2, D2;
   if (opcion == 8) {
-    const qsizetype k = texto.indexOf(QLatin1Char('<')) + 1;
-    E2 = k >= 2 ? texto.left(k - 2) : QString();
-    D2 = texto.mid(E2.size() + 2);
-    D2.chop(1);
+    std::tie(E2, D2) = otroLado(texto);
+    // The other side of a relation is a client too.
+    if (ClienteAjeno(E2, D2)) return;
   }
 
   const ui::Font rotulo = verdana(8), valor = verdana(8), enlazado = verdana(8, false, true);

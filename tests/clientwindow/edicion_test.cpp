@@ -1042,64 +1042,67 @@ TEST_F(Edicion, ABranchEntryStoresIntoThatBranchsRow) {
 }
 
 // A manager limited to his own clients opens his branch of a company: under
-// "Sedes" he sees only the branches that are his clients, and a branch the
-// tree listed while it was his, which another workstation (a process of its
-// own) then gave to another manager, shows nothing when clicked and takes
-// nothing typed. Another branch of the same company is another client.
-TEST_F(Edicion, ARestrictedManagersBranchesAreOnlyHisOwn) {
+// "Sedes" he sees only the branches that are his clients, and under
+// "Relaciones" only the relations whose other side is his client. A node the
+// tree listed while its client was his, which another workstation (a
+// process of its own) then gave to another manager, shows nothing when
+// clicked, and what is typed into one shown before is not stored.
+TEST_F(Edicion, ARestrictedManagerReachesOnlyHisOwnBranchesAndRelatedClients) {
   auto& d = estado->Perfil.DefCampos;
   d(45) = CambiarDato(d(45), 13, "0");  // the branches' street, made editable
   d(45) = CambiarDato(d(45), 9, "1");
-  const QString ajena =
-      QString::fromUtf8("La sede NORTE de %1 no es un cliente suyo: no se muestran ni se guardan sus datos.")
-          .arg(kEmpresa);
+  const auto ajeno = [](const QString& empresa, const QString& delegacion) {
+    return QString::fromUtf8("%1 (%2) no es un cliente suyo: no se muestran ni se guardan sus datos.")
+        .arg(empresa, delegacion);
+  };
+  const QString norte = ajeno(kEmpresa, "NORTE"), acme = ajeno("ACME", "NORTE");
+  const QString aOtro = QStringLiteral("UPDATE SecSeg SET SGD00 = 'Otro' WHERE Delegacion = 'NORTE'");
   const struct {
     const char* caso;
-    const char* gestorNorte;  // NORTE's sector manager when the window opens
-    QStringList sql;          // what another workstation does before the click
-    QStringList sedes;        // the branches listed
-    QStringList dice;         // what the click says
-    QString calle;            // NORTE's street afterwards
-    bool trasMostrar = false;  // the other workstation acts after the click, before the typing
+    const char* gestor;  // the sector manager of kEmpresa NORTE and ACME NORTE when the window opens
+    QStringList sql;     // what another workstation does after the tree was built
+    bool trasMostrar;    // and whether after the click, before the typing
+    QStringList sedes, relaciones;  // the nodes listed
+    QStringList dice;    // what the clicks (and the typing) say
+    QString calle;       // kEmpresa NORTE's street afterwards
   } casos[] = {
-      {"another manager's branch", "Otro", {}, {"9CENTRAL"}, {}, "Avenida Norte 2"},
-      {"a branch nobody manages", "?", {}, {"9CENTRAL"}, {}, "Avenida Norte 2"},
-      {"his own branch", "Marta", {}, {"9CENTRAL", "9NORTE"}, {}, "Calle del Norte 3"},
-      {"his branch given to another manager meanwhile",
-       "Marta",
-       {QStringLiteral("UPDATE SecSeg SET SGD00 = 'Otro' WHERE Delegacion = 'NORTE'")},
-       {"9CENTRAL", "9NORTE"},
-       {ajena},
-       "Avenida Norte 2"},
-      {"his branch given to another manager while shown",
-       "Marta",
-       {QStringLiteral("UPDATE SecSeg SET SGD00 = 'Otro' WHERE Delegacion = 'NORTE'")},
-       {"9CENTRAL", "9NORTE"},
-       {ajena},
-       "Avenida Norte 2",
-       true},
+      {"another manager's", "Otro", {}, false, {"9CENTRAL"}, {}, {}, "Avenida Norte 2"},
+      {"nobody's", "?", {}, false, {"9CENTRAL"}, {}, {}, "Avenida Norte 2"},
+      {"his own", "Marta", {}, false, {"9CENTRAL", "9NORTE"}, {"8ACMENORTE"}, {}, "Calle del Norte 3"},
+      {"his, given to another manager before the click", "Marta", {aOtro}, false, {"9CENTRAL", "9NORTE"},
+       {"8ACMENORTE"}, {acme, norte}, "Avenida Norte 2"},
+      {"his, given to another manager while shown", "Marta", {aOtro}, true, {"9CENTRAL", "9NORTE"},
+       {"8ACMENORTE"}, {norte}, "Avenida Norte 2"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     ejecutar("UPDATE Clientes SET Calle = 'Avenida Norte 2' WHERE Delegacion = 'NORTE'");
-    ejecutar("UPDATE SecSeg SET SGD00 = ? WHERE Empresa = ? AND Delegacion = 'NORTE'",
-             {base::Variant(c.gestorNorte), base::Variant(kEmpresa)});
+    ejecutar("UPDATE SecSeg SET SGD00 = ? WHERE Delegacion = 'NORTE'", {base::Variant(c.gestor)});
     nivel3("Marta", 1);
     VCliente& v = abrirEditando();
     EXPECT_EQ(hijos(v.T1, "P9"), c.sedes);
-    if (c.sedes.contains("9NORTE")) {
-      if (!c.sql.isEmpty() && !c.trasMostrar) testsupport::runElsewhere(estado->RutaBase, c.sql);
-      driver.clearShown();
-      for (int i = 0; i < c.dice.size(); ++i) driver.answer(ui::vbOK);
-      v.T1.Nodes("P9").setExpanded(true);
-      ASSERT_TRUE(driver.clickNode(v.T1, "9NORTE"));
-      if (c.trasMostrar) testsupport::runElsewhere(estado->RutaBase, c.sql);
-      const int calle = fila(v.G2, "Calle");
-      EXPECT_EQ(calle > 0, c.dice.isEmpty() || c.trasMostrar) << "the other manager's branch shows no field";
-      if (calle > 0) escribir(v, v.G2, "Calle", "Calle del Norte 3");
-      EXPECT_EQ(driver.prompts(), c.dice);
-      if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+    EXPECT_EQ(hijos(v.T1, "P8"), c.relaciones);
+    if (!c.sedes.contains("9NORTE")) {
+      v.Unload();
+      continue;
     }
+    if (!c.trasMostrar) testsupport::runElsewhere(estado->RutaBase, c.sql);
+    driver.clearShown();
+    for (int i = 0; i < c.dice.size(); ++i) driver.answer(ui::vbOK);
+    const bool seMuestra = c.dice.isEmpty() || c.trasMostrar;
+    // The other side of a relation: shown, or nothing of it.
+    v.T1.Nodes("P8").setExpanded(true);
+    ASSERT_TRUE(driver.clickNode(v.T1, "8ACMENORTE"));
+    EXPECT_EQ(v.G2.Rows() >= 3 ? v.G2.CellText(3, "Datos") : QString(), seMuestra ? "proveedor" : "");
+    // The branch: shown and written, or nothing of it.
+    v.T1.Nodes("P9").setExpanded(true);
+    ASSERT_TRUE(driver.clickNode(v.T1, "9NORTE"));
+    if (c.trasMostrar) testsupport::runElsewhere(estado->RutaBase, c.sql);
+    const int calle = fila(v.G2, "Calle");
+    EXPECT_EQ(calle > 0, seMuestra);
+    if (calle > 0) escribir(v, v.G2, "Calle", "Calle del Norte 3");
+    EXPECT_EQ(driver.prompts(), c.dice);
+    if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
     EXPECT_EQ(valor("Calle", kEmpresa, "NORTE"), c.calle);
     EXPECT_EQ(valor("Calle"), "Calle Mayor 1");
     v.Unload();
