@@ -10,9 +10,14 @@
 
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
+#include "foundation/ownclients.h"
 #include "foundation/secseg.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+
+#include <QHash>
+#include <QSet>
+#include <utility>
 
 namespace clientwindow {
 
@@ -101,6 +106,22 @@ void VCliente::arbolGrupos() {
 void VCliente::arbolEntradas(const QString& E, const QString& D) {
   foundation::AppState& s = st();
   base::ErrorTrap trap;
+  // A manager limited to his own clients sees only the clients that are
+  // his: of the company's branches, and of the clients on the other side of
+  // a relation, the others are other managers' clients. Unread, none shows.
+  bool soloPropios = true;
+  trap.run([&] { soloPropios = foundation::OnlyOwnClients(); });
+  QHash<QString, QSet<std::pair<QString, QString>>> propios;  // by company
+  const auto visible = [&](const QString& empresa, const QString& delegacion) {
+    if (!soloPropios) return true;
+    if (!propios.contains(empresa)) {
+      QSet<std::pair<QString, QString>>& suyos = propios[empresa];
+      trap.run([&] {
+        for (const auto& c : foundation::VisibleClientsOf(empresa)) suyos.insert(c);
+      });
+    }
+    return propios[empresa].contains({empresa, delegacion});
+  };
   for (int i = 0; i < foundation::kFieldSlots; ++i) {
     const QString& d = s.Perfil.DefCampos(i);
     if (d == QLatin1String("255")) continue;
@@ -146,6 +167,7 @@ void VCliente::arbolEntradas(const QString& E, const QString& D) {
       QString v = valor.text();
       const QString empresaFila = TextoColumna(rs, QStringLiteral("Empresa"));
       const QString delegacionFila = TextoColumna(rs, QStringLiteral("Delegacion"));
+      if (g == 9 && !visible(empresaFila, delegacionFila)) continue;
       QString clave = grupo + v, texto = v, tag = d;
       if (g == 8) {
         const QString conEmpresa = TextoColumna(rs, QStringLiteral("ConEmpresa"));
@@ -153,6 +175,7 @@ void VCliente::arbolEntradas(const QString& E, const QString& D) {
         const bool desdeOtro = conEmpresa == E;
         const QString otraDelegacion = desdeOtro ? delegacionFila : TextoColumna(rs, QStringLiteral("ConDelegacion"));
         const QString otraEmpresa = desdeOtro ? empresaFila : conEmpresa;
+        if (!visible(otraEmpresa, otraDelegacion)) continue;
         clave = grupo + v + otraDelegacion;
         texto = v + QStringLiteral(" <") + otraDelegacion + QLatin1Char('>');
         tag = otraEmpresa + QLatin1Char('\\') + otraDelegacion + kComas + tag;

@@ -587,11 +587,17 @@ NewClientResult NewClient::run() {
 
 void ClientDeletion::deleteRows(const KeyProgress& progress, QString& table) {
   const db::Params clave = {base::Variant(empresa_), base::Variant(delegacion_)};
-  enCadaLugar(table, progress, [&](db::Database& base, const LugarClave& l) {
-    base.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
-                     .arg(TablaSql(l.tabla), ColumnaSql(l.tabla, l.colEmpresa), ColumnaSql(l.tabla, l.colDelegacion)),
-                 clave);
-  });
+  enCadaLugar(
+      table, progress,
+      [&](db::Database& base, const LugarClave& l) {
+        base.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?")
+                         .arg(TablaSql(l.tabla), ColumnaSql(l.tabla, l.colEmpresa), ColumnaSql(l.tabla, l.colDelegacion)),
+                     clave);
+      },
+      // Recorded in the deletion's own transaction, as a rename is: a window
+      // that read this client never takes whoever gets its row next for it,
+      // whatever name that one has.
+      [&](db::Database& base) { foundation::AnotarBorrado(base, empresa_, delegacion_); });
 }
 
 ClientDeletionResult ClientDeletion::run(const KeyProgress& progress) {

@@ -217,6 +217,17 @@ bool VCliente::GuardarDato(int fila, bool esG2, const QString& texto) {
   }
   if (renombrado) return true;  // the rename stored the key everywhere
 
+  // A branch, and the other side of a relation, are clients of their own:
+  // asked again as they are written, since another workstation may have
+  // given them to another manager since they showed.
+  if (esG2 && (readItem(lwite, 3) == QLatin1String("9") || readItem(lwite, 3) == QLatin1String("8"))) {
+    const ui::Node n = T1.SelectedItem();
+    if (n.isNull()) return false;
+    const auto [empresa, delegacion] =
+        readItem(lwite, 3) == QLatin1String("9") ? std::pair(EmpresaActual(), n.Text()) : otroLado(n.Text());
+    if (ClienteAjeno(empresa, delegacion)) return false;
+  }
+
   // The managers group: the collaborator's level on the row's tab.
   if (readItem(lwite, 3) == QLatin1String("6")) {
     const ui::ComboBox* box = comboActivo();

@@ -11,13 +11,16 @@
 
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
+#include "foundation/ownclients.h"
 #include "foundation/clientrenames.h"
 #include "foundation/secseg.h"
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
+#include "platform/ui/dialogs.h"
 #include "sectors/rellenarrgrid.h"
 
 #include <QDateTime>
+#include <tuple>
 
 namespace clientwindow {
 
@@ -302,6 +305,17 @@ void VCliente::llenarManagers() {
 
 // --- Entry groups -------------------------------------------------------------------
 
+bool VCliente::ClienteAjeno(const QString& empresa, const QString& delegacion) {
+  base::ErrorTrap trap;
+  if (trap.value([&] { return !foundation::OnlyOwnClients() || foundation::IsVisibleClient(empresa, delegacion); },
+                 false))
+    return false;
+  ui::MsgBox(QString::fromUtf8("%1 (%2) no es un cliente suyo: no se muestran ni se guardan sus datos.")
+                 .arg(empresa, delegacion),
+             ui::vbOKOnly + ui::vbExclamation);
+  return true;
+}
+
 void VCliente::llenarEntrada(quint8 opcion, const QString& empresa, const QString& delegacion) {
   foundation::AppState& s = st();
   ui::Grid& g = *GridActivo;
@@ -316,12 +330,15 @@ void VCliente::llenarEntrada(quint8 opcion, const QString& empresa, const QStrin
   const QString texto = nodo.Text();
   const QString tagNodo = nodo.Tag();
   const QString E1 = EmpresaActual(), D1 = DelegacionActual();
+  // A branch is a client of its own: a manager limited to his own clients
+  // is shown only his, asked now (the tree may have been built before
+  // another workstation gave the branch to another manager).
+  if (opcion == 9 && ClienteAjeno(empresa, delegacion)) return;
   QString E2, D2;
   if (opcion == 8) {
-    const qsizetype k = texto.indexOf(QLatin1Char('<')) + 1;
-    E2 = k >= 2 ? texto.left(k - 2) : QString();
-    D2 = texto.mid(E2.size() + 2);
-    D2.chop(1);
+    std::tie(E2, D2) = otroLado(texto);
+    // The other side of a relation is a client too.
+    if (ClienteAjeno(E2, D2)) return;
   }
 
   const ui::Font rotulo = verdana(8), valor = verdana(8), enlazado = verdana(8, false, true);

@@ -243,6 +243,10 @@ public:
 
   // Reports a problem once (the first time it is met since the load).
   void avisar(const QString& texto);
+  // A client (a branch of the company, the other side of a relation) that is
+  // not his to a manager limited to his own clients, asked now: says so and
+  // answers true.
+  bool ClienteAjeno(const QString& empresa, const QString& delegacion);
 
   // What a grid showed of each row's stored value when it was filled (by
   // row): a value is stored only when the user changed it, and only over the

@@ -117,13 +117,20 @@ void ERegistros::Form_Load() {
   const ApartadoPerfil tab = tabActual();
   editores.sector = s.SectorActual;
   editores.apartado = s.ApartadoActual;
-  editores.empresa = cliente("Empresa");
-  editores.delegacion = cliente("Delegacion");
-  // The client as the editor opened it, by which the save finds it again:
-  // another workstation may rename it (its key changes) or delete it while
-  // the editor is open, and give its row to a new client.
-  clienteVisto_ = trap.value([&] { return SeeClient(s.BaseDatos, editores.empresa, editores.delegacion); },
-                             ClientSeen{});
+  // The client as the opener read it, by which the save finds it again:
+  // another workstation may rename it (its key changes) or delete it before
+  // or while the editor is open, and give its name or its row to a new
+  // client. Only an opener that read none leaves it to be read now.
+  if (apertura.cliente) {
+    editores.empresa = apertura.cliente->empresa;
+    editores.delegacion = apertura.cliente->delegacion;
+    clienteVisto_ = apertura.cliente->visto;
+  } else {
+    editores.empresa = cliente("Empresa");
+    editores.delegacion = cliente("Delegacion");
+    clienteVisto_ = trap.value([&] { return SeeClient(s.BaseDatos, editores.empresa, editores.delegacion); },
+                               ClientSeen{});
+  }
   if (!apertura.titulo.isEmpty()) setCaption(apertura.titulo);
 
   trap.run([&] {

@@ -21,15 +21,22 @@ qint64 MarcaRenombres(db::Database& base) {
   return v.isNull() ? 0 : qint64(v.toDouble());
 }
 
+namespace {
+
+void crearTabla(db::Database& base) {
+  if (hayTabla(base)) return;
+  db::TableDef t = base.CreateTableDef(QLatin1String(kTablaRenombres));
+  t.Fields().Append(t.CreateField(QStringLiteral("Fila"), db::dbDouble));
+  for (const char* campo : {"EmpresaAntes", "DelegacionAntes", "EmpresaNueva", "DelegacionNueva"})
+    t.Fields().Append(t.CreateField(QLatin1String(campo), db::dbText));
+  base.TableDefs().Append(t);
+}
+
+}  // namespace
+
 void AnotarRenombre(db::Database& base, const QString& empresa, const QString& delegacion,
                     const QString& nuevaEmpresa, const QString& nuevaDelegacion, bool empresaEntera) {
-  if (!hayTabla(base)) {
-    db::TableDef t = base.CreateTableDef(QLatin1String(kTablaRenombres));
-    t.Fields().Append(t.CreateField(QStringLiteral("Fila"), db::dbDouble));
-    for (const char* campo : {"EmpresaAntes", "DelegacionAntes", "EmpresaNueva", "DelegacionNueva"})
-      t.Fields().Append(t.CreateField(QLatin1String(campo), db::dbText));
-    base.TableDefs().Append(t);
-  }
+  crearTabla(base);
   if (empresaEntera) {
     base.Execute(QStringLiteral("INSERT INTO RenombreCliente (Fila, EmpresaAntes, DelegacionAntes, EmpresaNueva, "
                                 "DelegacionNueva) SELECT rowid, Empresa, Delegacion, ?, Delegacion FROM Clientes "
@@ -42,6 +49,13 @@ void AnotarRenombre(db::Database& base, const QString& empresa, const QString& d
                  {base::Variant(nuevaEmpresa), base::Variant(nuevaDelegacion), base::Variant(empresa),
                   base::Variant(delegacion)});
   }
+}
+
+void AnotarBorrado(db::Database& base, const QString& empresa, const QString& delegacion) {
+  crearTabla(base);
+  base.Execute(QStringLiteral("INSERT INTO RenombreCliente (Fila, EmpresaAntes, DelegacionAntes) SELECT rowid, "
+                              "Empresa, Delegacion FROM Clientes WHERE Empresa = ? AND Delegacion = ?"),
+               {base::Variant(empresa), base::Variant(delegacion)});
 }
 
 namespace {
@@ -107,6 +121,9 @@ bool Renombrado(db::Database& base, qint64 fila, qint64 marca, const QString& em
   for (; !rs.EOF(); rs.MoveNext()) {
     // A record that does not start from the key the row had is another
     // client's: whoever was on the row then was not the client read.
+    // A deletion's record has no new key: it ends the chain, since no
+    // record starts from none and no client holds none, so whoever is on
+    // the row after it is never the client read.
     if (texto(0) != e || texto(1) != d) return false;
     e = texto(2);
     d = texto(3);

@@ -26,7 +26,9 @@ namespace foundation {
 
 // The table of the records (rowid, Fila, EmpresaAntes, DelegacionAntes,
 // EmpresaNueva, DelegacionNueva). Its name ends in a letter, as the
-// program's own tables do.
+// program's own tables do. A deletion is recorded too, with no new key: it
+// ends the chain of its row, so a client made later on that row (under any
+// name, the one a rename gave included) is never taken for the one read.
 inline constexpr const char kTablaRenombres[] = "RenombreCliente";
 
 // The mark of the records made so far (0 when there are none); read it before
@@ -40,6 +42,11 @@ qint64 MarcaRenombres(db::Database& base);
 // raises as the database does.
 void AnotarRenombre(db::Database& base, const QString& empresa, const QString& delegacion,
                     const QString& nuevaEmpresa, const QString& nuevaDelegacion, bool empresaEntera);
+
+// Records the deletion of the client (empresa, delegacion): one record without
+// a new key per row of Clientes that holds the key now. Call it inside the
+// deletion's transaction, before the rows go; raises as the database does.
+void AnotarBorrado(db::Database& base, const QString& empresa, const QString& delegacion);
 
 // Whether the client read as (empresa, delegacion) on row fila of Clientes
 // with marca is, by the records made since, the client that holds

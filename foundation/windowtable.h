@@ -13,6 +13,7 @@
 // stays disabled, and a call through it does nothing.
 #pragma once
 
+#include "foundation/clientrenames.h"
 #include "platform/base/date.h"
 #include "platform/base/variant.h"
 
@@ -69,6 +70,16 @@ struct AperturaRegistro {
   int nivel = 0;
   // A caption in place of "Crear/Editar Registro"; "" keeps it.
   QString titulo;
+  // The client the opener showed the tab's records for, as it read it: its
+  // key, and its row in Clientes with the renames' mark read with it. A new
+  // entry goes to that client, found again by them when it is stored, never
+  // to whichever client holds that name when the editor opens. None: the
+  // current row of RsClientes, read as the editor opens.
+  struct Cliente {
+    QString empresa, delegacion;
+    ClientSeen visto;
+  };
+  std::optional<Cliente> cliente;
   // Runs after the record was stored, with its identity: the opener shows
   // the change (the record grid fills itself again).
   std::function<void(qint64 clave)> guardado;

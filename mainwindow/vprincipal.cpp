@@ -138,6 +138,7 @@ VPrincipal::VPrincipal() : Form("VPrincipal") {
     foundation::AperturaRegistro apertura;
     apertura.nivel = sectors::NivelGrid(RGrid);
     apertura.titulo = titulo;
+    apertura.cliente = sectors::ShownClientForEditor(RGrid);
     apertura.guardado = [this](qint64) {
       base::ErrorTrap trap;
       trap.run([this] { sectors::RellenarRGrid(RGrid, &T2); });

@@ -89,8 +89,11 @@ Acceso accesoCliente(db::Database& base, const QString& gestor, const Esquema& e
 
 // The client a result row names, as it is now. The report read the key
 // with the renames' mark taken before its rows: the client is the row that
-// held that key then, which is the row of the first rename since the mark
-// that starts from the key, or else the row that holds the key now.
+// held that key then, which is the row of the first rename (or deletion)
+// since the mark that starts from the key, or else the row that holds the
+// key now. No such record and no row with the key: a program that records
+// neither changed the key (or deleted the client), which is said as a change,
+// never as the deletion the program records.
 ClientNow clienteAhora(db::Database& base, const QString& empresa, const QString& delegacion, qint64 marca) {
   ClientSeen visto;
   visto.renames = marca;
@@ -102,7 +105,9 @@ ClientNow clienteAhora(db::Database& base, const QString& empresa, const QString
     if (!rs.EOF()) visto.row = qint64(rs.Fields(0).Value().toDouble());
     rs.Close();
   }
-  return FindClientNow(base, empresa, delegacion, visto);
+  ClientNow ahora = FindClientNow(base, empresa, delegacion, visto);
+  if (visto.row < 0 && ahora.state == ClientNow::State::Deleted) ahora.state = ClientNow::State::Replaced;
+  return ahora;
 }
 
 // The result fields that hold the client key (-1 when none does).

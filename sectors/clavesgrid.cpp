@@ -101,6 +101,7 @@ void AbrirEditorRegistro(ui::RecordGrid& RGrid, const ui::Control* T2) {
     if (!apertura.clave) return;
   }
   apertura.nivel = NivelGrid(RGrid);
+  apertura.cliente = ShownClientForEditor(RGrid);
   apertura.guardado = [&RGrid, T2](qint64 clave) {
     base::ErrorTrap trap;
     trap.run([&] { RellenarRGrid(RGrid, T2); });

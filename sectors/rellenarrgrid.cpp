@@ -359,6 +359,12 @@ const ClienteDelGrid* ClienteMostrado(const ui::RecordGrid& RGrid) {
   return it == clientesMostrados().cend() ? nullptr : &*it;
 }
 
+std::optional<foundation::AperturaRegistro::Cliente> ShownClientForEditor(const ui::RecordGrid& RGrid) {
+  const ClienteDelGrid* c = ClienteMostrado(RGrid);
+  if (!c) return std::nullopt;
+  return foundation::AperturaRegistro::Cliente{c->empresa, c->delegacion, c->visto};
+}
+
 void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
   foundation::AppState& s = foundation::app();
   clientesMostrados()[&RGrid] = clienteActual();

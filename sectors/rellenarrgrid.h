@@ -19,11 +19,13 @@
 #pragma once
 
 #include "designer/entrysave.h"
+#include "foundation/windowtable.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 class QDate;
 
@@ -71,6 +73,9 @@ struct ClienteDelGrid {
   designer::ClientSeen visto;
 };
 const ClienteDelGrid* ClienteMostrado(const ui::RecordGrid& RGrid);
+// The same client as the record editor opened over RGrid takes it (none
+// before the first fill).
+std::optional<foundation::AperturaRegistro::Cliente> ShownClientForEditor(const ui::RecordGrid& RGrid);
 
 // Where a stored document path is to be found now that the database may
 // sit in another folder than the one it was stored from. A path below

@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -277,6 +278,20 @@ bool tomarMarca(QString* porque) {
   return false;
 }
 
+// The first `limite` rows in the query's order, and every later row of a
+// client they reached: a client moves whole or not at all.
+QList<Fila> hastaElLimite(const QList<Fila>& filas, long limite) {
+  QSet<std::pair<QString, QString>> alcanzados;
+  QList<Fila> dentro;
+  long leidas = 0;
+  for (const Fila& f : filas) {
+    const auto cliente = std::pair(f.empresa, f.delegacion);
+    if (leidas++ < limite) alcanzados.insert(cliente);
+    if (alcanzados.contains(cliente)) dentro << f;
+  }
+  return dentro;
+}
+
 QString nombreGestor(const QString& g) { return g == QLatin1String("?") ? QStringLiteral("Sin Gestor") : g; }
 
 }  // namespace
@@ -292,8 +307,13 @@ ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::fun
   }
   // A transfer cut before is finished before this one reads its rows.
   r.anterior = FinishCutTransfer(barra, lotes);
+  // The limit is applied to the rows gathered, not by the query: a limit
+  // that ends between two access rows of a client would leave him with a
+  // sector under each manager.
+  PeticionTransferencia sinLimite = p;
+  sinLimite.limite = 0;
   db::Params params;
-  const QString sql = ConsultaTransferencia(p, params);
+  const QString sql = ConsultaTransferencia(sinLimite, params);
   base::ErrorTrap trap;
   QList<Fila> filas;
   if (!trap.run([&] {
@@ -309,6 +329,7 @@ ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::fun
     return r;
   }
   r.abierta = true;
+  if (p.limite > 0) filas = hastaElLimite(filas, p.limite);
   r.filas = long(filas.size());
   if (!filas.isEmpty()) {
     // The time is written with its numbers only: the same under every locale.

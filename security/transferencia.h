@@ -34,7 +34,7 @@ struct PeticionTransferencia {
   QString origen;        // "?" for the rows of sectors without a manager
   QString destino;
   QList<int> sectores;   // the chosen sectors, ascending
-  long limite = 0;       // at most this many rows; 0 for all
+  long limite = 0;       // the first this many rows and every other row of their clients; 0 for all
   FiltroTransferencia filtro;
 };
 

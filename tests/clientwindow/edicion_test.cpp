@@ -5,12 +5,14 @@
 #include "tests/clientwindow/cliente_prueba.h"
 #include "tests/support/avisos.h"
 #include "tests/support/clientjobs.h"
+#include "tests/support/otropuesto.h"
 #include "tests/support/signos.h"
 #include "tests/support/viaseditor.h"
 
 #include "clients/arbolcliente.h"
 #include "foundation/descriptores.h"
 #include "foundation/primercliente.h"
+#include "foundation/clientrenames.h"
 #include "foundation/ventanaprincipal.h"
 #include "foundation/windowtable.h"
 #include "lookup/fnstatico.h"
@@ -524,6 +526,18 @@ TEST_F(CardRenamedElsewhere, AValueOfAClientTheRenameJobRenamedMeanwhileIsRefuse
 TEST_F(CardRenamedElsewhere, AValueOfAClientRenamedByAProgramThatRecordsNoRenameIsRefusedAsGone) {
   refusedAfterARenameElsewhere(
       false, "Otro puesto ha borrado estos datos mientras usted los editaba. No se guardó su cambio.");
+}
+
+// The card counts the renames from what it read: one recorded before it was
+// filled (the row was Señor Cero, renamed to the card's client) is history,
+// and the rename made meanwhile is still told as a rename.
+TEST_F(CardRenamedElsewhere, ARenameRecordedBeforeTheCardWasFilledIsNotPartOfWhatItFollows) {
+  ejecutar(QString::fromUtf8("UPDATE Clientes SET Empresa = 'Señor Cero' WHERE Empresa = ? AND Delegacion = 'CENTRAL'"),
+           {base::Variant(kEmpresa)});
+  foundation::AnotarRenombre(estado->BaseDatos, QString::fromUtf8("Señor Cero"), "CENTRAL", kEmpresa, "CENTRAL", false);
+  ejecutar(QString::fromUtf8("UPDATE Clientes SET Empresa = ? WHERE Empresa = 'Señor Cero'"), {base::Variant(kEmpresa)});
+  refusedAfterARenameElsewhere(
+      true, "Otro puesto ha cambiado el nombre de estos datos mientras usted los editaba. No se guardó su cambio.");
 }
 
 TEST_F(Edicion, ListEditorsStoreWhatIsTypedOrOneOfTheirEntries) {
@@ -1043,6 +1057,74 @@ TEST_F(Edicion, ABranchEntryStoresIntoThatBranchsRow) {
   escribir(v, v.G2, "Calle", "Calle del Norte 3");
   EXPECT_EQ(valor("Calle", kEmpresa, "NORTE"), "Calle del Norte 3");
   EXPECT_EQ(valor("Calle"), "Calle Mayor 1");
+}
+
+// A manager limited to his own clients opens his branch of a company: under
+// "Sedes" he sees only the branches that are his clients, and under
+// "Relaciones" only the relations whose other side is his client. A node the
+// tree listed while its client was his, which another workstation (a
+// process of its own) then gave to another manager, shows nothing when
+// clicked, and what is typed into one shown before is not stored.
+TEST_F(Edicion, ARestrictedManagerReachesOnlyHisOwnBranchesAndRelatedClients) {
+  auto& d = estado->Perfil.DefCampos;
+  d(45) = CambiarDato(d(45), 13, "0");  // the branches' street, made editable
+  d(45) = CambiarDato(d(45), 9, "1");
+  const auto ajeno = [](const QString& empresa, const QString& delegacion) {
+    return QString::fromUtf8("%1 (%2) no es un cliente suyo: no se muestran ni se guardan sus datos.")
+        .arg(empresa, delegacion);
+  };
+  const QString norte = ajeno(kEmpresa, "NORTE"), acme = ajeno("ACME", "NORTE");
+  const QString aOtro = QStringLiteral("UPDATE SecSeg SET SGD00 = 'Otro' WHERE Delegacion = 'NORTE'");
+  const struct {
+    const char* caso;
+    const char* gestor;  // the sector manager of kEmpresa NORTE and ACME NORTE when the window opens
+    QStringList sql;     // what another workstation does after the tree was built
+    bool trasMostrar;    // and whether after the click, before the typing
+    QStringList sedes, relaciones;  // the nodes listed
+    QStringList dice;    // what the clicks (and the typing) say
+    QString calle;       // kEmpresa NORTE's street afterwards
+  } casos[] = {
+      {"another manager's", "Otro", {}, false, {"9CENTRAL"}, {}, {}, "Avenida Norte 2"},
+      {"nobody's", "?", {}, false, {"9CENTRAL"}, {}, {}, "Avenida Norte 2"},
+      {"his own", "Marta", {}, false, {"9CENTRAL", "9NORTE"}, {"8ACMENORTE"}, {}, "Calle del Norte 3"},
+      {"his, given to another manager before the click", "Marta", {aOtro}, false, {"9CENTRAL", "9NORTE"},
+       {"8ACMENORTE"}, {acme, norte}, "Avenida Norte 2"},
+      {"his, given to another manager while shown", "Marta", {aOtro}, true, {"9CENTRAL", "9NORTE"},
+       {"8ACMENORTE"}, {norte}, "Avenida Norte 2"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ejecutar("UPDATE Clientes SET Calle = 'Avenida Norte 2' WHERE Delegacion = 'NORTE'");
+    ejecutar("UPDATE SecSeg SET SGD00 = ? WHERE Delegacion = 'NORTE'", {base::Variant(c.gestor)});
+    nivel3("Marta", 1);
+    VCliente& v = abrirEditando();
+    EXPECT_EQ(hijos(v.T1, "P9"), c.sedes);
+    EXPECT_EQ(hijos(v.T1, "P8"), c.relaciones);
+    if (!c.sedes.contains("9NORTE")) {
+      v.Unload();
+      continue;
+    }
+    if (!c.trasMostrar) testsupport::runElsewhere(estado->RutaBase, c.sql);
+    driver.clearShown();
+    for (int i = 0; i < c.dice.size(); ++i) driver.answer(ui::vbOK);
+    const bool seMuestra = c.dice.isEmpty() || c.trasMostrar;
+    // The other side of a relation: shown, or nothing of it.
+    v.T1.Nodes("P8").setExpanded(true);
+    ASSERT_TRUE(driver.clickNode(v.T1, "8ACMENORTE"));
+    EXPECT_EQ(v.G2.Rows() >= 3 ? v.G2.CellText(3, "Datos") : QString(), seMuestra ? "proveedor" : "");
+    // The branch: shown and written, or nothing of it.
+    v.T1.Nodes("P9").setExpanded(true);
+    ASSERT_TRUE(driver.clickNode(v.T1, "9NORTE"));
+    if (c.trasMostrar) testsupport::runElsewhere(estado->RutaBase, c.sql);
+    const int calle = fila(v.G2, "Calle");
+    EXPECT_EQ(calle > 0, seMuestra);
+    if (calle > 0) escribir(v, v.G2, "Calle", "Calle del Norte 3");
+    EXPECT_EQ(driver.prompts(), c.dice);
+    if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
+    EXPECT_EQ(valor("Calle", kEmpresa, "NORTE"), c.calle);
+    EXPECT_EQ(valor("Calle"), "Calle Mayor 1");
+    v.Unload();
+  }
 }
 
 TEST_F(Edicion, ACollaboratorsLevelChangesHisOwnRowAndStaysWithinTheManagersLevel) {

@@ -146,7 +146,10 @@ protected:
     return rs.EOF() ? QStringLiteral("<none>") : rs[campo].Value().text();
   }
   // Opens the editor as the record grid does and lets `uso` drive it.
-  void abrir(std::optional<qint64> clave, const std::function<void(designer::ERegistros&)>& uso, int nivel = 2) {
+  // With `cliente`, the client as the grid read it; without, the editor
+  // reads the current client as it opens.
+  void abrir(std::optional<qint64> clave, const std::function<void(designer::ERegistros&)>& uso, int nivel = 2,
+             std::optional<AperturaRegistro::Cliente> cliente = std::nullopt) {
     driver.onModal<designer::ERegistros>("ERegistros", [&](designer::ERegistros& w) {
       uso(w);
       if (w.Loaded()) w.Unload();
@@ -154,6 +157,7 @@ protected:
     AperturaRegistro a;
     a.clave = clave;
     a.nivel = nivel;
+    a.cliente = cliente;
     a.guardado = [this](qint64 k) { guardados << k; };
     designer::MostrarERegistros(a);
   }
@@ -731,7 +735,9 @@ TEST_F(ERegistrosTest, ANewEntryFollowsWhatAnotherWorkstationDidToItsClientOrTab
 // through the client window's jobs) leaves it alone, renames it, deletes
 // it, or deletes it and makes Cliente Seis, which SQLite puts on its row:
 // only the rename, which its job recorded, is followed; Cliente Seis never
-// gets the entry.
+// gets the entry. The editor starts from the client as the record grid read
+// it, so what the other workstation did between that read and the editor's
+// opening (a rename, and a new client under the old name) is followed too.
 TEST_F(ERegistrosTest, ANewEntryTellsARenameFromAnotherClientMadeOnItsRow) {
   using testsupport::ClientJob;
   testsupport::giveKeyFields(estado->Perfil, "Central");
@@ -743,6 +749,8 @@ TEST_F(ERegistrosTest, ANewEntryTellsARenameFromAnotherClientMadeOnItsRow) {
     QList<ClientJob> trabajos;  // what the other workstation does
     QString aviso;              // the message the save shows ("" none)
     QString guardado;           // the client the entry is stored under ("" not stored)
+    QStringList sql = {};       // what it does first in SQL, as a program that records nothing
+    bool antesDeAbrir = false;  // done after the grid read the client, before the editor opened
   } casos[] = {
       {"sin cambios", {}, "", "Cliente Cinco"},
       {"renombrado",
@@ -770,6 +778,31 @@ TEST_F(ERegistrosTest, ANewEntryTellsARenameFromAnotherClientMadeOnItsRow) {
        {{ClientJob::Delete, "Cliente Cinco", "Central"}, {ClientJob::Make, "O'Brien", "Central", "Cliente Seis"}},
        reemplazado,
        ""},
+      // The deletion ends the chain the rename began: the client made on the
+      // row under the name the rename gave is another client.
+      {"renombrado, borrado y otro creado en su fila con el nombre nuevo",
+       {{ClientJob::Rename, "Cliente Cinco", "Central", "Cliente Seis"},
+        {ClientJob::Delete, "Cliente Seis", "Central"},
+        {ClientJob::Make, "O'Brien", "Central", "Cliente Seis"}},
+       reemplazado,
+       ""},
+      // Deleted by a program that records nothing, another client made on
+      // its row and renamed by the rename job: that rename starts from
+      // another key than the one read, and leads nowhere.
+      {"borrado sin anotarlo, otro creado en su fila y renombrado",
+       {{ClientJob::Make, "O'Brien", "Central", "Cliente Seis"},
+        {ClientJob::Rename, "Cliente Seis", "Central", "Cliente Siete"}},
+       reemplazado,
+       "",
+       {"DELETE FROM Clientes WHERE Empresa = 'Cliente Cinco'"}},
+      {"renombrado y su nombre dado a otro cliente antes de abrir el editor",
+       {{ClientJob::Rename, "Cliente Cinco", "Central", "Cliente Cinco SA"},
+        {ClientJob::Make, "O'Brien", "Central", "Cliente Cinco"}},
+       "Otro puesto ha cambiado el nombre del cliente Cliente Cinco (Central): ahora es Cliente Cinco SA (Central). "
+       "El registro se ha guardado con el nombre nuevo.",
+       "Cliente Cinco SA",
+       {},
+       true},
   };
   const auto filaDe = [&](const QString& empresa) {
     return columna(QStringLiteral("SELECT rowid AS n FROM Clientes WHERE Empresa = '%1'").arg(empresa), "n");
@@ -799,16 +832,25 @@ TEST_F(ERegistrosTest, ANewEntryTellsARenameFromAnotherClientMadeOnItsRow) {
     }
     const QStringList fila = filaDe("Cliente Cinco");
     ASSERT_EQ(fila.size(), 1);
+    // The client as the record grid's fill read it.
+    const AperturaRegistro::Cliente leido{"Cliente Cinco", "Central",
+                                          designer::SeeClient(estado->BaseDatos, "Cliente Cinco", "Central")};
+    if (c.antesDeAbrir) testsupport::runClientJobsElsewhere(c.trabajos);
     abrir(std::nullopt, [&](designer::ERegistros& w) {
       escribir(w, driver, kTexto, "Tecleado");
+      if (c.antesDeAbrir) {
+        aceptarTrasOtroPuesto(w, c.aviso, !c.guardado.isEmpty());
+        return;
+      }
+      if (!c.sql.isEmpty()) testsupport::runElsewhere(estado->RutaBase, c.sql);
       testsupport::runClientJobsElsewhere(c.trabajos);
-      if (c.trabajos.size() == 2) {
+      if (c.trabajos.size() >= 2) {
         ASSERT_EQ(filaDe(c.trabajos.last().name), fila) << "the new client took the deleted one's row";
         ASSERT_EQ(columna("SELECT * FROM Clientes WHERE Empresa <> 'O''Brien'", "Delegacion"),
                   QStringList{"Central"});
       }
       aceptarTrasOtroPuesto(w, c.aviso, !c.guardado.isEmpty());
-    });
+    }, 2, leido);
     EXPECT_EQ(columna("SELECT Empresa FROM Visitas", "Empresa"),
               c.guardado.isEmpty() ? QStringList{} : QStringList{c.guardado});
   }

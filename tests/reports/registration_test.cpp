@@ -206,7 +206,7 @@ TEST_F(RegistrationTest, RecipientsChangedElsewhereAfterTheReportAreFoundAgainWh
        {},
        {"UPDATE Clientes SET Empresa = 'Gamma SL' WHERE Empresa = 'Gamma'"},
        false,
-       {"3 (Gamma / Norte): el cliente ya no existe"},
+       {"3 (Gamma / Norte): otro puesto ha borrado o cambiado el cliente"},
        {}},
   };
   for (const auto& c : casos) {

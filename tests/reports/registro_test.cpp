@@ -311,9 +311,11 @@ TEST_F(RegistroTest, AMailsRecipientChangedElsewhereOnceSentIsNamedOrRegistered)
     QString dice;
     QStringList entradas;
   } casos[] = {
+      // Deleted by a program that records no deletion: it cannot be told
+      // from a key changed elsewhere, and is said as either.
       {"deleted",
        {"DELETE FROM Clientes WHERE Empresa = 'Beta'", "DELETE FROM SecSeg WHERE Empresa = 'Beta'"},
-       "\r2 (Beta / CENTRAL): el cliente ya no existe, lo ha borrado otro puesto",
+       "\r2 (Beta / CENTRAL): otro puesto ha borrado o cambiado el cliente",
        {}},
       {"its address taken away",
        {"UPDATE Clientes SET Mail = '?' WHERE Empresa = 'Beta'"},

@@ -59,4 +59,23 @@ TEST_F(ClavesGridTest, AnEmptyRowOpensANewRecord) {
   EXPECT_EQ(aperturas[0].nivel, 1);
 }
 
+// A new record is for the client the grid was filled for, as the fill read
+// it (its key, its row and the renames' mark), even when another
+// workstation changed the client's key after the fill.
+TEST_F(ClavesGridTest, ANewRecordIsForTheClientTheFillRead) {
+  rellenar();
+  const QString fila = columna("SELECT rowid AS n FROM Clientes WHERE Empresa = 'Acme'", "n").value(0);
+  db::Database otra = db::OpenDatabase(estado->RutaBase);
+  otra.Execute("UPDATE Clientes SET Empresa = 'Acme SA' WHERE Empresa = 'Acme'");
+  otra.Execute("INSERT INTO Clientes (Empresa, Delegacion) VALUES ('Acme', 'Central')");
+  RGrid.setRow(5);
+  sectors::AbrirEditorRegistro(RGrid, nullptr);
+  ASSERT_EQ(aperturas.size(), 1);
+  ASSERT_FALSE(aperturas[0].clave.has_value());
+  ASSERT_TRUE(aperturas[0].cliente.has_value());
+  EXPECT_EQ(aperturas[0].cliente->empresa, "Acme");
+  EXPECT_EQ(aperturas[0].cliente->delegacion, "Central");
+  EXPECT_EQ(QString::number(aperturas[0].cliente->visto.row), fila) << "the row the fill read, not the new Acme's";
+}
+
 }  // namespace

@@ -451,6 +451,15 @@ TEST_F(RegistrosGridTest, APastedRowGoesOnlyToTheClientTheGridShowed) {
        ""},
       {"deleted, and another client made on its row",
        {borrar, {ClientJob::Make, "Acme", "Central", "Cliente Seis"}}, {}, reemplazado, ""},
+      // The deletion ends what the rename began: the client made on the row
+      // under the name the rename gave is another client.
+      {"renamed, deleted, and another client made on its row under the new name",
+       {{ClientJob::Rename, "Cliente Cinco", "Central", "Cliente Seis"},
+        {ClientJob::Delete, "Cliente Seis", "Central"},
+        {ClientJob::Make, "Acme", "Central", "Cliente Seis"}},
+       {},
+       reemplazado,
+       ""},
       {"renamed by a program that records no rename",
        {},
        {"UPDATE Clientes SET Empresa = 'Cliente Cinco SA' WHERE Empresa = 'Cliente Cinco'"},
@@ -479,7 +488,7 @@ TEST_F(RegistrosGridTest, APastedRowGoesOnlyToTheClientTheGridShowed) {
     const QStringList cinco = filaDe("Cliente Cinco");
     if (!c.trabajos.isEmpty()) testsupport::runClientJobsElsewhere(c.trabajos);
     if (!c.sql.isEmpty()) testsupport::runElsewhere(estado->RutaBase, c.sql);
-    if (c.trabajos.size() == 2) ASSERT_EQ(filaDe("Cliente Seis"), cinco) << "the new client took the deleted one's row";
+    if (c.trabajos.size() >= 2) ASSERT_EQ(filaDe("Cliente Seis"), cinco) << "the new client took the deleted one's row";
     const qsizetype avisos = driver.boxes().size();
     if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
     sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);

@@ -75,6 +75,58 @@ TEST_F(Transferencia, WithoutManagerMovesTheEmptySectorsAndALimitStopsEarly) {
   EXPECT_EQ(sgd("A") + " " + sgd("B") + " " + sgd("C"), "Ana,Luis,? Ana,Luis,? Ana,?,?");
 }
 
+// "Cantidad" counts rows, and a client may have several access rows: the
+// limit takes the first rows in the database's order, and every other row
+// of a client it reached moves with it, so no client is left with a sector
+// under each manager. Run here, or by another workstation (a process of its
+// own) while this one reads what it left.
+TEST_F(Transferencia, ALimitBetweenAClientsAccessRowsMovesTheClientWhole) {
+  const struct {
+    const char* caso;
+    QStringList orden;  // the access rows, in the database's order: A twice, B once
+    long limite;
+    bool otroPuesto;
+    long cambiadas;
+    QString a, b;  // SGD00|SGD01 of A's rows; SGD00 of B's
+  } casos[] = {
+      {"the limit between A's two rows", {"A", "A", "B"}, 1, false, 2, "Luis|?,?|Luis", "Ana"},
+      {"the limit after B, A's second row later", {"A", "B", "A"}, 2, false, 3, "Luis|?,?|Luis", "Luis"},
+      {"the limit on A's first row, B between", {"A", "B", "A"}, 1, false, 2, "Luis|?,?|Luis", "Ana"},
+      {"the limit reaching every row", {"A", "A", "B"}, 3, false, 3, "Luis|?,?|Luis", "Luis"},
+      {"no limit", {"A", "A", "B"}, 0, false, 3, "Luis|?,?|Luis", "Luis"},
+      {"by another workstation", {"A", "A", "B"}, 1, true, 2, "Luis|?,?|Luis", "Ana"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    st->BaseDatos.Execute("DELETE FROM SecSeg");
+    st->BaseDatos.Execute("DELETE FROM Clientes");
+    cliente("A");
+    cliente("B");
+    bool primeraDeA = true;
+    for (const QString& e : c.orden) {
+      // A's first row names Ana in sector 0, its second in sector 1.
+      fila(e, e == "A" && !primeraDeA ? QMap<QString, QString>{{"SGD01", "Ana"}} : QMap<QString, QString>{{"SGD00", "Ana"}});
+      if (e == "A") primeraDeA = false;
+    }
+    PeticionTransferencia p = peticion({0, 1});
+    p.limite = c.limite;
+    long cambiadas = -1;
+    if (c.otroPuesto) {
+      testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+        foundation::AppState& s = foundation::app();
+        s.BaseDatos = db::OpenDatabase(s.RutaBase);
+        return int(security::Transferir(p, {}).cambiadas);
+      });
+      cambiadas = otro.terminar();
+    } else {
+      cambiadas = security::Transferir(p, barra).cambiadas;
+    }
+    EXPECT_EQ(cambiadas, c.cambiadas);
+    EXPECT_EQ(columna("A", "SGD00") + "," + columna("A", "SGD01"), c.a);
+    EXPECT_EQ(columna("B", "SGD00"), c.b);
+  }
+}
+
 TEST_F(Transferencia, FieldFiltersSelectTheClients) {
   const auto dia = [](int d) { return base::Date::fromParts(2024, 3, d, d == 10 ? 18 : 0, 30, 0); };
   clienteCon("Marta's", "Madrid", dia(1), 5, true, {{"SGD00", "Ana"}});
