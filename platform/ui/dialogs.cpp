@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QWindow>
 
 namespace ui {
 
@@ -83,7 +84,15 @@ int MsgBox(const QString& prompt, int style, const QString& title, const QString
     s.context = context;
     return d->showMsgBox(s);
   }
-  QMessageBox box(activeWindow());
+  // The box belongs to no window: a window unloaded, or deleted, while the
+  // box waits for its answer (the job window it was asked from, the last
+  // window of the program) must not take it along. It stays above the
+  // window it was asked from, and is modal to the whole program.
+  QMessageBox box;
+  if (QWidget* owner = activeWindow(); owner && owner->windowHandle()) {
+    box.winId();
+    box.windowHandle()->setTransientParent(owner->windowHandle());
+  }
   box.setWindowTitle(shownTitle(title));
   box.setTextFormat(Qt::PlainText);
   box.setText(detail::displayBreaks(prompt));
@@ -111,7 +120,12 @@ int MsgBox(const QString& prompt, int style, const QString& title, const QString
     grid->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
   }
-  box.exec();
+  // Not exec(): the end of the program (its last window unloaded) ends every
+  // event loop, and a box of exec() with it, unanswered; any box asked for
+  // after that would go as soon as it came. The box takes the events itself
+  // until the user answers it, whatever closes behind it.
+  box.show();
+  while (box.isVisible()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   detail::checkEnded();
   for (const auto& [b, answer] : buttons)
     if (box.clickedButton() == b) return answer;
