@@ -91,10 +91,7 @@ void Arranque::estado(const QString& texto) {
 }
 
 void Arranque::esperaBase(int segundos, int plazo) {
-  const QString texto =
-      QString::fromUtf8("Esperando a que otro puesto termine de escribir en la base de datos (%1 s de %2 s)...")
-          .arg(segundos)
-          .arg(plazo);
+  const QString texto = foundation::EsperandoBase(segundos, plazo);
   v_.PasosArranque << QStringLiteral("Espera: ") + texto;
   esperando_ = true;
   // Painted at once: the wait runs inside the engine, where no event may be

@@ -3,6 +3,7 @@
 
 #include "foundation/abrirbase.h"
 #include "foundation/appstate.h"
+#include "foundation/bloqueo.h"
 #include "platform/base/errors.h"
 #include "platform/db/database.h"
 #include "platform/files/fileops.h"
@@ -81,11 +82,9 @@ void noTerminada(Trabajo& trabajo, base::ErrorTrap& trap, const QString& porque)
   trabajo.vista.reiniciarHuerfanas();
   releaseCheckMark();
   QString texto = QString::fromUtf8("La comprobación y reparación de datos no ha terminado: ") + porque;
-  if (trabajo.halted && trabajo.stopByLock) {
-    const int espera = trabajo.waitBefore > 0 ? trabajo.waitBefore : foundation::app().BaseDatos.QueryTimeout();
-    texto += QString::fromUtf8(" Otro puesto (u otro programa) tiene la base de datos en uso desde hace más de %1.")
-                 .arg(espera == 1 ? QStringLiteral("1 segundo") : QStringLiteral("%1 segundos").arg(espera));
-  }
+  if (trabajo.halted && trabajo.stopByLock)
+    texto += foundation::BaseEnUso(trabajo.waitBefore > 0 ? trabajo.waitBefore
+                                                          : foundation::app().BaseDatos.QueryTimeout());
   texto += QChar(13) + QString::fromUtf8("Lo reparado hasta ahora queda guardado; el resto no se ha cambiado.") +
            QChar(13) + QString::fromUtf8("Se termina en el próximo inicio.");
   trap.run([&] { ui::MsgBox(texto, ui::vbOKOnly + ui::vbExclamation); });

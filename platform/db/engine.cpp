@@ -1141,10 +1141,11 @@ QString lastStorageFault() {
   return detail::lastFaultText();
 }
 
+bool isLockRefusal(int number) { return number == 3218 || number == 3211 || number == 3045; }
+
 bool lastStorageFaultWasLock() {
   QMutexLocker lock(&detail::lastFaultMutex());
-  const int n = detail::lastFaultNumber();
-  return n == 3218 || n == 3211 || n == 3045;
+  return isLockRefusal(detail::lastFaultNumber());
 }
 
 }  // namespace db
