@@ -4,6 +4,7 @@
 #include "foundation/abrirbase.h"
 #include "foundation/appstate.h"
 #include "foundation/bloqueo.h"
+#include "foundation/cambioperfil.h"
 #include "foundation/descriptores.h"
 #include "foundation/ficherodanado.h"
 #include "foundation/gestores.h"
@@ -341,6 +342,10 @@ bool Arranque::CargarPerfilBase() {
   // may run on the empty model that takes its place.
   if (!trap.run([] { foundation::CargarPerfil(foundation::app().CarpetaBase); }) && foundation::app().PerfilDanado)
     ui::endProgram();
+  // A change of the design a kill cut is finished or undone as the profile
+  // loads: said, as a cut check is.
+  if (const QString resueltos = foundation::CambiosResueltos(); !resueltos.isEmpty())
+    trap.run([&] { ui::MsgBox(resueltos, ui::vbOKOnly + ui::vbExclamation); });
   if (saliendo()) return false;
   progreso(60);
   return true;
