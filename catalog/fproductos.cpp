@@ -298,6 +298,15 @@ void FProductos::nuevaRama() {
     clave = bajoRaiz ? nombre : nombre + QLatin1Char(',') + padre.Key();
     if (!Tree.contains(clave)) break;
   }
+  // The caption is asked before anything is stored, and the branch stored
+  // with it in one step: a program ended between the two would leave the
+  // typed caption lost. An abandoned edit keeps the "Nuevo" caption.
+  const QString tecleado =
+      ui::InputBox(QStringLiteral("Nombre de la rama:"), QStringLiteral("Editar Rama"), nombre);
+  if (!tecleado.isEmpty() && tecleado != nombre) {
+    if (!nombreAdmitido(tecleado, padre)) return;
+    nombre = tecleado;
+  }
   Catalogo::Cambio hecho = Catalogo::Cambio::Hecho;
   try {
     hecho = Catalogo(tablaActual()).NuevaRama(Ruta(padre), nombre);
@@ -317,37 +326,39 @@ void FProductos::nuevaRama() {
   Tree.setSelectedItem(nodo);
   Label2.setCaption(Label2.Tag() + nombre);
   sinInformacion();
-  editarRama(nodo);
 }
 
-void FProductos::editarRama(ui::Node nodo) {
-  if (nodo.isNull() || nodo.Key() == ClaveRaiz || !PuedeEditar()) return;
-  const QString nuevo = ui::InputBox(QStringLiteral("Nombre de la rama:"), QStringLiteral("Editar Rama"), nodo.Text());
-  // An abandoned edit, or the same caption confirmed unchanged by cancel, keeps it.
-  if (nuevo.isEmpty()) return;
+bool FProductos::nombreAdmitido(const QString& nuevo, const ui::Node& padre) {
   if (nuevo.contains(QLatin1Char('\''))) {
     ui::MsgBox(QString::fromUtf8("El nombre de una Rama no puede llevar comillas simples ('). No se ha cambiado."));
-    return;
+    return false;
   }
   // The names' rule, typed or pasted alike: no line break, none of the signs
   // the catalogue's rows and keys reserve, and not the empty level's "?".
   if (const QString motivo = foundation::nameRefusal(nuevo, foundation::NameKind::CatalogueBranch);
       !motivo.isEmpty()) {
     ui::MsgBox(motivo + QString::fromUtf8(" No se ha cambiado."));
-    return;
+    return false;
   }
-  bool refusar = false;
+  bool admitido = true;
   if (nuevo.size() > kMaxNombre) {
     ui::MsgBox(QStringLiteral("En nombre de una Rama no puede superar 40 caracteres"));
-    refusar = true;
+    admitido = false;
   }
-  for (const ui::Node& hermano : nodo.Parent().childNodes())
+  for (const ui::Node& hermano : padre.childNodes())
     if (hermano.Text() == nuevo) {
       ui::MsgBox(QStringLiteral("Ya existe el nombre ") + nuevo);
-      refusar = true;
+      admitido = false;
       break;
     }
-  if (refusar) return;
+  return admitido;
+}
+
+void FProductos::editarRama(ui::Node nodo) {
+  if (nodo.isNull() || nodo.Key() == ClaveRaiz || !PuedeEditar()) return;
+  const QString nuevo = ui::InputBox(QStringLiteral("Nombre de la rama:"), QStringLiteral("Editar Rama"), nodo.Text());
+  // An abandoned edit, or the same caption confirmed unchanged by cancel, keeps it.
+  if (nuevo.isEmpty() || !nombreAdmitido(nuevo, nodo.Parent())) return;
   Catalogo::Cambio hecho = Catalogo::Cambio::Hecho;
   try {
     hecho = Catalogo(tablaActual()).Renombrar(Ruta(nodo), nuevo);

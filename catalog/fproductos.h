@@ -90,6 +90,9 @@ private:
   void construirArbol();
   void nuevaRama();
   void editarRama(ui::Node nodo);
+  // Whether a branch among the children of padre may take the caption
+  // typed; a refusal is told with its reason.
+  static bool nombreAdmitido(const QString& nuevo, const ui::Node& padre);
   void borrarRama();
   // Another workstation changed the rows a change was meant for: says that
   // nothing was written and shows the tree as the table now is, the branch

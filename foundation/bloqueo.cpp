@@ -98,4 +98,15 @@ bool BloqueoMantenimiento(bool bloquear) {
   return true;
 }
 
+QString BaseEnUso(int segundos) {
+  return QString::fromUtf8(" Otro puesto (u otro programa) tiene la base de datos en uso desde hace más de %1.")
+      .arg(segundos == 1 ? QStringLiteral("1 segundo") : QStringLiteral("%1 segundos").arg(segundos));
+}
+
+QString EsperandoBase(int segundos, int plazo) {
+  return QString::fromUtf8("Esperando a que otro puesto termine de escribir en la base de datos (%1 s de %2 s)...")
+      .arg(segundos)
+      .arg(plazo);
+}
+
 }  // namespace foundation

@@ -33,4 +33,11 @@ QString NombreOrdenador();
 // button alone.
 bool BloqueoMantenimiento(bool bloquear);
 
+// What a job adds to the refusal when another connection held the database
+// past its wait of `segundos`: who holds it and for how long it was waited
+// for (a sentence of its own, with a leading space).
+QString BaseEnUso(int segundos);
+// A wait for the database another workstation holds, as it goes on.
+QString EsperandoBase(int segundos, int plazo);
+
 }  // namespace foundation

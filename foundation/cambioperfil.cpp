@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QRandomGenerator>
 #include <QThread>
+#include <utility>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -275,6 +276,16 @@ TurnoPerfil::~TurnoPerfil() {
   if (--g_profundidadTurno == 0) g_turno.reset();
 }
 
+namespace {
+// What the settles did, until the start says it.
+QStringList& resueltos() {
+  static QStringList* lista = new QStringList;
+  return *lista;
+}
+}  // namespace
+
+QString CambiosResueltos() { return std::exchange(resueltos(), QStringList()).join(QLatin1Char('\r')); }
+
 void ResolverCambiosPendientes() {
   AppState& s = app();
   if (!s.BaseDatos.isOpen()) return;
@@ -290,9 +301,14 @@ void ResolverCambiosPendientes() {
     const QString marca = nombre.mid(prefijo.size(), nombre.size() - prefijo.size() - int(qstrlen(kSufijoPendiente)));
     const QString ruta = carpetaPerfil() + nombre;
     if (!guardada.isEmpty() && marca == guardada) {
-      trap.run([&] { instalarPendiente(ruta); });
-    } else {
-      trap.run([&] { quitarPendiente(ruta); });
+      if (trap.run([&] { instalarPendiente(ruta); }))
+        resueltos() << QString::fromUtf8("Un cambio del diseño (perfil y tablas) que no terminó, por cerrarse el "
+                                         "programa durante él, se ha completado ahora: las tablas ya lo tenían "
+                                         "guardado y el perfil lo tiene también.");
+    } else if (trap.run([&] { quitarPendiente(ruta); })) {
+      resueltos() << QString::fromUtf8("Un cambio del diseño (perfil y tablas) que no terminó, por cerrarse el "
+                                       "programa durante él, se ha deshecho: no llegó a guardarse en las tablas, y "
+                                       "el perfil y las tablas quedan como estaban antes de él.");
     }
   }
 }

@@ -76,6 +76,9 @@ public:
 // them; without it they stay. Errors inside are trapped: a side file that
 // cannot be settled now is settled by a later call.
 void ResolverCambiosPendientes();
+// What the settles since the last call finished or undid, in the words the
+// user reads ("" when nothing was left); taken by the call, so said once.
+QString CambiosResueltos();
 
 // With the lock held: the bytes to write for app().Perfil, laid over the
 // live file when another workstation saved it meanwhile (app().Perfil then

@@ -4,6 +4,7 @@
 #include "foundation/abrirbase.h"
 #include "foundation/appstate.h"
 #include "foundation/bloqueo.h"
+#include "foundation/cambioperfil.h"
 #include "foundation/descriptores.h"
 #include "foundation/ficherodanado.h"
 #include "foundation/gestores.h"
@@ -91,10 +92,7 @@ void Arranque::estado(const QString& texto) {
 }
 
 void Arranque::esperaBase(int segundos, int plazo) {
-  const QString texto =
-      QString::fromUtf8("Esperando a que otro puesto termine de escribir en la base de datos (%1 s de %2 s)...")
-          .arg(segundos)
-          .arg(plazo);
+  const QString texto = foundation::EsperandoBase(segundos, plazo);
   v_.PasosArranque << QStringLiteral("Espera: ") + texto;
   esperando_ = true;
   // Painted at once: the wait runs inside the engine, where no event may be
@@ -344,6 +342,10 @@ bool Arranque::CargarPerfilBase() {
   // may run on the empty model that takes its place.
   if (!trap.run([] { foundation::CargarPerfil(foundation::app().CarpetaBase); }) && foundation::app().PerfilDanado)
     ui::endProgram();
+  // A change of the design a kill cut is finished or undone as the profile
+  // loads: said, as a cut check is.
+  if (const QString resueltos = foundation::CambiosResueltos(); !resueltos.isEmpty())
+    trap.run([&] { ui::MsgBox(resueltos, ui::vbOKOnly + ui::vbExclamation); });
   if (saliendo()) return false;
   progreso(60);
   return true;

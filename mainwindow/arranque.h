@@ -11,7 +11,9 @@
 //   the end when another workstation holds the maintenance lock), the
 //   caption (bar 20, 30), Distribucion (the program distribution: publish,
 //   or start the updater and close), ComprobarBaseDeNuevo (message 18),
-//   AbrirBaseDatos (bar 45, 50, 55), CargarPerfilBase (bar 60),
+//   AbrirBaseDatos (bar 45, 50, 55), CargarPerfilBase (bar 60; a change
+//   of the design a kill cut, finished or undone as the profile loads, is
+//   said),
 //   VersionDatos (bar 70), FinishCutCheck (an integrity check that a kill
 //   cut part-way, said and run again as job 3; one the data upgrade's own
 //   check finished is said too), Barras (the command bars,

@@ -3,6 +3,7 @@
 
 #include "foundation/abrirbase.h"
 #include "foundation/appstate.h"
+#include "foundation/bloqueo.h"
 #include "platform/base/errors.h"
 #include "platform/db/database.h"
 #include "platform/files/fileops.h"
@@ -70,8 +71,9 @@ void abrirParaPasos(base::ErrorTrap& trap) {
 }
 
 // The check's last word when a step did not reach the file: the mark stays
-// for the next start, and the user learns it now, with what refused it. An
-// unfinished check is a failed one: whoever ran it must not go on as after
+// for the next start, and the user learns it now, with what refused it, what
+// holds the database when another connection's lock did, and what was kept.
+// An unfinished check is a failed one: whoever ran it must not go on as after
 // success, and the orphan tables it listed are offered by no one (deleting
 // them runs a check that would be refused alike).
 void noTerminada(Trabajo& trabajo, base::ErrorTrap& trap, const QString& porque) {
@@ -79,11 +81,13 @@ void noTerminada(Trabajo& trabajo, base::ErrorTrap& trap, const QString& porque)
   trabajo.vista.setTagAplicar(QString());
   trabajo.vista.reiniciarHuerfanas();
   releaseCheckMark();
-  trap.run([&] {
-    ui::MsgBox(QString::fromUtf8("La comprobación y reparación de datos no ha terminado: ") + porque + QChar(13) +
-                   QString::fromUtf8("Se termina en el próximo inicio."),
-               ui::vbOKOnly + ui::vbExclamation);
-  });
+  QString texto = QString::fromUtf8("La comprobación y reparación de datos no ha terminado: ") + porque;
+  if (trabajo.halted && trabajo.stopByLock)
+    texto += foundation::BaseEnUso(trabajo.waitBefore > 0 ? trabajo.waitBefore
+                                                          : foundation::app().BaseDatos.QueryTimeout());
+  texto += QChar(13) + QString::fromUtf8("Lo reparado hasta ahora queda guardado; el resto no se ha cambiado.") +
+           QChar(13) + QString::fromUtf8("Se termina en el próximo inicio.");
+  trap.run([&] { ui::MsgBox(texto, ui::vbOKOnly + ui::vbExclamation); });
 }
 
 }  // namespace
@@ -93,6 +97,7 @@ bool Trabajo::stopped() {
   if (!faultsAtStart || db::storageFaultCount() == *faultsAtStart) return false;
   halted = true;
   stopReason = db::lastStorageFault();
+  stopByLock = db::lastStorageFaultWasLock();
   // What the stopped check still asks on its way out (the batch it closes,
   // the table it leaves) waits for no lock; the frame gives the connection
   // its wait back when the check ends.

@@ -60,6 +60,7 @@ struct Trabajo {
   std::optional<quint64> faultsAtStart{};  // the engine's refusals when the check's steps began
   bool halted = false;
   QString stopReason{};  // the refusal that stopped it
+  bool stopByLock = false;  // that refusal was another connection's hold past the wait
   int waitBefore = -1;   // the connection's wait for a lock until then
 };
 

@@ -185,6 +185,12 @@ void anotar(db::Database& base, const Cabecera& c, QList<Fila>& filas) {
   t.commit();
 }
 
+// Why a step was refused; when another connection held the database past
+// the wait, also who holds it and for how long it was waited for.
+QString motivo(const base::ErrorTrap& trap, const db::Database& base) {
+  return trap.description() + (db::isLockRefusal(trap.number()) ? foundation::BaseEnUso(base.QueryTimeout()) : QString());
+}
+
 struct Avance {
   long cambiadas = 0;
   QString detenida;
@@ -239,7 +245,7 @@ Avance mover(db::Database& base, const Cabecera& c, const QList<Fila>& filas, co
           if (ultimo) base.Execute(QStringLiteral("DELETE FROM TransferenciaPendiente"));
           t.commit();
         })) {
-      a.detenida = trap.description();
+      a.detenida = motivo(trap, base);
       break;
     }
     a.cambiadas += cambiadas;
@@ -325,7 +331,12 @@ ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::fun
         rs.Close();
       })) {
     soltarMarca();
-    r.error = trap.description();
+    // Held by another connection, nothing could be read: that is said as
+    // such, not as a query that found nothing.
+    if (db::isLockRefusal(trap.number()))
+      r.rehusada = QString::fromUtf8("No se ha traspasado ningún cliente: ") + motivo(trap, s.BaseDatos);
+    else
+      r.error = trap.description();
     return r;
   }
   r.abierta = true;
@@ -336,7 +347,7 @@ ResultadoTransferencia Transferir(const PeticionTransferencia& p, const std::fun
     const Cabecera c{p.origen,   p.destino, base::wallClock().toString(QStringLiteral("dd/MM/yyyy HH:mm")),
                      foundation::NombreOrdenador(), p.sectores, r.filas};
     if (!trap.run([&] { anotar(s.BaseDatos, c, filas); })) {
-      r.detenida = trap.description();
+      r.detenida = motivo(trap, s.BaseDatos);
     } else {
       const Avance a = mover(s.BaseDatos, c, filas, barra, lotes);
       r.cambiadas = a.cambiadas;

@@ -48,7 +48,7 @@ QString ConsultaTransferencia(const PeticionTransferencia& p, db::Params& params
 struct ResultadoTransferencia {
   bool abierta = false;  // the query could be opened
   QString error;         // why not
-  QString rehusada;      // why the transfer did not start (another workstation's runs)
+  QString rehusada;      // why the transfer did not start (another workstation's run, or its lock past the wait)
   long filas = 0;        // rows the query returned
   long cambiadas = 0;    // rows in which at least one sector was moved
   QString detenida;      // why the run stopped before its last batch

@@ -2,6 +2,7 @@
 #include "security/transferirg.h"
 
 #include "foundation/appstate.h"
+#include "foundation/bloqueo.h"
 #include "foundation/descriptores.h"
 #include "foundation/perfil.h"
 #include "foundation/secseg.h"
@@ -10,6 +11,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 #include "platform/base/variant.h"
+#include "platform/db/database.h"
 #include "platform/ui/dialogs.h"
 #include "security/programa.h"
 #include "security/transferencia.h"
@@ -324,7 +326,23 @@ void Transferirg::BTransferir_Click() {
   transfiriendo_ = true;
   BTransferir.setEnabled(false);
   BCancelar.setEnabled(false);
-  const ResultadoTransferencia r = Transferir(p, [this](int v) {
+  // A wait for the database another workstation holds is said while it
+  // lasts, in place of the window's explanation; the wait runs inside the
+  // engine, so the text is painted at once.
+  struct Espera {
+    ui::Label& info;
+    QString explicacion = info.Caption();
+    db::BusyNotice anterior = db::setBusyNotice([this](int segundos, int plazo) {
+      info.setCaption(foundation::EsperandoBase(segundos, plazo));
+      info.Refresh();
+    });
+    ~Espera() {
+      db::setBusyNotice(std::move(anterior));
+      info.setCaption(explicacion);
+    }
+  } espera{Info};
+  const ResultadoTransferencia r = Transferir(p, [this, &espera](int v) {
+    Info.setCaption(espera.explicacion);
     Bar.setValue(v);
     ui::doEvents();
   });

@@ -74,17 +74,40 @@ QStringList ficherosExtra() {
 
 QString nombreDe(const QString& ruta) { return ruta.mid(ruta.lastIndexOf(QLatin1Char('\\')) + 1); }
 
+// Where the backup set of the mark keeps its copy of the file at ruta.
+QString enLaCopia(const Marca& m, const QString& ruta) {
+  return carpetaCopias() + m.copia + QLatin1Char('\\') + nombreDe(ruta);
+}
+
 // A failed run leaves the personal files as the backup holds them.
 void restaurarPersonales(const Marca& m) {
   if (m.copia.isEmpty()) return;
   base::ErrorTrap trap;
   const QStringList extra = ficherosExtra();
   for (int i = 1; i < extra.size(); ++i) {
-    const QString copia = carpetaCopias() + m.copia + QLatin1Char('\\') + nombreDe(extra[i]);
+    const QString copia = enLaCopia(m, extra[i]);
     trap.run([&] {
       if (files::fileExists(copia)) files::copyFile(copia, extra[i]);
     });
   }
+}
+
+// The personal files are still as the backup holds them: a failed closing
+// job put them back, and the conversion of the personal settings (the
+// fifth step of the road) is to be done again before the upgrade is
+// complete.
+bool personalesSinConvertir(const Marca& m) {
+  if (m.copia.isEmpty()) return false;
+  base::ErrorTrap trap;
+  const QStringList extra = ficherosExtra();
+  for (int i = 1; i < extra.size(); ++i) {
+    const QString copia = enLaCopia(m, extra[i]);
+    if (trap.value([&] { return files::fileExists(copia) && files::fileExists(extra[i]) &&
+                                files::readAll(copia) == files::readAll(extra[i]); },
+                   false))
+      return true;
+  }
+  return false;
 }
 
 void borrarSiExiste(const QString& ruta) {
@@ -145,7 +168,7 @@ bool PrepararActualizacion(Arranque& arranque) {
   for (const QString& f : ficherosExtra())
     trap.run([&] {
       if (!m.copia.isEmpty() && files::fileExists(f))
-        files::copyFile(f, carpetaCopias() + m.copia + QLatin1Char('\\') + nombreDe(f));
+        files::copyFile(f, enLaCopia(m, f));
     });
   m.etapa = QStringLiteral("pasos");
   escribirMarca(m);
@@ -238,6 +261,23 @@ void TerminarActualizacion(Arranque& arranque, Fallos& fallos, bool reanudada) {
   foundation::AppState& s = app();
   Marca m = leerMarca();
   const qint16 anterior = s.Perfil.VersionPerfil;
+  // A run taken up again after its closing part failed: the personal files
+  // came back from the backup, unconverted, and are converted again first,
+  // as the road did before its closing job.
+  if (reanudada && personalesSinConvertir(m)) {
+    base::ErrorTrap trap;
+    if (!trap.run([] {
+          foundation::CargarPreferencias(-1, 0);
+          ActualizarPreferenciasOutlook();
+        }))
+      fallos << QStringLiteral("ActualizarPreferenciasOutlook: ") +
+                    (trap.description().isEmpty() ? base::errorDescription(trap.number()) : trap.description());
+  }
+  if (!fallos.isEmpty()) {
+    restaurarPersonales(m);
+    avisoIncompleta(fallos);
+    return;
+  }
   if (m.etapa != QLatin1String("preferencias")) {
     m.etapa = QStringLiteral("adaptacion");
     escribirMarca(m);

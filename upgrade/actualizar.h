@@ -70,7 +70,10 @@ void QuitarCumpleContactos();
 // the mark first, so a run cut short anywhere here is finished by the next
 // start (reanudada: VelPref.ini still has its older form in memory). A
 // failure names itself in fallos and in the message on an incomplete
-// upgrade, and puts Personal.ini and VelPos.ini back from the backup.
+// upgrade, and puts Personal.ini and VelPos.ini back from the backup; so a
+// run taken up again finds them as the backup holds them and converts the
+// personal settings again first (VelPos.ini deleted, Personal.ini written),
+// and is complete only once that is done too.
 void TerminarActualizacion(Arranque& arranque, Fallos& fallos, bool reanudada);
 // True while the mark of an upgrade begun on this database is there.
 bool ActualizacionPendiente();

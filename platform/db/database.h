@@ -215,8 +215,13 @@ BusyNotice setBusyNotice(BusyNotice notice);
 // read-only file or folder, a disk error, a file it could not open, a file
 // another connection held past the wait. A job that runs with errors ignored
 // compares the count before and after to know whether all of its work
-// reached the file; lastStorageFault() is the last such refusal's text.
+// reached the file; lastStorageFault() is the last such refusal's text, and
+// lastStorageFaultWasLock() whether it was another connection's hold on the
+// file past the wait (isLockRefusal: 3218, 3211 for a table, 3045 for the
+// file opened).
 quint64 storageFaultCount();
 QString lastStorageFault();
+bool lastStorageFaultWasLock();
+bool isLockRefusal(int number);
 
 }  // namespace db

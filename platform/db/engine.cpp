@@ -146,6 +146,10 @@ QString& lastFaultText() {
   static QString* text = new QString;
   return *text;
 }
+int& lastFaultNumber() {
+  static int number = 0;
+  return number;
+}
 
 bool isStorageFault(int rc) {
   switch (rc & 0xff) {
@@ -200,6 +204,7 @@ namespace {
     if (storage) {
       QMutexLocker lock(&lastFaultMutex());
       lastFaultText() = e.description();
+      lastFaultNumber() = e.number();
     }
     throw;
   }
@@ -1134,6 +1139,13 @@ quint64 storageFaultCount() { return detail::g_storageFaults.load(); }
 QString lastStorageFault() {
   QMutexLocker lock(&detail::lastFaultMutex());
   return detail::lastFaultText();
+}
+
+bool isLockRefusal(int number) { return number == 3218 || number == 3211 || number == 3045; }
+
+bool lastStorageFaultWasLock() {
+  QMutexLocker lock(&detail::lastFaultMutex());
+  return isLockRefusal(detail::lastFaultNumber());
 }
 
 }  // namespace db

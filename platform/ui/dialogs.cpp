@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QPointer>
 
 namespace ui {
 
@@ -83,7 +84,12 @@ int MsgBox(const QString& prompt, int style, const QString& title, const QString
     s.context = context;
     return d->showMsgBox(s);
   }
-  QMessageBox box(activeWindow());
+  // Over the window it was asked from, but never taken along by it: a
+  // window hidden or unloaded behind the box leaves it where it is, and one
+  // deleted (its children with it) ends the box as Esc would, never the
+  // program.
+  QPointer<QMessageBox> caja = new QMessageBox(activeWindow());
+  QMessageBox& box = *caja;
   box.setWindowTitle(shownTitle(title));
   box.setTextFormat(Qt::PlainText);
   box.setText(detail::displayBreaks(prompt));
@@ -111,10 +117,18 @@ int MsgBox(const QString& prompt, int style, const QString& title, const QString
     grid->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
   }
+  // The end of the program (its last window unloaded) ends every event loop,
+  // the box's own among them, and any box asked for after it would go as
+  // soon as it came: a box still unanswered when its loop ends takes the
+  // events itself until the user answers it.
   box.exec();
+  while (caja && caja->isVisible())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  QAbstractButton* pulsado = caja ? caja->clickedButton() : nullptr;
+  delete caja.data();
   detail::checkEnded();
   for (const auto& [b, answer] : buttons)
-    if (box.clickedButton() == b) return answer;
+    if (pulsado && pulsado == b) return answer;
   return msgBoxEscapeAnswer(style) ? msgBoxEscapeAnswer(style) : msgBoxDefaultAnswer(style);
 }
 

@@ -174,6 +174,19 @@ TEST_F(Catalogo, NewBranchesAreStoredBeforeTheTreeShowsThem) {
   menu(w, "Nuevo1", "NUEVARAMA", [&] { driver.answerInput("Audi"); });
   EXPECT_EQ(filas("Products1"), QStringList({"Nuevo0", "Coches/Seat", "Coches/Audi"}));
   EXPECT_EQ(hijos(w.Tree.Nodes("Nuevo1")), QStringList({"Seat", "Audi"}));
+
+  // The caption is asked before anything is stored: one refused stores no
+  // branch at all, so no "Nuevo" branch is ever left without the caption
+  // the user typed.
+  elegir(w, "Nuevo1");
+  driver.clearShown();
+  menu(w, "Nuevo1", "NUEVARAMA", [&] {
+    driver.answerInput("Seat");
+    driver.answer(ui::vbOK);  // it exists
+  });
+  EXPECT_EQ(testsupport::primerAviso(driver), "Ya existe el nombre Seat");
+  EXPECT_EQ(filas("Products1"), QStringList({"Nuevo0", "Coches/Seat", "Coches/Audi"}));
+  EXPECT_EQ(hijos(w.Tree.Nodes("Nuevo1")), QStringList({"Seat", "Audi"}));
 }
 
 TEST_F(Catalogo, RenamingChecksTheCaptionAndChangesEveryRowOfTheBranch) {
@@ -380,7 +393,7 @@ TEST_F(Catalogo, AChangeMadeAfterAnotherWorkstationsChangeWritesNothingAndShowsT
     driver.clearShown();
     menu(w, c.rama, c.accion, [&] {
       if (c.nuevo) driver.answerInput(c.nuevo);
-      else if (QLatin1String(c.accion) == QLatin1String("NUEVARAMA") && !c.noHecho) driver.cancelInput();
+      else if (QLatin1String(c.accion) == QLatin1String("NUEVARAMA")) driver.cancelInput();
       if (c.noHecho) driver.answer(ui::vbOK);
     });
     EXPECT_EQ(filas(), c.filasAl);

@@ -167,6 +167,12 @@ TEST_P(CambioPerfilParada, TheNextStartFindsProfileAndTablesAgreeing) {
   // Nothing is left beside the live profile to settle again.
   EXPECT_EQ(files::list("C:\\db\\*.nuevo"), QStringList());
   EXPECT_TRUE(files::attributes(kPerfilVivo) & files::ReadOnly);
+  // What the start finished or undid is there to be said, once.
+  const QString dicho = CambiosResueltos();
+  if (caso.punto == 0) EXPECT_EQ(dicho, "");
+  if (caso.punto == 1) EXPECT_TRUE(dicho.contains(QString::fromUtf8("se ha deshecho"))) << dicho.toStdString();
+  if (caso.punto == 2) EXPECT_TRUE(dicho.contains(QString::fromUtf8("se ha completado ahora"))) << dicho.toStdString();
+  EXPECT_EQ(CambiosResueltos(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Puntos, CambioPerfilParada,

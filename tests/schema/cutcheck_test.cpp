@@ -277,7 +277,7 @@ int ganchoDeFilas(sqlite3* db, char**, const sqlite3_api_routines*) {
 // the timeout. None ends as a check that ran: its caller goes on as after a
 // failure, and no orphan table is offered for deletion.
 TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEveryStepFinished) {
-  enum class Fallo { SoloLectura, Lleno, SoloLecturaTrasUnLote, SoloLecturaTrasHuerfanas, Bloqueo };
+  enum class Fallo { SoloLectura, Lleno, SoloLecturaTrasUnLote, SoloLecturaTrasHuerfanas, Bloqueo, Lector };
   struct Caso {
     const char* nombre;
     Fallo fallo;
@@ -299,6 +299,8 @@ TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEverySte
       {"folder made read-only once an orphan table is listed", Fallo::SoloLecturaTrasHuerfanas,
        "La comprobación y reparación de datos no ha terminado", "read-only", true},
       {"write lock held past the timeout", Fallo::Bloqueo, "La comprobación y reparación de datos no ha terminado",
+       "lock", true},
+      {"reader's lock held past the timeout", Fallo::Lector, "La comprobación y reparación de datos no ha terminado",
        "lock", true},
   };
   for (const Caso& c : casos) {
@@ -341,12 +343,24 @@ TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEverySte
           sqlite3_auto_extension(reinterpret_cast<void (*)()>(ganchoDeFilas));
           break;
         case Fallo::Bloqueo:
+        case Fallo::Lector:
           // Once the check has its database open, a third workstation takes
-          // the write lock and keeps it until this one ends; the check waits
-          // a second for each statement.
+          // the write lock, or reads inside a transaction, and keeps it
+          // until this one ends; the check waits a second for each
+          // statement. A reader lets the check write and holds back its
+          // first commit.
           alMarcar = [&] {
             base().setQueryTimeout(1);
             cerrojo.emplace([&](testsupport::OtroPuesto& p) {
+              if (c.fallo == Fallo::Lector) {
+                // One read of the file, its rows read, held open.
+                db::Database otra = db::OpenDatabase(estado->RutaBase, true);
+                db::ReadGuard lectura(otra);
+                otra.ReadRows(QStringLiteral("SELECT count(*) FROM Clientes;"), {},
+                              [](const std::vector<base::Variant>&) { return false; });
+                p.listo();
+                return 0;
+              }
               sqlite3* h = nullptr;
               if (sqlite3_open_v2(QFile::encodeName(dir.host("db/Clientes.mdb")).constData(), &h,
                                   SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
@@ -377,18 +391,25 @@ TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEverySte
       if (corrido) return 4;
       if (vista.ofrecidas != 0 || !vista.tagAplicar().isEmpty()) return 10;
       if (QFileInfo::exists(dir.host("db/Clientes.mdb.revision")) != c.marca) return 5;
-      if (c.marca && !dicho.endsWith(QString::fromUtf8("Se termina en el próximo inicio."))) return 6;
+      // What was kept, and what is left for the next start.
+      if (c.marca && !dicho.endsWith(QString::fromUtf8("Lo reparado hasta ahora queda guardado; el resto no se ha "
+                                                       "cambiado.\rSe termina en el próximo inicio.")))
+        return 6;
       const QString causa = QString::fromLatin1(c.causa);
       // Named: the folder and why, or the lock; not the engine's "disk error".
       if (causa == "read-only" && !dicho.startsWith(noTerminada + soloLectura)) return 7;
-      if (causa == "lock" && !dicho.startsWith(noTerminada + base::errorDescription(3218)) &&
-          !dicho.startsWith(noTerminada + base::errorDescription(3211)))
+      // The lock: what holds the database, and for how long it was waited for.
+      if (causa == "lock" && ((!dicho.startsWith(noTerminada + base::errorDescription(3218)) &&
+                               !dicho.startsWith(noTerminada + base::errorDescription(3211))) ||
+                              !dicho.contains(QString::fromUtf8("Otro puesto (u otro programa) tiene la base de "
+                                                                "datos en uso desde hace más de 1 segundo."))))
         return 7;
+      if (causa != "lock" && dicho.contains(QStringLiteral("Otro puesto"))) return 7;
       // Stopped at its first refusal: the rows after it are not each tried
       // (and, for the lock, each waited for).
       if (!causa.isEmpty() && db::storageFaultCount() - antes > 2) return 8;
       // The connection left open waits for a lock again as it did.
-      if (c.fallo == Fallo::Bloqueo && (!base().isOpen() || base().QueryTimeout() != 1)) return 9;
+      if (causa == "lock" && (!base().isOpen() || base().QueryTimeout() != 1)) return 9;
       return 0;
     });
     const int rc = hijo.terminar();

@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <csignal>
+#include <optional>
 #include <cstring>
 #include <unistd.h>
 
@@ -236,6 +237,68 @@ TEST_F(InterruptedTransfer, ARefusedBatchStopsTheRunWithItsClientsWhole) {
       << security::TextoFinTransferencia(r).toStdString();
   EXPECT_TRUE(security::TextoFinTransferencia(r).endsWith(QString::fromUtf8(" Los demás clientes no se han traspasado.")));
   EXPECT_TRUE(security::FinishCutTransfer().isEmpty()) << "nothing is left for the next start";
+}
+
+// Another workstation holds the database past the connection's wait, from
+// after the first batch or from before the transfer starts: the transfer
+// stops at the wait's end and says so then, naming what holds the database,
+// what was moved and what was not. A hold taken before any row was read
+// moves nothing and says it, not that no row was found.
+TEST_F(TransferenciaCortada, ALockHeldPastTheTimeoutIsSaidAtTheTimeoutWithWhatWasAndWasNotMoved) {
+  const QString enUso = QString::fromUtf8("Otro puesto (u otro programa) tiene la base de datos en uso desde hace más "
+                                          "de 1 segundo.");
+  for (const bool antes : {false, true}) {
+    SCOPED_TRACE(antes ? "held before it starts" : "taken after the first batch");
+    restaurar();
+    st->BaseDatos.setQueryTimeout(1);
+    std::optional<testsupport::OtroPuesto> cerrojo;
+    const auto bloquear = [&] {
+      cerrojo.emplace([&](testsupport::OtroPuesto& p) {
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(dir.host("Veldb/Clientes.mdb")).constData(), &h, SQLITE_OPEN_READWRITE,
+                            nullptr) != SQLITE_OK ||
+            sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+          return 1;
+        p.listo();
+        return 0;
+      });
+      ASSERT_TRUE(cerrojo->esperar()) << "the other workstation never took the lock";
+    };
+    if (antes) bloquear();
+    int lotes = 0;
+    const security::ResultadoTransferencia r = security::Transferir(peticion(), [&](int v) {
+      if (v > 0 && v < 100 && ++lotes == 1 && !antes) bloquear();
+    }, {kLote});
+    cerrojo.reset();  // the hold ends
+    if (antes) {
+      EXPECT_EQ(r.cambiadas, 0);
+      EXPECT_TRUE(r.rehusada.startsWith(QString::fromUtf8("No se ha traspasado ningún cliente: ") +
+                                        base::errorDescription(3218)))
+          << r.rehusada.toStdString();
+      EXPECT_TRUE(r.rehusada.endsWith(enUso)) << r.rehusada.toStdString();
+      EXPECT_EQ(gestoresPorCliente().value("Cliente 00000"), QSet<QString>{"Ana"});
+      continue;
+    }
+    const QString dicho = security::TextoFinTransferencia(r);
+    EXPECT_EQ(lotes, 1) << "stopped at the first batch after the hold";
+    EXPECT_TRUE(dicho.startsWith(QStringLiteral("Se traspasaron : %1 registros.").arg(r.cambiadas)))
+        << dicho.toStdString();
+    EXPECT_GT(r.cambiadas, 0);
+    EXPECT_TRUE(dicho.contains(QString::fromUtf8("\rEl traspaso se detuvo: ") + base::errorDescription(3218) + " " +
+                               enUso))
+        << dicho.toStdString();
+    // The rest could not even be taken off the table: the next start moves it.
+    EXPECT_TRUE(r.quedanPendientes);
+    EXPECT_TRUE(dicho.endsWith(QString::fromUtf8(" Los demás clientes se traspasarán en el próximo inicio.")));
+    int movidos = 0;
+    for (const auto& [empresa, gestores] : gestoresPorCliente().asKeyValueRange()) {
+      ASSERT_EQ(gestores.size(), 1) << empresa.toStdString();
+      if (gestores.contains("Luis")) ++movidos;
+    }
+    EXPECT_EQ(movidos, kLote) << "the first batch, whole";
+    const QString siguiente = security::FinishCutTransfer();
+    EXPECT_TRUE(siguiente.contains(QString::fromUtf8("Se ha terminado ahora"))) << siguiente.toStdString();
+  }
 }
 
 }  // namespace

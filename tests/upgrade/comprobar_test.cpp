@@ -319,6 +319,9 @@ int ganchoSoloLectura(sqlite3* db, char**, const sqlite3_api_routines*) {
 // child, whose read-only folder ends with it.
 TEST_F(Actualizacion, AnAdaptationWhoseCheckCannotFinishIsSaidNotCompletedAndKeptForTheNextStart) {
   cliente("O'Brien", {"Irlanda", "Hotel", "ana"});  // a key the check cleans
+  // Personal settings of the older form, which the road converts.
+  foundation::Preferencias antiguas;
+  files::writeRecordFile("C:\\prog\\Personal.ini", antiguas);
   testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
     arranque.trabajo = [&](const QString& numero) {
       if (numero == "5") {
@@ -359,6 +362,24 @@ TEST_F(Actualizacion, AnAdaptationWhoseCheckCannotFinishIsSaidNotCompletedAndKep
   if (rc == 2) GTEST_SKIP() << "no read-only folder can be had here";
   EXPECT_EQ(rc, 0) << "3 the program went on, 4 the check's word, 5 the upgrade's, 6 what the next start needs";
   EXPECT_FALSE(driver.prompts().join("|").contains(QString::fromUtf8("Actualización Completada")));
+
+  // The next start, the folder writable again, takes the upgrade up and says
+  // it complete only with every step done: the personal settings the failed
+  // run put back are converted again and VelPos.ini is gone.
+  EXPECT_TRUE(dir.exists("prog/VelPos.ini"));
+  foundation::ScopedAppState siguiente;
+  nuevoInicio();
+  ArranqueGrabado otro;
+  driver.answer(ui::vbOK);  // message 118
+  EXPECT_FALSE(driver.run([&] { upgrade::ComprobarVersionDatos(otro); }));
+  EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(QString::fromUtf8("Actualización Completada.")));
+  EXPECT_FALSE(dir.exists("db/ActualizacionPendiente.ini"));
+  EXPECT_FALSE(dir.exists("db/Clientes.mdb.revision"));
+  EXPECT_FALSE(dir.exists("prog/VelPos.ini"));
+  foundation::Preferencias personales;
+  ASSERT_TRUE(files::readRecordFile("C:\\prog\\Personal.ini", personales));
+  EXPECT_TRUE(personales.PActualizar(0).startsWith("1,5,")) << personales.PActualizar(0).toStdString();
+  EXPECT_TRUE(personales.PActualizar(1).startsWith("1,2,")) << personales.PActualizar(1).toStdString();
 }
 
 // A failed run leaves the personal settings as they were before it.

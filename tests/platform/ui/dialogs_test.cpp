@@ -269,6 +269,53 @@ TEST(Dialogs, AMessageBoxIsWideEnoughForItsTitle) {
   EXPECT_GT(ancho, titulo + 100);
 }
 
+// The real box (no driver) a window asked for stays until it is answered,
+// though that window, the program's last, unloads behind it and the program
+// ends with it: the user reads what went wrong. A box asked for after that
+// end waits for its answer too. A box that never comes, or goes by itself,
+// fails the case; none is left waiting.
+TEST(MsgBox, StaysUntilAnsweredWhateverWindowClosesBehindIt) {
+  Chooser trabajo;  // stands for the job window
+  trabajo.Show();
+  ASSERT_TRUE(trabajo.Visible());
+  struct Caja {
+    QString texto;
+    bool alSegundo = false;  // still shown a second after it came
+  };
+  QList<Caja> cajas;
+  QMessageBox* vista = nullptr;  // the box being watched
+  QTimer vigia;
+  vigia.setInterval(10);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || box == vista) return;
+    vista = box;
+    cajas.append({box->text()});
+    // The window behind it unloads at once: the program's last one.
+    if (trabajo.Loaded()) trabajo.Unload();
+    QTimer::singleShot(1000, box, [&, box] {
+      cajas.last().alSegundo = box->isVisible();
+      box->buttons().first()->click();
+      vista = nullptr;  // the next box may take the same place
+    });
+  });
+  vigia.start();
+  // Never a wait without end: a box still there long after is failed and closed.
+  QTimer guardia;
+  guardia.setSingleShot(true);
+  QObject::connect(&guardia, &QTimer::timeout, [] {
+    ADD_FAILURE() << "a box was never answered";
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->buttons().first()->click();
+  });
+  guardia.start(20000);
+  EXPECT_EQ(ui::MsgBox("no ha terminado", ui::vbOKOnly + ui::vbExclamation), ui::vbOK);
+  EXPECT_FALSE(trabajo.Loaded());
+  guardia.start(20000);
+  EXPECT_EQ(ui::MsgBox("lo que se termina ahora", ui::vbOKOnly), ui::vbOK);
+  ASSERT_EQ(cajas.size(), 2);
+  for (const Caja& c : cajas) EXPECT_TRUE(c.alSegundo) << c.texto.toStdString() << " went by itself";
+}
+
 TEST(Dialogs, QtsOwnTextsAreSpanish) {
   ASSERT_TRUE(ui::loadSpanishTranslations());
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancelar");
