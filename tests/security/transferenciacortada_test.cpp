@@ -244,7 +244,7 @@ TEST_F(InterruptedTransfer, ARefusedBatchStopsTheRunWithItsClientsWhole) {
 // stops at the wait's end and says so then, naming what holds the database,
 // what was moved and what was not. A hold taken before any row was read
 // moves nothing and says it, not that no row was found.
-TEST_F(TransferenciaCortada, ALockHeldPastTheTimeoutIsSaidAtTheTimeoutWithWhatWasAndWasNotMoved) {
+TEST_F(InterruptedTransfer, ALockHeldPastTheTimeoutIsSaidAtTheTimeoutWithWhatWasAndWasNotMoved) {
   const QString enUso = QString::fromUtf8("Otro puesto (u otro programa) tiene la base de datos en uso desde hace más "
                                           "de 1 segundo.");
   for (const bool antes : {false, true}) {
