@@ -54,7 +54,9 @@ bool MismoValor(const base::Variant& a, const base::Variant& b);
 // A collaborator's level on tab (sector, tab) in a client's access rows
 // (FilasCliente of SecSeg): the SPPsstt text of the first row, in the
 // rows' order, whose SPGsstt names persona; Null when no row names him.
-// Walks filas from its first row.
+// Walks filas from its first row. The managers group's grid shows this level
+// and the access store compares and writes this same row, so a later row
+// naming him on the tab again is neither shown nor changed.
 base::Variant NivelColaborador(db::Recordset& filas, int sector, int tab, const QString& persona);
 
 // The current client's key (Empresa, Delegacion of RsClientes' current row);

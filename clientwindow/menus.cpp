@@ -68,7 +68,7 @@ void VCliente::ComponerEntradas(Composicion kind, const QString& texto) {
   if (kind == Composicion::NuevoGestor) extra = QStringLiteral(" Gestor");
   if (kind == Composicion::NuevoColaborador) extra = QStringLiteral("Gestor colaborador");
   if (ui::CommandEntry* e = entrada(clave)) {
-    e->setCaption(e->Caption() + QLatin1Char(' ') + extra);
+    e->setCaption(e->Caption() + QLatin1Char(' ') + ui::literalCaption(extra));
     e->setVisible(true);
   }
 }

@@ -175,11 +175,9 @@ void VCliente::LlenarGridSegmento(int estado, quint8 modo, quint8 opcion, const 
       g.setCellFont(fila, NumColLabel, verdana(10));
       g.setCellForeColor(fila, NumColDatos, kColorDelegacion);
       ui::CommandEntry* sede = ui::CommandStore::shared().find(QStringLiteral("BSEDEMAS"));
-      // The company's own "&" is a sign of its name, not the entry's access
-      // key: doubled, the caption shows it as typed.
       if (sede && sede->Visible())
-        sede->setCaption(QString::fromUtf8("Añadir ") + caption + QStringLiteral(" a ") +
-                         QString(sede->Tag()).replace(QLatin1Char('&'), QLatin1String("&&")));
+        sede->setCaption(QString::fromUtf8("Añadir ") + ui::literalCaption(caption) + QStringLiteral(" a ") +
+                         ui::literalCaption(sede->Tag()));
     } else if (s.ModoPersonalizar || (tipo == 32 && Editable())) {
       g.setCellFont(fila, NumColLabel, enlazado);
     }

@@ -64,13 +64,14 @@ QString descripcionDe(const base::RuntimeError& e) {
   return e.description().isEmpty() ? base::errorDescription(e.number()) : e.description();
 }
 
-bool nombreAdmitido(const QString& nombre, int largo, const QString& prohibidos) {
+bool nombreAdmitido(const QString& nombre, int largo, const QString& prohibidos, const QString& que) {
   if (const QString motivo = foundation::nameRefusal(nombre, prohibidos); !motivo.isEmpty()) {
     ui::MsgBox(motivo);
     return false;
   }
   if (nombre.size() > largo) {
-    ui::MsgBox(QString::fromUtf8("El nombre es demasiado largo: puede tener %1 caracteres como mucho y tiene %2.")
+    ui::MsgBox(QString::fromUtf8("%1 es demasiado largo: puede tener %2 caracteres como mucho y tiene %3.")
+                   .arg(que)
                    .arg(largo)
                    .arg(nombre.size()));
     return false;

@@ -61,8 +61,10 @@ QString descripcionDe(const base::RuntimeError& e);
 // (foundation::reservedSigns: a descriptor item cannot hold a comma; a
 // caption that names a table no single quote), and at most `largo`
 // characters. Otherwise the box says why and the answer is false: a name
-// is never cut or changed without a word.
-bool nombreAdmitido(const QString& nombre, int largo, const QString& prohibidos);
+// is never cut or changed without a word. `que` names the box in the
+// message on the length, where a dialog has more than one name.
+bool nombreAdmitido(const QString& nombre, int largo, const QString& prohibidos,
+                    const QString& que = QStringLiteral("El nombre"));
 
 // A key filter for a box that may not hold the signs given: a typed one is
 // refused with the reason (foundation/names.h), never dropped without a

@@ -399,7 +399,7 @@ void ERegistros::Dat_MouseUp(int Button, int, float X, float Y) {
   base::ErrorTrap trap;
   if (!trap.run([&] {
         ui::CommandEntry& entrada = store.Item(QStringLiteral("EDIT:NEWDELETE"));
-        entrada.setCaption(entrada.Tag() + QLatin1Char(' ') + columna.titulo()).setVisible(true);
+        entrada.setCaption(entrada.Tag() + QLatin1Char(' ') + ui::literalCaption(columna.titulo())).setVisible(true);
         store.Item(QStringLiteral("EDIT:NEW")).setVisible(false);
         store.Item(QStringLiteral("EDIT:DELETE")).setVisible(false);
       }))

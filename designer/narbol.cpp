@@ -17,6 +17,7 @@
 #include "security/programa.h"
 #include "security/seguridad.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace designer {
@@ -29,6 +30,7 @@ constexpr int kMensajeNombreCarpeta = 47;
 constexpr int kMaxSectores = 10;
 constexpr int kMaxApartados = 15;
 constexpr int kLargoNombre = 30;  // of a sector or a tab
+constexpr int kLargoCorto = 30;   // of a tab's descriptive name
 // The signs refused as a sector's or tab's name is typed; of them a tab's
 // name stored may hold neither of the two its storage reserves (a
 // descriptor item takes no comma, a caption that names a table no quote),
@@ -159,7 +161,8 @@ void NArbol::CargaForm(int SecOPestEs0, bool UnoNuevo) {
     db::Recordset rs = app().BaseDatos.OpenRecordset(
         "SELECT * FROM InventarioTablas WHERE NombreTabla = ?", db::dbOpenSnapshot, {tab.tabla()});
     if (rs.EOF()) return;
-    NombCorto.setText(rs["NombreDescriptivo"].Value().text());
+    CortoCargado = rs["NombreDescriptivo"].Value().text();
+    NombCorto.setText(CortoCargado);
     DescCampo.setText(rs["Descripcion"].Value().text());
   });
   T2.setText(tab.tabla());
@@ -183,7 +186,12 @@ void NArbol::BAceptar_Click() {
                       reservedSigns(EsApartado == 0 ? NameKind::Sector : NameKind::Tab)))
     return;
   // The short name too, checked whole rather than cleaned without a word.
-  if (EsApartado != 0 && !nombreAdmitido(NombCorto.Text(), 30, reservedSigns(NameKind::Tab))) return;
+  // Its limit is on what the user types there: a longer one stored before
+  // and left as it was is kept.
+  const int largoCorto = NombCorto.Text() == CortoCargado ? std::max(kLargoCorto, int(CortoCargado.size())) : kLargoCorto;
+  if (EsApartado != 0 &&
+      !nombreAdmitido(NombCorto.Text(), largoCorto, reservedSigns(NameKind::Tab), QStringLiteral("El nombre descriptivo")))
+    return;
   if (NombCorto.Text().isEmpty()) NombCorto.setText(QString::fromUtf8(kDescCorta));
   if (DescCampo.Text().isEmpty()) DescCampo.setText(QString::fromUtf8(kIndique));
   BAceptar.setEnabled(false);

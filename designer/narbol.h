@@ -50,6 +50,10 @@ public:
   bool EsApartadoNuevo = false;
 
 private:
+  // The descriptive name the catalogue held when the dialog opened: a
+  // longer one stored before (the shipped tabs' are) is kept as it is until
+  // the user changes it.
+  QString CortoCargado;
   bool aceptarSector(const QString& nombre);
   bool aceptarApartado(const QString& nombre);
 };

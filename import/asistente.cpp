@@ -381,9 +381,14 @@ void frmWizard::cmdNav_Click(int Index) {
   switch (Index) {
     case 0: {
       AyudaIniciada = true;
-      // One page per step, opened with the desktop's program; a missing page shows nothing.
+      // One page per step, opened with the desktop's program; a page that
+      // cannot be opened is said with its path.
       const QString pagina = e.CarpetaActual + QStringLiteral("\\ayuda\\importacion\\%1.html").arg(1010 + 10 * PasoActual);
-      trap.run([&] { shell::openDocument(pagina); });
+      if (!trap.run([&] { shell::openDocument(pagina); }))
+        ui::MsgBox(QString::fromUtf8("No se puede abrir la página de ayuda ") + foundation::RutaParaMostrar(pagina) +
+                   (trap.number() == 53 ? QString::fromUtf8(": no está instalada.")
+                                        : QString::fromUtf8(": ningún programa de este escritorio la abre "
+                                                            "(¿hay un navegador instalado?).")));
       break;
     }
     case 1:

@@ -111,6 +111,7 @@ FNStatico::FNStatico() : Form("FNStatico") {
   Timer1.TimerEvent = [this] { Timer1_Timer(); };
   LDatos.Change = [this] { LDatos_Change(); };
   LDatos.KeyPress = [this](int& k) { LDatos_KeyPress(k); };
+  List.Click = [this] { List_Click(); };
   List.DblClick = [this] { List_DblClick(); };
   BAceptar.Click = [this] { BAceptar_Click(); };
   BBorrar.Click = [this] { BBorrar_Click(); };
@@ -164,6 +165,8 @@ void FNStatico::Form_Activate() {
   // In these two modes the Borrar of the original added like Aceptar.
   const Modo m = modo();
   if (m == Modo::GestorCliente || m == Modo::Relacion) BBorrar.setVisible(false);
+  // Añadir waits for a manager picked from the list.
+  if (m == Modo::GestorCliente) BAceptar.setEnabled(!LDatos.Text().isEmpty());
 }
 
 void FNStatico::Timer1_Timer() {
@@ -209,14 +212,24 @@ void FNStatico::LDatos_KeyPress(int& KeyAscii) {
 void FNStatico::LDatos_Change() {
   const QString texto = LDatos.Text();
   int hallada = -1;
-  for (int i = 0; i < List.ListCount(); ++i)
-    if (List.List(i).left(texto.size()).compare(texto, Qt::CaseInsensitive) == 0) {
-      List.setListIndex(i);
-      hallada = i;
-      break;
-    }
+  // A manager picked from the list stays the one picked: the search would
+  // move to the first name that differs from it only by case.
+  if (modo() != Modo::GestorCliente)
+    for (int i = 0; i < List.ListCount(); ++i)
+      if (List.List(i).left(texto.size()).compare(texto, Qt::CaseInsensitive) == 0) {
+        List.setListIndex(i);
+        hallada = i;
+        break;
+      }
   BAceptar.setEnabled(!texto.isEmpty());
   if (hallada < 0 || List.List(hallada) != texto) BBorrar.setEnabled(false);
+}
+
+// A manager of the client card is picked, never typed: the entry picked in
+// the list, by a click, the arrow keys or a double click, is the one Añadir
+// stores, and the box shows it.
+void FNStatico::List_Click() {
+  if (modo() == Modo::GestorCliente) LDatos.setText(List.Text());
 }
 
 void FNStatico::List_DblClick() {

@@ -78,6 +78,7 @@ public:
   void Timer1_Timer();
   void LDatos_Change();
   void LDatos_KeyPress(int& KeyAscii);
+  void List_Click();
   void List_DblClick();
   void BAceptar_Click() { AgregarStaticos(false); }
   void BBorrar_Click() { AgregarStaticos(true); }

@@ -243,7 +243,7 @@ void VPrincipal::ConfigureButtons() {
     b.setTag(b.Caption());
   }
 
-  store.Item(QStringLiteral("CBPT")).setCaption(captionBusqueda).setTag(tagBusqueda);
+  store.Item(QStringLiteral("CBPT")).setCaption(ui::literalCaption(captionBusqueda)).setTag(tagBusqueda);
   store.Item(QStringLiteral("CBP")).setTag(tagBusqueda);
   store.Item(QStringLiteral("CBPB")).setTag(tagBusqueda);
   C_.setTag(tagBusqueda);

@@ -374,7 +374,7 @@ void FPropiedades::CargarPropiedades() {
   if (pr.AcContactos != 0) AcContactos.setValue(ui::vbChecked);
 
   const int numero = primerCampo(p, 10, QStringLiteral("NrCliente"));
-  if (numero >= 0) CodigoCliente.setCaption(CodigoCliente.Caption() + readItem(p.DefCampos(numero), 12));
+  if (numero >= 0) CodigoCliente.setCaption(CodigoCliente.Caption() + ui::literalCaption(readItem(p.DefCampos(numero), 12)));
   const int sede = primerCampo(p, 4, QStringLiteral("1"));
   if (sede >= 0) Label9.setCaption(Label9.Caption() + QLatin1Char(' ') + readItem(p.DefCampos(sede), 12));
 
@@ -561,7 +561,7 @@ void FPropiedades::Gestor_Click() {
   PActualizar.setEnabled(alguno);
   if (alguno)
     AcOutlook.setCaption(QString::fromUtf8("Activar la actualización automatica en Outlook para las acciónes de : ") +
-                         Gestor.Text());
+                         ui::literalCaption(Gestor.Text()));
 }
 
 void FPropiedades::AcOutlook_Click() {

@@ -169,12 +169,14 @@ int VInformes::TeclasEditor(int KeyCode) {
                         (!memo && (KeyCode == ui::vbKeyReturn || KeyCode == ui::vbKeyDown || KeyCode == ui::vbKeyUp));
   if (confirma) {
     const bool abajo = KeyCode != ui::vbKeyUp;
-    const int destino = abajo ? FilaEditada + 1 : FilaEditada - 1;
-    if (destino >= 1 && destino <= G1.Rows()) {
-      const int col = ColEditada;
-      Confirmar();
-      PrepararEditor(destino, col);
-    }
+    int destino = abajo ? FilaEditada + 1 : FilaEditada - 1;
+    // Past the first or the last row what was typed is kept all the same,
+    // and the editor stays on its row.
+    if (destino < 1 || destino > G1.Rows()) destino = FilaEditada;
+    const int col = ColEditada;
+    Confirmar();
+    PrepararEditor(destino, col);
+    teclaTomada_ = KeyCode == ui::vbKeyReturn || KeyCode == ui::vbKeyTab;
     return 0;
   }
   if (KeyCode == ui::vbKeyEscape) {

@@ -17,6 +17,7 @@
 #include "resources/imagelists.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace reports {
 
@@ -128,7 +129,8 @@ VInformes::VInformes() : Form(QStringLiteral("VInformes")) {
   OMail.Click = [this] { OMail_Click(); };
   OAccess.Click = [this] { OAccess_Click(); };
   G1.CellClick = [this](int r, int c) { G1_CellClick(r, c); };
-  RT2.KeyPress = [](int& k) {
+  RT2.KeyPress = [this](int& k) {
+    if (std::exchange(teclaTomada_, false) && (k == 13 || k == 9)) k = 0;
     if (k == 39) k = 0;
   };
   RT2.KeyDown = [this](int& k, int) { k = TeclasEditor(k); };
@@ -364,20 +366,33 @@ void VInformes::BAceptar_Click() {
   // workstation renames from now on from another one.
   MarcaResultado = trap.value([&] { return foundation::MarcaRenombres(e.BaseInformes); }, qint64(-1));
   bool vacio = true;
+  // The rows' own trap: a statement the database refuses is said with its
+  // reason, never taken for a result without rows.
+  base::ErrorTrap lectura;
   if (OExcel.Value() || (!OMail.Value() && OAccess.Value())) {
     // The sheet and the database file are written as the rows are read
     // (ExportarExcel, ExportarAccess): no copy of the result is kept, here
     // only its first row is looked for. A register after the file is run on
     // the clients the file holds (Destinatarios).
-    trap.run([&] {
+    lectura.run([&] {
       e.BaseInformes.ReadRows(consulta.sql, consulta.params, [&](const std::vector<base::Variant>&) {
         vacio = false;
         return false;
       });
     });
   } else {
-    trap.run([&] { e.RsInforme = e.BaseInformes.OpenRecordset(consulta.sql, db::dbOpenDynaset, consulta.params); });
-    vacio = trap.failed() || trap.value([&] { return e.RsInforme.EOF(); }, true);
+    lectura.run([&] {
+      e.RsInforme = e.BaseInformes.OpenRecordset(consulta.sql, db::dbOpenDynaset, consulta.params);
+      vacio = e.RsInforme.EOF();
+    });
+  }
+  if (lectura.failed()) {
+    e.RsInforme = db::Recordset();
+    ui::MsgBox(QStringLiteral("No es posible leer los datos del informe: ") +
+               (lectura.description().isEmpty() ? base::errorDescription(lectura.number()) : lectura.description()));
+    Status.setCaption(QString());
+    Status.setVisible(false);
+    return;
   }
   if (vacio) {
     ui::MsgBox(QString::fromUtf8("No se encontro información con los criterios de selección indicados."));

@@ -137,6 +137,9 @@ private:
   // The Filtros slot of each grid row, in row order.
   QList<int> filaRanura_;
   int ColEditada = 0;
+  // An Enter or Tab the text editor's key handling took: its character,
+  // which follows, is not typed into the text.
+  bool teclaTomada_ = false;
   // The managers list's choice.
   bool todosElegido() const;
 };

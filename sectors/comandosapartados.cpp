@@ -147,7 +147,7 @@ bool PrepararMenuApartados(const ui::Node& nodo, bool conDialogo) {
   ui::CommandEntry& anadir = entrada("ANADIRSECPEST");
   ui::CommandEntry& borrar = entrada("BORRARSECPEST");
   ui::CommandEntry& propiedades = entrada("PROPIEDADESSECPEST");
-  const QString textoPropiedades = QStringLiteral("Propiedades de ") + n.Text();
+  const QString textoPropiedades = QStringLiteral("Propiedades de ") + ui::literalCaption(n.Text());
   if (!n.Parent().isNull()) {
     const NodoApartados leido = LeerNodo(n.Tag());
     s.SectorActual = leido.sector;

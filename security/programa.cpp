@@ -302,7 +302,7 @@ void AplicarPermisos() { AplicarPermisos(ui::CommandStore::shared()); }
 
 void MostrarGestorIniciado(const QString& nombre) {
   if (ui::CommandEntry* e = ui::CommandStore::shared().find(QStringLiteral("MUSUARIO")))
-    e->setCaption(QStringLiteral("Iniciado ") + base::Trim(nombre));
+    e->setCaption(QStringLiteral("Iniciado ") + ui::literalCaption(base::Trim(nombre)));
 }
 
 void ComoVentanaDeSeguridad(ui::Form& ventana, const QString& caption, int ancho, int alto) {

@@ -287,11 +287,19 @@ void VPermisos::CG_Click() {
     s.GestorEditado = encontrado;
     MostrarPermisos();
     CReset.setEnabled(true);
-    CReset.setCaption(CReset.Tag() + QLatin1Char(' ') + nombre);
+    CReset.setCaption(CReset.Tag() + QLatin1Char(' ') + ui::literalCaption(nombre));
   } else {
     ConcederTotal();
     CReset.setEnabled(false);
     CReset.setCaption(CReset.Tag());
+    // A manager without a record is no administrator until the user ticks
+    // the box: the state of the manager looked up before is not his. The
+    // first set-up makes its administrator and keeps the box ticked.
+    if (rol() != QLatin1String("3") && Ch2.Value() != ui::vbUnchecked) {
+      sinRegistroAlLimpiar_ = true;
+      Ch2.setValue(ui::vbUnchecked);
+      sinRegistroAlLimpiar_ = false;
+    }
     bloquear(Ch2.Value() == ui::vbChecked);
   }
 }
@@ -307,6 +315,9 @@ void VPermisos::Ch2_Click() {
     Ch2.setValue(ui::vbChecked);
     return;
   }
+  // Cleared for a manager without a record: he was no administrator, so no
+  // administrator is lost.
+  if (sinRegistroAlLimpiar_) return;
   const QString actual = NombreGestorEntrada(CG.Text(), 2);
   bool otro = false;
   for (int i = 0; i < CG.ListCount() && !otro; ++i) {

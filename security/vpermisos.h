@@ -9,7 +9,9 @@
 // "3", then closes; only reached below high security).
 //
 // Safe forms kept here: a manager without a record (pending) gets a record
-// made from a zeroed one, never from the last manager looked up; every
+// made from a zeroed one, never from the last manager looked up, and is
+// shown (outside the first set-up) with the administrator box clear and the
+// lists open, whatever the manager shown before held; every
 // record is written by name (rewritten when the file holds it, added
 // otherwise), never over record 2 of a file that holds managers; every
 // temporary password is six fresh random digits shown once by message 50;
@@ -82,6 +84,8 @@ private:
   // The answer of the last look-up of the chosen manager: 0 found, 1 no
   // record, 2 the file could not be read.
   qint16 registro_ = 1;
+  // The choice of a manager without a record is clearing the administrator box.
+  bool sinRegistroAlLimpiar_ = false;
   bool permitido() const;
   // The grid's row key "sector,tab" of a row.
   bool claveFila(int row, int& sector, int& tab) const;

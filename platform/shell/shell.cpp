@@ -47,10 +47,24 @@ QString webAddress(const QString& address) {
   return url.toString(QUrl::FullyEncoded);
 }
 
+bool hasBrowserFor(const QString& scheme) {
+  const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (tool.isEmpty()) return true;
+  QProcess query;
+  query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
+  if (!query.waitForFinished(5000)) return true;
+  if (!query.readAllStandardOutput().trimmed().isEmpty()) return true;
+  if (!qEnvironmentVariableIsEmpty("BROWSER")) return true;
+  for (const char* browser : {"x-www-browser", "www-browser"})
+    if (!QStandardPaths::findExecutable(QLatin1String(browser)).isEmpty()) return true;
+  return false;
+}
+
 void openAddress(const QString& address) {
   const QString url = webAddress(address);
   if (hooks) return hooks->openAddress(url);
-  if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode))) base::raise(429);
+  const QUrl shown(url, QUrl::StrictMode);
+  if (!hasBrowserFor(shown.scheme()) || !QDesktopServices::openUrl(shown)) base::raise(429);
 }
 
 bool isPlainMailAddress(const QString& address) {

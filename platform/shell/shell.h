@@ -31,6 +31,12 @@ void openAddress(const QString& address);
 // The address as it would be opened ("http://www.velnaris.example"); raises 5
 // as openAddress does.
 QString webAddress(const QString& address);
+// Whether the desktop names a browser for web addresses of the scheme
+// ("https"): the handler xdg-mime names, else one xdg-open falls back on
+// ($BROWSER, x-www-browser, www-browser); without xdg-mime the desktop is
+// trusted to know. openAddress raises 429 without one, since xdg-open starts
+// whether or not a browser is there and only logs its failure.
+bool hasBrowserFor(const QString& scheme);
 
 struct Mail {
   QString to;       // the recipient's address ("soporte@velnaris.example")

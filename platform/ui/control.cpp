@@ -22,6 +22,8 @@
 
 namespace ui {
 
+QString literalCaption(const QString& text) { return QString(text).replace(QLatin1Char('&'), QLatin1String("&&")); }
+
 Component::Component(Container* container, const QString& name)
     : container_(container), form_(container ? container->containerForm() : nullptr), name_(name) {
   if (form_) form_->registerComponent(this);

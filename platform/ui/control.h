@@ -27,6 +27,17 @@
 //   a focused button clicks that button.
 // - GotFocus and LostFocus follow the focus inside the program's windows; a
 //   window losing or regaining activation, or a drop-down opening, fires neither.
+//
+// Captions and "&". Two kinds of caption, by what the control does with keys:
+// - Labels and frames take no access key: their caption is shown as it is,
+//   "&" and "&&" included, so a stored name given to them needs nothing.
+// - Push buttons, check boxes, option buttons, tabs, menus and command-bar
+//   entries read "&" before a letter as the access key's mark and "&&" as one
+//   "&". The system's own captions carry their marks there ("&Siguiente >");
+//   a stored text (a client, branch, contact, product, manager, tab or report
+//   name) goes in through literalCaption(), alone or joined to the system's
+//   words, and then shows as stored. Caption() answers what was set.
+// Window titles, cells, nodes, list entries and tooltips never read "&".
 #pragma once
 
 #include <QList>
@@ -40,6 +51,10 @@ namespace ui {
 class Form;
 class Container;
 class Picture;
+
+// A stored text as a caption that reads access-key marks shows it: every "&"
+// doubled ("Smith & Sons" gives "Smith && Sons", shown "Smith & Sons").
+QString literalCaption(const QString& text);
 
 // 15 twips a pixel, as at 96 dpi. Geometry is kept in whole pixels, so a value
 // that is no multiple of 15 reads back rounded to the nearest pixel (520 -> 525).

@@ -62,7 +62,7 @@ Label::Label(Container* container, const QString& name) : Control(container, nam
 
 void Label::refresh() {
   auto* l = static_cast<QLabel*>(widget());
-  l->setText(detail::displayBreaks(detail::withoutMnemonic(caption_)));
+  l->setText(detail::displayBreaks(caption_));
   if (autoSize_) {
     if (wordWrap_) l->resize(l->width(), l->heightForWidth(l->width()));
     else {
@@ -476,7 +476,7 @@ void paintFrame(Frame* f, QWidget* w, QPainter& p) {
   p.drawRect(r.adjusted(0, 0, -1, -1));
   p.setPen(w->palette().color(QPalette::Light));
   p.drawRect(r.adjusted(1, 1, 0, 0));
-  const QString caption = detail::withoutMnemonic(f->Caption());
+  const QString& caption = f->Caption();
   if (!caption.isEmpty()) {
     const QRect textRect(8, 0, fm.horizontalAdvance(caption) + 4, fm.height());
     p.fillRect(textRect, w->palette().color(QPalette::Window));

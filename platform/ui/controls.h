@@ -38,9 +38,9 @@ constexpr int vbLeftJustify = 0;
 constexpr int vbRightJustify = 1;
 constexpr int vbCenter = 2;
 
-// A text on the window. Its caption is plain text: an "&" before a letter is
-// not shown ("&&" shows one "&"); carriage return, line feed and CR LF break
-// the line. Click fires on a left click released over it, which makes a label
+// A text on the window. Its caption is plain text shown as it is, "&"
+// included (a label takes no access key); carriage return, line feed and
+// CR LF break the line. Click fires on a left click released over it, which makes a label
 // with an underlined font and the vbCustom pointer a link.
 class Label : public Control {
 public:
@@ -188,7 +188,8 @@ private:
 };
 
 // A frame holding controls; their places are relative to the frame's corner.
-// BorderStyle 0 draws neither the border nor the caption.
+// Its caption is shown as it is, "&" included, as a label's. BorderStyle 0
+// draws neither the border nor the caption.
 class Frame : public Control, public Container {
 public:
   Frame(Container* container, const QString& name = QString());

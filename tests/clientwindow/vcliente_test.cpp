@@ -4,6 +4,8 @@
 // it keeps in VelPos.ini.
 #include "tests/clientwindow/cliente_prueba.h"
 
+#include "clientwindow/clientstore.h"
+
 #include "foundation/descriptores.h"
 #include "foundation/perfilfichero.h"
 #include "foundation/preferencias.h"
@@ -228,6 +230,32 @@ TEST_F(ClientWindowTest, ManagerAndCollaboratorGrids) {
   EXPECT_EQ(v.G2.CellText(2, "Label"), "Apartado deshabilitado");
   EXPECT_EQ(driver.cell(v.G2, 2, 1).foreColor, int(ui::vb3DDKShadow));
   EXPECT_EQ(LeerDato(v.G2.CellText(1, "ColLWite"), 13), "2");
+}
+
+// A collaborator named on one tab by two access rows is read and written by
+// the first of them, so the grid shows the level a change is stored over.
+TEST_F(ClientWindowTest, ACollaboratorNamedTwiceOnATabGoesByHisFirstRow) {
+  ejecutar("INSERT INTO SecSeg SELECT * FROM SecSeg WHERE Empresa = ? AND Delegacion = 'CENTRAL'",
+           {base::Variant(kEmpresa)});
+  ejecutar("UPDATE SecSeg SET SPP0100 = 1 WHERE rowid = (SELECT MAX(rowid) FROM SecSeg)");
+  const auto niveles = [&] {
+    return columna("SELECT SPP0100 FROM SecSeg WHERE Empresa = ? AND Delegacion = 'CENTRAL' ORDER BY rowid",
+                   "SPP0100", {base::Variant(kEmpresa)});
+  };
+  ASSERT_EQ(niveles(), (QStringList{"2", "1"}));
+  VCliente& v = abrir();
+  v.T1.Nodes("P6").setExpanded(true);
+  v.T1.Nodes("P61").setExpanded(true);
+  ASSERT_TRUE(driver.clickNode(v.T1, "P601Luis"));
+  EXPECT_EQ(v.G2.CellText(1, "Datos"), "Acceso de escritura");
+  const clientwindow::AccessLevelInput in{kEmpresa, "CENTRAL", v.G2.CellText(1, "ColLWite"), 1, 0, "Luis", 0,
+                                          base::Variant("2")};
+  const clientwindow::StoreResult r = clientwindow::AccessLevelStore(in).run();
+  ASSERT_EQ(r.outcome, clientwindow::StoreOutcome::Done) << r.message.toStdString();
+  EXPECT_EQ(niveles(), (QStringList{"0", "1"}));
+  ASSERT_TRUE(driver.clickNode(v.T1, "P61"));
+  ASSERT_TRUE(driver.clickNode(v.T1, "P601Luis"));
+  EXPECT_EQ(v.G2.CellText(1, "Datos"), "Sin acceso");
 }
 
 TEST_F(ClientWindowTest, GroupClicksShowTheExplanationPanelOrTheGrid) {

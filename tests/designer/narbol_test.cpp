@@ -174,7 +174,8 @@ TEST_F(NArbolTest, ANamePastedTooLongIsRefusedWithItsRealLength) {
   } casos[] = {
       {"a sector of a hundred thousand", 0, QString(100000, 's'), QString(), largo.arg(30).arg(100000)},
       {"a sector of 31", 0, QString(31, 's'), QString(), largo.arg(30).arg(31)},
-      {"a tab's short name of 40", 1, QStringLiteral("Visitas"), QString(40, 'c'), largo.arg(30).arg(40)},
+      {"a tab's short name of 40", 1, QStringLiteral("Visitas"), QString(40, 'c'),
+       QString::fromUtf8("El nombre descriptivo es demasiado largo: puede tener 30 caracteres como mucho y tiene 40.")},
   };
   estado->SectorActual = 1;
   for (const auto& c : casos) {
@@ -199,6 +200,56 @@ TEST_F(NArbolTest, ANamePastedTooLongIsRefusedWithItsRealLength) {
   }
   EXPECT_EQ(estado->Perfil.NumSectores, 2);
   EXPECT_EQ((SectorPerfil{estado->Perfil, 1}.apartados()), 0);
+}
+
+// A tab whose descriptive name was stored longer than the box takes (the
+// shipped tabs' are 53 characters) is renamed with that name kept as
+// stored; a descriptive name the user changes is held to the box's limit,
+// and the refusal names that box.
+TEST_F(NArbolTest, ATabWithALongerStoredDescriptiveNameIsRenamedAndKeepsIt) {
+  const QString guardado = QString::fromUtf8("Apartado de datos relacionados con el cliente actual.");
+  const struct {
+    const char* caso;
+    QString anadido;  // typed at the end of the descriptive name
+    QString aviso;
+    QString nombre, corto;  // stored after the accept
+  } casos[] = {
+      {"left as stored", QString(), QString(), "Contratos 2", guardado},
+      {"one letter typed onto it", "x",
+       QString::fromUtf8("El nombre descriptivo es demasiado largo: puede tener 30 caracteres como mucho y tiene 54."),
+       "Contratos", guardado},
+  };
+  estado->SectorActual = 1;
+  aceptar(1, true, "Contratos");
+  ASSERT_FALSE(abierto);
+  estado->ApartadoActual = 0;
+  const QString tabla = LeerDato(estado->Perfil.DefApartados(1, 0), 2);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    estado->Perfil.DefApartados(1, 0) = CambiarDato(estado->Perfil.DefApartados(1, 0), 1, "Contratos");
+    ejecutar("UPDATE InventarioTablas SET NombreDescriptivo = ? WHERE NombreTabla = ?", {guardado, tabla});
+    driver.clearShown();
+    if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
+    driver.onModal<designer::NArbol>("NArbol", [&](designer::NArbol& w) {
+      EXPECT_EQ(w.NombCorto.Text(), guardado);
+      w.TModificar.setText(QString());
+      ASSERT_TRUE(driver.type(w.TModificar, "Contratos 2"));
+      if (!c.anadido.isEmpty()) {
+        w.NombCorto.setSelStart(int(guardado.size()));
+        ASSERT_TRUE(driver.type(w.NombCorto, c.anadido));
+      }
+      driver.click(w.BAceptar);
+      abierto = w.Loaded();
+      if (abierto) w.Unload();
+    });
+    designer::MostrarNArbol(1, false);
+    EXPECT_EQ(abierto, !c.aviso.isEmpty());
+    EXPECT_EQ(driver.prompts(), c.aviso.isEmpty() ? QStringList{} : QStringList{c.aviso});
+    EXPECT_EQ(LeerDato(estado->Perfil.DefApartados(1, 0), 1), c.nombre);
+    EXPECT_EQ(columna("SELECT NombreDescriptivo FROM InventarioTablas WHERE NombreTabla = '" + tabla + "'",
+                      "NombreDescriptivo"),
+              QStringList{c.corto});
+  }
 }
 
 TEST_F(NArbolTest, ARenamedSectorTakesItsTemplatesFolderAlong) {

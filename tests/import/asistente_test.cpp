@@ -213,6 +213,21 @@ TEST_F(NavegacionPrueba, F1OpensTheStepsHelpPage) {
   ASSERT_TRUE(driver.pressShortcut(w, ui::vbKeyF1));
   ASSERT_EQ(escritorio.documents.size(), 1);
   EXPECT_TRUE(escritorio.documents.first().endsWith(QStringLiteral("\\ayuda\\importacion\\1040.html")));
+  EXPECT_TRUE(driver.prompts().isEmpty());
+  // A page the desktop cannot open, or one not installed, is said with its path.
+  const QString ruta = dir.host(QStringLiteral("programa/ayuda/importacion/1040.html"));
+  escritorio.failDocuments = 429;
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(driver.pressShortcut(w, ui::vbKeyF1));
+  EXPECT_EQ(testsupport::ultimoAviso(driver),
+            QString::fromUtf8("No se puede abrir la página de ayuda %1: ningún programa de este escritorio la abre "
+                              "(¿hay un navegador instalado?).").arg(ruta));
+  escritorio.failDocuments = 0;
+  QFile::remove(ruta);
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(driver.pressShortcut(w, ui::vbKeyF1));
+  EXPECT_EQ(testsupport::ultimoAviso(driver),
+            QString::fromUtf8("No se puede abrir la página de ayuda %1: no está instalada.").arg(ruta));
 }
 
 TEST_F(NavegacionPrueba, APathTypedEnablesNextAndAKindClickEmptiesIt) {

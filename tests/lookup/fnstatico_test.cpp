@@ -487,5 +487,46 @@ TEST_F(ListasCliente, AManagerFieldStoresTheManagerAndAddsItsNode) {
   EXPECT_EQ(plantillas, QStringList({"Ana|Hotel Sol|CENTRAL|2"}));
 }
 
+// A manager of the client card cannot be typed, so the list is the only way
+// to name one: the entry picked by one click or by the arrow keys is the one
+// stored, even beside a name that differs from it only by case, and Añadir
+// waits until one is picked.
+TEST_F(ListasCliente, AManagerPickedWithOneClickOrTheArrowKeysIsTheOneStored) {
+  const QString descriptor = "SGD02,?,0,Gestor,SecSeg,SGD02,1,,0,0,0,0,6,0,1";
+  enum class Forma { Clic, Flechas };
+  const struct {
+    Forma forma;
+    QStringList gestores;
+    int elegido;
+  } casos[] = {
+      {Forma::Clic, {"Ana", "Ana & Co", "Luis"}, 1},
+      {Forma::Flechas, {"Ana", "Ana & Co", "Luis"}, 1},
+      {Forma::Clic, {"ANA & CO", "Ana & Co"}, 1},
+      {Forma::Clic, {"ANA & CO", "Ana & Co"}, 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.gestores.join("/").toStdString() + " " + std::to_string(c.elegido));
+    vcliente.guardados.clear();
+    QString esperado;
+    abrir(descriptor, c.gestores, [&](FNStatico& f) {
+      EXPECT_FALSE(f.BAceptar.Enabled());
+      esperado = f.List.List(c.elegido);
+      if (c.forma == Forma::Clic) {
+        ASSERT_TRUE(driver.pick(f.List, c.elegido));
+      } else {
+        // The focus may already put the list on its first entry.
+        ASSERT_TRUE(driver.focus(f.List));
+        for (int n = 0; n < 4 && f.List.ListIndex() < c.elegido; ++n) ASSERT_TRUE(driver.press(f.List, ui::vbKeyDown));
+      }
+      EXPECT_EQ(f.List.ListIndex(), c.elegido);
+      EXPECT_EQ(f.LDatos.Text(), esperado);
+      EXPECT_TRUE(f.BAceptar.Enabled());
+      driver.click(f.BAceptar);
+    });
+    EXPECT_FALSE(quedoAbierta);
+    EXPECT_EQ(vcliente.guardados, QStringList({descriptor + "|" + esperado + "|0"}));
+  }
+}
+
 }  // namespace
 }  // namespace pruebas

@@ -75,6 +75,18 @@ TEST_F(FiltrosTest, LosEditoresEscribenLaFilaYLasTeclasMuevenDeFila) {
     const auto& valores = e().PreferenciasInforme.Valores;
     EXPECT_EQ(valores[1], "abc|<>|");
     EXPECT_EQ(valores[5], "*|=|");
+    // Enter on the last row keeps what was typed, as on the others, and
+    // leaves the editor on that row with the text as typed.
+    ASSERT_TRUE(driver.clickCell(w.G1, 5, w.ColDatos));
+    ASSERT_TRUE(driver.type(w.RT2, "Norte & Sur"));
+    ASSERT_TRUE(driver.press(w.RT2, ui::vbKeyReturn));
+    EXPECT_EQ(valor(w, 5), "Norte & Sur|=|");
+    EXPECT_EQ(valores[5], "Norte & Sur|=|");
+    EXPECT_TRUE(w.RT2.Visible());
+    EXPECT_EQ(w.RT2.Text(), "Norte & Sur");
+    ASSERT_TRUE(driver.focus(w.L1));
+    EXPECT_EQ(valor(w, 5), "Norte & Sur|=|");
+    EXPECT_EQ(w.G1.CellText(5, w.ColDatos), "Norte & Sur");
   });
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/avisos.h"
 
 #include <QProcess>
+#include <sqlite3.h>
 #include <QRegularExpression>
 
 namespace {
@@ -321,6 +322,51 @@ TEST_F(FirmaPrueba, UnaDefinicionQueNombraLoQueNoExisteNoSeEjecuta) {
   });
   EXPECT_TRUE(testsupport::ultimoAviso(driver).contains("\"Clientes.Facturacion\"")) << testsupport::ultimoAviso(driver).toStdString();
   EXPECT_TRUE(escritorio.documents.isEmpty());
+}
+
+// Rows the database cannot give (the clients' pages are damaged; the
+// tables' list is whole, so the definition is found good) are said with the
+// database's reason, never as a search that found nothing; no output is
+// made, to either output that reads the rows.
+TEST_F(FirmaPrueba, UnaLecturaQueFallaSeDiceConSuMotivo) {
+  guardar("a.Vrp", definicion("Empresas", {}, {"1,Clientes,Empresa,", "7,Clientes,Mail,"}));
+  for (int i = 0; i < 200; ++i) cliente(QStringLiteral("Relleno %1").arg(i), "CENTRAL", "Alta", 0, 0, "a@b.es", "Ana", "?");
+  base.Close();
+  const QByteArray ruta = QFile::encodeName(dir.host("db/Clientes.mdb"));
+  int raiz = 0;
+  {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(ruta.constData(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT rootpage FROM sqlite_schema WHERE name = 'Clientes'", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) raiz = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+  }
+  ASSERT_GT(raiz, 1);
+  QFile f(QFile::decodeName(ruta));
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  const QByteArray cabecera = f.read(100);
+  const int pagina = (uchar(cabecera[16]) << 8) | uchar(cabecera[17]);
+  ASSERT_TRUE(f.seek(qint64(raiz - 1) * pagina));
+  f.write(QByteArray(pagina, '\xff'));
+  f.close();
+  const struct {
+    const char* salida;
+  } casos[] = {{"Excel"}, {"Mail"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.salida);
+    driver.clearShown();
+    abrir([&](reports::VInformes& w) {
+      if (QString(c.salida) == "Mail") ASSERT_TRUE(driver.click(w.OMail));
+      driver.answer(ui::vbOK);
+      ASSERT_TRUE(driver.click(w.BAceptar));
+      const QString aviso = testsupport::ultimoAviso(driver);
+      EXPECT_TRUE(aviso.startsWith(QString::fromUtf8("No es posible leer los datos del informe: "))) << aviso.toStdString();
+      EXPECT_TRUE(aviso.contains(QString::fromUtf8("dañado"))) << aviso.toStdString();
+    });
+    EXPECT_TRUE(escritorio.documents.isEmpty());
+  }
 }
 
 TEST_F(FirmaPrueba, LosCamposQueElPerfilYaNoTieneSalenDeLaDefinicion) {

@@ -87,13 +87,14 @@ TEST_F(Permisos, APendingManagerGetsAFreshRecordWithATemporaryPassword) {
     EXPECT_EQ(w.G.CellText(1, "Lwite"), "0,0");
     EXPECT_EQ(w.G.CellText(2, "Lwite"), "2,0");
     EXPECT_EQ(w.G.CellText(2, "Sector"), "Sector 2");
+    // Ana, shown first, is an administrator: her ticked box is not his.
+    EXPECT_EQ(w.Ch2.Value(), ui::vbChecked);
     driver.pick(w.CG, "Luis" + kPendiente);
     EXPECT_FALSE(w.CReset.Enabled());
-    // Everything proposed, locked while the administrator box is ticked.
-    EXPECT_EQ(w.Ch2.Value(), ui::vbChecked);
-    EXPECT_FALSE(w.G.Enabled());
-    driver.click(w.Ch2);
-    EXPECT_TRUE(w.G.Enabled());
+    // Every right proposed and open to change; no administrator unless ticked.
+    EXPECT_EQ(w.Ch2.Value(), ui::vbUnchecked);
+    EXPECT_TRUE(w.G.Enabled() && w.Cl.Enabled() && w.Her.Enabled() && w.Ch1.Enabled());
+    EXPECT_TRUE(driver.prompts().isEmpty()) << driver.prompts().join('\n').toStdString();
     EXPECT_EQ(w.Ch1.Value(), ui::vbUnchecked);
     EXPECT_EQ(w.Cl.SelCount() + w.Her.SelCount(), 10);
     EXPECT_TRUE(w.marcaSi(1) && w.marcaSi(2));

@@ -6,6 +6,7 @@
 #include "tests/support/espera.h"
 #include "tests/support/testdir.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -37,6 +38,51 @@ TEST(Shell, OnlyWebAddressesOpen) {
   EXPECT_EQ(r.addresses.size(), 3);
   r.failAddresses = 429;
   EXPECT_EQ(numero([] { shell::openAddress("www.velnaris.example"); }), 429);
+}
+
+// Whether a desktop has a browser for an address, as xdg-mime and xdg-open's
+// fallbacks answer: a desktop without one refuses the address with 429 (the
+// caller says it) instead of starting xdg-open, which only logs its failure.
+TEST(Shell, AnAddressWithoutABrowserIsRefused) {
+  struct Escritorio {
+    const char* caso;
+    const char* xdgMime;  // the script's body; nullptr: no xdg-mime
+    const char* fallback;  // a browser xdg-open falls back on; nullptr: none
+    const char* browser;  // $BROWSER
+    bool navegador;
+  };
+  const Escritorio casos[] = {
+      {"xdg-mime names none", "exit 0", nullptr, nullptr, false},
+      {"xdg-mime names one", "echo navegador.desktop", nullptr, nullptr, true},
+      {"x-www-browser", "exit 0", "x-www-browser", nullptr, true},
+      {"www-browser", "exit 0", "www-browser", nullptr, true},
+      {"$BROWSER", "exit 0", nullptr, "lynx", true},
+      {"no xdg-mime", nullptr, nullptr, nullptr, true},
+  };
+  const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+  for (const Escritorio& c : casos) {
+    SCOPED_TRACE(c.caso);
+    testsupport::TestDir dir;
+    const QString bin = dir.host("bin");
+    QDir().mkpath(bin);
+    const auto guion = [&](const char* nombre, const char* cuerpo) {
+      QFile f(bin + "/" + nombre);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray("#!/bin/sh\n") + cuerpo + "\n");
+      f.close();
+      f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    };
+    if (c.xdgMime) guion("xdg-mime", c.xdgMime);
+    if (c.fallback) guion(c.fallback, "exit 0");
+    qputenv("PATH", QFile::encodeName(bin));
+    if (c.browser) qputenv("BROWSER", c.browser);
+    else qunsetenv("BROWSER");
+    EXPECT_EQ(shell::hasBrowserFor("https"), c.navegador);
+    if (!c.navegador) EXPECT_EQ(numero([] { shell::openAddress("https://www.velnaris.example/manuales"); }), 429);
+  }
+  qputenv("PATH", path);
+  if (browser.isNull()) qunsetenv("BROWSER");
+  else qputenv("BROWSER", browser);
 }
 
 TEST(Shell, AMailKeepsItsTextsAsDataOfOneRecipient) {

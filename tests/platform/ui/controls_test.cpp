@@ -19,6 +19,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QAbstractButton>
+#include <QAction>
+#include <QKeySequence>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLineEdit>
@@ -295,7 +297,7 @@ TEST_F(Controls, ButtonCaptionsWrapOntoTheLinesTheirHeightHolds) {
 TEST_F(Controls, LabelsShowPlainTextWithBreaksAndNoAccessKeys) {
   ui::Label l{&w, "L"};
   l.setCaption("Soporte &&\rayuda <b>&Aqui</b>");
-  EXPECT_EQ(static_cast<QLabel*>(l.widget())->text(), "Soporte &\nayuda <b>Aqui</b>");
+  EXPECT_EQ(static_cast<QLabel*>(l.widget())->text(), "Soporte &&\nayuda <b>&Aqui</b>");
   EXPECT_EQ(static_cast<QLabel*>(l.widget())->textFormat(), Qt::PlainText);
   EXPECT_EQ(l.Caption(), "Soporte &&\rayuda <b>&Aqui</b>");
   l.setAutoSize(true);
@@ -303,6 +305,34 @@ TEST_F(Controls, LabelsShowPlainTextWithBreaksAndNoAccessKeys) {
   const QFontMetrics fm(l.widget()->font());
   EXPECT_GE(l.Width(), ui::twips(fm.horizontalAdvance("Tablas huerfanas encontradas:")));
   EXPECT_LT(l.Height(), ui::twips(2 * fm.height()));  // one line
+}
+
+// A stored name shows as stored wherever a caption shows it: as it is in
+// labels and frames, through literalCaption in the captions that read access
+// keys, alone or after the system's own words.
+TEST_F(Controls, StoredNamesShowAsStoredInEveryCaption) {
+  for (const QString nombre : {"Smith & Sons (Madrid)", "Vinos && Cavas", "&Nombre", "Fin &"}) {
+    SCOPED_TRACE(nombre.toStdString());
+    ui::Label l{&w, "L"};
+    l.setCaption("Llamar a " + nombre);
+    EXPECT_EQ(static_cast<QLabel*>(l.widget())->text(), "Llamar a " + nombre);
+    EXPECT_EQ(l.Caption(), "Llamar a " + nombre);
+    ui::CheckBox c{&w, "C"};
+    c.setCaption("Deshacer clave del gestor " + ui::literalCaption(nombre));
+    ui::CommandButton b{&w, "B"};
+    b.setCaption(ui::literalCaption(nombre));
+    for (QAbstractButton* k : {static_cast<QAbstractButton*>(c.widget()), static_cast<QAbstractButton*>(b.widget())}) {
+      EXPECT_TRUE(QKeySequence::mnemonic(k->text()).isEmpty());
+      QAction shown(k->text());  // Qt's own reading of the marks
+      EXPECT_TRUE(shown.iconText().endsWith(nombre)) << shown.iconText().toStdString();
+    }
+  }
+  // A frame draws its caption with the "&": not the text without it.
+  ui::Frame a{&w, "A"}, sin{&w, "Sin"};
+  for (ui::Frame* f : {&a, &sin}) f->Move(0, 0, 3000, 600);
+  a.setCaption("Vinos & Cavas");
+  sin.setCaption("Vinos  Cavas");
+  EXPECT_NE(a.widget()->grab().toImage(), sin.widget()->grab().toImage());
 }
 
 TEST_F(Controls, DriveListShowsTheMappedDrives) {
