@@ -62,13 +62,37 @@ bool hecha(base::Date d) { return d.second() == 1; }
 // The value of a field of a row of a joined query: table-qualified first
 // (a name both tables hold is the table's own there), then plain; Empty
 // when the row has neither.
-base::Variant valor(const db::Recordset& rs, const QString& tabla, const QString& campo) {
-  const db::Fields f = rs.Fields();
-  if (!tabla.isEmpty() && f.contains(tabla + QLatin1Char('.') + campo))
-    return f[tabla + QLatin1Char('.') + campo].Value();
-  if (f.contains(campo)) return f[campo].Value();
-  return base::Variant();
+db::Field campoDe(const db::Fields& f, const QString& tabla, const QString& campo) {
+  if (!tabla.isEmpty() && f.contains(tabla + QLatin1Char('.') + campo)) return f[tabla + QLatin1Char('.') + campo];
+  if (f.contains(campo)) return f[campo];
+  return db::Field();
 }
+
+base::Variant valor(const db::Recordset& rs, const QString& tabla, const QString& campo) {
+  const db::Field f = campoDe(rs.Fields(), tabla, campo);
+  return f.isValid() ? f.Value() : base::Variant();
+}
+
+// valor for a walk over many rows of one recordset: each field is found by
+// its name once, then read from the row the recordset stands on.
+class Fila {
+public:
+  explicit Fila(const db::Recordset& rs) : campos_(rs.Fields()) {}
+  base::Variant operator()(const QString& tabla, const QString& campo) {
+    const db::Field& f = hallar(tabla, campo);
+    return f.isValid() ? f.Value() : base::Variant();
+  }
+  bool tiene(const QString& tabla, const QString& campo) { return hallar(tabla, campo).isValid(); }
+
+private:
+  const db::Field& hallar(const QString& tabla, const QString& campo) {
+    const auto [it, nuevo] = hallados_.try_emplace(std::pair(tabla, campo));
+    if (nuevo) it->second = campoDe(campos_, tabla, campo);
+    return it->second;
+  }
+  db::Fields campos_;
+  std::map<std::pair<QString, QString>, db::Field> hallados_;
+};
 
 QString texto(const base::Variant& v) {
   if (v.type() == base::VarType::Date) return TextoFecha(v);
@@ -201,19 +225,19 @@ void fechas(Escritura& w, pim::Elemento& e, base::Date vence, int desfase, bool 
 
 // The record marker of a pending action of the row (the tab's date column c
 // holding vence).
-QString marcaPendiente(const db::Recordset& rs, const Pestana& tab, int c, base::Date vence) {
-  return MarcaRegistro(c, tab.s, tab.t, base::Variant(vence), valor(rs, tab.tabla(), QStringLiteral("Fecha")),
-                       valor(rs, QStringLiteral("Clientes"), QStringLiteral("Empresa")).text(),
-                       valor(rs, QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text());
+QString marcaPendiente(Fila& fila, const Pestana& tab, int c, base::Date vence) {
+  return MarcaRegistro(c, tab.s, tab.t, base::Variant(vence), fila(tab.tabla(), QStringLiteral("Fecha")),
+                       fila(QStringLiteral("Clientes"), QStringLiteral("Empresa")).text(),
+                       fila(QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text());
 }
 
-void escribirPendiente(Escritura& w, const db::Recordset& rs, const Pestana& tab, int c, base::Date vence,
+void escribirPendiente(Escritura& w, Fila& fila, const Pestana& tab, int c, base::Date vence,
                        const CampoPrincipal& principal, bool adjuntar) {
   base::ErrorTrap trap;
   const QString tabla = tab.tabla();
-  const QString empresa = valor(rs, QStringLiteral("Clientes"), QStringLiteral("Empresa")).text();
-  const QString delegacion = valor(rs, QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text();
-  const QString marca = marcaPendiente(rs, tab, c, vence);
+  const QString empresa = fila(QStringLiteral("Clientes"), QStringLiteral("Empresa")).text();
+  const QString delegacion = fila(QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text();
+  const QString marca = marcaPendiente(fila, tab, c, vence);
   ui::doEvents();
   // Everything the item shows is read from the row first; a step that fails
   // leaves its property out and the item is still written.
@@ -221,13 +245,12 @@ void escribirPendiente(Escritura& w, const db::Recordset& rs, const Pestana& tab
   e.clase = w.clase;
   QList<Documento> documentos;
   trap.run([&] {
-    const QString principalValor = texto(valor(rs, principal.tabla, principal.campo));
+    const QString principalValor = texto(fila(principal.tabla, principal.campo));
     e.Subject = item(tab.p.DefSectores(tab.s), 1) + QStringLiteral("->") + tab.nombre() + QStringLiteral("->") +
                 tab.titulo(c) + QStringLiteral(" <") + principalValor + QLatin1Char('>');
     e.BillingInformation = MarcaCliente(empresa, delegacion);
-    if (w.clase == pim::Clase::Cita && (rs.Fields().contains(QStringLiteral("Clientes.Calle")) ||
-                                        rs.Fields().contains(QStringLiteral("Calle"))))
-      e.Location = texto(valor(rs, QStringLiteral("Clientes"), QStringLiteral("Calle")));
+    if (w.clase == pim::Clase::Cita && fila.tiene(QStringLiteral("Clientes"), QStringLiteral("Calle")))
+      e.Location = texto(fila(QStringLiteral("Clientes"), QStringLiteral("Calle")));
     w.desfase = DesfaseInicio();
     fechas(w, e, vence, *w.desfase, true);
     e.Companies = w.companias;
@@ -238,7 +261,7 @@ void escribirPendiente(Escritura& w, const db::Recordset& rs, const Pestana& tab
     cuerpo += QLatin1Char('\r');
     e.Body = cuerpo;
     for (int k = 0; k < tab.columnas(); ++k) {
-      const base::Variant v = valor(rs, tabla, tab.campo(k));
+      const base::Variant v = fila(tabla, tab.campo(k));
       if (tab.enCuerpo(k)) {
         QString mostrado = texto(v);
         if (tab.tipo(k) == 5)
@@ -382,11 +405,12 @@ private:
                           QStringLiteral(" AND %1.Empresa = ?").arg(foundation::bracketed(tab.tabla()));
       params << base::Variant(empresa);
       db::Recordset rs = s.BaseDatos.OpenRecordset(sql, db::dbOpenSnapshot, params);
+      Fila fila(rs);
       for (; !rs.EOF(); rs.MoveNext()) {
         for (int c : columnas) {
-          const base::Variant v = valor(rs, tab.tabla(), tab.campo(c));
+          const base::Variant v = fila(tab.tabla(), tab.campo(c));
           if (v.type() == base::VarType::Date && !hecha(v.toDate()))
-            marcas_.insert(pim::TextoGuardado(marcaPendiente(rs, tab, c, v.toDate())));
+            marcas_.insert(pim::TextoGuardado(marcaPendiente(fila, tab, c, v.toDate())));
         }
       }
     });
@@ -501,14 +525,15 @@ bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const Ca
     });
     if (abierta && !(rs.BOF() && rs.EOF())) {
       if (parar(barra)) return stopped(w);
+      Fila fila(rs);
       for (; !rs.EOF(); rs.MoveNext()) {
         for (int c : columnas) {
           if (parar(barra)) return stopped(w);
-          const base::Variant v = valor(rs, tab.tabla(), tab.campo(c));
+          const base::Variant v = fila(tab.tabla(), tab.campo(c));
           if (v.type() != base::VarType::Date) continue;
           const base::Date d = v.toDate();
           if (d < hoy || d >= limite || hecha(d)) continue;
-          escribirPendiente(w, rs, tab, c, d, principal, pref.OAdjuntar != 0);
+          escribirPendiente(w, fila, tab, c, d, principal, pref.OAdjuntar != 0);
         }
       }
     }

@@ -145,7 +145,9 @@ Calendario::Leido& Calendario::leer() {
   // There, but not to be looked at (errno is the asking thread's own).
   const bool vedado = !f && errno != ENOENT;
   if (leido_ && leido_->firma == f) return *leido_;
-  leido_.reset();
+  // The tree read before, for a file saved since with the same bytes (a
+  // calendar program saves the calendar it holds between two runs).
+  std::unique_ptr<Leido> previo = std::move(leido_);
   if (f) {
     Dejados& d = dejados();
     std::lock_guard<std::mutex> g(d.mutex);
@@ -157,6 +159,7 @@ Calendario::Leido& Calendario::leer() {
         leido_ = std::move(l);
         return *leido_;
       }
+      if (!previo) previo = std::move(l);
     }
   }
   aparte([&] {
@@ -169,6 +172,15 @@ Calendario::Leido& Calendario::leer() {
     } else {
       for (int intento = 1;; ++intento) {
         if (!leerArchivo(archivo_, nuevo->bytes, nuevo->firma)) base::raise(kNoSeAbre);
+        // The same bytes parse to the same tree: the one read before is
+        // this file's, unless it had a newer file of ours laid on it, or
+        // the file is one a newer file of ours is to be laid on now.
+        if (previo && previo->raiz && !previo->reparado && !previo->bytes.isEmpty() &&
+            previo->bytes == nuevo->bytes && comoEsta(archivo_, leerX(previo->raiz.get(), kEscritura))) {
+          previo->firma = nuevo->firma;
+          leido_ = std::move(previo);
+          return;
+        }
         nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes), nuevo->firma, nuevo->huellas, nuevo->reparado);
         if (nuevo->raiz) {
           if (!nuevo->reparado) nuevo->textos = textosDe(nuevo->bytes, nuevo->raiz.get());
@@ -435,20 +447,28 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
   // The file as it is now, without the lock: its markers and what each of
   // its items then held.
   en(Paso::Depurar, Momento::AntesDeLeer);
-  QHash<QString, QString> antes;
+  QHash<QString, quint64> antes;
   QStringList marcas;
   quint64 lectura = 0;
   aparte([&] {
     Leido& l = leer();
     lectura = l.lectura;
     en(Paso::Depurar, Momento::Leido);
+    // What each item holds, by its fingerprint: the read's own, kept for the
+    // first component of each item, or worked out for a later one.
+    if (!l.huellas) l.huellas = huellasDe(l.raiz.get());
+    QSet<Clave> claves;
     QSet<QString> vistas;
     for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
            c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase))) {
+        const Clave k = claveDe(c);
+        const bool primero = !claves.contains(k);
+        claves.insert(k);
         const QString marca = leerX(c, kMarcaRegistro);
         if (marca.isEmpty()) continue;
-        antes.insert(texto(icalcomponent_get_uid(c)), huella(c));
+        const auto h = primero ? l.huellas->constFind(k) : l.huellas->cend();
+        antes.insert(texto(icalcomponent_get_uid(c)), h != l.huellas->cend() ? *h : huellaDe(c));
         if (!vistas.contains(marca)) marcas << marca;
         vistas.insert(marca);
       }
@@ -475,7 +495,7 @@ int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente
         const QString uid = texto(icalcomponent_get_uid(c));
         // Only an item as it was when the database was asked is decided on.
         const auto previo = antes.constFind(uid);
-        const bool decidido = previo != antes.cend() && respuestas.contains(marca) && (mismaLectura || *previo == huella(c));
+        const bool decidido = previo != antes.cend() && respuestas.contains(marca) && (mismaLectura || *previo == huellaDe(c));
         if (!vistas.contains(marca) && (!decidido || respuestas.value(marca))) {
           vistas.insert(marca);
           continue;

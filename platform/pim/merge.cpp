@@ -149,12 +149,17 @@ icalcomponent* ponerSiCambia(icalcomponent* raiz, const Elemento& elemento, ical
   if (viejo) {
     Componente nuevo(nuevoComponente(elemento));
     const Clave k = claveDe(viejo);
-    if (claveDe(nuevo.get()) == k) {
+    const Clave kn = claveDe(nuevo.get());
+    const quint64 hn = huellaDe(nuevo.get());
+    if (kn == k) {
       const std::optional<quint64> antes = huellas ? huellaEn(*huellas, k) : std::optional<quint64>(huellaDe(viejo));
-      if (antes && *antes == huellaDe(nuevo.get())) return viejo;
+      if (antes && *antes == hn) return viejo;
     }
+    // viejo takes every property and component of nuevo: its fingerprint
+    // and key are nuevo's.
     trasladar(viejo, nuevo.release());
-    notarEscrito(huellas, propios, viejo);
+    propios.insert(kn);
+    if (huellas) huellas->insert(kn, hn);
     return viejo;
   }
   icalcomponent* c = poner(raiz, elemento, nullptr);
