@@ -1,7 +1,9 @@
 // The periodic run into the calendar and contacts store; see sincronizar.h.
-// Every item of a run is written in one step of the calendar (WriteAll), so
-// the file is replaced once however many entries change; the clean-up asks
-// the database with the store free and removes only items it decided on;
+// Every item of a run is written, and the items of entries no longer
+// pending removed, in one step of the calendar (WriteAll), so the file is
+// replaced once however many entries change; the clean-up asks the
+// database with the store free, before that step, and removes only items it
+// decided on;
 // a failure of the store is said on the InfoBar and leaves the calendar as
 // it was, to be brought up to date by the next run.
 #include "agenda/sincronizar.h"
@@ -443,18 +445,24 @@ private:
   bool notasLeidas_ = false;
 };
 
-// Leaves in the manager's calendar only the items of his pending entries:
-// an item whose entry moved (its old marker), was finished, deleted or
-// handed to another manager goes, and so does a second item of one entry.
-// The entries are read with the store free; an item written or changed
-// meanwhile (by another workstation, or a calendar program) is left for the
-// next run to decide on, so an entry stored after the read keeps its item.
-void depurar(pim::Calendario& cal, const QString& gestor, const QSet<QString>& escritas) {
+// Writes the items gathered and leaves in the manager's calendar only the
+// items of his pending entries, in one step: the file is replaced once. An
+// item whose entry moved (its old marker), was finished, deleted or handed
+// to another manager goes, and so does a second item of one entry. The
+// calendar was read for that (limpieza) before the run read the database,
+// and the database is asked about the markers it held with the store free;
+// an item written or changed since that read (by another workstation, or a
+// calendar program) is left for the next run to decide on, so an entry
+// stored after the run's read keeps its item.
+void escribirYDepurar(Escritura& w, pim::Calendario::Depuracion& limpieza, const QString& gestor) {
+  ui::doEvents();
+  const QList<pim::Calendario::ItemWrite> lote = std::exchange(w.pendientes, {});
   std::optional<Vigentes> vigentes;
-  cal.Depurar([&](const QString& marca) {
-    if (!vigentes) vigentes.emplace(gestor, escritas);
+  w.cal.WriteAll(lote, &limpieza, [&](const QString& marca) {
+    if (!vigentes) vigentes.emplace(gestor, w.escritas);
     return vigentes->acepta(marca);
   });
+  ui::doEvents();
 }
 
 // What the InfoBar's tooltip says when the calendar could not take a run's
@@ -507,6 +515,8 @@ bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const Ca
   for (int i = 0; i < 177; ++i)
     if (!pref.PActualizar(i).isEmpty() && item(pref.PActualizar(i), 1) == QLatin1String("1")) ++elegidas;
   const int paso = elegidas > 0 ? 90 / elegidas : 0;
+  // The calendar as it is before the database is read, for the clean-up.
+  const std::shared_ptr<pim::Calendario::Depuracion> limpieza = w.cal.LeerParaDepurar();
 
   for (int i = 0; i < 177; ++i) {
     if (parar(barra)) return stopped(w);
@@ -553,8 +563,7 @@ bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const Ca
       escribirNota(w, notas, gestor);
     }
   }
-  writeGathered(w);
-  depurar(w.cal, gestor, w.escritas);
+  escribirYDepurar(w, *limpieza, gestor);
   return true;
 }
 
