@@ -128,20 +128,41 @@ base::Date recordatorio(qint32 tiempo, base::Date inicioTarea, base::Date vence,
   return vence.addSeconds(qint64(desfase - tiempo) * 60);
 }
 
-// One tab's columns as the run reads them.
+// One tab's columns as the run reads them. What a row's item takes from the
+// profile is read once a tab, not once a row (a descriptor that cannot be
+// read raises each time it is asked, as it did).
 struct Pestana {
+  Pestana(const foundation::Perfil& perfil, int sector, int apartado) : p(perfil), s(sector), t(apartado) {}
   const foundation::Perfil& p;
   int s, t;
-  QString tabla() const { return item(p.DefApartados(s, t), 2); }
-  QString nombre() const { return item(p.DefApartados(s, t), 1); }
-  int columnas() const { return numero(item(p.DefApartados(s, t), 3)); }
+  QString tabla() const { return leido(tabla_, [&] { return item(p.DefApartados(s, t), 2); }); }
+  QString nombre() const { return leido(nombre_, [&] { return item(p.DefApartados(s, t), 1); }); }
+  QString sector() const { return leido(sector_, [&] { return item(p.DefSectores(s), 1); }); }
+  int columnas() const {
+    return leido(columnas_, [&] { return numero(item(p.DefApartados(s, t), 3)); });
+  }
   quint8 tipo(int c) const { return p.TipoColumnas(s, t, c); }
   QString param(int c, int n) const { return item(p.ParamColumnas(s, t, c), n); }
-  QString titulo(int c) const { return item(p.NombreColumnas(s, t, c), 1); }
-  QString campo(int c) const { return c == 0 ? QStringLiteral("Fecha") : item(p.NombreColumnas(s, t, c), 2); }
+  QString titulo(int c) const { return leido(titulos_[c], [&] { return item(p.NombreColumnas(s, t, c), 1); }); }
+  QString campo(int c) const {
+    return leido(campos_[c], [&] { return c == 0 ? QStringLiteral("Fecha") : item(p.NombreColumnas(s, t, c), 2); });
+  }
   bool agenda(int c) const { return tipo(c) == 0 && param(c, 2) == QLatin1String("1"); }
+  bool enCuerpo(int c) const { return leido(enCuerpo_[c], [&] { return mostrada(c); }); }
+
+private:
+  template <typename T, typename F>
+  static T leido(std::optional<T>& guardado, const F& leer) {
+    if (!guardado) guardado = leer();
+    return *guardado;
+  }
+  mutable std::optional<QString> tabla_, nombre_, sector_;
+  mutable std::optional<int> columnas_;
+  mutable std::map<int, std::optional<QString>> titulos_, campos_;
+  mutable std::map<int, std::optional<bool>> enCuerpo_;
+
   // Whether the column shows in an item's body.
-  bool enCuerpo(int c) const {
+  bool mostrada(int c) const {
     const auto dos = [](const QString& v) { return v == QLatin1String("2") || v == QLatin1String("3"); };
     switch (tipo(c)) {
       case 0: return param(c, 2) == QLatin1String("1");
@@ -248,7 +269,7 @@ void escribirPendiente(Escritura& w, Fila& fila, const Pestana& tab, int c, base
   QList<Documento> documentos;
   trap.run([&] {
     const QString principalValor = texto(fila(principal.tabla, principal.campo));
-    e.Subject = item(tab.p.DefSectores(tab.s), 1) + QStringLiteral("->") + tab.nombre() + QStringLiteral("->") +
+    e.Subject = tab.sector() + QStringLiteral("->") + tab.nombre() + QStringLiteral("->") +
                 tab.titulo(c) + QStringLiteral(" <") + principalValor + QLatin1Char('>');
     e.BillingInformation = MarcaCliente(empresa, delegacion);
     if (w.clase == pim::Clase::Cita && fila.tiene(QStringLiteral("Clientes"), QStringLiteral("Calle")))

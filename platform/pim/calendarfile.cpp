@@ -3,6 +3,7 @@
 #include "platform/pim/calendarfile.h"
 
 #include "platform/pim/folding.h"
+#include "platform/pim/merge.h"
 
 #include <QFile>
 #include <QList>
@@ -107,16 +108,6 @@ QByteArray conTextosEscapados(const QByteArray& ical) {
 
 namespace {
 
-// The key of a top-level component with a uid, as claveDe gives it.
-std::optional<std::pair<int, QByteArray>> claveDeItem(icalcomponent* c) {
-  const char* uid = icalcomponent_get_uid(c);
-  if (!uid) return std::nullopt;
-  QByteArray k(uid);
-  if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
-    k += '\x1f' + QByteArray(icalproperty_get_value_as_string(r));
-  return std::pair<int, QByteArray>{int(icalcomponent_isa(c)), k};
-}
-
 // The top-level components of the tree in order, each with its key when it
 // has one; the key of a component whose key another one has too is left
 // out: its text is never taken again, since which text is whose is not
@@ -126,7 +117,7 @@ QList<std::pair<icalcomponent*, std::optional<std::pair<int, QByteArray>>>> comp
   QSet<std::pair<int, QByteArray>> vistas, dobles;
   for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
        c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT)) {
-    out.append({c, claveDeItem(c)});
+    out.append({c, claveConUid(c)});
     if (const auto& k = out.back().second) {
       if (vistas.contains(*k)) dobles.insert(*k);
       vistas.insert(*k);

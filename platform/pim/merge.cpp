@@ -58,11 +58,40 @@ Lado elegir(std::optional<quint64> n, std::optional<quint64> x, std::optional<qu
 
 }  // namespace
 
-Clave claveDe(icalcomponent* c) {
-  QByteArray uid(icalcomponent_get_uid(c));
-  if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
-    uid += '\x1f' + QByteArray(icalproperty_get_value_as_string(r));
+namespace {
+
+// The first uid and the first occurrence of a component, in one walk of its
+// properties (each asked for apart walks them all again).
+struct UidYOcurrencia {
+  const char* uid = nullptr;
+  icalproperty* ocurrencia = nullptr;
+};
+
+UidYOcurrencia uidYOcurrencia(icalcomponent* c) {
+  UidYOcurrencia out;
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p && !(out.uid && out.ocurrencia);
+       p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+    const icalproperty_kind k = icalproperty_isa(p);
+    if (k == ICAL_UID_PROPERTY && !out.uid) out.uid = icalproperty_get_uid(p);
+    else if (k == ICAL_RECURRENCEID_PROPERTY && !out.ocurrencia) out.ocurrencia = p;
+  }
+  return out;
+}
+
+Clave claveDeSus(icalcomponent* c, const UidYOcurrencia& u) {
+  QByteArray uid(u.uid);
+  if (u.ocurrencia) uid += '\x1f' + QByteArray(icalproperty_get_value_as_string(u.ocurrencia));
   return {int(icalcomponent_isa(c)), uid};
+}
+
+}  // namespace
+
+Clave claveDe(icalcomponent* c) { return claveDeSus(c, uidYOcurrencia(c)); }
+
+std::optional<Clave> claveConUid(icalcomponent* c) {
+  const UidYOcurrencia u = uidYOcurrencia(c);
+  if (!u.uid) return std::nullopt;
+  return claveDeSus(c, u);
 }
 
 QString huella(icalcomponent* c) {
