@@ -398,8 +398,9 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras, Depurac
     for (const Clase c : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* k = icalcomponent_get_first_component(l.raiz.get(), tipo(c)); k;
            k = icalcomponent_get_next_component(l.raiz.get(), tipo(c))) {
-        primeros.emplace(clave(c, Marca::Registro, leerX(k, kMarcaRegistro)), k);
-        primeros.emplace(clave(c, Marca::Cliente, leerX(k, kMarcaCliente)), k);
+        Marcas marcas = leerMarcas(k);
+        primeros.emplace(clave(c, Marca::Registro, std::move(marcas.registro)), k);
+        primeros.emplace(clave(c, Marca::Cliente, std::move(marcas.cliente)), k);
       }
     }
     const auto escribir = [&](const ItemWrite& w) {

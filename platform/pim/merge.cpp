@@ -18,7 +18,8 @@ namespace detail {
 namespace {
 
 bool esNuestro(icalcomponent* c) {
-  return !leerX(c, kMarcaRegistro).isEmpty() || !leerX(c, kMarcaCliente).isEmpty();
+  const Marcas m = leerMarcas(c);
+  return !m.registro.isEmpty() || !m.cliente.isEmpty();
 }
 
 // The texts of a component's properties and of its components, in no
