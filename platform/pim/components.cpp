@@ -297,6 +297,11 @@ int Elemento::Duration() const {
 }
 
 QString TextoGuardado(const QString& marca) {
+  // Most markers hold nothing the calendar changes (no control character,
+  // no space at either end): the same text, without building it again.
+  const bool igual = std::all_of(marca.cbegin(), marca.cend(), [](QChar c) { return c.unicode() >= 0x20; }) &&
+                     (marca.isEmpty() || (!marca.front().isSpace() && !marca.back().isSpace()));
+  if (igual) return marca;
   QString out;
   out.reserve(marca.size());
   for (const QChar c : lineas(marca))
