@@ -393,8 +393,22 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras, Depurac
     // Looked up under the lock: two processes writing one marker at once
     // find each other's item instead of adding one each. The first item of
     // each marker, by class and kind of marker, found once for the step.
-    std::map<std::tuple<int, int, QString>, icalcomponent*> primeros;
-    const auto clave = [](Clase c, Marca m, const QString& v) { return std::tuple(int(c), int(m), v); };
+    struct Primeros {
+      QHash<QString, icalcomponent*> porClave;
+      // The class and the kind of marker before the marker's text.
+      static QString clave(Clase c, Marca m, const QString& v) {
+        QString k;
+        k.reserve(v.size() + 2);
+        k += QChar(ushort(0xe000 + int(c)));
+        k += QChar(ushort(0xe000 + int(m)));
+        return k + v;
+      }
+      void emplace(const QString& k, icalcomponent* c) {
+        if (!porClave.contains(k)) porClave.insert(k, c);
+      }
+      icalcomponent* find(const QString& k) const { return porClave.value(k); }
+    } primeros;
+    const auto clave = &Primeros::clave;
     for (const Clase c : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* k = icalcomponent_get_first_component(l.raiz.get(), tipo(c)); k;
            k = icalcomponent_get_next_component(l.raiz.get(), tipo(c))) {
@@ -404,8 +418,7 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras, Depurac
       }
     }
     const auto escribir = [&](const ItemWrite& w) {
-      const auto hallado = primeros.find(clave(w.clase, w.marca, TextoGuardado(w.valor)));
-      icalcomponent* viejo = hallado != primeros.end() ? hallado->second : nullptr;
+      icalcomponent* viejo = primeros.find(clave(w.clase, w.marca, TextoGuardado(w.valor)));
       Elemento e = viejo ? elementoDe(viejo, w.clase) : CreateItem(w.clase);
       w.rellenar(e);
       e.clase = w.clase;
