@@ -492,20 +492,22 @@ std::shared_ptr<Calendario::Depuracion> Calendario::LeerParaDepurar() {
     d->lectura = l.lectura;
     en(Paso::Depurar, Momento::Leido);
     // What each item holds, by its fingerprint: the read's own, kept for the
-    // first component of each item, or worked out for a later one.
+    // first component of each item, or worked out for any other. A
+    // component no earlier one shares its uid with is the first of its item.
     if (!l.huellas) l.huellas = huellasDe(l.raiz.get());
-    QSet<Clave> claves;
+    QSet<QByteArray> uids;
     QSet<QString> vistas;
     for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
            c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase))) {
-        const Clave k = claveDe(c);
-        const bool primero = !claves.contains(k);
-        claves.insert(k);
+        const char* uid = icalcomponent_get_uid(c);
+        const QByteArray u = QByteArray::fromRawData(uid ? uid : "", uid ? qstrlen(uid) : 0);
+        const bool primero = uid && !uids.contains(u);
+        if (uid) uids.insert(u);
         const QString marca = leerX(c, kMarcaRegistro);
         if (marca.isEmpty()) continue;
-        const auto h = primero ? l.huellas->constFind(k) : l.huellas->cend();
-        d->antes.insert(texto(icalcomponent_get_uid(c)), h != l.huellas->cend() ? *h : huellaDe(c));
+        const auto h = primero ? l.huellas->constFind(claveDe(c)) : l.huellas->cend();
+        d->antes.insert(texto(uid), h != l.huellas->cend() ? *h : huellaDe(c));
         if (!vistas.contains(marca)) d->marcas << marca;
         vistas.insert(marca);
       }
