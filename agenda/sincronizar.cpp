@@ -176,9 +176,10 @@ private:
 };
 
 // What a run keeps while it writes the items. The items are gathered and
-// written in one step at the end (writeGathered): the file is replaced once a
-// run, not once an entry, so a calendar program saving beside the run meets
-// one replacement, not hundreds.
+// written in one step at the end, with the clean-up's removals
+// (escribirYDepurar; writeGathered when a stop request ends the run): the
+// file is replaced once a run, not once an entry, so a calendar program
+// saving beside the run meets one replacement, not hundreds.
 struct Escritura {
   pim::Calendario& cal;
   pim::Clase clase;
