@@ -1,7 +1,9 @@
 // The periodic run into the calendar and contacts store; see sincronizar.h.
-// Every item of a run is written in one step of the calendar (WriteAll), so
-// the file is replaced once however many entries change; the clean-up asks
-// the database with the store free and removes only items it decided on;
+// Every item of a run is written, and the items of entries no longer
+// pending removed, in one step of the calendar (WriteAll), so the file is
+// replaced once however many entries change; the clean-up asks the
+// database with the store free, before that step, and removes only items it
+// decided on;
 // a failure of the store is said on the InfoBar and leaves the calendar as
 // it was, to be brought up to date by the next run.
 #include "agenda/sincronizar.h"
@@ -62,13 +64,37 @@ bool hecha(base::Date d) { return d.second() == 1; }
 // The value of a field of a row of a joined query: table-qualified first
 // (a name both tables hold is the table's own there), then plain; Empty
 // when the row has neither.
-base::Variant valor(const db::Recordset& rs, const QString& tabla, const QString& campo) {
-  const db::Fields f = rs.Fields();
-  if (!tabla.isEmpty() && f.contains(tabla + QLatin1Char('.') + campo))
-    return f[tabla + QLatin1Char('.') + campo].Value();
-  if (f.contains(campo)) return f[campo].Value();
-  return base::Variant();
+db::Field campoDe(const db::Fields& f, const QString& tabla, const QString& campo) {
+  if (!tabla.isEmpty() && f.contains(tabla + QLatin1Char('.') + campo)) return f[tabla + QLatin1Char('.') + campo];
+  if (f.contains(campo)) return f[campo];
+  return db::Field();
 }
+
+base::Variant valor(const db::Recordset& rs, const QString& tabla, const QString& campo) {
+  const db::Field f = campoDe(rs.Fields(), tabla, campo);
+  return f.isValid() ? f.Value() : base::Variant();
+}
+
+// valor for a walk over many rows of one recordset: each field is found by
+// its name once, then read from the row the recordset stands on.
+class Fila {
+public:
+  explicit Fila(const db::Recordset& rs) : campos_(rs.Fields()) {}
+  base::Variant operator()(const QString& tabla, const QString& campo) {
+    const db::Field& f = hallar(tabla, campo);
+    return f.isValid() ? f.Value() : base::Variant();
+  }
+  bool tiene(const QString& tabla, const QString& campo) { return hallar(tabla, campo).isValid(); }
+
+private:
+  const db::Field& hallar(const QString& tabla, const QString& campo) {
+    const auto [it, nuevo] = hallados_.try_emplace(std::pair(tabla, campo));
+    if (nuevo) it->second = campoDe(campos_, tabla, campo);
+    return it->second;
+  }
+  db::Fields campos_;
+  std::map<std::pair<QString, QString>, db::Field> hallados_;
+};
 
 QString texto(const base::Variant& v) {
   if (v.type() == base::VarType::Date) return TextoFecha(v);
@@ -102,20 +128,41 @@ base::Date recordatorio(qint32 tiempo, base::Date inicioTarea, base::Date vence,
   return vence.addSeconds(qint64(desfase - tiempo) * 60);
 }
 
-// One tab's columns as the run reads them.
+// One tab's columns as the run reads them. What a row's item takes from the
+// profile is read once a tab, not once a row (a descriptor that cannot be
+// read raises each time it is asked, as it did).
 struct Pestana {
+  Pestana(const foundation::Perfil& perfil, int sector, int apartado) : p(perfil), s(sector), t(apartado) {}
   const foundation::Perfil& p;
   int s, t;
-  QString tabla() const { return item(p.DefApartados(s, t), 2); }
-  QString nombre() const { return item(p.DefApartados(s, t), 1); }
-  int columnas() const { return numero(item(p.DefApartados(s, t), 3)); }
+  QString tabla() const { return leido(tabla_, [&] { return item(p.DefApartados(s, t), 2); }); }
+  QString nombre() const { return leido(nombre_, [&] { return item(p.DefApartados(s, t), 1); }); }
+  QString sector() const { return leido(sector_, [&] { return item(p.DefSectores(s), 1); }); }
+  int columnas() const {
+    return leido(columnas_, [&] { return numero(item(p.DefApartados(s, t), 3)); });
+  }
   quint8 tipo(int c) const { return p.TipoColumnas(s, t, c); }
   QString param(int c, int n) const { return item(p.ParamColumnas(s, t, c), n); }
-  QString titulo(int c) const { return item(p.NombreColumnas(s, t, c), 1); }
-  QString campo(int c) const { return c == 0 ? QStringLiteral("Fecha") : item(p.NombreColumnas(s, t, c), 2); }
+  QString titulo(int c) const { return leido(titulos_[c], [&] { return item(p.NombreColumnas(s, t, c), 1); }); }
+  QString campo(int c) const {
+    return leido(campos_[c], [&] { return c == 0 ? QStringLiteral("Fecha") : item(p.NombreColumnas(s, t, c), 2); });
+  }
   bool agenda(int c) const { return tipo(c) == 0 && param(c, 2) == QLatin1String("1"); }
+  bool enCuerpo(int c) const { return leido(enCuerpo_[c], [&] { return mostrada(c); }); }
+
+private:
+  template <typename T, typename F>
+  static T leido(std::optional<T>& guardado, const F& leer) {
+    if (!guardado) guardado = leer();
+    return *guardado;
+  }
+  mutable std::optional<QString> tabla_, nombre_, sector_;
+  mutable std::optional<int> columnas_;
+  mutable std::map<int, std::optional<QString>> titulos_, campos_;
+  mutable std::map<int, std::optional<bool>> enCuerpo_;
+
   // Whether the column shows in an item's body.
-  bool enCuerpo(int c) const {
+  bool mostrada(int c) const {
     const auto dos = [](const QString& v) { return v == QLatin1String("2") || v == QLatin1String("3"); };
     switch (tipo(c)) {
       case 0: return param(c, 2) == QLatin1String("1");
@@ -129,9 +176,10 @@ struct Pestana {
 };
 
 // What a run keeps while it writes the items. The items are gathered and
-// written in one step at the end (writeGathered): the file is replaced once a
-// run, not once an entry, so a calendar program saving beside the run meets
-// one replacement, not hundreds.
+// written in one step at the end, with the clean-up's removals
+// (escribirYDepurar; writeGathered when a stop request ends the run): the
+// file is replaced once a run, not once an entry, so a calendar program
+// saving beside the run meets one replacement, not hundreds.
 struct Escritura {
   pim::Calendario& cal;
   pim::Clase clase;
@@ -201,19 +249,19 @@ void fechas(Escritura& w, pim::Elemento& e, base::Date vence, int desfase, bool 
 
 // The record marker of a pending action of the row (the tab's date column c
 // holding vence).
-QString marcaPendiente(const db::Recordset& rs, const Pestana& tab, int c, base::Date vence) {
-  return MarcaRegistro(c, tab.s, tab.t, base::Variant(vence), valor(rs, tab.tabla(), QStringLiteral("Fecha")),
-                       valor(rs, QStringLiteral("Clientes"), QStringLiteral("Empresa")).text(),
-                       valor(rs, QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text());
+QString marcaPendiente(Fila& fila, const Pestana& tab, int c, base::Date vence) {
+  return MarcaRegistro(c, tab.s, tab.t, base::Variant(vence), fila(tab.tabla(), QStringLiteral("Fecha")),
+                       fila(QStringLiteral("Clientes"), QStringLiteral("Empresa")).text(),
+                       fila(QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text());
 }
 
-void escribirPendiente(Escritura& w, const db::Recordset& rs, const Pestana& tab, int c, base::Date vence,
+void escribirPendiente(Escritura& w, Fila& fila, const Pestana& tab, int c, base::Date vence,
                        const CampoPrincipal& principal, bool adjuntar) {
   base::ErrorTrap trap;
   const QString tabla = tab.tabla();
-  const QString empresa = valor(rs, QStringLiteral("Clientes"), QStringLiteral("Empresa")).text();
-  const QString delegacion = valor(rs, QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text();
-  const QString marca = marcaPendiente(rs, tab, c, vence);
+  const QString empresa = fila(QStringLiteral("Clientes"), QStringLiteral("Empresa")).text();
+  const QString delegacion = fila(QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text();
+  const QString marca = marcaPendiente(fila, tab, c, vence);
   ui::doEvents();
   // Everything the item shows is read from the row first; a step that fails
   // leaves its property out and the item is still written.
@@ -221,13 +269,12 @@ void escribirPendiente(Escritura& w, const db::Recordset& rs, const Pestana& tab
   e.clase = w.clase;
   QList<Documento> documentos;
   trap.run([&] {
-    const QString principalValor = texto(valor(rs, principal.tabla, principal.campo));
-    e.Subject = item(tab.p.DefSectores(tab.s), 1) + QStringLiteral("->") + tab.nombre() + QStringLiteral("->") +
+    const QString principalValor = texto(fila(principal.tabla, principal.campo));
+    e.Subject = tab.sector() + QStringLiteral("->") + tab.nombre() + QStringLiteral("->") +
                 tab.titulo(c) + QStringLiteral(" <") + principalValor + QLatin1Char('>');
     e.BillingInformation = MarcaCliente(empresa, delegacion);
-    if (w.clase == pim::Clase::Cita && (rs.Fields().contains(QStringLiteral("Clientes.Calle")) ||
-                                        rs.Fields().contains(QStringLiteral("Calle"))))
-      e.Location = texto(valor(rs, QStringLiteral("Clientes"), QStringLiteral("Calle")));
+    if (w.clase == pim::Clase::Cita && fila.tiene(QStringLiteral("Clientes"), QStringLiteral("Calle")))
+      e.Location = texto(fila(QStringLiteral("Clientes"), QStringLiteral("Calle")));
     w.desfase = DesfaseInicio();
     fechas(w, e, vence, *w.desfase, true);
     e.Companies = w.companias;
@@ -238,7 +285,7 @@ void escribirPendiente(Escritura& w, const db::Recordset& rs, const Pestana& tab
     cuerpo += QLatin1Char('\r');
     e.Body = cuerpo;
     for (int k = 0; k < tab.columnas(); ++k) {
-      const base::Variant v = valor(rs, tabla, tab.campo(k));
+      const base::Variant v = fila(tabla, tab.campo(k));
       if (tab.enCuerpo(k)) {
         QString mostrado = texto(v);
         if (tab.tipo(k) == 5)
@@ -382,11 +429,12 @@ private:
                           QStringLiteral(" AND %1.Empresa = ?").arg(foundation::bracketed(tab.tabla()));
       params << base::Variant(empresa);
       db::Recordset rs = s.BaseDatos.OpenRecordset(sql, db::dbOpenSnapshot, params);
+      Fila fila(rs);
       for (; !rs.EOF(); rs.MoveNext()) {
         for (int c : columnas) {
-          const base::Variant v = valor(rs, tab.tabla(), tab.campo(c));
+          const base::Variant v = fila(tab.tabla(), tab.campo(c));
           if (v.type() == base::VarType::Date && !hecha(v.toDate()))
-            marcas_.insert(pim::TextoGuardado(marcaPendiente(rs, tab, c, v.toDate())));
+            marcas_.insert(pim::TextoGuardado(marcaPendiente(fila, tab, c, v.toDate())));
         }
       }
     });
@@ -419,18 +467,24 @@ private:
   bool notasLeidas_ = false;
 };
 
-// Leaves in the manager's calendar only the items of his pending entries:
-// an item whose entry moved (its old marker), was finished, deleted or
-// handed to another manager goes, and so does a second item of one entry.
-// The entries are read with the store free; an item written or changed
-// meanwhile (by another workstation, or a calendar program) is left for the
-// next run to decide on, so an entry stored after the read keeps its item.
-void depurar(pim::Calendario& cal, const QString& gestor, const QSet<QString>& escritas) {
+// Writes the items gathered and leaves in the manager's calendar only the
+// items of his pending entries, in one step: the file is replaced once. An
+// item whose entry moved (its old marker), was finished, deleted or handed
+// to another manager goes, and so does a second item of one entry. The
+// calendar was read for that (limpieza) before the run read the database,
+// and the database is asked about the markers it held with the store free;
+// an item written or changed since that read (by another workstation, or a
+// calendar program) is left for the next run to decide on, so an entry
+// stored after the run's read keeps its item.
+void escribirYDepurar(Escritura& w, pim::Calendario::Depuracion& limpieza, const QString& gestor) {
+  ui::doEvents();
+  const QList<pim::Calendario::ItemWrite> lote = std::exchange(w.pendientes, {});
   std::optional<Vigentes> vigentes;
-  cal.Depurar([&](const QString& marca) {
-    if (!vigentes) vigentes.emplace(gestor, escritas);
+  w.cal.WriteAll(lote, &limpieza, [&](const QString& marca) {
+    if (!vigentes) vigentes.emplace(gestor, w.escritas);
     return vigentes->acepta(marca);
   });
+  ui::doEvents();
 }
 
 // What the InfoBar's tooltip says when the calendar could not take a run's
@@ -483,6 +537,8 @@ bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const Ca
   for (int i = 0; i < 177; ++i)
     if (!pref.PActualizar(i).isEmpty() && item(pref.PActualizar(i), 1) == QLatin1String("1")) ++elegidas;
   const int paso = elegidas > 0 ? 90 / elegidas : 0;
+  // The calendar as it is before the database is read, for the clean-up.
+  const std::shared_ptr<pim::Calendario::Depuracion> limpieza = w.cal.LeerParaDepurar();
 
   for (int i = 0; i < 177; ++i) {
     if (parar(barra)) return stopped(w);
@@ -501,14 +557,15 @@ bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const Ca
     });
     if (abierta && !(rs.BOF() && rs.EOF())) {
       if (parar(barra)) return stopped(w);
+      Fila fila(rs);
       for (; !rs.EOF(); rs.MoveNext()) {
         for (int c : columnas) {
           if (parar(barra)) return stopped(w);
-          const base::Variant v = valor(rs, tab.tabla(), tab.campo(c));
+          const base::Variant v = fila(tab.tabla(), tab.campo(c));
           if (v.type() != base::VarType::Date) continue;
           const base::Date d = v.toDate();
           if (d < hoy || d >= limite || hecha(d)) continue;
-          escribirPendiente(w, rs, tab, c, d, principal, pref.OAdjuntar != 0);
+          escribirPendiente(w, fila, tab, c, d, principal, pref.OAdjuntar != 0);
         }
       }
     }
@@ -528,8 +585,7 @@ bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const Ca
       escribirNota(w, notas, gestor);
     }
   }
-  writeGathered(w);
-  depurar(w.cal, gestor, w.escritas);
+  escribirYDepurar(w, *limpieza, gestor);
   return true;
 }
 

@@ -19,7 +19,12 @@
 // column is chosen, with a look-ahead of 14 days (about 800 pending entries
 // at 100,000 clients, 8,000 at 1,000,000). Before each round a fiftieth of
 // the pending rows are moved a day on, so each run writes new items and
-// clears away the old ones.
+// clears away the old ones, and both calendars are saved by their calendar
+// program, as it does between two runs of a user's day: the same bytes
+// written beside the file and renamed into its place, so the file has a new
+// time (and a new inode) and neither side may take its earlier read for it.
+// Each round is timed on the wall clock (run_ms, sqlite_ms) and in the
+// process's processor time, every thread's (run_cpu_ms, sqlite_cpu_ms).
 //
 // BM_WriterBeside: the python3-icalendar writer of the tests adds
 // VELNARIS_BENCH_EVENTOS events (1,000 unless set) every 50-300 ms while the
@@ -56,6 +61,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <vector>
@@ -409,6 +416,31 @@ struct Plano {
   }
 };
 
+// The calendar program's save of a file it holds unchanged: the same
+// bytes written beside it, flushed and renamed into its place.
+void guardarComoSuPrograma(const QString& archivo) {
+  QByteArray bytes;
+  {
+    QFile f(archivo);
+    if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+  }
+  const QString temporal = archivo + QStringLiteral(".suyo");
+  QFile f(temporal);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  f.write(bytes);
+  f.flush();
+  ::fdatasync(f.handle());
+  f.close();
+  ::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(archivo).constData());
+}
+
+// The processor time of the whole process (every thread), in seconds.
+double segundosDeProceso() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 int itemsEn(const QString& archivo) {
   QFile f(archivo);
   if (!f.open(QIODevice::ReadOnly)) return 0;
@@ -426,20 +458,30 @@ void BM_PeriodicRunLongestStop(benchmark::State& state) {
   programa.correr();
   plano.correr();
   benchdatos::Pareja par;
-  std::vector<double> nuestras, suyas;
+  std::vector<double> nuestras, suyas, cpu, cpuPlano;
   bool adelante = true;
+  // One side's run on the wall clock, its processor time in cpuLado.
+  const auto lado = [](double& parada, double& cpuLado, const std::function<void()>& correr) {
+    const double antes = segundosDeProceso();
+    const double pared = benchdatos::segundosDePared([&] { parada = paradaMasLarga(correr); });
+    cpuLado = segundosDeProceso() - antes;
+    return pared;
+  };
   for (auto _ : state) {
     state.PauseTiming();
     moverPendientes(adelante);
     adelante = !adelante;
+    guardarComoSuPrograma(calendario());
+    guardarComoSuPrograma(calendarioPlano());
     state.ResumeTiming();
-    double parada = 0, paradaPlana = 0;
+    double parada = 0, paradaPlana = 0, c = 0, cPlano = 0;
     par.ronda(
-        state,
-        [&] { return benchdatos::segundosDePared([&] { parada = paradaMasLarga([&] { programa.correr(); }); }); },
-        [&] { return benchdatos::segundosDePared([&] { paradaPlana = paradaMasLarga([&] { plano.correr(); }); }); });
+        state, [&] { return lado(parada, c, [&] { programa.correr(); }); },
+        [&] { return lado(paradaPlana, cPlano, [&] { plano.correr(); }); });
     nuestras.push_back(parada);
     suyas.push_back(paradaPlana);
+    cpu.push_back(c);
+    cpuPlano.push_back(cPlano);
   }
   sqlite3_close(plano.h);
   state.counters["longest_stop_ms"] = benchdatos::Pareja::mediana(nuestras);
@@ -449,6 +491,16 @@ void BM_PeriodicRunLongestStop(benchmark::State& state) {
   state.counters["plain_items"] = plano.items;
   state.counters["tooltip_empty"] = programa.InfoBar.ToolTipText().isEmpty() ? 1 : 0;
   par.informar(state, "run_ms");
+  const auto ms = [](const std::vector<double>& v, const char* nombre, benchmark::State& st) {
+    const std::string n = nombre;
+    st.counters[n] = benchdatos::Pareja::mediana(v) * 1000;
+    st.counters[n + "_min"] = *std::min_element(v.begin(), v.end()) * 1000;
+    st.counters[n + "_max"] = *std::max_element(v.begin(), v.end()) * 1000;
+  };
+  ms(cpu, "run_cpu_ms", state);
+  ms(cpuPlano, "sqlite_cpu_ms", state);
+  const double cpuSuyo = benchdatos::Pareja::mediana(cpuPlano);
+  state.counters["cpu_ratio"] = cpuSuyo > 0 ? benchdatos::Pareja::mediana(cpu) / cpuSuyo : 0;
 }
 
 // The tests' calendar writer beside the program: eventos events every

@@ -3,6 +3,7 @@
 #include "platform/pim/calendarfile.h"
 
 #include "platform/pim/folding.h"
+#include "platform/pim/merge.h"
 
 #include <QFile>
 #include <QList>
@@ -107,26 +108,24 @@ QByteArray conTextosEscapados(const QByteArray& ical) {
 
 namespace {
 
-// The key of a top-level component with a uid, as claveDe gives it.
-std::optional<std::pair<int, QByteArray>> claveDeItem(icalcomponent* c) {
-  const char* uid = icalcomponent_get_uid(c);
-  if (!uid) return std::nullopt;
-  QByteArray k(uid);
-  if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
-    k += '\x1f' + QByteArray(icalproperty_get_value_as_string(r));
-  return std::pair<int, QByteArray>{int(icalcomponent_isa(c)), k};
-}
-
-// The keys more than one component of the tree has: their texts are never
-// taken again, since which text is whose is not known.
-QSet<std::pair<int, QByteArray>> repetidas(icalcomponent* raiz) {
-  QSet<std::pair<int, QByteArray>> vistas, out;
+// The top-level components of the tree in order, each with its key when it
+// has one; the key of a component whose key another one has too is left
+// out: its text is never taken again, since which text is whose is not
+// known.
+QList<std::pair<icalcomponent*, std::optional<std::pair<int, QByteArray>>>> componentes(icalcomponent* raiz) {
+  QList<std::pair<icalcomponent*, std::optional<std::pair<int, QByteArray>>>> out;
+  QSet<std::pair<int, QByteArray>> vistas, dobles;
   for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
-       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT))
-    if (const auto k = claveDeItem(c)) {
-      if (vistas.contains(*k)) out.insert(*k);
+       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT)) {
+    out.append({c, claveConUid(c)});
+    if (const auto& k = out.back().second) {
+      if (vistas.contains(*k)) dobles.insert(*k);
       vistas.insert(*k);
     }
+  }
+  if (!dobles.isEmpty())
+    for (auto& [c, k] : out)
+      if (k && dobles.contains(*k)) k.reset();
   return out;
 }
 
@@ -157,15 +156,13 @@ Textos textosDe(const QByteArray& bytes, icalcomponent* raiz) {
     i = fin;
   }
   Textos out;
-  const QSet<std::pair<int, QByteArray>> dobles = repetidas(raiz);
-  qsizetype n = 0;
-  for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
-       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT), ++n) {
-    if (n >= bloques.size() || bloques[n].first != icalcomponent_kind_to_string(icalcomponent_isa(c))) return {};
-    const auto k = claveDeItem(c);
-    if (k && !dobles.contains(*k)) out.insert(*k, bloques[n].second);
+  const auto lista = componentes(raiz);
+  if (lista.size() != bloques.size()) return {};
+  for (qsizetype n = 0; n < lista.size(); ++n) {
+    const auto& [c, k] = lista[n];
+    if (bloques[n].first != icalcomponent_kind_to_string(icalcomponent_isa(c))) return {};
+    if (k) out.insert(*k, bloques[n].second);
   }
-  if (n != bloques.size()) return {};
   return out;
 }
 
@@ -181,11 +178,8 @@ QByteArray textoEscrito(icalcomponent* raiz, const Textos& previos, const QSet<s
   }
   QByteArray out = conTextosEscapados(cabecera);
   out.reserve(qsizetype(previos.size()) * 600 + 4096);
-  const QSet<std::pair<int, QByteArray>> dobles = repetidas(raiz);
-  for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
-       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT)) {
-    const auto k = claveDeItem(c);
-    const bool propio = k && !dobles.contains(*k);
+  for (const auto& [c, k] : componentes(raiz)) {
+    const bool propio = k.has_value();
     if (propio && !cambiados.contains(*k)) {
       const auto previo = previos.constFind(*k);
       if (previo != previos.cend()) {

@@ -116,6 +116,18 @@ struct Calendario::Leido {
   Textos textos;
 };
 
+// What a clean-up read of the file, with the store free, and what the
+// database answered about its markers: each item with a marker as it was
+// then, by uid; then, decided on a tree, the items it removes.
+struct Calendario::Depuracion {
+  quint64 lectura = 0;
+  QHash<QString, quint64> antes;  // by uid, its fingerprint then
+  QStringList marcas;             // each once, in file order
+  QHash<QString, bool> respuestas;
+  QList<icalcomponent*> sobran;
+  QStringList uids;
+};
+
 // A periodic run makes a calendar of its own each time: the tree the last
 // one read or wrote is handed on to the next, which takes it while the
 // file's stamp says nobody changed it, instead of parsing the file again.
@@ -145,7 +157,9 @@ Calendario::Leido& Calendario::leer() {
   // There, but not to be looked at (errno is the asking thread's own).
   const bool vedado = !f && errno != ENOENT;
   if (leido_ && leido_->firma == f) return *leido_;
-  leido_.reset();
+  // The tree read before, for a file saved since with the same bytes (a
+  // calendar program saves the calendar it holds between two runs).
+  std::unique_ptr<Leido> previo = std::move(leido_);
   if (f) {
     Dejados& d = dejados();
     std::lock_guard<std::mutex> g(d.mutex);
@@ -157,6 +171,7 @@ Calendario::Leido& Calendario::leer() {
         leido_ = std::move(l);
         return *leido_;
       }
+      if (!previo) previo = std::move(l);
     }
   }
   aparte([&] {
@@ -169,6 +184,15 @@ Calendario::Leido& Calendario::leer() {
     } else {
       for (int intento = 1;; ++intento) {
         if (!leerArchivo(archivo_, nuevo->bytes, nuevo->firma)) base::raise(kNoSeAbre);
+        // The same bytes parse to the same tree: the one read before is
+        // this file's, unless it had a newer file of ours laid on it, or
+        // the file is one a newer file of ours is to be laid on now.
+        if (previo && previo->raiz && !previo->reparado && !previo->bytes.isEmpty() &&
+            previo->bytes == nuevo->bytes && comoEsta(archivo_, leerX(previo->raiz.get(), kEscritura))) {
+          previo->firma = nuevo->firma;
+          leido_ = std::move(previo);
+          return;
+        }
         nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes), nuevo->firma, nuevo->huellas, nuevo->reparado);
         if (nuevo->raiz) {
           if (!nuevo->reparado) nuevo->textos = textosDe(nuevo->bytes, nuevo->raiz.get());
@@ -354,26 +378,47 @@ Elemento Calendario::Escribir(Clase clase, Marca marca, const QString& valor,
   return WriteAll({ItemWrite{clase, marca, valor, rellenar}}).value(0);
 }
 
-QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras) {
+QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras) { return WriteAll(escrituras, nullptr, {}); }
+
+QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras, Depuracion* depuracion,
+                                     const std::function<bool(const QString& marca)>& vigente) {
   QList<Elemento> out;
-  if (escrituras.isEmpty()) return out;
+  if (escrituras.isEmpty()) {
+    if (depuracion) depurar(*depuracion, vigente);
+    return out;
+  }
+  if (depuracion) preguntar(*depuracion, vigente);
   cambiar(Paso::Escribir, [&](Leido& l) {
     out.clear();
     // Looked up under the lock: two processes writing one marker at once
     // find each other's item instead of adding one each. The first item of
     // each marker, by class and kind of marker, found once for the step.
-    std::map<std::tuple<int, int, QString>, icalcomponent*> primeros;
-    const auto clave = [](Clase c, Marca m, const QString& v) { return std::tuple(int(c), int(m), v); };
+    struct Primeros {
+      QHash<QString, icalcomponent*> porClave;
+      // The class and the kind of marker before the marker's text.
+      static QString clave(Clase c, Marca m, const QString& v) {
+        QString k;
+        k.reserve(v.size() + 2);
+        k += QChar(ushort(0xe000 + int(c)));
+        k += QChar(ushort(0xe000 + int(m)));
+        return k + v;
+      }
+      void emplace(const QString& k, icalcomponent* c) {
+        if (!porClave.contains(k)) porClave.insert(k, c);
+      }
+      icalcomponent* find(const QString& k) const { return porClave.value(k); }
+    } primeros;
+    const auto clave = &Primeros::clave;
     for (const Clase c : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* k = icalcomponent_get_first_component(l.raiz.get(), tipo(c)); k;
            k = icalcomponent_get_next_component(l.raiz.get(), tipo(c))) {
-        primeros.emplace(clave(c, Marca::Registro, leerX(k, kMarcaRegistro)), k);
-        primeros.emplace(clave(c, Marca::Cliente, leerX(k, kMarcaCliente)), k);
+        Marcas marcas = leerMarcas(k);
+        primeros.emplace(clave(c, Marca::Registro, std::move(marcas.registro)), k);
+        primeros.emplace(clave(c, Marca::Cliente, std::move(marcas.cliente)), k);
       }
     }
     const auto escribir = [&](const ItemWrite& w) {
-      const auto hallado = primeros.find(clave(w.clase, w.marca, TextoGuardado(w.valor)));
-      icalcomponent* viejo = hallado != primeros.end() ? hallado->second : nullptr;
+      icalcomponent* viejo = primeros.find(clave(w.clase, w.marca, TextoGuardado(w.valor)));
       Elemento e = viejo ? elementoDe(viejo, w.clase) : CreateItem(w.clase);
       w.rellenar(e);
       e.clase = w.clase;
@@ -397,8 +442,14 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras) {
         while (i < escrituras.size() && trozo.elapsed() < kTrozoMs);
       });
     }
+    // The clean-up on the tree as the items left it: an item written now
+    // carries a marker the run answered for, and one made now was never
+    // asked about, so neither goes.
+    if (depuracion) quitarSobrantes(*depuracion, l);
     return true;
   });
+  if (depuracion)
+    for (const QString& uid : depuracion->uids) quitarCarpeta(carpetaAdjuntos(archivo_, uid));
   return out;
 }
 
@@ -431,81 +482,104 @@ bool Calendario::Cambiar(Clase clase, const QString& uid, const std::function<Ac
   return hallado;
 }
 
-int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente) {
+std::shared_ptr<Calendario::Depuracion> Calendario::LeerParaDepurar() {
+  auto d = std::make_shared<Depuracion>();
   // The file as it is now, without the lock: its markers and what each of
   // its items then held.
   en(Paso::Depurar, Momento::AntesDeLeer);
-  QHash<QString, QString> antes;
-  QStringList marcas;
-  quint64 lectura = 0;
   aparte([&] {
     Leido& l = leer();
-    lectura = l.lectura;
+    d->lectura = l.lectura;
     en(Paso::Depurar, Momento::Leido);
+    // What each item holds, by its fingerprint: the read's own, kept for the
+    // first component of each item, or worked out for any other. A
+    // component no earlier one shares its uid with is the first of its item.
+    if (!l.huellas) l.huellas = huellasDe(l.raiz.get());
+    QSet<QByteArray> uids;
     QSet<QString> vistas;
     for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
            c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase))) {
+        const char* uid = icalcomponent_get_uid(c);
+        const QByteArray u = QByteArray::fromRawData(uid ? uid : "", uid ? qstrlen(uid) : 0);
+        const bool primero = uid && !uids.contains(u);
+        if (uid) uids.insert(u);
         const QString marca = leerX(c, kMarcaRegistro);
         if (marca.isEmpty()) continue;
-        antes.insert(texto(icalcomponent_get_uid(c)), huella(c));
-        if (!vistas.contains(marca)) marcas << marca;
+        const auto h = primero ? l.huellas->constFind(claveDe(c)) : l.huellas->cend();
+        d->antes.insert(texto(uid), h != l.huellas->cend() ? *h : huellaDe(c));
+        if (!vistas.contains(marca)) d->marcas << marca;
         vistas.insert(marca);
       }
     }
   });
-  // The database is asked with the store free.
-  QHash<QString, bool> respuestas;
-  for (const QString& m : marcas) respuestas.insert(m, vigente(m));
+  return d;
+}
 
-  QStringList uids;
+void Calendario::preguntar(Depuracion& d, const std::function<bool(const QString& marca)>& vigente) {
+  // The database is asked with the store free.
+  for (const QString& m : d.marcas)
+    if (!d.respuestas.contains(m)) d.respuestas.insert(m, vigente(m));
+}
+
+void Calendario::decidir(Depuracion& d, const Leido& l) {
   // On the very read that was asked about, every item is as it was then;
   // on another, each item is compared with what it held.
-  const auto decidir = [&](const Leido& l, QList<icalcomponent*>& sobran) {
-    icalcomponent* raiz = l.raiz.get();
-    const bool mismaLectura = l.lectura == lectura;
-    sobran.clear();
-    uids.clear();
-    for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
-      QSet<QString> vistas;
-      for (icalcomponent* c = icalcomponent_get_first_component(raiz, tipo(clase)); c;
-           c = icalcomponent_get_next_component(raiz, tipo(clase))) {
-        const QString marca = leerX(c, kMarcaRegistro);
-        if (marca.isEmpty()) continue;  // the user's own item
-        const QString uid = texto(icalcomponent_get_uid(c));
-        // Only an item as it was when the database was asked is decided on.
-        const auto previo = antes.constFind(uid);
-        const bool decidido = previo != antes.cend() && respuestas.contains(marca) && (mismaLectura || *previo == huella(c));
-        if (!vistas.contains(marca) && (!decidido || respuestas.value(marca))) {
-          vistas.insert(marca);
-          continue;
-        }
-        sobran << c;
-        uids << uid;
+  icalcomponent* raiz = l.raiz.get();
+  const bool mismaLectura = l.lectura == d.lectura;
+  d.sobran.clear();
+  d.uids.clear();
+  for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
+    QSet<QString> vistas;
+    for (icalcomponent* c = icalcomponent_get_first_component(raiz, tipo(clase)); c;
+         c = icalcomponent_get_next_component(raiz, tipo(clase))) {
+      const QString marca = leerX(c, kMarcaRegistro);
+      if (marca.isEmpty()) continue;  // the user's own item
+      const QString uid = texto(icalcomponent_get_uid(c));
+      // Only an item as it was when the database was asked is decided on.
+      const auto previo = d.antes.constFind(uid);
+      const bool decidido = previo != d.antes.cend() && d.respuestas.contains(marca) &&
+                            (mismaLectura || *previo == huellaDe(c));
+      if (!vistas.contains(marca) && (!decidido || d.respuestas.value(marca))) {
+        vistas.insert(marca);
+        continue;
       }
+      d.sobran << c;
+      d.uids << uid;
     }
-  };
-  QList<icalcomponent*> sobran;
+  }
+}
+
+void Calendario::quitarSobrantes(Depuracion& d, Leido& l) {
+  decidir(d, l);
+  for (icalcomponent* c : d.sobran) {
+    notarQuitado(l.huellas, l.propios, c);
+    quitar(l.raiz.get(), c);
+  }
+}
+
+int Calendario::Depurar(const std::function<bool(const QString& marca)>& vigente) {
+  return depurar(*LeerParaDepurar(), vigente);
+}
+
+int Calendario::depurar(Depuracion& d, const std::function<bool(const QString& marca)>& vigente) {
+  preguntar(d, vigente);
   bool reparado = false;
   aparte([&] {
     Leido& l = leer();
-    decidir(l, sobran);
+    decidir(d, l);
     reparado = l.reparado;
   });
   // Nothing to take away: the file is not touched, unless it is a save
   // another program made on an older file of ours, which gets back what
   // that file lacked now rather than at the next change.
-  if (sobran.isEmpty() && !reparado && sacadosGuardados(archivo_).isEmpty()) return 0;
+  if (d.sobran.isEmpty() && !reparado && sacadosGuardados(archivo_).isEmpty()) return 0;
   cambiar(Paso::Depurar, [&](Leido& l) {
-    decidir(l, sobran);
-    for (icalcomponent* c : sobran) {
-      notarQuitado(l.huellas, l.propios, c);
-      quitar(l.raiz.get(), c);
-    }
-    return !sobran.isEmpty() || l.reparado;
+    quitarSobrantes(d, l);
+    return !d.sobran.isEmpty() || l.reparado;
   });
-  for (const QString& uid : uids) quitarCarpeta(carpetaAdjuntos(archivo_, uid));
-  return int(sobran.size());
+  for (const QString& uid : d.uids) quitarCarpeta(carpetaAdjuntos(archivo_, uid));
+  return int(d.sobran.size());
 }
 
 std::optional<bool> Calendario::Reparar() {

@@ -145,6 +145,18 @@ public:
     std::function<void(Elemento&)> rellenar;
   };
   QList<Elemento> WriteAll(const QList<ItemWrite>& escrituras);
+  // A clean-up (Depurar) done with a run's WriteAll, so that the file is
+  // replaced once for both: LeerParaDepurar reads the file as it is (the
+  // first half of Depurar: its markers and what each item holds, without
+  // the lock); WriteAll with it asks vigente about those markers, with the
+  // store free, then writes the items and removes the items refused in the
+  // one step under the lock, on the file as it is then and as the items
+  // left it (an item added or changed since the read is kept). Without
+  // items, Depurar's second half alone.
+  struct Depuracion;
+  std::shared_ptr<Depuracion> LeerParaDepurar();
+  QList<Elemento> WriteAll(const QList<ItemWrite>& escrituras, Depuracion* depuracion,
+                           const std::function<bool(const QString& marca)>& vigente);
 
   // What Cambiar does with the item.
   enum class Accion { Nada, Guardar, Borrar };
@@ -200,6 +212,13 @@ public:
 
 private:
   struct Leido;
+  // The clean-up's halves: the database asked (preguntar), the items of a
+  // tree it removes (decidir; quitarSobrantes removes them), and Depurar's
+  // own step once the file was read.
+  void preguntar(Depuracion& d, const std::function<bool(const QString& marca)>& vigente);
+  static void decidir(Depuracion& d, const Leido& l);
+  static void quitarSobrantes(Depuracion& d, Leido& l);
+  int depurar(Depuracion& d, const std::function<bool(const QString& marca)>& vigente);
   // The file as the last calendar of this process that ended left it read,
   // by calendar file: the next one takes it while the file is unchanged.
   struct Dejados;

@@ -169,12 +169,30 @@ QString leerX(icalcomponent* c, const char* nombre) {
   return QString();
 }
 
+Marcas leerMarcas(icalcomponent* c) {
+  Marcas out;
+  bool registro = false, cliente = false;
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p && !(registro && cliente);
+       p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
+    const char* nombre = icalproperty_get_x_name(p);
+    if (!registro && qstrcmp(nombre, kMarcaRegistro) == 0) {
+      out.registro = texto(icalproperty_get_x(p));
+      registro = true;
+    } else if (!cliente && qstrcmp(nombre, kMarcaCliente) == 0) {
+      out.cliente = texto(icalproperty_get_x(p));
+      cliente = true;
+    }
+  }
+  return out;
+}
+
 Elemento elementoDe(icalcomponent* c, Clase clase) {
   Elemento e;
   e.clase = clase;
   e.uid = texto(icalcomponent_get_uid(c));
-  e.Mileage = leerX(c, kMarcaRegistro);
-  e.BillingInformation = leerX(c, kMarcaCliente);
+  Marcas marcas = leerMarcas(c);
+  e.Mileage = std::move(marcas.registro);
+  e.BillingInformation = std::move(marcas.cliente);
   e.Subject = texto(icalcomponent_get_summary(c));
   e.Location = texto(icalcomponent_get_location(c));
   e.Body = texto(icalcomponent_get_description(c));
@@ -279,6 +297,11 @@ int Elemento::Duration() const {
 }
 
 QString TextoGuardado(const QString& marca) {
+  // Most markers hold nothing the calendar changes (no control character,
+  // no space at either end): the same text, without building it again.
+  const bool igual = std::all_of(marca.cbegin(), marca.cend(), [](QChar c) { return c.unicode() >= 0x20; }) &&
+                     (marca.isEmpty() || (!marca.front().isSpace() && !marca.back().isSpace()));
+  if (igual) return marca;
   QString out;
   out.reserve(marca.size());
   for (const QChar c : lineas(marca))

@@ -18,7 +18,8 @@ namespace detail {
 namespace {
 
 bool esNuestro(icalcomponent* c) {
-  return !leerX(c, kMarcaRegistro).isEmpty() || !leerX(c, kMarcaCliente).isEmpty();
+  const Marcas m = leerMarcas(c);
+  return !m.registro.isEmpty() || !m.cliente.isEmpty();
 }
 
 // The texts of a component's properties and of its components, in no
@@ -58,11 +59,40 @@ Lado elegir(std::optional<quint64> n, std::optional<quint64> x, std::optional<qu
 
 }  // namespace
 
-Clave claveDe(icalcomponent* c) {
-  QByteArray uid(icalcomponent_get_uid(c));
-  if (icalproperty* r = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
-    uid += '\x1f' + QByteArray(icalproperty_get_value_as_string(r));
+namespace {
+
+// The first uid and the first occurrence of a component, in one walk of its
+// properties (each asked for apart walks them all again).
+struct UidYOcurrencia {
+  const char* uid = nullptr;
+  icalproperty* ocurrencia = nullptr;
+};
+
+UidYOcurrencia uidYOcurrencia(icalcomponent* c) {
+  UidYOcurrencia out;
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p && !(out.uid && out.ocurrencia);
+       p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+    const icalproperty_kind k = icalproperty_isa(p);
+    if (k == ICAL_UID_PROPERTY && !out.uid) out.uid = icalproperty_get_uid(p);
+    else if (k == ICAL_RECURRENCEID_PROPERTY && !out.ocurrencia) out.ocurrencia = p;
+  }
+  return out;
+}
+
+Clave claveDeSus(icalcomponent* c, const UidYOcurrencia& u) {
+  QByteArray uid(u.uid);
+  if (u.ocurrencia) uid += '\x1f' + QByteArray(icalproperty_get_value_as_string(u.ocurrencia));
   return {int(icalcomponent_isa(c)), uid};
+}
+
+}  // namespace
+
+Clave claveDe(icalcomponent* c) { return claveDeSus(c, uidYOcurrencia(c)); }
+
+std::optional<Clave> claveConUid(icalcomponent* c) {
+  const UidYOcurrencia u = uidYOcurrencia(c);
+  if (!u.uid) return std::nullopt;
+  return claveDeSus(c, u);
 }
 
 QString huella(icalcomponent* c) {
@@ -149,12 +179,17 @@ icalcomponent* ponerSiCambia(icalcomponent* raiz, const Elemento& elemento, ical
   if (viejo) {
     Componente nuevo(nuevoComponente(elemento));
     const Clave k = claveDe(viejo);
-    if (claveDe(nuevo.get()) == k) {
+    const Clave kn = claveDe(nuevo.get());
+    const quint64 hn = huellaDe(nuevo.get());
+    if (kn == k) {
       const std::optional<quint64> antes = huellas ? huellaEn(*huellas, k) : std::optional<quint64>(huellaDe(viejo));
-      if (antes && *antes == huellaDe(nuevo.get())) return viejo;
+      if (antes && *antes == hn) return viejo;
     }
+    // viejo takes every property and component of nuevo: its fingerprint
+    // and key are nuevo's.
     trasladar(viejo, nuevo.release());
-    notarEscrito(huellas, propios, viejo);
+    propios.insert(kn);
+    if (huellas) huellas->insert(kn, hn);
     return viejo;
   }
   icalcomponent* c = poner(raiz, elemento, nullptr);

@@ -26,6 +26,8 @@ namespace pim::detail {
 // save and this program's file are matched by.
 using Clave = std::pair<int, QByteArray>;
 Clave claveDe(icalcomponent* c);
+// The same for a component with a uid; nothing for one without.
+std::optional<Clave> claveConUid(icalcomponent* c);
 
 // What each item of a calendar is decided by in a merge, as one number per
 // item (see huellaDe).

@@ -250,6 +250,14 @@ std::optional<Puesto> ultimoPuesto(const QString& archivo) {
   return p->lista.back();
 }
 
+bool comoEsta(const QString& archivo, const QString& id) {
+  if (id.isEmpty()) return true;
+  std::lock_guard<std::mutex> cerrojo(g_puestosMutex);
+  const Puestos* p = puestosDe(archivo);
+  return !p || p->lista.back().id == id ||
+         std::none_of(p->lista.cbegin(), p->lista.cend(), [&](const Puesto& x) { return x.id == id; });
+}
+
 Componente reparar(const QString& archivo, Componente suyo, const Firma& firma, std::optional<Huellas>& huellas,
                    bool& reparado) {
   if (!suyo) return suyo;

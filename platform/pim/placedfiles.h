@@ -58,6 +58,10 @@ void olvidarPuesto(const QString& archivo, const QString& id);
 std::optional<Huellas> huellasPuestas(const QString& archivo, const QString& id);
 // The last file of ours put in the calendar's place.
 std::optional<Puesto> ultimoPuesto(const QString& archivo);
+// Whether a file of ours of that identity (empty: none) is taken as it is
+// by reparar: it names no file put in place but the newest, so nothing is
+// laid on it.
+bool comoEsta(const QString& archivo, const QString& id);
 // A file read whole (suyo) as this process's calendar stands: when it is a
 // save another program made on a file of ours older than the one last put
 // in place (that file stood for a moment only, before a

@@ -115,11 +115,10 @@ TEST_F(AlmacenTest, AnEventACalendarProgramAddsAtAnyMomentIsKept) {
       {pim::Paso::Escribir, pim::Momento::AntesDeLeer, 1, "write: before its read"},
       {pim::Paso::Escribir, pim::Momento::Leido, 1, "write: after its read"},
       {pim::Paso::Escribir, pim::Momento::AntesDeEscribir, 1, "write: before its write"},
+      // The clearing reads the calendar before the database is read; what
+      // it removes goes in the write's own step (the rows above).
       {pim::Paso::Depurar, pim::Momento::AntesDeLeer, 1, "clearing: before its first read"},
-      {pim::Paso::Depurar, pim::Momento::Leido, 1, "clearing: while the database is asked"},
-      {pim::Paso::Depurar, pim::Momento::AntesDeLeer, 2, "clearing: before its read under the lock"},
-      {pim::Paso::Depurar, pim::Momento::Leido, 2, "clearing: after its read under the lock"},
-      {pim::Paso::Depurar, pim::Momento::AntesDeEscribir, 1, "clearing: before its write"},
+      {pim::Paso::Depurar, pim::Momento::Leido, 1, "clearing: after its read"},
       {pim::Paso::Cambiar, pim::Momento::AntesDeLeer, 1, "move: before its read"},
       {pim::Paso::Cambiar, pim::Momento::Leido, 1, "move: after its read"},
       {pim::Paso::Cambiar, pim::Momento::AntesDeEscribir, 1, "move: before its write"},
@@ -131,10 +130,13 @@ TEST_F(AlmacenTest, AnEventACalendarProgramAddsAtAnyMomentIsKept) {
     // An item of an entry that no longer exists, for the clearing to remove.
     elemento(agenda::MarcaRegistro(1, 0, 0, Variant(vence), Variant(fecha), "Nadie", "Central"), "Nadie(Central)", vence);
     int veces = 0;
+    int escrituras = 0;
     pim::setPuntoPrueba([&](pim::Paso p, pim::Momento m) {
+      if (m == pim::Momento::AntesDeEscribir) ++escrituras;
       if (p == caso.paso && m == caso.momento && ++veces == caso.vez) anadirEventoDelPrograma(calendario(), "programa");
     });
     agenda::GenerarTareasOutlook(barra());
+    EXPECT_EQ(escrituras, 1) << "the run's items and its clearing replace the file once";
     if (caso.paso == pim::Paso::Cambiar) {
       moverAcme(movida);
       moverFila(movida);

@@ -1227,6 +1227,45 @@ TEST_F(CalendarioTest, ASaveTakenOutByARunKilledBeforeItsMergeComesBackAtTheNext
   }
 }
 
+// A calendar program saves the calendar it holds between two of our runs:
+// the same bytes, a new time. A calendar that read those bytes reads the
+// same items again; and when they are the bytes of an older file of ours
+// (the program saved what it held before our newest write), the newest file
+// is laid on them, as on any save made on an older file of ours, never the
+// tree that calendar read from them before.
+TEST_F(CalendarioTest, TheSameBytesSavedAgainReadAsASaveOnTheFileTheyHold) {
+  const auto escribirEn = [](pim::Calendario& cal, const char* marca) {
+    cal.WriteAll({{Clase::Cita, pim::Marca::Registro, QString::fromLatin1(marca),
+                   [marca](pim::Elemento& e) { e.Mileage = QString::fromLatin1(marca); }}});
+  };
+  const auto guardaIgual = [&](const QByteArray& bytes) {
+    QFile f(archivo(QStringLiteral("Ana.ics.suyo")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    ASSERT_EQ(::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(archivo()).constData()), 0);
+  };
+  const auto marcas = [](pim::Calendario& cal) {
+    QStringList out;
+    for (const pim::Elemento& e : cal.Items(Clase::Cita)) out << e.Mileage;
+    out.sort();
+    return out;
+  };
+  pim::Calendario cal(archivo());
+  escribirEn(cal, "primero");
+  const QByteArray primero = testsupport::Contenido(archivo());
+  guardaIgual(primero);
+  EXPECT_EQ(marcas(cal), QStringList{"primero"});
+  {
+    pim::Calendario otra(archivo());
+    escribirEn(otra, "segundo");
+  }
+  guardaIgual(primero);
+  EXPECT_EQ(marcas(cal), (QStringList{"primero", "segundo"})) << "the tree read before stood for a save on an older file";
+  escribirEn(cal, "tercero");
+  EXPECT_EQ(uids(), (QStringList{"primero", "segundo", "tercero"}));
+}
+
 // What a write does not change stays in the file as it stood: another
 // program's event in its own form (its order, its folding), and an item of
 // ours written again with the same values (its stamp included); what it
