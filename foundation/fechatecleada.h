@@ -54,13 +54,17 @@ public:
   // What the run typed so far reads as, in `p` as cerrar would give it,
   // without ending the run, so that the picker can show it while the keys
   // are typed; `siguiente` is the part the next digit goes into. False
-  // when nothing is typed (or the picker's own reading counts).
-  bool vista(int partes, PartesFecha& p, bool anual, int& siguiente) const;
+  // when nothing is typed (or the picker's own reading counts). `ultima`,
+  // when given: the last part the run wrote so far, as ultimaParte.
+  bool vista(int partes, PartesFecha& p, bool anual, int& siguiente, int* ultima = nullptr) const;
   // Whether a run is being read (something typed, not yet ended).
   bool enCurso() const { return valido_ && !tecleo_.isEmpty(); }
   // The last part the run that cerrar ended wrote (2 the year), -1 none:
   // a yearly date typed with its year names that year.
   int ultimaParte() const { return ultimaParte_; }
+  // The picker's parts when the run began: what it shows while the run
+  // names no date.
+  const PartesFecha& antes() const { return antes_; }
 
 private:
   static bool leer(const QString& tecleo, int inicio, int partes, bool anual, PartesFecha& p, int* siguiente,
