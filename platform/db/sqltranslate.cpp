@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 #include <memory>
@@ -285,6 +286,7 @@ struct Expr {
   QString table;   // qualifier of a column reference
   QString column;
   bool integerLiteral = false;
+  bool amount = false;  // the Max or Min of a column of amounts
   TypeHint hint;
 };
 
@@ -316,10 +318,15 @@ struct SelectItemInfo {
 
 class Parser {
 public:
-  Parser(const QString& text, int exprError, int firstParameter = 1)
-      : text_(text), exprError_(exprError), firstParam_(firstParameter) {
+  Parser(const QString& text, int exprError, int firstParameter = 1, AmountColumns amounts = {})
+      : text_(text), exprError_(exprError), firstParam_(firstParameter), amounts_(std::move(amounts)) {
     t_ = tokenize(text, exprError);
+    // A Max or Min of the select list is read before its FROM clause names
+    // the tables: it is written with a mark resolved once they are known,
+    // a sign no statement text holds.
+    deferMarks_ = amounts_ && !text.contains(kMarca);
   }
+  QList<AskedColumn> asked() const { return asked_; }
 
   Translation statement();
   QString criteria();
@@ -377,7 +384,9 @@ private:
   void toSequence(FromNode* node, std::vector<Step>& seq, Translation& tr);
   QString treeText(FromNode* node, Translation& tr);
   QString leafText(FromNode* node, Translation& tr, bool keyable);
-  QString orderTerms();
+  // byAmounts: a column of amounts sorts by its amount (not in a UNION,
+  // whose terms name the result's columns).
+  QString orderTerms(bool byAmounts);
 
   Expr orExpr();
   Expr andExpr();
@@ -399,10 +408,37 @@ private:
   Translation deleteStatement();
   void finish();
 
+  // Whether e is a column of amounts of the tables in scope (or the Max or
+  // Min of one), as AmountColumns answers.
+  bool isAmount(const Expr& e);
+  // The SQL of a term compared or sorted by its amount.
+  static QString amountKey(const Expr& e) { return QStringLiteral("vel_clave(") + e.sql + QLatin1Char(')'); }
+  // The tables whose columns the clause being read names, set while a
+  // select's WHERE, GROUP BY, HAVING and ORDER BY (or a DELETE's or an
+  // UPDATE's WHERE) are read.
+  struct Scope {
+    Parser& parser;
+    const QList<TableRef>* before;
+    Scope(Parser& p, const QList<TableRef>* tables) : parser(p), before(p.scope_) { p.scope_ = tables; }
+    ~Scope() { parser.scope_ = before; }
+  };
+  // Writes the function of each Max or Min marked since `from` into `sql`.
+  void resolveMarks(int from, QString& sql);
+  static constexpr QChar kMarca = QChar(0xE000);
+  struct Pending {
+    Expr argument;
+    QString function;  // "max" or "min"
+  };
+
   QString text_;
   QList<Token> t_;
   int i_ = 0;
   int exprError_;
+  AmountColumns amounts_;
+  bool deferMarks_ = false;
+  const QList<TableRef>* scope_ = nullptr;
+  QList<AskedColumn> asked_;
+  QList<Pending> pending_;
   int params_ = 0;
   int firstParam_ = 1;
   bool sawAggregate_ = false;
@@ -461,7 +497,11 @@ Expr Parser::comparison() {
       const QString op = t.text;
       ++i_;
       const Expr r = concat();
-      e = plain(binary(e.sql, op.toLatin1().constData(), r.sql));
+      const bool order = op != QLatin1String("=") && op != QLatin1String("<>");
+      if (order && (isAmount(e) || isAmount(r)))
+        e = plain(binary(amountKey(e), op.toLatin1().constData(), amountKey(r)));
+      else
+        e = plain(binary(e.sql, op.toLatin1().constData(), r.sql));
       continue;
     }
     bool negated = false;
@@ -478,8 +518,11 @@ Expr Parser::comparison() {
       const Expr lo = concat();
       expectWord("AND", exprError_);
       const Expr hi = concat();
-      e = plain(QLatin1Char('(') + e.sql + (negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
-                lo.sql + QStringLiteral(" AND ") + hi.sql + QLatin1Char(')'));
+      const bool byAmount = isAmount(e) || isAmount(lo) || isAmount(hi);
+      e = plain(QLatin1Char('(') + (byAmount ? amountKey(e) : e.sql) +
+                (negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
+                (byAmount ? amountKey(lo) : lo.sql) + QStringLiteral(" AND ") + (byAmount ? amountKey(hi) : hi.sql) +
+                QLatin1Char(')'));
       continue;
     }
     if (acceptWord("IN")) {
@@ -725,7 +768,19 @@ Expr Parser::functionCall() {
     const bool suma = lower == QLatin1String("sum") || lower == QLatin1String("avg");
     const QString termino =
         star ? QStringLiteral("*") : suma && args[0].columnRef ? QStringLiteral("vel_importe(") + joined + ')' : joined;
-    Expr e = plain(lower + QLatin1Char('(') + termino + QLatin1Char(')'));
+    // The largest or smallest amount of a column of amounts, by its amount.
+    const bool extremo = !star && (lower == QLatin1String("max") || lower == QLatin1String("min")) && args[0].columnRef;
+    QString funcion = lower;
+    bool deAmounts = false;
+    if (extremo && scope_) {
+      deAmounts = isAmount(args[0]);
+      if (deAmounts) funcion = QStringLiteral("vel_") + lower;
+    } else if (extremo && deferMarks_) {
+      funcion = kMarca + QString::number(pending_.size()) + kMarca;
+      pending_.append({args[0], lower});
+    }
+    Expr e = plain(funcion + QLatin1Char('(') + termino + QLatin1Char(')'));
+    e.amount = deAmounts;
     if (lower == QLatin1String("count")) {
       e.hint.type = kLong;
     } else if (lower == QLatin1String("sum") || lower == QLatin1String("avg")) {
@@ -952,13 +1007,17 @@ QString Parser::selectItems(QList<SelectItemInfo>& items) {
   return out.join(QStringLiteral(", "));
 }
 
-QString Parser::orderTerms() {
+QString Parser::orderTerms(bool byAmounts) {
   QStringList terms;
   do {
     const Expr e = orExpr();
     QString term = e.sql;
-    // Column references sort by their column's collation already.
-    if (!e.columnRef && !e.integerLiteral) term += QStringLiteral(" COLLATE VELNARIS");
+    if (byAmounts && isAmount(e)) {
+      term = amountKey(e);
+    } else if (!e.columnRef && !e.integerLiteral) {
+      // Column references sort by their column's collation already.
+      term += QStringLiteral(" COLLATE VELNARIS");
+    }
     if (acceptWord("DESC")) {
       term += QStringLiteral(" DESC");
     } else if (acceptWord("ASC")) {
@@ -974,6 +1033,9 @@ QString Parser::select(Translation* out, bool outer) {
   Translation& tr = out ? *out : local;
   const bool saveAgg = sawAggregate_;
   sawAggregate_ = false;
+  // The select list is read before the FROM clause names its tables.
+  const Scope sinTablas(*this, nullptr);
+  const int marcas = int(pending_.size());
   expectWord("SELECT", 3141);
   bool distinctRow = false;
   if (acceptWord("DISTINCT")) {
@@ -1007,6 +1069,7 @@ QString Parser::select(Translation* out, bool outer) {
   } else if (!(peek().kind == Tk::End || isOp(";") || isOp(")") || isWord("UNION"))) {
     fail(3141, near());
   }
+  const Scope tablas(*this, &tr.tables);
   if (acceptWord("WHERE")) tr.where = orExpr().sql;
   QString groupBy;
   if (isWord("GROUP")) {
@@ -1075,7 +1138,7 @@ QString Parser::select(Translation* out, bool outer) {
   if (isWord("ORDER")) {
     ++i_;
     if (!acceptWord("BY")) fail(3138, near());
-    tr.orderBy = orderTerms();
+    tr.orderBy = orderTerms(!tr.compound);
   }
 
   for (const SelectItemInfo& item : items) {
@@ -1089,6 +1152,7 @@ QString Parser::select(Translation* out, bool outer) {
     }
   }
 
+  resolveMarks(marcas, tr.selectList);
   QString sql = QStringLiteral("SELECT ");
   if (tr.distinct) sql += QStringLiteral("DISTINCT ");
   sql += tr.selectList;
@@ -1102,6 +1166,29 @@ QString Parser::select(Translation* out, bool outer) {
   sawAggregate_ = saveAgg;
   tr.sql = sql;
   return sql;
+}
+
+bool Parser::isAmount(const Expr& e) {
+  if (e.amount) return true;
+  if (!amounts_ || !e.columnRef || !scope_) return false;
+  for (const TableRef& t : *scope_) {
+    if (!e.table.isEmpty() && t.ref.compare(e.table, Qt::CaseInsensitive) != 0 &&
+        t.name.compare(e.table, Qt::CaseInsensitive) != 0)
+      continue;
+    const bool amount = amounts_(t.name, e.column);
+    asked_.append({t.name, e.column, amount});
+    if (amount) return true;
+  }
+  return false;
+}
+
+void Parser::resolveMarks(int from, QString& sql) {
+  for (int k = from; k < pending_.size(); ++k) {
+    const QString mark = kMarca + QString::number(k) + kMarca;
+    if (!sql.contains(mark)) continue;
+    const Pending& p = pending_[k];
+    sql.replace(mark, isAmount(p.argument) ? QStringLiteral("vel_") + p.function : p.function);
+  }
 }
 
 // ------------------------------------------------------ other statements
@@ -1161,6 +1248,8 @@ Translation Parser::updateStatement() {
     sets << quoteName(name) + QStringLiteral(" = ") + orExpr().sql;
   } while (acceptOp(","));
   QString sql = QStringLiteral("UPDATE ") + quoteName(tr.target) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+  const QList<TableRef> destino{TableRef{tr.target, tr.target}};
+  const Scope tablas(*this, &destino);
   if (acceptWord("WHERE")) sql += QStringLiteral(" WHERE ") + orExpr().sql;
   tr.sql = sql;
   return tr;
@@ -1180,6 +1269,7 @@ Translation Parser::deleteStatement() {
   }
   expectWord("FROM", 3128);
   fromClause(tr);
+  const Scope tablas(*this, &tr.tables);
   QString where;
   if (acceptWord("WHERE")) where = orExpr().sql;
   if (tr.tables.size() == 1 && !tr.fromSubquery) {
@@ -1277,12 +1367,22 @@ private:
 
 }  // namespace
 
-Translation translate(const QString& text) {
-  static Guardadas<QString, Translation> guardadas;
-  if (std::optional<Translation> tr = guardadas.find(text)) return *tr;
-  Parser parser(text, 3075);
+Translation translate(const QString& text, const AmountColumns& amounts) {
+  // Translations made knowing the columns of amounts are kept apart, with
+  // the answers they depend on: one whose answers the database now gives
+  // otherwise (a column made or changed since) is made again.
+  static Guardadas<QString, Translation> guardadas, conImportes;
+  Guardadas<QString, Translation>& kept = amounts ? conImportes : guardadas;
+  if (std::optional<Translation> tr = kept.find(text)) {
+    const bool vigente = std::all_of(tr->asked.cbegin(), tr->asked.cend(), [&](const AskedColumn& c) {
+      return amounts(c.table, c.column) == c.amount;
+    });
+    if (vigente) return *tr;
+  }
+  Parser parser(text, 3075, 1, amounts);
   Translation tr = parser.statement();
-  guardadas.keep(text, tr);
+  tr.asked = parser.asked();
+  kept.keep(text, tr);
   return tr;
 }
 

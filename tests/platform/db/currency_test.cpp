@@ -113,4 +113,60 @@ TEST_F(Currency, OlderFilesReadAsBeforeAndSumsAddTheAmounts) {
   EXPECT_EQ(plainValue("SELECT vel_importe(Dinero) FROM V WHERE N = 1", true), "12.5");
 }
 
+// A file holds amounts in the forms every version wrote: REAL, a whole one
+// as INTEGER, and one a double cannot hold with its decimals as the INTEGER
+// of its ten-thousandths. Sorting, Max, Min and every comparison in SQL see
+// each as the amount it is, next to whole and negative amounts, also after
+// the file is opened again; a column of another type sorts as before.
+TEST_F(Currency, SortsMaxMinAndComparisonsSeeEveryStoredFormAsItsAmount) {
+  // As earlier versions wrote them: literals, and the largest with decimals
+  // through a parameter.
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (1, 100000000000000)");
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (2, ?)", {base::Variant(base::Currency{999999999999999999})});
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (3, 12.5)");
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (4, ?)", {base::Variant(base::Currency{-999999999999999999})});
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (5, -100000000000000)");
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (6, ?)", {base::Variant(base::Currency{9007199254740993})});
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (7, Null)");
+  d.Close();
+  d = db::OpenDatabase(path);
+  struct Caso {
+    const char* sql;
+    db::Params params;
+    const char* campo;
+    QStringList leido;
+  };
+  const Caso casos[] = {
+      {"SELECT N FROM V WHERE Dinero Is Not Null ORDER BY Dinero", {}, "N", {"5", "4", "3", "6", "2", "1"}},
+      {"SELECT N FROM V WHERE Dinero Is Not Null ORDER BY Dinero DESC, N", {}, "N", {"1", "2", "6", "3", "4", "5"}},
+      {"SELECT V.N FROM V AS V WHERE V.Dinero Is Not Null ORDER BY V.Dinero", {}, "N", {"5", "4", "3", "6", "2", "1"}},
+      {"SELECT Max(Dinero) AS M FROM V", {}, "M", {"100000000000000"}},
+      {"SELECT Min(Dinero) AS M FROM V", {}, "M", {"-100000000000000"}},
+      {"SELECT Max(Dinero) AS M FROM V WHERE N > 1", {}, "M", {"99999999999999,9999"}},
+      {"SELECT Min(Dinero) AS M FROM V WHERE N <> 5", {}, "M", {"-99999999999999,9999"}},
+      {"SELECT N FROM V WHERE Dinero > ? ORDER BY N", {base::Variant(10000000000000.0)}, "N", {"1", "2"}},
+      {"SELECT N FROM V WHERE Dinero < 100000000000000 ORDER BY N", {}, "N", {"2", "3", "4", "5", "6"}},
+      {"SELECT N FROM V WHERE Dinero >= ? ORDER BY N", {base::Variant(base::Currency{999999999999999999})}, "N",
+       {"1", "2"}},
+      {"SELECT N FROM V WHERE Dinero Between ? And ? ORDER BY N",
+       {base::Variant(99999999999999.5), base::Variant(100000000000000.0)}, "N", {"1", "2"}},
+      {"SELECT N FROM V WHERE Dinero > -99999999999999.99999 AND Dinero < 0 ORDER BY N", {}, "N", {"4"}},
+      {"SELECT N FROM V WHERE 900719925474 < Dinero ORDER BY N", {}, "N", {"1", "2", "6"}},
+      {"SELECT N FROM V GROUP BY N HAVING Max(Dinero) > 12.5 ORDER BY N", {}, "N", {"1", "2", "6"}},
+      {"SELECT N FROM V WHERE Dinero = ?", {base::Variant(base::Currency{999999999999999999})}, "N", {"2"}},
+      // Another column sorts and compares as it always did.
+      {"SELECT N FROM V WHERE N > 4 ORDER BY N DESC", {}, "N", {"7", "6", "5"}},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(column(c.sql, c.campo, c.params), c.leido) << c.sql;
+  }
+  // A set kept sorted, and a change through a comparison.
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM V WHERE Dinero Is Not Null ORDER BY Dinero DESC", db::dbOpenDynaset);
+  EXPECT_EQ(rs["N"].Value().text(), "1");
+  rs.Close();
+  EXPECT_EQ(d.Execute("UPDATE V SET N = N + 10 WHERE Dinero > ?", {base::Variant(99999999999999.0)}), 2);
+  EXPECT_EQ(d.Execute("DELETE FROM V WHERE Dinero > 99999999999999"), 2);
+  EXPECT_EQ(column("SELECT N FROM V ORDER BY N", "N"), QStringList({"3", "4", "5", "6", "7"}));
+}
+
 }  // namespace
