@@ -270,8 +270,9 @@ void VCliente::mostrarTecleoDF() {
   // when the typing began: it never shows a date nobody typed (a yearly
   // date typed with its year names that year, as when it is stored).
   const bool conAno = ultima >= 2;
-  if ((tipo == 6 && !conAno && !fechaAnual(p, Hoy.year())) || !foundation::PartesExisten(p)) p = tecleoDF_.antes();
-  if (foundation::PartesExisten(p)) trap.run([&] { DF.setValue(base::Date::fromParts(p.ano, p.mes, p.dia)); });
+  const bool esFecha = !(tipo == 6 && !conAno && !fechaAnual(p, Hoy.year())) && foundation::PartesExisten(p);
+  const base::Date d = esFecha ? base::Date::fromParts(p.ano, p.mes, p.dia) : fechaAlTeclear_;
+  if (d != DF.Value()) trap.run([&] { DF.setValue(d); });
   trap.run([&] { foundation::SeleccionarParte(DF, siguiente); });
 }
 

@@ -62,9 +62,6 @@ public:
   // The last part the run that cerrar ended wrote (2 the year), -1 none:
   // a yearly date typed with its year names that year.
   int ultimaParte() const { return ultimaParte_; }
-  // The picker's parts when the run began: what it shows while the run
-  // names no date.
-  const PartesFecha& antes() const { return antes_; }
 
 private:
   static bool leer(const QString& tecleo, int inicio, int partes, bool anual, PartesFecha& p, int* siguiente,

@@ -1338,6 +1338,8 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
       // January too: no day typed is the empty date.
       {true, "1-1", "01/01/%1", true},     {true, "01/01", "01/01/%1", true},  {true, "15-03", "15/03/%1", true},
       {true, "31/04", nullptr, true},
+      // So does an empty date.
+      {false, "1-1", "01/01/%1", true},    {false, "15-03", "15/03/%1", true},
   };
   VCliente* ventanaAbierta = &abrirEditando();
   const auto guardado = [&](bool anual) {
@@ -1349,6 +1351,8 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
       ventana.reset();
       ejecutar("UPDATE PContactos SET Nacimiento = ? WHERE PersContacto = 'Luis'",
                {base::Variant(base::Date::fromParts(2200, 1, 1))});
+      ejecutar("UPDATE Clientes SET Fecha = ? WHERE Empresa = ? AND Delegacion = 'CENTRAL'",
+               {base::Variant(base::Date::fromParts(2200, 1, 1)), base::Variant(kEmpresa)});
       ventanaAbierta = &abrirEditando();
     }
     VCliente& v = *ventanaAbierta;
@@ -1366,7 +1370,7 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
     ASSERT_TRUE(driver.clickCell(g, r, 2));
     ASSERT_EQ(v.EditorActivo, &v.DF);
     const base::Date abierto = v.DF.Value();
-    if (c.vacia) EXPECT_EQ(abierto.general(), base::Date::fromParts(v.Hoy.year(), 1, 1).general()) << "1 January";
+    if (c.vacia && c.anual) EXPECT_EQ(abierto.general(), base::Date::fromParts(v.Hoy.year(), 1, 1).general());
     if (!c.guardado) driver.answer(ui::vbOK);
     ASSERT_TRUE(driver.type(v.DF, c.tecleado));
     // While it names no date, the picker stays on the date it opened on.
