@@ -51,10 +51,11 @@ struct TypeHint {
 // Whether a table's column holds amounts (a currency column). A currency
 // column keeps most amounts as numbers, but one a double cannot hold with
 // its decimals as the INTEGER of its ten-thousandths (engine.cpp): a sort,
-// a Max or Min and a comparison (<, <=, >, >=, Between) over such a column
-// go through the amounts' key (vel_clave, vel_max, vel_min), so that every
-// amount orders and compares as the number it is. Equality needs no key:
-// each amount has one stored form, and a parameter is bound in it.
+// a Max or Min and a comparison (=, <>, <, <=, >, >=, Between, In) over
+// such a column go through the amounts' key (vel_clave, vel_max, vel_min),
+// so that every amount orders and compares as the number it is. A number
+// literal compared with one is written as its exact key: SQLite would read
+// one of 18 digits as a double.
 using AmountColumns = std::function<bool(const QString& table, const QString& column)>;
 
 // A column a translation asked AmountColumns about, with the answer.
@@ -103,8 +104,11 @@ Translation translate(const QString& text, const AmountColumns& amounts = {});
 
 // Translates a criteria text (a Find condition) into an SQLite expression.
 // Raises 3077 when it cannot be read, 3085 for an unknown function. Its "?"
-// markers are numbered from firstParameter.
-QString translateCriteria(const QString& text, int* parameters = nullptr, int firstParameter = 1);
+// markers are numbered from firstParameter. With `amounts`, asked of the
+// set's columns by their qualifier as written ("" for none), its columns of
+// amounts are compared by their amounts.
+QString translateCriteria(const QString& text, int* parameters = nullptr, int firstParameter = 1,
+                          const AmountColumns& amounts = {});
 
 // Quotes an identifier for SQLite ("a""b").
 QString quoteName(const QString& name);
