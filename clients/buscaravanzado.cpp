@@ -87,15 +87,18 @@ Tipo TipoDeColumna(int tipoColumna) {
   }
 }
 
-bool LeerNumero(const QString& texto, double& valor) {
+bool LeerNumero(const QString& texto, base::Variant& valor) {
   QString t = texto.trimmed();
   t.replace(QLatin1Char(','), QLatin1Char('.'));
   if (t.isEmpty()) return false;
   for (QChar c : t)
     if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('+')) return false;
   bool ok = false;
-  valor = t.toDouble(&ok);
-  return ok;
+  const double numero = t.toDouble(&ok);
+  if (!ok) return false;
+  base::Currency importe;
+  valor = base::Currency::fromPlain(t, importe) ? base::Variant(importe) : base::Variant(numero);
+  return true;
 }
 
 SentenciaAvanzada SentenciaBusquedaAvanzada(const CriterioAvanzado& criterio) {
@@ -181,10 +184,10 @@ SentenciaAvanzada SentenciaBusquedaAvanzada(const CriterioAvanzado& criterio) {
         out.params << base::Variant(criterio.texto + QLatin1Char('*'));
         return true;
       case Tipo::Numero: {
-        double minimo = 0, maximo = 0;
+        base::Variant minimo, maximo;
         if (!LeerNumero(criterio.minimo, minimo) || !LeerNumero(criterio.maximo, maximo)) return false;
         *texto = f + QStringLiteral(" Between ? And ?");
-        out.params << base::Variant(minimo) << base::Variant(maximo);
+        out.params << minimo << maximo;
         return true;
       }
     }

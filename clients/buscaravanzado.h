@@ -22,6 +22,7 @@
 #pragma once
 
 #include "platform/base/date.h"
+#include "platform/base/variant.h"
 #include "platform/db/types.h"
 
 #include <QString>
@@ -53,8 +54,10 @@ CriterioAvanzado::Tipo TipoDeCampo(const QString& tipoCampo);
 CriterioAvanzado::Tipo TipoDeColumna(int tipoColumna);
 
 // A number typed into a range box: digits with "," or "." as the decimal
-// mark and an optional sign; false for anything else.
-bool LeerNumero(const QString& texto, double& valor);
+// mark and an optional sign; false for anything else. The amount itself
+// where an amount holds it exactly (a double keeps only 15 or 16 of its 19
+// digits), else the double.
+bool LeerNumero(const QString& texto, base::Variant& valor);
 
 // The statement for the criterion, reading the schema of app().BaseDatos,
 // the profile's sectors and tabs and the security state of app().

@@ -115,8 +115,11 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col, bool porClic) {
     case 6: {
       if (v == QLatin1String("00/00/0000")) v = QStringLiteral("01/01/2200");
       base::Date d = comoFechaTexto(v);
-      if (tipo == 6 && v != QLatin1String("01/01/2200")) {
-        // 29 February opens in the last leap year, not as no date at all.
+      if (tipo == 6) {
+        // A yearly date opens on its day and month in the current year, an
+        // empty one on 1 January: a day typed into it is that day of this
+        // year, never the empty date's year. 29 February opens in the last
+        // leap year, not as no date at all.
         int ano = Hoy.year();
         base::Date diaMes;
         while (ano > Hoy.year() - 4 &&
@@ -126,6 +129,7 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col, bool porClic) {
       }
       tecleoDF_.empezar();
       fechaImposible_ = false;
+      fechaTecleada_ = false;
       trap.run([&] { DF.setValue(d); });
       DF.setEnabled(true);
       break;
@@ -259,11 +263,16 @@ bool fechaAnual(foundation::PartesFecha& p, int anoHoy) {
 void VCliente::mostrarTecleoDF() {
   const int tipo = editGrid_ && editRow_ >= 1 ? numero(readItem(editGrid_->CellText(editRow_, NumColLWite), 9)) : 0;
   foundation::PartesFecha p;
-  int siguiente = 0;
-  if (!tecleoDF_.vista(3, p, tipo == 6, siguiente)) return;
+  int siguiente = 0, ultima = -1;
+  if (!tecleoDF_.vista(3, p, tipo == 6, siguiente, &ultima)) return;
   base::ErrorTrap trap;
-  if ((tipo != 6 || fechaAnual(p, Hoy.year())) && foundation::PartesExisten(p))
-    trap.run([&] { DF.setValue(base::Date::fromParts(p.ano, p.mes, p.dia)); });
+  // While what is typed names no date, the picker stays on the date it had
+  // when the typing began: it never shows a date nobody typed (a yearly
+  // date typed with its year names that year, as when it is stored).
+  const bool conAno = ultima >= 2;
+  const bool esFecha = !(tipo == 6 && !conAno && !fechaAnual(p, Hoy.year())) && foundation::PartesExisten(p);
+  const base::Date d = esFecha ? base::Date::fromParts(p.ano, p.mes, p.dia) : fechaAlTeclear_;
+  if (d != DF.Value()) trap.run([&] { DF.setValue(d); });
   trap.run([&] { foundation::SeleccionarParte(DF, siguiente); });
 }
 
@@ -286,6 +295,7 @@ void VCliente::cerrarTecleoDF(bool seguir) {
   base::ErrorTrap trap;
   if (d != DF.Value()) trap.run([&] { DF.setValue(d); });
   FechaEditada = DF.Text();  // what the commit stores and shows
+  fechaTecleada_ = true;
 }
 
 int VCliente::TeclaEdicion(int tecla) {
@@ -339,6 +349,13 @@ void VCliente::FiltroTeclas(ui::Control& editor, int& KeyAscii) {
     // cursor stands, so the cell holds what was typed; the store's check of
     // the whole text refuses what is then no number.
     const bool digito = KeyAscii >= 48 && KeyAscii <= 57;
+    if (!digito && designer::CifraDeOtraEscritura()) {
+      // A digit of another script is no digit of a number: refused with the
+      // number's message, never dropped without a word.
+      KeyAscii = 0;
+      ui::MsgBox(designer::NumeroNoValido());
+      return;
+    }
     if (!digito && KeyAscii != '.' && KeyAscii != ',' && KeyAscii != '-' && KeyAscii != 8) {
       KeyAscii = 0;
       return;
@@ -445,7 +462,10 @@ void VCliente::Confirmar() {
       return;
     }
   }
-  if (!cambioPrevio_ && TextoEditor() == inicial_) {
+  // A day typed into an empty yearly date is stored even where it is the
+  // day the picker opened on (1 January): the cell held no date.
+  const bool tecleadaEnVacia = EditorActivo == &DF && fechaTecleada_ && textoAntes_ == QLatin1String("00/00/0000");
+  if (!cambioPrevio_ && !tecleadaEnVacia && TextoEditor() == inicial_) {
     restaurar();
     return;
   }

@@ -153,7 +153,13 @@ void VCliente::conectar() {
   };
   DF.KeyPress = [this](int& KeyAscii) {
     if (controlEnDF_ || (KeyAscii > 0 && KeyAscii < 32 && KeyAscii != ui::vbKeyBack)) return;  // Ctrl+A and the like type nothing
-    if (!tecleoDF_.tecla(KeyAscii, foundation::ParteDelTecleo(DF), foundation::PartesDe(DF.Value()))) {
+    // The parts not typed come from the picker's date; on an empty date
+    // (1 January 2200) its year is this year's, so no day typed is the
+    // empty date and none lands in 2200.
+    if (!tecleoDF_.enCurso()) fechaAlTeclear_ = DF.Value();
+    foundation::PartesFecha antes = foundation::PartesDe(DF.Value());
+    if (DF.Value().datePart() == base::Date::fromParts(2200, 1, 1)) antes.ano = Hoy.year();
+    if (!tecleoDF_.tecla(KeyAscii, foundation::ParteDelTecleo(DF), antes)) {
       cerrarTecleoDF(false);
       return;
     }

@@ -295,6 +295,8 @@ private:
   // The wheel and the opening double click kept out of each editor.
   std::map<const ui::Control*, std::unique_ptr<foundation::CellEditorGuard>> guardas_;
   bool fechaImposible_ = false;       // and it named a date that does not exist
+  bool fechaTecleada_ = false;        // a run typed into DF named a date, taken
+  base::Date fechaAlTeclear_;         // DF's value when the run began
   // The editor's value when the edit opened, and whether a command changed
   // the cell since the grid was filled (a new client number).
   QString inicial_;

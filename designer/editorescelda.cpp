@@ -38,7 +38,10 @@ constexpr int kEnter = 13;
 constexpr int kApostrofo = 39;
 constexpr int kMensajeFecha = 5;  // "Fecha Incorrecta ,no valida ..."
 constexpr int kLargoTexto = 120;
-constexpr int kLargoNumero = 20;
+// The longest text of a number field's value, its thousands points
+// included: "-922.337.203.685.477,5807".
+constexpr int kLargoNumero = 25;
+constexpr int kLargoCodigo = 20;  // a code: its prefix and six digits
 constexpr int kPasosFechas = 20;
 
 // Whether the database holds that table with that field; names from
@@ -227,6 +230,7 @@ void EditoresCelda::leerTecleo(ui::DatePicker& picker) {
   ui::DatePicker* p = &picker;
   picker.KeyPress = [this, p](int& k) {
     if (conControl_ || (k > 0 && k < 32 && k != kRetroceso)) return;  // Ctrl+A and the like type nothing
+    if (!tecleo_.enCurso()) alEmpezar_ = p->Value();
     foundation::PartesFecha antes = foundation::PartesDe(p->Value());
     // A yearly date is read against a leap year: its empty date's year
     // (2200) has no 29 February.
@@ -362,7 +366,7 @@ void EditoresCelda::Dat_Click() {
     case tipo_columna::Memo: abrirTexto(true, false, 0); break;
     case tipo_columna::Numero:
       if (col.paramNumero(item_numero::Modificable) == 0) return;
-      abrirTexto(false, false, kLargoNumero);
+      abrirTexto(false, false, col.esCodigo() ? kLargoCodigo : kLargoNumero);
       break;
     case tipo_columna::Casilla:
       // The box opens with the opposite state: a click on the cell toggles it.
@@ -586,12 +590,14 @@ void EditoresCelda::mostrarTecleo(ui::DatePicker& picker) {
   int siguiente = 0;
   if (!tecleo_.vista(anual ? 2 : 5, p, anual, siguiente)) return;
   base::ErrorTrap trap;
-  if (foundation::PartesExisten(p)) {
-    const base::Date d = base::Date::fromParts(p.ano, p.mes, p.dia, p.hora, p.minuto, picker.Value().second());
-    if (d != picker.Value() && trap.run([&] { picker.setValue(d); }) && !anual && picker.Visible() &&
-        EditorActual == &picker)
-      RecalcularFechas();
-  }
+  // While what is typed names no date, the picker stays on the date it had
+  // when the typing began: it never shows a date nobody typed.
+  const base::Date d = foundation::PartesExisten(p)
+                           ? base::Date::fromParts(p.ano, p.mes, p.dia, p.hora, p.minuto, picker.Value().second())
+                           : alEmpezar_;
+  if (d != picker.Value() && trap.run([&] { picker.setValue(d); }) && !anual && picker.Visible() &&
+      EditorActual == &picker)
+    RecalcularFechas();
   trap.run([&] { foundation::SeleccionarParte(picker, siguiente); });
 }
 
@@ -648,6 +654,13 @@ void EditoresCelda::recalcularDesde(int desde) {
   }
 }
 
+QString NumeroNoValido() { return QStringLiteral("El numero introducido, no es valido."); }
+
+bool CifraDeOtraEscritura() {
+  const QList<uint> letras = ui::typedCharacter().toUcs4();
+  return letras.size() == 1 && QChar::isDigit(char32_t(letras.front())) && (letras.front() < '0' || letras.front() > '9');
+}
+
 QString TextoDemasiadoLargo(int caben) {
   return QStringLiteral("El texto es demasiado largo, limitelo a %1 Caracteres").arg(caben);
 }
@@ -694,6 +707,12 @@ void EditoresCelda::RT_KeyPress(int& KeyAscii) {
   if (KeyAscii < 32 || conControl_) return;
   const ColumnaPerfil col = columna(fila_);
   if (col.tipo() == tipo_columna::Numero && (KeyAscii < '0' || KeyAscii > '9')) {
+    if (CifraDeOtraEscritura()) {
+      // A digit the number cannot be read with is refused with its reason.
+      KeyAscii = 0;
+      ui::MsgBox(NumeroNoValido(), ui::vbOKOnly + ui::vbExclamation);
+      return;
+    }
     if (!col.esCodigo()) {
       // A plain number: the minus, the points and the comma go in wherever
       // the cursor stands, as the digits do, so the cell shows what was

@@ -20,10 +20,11 @@
 // also when it was opened by a double click; the wheel changes nothing in
 // an open editor, and Escape drops the edit, every cell back to what it held
 // when the editor opened (foundation/celleditorguard.h). Text, number and
-// document cells are edited on one line, within their limits (120 and 20
-// characters; a key past them is refused with a message, and a longer value
-// stored another way opens whole), and Enter ends the edit there; memo
-// cells on several lines.
+// document cells are edited on one line, within their limits (120
+// characters for a text, 20 for a code, 25 for a number: its most negative
+// value with its thousands points, "-922.337.203.685.477,5807"; a key past
+// them is refused with a message, and a longer value stored another way
+// opens whole), and Enter ends the edit there; memo cells on several lines.
 // A paste that does not fit whole (beyond the limit, or with line breaks in
 // a one-line cell) is refused with a message instead of being cut.
 // A number cell takes digits, the minus, points and the decimal comma
@@ -104,6 +105,13 @@ bool LeerNumero(const QString& texto, base::Currency& valor);
 // The text a number cell shows for a number: the form it is stored in and
 // shown again when the entry is reopened, every digit.
 QString TextoNumero(base::Currency valor);
+
+// The message a number cell's text that is no number is refused with.
+QString NumeroNoValido();
+// Whether the key a KeyPress handler is running for types a digit of
+// another script ("١", "٢"): a number cell refuses it with NumeroNoValido,
+// as the code page would make it "?", and a key swallowed without a word.
+bool CifraDeOtraEscritura();
 
 // Why a paste cannot go into a cell whole, or "" when it can: a text with
 // line breaks into a one-line cell (unaLinea), or one longer than the
@@ -227,6 +235,7 @@ private:
   std::map<const ui::Control*, std::unique_ptr<foundation::CellEditorGuard>> guardas_;
   foundation::TecleoFecha tecleo_;  // what was typed into a date editor in one run
   bool fechaImposible_ = false;  // a run named a date that does not exist
+  base::Date alEmpezar_;         // the date editor's value when the run began
 };
 
 }  // namespace designer

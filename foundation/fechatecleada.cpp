@@ -127,11 +127,13 @@ bool TecleoFecha::cerrar(bool seguir, int partes, PartesFecha& p, bool anual) {
   return leer(tecleo, inicio_, partes, anual, p, nullptr, ultimaParte_);
 }
 
-bool TecleoFecha::vista(int partes, PartesFecha& p, bool anual, int& siguiente) const {
+bool TecleoFecha::vista(int partes, PartesFecha& p, bool anual, int& siguiente, int* ultima) const {
   if (!valido_ || tecleo_.isEmpty() || partes <= 0) return false;
   p = antes_;
-  int ultima = -1;
-  return leer(tecleo_, inicio_, partes, anual, p, &siguiente, ultima);
+  int escrita = -1;
+  const bool leida = leer(tecleo_, inicio_, partes, anual, p, &siguiente, escrita);
+  if (ultima) *ultima = escrita;
+  return leida;
 }
 
 }  // namespace foundation

@@ -54,8 +54,9 @@ public:
   // What the run typed so far reads as, in `p` as cerrar would give it,
   // without ending the run, so that the picker can show it while the keys
   // are typed; `siguiente` is the part the next digit goes into. False
-  // when nothing is typed (or the picker's own reading counts).
-  bool vista(int partes, PartesFecha& p, bool anual, int& siguiente) const;
+  // when nothing is typed (or the picker's own reading counts). `ultima`,
+  // when given: the last part the run wrote so far, as ultimaParte.
+  bool vista(int partes, PartesFecha& p, bool anual, int& siguiente, int* ultima = nullptr) const;
   // Whether a run is being read (something typed, not yet ended).
   bool enCurso() const { return valido_ && !tecleo_.isEmpty(); }
   // The last part the run that cerrar ended wrote (2 the year), -1 none:

@@ -41,11 +41,18 @@ QString campoDe(const Esquema& esquema, const QString& tabla, const QString& nom
   return c;
 }
 
-bool numeroPlano(const QString& texto, double& valor) {
+// A bound of a number interval: the amount itself where an amount holds it
+// exactly (a double keeps only 15 or 16 of its 19 digits), else the double.
+bool numeroPlano(const QString& texto, base::Variant& valor) {
   static const QRegularExpression plano(QStringLiteral("^[0-9]+(\\.[0-9]*)?$|^\\.[0-9]+$"));
   if (!plano.match(texto).hasMatch()) return false;
+  base::Currency importe;
+  if (base::Currency::fromPlain(texto, importe)) {
+    valor = base::Variant(importe);
+    return true;
+  }
   bool ok = false;
-  valor = texto.toDouble(&ok);
+  valor = base::Variant(texto.toDouble(&ok));
   return ok;
 }
 
@@ -227,7 +234,7 @@ Consulta ConstruirConsulta(const EstadoInformes& e, const EleccionGestor& elecci
       out.params << base::Variant(desdeFecha) << base::Variant(limite);
     } else if (d.tipo == QLatin1String("5")) {
       if (op != QLatin1String(">=<") && op != QLatin1String("<>")) continue;
-      double a = 0, b = 0;
+      base::Variant a, b;
       if (!numeroPlano(PuntoDecimal(v1), a) || !numeroPlano(PuntoDecimal(v2), b))
         rechazar(13, QStringLiteral("El filtro \"%1\" no tiene números válidos (%2, %3).").arg(nombre, v1, v2));
       // Both bounds belong to the interval, so that "outside" is exactly
@@ -236,7 +243,7 @@ Consulta ConstruirConsulta(const EstadoInformes& e, const EleccionGestor& elecci
         donde += QStringLiteral(" and %1 >= ? and %1 <= ?").arg(F);
       else
         donde += QStringLiteral(" and (%1 < ? or %1 > ?)").arg(F);
-      out.params << base::Variant(a) << base::Variant(b);
+      out.params << a << b;
     } else if (d.tipo == QLatin1String("4")) {
       if (v1 != QLatin1String("0") && v1 != QLatin1String("1"))
         rechazar(13, QStringLiteral("El filtro \"%1\" no tiene un valor de casilla válido (%2).").arg(nombre, v1));

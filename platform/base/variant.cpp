@@ -81,6 +81,13 @@ bool Currency::fromDigits(bool negative, QStringView whole, QStringView decimals
   return true;
 }
 
+bool Currency::fromPlain(QStringView text, Currency& out) {
+  const bool negative = text.startsWith(QLatin1Char('-'));
+  if (negative || text.startsWith(QLatin1Char('+'))) text = text.mid(1);
+  const qsizetype point = text.indexOf(QLatin1Char('.'));
+  return fromDigits(negative, point < 0 ? text : text.left(point), point < 0 ? QStringView() : text.mid(point + 1), out);
+}
+
 Variant Variant::null() {
   Variant v;
   v.type_ = VarType::Null;

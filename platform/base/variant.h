@@ -40,6 +40,9 @@ struct Currency {
   // amount may have. False when it cannot be kept exactly: a fifth decimal
   // other than 0, or beyond ±922337203685477,5807.
   static bool fromDigits(bool negative, QStringView whole, QStringView decimals, Currency& out);
+  // The same of a plain decimal: an optional sign, digits, an optional
+  // point and its digits ("-12.5", ".5").
+  static bool fromPlain(QStringView text, Currency& out);
   double toDouble() const { return double(scaled) / 10000.0; }
   friend bool operator==(Currency, Currency) = default;
 };

@@ -166,7 +166,7 @@ long selectInto(detail::DatabaseImpl& d, const sql::Translation& tr, const Param
 
 long Database::Execute(const QString& text, const Params& params) {
   detail::DatabaseImpl& d = impl();
-  const sql::Translation tr = sql::translate(text);
+  const sql::Translation tr = sql::translate(text, detail::currencyColumnsOf(d.handle()));
   if (tr.kind == sql::StatementKind::Select) raiseDb(3065);
   if (params.size() < tr.parameters) raiseDb(3061, QString::number(tr.parameters - params.size()));
   if (params.size() > tr.parameters) raiseDb(3001);

@@ -485,6 +485,18 @@ void bindCurrency(sqlite3_stmt* stmt, int index, base::Currency c) {
 
 }  // namespace
 
+std::function<bool(const QString&, const QString&)> currencyColumnsOf(sqlite3* h) {
+  return [h](const QString& table, const QString& column) {
+    const char* declared = nullptr;
+    const QByteArray t = table.toUtf8(), c = column.toUtf8();
+    if (sqlite3_table_column_metadata(h, nullptr, t.constData(), c.constData(), &declared, nullptr, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK)
+      return false;
+    int size = 0;
+    return typeFromDeclared(QString::fromUtf8(declared ? declared : ""), &size) == dbCurrency;
+  };
+}
+
 base::Variant readColumn(sqlite3_stmt* stmt, int column, DataType type, bool untyped) {
   const int kind = sqlite3_column_type(stmt, column);
   if (kind == SQLITE_NULL) return base::Variant::null();

@@ -96,6 +96,10 @@ QString columnDefinition(const QString& name, DataType type, int size);
 // untyped is set for columns without a type the layer knows.
 DataType typeFromDeclared(const QString& declared, int* size, bool* untyped = nullptr);
 int defaultSize(DataType type);
+// Whether a table's column on the connection is a currency column: what the
+// dialect's translation sorts and compares by its amounts (sqltranslate.h,
+// AmountColumns).
+std::function<bool(const QString& table, const QString& column)> currencyColumnsOf(sqlite3* h);
 bool storableType(int type);
 
 // Reads a column of the current row as a value of the field type.

@@ -65,7 +65,7 @@ PreparedStatement::PreparedStatement(Database& database, const QString& text) {
   database.impl();
   auto impl = std::make_shared<Impl>();
   impl->db = database.impl_;
-  impl->tr = sql::translate(text);
+  impl->tr = sql::translate(text, detail::currencyColumnsOf(impl->db->handle()));
   if (impl->tr.kind == sql::StatementKind::SelectInto) raiseDb(3219);
   const bool select = impl->tr.kind == sql::StatementKind::Select;
   impl->st = detail::Statement(impl->db->handle(), impl->tr.sql, select ? detail::Context::Query : detail::Context::Write);

@@ -35,7 +35,8 @@ std::shared_ptr<RowSet> openRowSet(const std::shared_ptr<DatabaseImpl>& db, cons
   QString table;
   const bool isTable = !startsWithSelect(source) && sql::isTableName(source, &table);
   if (type == dbOpenTable && !isTable) raiseDb(3219);
-  set->tr = sql::translate(isTable ? QStringLiteral("SELECT * FROM [%1]").arg(table) : source);
+  set->tr = sql::translate(isTable ? QStringLiteral("SELECT * FROM [%1]").arg(table) : source,
+                           currencyColumnsOf(db->handle()));
   const sql::Translation& tr = set->tr;
   if (tr.kind != sql::StatementKind::Select) raiseDb(3219);
   if (params.size() < tr.parameters) raiseDb(3061, QString::number(tr.parameters - params.size()));
@@ -94,7 +95,7 @@ void readRows(const std::shared_ptr<DatabaseImpl>& db, const QString& source, co
   set.source = source;
   set.type = dbOpenSnapshot;
   set.params = params;
-  set.tr = sql::translate(source);
+  set.tr = sql::translate(source, currencyColumnsOf(db->handle()));
   const sql::Translation& tr = set.tr;
   if (tr.kind != sql::StatementKind::Select) raiseDb(3219);
   if (params.size() < tr.parameters) raiseDb(3061, QString::number(tr.parameters - params.size()));

@@ -43,6 +43,25 @@ QString truth(const QString& condition) {
 
 }  // namespace
 
+// The columns of amounts a Find's condition names: the set's own columns by
+// their names (a copy holds only those), then the columns of its tables,
+// which a scan or a probe can name too.
+sql::AmountColumns RowSet::findAmounts() const {
+  return [this, deTablas = currencyColumnsOf(db->handle())](const QString& qualifier, const QString& column) {
+    if (qualifier.isEmpty()) {
+      for (const ColumnInfo& c : columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c.type == dbCurrency;
+    }
+    for (const sql::TableRef& t : tr.tables) {
+      if (!qualifier.isEmpty() && t.ref.compare(qualifier, Qt::CaseInsensitive) != 0 &&
+          t.name.compare(qualifier, Qt::CaseInsensitive) != 0)
+        continue;
+      if (deTablas(t.name, column)) return true;
+    }
+    return false;
+  };
+}
+
 FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
   // A set in stored order is scanned while its ids rise with the entries (an
   // id taken again by AddNew after others' deletions breaks that: probes).
@@ -59,7 +78,7 @@ FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
   const int p = tr.parameters;
   if (!keyed) {
     ensureTempTable();
-    const QString cond = sql::translateCriteria(criteria, &f->findCount, 1);
+    const QString cond = sql::translateCriteria(criteria, &f->findCount, 1, findAmounts());
     f->kind = FindStatement::Kind::Copy;
     f->findFirst = 1;
     f->bound = f->findCount + 1;
@@ -72,7 +91,7 @@ FindStatement& RowSet::findStatement(const QString& criteria, bool forward) {
                       Context::Find);
     return *finds.emplace(key, std::move(f)).first->second;
   }
-  const QString cond = sql::translateCriteria(criteria, &f->findCount, p + 1);
+  const QString cond = sql::translateCriteria(criteria, &f->findCount, p + 1, findAmounts());
   f->findFirst = p + 1;
   f->bound = p + f->findCount + 1;
   if (scan) {
@@ -314,7 +333,7 @@ Statement* RowSet::gapStatement(FindStatement& f, const QString& criteria, int f
   try {
     if (f.gapCond.isEmpty()) {
       int n = 0;
-      f.gapCond = sql::translateCriteria(criteria, &n, first);
+      f.gapCond = sql::translateCriteria(criteria, &n, first, findAmounts());
       f.gapFirst = first;
     }
     if (texts->gaps.size() >= 64) texts->gaps.clear();

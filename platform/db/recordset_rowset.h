@@ -464,6 +464,7 @@ public:
   // forward) that matches the condition, or -1.
   qint64 findFrom(const QString& criteria, const Params& findParams, qint64 from, bool forward);
   FindStatement& findStatement(const QString& criteria, bool forward);
+  sql::AmountColumns findAmounts() const;
   // A set read in pages through an index: the rows between its sides read
   // forward after the front (or backward before the tail) up to the first
   // that matches, which is answered with its values as the row cache; -1

@@ -542,12 +542,16 @@ void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   else setResult(ctx, base::Variant(text));
 }
 
+// The largest whole amount, beyond which an INTEGER in a currency column is
+// the ten-thousandths of an amount (engine.cpp).
+constexpr sqlite3_int64 kMayorImporteEntero = 922337203685477;
+constexpr sqlite3_int64 kEscala = 10000;
+
 // vel_importe of a stored value: a currency value stored as the integer of
 // its ten-thousandths (one a double cannot keep, beyond ±922337203685477;
 // see engine.cpp) as its amount; any other value as it is. What a sum or an
 // average of a currency column adds up.
 void importeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  constexpr sqlite3_int64 kMayorImporteEntero = 922337203685477;
   if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
     const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
     if (v > kMayorImporteEntero || v < -kMayorImporteEntero) {
@@ -556,6 +560,110 @@ void importeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
   }
   sqlite3_result_value(ctx, argv[0]);
+}
+
+// ---------------------------------------------------- the order of amounts
+//
+// A currency column holds an amount as a REAL, a whole one as the INTEGER of
+// the amount, and one a double cannot keep with its decimals as the INTEGER
+// of its ten-thousandths, always beyond ±922337203685477 (engine.cpp).
+// SQLite alone would order that last form as a number ten thousand times
+// larger; vel_clave gives every amount one key, its ten-thousandths, so that
+// sorts and comparisons over a currency column see every amount as a number.
+
+// The key of one value: the INTEGER of an amount's ten-thousandths; a REAL
+// with more decimals than an amount keeps its ten-thousandths as a REAL;
+// Null, a text that is no number and a blob as they are.
+struct Clave {
+  int tipo = SQLITE_NULL;  // SQLITE_INTEGER, SQLITE_FLOAT, or the value's own class
+  sqlite3_int64 entero = 0;
+  double real = 0;
+};
+
+Clave claveDe(sqlite3_value* v) {
+  Clave k;
+  int tipo = sqlite3_value_type(v);
+  // A text compared with a currency column is read as a number where it is
+  // one, as the column's numeric affinity would read it.
+  if (tipo == SQLITE_TEXT) tipo = sqlite3_value_numeric_type(v);
+  k.tipo = tipo;
+  if (tipo == SQLITE_INTEGER) {
+    const sqlite3_int64 n = sqlite3_value_int64(v);
+    k.entero = n > kMayorImporteEntero || n < -kMayorImporteEntero ? n : n * kEscala;
+  } else if (tipo == SQLITE_FLOAT) {
+    const double r = sqlite3_value_double(v);
+    const double escalado = r * double(kEscala);
+    if (std::isfinite(escalado) && std::fabs(escalado) < 9.2e18 && double(std::llround(escalado)) / double(kEscala) == r) {
+      k.tipo = SQLITE_INTEGER;
+      k.entero = std::llround(escalado);
+    } else {
+      k.real = escalado;
+    }
+  }
+  return k;
+}
+
+// The order of two keys of numbers, exact (long double holds every 64-bit
+// integer).
+int compararClaves(const Clave& a, const Clave& b) {
+  if (a.tipo == SQLITE_INTEGER && b.tipo == SQLITE_INTEGER) return a.entero < b.entero ? -1 : a.entero > b.entero;
+  const long double x = a.tipo == SQLITE_INTEGER ? static_cast<long double>(a.entero) : a.real;
+  const long double y = b.tipo == SQLITE_INTEGER ? static_cast<long double>(b.entero) : b.real;
+  return x < y ? -1 : x > y;
+}
+
+bool esNumero(const Clave& k) { return k.tipo == SQLITE_INTEGER || k.tipo == SQLITE_FLOAT; }
+
+void claveFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const Clave k = claveDe(argv[0]);
+  if (k.tipo == SQLITE_INTEGER) sqlite3_result_int64(ctx, k.entero);
+  else if (k.tipo == SQLITE_FLOAT) sqlite3_result_double(ctx, k.real);
+  else sqlite3_result_value(ctx, argv[0]);
+}
+
+// The order of two values of a currency column for vel_max and vel_min:
+// numbers by their keys, before texts (by the collation) and blobs, as
+// SQLite orders the classes.
+int compararValores(sqlite3_value* a, sqlite3_value* b) {
+  const Clave x = claveDe(a), y = claveDe(b);
+  const auto rango = [](const Clave& k) { return esNumero(k) ? 0 : k.tipo == SQLITE_TEXT ? 1 : 2; };
+  if (rango(x) != rango(y)) return rango(x) < rango(y) ? -1 : 1;
+  if (rango(x) == 0) return compararClaves(x, y);
+  const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
+  if (rango(x) == 1) return compareUtf8(sqlite3_value_text(a), na, sqlite3_value_text(b), nb);
+  const int c = std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), size_t(std::min(na, nb)));
+  return c != 0 ? c : (na < nb ? -1 : na > nb);
+}
+
+// vel_max and vel_min of a currency column: the value itself (in its stored
+// form, read as the column's type) whose amount is the largest or smallest.
+template <int kSigno>
+void extremoStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  auto** guardado = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, sizeof(sqlite3_value*)));
+  if (!guardado) {
+    sqlite3_result_error_nomem(ctx);
+    return;
+  }
+  if (*guardado && compararValores(argv[0], *guardado) * kSigno <= 0) return;
+  sqlite3_value* copia = sqlite3_value_dup(argv[0]);
+  if (!copia) {
+    sqlite3_result_error_nomem(ctx);
+    return;
+  }
+  sqlite3_value_free(*guardado);
+  *guardado = copia;
+}
+
+void extremoFinal(sqlite3_context* ctx) {
+  auto** guardado = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, 0));
+  if (!guardado || !*guardado) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  sqlite3_result_value(ctx, *guardado);
+  sqlite3_value_free(*guardado);
+  *guardado = nullptr;
 }
 
 }  // namespace
@@ -569,6 +677,12 @@ void registerFunctions(sqlite3* db, bool dialectLike) {
                              nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "vel_importe", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                              importeFunction, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "vel_clave", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                             claveFunction, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "vel_max", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, nullptr,
+                             extremoStep<1>, extremoFinal, nullptr);
+  sqlite3_create_function_v2(db, "vel_min", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, nullptr,
+                             extremoStep<-1>, extremoFinal, nullptr);
   for (const Function& f : kFunctions) {
     const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
     sqlite3_create_function_v2(db, f.name, f.args, flags, const_cast<Function*>(&f), callFunction, nullptr, nullptr,

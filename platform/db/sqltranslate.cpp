@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 #include <memory>
@@ -285,6 +286,11 @@ struct Expr {
   QString table;   // qualifier of a column reference
   QString column;
   bool integerLiteral = false;
+  bool amount = false;  // the Max or Min of a column of amounts
+  // A number literal's key as an amount, written exactly (its
+  // ten-thousandths): SQLite would read 99999999999999.9999 as the double
+  // 100000000000000.
+  QString key;
   TypeHint hint;
 };
 
@@ -316,12 +322,20 @@ struct SelectItemInfo {
 
 class Parser {
 public:
-  Parser(const QString& text, int exprError, int firstParameter = 1)
-      : text_(text), exprError_(exprError), firstParam_(firstParameter) {
+  Parser(const QString& text, int exprError, int firstParameter = 1, AmountColumns amounts = {})
+      : text_(text), exprError_(exprError), amounts_(std::move(amounts)), firstParam_(firstParameter) {
     t_ = tokenize(text, exprError);
+    // A Max or Min of the select list is read before its FROM clause names
+    // the tables: it is written with a mark resolved once they are known,
+    // a sign no statement text holds.
+    deferMarks_ = amounts_ && !text.contains(kMarca);
   }
+  QList<AskedColumn> asked() const { return asked_; }
 
   Translation statement();
+  // A Find's condition; with `amounts`, its columns are those of the set
+  // searched, asked of AmountColumns by their qualifier as written ("" for
+  // none).
   QString criteria();
   int parameters() const { return params_; }
 
@@ -377,7 +391,11 @@ private:
   void toSequence(FromNode* node, std::vector<Step>& seq, Translation& tr);
   QString treeText(FromNode* node, Translation& tr);
   QString leafText(FromNode* node, Translation& tr, bool keyable);
-  QString orderTerms();
+  // A column of amounts sorts by its amount. A UNION's terms name the
+  // result's columns (`compound`, the first select's items) and cannot be
+  // keys: when one is of amounts, `outside` is set to the terms that sort
+  // the union's rows from a select around it.
+  QString orderTerms(const QList<SelectItemInfo>* compound = nullptr, QString* outside = nullptr);
 
   Expr orExpr();
   Expr andExpr();
@@ -399,10 +417,55 @@ private:
   Translation deleteStatement();
   void finish();
 
+  // Whether e is a column of amounts of the tables in scope (or the Max or
+  // Min of one), as AmountColumns answers.
+  bool isAmount(const Expr& e);
+  // The SQL of a term compared or sorted by its amount.
+  static QString amountKey(const Expr& e) {
+    return e.key.isEmpty() ? QStringLiteral("vel_clave(") + e.sql + QLatin1Char(')') : e.key;
+  }
+  // Whether a column reference names a column of amounts of `tables`; none
+  // when it is qualified by a name none of them has (a table of an enclosing
+  // query).
+  std::optional<bool> amountIn(const QList<TableRef>& tables, const Expr& e);
+  // The tables whose columns the clause being read names, set while a
+  // select's WHERE, GROUP BY, HAVING and ORDER BY (or a DELETE's or an
+  // UPDATE's WHERE) are read.
+  struct Scope {
+    Parser& parser;
+    const QList<TableRef>* before;
+    Scope(Parser& p, const QList<TableRef>* tables) : parser(p), before(p.scope_) {
+      p.outer_.append(before);
+      p.scope_ = tables;
+    }
+    ~Scope() {
+      parser.scope_ = before;
+      parser.outer_.removeLast();
+    }
+  };
+  // Writes the function of each Max or Min marked since `from` into `sql`.
+  void resolveMarks(int from, QString& sql);
+  static constexpr QChar kMarca = QChar(0xE000);
+  struct Pending {
+    Expr argument;
+    QString function;  // "max" or "min"
+  };
+
   QString text_;
   QList<Token> t_;
   int i_ = 0;
   int exprError_;
+  AmountColumns amounts_;
+  bool deferMarks_ = false;
+  const QList<TableRef>* scope_ = nullptr;
+  // The scopes of the enclosing queries, the nearest last; a null one is a
+  // select list read before its FROM.
+  QList<const QList<TableRef>*> outer_;
+  bool unionArm_ = false;
+  // A Find's condition: the columns of the set searched (see criteria()).
+  const QList<TableRef> setColumns_;
+  QList<AskedColumn> asked_;
+  QList<Pending> pending_;
   int params_ = 0;
   int firstParam_ = 1;
   bool sawAggregate_ = false;
@@ -413,6 +476,24 @@ private:
 
 QString binary(const QString& a, const char* op, const QString& b) {
   return QLatin1Char('(') + a + QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ') + b + QLatin1Char(')');
+}
+
+// The key of a number literal as an amount (see Expr::key): its
+// ten-thousandths as an INTEGER where they are whole and fit one, else the
+// literal scaled as a REAL; none for a literal with an exponent, a REAL that
+// vel_clave scales alike.
+QString literalKey(const QString& text) {
+  if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return {};
+  const qsizetype dot = text.indexOf(QLatin1Char('.'));
+  QString decimals = dot < 0 ? QString() : text.mid(dot + 1);
+  while (decimals.endsWith(QLatin1Char('0'))) decimals.chop(1);
+  if (decimals.size() <= 4) {
+    bool ok = false;
+    const QString whole = dot < 0 ? text : text.left(dot);
+    const qint64 n = (whole + decimals.leftJustified(4, QLatin1Char('0'))).toLongLong(&ok);
+    if (ok) return QString::number(n);
+  }
+  return QLatin1Char('(') + text + QStringLiteral("e4)");
 }
 
 Expr plain(const QString& sql, int type = 0) {
@@ -461,7 +542,12 @@ Expr Parser::comparison() {
       const QString op = t.text;
       ++i_;
       const Expr r = concat();
-      e = plain(binary(e.sql, op.toLatin1().constData(), r.sql));
+      // Every comparison, equality too: a literal is compared by its exact
+      // key.
+      if (isAmount(e) || isAmount(r))
+        e = plain(binary(amountKey(e), op.toLatin1().constData(), amountKey(r)));
+      else
+        e = plain(binary(e.sql, op.toLatin1().constData(), r.sql));
       continue;
     }
     bool negated = false;
@@ -478,24 +564,31 @@ Expr Parser::comparison() {
       const Expr lo = concat();
       expectWord("AND", exprError_);
       const Expr hi = concat();
-      e = plain(QLatin1Char('(') + e.sql + (negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
-                lo.sql + QStringLiteral(" AND ") + hi.sql + QLatin1Char(')'));
+      const bool byAmount = isAmount(e) || isAmount(lo) || isAmount(hi);
+      e = plain(QLatin1Char('(') + (byAmount ? amountKey(e) : e.sql) +
+                (negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
+                (byAmount ? amountKey(lo) : lo.sql) + QStringLiteral(" AND ") + (byAmount ? amountKey(hi) : hi.sql) +
+                QLatin1Char(')'));
       continue;
     }
     if (acceptWord("IN")) {
       expectOp("(", exprError_);
       QString list;
+      QString left = e.sql;
       if (isWord("SELECT")) {
         list = select(nullptr, false);
       } else {
+        const bool byAmount = isAmount(e);
+        if (byAmount) left = amountKey(e);
         QStringList parts;
         do {
-          parts << orExpr().sql;
+          const Expr item = orExpr();
+          parts << (byAmount ? amountKey(item) : item.sql);
         } while (acceptOp(","));
         list = parts.join(QStringLiteral(", "));
       }
       expectOp(")", exprError_);
-      e = plain(QLatin1Char('(') + e.sql + (negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + list +
+      e = plain(QLatin1Char('(') + left + (negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")) + list +
                 QStringLiteral("))"));
       continue;
     }
@@ -577,7 +670,10 @@ Expr Parser::multiplicative() {
 Expr Parser::unary() {
   if (acceptOp("-")) {
     const Nesting nivel(depth_);
-    return plain(QStringLiteral("(- ") + unary().sql + QLatin1Char(')'));
+    const Expr inner = unary();
+    Expr e = plain(QStringLiteral("(- ") + inner.sql + QLatin1Char(')'));
+    if (!inner.key.isEmpty()) e.key = QStringLiteral("(- ") + inner.key + QLatin1Char(')');
+    return e;
   }
   if (acceptOp("+")) {
     const Nesting nivel(depth_);
@@ -614,6 +710,7 @@ Expr Parser::primary() {
       ++i_;
       Expr e = plain(t.text);
       e.integerLiteral = !t.text.contains(QLatin1Char('.')) && !t.text.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+      e.key = literalKey(t.text);
       return e;
     }
     case Tk::String: {
@@ -725,7 +822,19 @@ Expr Parser::functionCall() {
     const bool suma = lower == QLatin1String("sum") || lower == QLatin1String("avg");
     const QString termino =
         star ? QStringLiteral("*") : suma && args[0].columnRef ? QStringLiteral("vel_importe(") + joined + ')' : joined;
-    Expr e = plain(lower + QLatin1Char('(') + termino + QLatin1Char(')'));
+    // The largest or smallest amount of a column of amounts, by its amount.
+    const bool extremo = !star && (lower == QLatin1String("max") || lower == QLatin1String("min")) && args[0].columnRef;
+    QString funcion = lower;
+    bool deAmounts = false;
+    if (extremo && scope_) {
+      deAmounts = isAmount(args[0]);
+      if (deAmounts) funcion = QStringLiteral("vel_") + lower;
+    } else if (extremo && deferMarks_) {
+      funcion = kMarca + QString::number(pending_.size()) + kMarca;
+      pending_.append({args[0], lower});
+    }
+    Expr e = plain(funcion + QLatin1Char('(') + termino + QLatin1Char(')'));
+    e.amount = deAmounts;
     if (lower == QLatin1String("count")) {
       e.hint.type = kLong;
     } else if (lower == QLatin1String("sum") || lower == QLatin1String("avg")) {
@@ -952,20 +1061,41 @@ QString Parser::selectItems(QList<SelectItemInfo>& items) {
   return out.join(QStringLiteral(", "));
 }
 
-QString Parser::orderTerms() {
-  QStringList terms;
+QString Parser::orderTerms(const QList<SelectItemInfo>* compound, QString* outside) {
+  QStringList terms, around;
+  bool byAmount = false;
+  // Whether a term names a result column of amounts: one of the tables', or
+  // an alias of one.
+  const auto ofAmounts = [&](const Expr& e) {
+    if (isAmount(e)) return true;
+    for (const SelectItemInfo& item : *compound)
+      if (e.table.isEmpty() && item.alias.compare(e.column, Qt::CaseInsensitive) == 0) return isAmount(item.expr);
+    return false;
+  };
   do {
     const Expr e = orExpr();
     QString term = e.sql;
-    // Column references sort by their column's collation already.
-    if (!e.columnRef && !e.integerLiteral) term += QStringLiteral(" COLLATE VELNARIS");
-    if (acceptWord("DESC")) {
-      term += QStringLiteral(" DESC");
-    } else if (acceptWord("ASC")) {
-      term += QStringLiteral(" ASC");
+    QString outer = e.sql;
+    if (!compound && isAmount(e)) {
+      term = amountKey(e);
+    } else if (!e.columnRef && !e.integerLiteral) {
+      // Column references sort by their column's collation already.
+      term += QStringLiteral(" COLLATE VELNARIS");
+      outer = term;
+    } else if (compound && e.columnRef) {
+      outer = quoteName(e.column);
+      if (ofAmounts(e)) {
+        outer = QStringLiteral("vel_clave(") + outer + QLatin1Char(')');
+        byAmount = true;
+      }
     }
-    terms << term;
+    const QString direction = acceptWord("DESC") ? QStringLiteral(" DESC")
+                              : acceptWord("ASC") ? QStringLiteral(" ASC")
+                                                  : QString();
+    terms << term + direction;
+    around << outer + direction;
   } while (acceptOp(","));
+  if (outside && byAmount) *outside = around.join(QStringLiteral(", "));
   return terms.join(QStringLiteral(", "));
 }
 
@@ -974,6 +1104,14 @@ QString Parser::select(Translation* out, bool outer) {
   Translation& tr = out ? *out : local;
   const bool saveAgg = sawAggregate_;
   sawAggregate_ = false;
+  // The select list is read before the FROM clause names its tables; then
+  // its tables take that place, before the enclosing queries' ones.
+  std::optional<Scope> alcance;
+  alcance.emplace(*this, nullptr);
+  const int marcas = int(pending_.size());
+  // A select after UNION leaves the ORDER BY that follows it to the union.
+  const bool brazo = unionArm_;
+  unionArm_ = false;
   expectWord("SELECT", 3141);
   bool distinctRow = false;
   if (acceptWord("DISTINCT")) {
@@ -1007,6 +1145,8 @@ QString Parser::select(Translation* out, bool outer) {
   } else if (!(peek().kind == Tk::End || isOp(";") || isOp(")") || isWord("UNION"))) {
     fail(3141, near());
   }
+  alcance.reset();
+  alcance.emplace(*this, &tr.tables);
   if (acceptWord("WHERE")) tr.where = orExpr().sql;
   QString groupBy;
   if (isWord("GROUP")) {
@@ -1065,17 +1205,20 @@ QString Parser::select(Translation* out, bool outer) {
   tr.groupBy = groupBy;
 
   QString compound;
+  QString unionOrder;
   while (isWord("UNION")) {
     ++i_;
     const bool all = acceptWord("ALL");
     compound += all ? QStringLiteral(" UNION ALL ") : QStringLiteral(" UNION ");
+    unionArm_ = true;
     compound += subquery();
     tr.compound = true;
   }
-  if (isWord("ORDER")) {
+  // One with a TOP keeps it: its LIMIT must follow the ORDER BY.
+  if ((!brazo || !tr.limit.isEmpty()) && isWord("ORDER")) {
     ++i_;
     if (!acceptWord("BY")) fail(3138, near());
-    tr.orderBy = orderTerms();
+    tr.orderBy = orderTerms(tr.compound || brazo ? &items : nullptr, brazo ? nullptr : &unionOrder);
   }
 
   for (const SelectItemInfo& item : items) {
@@ -1089,6 +1232,7 @@ QString Parser::select(Translation* out, bool outer) {
     }
   }
 
+  resolveMarks(marcas, tr.selectList);
   QString sql = QStringLiteral("SELECT ");
   if (tr.distinct) sql += QStringLiteral("DISTINCT ");
   sql += tr.selectList;
@@ -1097,11 +1241,58 @@ QString Parser::select(Translation* out, bool outer) {
   if (!tr.groupBy.isEmpty()) sql += QStringLiteral(" GROUP BY ") + tr.groupBy;
   if (!tr.having.isEmpty()) sql += QStringLiteral(" HAVING ") + tr.having;
   sql += compound;
-  if (!tr.orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + tr.orderBy;
+  if (!unionOrder.isEmpty()) {
+    // The union's rows sorted by their amounts from around it.
+    sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") ORDER BY ") + unionOrder;
+  } else if (!tr.orderBy.isEmpty()) {
+    sql += QStringLiteral(" ORDER BY ") + tr.orderBy;
+  }
   if (!tr.limit.isEmpty()) sql += QStringLiteral(" LIMIT ") + tr.limit;
   sawAggregate_ = saveAgg;
   tr.sql = sql;
   return sql;
+}
+
+std::optional<bool> Parser::amountIn(const QList<TableRef>& tables, const Expr& e) {
+  if (&tables == &setColumns_) {
+    const bool amount = amounts_(e.table, e.column);
+    asked_.append({e.table, e.column, amount});
+    return amount;
+  }
+  bool named = e.table.isEmpty();
+  for (const TableRef& t : tables) {
+    if (!e.table.isEmpty() && t.ref.compare(e.table, Qt::CaseInsensitive) != 0 &&
+        t.name.compare(e.table, Qt::CaseInsensitive) != 0)
+      continue;
+    named = true;
+    const bool amount = amounts_(t.name, e.column);
+    asked_.append({t.name, e.column, amount});
+    if (amount) return true;
+  }
+  if (!named) return std::nullopt;
+  return false;
+}
+
+bool Parser::isAmount(const Expr& e) {
+  if (e.amount) return true;
+  if (!amounts_ || !e.columnRef) return false;
+  // A qualified column of a correlated subquery may name a table of an
+  // enclosing query: the nearest one with that name holds it, as in SQL. An
+  // unqualified one is taken from its own query's tables.
+  const QList<TableRef>* tables = scope_;
+  for (qsizetype k = outer_.size(); tables; tables = k > 0 ? outer_[--k] : nullptr) {
+    if (const std::optional<bool> amount = amountIn(*tables, e)) return *amount;
+  }
+  return false;
+}
+
+void Parser::resolveMarks(int from, QString& sql) {
+  for (int k = from; k < pending_.size(); ++k) {
+    const QString mark = kMarca + QString::number(k) + kMarca;
+    if (!sql.contains(mark)) continue;
+    const Pending& p = pending_[k];
+    sql.replace(mark, isAmount(p.argument) ? QStringLiteral("vel_") + p.function : p.function);
+  }
 }
 
 // ------------------------------------------------------ other statements
@@ -1161,6 +1352,8 @@ Translation Parser::updateStatement() {
     sets << quoteName(name) + QStringLiteral(" = ") + orExpr().sql;
   } while (acceptOp(","));
   QString sql = QStringLiteral("UPDATE ") + quoteName(tr.target) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+  const QList<TableRef> destino{TableRef{tr.target, tr.target}};
+  const Scope tablas(*this, &destino);
   if (acceptWord("WHERE")) sql += QStringLiteral(" WHERE ") + orExpr().sql;
   tr.sql = sql;
   return tr;
@@ -1180,6 +1373,7 @@ Translation Parser::deleteStatement() {
   }
   expectWord("FROM", 3128);
   fromClause(tr);
+  const Scope tablas(*this, &tr.tables);
   QString where;
   if (acceptWord("WHERE")) where = orExpr().sql;
   if (tr.tables.size() == 1 && !tr.fromSubquery) {
@@ -1240,6 +1434,7 @@ Translation Parser::statement() {
 }
 
 QString Parser::criteria() {
+  const Scope conjunto(*this, amounts_ ? &setColumns_ : nullptr);
   if (peek().kind == Tk::End) fail(exprError_);
   const Expr e = orExpr();
   if (peek().kind != Tk::End) fail(exprError_, near());
@@ -1277,27 +1472,44 @@ private:
 
 }  // namespace
 
-Translation translate(const QString& text) {
-  static Guardadas<QString, Translation> guardadas;
-  if (std::optional<Translation> tr = guardadas.find(text)) return *tr;
-  Parser parser(text, 3075);
+Translation translate(const QString& text, const AmountColumns& amounts) {
+  // Translations made knowing the columns of amounts are kept apart, with
+  // the answers they depend on: one whose answers the database now gives
+  // otherwise (a column made or changed since) is made again.
+  static Guardadas<QString, Translation> guardadas, conImportes;
+  Guardadas<QString, Translation>& kept = amounts ? conImportes : guardadas;
+  if (std::optional<Translation> tr = kept.find(text)) {
+    const bool vigente = std::all_of(tr->asked.cbegin(), tr->asked.cend(), [&](const AskedColumn& c) {
+      return amounts(c.table, c.column) == c.amount;
+    });
+    if (vigente) return *tr;
+  }
+  Parser parser(text, 3075, 1, amounts);
   Translation tr = parser.statement();
-  guardadas.keep(text, tr);
+  tr.asked = parser.asked();
+  kept.keep(text, tr);
   return tr;
 }
 
-QString translateCriteria(const QString& text, int* parameters, int firstParameter) {
+QString translateCriteria(const QString& text, int* parameters, int firstParameter, const AmountColumns& amounts) {
   struct Condicion {
     QString sql;
     int parameters = 0;
+    QList<AskedColumn> asked;
   };
-  static Guardadas<QPair<QString, int>, Condicion> guardadas;
+  // As translate keeps its translations.
+  static Guardadas<QPair<QString, int>, Condicion> guardadas, conImportes;
+  Guardadas<QPair<QString, int>, Condicion>& kept = amounts ? conImportes : guardadas;
   const QPair<QString, int> key(text, firstParameter);
-  std::optional<Condicion> c = guardadas.find(key);
+  std::optional<Condicion> c = kept.find(key);
+  if (c && !std::all_of(c->asked.cbegin(), c->asked.cend(),
+                        [&](const AskedColumn& a) { return amounts(a.table, a.column) == a.amount; }))
+    c.reset();
   if (!c) {
-    Parser parser(text, 3077, firstParameter);
-    c = Condicion{parser.criteria(), parser.parameters()};
-    guardadas.keep(key, *c);
+    Parser parser(text, 3077, firstParameter, amounts);
+    c = Condicion{parser.criteria(), parser.parameters(), {}};
+    c->asked = parser.asked();
+    kept.keep(key, *c);
   }
   if (parameters) *parameters = c->parameters;
   return c->sql;

@@ -28,6 +28,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace db::sql {
 
 enum class StatementKind { Select, SelectInto, Insert, Update, Delete };
@@ -44,6 +46,22 @@ struct TypeHint {
   int type = 0;           // a db::DataType number, 0 when unknown
   QString sameAsTable;    // or: the type of this column (Min/Max/Nz of a column)
   QString sameAsColumn;
+};
+
+// Whether a table's column holds amounts (a currency column). A currency
+// column keeps most amounts as numbers, but one a double cannot hold with
+// its decimals as the INTEGER of its ten-thousandths (engine.cpp): a sort,
+// a Max or Min and a comparison (=, <>, <, <=, >, >=, Between, In) over
+// such a column go through the amounts' key (vel_clave, vel_max, vel_min),
+// so that every amount orders and compares as the number it is. A number
+// literal compared with one is written as its exact key: SQLite would read
+// one of 18 digits as a double.
+using AmountColumns = std::function<bool(const QString& table, const QString& column)>;
+
+// A column a translation asked AmountColumns about, with the answer.
+struct AskedColumn {
+  QString table, column;
+  bool amount = false;
 };
 
 struct Translation {
@@ -74,15 +92,23 @@ struct Translation {
 
   QString target;         // INSERT/UPDATE/DELETE: the table written
   int parameters = 0;     // number of ? markers
+  QList<AskedColumn> asked;  // what the translation depends on besides its text
 };
 
-// Translates one statement. Raises RuntimeError (numbers above).
-Translation translate(const QString& text);
+// Translates one statement. Raises RuntimeError (numbers above). With
+// `amounts`, the columns it names that hold amounts are sorted and compared
+// by their amounts (see AmountColumns) in the select's WHERE, HAVING and
+// ORDER BY, in a Max or Min of the select list, and in the WHERE of a
+// DELETE or an UPDATE.
+Translation translate(const QString& text, const AmountColumns& amounts = {});
 
 // Translates a criteria text (a Find condition) into an SQLite expression.
 // Raises 3077 when it cannot be read, 3085 for an unknown function. Its "?"
-// markers are numbered from firstParameter.
-QString translateCriteria(const QString& text, int* parameters = nullptr, int firstParameter = 1);
+// markers are numbered from firstParameter. With `amounts`, asked of the
+// set's columns by their qualifier as written ("" for none), its columns of
+// amounts are compared by their amounts.
+QString translateCriteria(const QString& text, int* parameters = nullptr, int firstParameter = 1,
+                          const AmountColumns& amounts = {});
 
 // Quotes an identifier for SQLite ("a""b").
 QString quoteName(const QString& name);

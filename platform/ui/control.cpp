@@ -251,6 +251,12 @@ private:
     int ascii = characterCodeOf(e);
     if (ascii == 0) return code == 0;  // no character: swallowed when KeyCode was cleared
     const int typed = ascii;
+    struct Restore {
+      QString& current;
+      QString before;
+      ~Restore() { current = before; }
+    } restore{runtime().typedCharacter, runtime().typedCharacter};
+    runtime().typedCharacter = e->text();
     if (form && form->KeyPreview()) fromEventLoop([&] { form->Form_KeyPress(ascii); });
     if (control_->KeyPress && ascii != 0) fromEventLoop([&] { control_->KeyPress(ascii); });
     if (runtime().ended || ascii == 0) return true;

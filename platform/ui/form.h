@@ -232,6 +232,11 @@ void doEvents();
 // of a loop that polls a window's state without burning the processor.
 void waitEvents();
 
+// The character the key being handled types, as the desktop gave it, while
+// a KeyPress handler runs (its KeyAscii is the code page value, "?" for a
+// character the code page lacks, such as "١"); empty at any other time.
+QString typedCharacter();
+
 // Thrown by endProgram() to unwind the code that was running; it is no
 // std::exception, so no handler of the system's code catches it by accident.
 // The layer catches it where the event loop called in, and run() and the test

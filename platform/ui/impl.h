@@ -31,6 +31,7 @@ struct Runtime {
   int screenPointer = vbDefault;
   bool lastWindowEnds = true;  // see setLastWindowEndsProgram
   bool startingUp = false;     // inside run()'s start
+  QString typedCharacter;      // see ui::typedCharacter
 };
 Runtime& runtime();
 // Called when hooks come or go: a new test starts from a running program.

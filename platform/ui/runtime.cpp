@@ -377,6 +377,8 @@ void waitEvents() {
   detail::checkEnded();
 }
 
+QString typedCharacter() { return detail::runtime().typedCharacter; }
+
 void setHandlerGuard(HandlerGuard guard) { detail::handlerGuard() = std::move(guard); }
 
 int run(const std::function<void()>& start) {

@@ -277,7 +277,15 @@ TEST_F(BusquedaAvanzada, DatesNumbersAndCheckBoxesOfFieldsAndColumns) {
   } numeros[] = {
       {"Ventas", "200", "1500", {"Acme", "Zeta"}},  // both bounds included
       {"Ventas", "0,5", "50", {"Beta", "O'Brien"}},
+      // Bounds of every digit an amount holds, which a double rounds to
+      // 100000000000000.
+      {"Ventas", "99999999999999,9999", "99999999999999,9999", {"Grande"}},
+      {"Ventas", "1500", "99999999999999,9998", {"Zeta"}},
   };
+  // A client whose sales only the engine's integer form holds exactly, for
+  // the numbers alone.
+  ejecutar("INSERT INTO Clientes VALUES ('Grande', 'CENTRAL', 'Cádiz', Null, ?, 0)",
+           {base::Variant(base::Currency{999999999999999999})});
   for (const auto& n : numeros) {
     SCOPED_TRACE(n.desde);
     FBAvanzada w;
@@ -287,6 +295,7 @@ TEST_F(BusquedaAvanzada, DatesNumbersAndCheckBoxesOfFieldsAndColumns) {
     ASSERT_TRUE(driver.press(w.TH, 13));  // Enter in TH searches
     EXPECT_EQ(lista(v.C_), n.empresas);
   }
+  ejecutar("DELETE FROM Clientes WHERE Empresa = 'Grande'");
   {
     FBAvanzada w;
     abrir(w, 1, "Ventas", "Visitas", "Importe");

@@ -181,9 +181,13 @@ TEST_F(Edicion, NumbersAreCheckedWholeWithTheirUnitTakenOff) {
     QString texto;
     bool guardado;
     QString enBase;
+    int tecleadoConAvisos = -1;  // typed key by key, so many keys refused as typed; -1 put in whole
   };
   const Caso casos[] = {
       {"12", true, "12"}, {QString::fromUtf8("15 €"), true, "15"}, {"12 abc", false, "15"}, {"abc", false, "15"},
+      // A digit of another script is refused with the number message as it
+      // is typed, never dropped without a word.
+      {QString::fromUtf8("١٢٣"), true, "15", 3}, {QString::fromUtf8("1٢3"), true, "13", 1},
       {"", true, "0"},
   };
   VCliente& v = abrirEditando();
@@ -191,9 +195,18 @@ TEST_F(Edicion, NumbersAreCheckedWholeWithTheirUnitTakenOff) {
   ASSERT_TRUE(driver.clickNode(v.T1, "P7"));
   for (const Caso& c : casos) {
     driver.clearShown();
-    if (!c.guardado) driver.answer(ui::vbOK);
-    escribir(v, v.G2, "Descuentos", c.texto);
-    EXPECT_EQ(driver.boxes().size(), c.guardado ? 0 : 1) << c.texto.toStdString();
+    if (c.tecleadoConAvisos >= 0) {
+      for (int i = 0; i < c.tecleadoConAvisos; ++i) driver.answer(ui::vbOK);
+      ASSERT_TRUE(driver.clickCell(v.G2, fila(v.G2, "Descuentos"), 2));
+      ASSERT_TRUE(driver.type(v.RT, c.texto));
+      ASSERT_TRUE(driver.press(v.RT, ui::vbKeyReturn));
+      EXPECT_EQ(driver.prompts(), QStringList(c.tecleadoConAvisos, "El numero introducido, no es valido."))
+          << c.texto.toStdString();
+    } else {
+      if (!c.guardado) driver.answer(ui::vbOK);
+      escribir(v, v.G2, "Descuentos", c.texto);
+      EXPECT_EQ(driver.boxes().size(), c.guardado ? 0 : 1) << c.texto.toStdString();
+    }
     EXPECT_EQ(valor("Descuentos"), c.enBase) << c.texto.toStdString();
     if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);
   }
@@ -1403,7 +1416,8 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
   struct Caso {
     bool anual;           // Nacimiento of the contact Luis; else the client's Fecha
     const char* tecleado;
-    const char* guardado;  // nullptr: refused, nothing stored
+    const char* guardado;  // nullptr: refused, nothing stored; %1 the current year
+    bool vacia = false;    // the birthday empty (the empty date) before it is typed
   };
   const Caso casos[] = {
       {true, "31/02/2026", nullptr},      {true, "31/04/2026", nullptr},      {true, "29/02", "29/02/2024"},
@@ -1417,13 +1431,33 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
       // this century up to 29.
       {false, "05-03-2021", "05/03/2021"}, {false, "21.12.2026", "21/12/2026"}, {false, "21-12-26", "21/12/2026"},
       {false, "31.04.2026", nullptr},      {true, "15-03-1990", "15/03/1990"}, {true, "29.02.2028", "29/02/2028"},
+      // A year of two digits is this century up to 29, of one digit this
+      // century once ended.
+      {false, "21-12-29", "21/12/2029"},   {false, "21-12-30", "21/12/1930"},   {false, "1-1-7", "01/01/2007"},
+      // An empty birthday takes the day typed in the current year, 1
+      // January too: no day typed is the empty date.
+      {true, "1-1", "01/01/%1", true},     {true, "01/01", "01/01/%1", true},  {true, "15-03", "15/03/%1", true},
+      {true, "31/04", nullptr, true},
+      // So does an empty date.
+      {false, "1-1", "01/01/%1", true},    {false, "15-03", "15/03/%1", true},
   };
-  VCliente& v = abrirEditando();
+  VCliente* ventanaAbierta = &abrirEditando();
   const auto guardado = [&](bool anual) {
     return anual ? columna_("SELECT Nacimiento FROM PContactos WHERE PersContacto = 'Luis'", "Nacimiento", {})
                  : valor("Fecha");
   };
   for (const Caso& c : casos) {
+    if (c.vacia) {
+      ventana.reset();
+      ejecutar("UPDATE PContactos SET Nacimiento = ? WHERE PersContacto = 'Luis'",
+               {base::Variant(base::Date::fromParts(2200, 1, 1))});
+      ejecutar("UPDATE Clientes SET Fecha = ? WHERE Empresa = ? AND Delegacion = 'CENTRAL'",
+               {base::Variant(base::Date::fromParts(2200, 1, 1)), base::Variant(kEmpresa)});
+      ventanaAbierta = &abrirEditando();
+    }
+    VCliente& v = *ventanaAbierta;
+    const QString esperado =
+        c.guardado ? QString(c.guardado).replace("%1", QString::number(v.Hoy.year())) : QString();
     ui::Grid& g = c.anual ? v.G2 : v.G1;
     v.GridActivo = &g;
     if (c.anual) {
@@ -1435,15 +1469,19 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
     driver.clearShown();
     ASSERT_TRUE(driver.clickCell(g, r, 2));
     ASSERT_EQ(v.EditorActivo, &v.DF);
+    const base::Date abierto = v.DF.Value();
+    if (c.vacia && c.anual) EXPECT_EQ(abierto.general(), base::Date::fromParts(v.Hoy.year(), 1, 1).general());
     if (!c.guardado) driver.answer(ui::vbOK);
     ASSERT_TRUE(driver.type(v.DF, c.tecleado));
+    // While it names no date, the picker stays on the date it opened on.
+    if (!c.guardado) EXPECT_EQ(v.DF.Value().general(), abierto.general()) << c.tecleado;
     ASSERT_TRUE(driver.press(v.DF, ui::vbKeyReturn));
     EXPECT_EQ(driver.prompts(), c.guardado ? QStringList() : QStringList{aviso}) << c.tecleado;
-    EXPECT_EQ(guardado(c.anual), c.guardado ? QString(c.guardado) : antes) << c.tecleado;
+    EXPECT_EQ(guardado(c.anual), c.guardado ? esperado : antes) << c.tecleado;
     if (!c.guardado) {
       EXPECT_EQ(g.CellText(r, 2), celdaAntes) << c.tecleado;
     } else {
-      EXPECT_TRUE(g.CellText(r, 2).startsWith(QString(c.guardado).left(c.anual ? 5 : 10)))
+      EXPECT_TRUE(g.CellText(r, 2).startsWith(esperado.left(c.anual ? 5 : 10)))
           << c.tecleado << ": " << g.CellText(r, 2).toStdString();
     }
     if (v.EditorActivo && v.EditorActivo->Visible()) driver.press(*v.EditorActivo, ui::vbKeyEscape);

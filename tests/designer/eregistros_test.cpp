@@ -182,7 +182,10 @@ protected:
     ASSERT_TRUE(driver.clickCell(w.Dat, fila, designer::kColValor));
     ui::DatePicker& d = (w.editores.*editor)();
     ASSERT_TRUE(d.Visible());
+    const QString abierto = d.Value().general();
     ASSERT_TRUE(driver.type(d, QString::fromUtf8(texto)));
+    // While what is typed names no date, the picker shows the date it had.
+    if (rechazada) EXPECT_EQ(d.Value().general(), abierto) << texto;
     if (rechazada) driver.answer(ui::vbOK);
     EXPECT_EQ(w.editores.escribir(), !rechazada) << texto;
     if (rechazada) {
@@ -887,6 +890,7 @@ TEST_F(ERegistrosTest, ANumberCellStoresTheNumberItShows) {
     bool todo;       // Ctrl+A first
     const char* muestra;   // the cell once the edit ended
     const char* guardado;  // read back from the table; nullptr: refused
+    int teclasRechazadas = 0;  // keys refused with the number message as they are typed
   } casos[] = {
       {"12,5", false, false, "12,5", "12,5"},
       {"-3", false, false, "-3", "-3"},
@@ -907,6 +911,13 @@ TEST_F(ERegistrosTest, ANumberCellStoresTheNumberItShows) {
       {"922337203685477,5807", false, false, "922337203685477,5807", "922337203685477,5807"},
       {"-99999999999999,999", false, false, "-99999999999999,999", "-99999999999999,999"},
       {"922337203685477,5808", false, false, "922337203685477,5808", nullptr},
+      // The most negative, also with its thousands points: the cell holds it whole.
+      {"-922337203685477,5807", false, false, "-922337203685477,5807", "-922337203685477,5807"},
+      {"-922.337.203.685.477,5807", false, false, "-922337203685477,5807", "-922337203685477,5807"},
+      // Digits of another script are no digits of a number: each refused with
+      // the number message as it is typed.
+      {"١٢٣", false, false, "0", "0", 3},
+      {"1٢3", false, false, "13", "13", 1},
   };
   for (const auto& c : casos) {
     ejecutar("DELETE FROM Visitas");
@@ -925,7 +936,10 @@ TEST_F(ERegistrosTest, ANumberCellStoresTheNumberItShows) {
         ui::Clipboard::SetText(QString::fromUtf8(c.entrada));
         ASSERT_TRUE(driver.press(rt, 'V', ui::vbCtrlMask));
       } else {
+        for (int i = 0; i < c.teclasRechazadas; ++i) driver.answer(ui::vbOK);
         ASSERT_TRUE(driver.type(rt, QString::fromUtf8(c.entrada)));
+        EXPECT_EQ(driver.prompts(), QStringList(c.teclasRechazadas, "El numero introducido, no es valido."))
+            << c.entrada;
       }
       ASSERT_TRUE(driver.type(rt, "\r"));  // Enter ends the edit
       EXPECT_FALSE(rt.Visible()) << c.entrada;
@@ -1054,7 +1068,7 @@ TEST_F(ERegistrosTest, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
   }
 }
 
-// A one-line cell full to its limit (120 characters for text, 20 for a
+// A one-line cell full to its limit (120 characters for text, 25 for a
 // number), however the cursor got in: each key past it is refused with the
 // message and the cell shows, and stores, what fitted. A longer value
 // stored another way opens whole and is stored whole unless replaced.
@@ -1073,8 +1087,8 @@ TEST_F(ERegistrosTest, EveryWayIntoAFullCellRefusesTheKeysPastItsLimit) {
   const Caso casos[] = {
       {kTexto, "Asunto", "Llamar", QString(121, QLatin1Char('x')), x120, "Llamar" + x114, x114 + "Llamar", 1, 7, 120},
       {kTexto, "Asunto", y130, "z", "z", y130, y130, 0, 1, 120},
-      {kNumero, "Importe", "12,5", QString(21, QLatin1Char('1')), QString(20, QLatin1Char('1')),
-       "12,5" + QString(16, QLatin1Char('1')), QString(16, QLatin1Char('1')) + "12,5", 1, 5, 20},
+      {kNumero, "Importe", "12,5", QString(26, QLatin1Char('1')), QString(25, QLatin1Char('1')),
+       "12,5" + QString(21, QLatin1Char('1')), QString(21, QLatin1Char('1')) + "12,5", 1, 5, 25},
   };
   for (const Caso& c : casos) {
     for (const Via via : testsupport::kVias) {
@@ -1162,6 +1176,10 @@ TEST_F(ERegistrosTest, ATypedYearlyDateThatDoesNotExistIsRefusedAnd29FebruaryIsT
       {false, "30/04", "30/04", "30/04/" + ano},
       {true, "29/02", "29/02", QStringLiteral("29/02/%1").arg(bisiesto)},
       {true, "30/02", nullptr, "01/01/2200"},
+      // 1 January typed into an empty cell is that day, not the empty date.
+      {true, "1-1", "01/01", "01/01/" + ano},
+      {true, "01/01", "01/01", "01/01/" + ano},
+      {true, "15-03", "15/03", "15/03/" + ano},
   };
   for (const auto& c : casos) {
     ejecutar("DELETE FROM Visitas");

@@ -34,6 +34,10 @@ TEST(TecleoFecha, ReadsTheSeparatorsOfADateAlikeWithAndWithoutTime) {
       {"21-12-2026 11:15", 0, {21, 12, 2026, 11, 15}}, {"21.12.2026 11:15", 0, {21, 12, 2026, 11, 15}},
       {"21-12-26", 0, {21, 12, 2026, 10, 30}},       {"21.12.26 11:15", 0, {21, 12, 2026, 11, 15}},
       {"05-03-95", 0, {5, 3, 1995, 10, 30}},         {"05-03-2021", 0, {5, 3, 2021, 10, 30}},
+      // Two digits name this century up to 29 and the last from 30; one
+      // digit, once ended, names this century too.
+      {"21-12-29", 0, {21, 12, 2029, 10, 30}},       {"21-12-30", 0, {21, 12, 1930, 10, 30}},
+      {"1-1-7", 0, {1, 1, 2007, 10, 30}},
       // After End (the cursor in the minutes) a whole date with its
       // separators is still a whole date.
       {"21-12-2026 11:15", 4, {21, 12, 2026, 11, 15}}, {"21.12.2026", 4, {21, 12, 2026, 10, 30}},

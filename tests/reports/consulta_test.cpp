@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using reports::Consulta;
@@ -67,8 +69,17 @@ TEST_F(ConsultaTest, CadaTipoDeFiltroDaSuCondicion) {
     QList<base::Variant> valores;
   };
   const QList<Caso> casos = {
-      {"5,Clientes,Empleados,", "0|>=<|100", " and [Clientes].[Empleados] >= ? and [Clientes].[Empleados] <= ?", {0.0, 100.0}},
-      {"5,Clientes,Empleados,", "1,5|<>|3", " and ([Clientes].[Empleados] < ? or [Clientes].[Empleados] > ?)", {1.5, 3.0}},
+      {"5,Clientes,Empleados,", "0|>=<|100", " and [Clientes].[Empleados] >= ? and [Clientes].[Empleados] <= ?",
+       {base::Currency{0}, base::Currency{1000000}}},
+      {"5,Clientes,Empleados,", "1,5|<>|3", " and ([Clientes].[Empleados] < ? or [Clientes].[Empleados] > ?)",
+       {base::Currency{15000}, base::Currency{30000}}},
+      // Bounds of every digit an amount holds are bound as amounts; one an
+      // amount cannot hold as the number it is.
+      {"5,Clientes,Empleados,", "99999999999999,9999|>=<|922337203685477,5807",
+       " and [Clientes].[Empleados] >= ? and [Clientes].[Empleados] <= ?",
+       {base::Currency{999999999999999999}, base::Currency{std::numeric_limits<qint64>::max()}}},
+      {"5,Clientes,Empleados,", "0,00001|>=<|1000000000000000",
+       " and [Clientes].[Empleados] >= ? and [Clientes].[Empleados] <= ?", {0.00001, 1e15}},
       {"5,Clientes,Empleados,", "1|=|3", "", {}},
       {"0,IncidenciasTel,Fecha,", "01/12/2025|<>|31/12/2025",
        " and ([IncidenciasTel].[Fecha] < ? or [IncidenciasTel].[Fecha] >= ?)",
@@ -92,6 +103,11 @@ TEST_F(ConsultaTest, CadaTipoDeFiltroDaSuCondicion) {
     EXPECT_EQ(donde, " WHERE ([SecSeg].[SGD00] Like ? or [SecSeg].[SGD01] Like ?)" + QString(caso.condicion) +
                          " and not ([Clientes].[Empresa] Is Null);");
     EXPECT_EQ(c.params.mid(2), caso.valores);
+    // Each bound of its own type and with every digit.
+    for (qsizetype k = 0; k < caso.valores.size() && k + 2 < c.params.size(); ++k) {
+      EXPECT_EQ(c.params[k + 2].type(), caso.valores[k].type()) << k;
+      EXPECT_EQ(c.params[k + 2].text(), caso.valores[k].text()) << k;
+    }
   }
 }
 

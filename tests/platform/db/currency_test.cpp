@@ -113,4 +113,109 @@ TEST_F(Currency, OlderFilesReadAsBeforeAndSumsAddTheAmounts) {
   EXPECT_EQ(plainValue("SELECT vel_importe(Dinero) FROM V WHERE N = 1", true), "12.5");
 }
 
+// A file holds amounts in the forms every version wrote: REAL, a whole one
+// as INTEGER, and one a double cannot hold with its decimals as the INTEGER
+// of its ten-thousandths. Sorting, Max, Min and every comparison in SQL see
+// each as the amount it is, next to whole and negative amounts, also after
+// the file is opened again; a column of another type sorts as before. So do
+// a set's Find (over a copy, a scan of its table, a probe of its rows and
+// its own names), a union's order, a correlated subquery's reference to the
+// enclosing table, and a literal of every digit, in equality and In too.
+TEST_F(Currency, SortsMaxMinAndComparisonsSeeEveryStoredFormAsItsAmount) {
+  // As earlier versions wrote them: literals, and the largest with decimals
+  // through a parameter.
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (1, 100000000000000)");
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (2, ?)", {base::Variant(base::Currency{999999999999999999})});
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (3, 12.5)");
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (4, ?)", {base::Variant(base::Currency{-999999999999999999})});
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (5, -100000000000000)");
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (6, ?)", {base::Variant(base::Currency{9007199254740993})});
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (7, Null)");
+  d.Close();
+  d = db::OpenDatabase(path);
+  struct Caso {
+    const char* sql;
+    db::Params params;
+    const char* campo;
+    QStringList leido;
+    // With a condition: the rows its FindFirst and FindNext stop on, in the
+    // set the statement opens (params bound to the condition).
+    const char* criterio = nullptr;
+    db::RecordsetType tipo = db::dbOpenDynaset;
+  };
+  const Caso casos[] = {
+      {"SELECT N FROM V WHERE Dinero Is Not Null ORDER BY Dinero", {}, "N", {"5", "4", "3", "6", "2", "1"}},
+      {"SELECT N FROM V WHERE Dinero Is Not Null ORDER BY Dinero DESC, N", {}, "N", {"1", "2", "6", "3", "4", "5"}},
+      {"SELECT V.N FROM V AS V WHERE V.Dinero Is Not Null ORDER BY V.Dinero", {}, "N", {"5", "4", "3", "6", "2", "1"}},
+      {"SELECT Max(Dinero) AS M FROM V", {}, "M", {"100000000000000"}},
+      {"SELECT Min(Dinero) AS M FROM V", {}, "M", {"-100000000000000"}},
+      {"SELECT Max(Dinero) AS M FROM V WHERE N > 1", {}, "M", {"99999999999999,9999"}},
+      {"SELECT Min(Dinero) AS M FROM V WHERE N <> 5", {}, "M", {"-99999999999999,9999"}},
+      {"SELECT N FROM V WHERE Dinero > ? ORDER BY N", {base::Variant(10000000000000.0)}, "N", {"1", "2"}},
+      {"SELECT N FROM V WHERE Dinero < 100000000000000 ORDER BY N", {}, "N", {"2", "3", "4", "5", "6"}},
+      {"SELECT N FROM V WHERE Dinero >= ? ORDER BY N", {base::Variant(base::Currency{999999999999999999})}, "N",
+       {"1", "2"}},
+      {"SELECT N FROM V WHERE Dinero Between ? And ? ORDER BY N",
+       {base::Variant(99999999999999.5), base::Variant(100000000000000.0)}, "N", {"1", "2"}},
+      {"SELECT N FROM V WHERE Dinero > -99999999999999.99999 AND Dinero < 0 ORDER BY N", {}, "N", {"4"}},
+      {"SELECT N FROM V WHERE 900719925474 < Dinero ORDER BY N", {}, "N", {"1", "2", "6"}},
+      {"SELECT N FROM V GROUP BY N HAVING Max(Dinero) > 12.5 ORDER BY N", {}, "N", {"1", "2", "6"}},
+      {"SELECT N FROM V WHERE Dinero = ?", {base::Variant(base::Currency{999999999999999999})}, "N", {"2"}},
+      // Another column sorts and compares as it always did.
+      {"SELECT N FROM V WHERE N > 4 ORDER BY N DESC", {}, "N", {"7", "6", "5"}},
+      // A literal SQLite alone would read as the double 100000000000000.
+      {"SELECT N FROM V WHERE Dinero = 99999999999999.9999", {}, "N", {"2"}},
+      {"SELECT N FROM V WHERE Dinero <> 99999999999999.9999 AND N < 3", {}, "N", {"1"}},
+      {"SELECT N FROM V WHERE Dinero >= 99999999999999.9999 ORDER BY N", {}, "N", {"1", "2"}},
+      {"SELECT N FROM V WHERE Dinero In (12.5, -99999999999999.9999) ORDER BY N", {}, "N", {"3", "4"}},
+      {"SELECT N FROM V WHERE Dinero Not In (12.5, -99999999999999.9999) ORDER BY N", {}, "N",
+       {"1", "2", "5", "6"}},
+      // A union sorts its rows by their amounts, read as amounts.
+      {"SELECT N, Dinero FROM V WHERE N <= 3 UNION ALL SELECT N, Dinero FROM V WHERE N > 3 AND Dinero Is Not Null "
+       "ORDER BY Dinero",
+       {}, "N", {"5", "4", "3", "6", "2", "1"}},
+      {"SELECT Dinero AS Importe FROM V WHERE N In (1, 2) UNION SELECT Dinero FROM V WHERE N = 6 ORDER BY Importe DESC",
+       {}, "Importe", {"100000000000000", "99999999999999,9999", "900719925474,0993"}},
+      // A correlated subquery compares the enclosing row's amount.
+      {"SELECT N FROM V AS A WHERE EXISTS (SELECT * FROM V AS B WHERE B.N = A.N + 1 AND A.Dinero > 99999999999999) "
+       "ORDER BY N",
+       {}, "N", {"1", "2"}},
+      // Finds: a scan of the table, a probe of a sorted set, a copy, the
+      // set's own names, and equality with a literal.
+      {"SELECT * FROM V", {}, "N", {"1", "2"}, "Dinero > 99999999999999"},
+      {"SELECT * FROM V ORDER BY N DESC", {base::Variant(10000000000000.0)}, "N", {"2", "1"}, "Dinero > ?"},
+      {"SELECT * FROM V ORDER BY N", {}, "N", {"6"}, "Dinero Between 900719925474 And 900719925475",
+       db::dbOpenSnapshot},
+      {"SELECT N, Dinero AS Importe FROM V ORDER BY N", {}, "N", {"4"},
+       "Importe < -900719925474 And Importe > -100000000000000"},
+      {"SELECT * FROM V ORDER BY N", {}, "N", {"2"}, "V.Dinero = 99999999999999.9999"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.criterio ? QStringLiteral("%1 / %2").arg(c.sql, c.criterio).toStdString() : c.sql);
+    try {
+      if (!c.criterio) {
+        EXPECT_EQ(column(c.sql, c.campo, c.params), c.leido);
+        continue;
+      }
+      QStringList hallados;
+      db::Recordset rs = d.OpenRecordset(c.sql, c.tipo);
+      rs.FindFirst(c.criterio, c.params);
+      for (int vueltas = 0; !rs.NoMatch() && vueltas < 10; ++vueltas) {
+        hallados << rs[c.campo].Value().text();
+        rs.FindNext(c.criterio, c.params);
+      }
+      EXPECT_EQ(hallados, c.leido);
+    } catch (const base::RuntimeError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  // A set kept sorted, and a change through a comparison.
+  db::Recordset rs = d.OpenRecordset("SELECT * FROM V WHERE Dinero Is Not Null ORDER BY Dinero DESC", db::dbOpenDynaset);
+  EXPECT_EQ(rs["N"].Value().text(), "1");
+  rs.Close();
+  EXPECT_EQ(d.Execute("UPDATE V SET N = N + 10 WHERE Dinero > ?", {base::Variant(99999999999999.0)}), 2);
+  EXPECT_EQ(d.Execute("DELETE FROM V WHERE Dinero > 99999999999999"), 2);
+  EXPECT_EQ(column("SELECT N FROM V ORDER BY N", "N"), QStringList({"3", "4", "5", "6", "7"}));
+}
+
 }  // namespace
