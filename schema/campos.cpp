@@ -84,7 +84,12 @@ void LoteEscritura::terminar() {
   ErrorTrap trap;
   // A group the commit could not keep (or the engine had undone) is rolled
   // back as its guard goes, so that the next one begins a transaction of its own.
-  trap.run([&] { lote_->commit(); });
+  // A job's commit waits for the disk on a thread of its own while the
+  // window gets its turns: on a busy disk one sync may take a second.
+  if (trabajo_)
+    trap.run([&] { lote_->commitBeside([this] { trabajo_->vista.procesarEventos(); }); });
+  else
+    trap.run([&] { lote_->commit(); });
   lote_.reset();
 }
 

@@ -265,6 +265,16 @@ void Database::CommitTrans() {
   detail::bumpWriteEpoch();
 }
 
+void Database::CommitTransBeside(const std::function<void()>& turn) {
+  detail::DatabaseImpl& d = impl();
+  if (d.transLevel != 1 || !turn) {
+    CommitTrans();
+    return;
+  }
+  if (d.autocommit()) detail::raiseUndone();
+  d.commitBeside(turn);
+}
+
 namespace {
 
 // The connection's temp_store as its pragma says it (0 default, 1 file, 2 memory).
