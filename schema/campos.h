@@ -138,7 +138,8 @@ private:
 // the job, a group whose commit stopped the job (Trabajo::stopped) begins no
 // other: the walk's next row is refused at once and the walk ends there; and
 // each commit waits for the disk on a thread of its own while the job's
-// window gets its turns (db::Database::CommitTransBeside).
+// window gets its turns (db::Database::CommitTransBeside), the group's pages
+// kept in memory until then (db::Database::SetPagesBeforeSpill).
 class LoteEscritura {
 public:
   explicit LoteEscritura(db::Database& base, Trabajo* trabajo = nullptr, int filasPorLote = 500);

@@ -289,6 +289,12 @@ int tempStore(sqlite3* h) {
 
 }  // namespace
 
+void Database::SetPagesBeforeSpill(int pages) {
+  // 1 is the engine's own: spilling once the cache is full.
+  const QByteArray text = "PRAGMA cache_spill = " + QByteArray::number(qMax(1, pages));
+  sqlite3_exec(impl().handle(), text.constData(), nullptr, nullptr, nullptr);
+}
+
 bool Database::TemporaryInMemory() const { return tempStore(impl().handle()) == 2; }
 
 bool Database::SetTemporaryInMemory(bool inMemory) {

@@ -150,6 +150,15 @@ public:
   // nothing, is released as CommitTrans releases it.
   void CommitTransBeside(const std::function<void()>& turn);
 
+  // How many pages a transaction may hold changed in memory before it
+  // writes some of them to the file ahead of its commit, which first syncs
+  // the journal: a wait for the disk inside whatever statement filled the
+  // cache. A job whose commits wait for the disk beside the window
+  // (CommitTransBeside) raises it while its groups run, so that their syncs
+  // are all in their commits; 0 gives back the engine's own (the page
+  // cache's size). The memory a transaction holds may grow that far.
+  void SetPagesBeforeSpill(int pages);
+
   // Whether the connection keeps its temporary data in memory rather than in
   // temporary files: what a savepoint inside a transaction must be able to
   // undo (each page it writes, once), sorts and temporary tables. For a job

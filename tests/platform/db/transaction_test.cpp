@@ -2,6 +2,8 @@
 // keeps, and that every other way out of its scope leaves nothing behind.
 #include "tests/platform/db/dbfixture.h"
 
+#include <QFileInfo>
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -234,4 +236,26 @@ TEST_F(TransactionGuardTest, ACommitBesideRefusedRaisesAsCommitDoesAndTellsItsWa
   EXPECT_EQ(d.TransLevel(), 0);
   otra.soltar();
   EXPECT_EQ(rows(), QStringList());
+}
+
+// A transaction larger than the page cache writes its pages to the file
+// before its commit (after a sync of its journal), unless the pages it may
+// keep changed are raised: then the file is untouched until the commit;
+// 0 gives the engine's own back.
+TEST_F(TransactionGuardTest, RaisedPagesBeforeSpillKeepTheFileUntouchedUntilTheCommit) {
+  makeTable("Grande", {{"Texto", db::dbMemo}});
+  const QString fichero = dir.host("Veldb/Clientes.mdb");
+  const QString texto(4000, QLatin1Char('x'));
+  const auto escribir = [&] {
+    const qint64 antes = QFileInfo(fichero).size();
+    db::TransactionGuard t(d);
+    for (int i = 0; i < 2000; ++i) d.Execute("INSERT INTO Grande (Texto) VALUES (?)", {texto});
+    const bool tocado = QFileInfo(fichero).size() != antes;
+    t.commit();
+    return tocado;
+  };
+  d.SetPagesBeforeSpill(16384);
+  EXPECT_FALSE(escribir()) << "the transaction wrote to the file before its commit";
+  d.SetPagesBeforeSpill(0);
+  EXPECT_TRUE(escribir()) << "the engine's own spill was not given back";
 }
