@@ -11,6 +11,7 @@
 // among the 1,000,000 tab rows of the 100,000-client firm), on its own copy
 // in $VELNARIS_BENCH_DIR/primeravista; low security (no access rows read).
 #include "bench/firmagrande.h"
+#include "bench/tabla_plana.h"
 #include "bench/tiempo.h"
 #include "foundation/apartados.h"
 #include "foundation/appstate.h"
@@ -81,44 +82,6 @@ void prepararEstado(const QString& base) {
   s.ApartadoActual = 0;
 }
 
-// The plain side: the client's rows of the tab's columns, newest first, into
-// a QTableWidget, the dates in the general form, the documents column an icon.
-int vistaPlana(sqlite3* h, QTableWidget& t, const QStringList& campos, const QStringList& titulos, int documentos,
-               const QIcon& icono) {
-  const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 WHERE Empresa = ?1 AND Delegacion = ?2 ORDER BY Fecha DESC")
-                             .arg(campos.join(QStringLiteral(", ")), QString::fromLatin1(benchdatos::kApartadoElegido))
-                             .toUtf8();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, benchdatos::kEmpresaElegida, -1, SQLITE_STATIC);
-  sqlite3_bind_text(st, 2, benchdatos::kDelegacionElegida, -1, SQLITE_STATIC);
-  t.setUpdatesEnabled(false);
-  t.clear();
-  t.setColumnCount(int(campos.size()));
-  t.setHorizontalHeaderLabels(titulos);
-  t.setRowCount(0);
-  int fila = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    t.setRowCount(fila + 1);
-    for (int c = 0; c < int(campos.size()); ++c) {
-      auto* item = new QTableWidgetItem;
-      if (c == 0) {
-        item->setText(base::Date(sqlite3_column_double(st, c)).general());
-      } else if (c == documentos) {
-        item->setIcon(icono);
-      } else {
-        item->setText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                        sqlite3_column_bytes(st, c)));
-      }
-      t.setItem(fila, c, item);
-    }
-    ++fila;
-  }
-  sqlite3_finalize(st);
-  t.setUpdatesEnabled(true);
-  return fila;
-}
-
 void BM_FirstViewOfATabWithMovedDocumentPaths(benchmark::State& state) {
   const QString base = benchdatos::CopiarFirmaGrande(g_carpeta);
   sqlite3* plano = nullptr;
@@ -161,7 +124,7 @@ void BM_FirstViewOfATabWithMovedDocumentPaths(benchmark::State& state) {
   };
   int filasPlanas = 0;
   auto suya = [&] {
-    filasPlanas = vistaPlana(plano, tabla, campos, titulos, documentos, icono);
+    filasPlanas = benchdatos::LlenarTablaPlana(plano, tabla, campos, titulos, documentos, icono);
     QApplication::processEvents();
   };
 

@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -446,6 +447,40 @@ ParadaDelTrabajo paradaDelTrabajo(Job3& job) {
   return r;
 }
 
+// A busy disk, when VELNARIS_BENCH_DISCO_OCUPADO gives a size in MB:
+// another program writing a file of that size beside the database, again
+// and again, each one written through to the disk (dd's fsync at its end),
+// as a copy of a large file beside the program keeps the disk busy. Started
+// when a round starts, after its copy is on the disk; ended with it.
+class DiscoOcupado {
+public:
+  DiscoOcupado() : mb_(qEnvironmentVariableIntValue("VELNARIS_BENCH_DISCO_OCUPADO")) {}
+  ~DiscoOcupado() { parar(); }
+  bool activo() const { return mb_ > 0; }
+  void empezar() {
+    if (!activo()) return;
+    const QString fichero = g_carpeta + QStringLiteral("/ocupado.bin");
+    escritor_.start(QStringLiteral("sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("trap 'kill $!; exit' TERM; while :; do dd if=/dev/zero of='%1' bs=1M "
+                                    "count=%2 conv=fsync status=none & wait $!; done")
+                         .arg(fichero)
+                         .arg(mb_)});
+    escritor_.waitForStarted();
+  }
+  void parar() {
+    if (escritor_.state() == QProcess::NotRunning) return;
+    // The shell ends its dd as it goes.
+    escritor_.terminate();
+    if (!escritor_.waitForFinished(10000)) escritor_.kill();
+    QFile::remove(g_carpeta + QStringLiteral("/ocupado.bin"));
+  }
+
+private:
+  int mb_;
+  QProcess escritor_;
+};
+
 void BM_IntegrityCheckLongestStop(benchmark::State& state) {
   const int clientes = int(state.range(0));
   construirPlantilla(clientes);
@@ -454,11 +489,14 @@ void BM_IntegrityCheckLongestStop(benchmark::State& state) {
   job.una();
   std::vector<double> paradas, trabajos;
   ParadaDelTrabajo peor;
+  DiscoOcupado disco;
   for (auto _ : state) {
     copiar(clientes);
+    disco.empezar();
     const auto inicio = Reloj::now();
     const ParadaDelTrabajo p = paradaDelTrabajo(job);
     state.SetIterationTime(std::chrono::duration<double>(Reloj::now() - inicio).count());
+    disco.parar();
     paradas.push_back(p.mayorMs);
     trabajos.push_back(p.mayorCpuMs);
     std::fprintf(stderr,
@@ -472,6 +510,7 @@ void BM_IntegrityCheckLongestStop(benchmark::State& state) {
   state.counters["longest_stop_max_cpu_ms"] = peor.cpuDeLaMayorMs;
   state.counters["longest_work_ms"] = benchdatos::Pareja::mediana(trabajos);
   state.counters["longest_work_max_ms"] = *std::max_element(trabajos.begin(), trabajos.end());
+  state.counters["busy_disk_mb"] = qEnvironmentVariableIntValue("VELNARIS_BENCH_DISCO_OCUPADO");
   state.SetLabel(("longest from \"" + peor.antes + "\" to \"" + peor.despues + "\"").toStdString());
 }
 

@@ -61,10 +61,27 @@ QString TextoPorcentaje(const QString& tag, double porcentaje) {
          QStringLiteral("%)");
 }
 
-LoteEscritura::LoteEscritura(db::Database& base, Trabajo* trabajo, int filasPorLote)
-    : base_(base), trabajo_(trabajo), filasPorLote_(filasPorLote) {}
+// The pages a job's group may keep changed until its commit: a group of
+// 500 rows of a large table changes a few megabytes of pages, more than the
+// page cache holds, and writing them ahead of the commit waits for a sync
+// of the journal on the window's thread.
+constexpr int kPaginasDelLote = 16384;
 
-LoteEscritura::~LoteEscritura() { terminar(); }
+LoteEscritura::LoteEscritura(db::Database& base, Trabajo* trabajo, int filasPorLote)
+    : base_(base), trabajo_(trabajo), filasPorLote_(filasPorLote) {
+  if (trabajo_) {
+    ErrorTrap trap;
+    trap.run([&] { base_.SetPagesBeforeSpill(kPaginasDelLote); });
+  }
+}
+
+LoteEscritura::~LoteEscritura() {
+  terminar();
+  if (trabajo_) {
+    ErrorTrap trap;
+    trap.run([&] { base_.SetPagesBeforeSpill(0); });
+  }
+}
 
 void LoteEscritura::antesDeEscribir() {
   if (lote_ && filas_ >= filasPorLote_) terminar();
@@ -84,7 +101,12 @@ void LoteEscritura::terminar() {
   ErrorTrap trap;
   // A group the commit could not keep (or the engine had undone) is rolled
   // back as its guard goes, so that the next one begins a transaction of its own.
-  trap.run([&] { lote_->commit(); });
+  // A job's commit waits for the disk on a thread of its own while the
+  // window gets its turns: on a busy disk one sync may take a second.
+  if (trabajo_)
+    trap.run([&] { lote_->commitBeside([this] { trabajo_->vista.procesarEventos(); }); });
+  else
+    trap.run([&] { lote_->commit(); });
   lote_.reset();
 }
 

@@ -136,7 +136,10 @@ private:
 // row, while other workstations still get the file between groups. The first
 // write of a group begins it; the destructor commits what is pending. Given
 // the job, a group whose commit stopped the job (Trabajo::stopped) begins no
-// other: the walk's next row is refused at once and the walk ends there.
+// other: the walk's next row is refused at once and the walk ends there; and
+// each commit waits for the disk on a thread of its own while the job's
+// window gets its turns (db::Database::CommitTransBeside), the group's pages
+// kept in memory until then (db::Database::SetPagesBeforeSpill).
 class LoteEscritura {
 public:
   explicit LoteEscritura(db::Database& base, Trabajo* trabajo = nullptr, int filasPorLote = 500);

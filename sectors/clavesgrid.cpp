@@ -51,17 +51,20 @@ void BorrarClaves(ui::RecordGrid& RGrid) {
   if (RGrid.widget()) RGrid.widget()->setProperty(kPropiedad, QVariant());
 }
 
-void ApuntarClave(ui::RecordGrid& RGrid, int fila, const db::Recordset& rs) {
-  if (!RGrid.widget() || fila < 0) return;
+ClavesDelRelleno::ClavesDelRelleno(ui::RecordGrid& RGrid) {
+  if (!RGrid.widget()) return;
+  const Claves lista = std::make_shared<QList<Identidad>>();
+  RGrid.widget()->setProperty(kPropiedad, QVariant::fromValue(lista));
+  lista_ = lista;
+}
+
+void ClavesDelRelleno::Apuntar(int fila, const db::Recordset& rs) {
+  if (!lista_ || fila < 0) return;
+  QList<Identidad>& lista = *static_cast<QList<Identidad>*>(lista_.get());
   base::ErrorTrap trap;
   const qint64 clave = trap.value([&] { return rs.RowId(); }, qint64(-1));
-  Claves lista = RGrid.widget()->property(kPropiedad).value<Claves>();
-  if (!lista) {
-    lista = std::make_shared<QList<Identidad>>();
-    RGrid.widget()->setProperty(kPropiedad, QVariant::fromValue(lista));
-  }
-  while (lista->size() <= fila) lista->append(Identidad{});
-  (*lista)[fila] = Identidad{clave, fechaDe(rs)};
+  while (lista.size() <= fila) lista.append(Identidad{});
+  lista[fila] = Identidad{clave, fechaDe(rs)};
 }
 
 std::optional<qint64> ClaveFila(const ui::RecordGrid& RGrid, int fila) {

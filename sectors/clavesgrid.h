@@ -7,6 +7,7 @@
 #include "platform/base/variant.h"
 
 #include <QtGlobal>
+#include <memory>
 #include <optional>
 
 namespace db {
@@ -21,8 +22,18 @@ namespace sectors {
 
 // Forgets every row's identity (the fill starts again).
 void BorrarClaves(ui::RecordGrid& RGrid);
-// Row fila shows the current record of rs.
-void ApuntarClave(ui::RecordGrid& RGrid, int fila, const db::Recordset& rs);
+// The identities of one fill's rows, noted row by row: the grid's list is
+// found once for the fill (finding it on the grid's widget at every row
+// cost about what the row's cells did), and made anew, empty.
+class ClavesDelRelleno {
+public:
+  explicit ClavesDelRelleno(ui::RecordGrid& RGrid);
+  // Row fila shows the current record of rs.
+  void Apuntar(int fila, const db::Recordset& rs);
+
+private:
+  std::shared_ptr<void> lista_;
+};
 // The identity of the record that row fila shows; none for a row without one.
 std::optional<qint64> ClaveFila(const ui::RecordGrid& RGrid, int fila);
 // The Fecha of the record that row fila shows, as the fill read it; none for

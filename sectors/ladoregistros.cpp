@@ -171,6 +171,12 @@ LadoRegistros::LadoRegistros(const ControlesRegistros& controles)
 // --- What the shell calls ------------------------------------------------------
 
 void LadoRegistros::VerApartados() {
+  if (!letrasPreparadas_) {
+    letrasPreparadas_ = true;
+    // The grid's first paint would make every glyph its cells show: a
+    // tab's first view paid that, the views after it not.
+    c_.RGrid.PrepareGlyphs();
+  }
   sectors::VerApartados(c_.T2, c_.ITree);
   imagenInfo(c_, kImagenHistoria);
 }

@@ -126,6 +126,7 @@ private:
   struct Arrastre;
   std::unique_ptr<Arrastre> arrastre_;
   std::unique_ptr<RatonRGrid> raton_;
+  bool letrasPreparadas_ = false;  // the grid's glyphs rendered once
 };
 
 }  // namespace sectors

@@ -420,9 +420,10 @@ void RellenarRGrid(ui::RecordGrid& RGrid, const ui::Control* T2) {
 
   bool par = false;
   int fila = 1;
+  ClavesDelRelleno claves(RGrid);
   while (!s.RsApartado.EOF()) {
     bool hecho = false;
-    ApuntarClave(RGrid, fila, s.RsApartado);
+    claves.Apuntar(fila, s.RsApartado);
     trap.run([&] { RGrid.setRowHeight(fila, kAltoFila); });
     for (int c = 0; c < columnas; ++c) {
       RGrid.setRow(fila);

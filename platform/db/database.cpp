@@ -265,6 +265,16 @@ void Database::CommitTrans() {
   detail::bumpWriteEpoch();
 }
 
+void Database::CommitTransBeside(const std::function<void()>& turn) {
+  detail::DatabaseImpl& d = impl();
+  if (d.transLevel != 1 || !turn) {
+    CommitTrans();
+    return;
+  }
+  if (d.autocommit()) detail::raiseUndone();
+  d.commitBeside(turn);
+}
+
 namespace {
 
 // The connection's temp_store as its pragma says it (0 default, 1 file, 2 memory).
@@ -278,6 +288,12 @@ int tempStore(sqlite3* h) {
 }
 
 }  // namespace
+
+void Database::SetPagesBeforeSpill(int pages) {
+  // 1 is the engine's own: spilling once the cache is full.
+  const QByteArray text = "PRAGMA cache_spill = " + QByteArray::number(qMax(1, pages));
+  sqlite3_exec(impl().handle(), text.constData(), nullptr, nullptr, nullptr);
+}
 
 bool Database::TemporaryInMemory() const { return tempStore(impl().handle()) == 2; }
 

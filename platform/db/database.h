@@ -12,8 +12,9 @@
 // another one has open. Delete a database file with files::removeSharedFile,
 // which refuses such a file with 70.
 //
-// A connection is used from one thread only (it is opened without the
-// engine's mutex). Its page cache is the engine's default (2,000 KiB)
+// A connection is used by one thread at a time (it is opened without the
+// engine's mutex): the thread that opened it, but for the commits it lends
+// to a thread of their own (CommitTransBeside). Its page cache is the engine's default (2,000 KiB)
 // whatever its sets read.
 //
 // A Database is a cheap handle; copies share one connection. Close ends it for
@@ -134,6 +135,29 @@ public:
   void CommitTrans();
   void Rollback();
   int TransLevel() const;
+  // CommitTrans for a commit that may wait long for the disk, made on the
+  // window's thread by a long job: the outermost level's commit (the one
+  // that writes the file and waits for its syncs) runs on a thread of its
+  // own while turn runs here, again and again, a few milliseconds apart,
+  // until the commit has ended (a commit that ends within those first
+  // milliseconds gives no turn); then it answers or raises as CommitTrans
+  // does. It is the same commit, with the same syncs: a kill during it
+  // leaves the file as CommitTrans would, with all of the transaction or
+  // none of it (its journal puts the file back at the next open). Meanwhile
+  // the connection is that thread's: anything turn runs that uses it waits
+  // until the commit has ended, and a busy notice of the commit's wait for
+  // the file is given here, between turns. An inner level, which writes
+  // nothing, is released as CommitTrans releases it.
+  void CommitTransBeside(const std::function<void()>& turn);
+
+  // How many pages a transaction may hold changed in memory before it
+  // writes some of them to the file ahead of its commit, which first syncs
+  // the journal: a wait for the disk inside whatever statement filled the
+  // cache. A job whose commits wait for the disk beside the window
+  // (CommitTransBeside) raises it while its groups run, so that their syncs
+  // are all in their commits; 0 gives back the engine's own (the page
+  // cache's size). The memory a transaction holds may grow that far.
+  void SetPagesBeforeSpill(int pages);
 
   // Whether the connection keeps its temporary data in memory rather than in
   // temporary files: what a savepoint inside a transaction must be able to

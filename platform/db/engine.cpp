@@ -24,8 +24,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace db::detail {
 
@@ -138,6 +142,22 @@ std::atomic<quint64> g_storageFaults{0};
 // interrupted (DatabaseImpl::interrupt): the refusal that follows is that
 // stop, not one of where the data lies.
 thread_local bool t_waitInterrupted = false;
+
+// The one connection lent to a commit's own thread at a time, and what that
+// thread's wait for a busy file has to tell the lending thread's notice.
+struct Lending {
+  std::mutex m;
+  std::condition_variable cv;
+  sqlite3* db = nullptr;  // under m; g_lentConnection mirrors it
+  std::atomic<int> waitedSeconds{0};
+  std::atomic<int> timeoutSeconds{0};
+};
+Lending& lending() {
+  static Lending* l = new Lending;
+  return *l;
+}
+// The connection this thread runs a lent commit on.
+thread_local sqlite3* t_lent = nullptr;
 QMutex& lastFaultMutex() {
   static QMutex* mutex = new QMutex;
   return *mutex;
@@ -212,6 +232,15 @@ namespace {
 
 }  // namespace
 
+std::atomic<sqlite3*> g_lentConnection{nullptr};
+
+void awaitLentConnection(sqlite3* db) {
+  if (t_lent == db) return;
+  Lending& l = lending();
+  std::unique_lock<std::mutex> lock(l.m);
+  l.cv.wait(lock, [&] { return l.db != db; });
+}
+
 void raiseSqlite(sqlite3* db, int rc, Context context, const QString& detail) {
   raiseFault(db, rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(), context, detail);
 }
@@ -219,6 +248,7 @@ void raiseSqlite(sqlite3* db, int rc, Context context, const QString& detail) {
 // ---------------------------------------------------------------- Statement
 
 Statement::Statement(sqlite3* db, const QString& sql, Context context) : db_(db), context_(context) {
+  awaitConnection(db);
   const QByteArray text = sql.toUtf8();
   const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr);
   if (rc != SQLITE_OK) {
@@ -229,7 +259,9 @@ Statement::Statement(sqlite3* db, const QString& sql, Context context) : db_(db)
 }
 
 Statement::~Statement() {
-  if (stmt_) sqlite3_finalize(stmt_);
+  if (!stmt_) return;
+  awaitConnection(db_);
+  sqlite3_finalize(stmt_);
 }
 
 Statement::Statement(Statement&& other) noexcept
@@ -241,7 +273,10 @@ Statement::Statement(Statement&& other) noexcept
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (stmt_) {
+      awaitConnection(db_);
+      sqlite3_finalize(stmt_);
+    }
     db_ = other.db_;
     stmt_ = other.stmt_;
     context_ = other.context_;
@@ -256,6 +291,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 }
 
 bool Statement::step() {
+  awaitConnection(db_);
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -266,6 +302,7 @@ bool Statement::step() {
 }
 
 void Statement::reset() {
+  awaitConnection(db_);
   sqlite3_reset(stmt_);
 }
 
@@ -840,7 +877,13 @@ int busyHandler(void* data, int count) {
   if (waited >= qint64(d.timeout) * 1000) return 0;
   if (waited - d.busyNoticedMs >= 1000) {
     d.busyNoticedMs = waited - waited % 1000;
-    if (const auto notice = busyNoticeSlot()) notice(int(waited / 1000), d.timeout);
+    if (t_lent) {
+      // A lent commit's wait is told on the thread that lent it.
+      lending().timeoutSeconds = d.timeout;
+      lending().waitedSeconds = int(waited / 1000);
+    } else if (const auto notice = busyNoticeSlot()) {
+      notice(int(waited / 1000), d.timeout);
+    }
   }
   sqlite3_sleep(count < 10 ? 1 : 10);
   return 1;
@@ -874,6 +917,7 @@ void DatabaseImpl::attach(const std::shared_ptr<Closable>& item) {
 
 void DatabaseImpl::close() {
   if (!db_) return;
+  awaitConnection(db_);
   // Recordsets of this database close with it.
   std::vector<std::weak_ptr<Closable>> items;
   items.swap(items_);
@@ -944,6 +988,7 @@ void DatabaseImpl::recycle(Statement& st) {
   const quint64 generation = st.generation();
   sqlite3_stmt* s = st.release();
   if (!s) return;
+  awaitConnection(sqlite3_db_handle(s));
   // One prepared for an older schema is not handed out again.
   if (!db_ || sqlite3_db_handle(s) != db_ || generation != generation_) {
     sqlite3_finalize(s);
@@ -1117,6 +1162,71 @@ void DatabaseImpl::endRead() {
 
 void DatabaseImpl::checkOpen() const {
   if (!db_) raiseDb(3420);
+  awaitConnection(db_);
+}
+
+void DatabaseImpl::commitBeside(const std::function<void()>& turn) {
+  Statement commit(handle(), QStringLiteral("COMMIT"), Context::Write);
+  Lending& l = lending();
+  {
+    std::unique_lock<std::mutex> lock(l.m);
+    l.cv.wait(lock, [&] { return l.db == nullptr; });
+    l.db = db_;
+    l.waitedSeconds = 0;
+    g_lentConnection.store(db_, std::memory_order_release);
+  }
+  bool done = false;  // under l.m
+  int rc = SQLITE_OK, code = SQLITE_OK;
+  bool waitInterrupted = false;
+  QString message;
+  // The level is closed on the commit's thread, before the connection is
+  // given back, so that nothing on this thread sees the file committed and
+  // the level still open.
+  std::thread beside([&] {
+    t_lent = db_;
+    rc = sqlite3_step(commit.get());
+    if (rc == SQLITE_DONE) {
+      --transLevel;
+      bumpWriteEpoch();
+    } else {
+      message = QString::fromUtf8(sqlite3_errmsg(db_));
+      code = sqlite3_extended_errcode(db_);
+      sqlite3_reset(commit.get());
+      waitInterrupted = std::exchange(t_waitInterrupted, false);
+    }
+    t_lent = nullptr;
+    const std::lock_guard<std::mutex> lock(l.m);
+    l.db = nullptr;
+    g_lentConnection.store(nullptr, std::memory_order_release);
+    done = true;
+    l.cv.notify_all();
+  });
+  const auto finished = [&](std::chrono::milliseconds within) {
+    std::unique_lock<std::mutex> lock(l.m);
+    return l.cv.wait_for(lock, within, [&] { return done; });
+  };
+  try {
+    int told = 0;
+    // A commit the disk answers at once gives no turn.
+    while (!finished(std::chrono::milliseconds(5))) {
+      const int waited = l.waitedSeconds.load();
+      if (waited != told) {
+        told = waited;
+        if (const auto notice = busyNoticeSlot()) notice(waited, l.timeoutSeconds.load());
+      }
+      turn();
+    }
+  } catch (...) {
+    std::unique_lock<std::mutex> lock(l.m);
+    l.cv.wait(lock, [&] { return done; });
+    lock.unlock();
+    beside.join();
+    throw;
+  }
+  beside.join();
+  if (rc == SQLITE_DONE) return;
+  t_waitInterrupted = waitInterrupted;
+  raiseFault(db_, code, message, Context::Write, QString());
 }
 
 // ------------------------------------------------------- default handlers

@@ -140,6 +140,17 @@ struct SetTexts;
 // The notice of db::setBusyNotice, which the busy handler calls.
 std::function<void(int, int)>& busyNoticeSlot();
 
+// A connection lent to a thread of its own for one commit
+// (DatabaseImpl::commitBeside). Until that thread gives it back, any use of
+// the connection on another thread waits at the layer's doors (checkOpen, a
+// statement's prepare, step, reset and finalize, close): a connection is
+// used by one thread at a time, never by two at once.
+extern std::atomic<sqlite3*> g_lentConnection;
+void awaitLentConnection(sqlite3* db);
+inline void awaitConnection(sqlite3* db) {
+  if (db && g_lentConnection.load(std::memory_order_acquire) == db) awaitLentConnection(db);
+}
+
 class DatabaseImpl {
 public:
   ~DatabaseImpl();
@@ -147,12 +158,21 @@ public:
   void close();
   void checkOpen() const;  // 3420
   sqlite3* handle() const { checkOpen(); return db_; }
-  bool autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
+  bool autocommit() const {
+    awaitConnection(db_);
+    return sqlite3_get_autocommit(db_) != 0;
+  }
   // 3034 when the caller holds levels of a transaction the engine has
   // already undone whole (after a full disk, a disk error, no memory): a
   // write then would be stored on its own, outside the transaction the
   // caller means it to be part of, and survive the caller's Rollback.
   void refuseAfterUndo() const;
+  // The outermost level's COMMIT run on a thread of its own, the connection
+  // lent to it, while turn runs on this thread until the commit has ended;
+  // then the level is closed, or the commit's failure raised, as
+  // Database::CommitTrans closes or raises it. The busy notice of the
+  // commit's wait for the file is given on this thread, between turns.
+  void commitBeside(const std::function<void()>& turn);
   void setTimeout(int seconds);
   // Database::Interrupt: callable from any thread, at any time (close waits
   // for it).

@@ -22,6 +22,12 @@ void TransactionGuard::commit() {
   open_ = false;
 }
 
+void TransactionGuard::commitBeside(const std::function<void()>& turn) {
+  if (!open_) return;
+  base_.CommitTransBeside(turn);
+  open_ = false;
+}
+
 void TransactionGuard::rollback() {
   if (!open_) return;
   open_ = false;

@@ -28,6 +28,9 @@ public:
   // Keeps the work. Raises as CommitTrans does; the level is then rolled
   // back when the guard goes.
   void commit();
+  // The same through Database::CommitTransBeside: the commit's wait for the
+  // disk on a thread of its own while turn runs here.
+  void commitBeside(const std::function<void()>& turn);
   // Undoes the work now (the destructor then does nothing). Raises as
   // Rollback does.
   void rollback();

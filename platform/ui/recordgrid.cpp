@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
+#include <QImage>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -626,6 +627,34 @@ void RecordGrid::setCellBackColor(int colour) { CURRENT_CELL().back = colour; d_
 
 Picture RecordGrid::cellPicture(int row, int col) const { return d_->at(row, col).picture; }
 int RecordGrid::cellPictureAlignment(int row, int col) const { return d_->at(row, col).pictureAlign; }
+void RecordGrid::PrepareGlyphs() const {
+  QString letras;
+  for (char16_t c = 32; c < 127; ++c) letras += QChar(c);
+  letras += QString::fromUtf8("ñÑáéíóúÁÉÍÓÚüÜçÇºª€¿¡");
+  ui::Font negrita = Font();
+  negrita.Bold = true;
+  const QFont fuentes[] = {detail::toQFont(Font()), detail::toQFont(negrita)};
+  int ancho = 0, alto = 0;
+  for (const QFont& f : fuentes) {
+    const QFontMetrics m(f);
+    ancho = qMax(ancho, m.horizontalAdvance(letras));
+    alto += m.height();
+  }
+  QImage lienzo(ancho + 8, alto + 8, QImage::Format_RGB32);
+  lienzo.fill(Qt::white);
+  QPainter p(&lienzo);
+  p.setPen(Qt::black);
+  // A glyph is kept once for each place within a pixel it is drawn at.
+  constexpr int kLugares = 8;
+  int y = 4;
+  for (const QFont& f : fuentes) {
+    const QFontMetrics m(f);
+    p.setFont(f);
+    for (int i = 0; i < kLugares; ++i) p.drawText(QPointF(4 + double(i) / kLugares, y + m.ascent()), letras);
+    y += m.height();
+  }
+}
+
 ui::Font RecordGrid::cellFont(int row, int col) const { return d_->fontOf(d_->at(row, col)); }
 int RecordGrid::cellForeColor(int row, int col) const { return d_->at(row, col).fore; }
 int RecordGrid::cellBackColor(int row, int col) const { return d_->at(row, col).back; }

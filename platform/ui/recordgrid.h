@@ -106,6 +106,12 @@ public:
   int ColSel() const;
   void setColSel(int col);
 
+  // Makes once, in the grid's font plain and bold, the glyphs of the
+  // texts its cells show (letters, digits, signs), drawn into an image of
+  // the window's kind whose glyph cache the grid's paints share: otherwise
+  // its first paint makes them, a few milliseconds the first fill's view
+  // pays and no later one.
+  void PrepareGlyphs() const;
   QString TextMatrix(int row, int col) const;
   void setTextMatrix(int row, int col, const QString& text);
   // The current cell.

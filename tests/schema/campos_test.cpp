@@ -369,4 +369,31 @@ TEST_F(AvancePrueba, GivesTheRecordsetsPercentageAtEveryRowOfAWalkThatDeletes) {
   EXPECT_EQ(schema::WalkProgress(0).percent(), 0);
 }
 
+// A job's group of writes is committed while the window gets its turns:
+// the commit waits (here for another connection's read, as for a busy disk)
+// on a thread of its own, and the turn that lets the read go lets it end.
+TEST_F(AvancePrueba, AJobsGroupIsCommittedWhileTheWindowGetsItsTurns) {
+  tabla(QStringLiteral("Filas"), {{"N", db::dbLong}});
+  base().setQueryTimeout(10);
+  schema::Trabajo t = trabajo(3);
+  db::Database otra = db::OpenDatabase(estado->RutaBase);
+  std::optional<db::ReadGuard> lectura;
+  {
+    schema::LoteEscritura lote(base(), &t);
+    lote.antesDeEscribir();
+    ejecutar(QStringLiteral("INSERT INTO Filas (N) VALUES (1);"));
+    lectura.emplace(otra);
+    otra.ReadRows(QStringLiteral("SELECT N FROM Filas"), {}, [](const std::vector<base::Variant>&) { return true; });
+    vista.alCeder = [&] { lectura.reset(); };
+    lote.terminar();
+  }
+  vista.alCeder = nullptr;
+  EXPECT_GT(vista.eventos, 0);
+  EXPECT_FALSE(t.stopped()) << t.stopReason.toStdString();
+  EXPECT_EQ(base().TransLevel(), 0);
+  int filas = 0;
+  otra.ReadRows(QStringLiteral("SELECT N FROM Filas"), {}, [&](const std::vector<base::Variant>&) { return ++filas, true; });
+  EXPECT_EQ(filas, 1);
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <ostream>
 
@@ -43,10 +44,14 @@ public:
   QString tagAplicar() const override { return tagAplicar_; }
   void mostrarLinea(Linea, const QString&) override {}
   void marcarLinea(Linea, Marca) override {}
-  void procesarEventos() override { ++eventos; }
+  void procesarEventos() override {
+    ++eventos;
+    if (alCeder) alCeder();
+  }
 
   QStringList estados;
   int eventos = 0;
+  std::function<void()> alCeder;  // what the window does in a turn
 
 private:
   QString estado_, etiqueta_, tagAplicar_;

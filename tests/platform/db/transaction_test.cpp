@@ -2,9 +2,12 @@
 // keeps, and that every other way out of its scope leaves nothing behind.
 #include "tests/platform/db/dbfixture.h"
 
+#include <QFileInfo>
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 using namespace dbtest;
 
@@ -141,4 +144,118 @@ TEST_F(TransactionGuardTest, RollBackAboveUndoesOnlyTheLevelsOverTheOneAsked) {
   EXPECT_EQ(rows(), QStringList{"1"});
   db::TransactionGuard::rollBackAbove(d, 0);
   EXPECT_EQ(d.TransLevel(), 0);
+}
+
+namespace {
+
+// Another connection to the file in a read, so that a commit must wait for
+// it: the commit cannot end while this thread keeps the read.
+struct LecturaAbierta {
+  explicit LecturaAbierta(const QString& path) : lector(db::OpenDatabase(path)) {
+    lectura.emplace(lector);
+    lector.ReadRows("SELECT N FROM T", {}, [](const std::vector<base::Variant>&) { return true; });
+  }
+  void soltar() { lectura.reset(); }
+  db::Database lector;
+  std::optional<db::ReadGuard> lectura;
+};
+
+}  // namespace
+
+// The commit waits on a thread of its own: while it waits (here for
+// another connection's read, as it would for a busy disk) the turns run on
+// this thread, and what a turn asks of the connection waits until the
+// commit has ended, then sees it whole.
+TEST_F(TransactionGuardTest, ACommitBesideGivesTurnsWhileItWaitsAndTheConnectionWaitsForIt) {
+  LecturaAbierta otra(path);
+  d.setQueryTimeout(60);
+  int turnos = 0;
+  int nivelVisto = -1;
+  QStringList vistas;
+  {
+    db::TransactionGuard t(d);
+    insert(1);
+    insert(2);
+    t.commitBeside([&] {
+      if (++turnos > 1) return;
+      otra.soltar();
+      nivelVisto = d.TransLevel();
+      vistas = rows();
+    });
+  }
+  EXPECT_GE(turnos, 1) << "the commit waited without a turn";
+  EXPECT_EQ(nivelVisto, 0) << "the turn used the connection while its commit ran";
+  EXPECT_EQ(vistas, (QStringList{"1", "2"}));
+  EXPECT_EQ(d.TransLevel(), 0);
+  db::Database despues = db::OpenDatabase(path);
+  int filas = 0;
+  despues.ReadRows("SELECT N FROM T", {}, [&](const std::vector<base::Variant>&) { return ++filas, true; });
+  EXPECT_EQ(filas, 2);
+}
+
+// A commit the file refuses (another connection's read held past the
+// wait) raises as CommitTrans raises, the wait told meanwhile to the busy
+// notice on this thread; the guard then rolls back, and an inner level is
+// released with no thread at all.
+TEST_F(TransactionGuardTest, ACommitBesideRefusedRaisesAsCommitDoesAndTellsItsWaitHere) {
+  {
+    db::TransactionGuard outer(d);
+    insert(1);
+    db::TransactionGuard inner(d);
+    insert(2);
+    int turnos = 0;
+    inner.commitBeside([&] { ++turnos; });
+    EXPECT_EQ(turnos, 0);
+    EXPECT_EQ(d.TransLevel(), 1);
+  }
+  EXPECT_EQ(rows(), QStringList());
+
+  LecturaAbierta otra(path);
+  d.setQueryTimeout(2);
+  const std::thread::id aqui = std::this_thread::get_id();
+  QList<int> avisos;
+  bool otroHilo = false;
+  const db::BusyNotice antes = db::setBusyNotice([&](int segundos, int) {
+    avisos << segundos;
+    otroHilo = otroHilo || std::this_thread::get_id() != aqui;
+  });
+  int numero = 0;
+  int turnos = 0;
+  try {
+    db::TransactionGuard t(d);
+    insert(3);
+    t.commitBeside([&] { ++turnos; });
+  } catch (const base::RuntimeError& e) {
+    numero = e.number();
+  }
+  db::setBusyNotice(antes);
+  EXPECT_EQ(numero, 3218);
+  EXPECT_GT(turnos, 0);
+  EXPECT_EQ(avisos, QList<int>{1});
+  EXPECT_FALSE(otroHilo) << "the notice was given on the commit's thread";
+  EXPECT_EQ(d.TransLevel(), 0);
+  otra.soltar();
+  EXPECT_EQ(rows(), QStringList());
+}
+
+// A transaction larger than the page cache writes its pages to the file
+// before its commit (after a sync of its journal), unless the pages it may
+// keep changed are raised: then the file is untouched until the commit;
+// 0 gives the engine's own back.
+TEST_F(TransactionGuardTest, RaisedPagesBeforeSpillKeepTheFileUntouchedUntilTheCommit) {
+  makeTable("Grande", {{"Texto", db::dbMemo}});
+  const QString fichero = dir.host("Veldb/Clientes.mdb");
+  const QString texto(4000, QLatin1Char('x'));
+  const auto escribir = [&] {
+    const qint64 antes = QFileInfo(fichero).size();
+    db::TransactionGuard t(d);
+    for (int i = 0; i < 2000; ++i) d.Execute("INSERT INTO Grande (Texto) VALUES (?)", {texto});
+    const bool tocado = QFileInfo(fichero).size() != antes;
+    t.commit();
+    return tocado;
+  };
+  d.SetPagesBeforeSpill(16384);
+  EXPECT_FALSE(escribir()) << "the transaction wrote to the file before its commit";
+  d.SetPagesBeforeSpill(0);
+  EXPECT_TRUE(escribir()) << "the engine's own spill was not given back";
 }
