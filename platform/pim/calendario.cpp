@@ -500,13 +500,18 @@ std::shared_ptr<Calendario::Depuracion> Calendario::LeerParaDepurar() {
     for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
            c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase))) {
-        const char* uid = icalcomponent_get_uid(c);
-        const QByteArray u = QByteArray::fromRawData(uid ? uid : "", uid ? qstrlen(uid) : 0);
-        const bool primero = uid && !uids.contains(u);
-        if (uid) uids.insert(u);
-        const QString marca = leerX(c, kMarcaRegistro);
+        // One walk of the component's properties for its uid, marker and key.
+        const Partes partes = partesDe(c);
+        const char* uid = partes.uid;
+        bool primero = false;
+        if (uid) {
+          const qsizetype antes = uids.size();
+          uids.insert(QByteArray::fromRawData(uid, qstrlen(uid)));
+          primero = uids.size() != antes;
+        }
+        const QString marca = marcaRegistro(partes);
         if (marca.isEmpty()) continue;
-        const auto h = primero ? l.huellas->constFind(claveDe(c)) : l.huellas->cend();
+        const auto h = primero ? l.huellas->constFind(claveDe(c, partes)) : l.huellas->cend();
         d->antes.insert(texto(uid), h != l.huellas->cend() ? *h : huellaDe(c));
         if (!vistas.contains(marca)) d->marcas << marca;
         vistas.insert(marca);
@@ -533,9 +538,10 @@ void Calendario::decidir(Depuracion& d, const Leido& l) {
     QSet<QString> vistas;
     for (icalcomponent* c = icalcomponent_get_first_component(raiz, tipo(clase)); c;
          c = icalcomponent_get_next_component(raiz, tipo(clase))) {
-      const QString marca = leerX(c, kMarcaRegistro);
+      const Partes partes = partesDe(c);
+      const QString marca = marcaRegistro(partes);
       if (marca.isEmpty()) continue;  // the user's own item
-      const QString uid = texto(icalcomponent_get_uid(c));
+      const QString uid = texto(partes.uid);
       // Only an item as it was when the database was asked is decided on.
       const auto previo = d.antes.constFind(uid);
       const bool decidido = previo != d.antes.cend() && d.respuestas.contains(marca) &&
