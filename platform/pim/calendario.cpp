@@ -496,6 +496,7 @@ std::shared_ptr<Calendario::Depuracion> Calendario::LeerParaDepurar() {
     // component no earlier one shares its uid with is the first of its item.
     if (!l.huellas) l.huellas = huellasDe(l.raiz.get());
     QSet<QByteArray> uids;
+    uids.reserve(l.huellas->size() + 16);  // about one uid an item: no growing on the way
     QSet<QString> vistas;
     for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
