@@ -408,6 +408,8 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras, Depurac
       }
       icalcomponent* find(const QString& k) const { return porClave.value(k); }
     } primeros;
+    // Two markers an item, sized once rather than grown on the way.
+    primeros.porClave.reserve(2 * ((l.huellas ? l.huellas->size() : 0) + escrituras.size()));
     const auto clave = &Primeros::clave;
     for (const Clase c : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* k = icalcomponent_get_first_component(l.raiz.get(), tipo(c)); k;
@@ -498,6 +500,7 @@ std::shared_ptr<Calendario::Depuracion> Calendario::LeerParaDepurar() {
     QSet<QByteArray> uids;
     uids.reserve(l.huellas->size() + 16);  // about one uid an item: no growing on the way
     QSet<QString> vistas;
+    vistas.reserve(l.huellas->size() + 16);
     for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
            c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase))) {
@@ -537,6 +540,7 @@ void Calendario::decidir(Depuracion& d, const Leido& l) {
   d.uids.clear();
   for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
     QSet<QString> vistas;
+    vistas.reserve(d.antes.size() + 16);
     for (icalcomponent* c = icalcomponent_get_first_component(raiz, tipo(clase)); c;
          c = icalcomponent_get_next_component(raiz, tipo(clase))) {
       const Partes partes = partesDe(c);
