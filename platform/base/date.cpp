@@ -165,14 +165,42 @@ QDateTime Date::toQDateTime() const {
   return QDateTime(epoch().addDays(p.days), QTime(0, 0).addSecs(int(p.secs)));
 }
 
+namespace {
+
+// n digits of v (0 <= v < 10^n), as %0nd writes it: a text built for every
+// item of a calendar run, where the format's parse cost more than the rest.
+void digitos(QChar*& o, int v, int n) {
+  for (int i = n - 1; i >= 0; --i, v /= 10) o[i] = QChar(u'0' + v % 10);
+  o += n;
+}
+
+}  // namespace
+
 QString Date::shortDate() const {
-  const QDate d = calendarDate(serial_);
-  return QString::asprintf("%02d/%02d/%04d", d.day(), d.month(), d.year());
+  int y = 0, m = 0, d = 0;
+  calendarDate(serial_).getDate(&y, &m, &d);
+  if (y < 0 || y > 9999) return QString::asprintf("%02d/%02d/%04d", d, m, y);
+  QString out(10, Qt::Uninitialized);
+  QChar* o = out.data();
+  digitos(o, d, 2);
+  *o++ = u'/';
+  digitos(o, m, 2);
+  *o++ = u'/';
+  digitos(o, y, 4);
+  return out;
 }
 
 QString Date::longTime() const {
   const qint64 s = split(serial_).secs;
-  return QString::asprintf("%02d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));
+  if (s < 0 || s >= 100 * 3600) return QString::asprintf("%02d:%02d:%02d", int(s / 3600), int(s / 60 % 60), int(s % 60));
+  QString out(8, Qt::Uninitialized);
+  QChar* o = out.data();
+  digitos(o, int(s / 3600), 2);
+  *o++ = u':';
+  digitos(o, int(s / 60 % 60), 2);
+  *o++ = u':';
+  digitos(o, int(s % 60), 2);
+  return out;
 }
 
 QString Date::general() const {

@@ -408,6 +408,8 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras, Depurac
       }
       icalcomponent* find(const QString& k) const { return porClave.value(k); }
     } primeros;
+    // Two markers an item, sized once rather than grown on the way.
+    primeros.porClave.reserve(2 * ((l.huellas ? l.huellas->size() : 0) + escrituras.size()));
     const auto clave = &Primeros::clave;
     for (const Clase c : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* k = icalcomponent_get_first_component(l.raiz.get(), tipo(c)); k;
@@ -496,17 +498,24 @@ std::shared_ptr<Calendario::Depuracion> Calendario::LeerParaDepurar() {
     // component no earlier one shares its uid with is the first of its item.
     if (!l.huellas) l.huellas = huellasDe(l.raiz.get());
     QSet<QByteArray> uids;
+    uids.reserve(l.huellas->size() + 16);  // about one uid an item: no growing on the way
     QSet<QString> vistas;
+    vistas.reserve(l.huellas->size() + 16);
     for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
            c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase))) {
-        const char* uid = icalcomponent_get_uid(c);
-        const QByteArray u = QByteArray::fromRawData(uid ? uid : "", uid ? qstrlen(uid) : 0);
-        const bool primero = uid && !uids.contains(u);
-        if (uid) uids.insert(u);
-        const QString marca = leerX(c, kMarcaRegistro);
+        // One walk of the component's properties for its uid, marker and key.
+        const Partes partes = partesDe(c);
+        const char* uid = partes.uid;
+        bool primero = false;
+        if (uid) {
+          const qsizetype antes = uids.size();
+          uids.insert(QByteArray::fromRawData(uid, qstrlen(uid)));
+          primero = uids.size() != antes;
+        }
+        const QString marca = marcaRegistro(partes);
         if (marca.isEmpty()) continue;
-        const auto h = primero ? l.huellas->constFind(claveDe(c)) : l.huellas->cend();
+        const auto h = primero ? l.huellas->constFind(claveDe(c, partes)) : l.huellas->cend();
         d->antes.insert(texto(uid), h != l.huellas->cend() ? *h : huellaDe(c));
         if (!vistas.contains(marca)) d->marcas << marca;
         vistas.insert(marca);
@@ -531,11 +540,13 @@ void Calendario::decidir(Depuracion& d, const Leido& l) {
   d.uids.clear();
   for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
     QSet<QString> vistas;
+    vistas.reserve(d.antes.size() + 16);
     for (icalcomponent* c = icalcomponent_get_first_component(raiz, tipo(clase)); c;
          c = icalcomponent_get_next_component(raiz, tipo(clase))) {
-      const QString marca = leerX(c, kMarcaRegistro);
+      const Partes partes = partesDe(c);
+      const QString marca = marcaRegistro(partes);
       if (marca.isEmpty()) continue;  // the user's own item
-      const QString uid = texto(icalcomponent_get_uid(c));
+      const QString uid = texto(partes.uid);
       // Only an item as it was when the database was asked is decided on.
       const auto previo = d.antes.constFind(uid);
       const bool decidido = previo != d.antes.cend() && d.respuestas.contains(marca) &&

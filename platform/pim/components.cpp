@@ -189,15 +189,39 @@ Marcas leerMarcas(icalcomponent* c) {
 Elemento elementoDe(icalcomponent* c, Clase clase) {
   Elemento e;
   e.clase = clase;
-  e.uid = texto(icalcomponent_get_uid(c));
-  Marcas marcas = leerMarcas(c);
-  e.Mileage = std::move(marcas.registro);
-  e.BillingInformation = std::move(marcas.cliente);
-  e.Subject = texto(icalcomponent_get_summary(c));
-  e.Location = texto(icalcomponent_get_location(c));
-  e.Body = texto(icalcomponent_get_description(c));
-  if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_CATEGORIES_PROPERTY))
-    e.Companies = texto(icalproperty_get_categories(p));
+  // The first property of each kind and every attachment, in one walk of
+  // the component's properties (each asked for apart walks them again).
+  icalproperty *uid = nullptr, *resumen = nullptr, *lugar = nullptr, *descripcion = nullptr, *categorias = nullptr,
+               *registro = nullptr, *cliente = nullptr;
+  QList<icalproperty*> adjuntos;
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+       p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+    const auto primera = [p](icalproperty*& donde) {
+      if (!donde) donde = p;
+    };
+    switch (icalproperty_isa(p)) {
+      case ICAL_UID_PROPERTY: primera(uid); break;
+      case ICAL_SUMMARY_PROPERTY: primera(resumen); break;
+      case ICAL_LOCATION_PROPERTY: primera(lugar); break;
+      case ICAL_DESCRIPTION_PROPERTY: primera(descripcion); break;
+      case ICAL_CATEGORIES_PROPERTY: primera(categorias); break;
+      case ICAL_ATTACH_PROPERTY: adjuntos << p; break;
+      case ICAL_X_PROPERTY: {
+        const char* nombre = icalproperty_get_x_name(p);
+        if (qstrcmp(nombre, kMarcaRegistro) == 0) primera(registro);
+        else if (qstrcmp(nombre, kMarcaCliente) == 0) primera(cliente);
+        break;
+      }
+      default: break;
+    }
+  }
+  e.uid = uid ? texto(icalproperty_get_uid(uid)) : QString();
+  e.Mileage = registro ? texto(icalproperty_get_x(registro)) : QString();
+  e.BillingInformation = cliente ? texto(icalproperty_get_x(cliente)) : QString();
+  e.Subject = resumen ? texto(icalproperty_get_summary(resumen)) : QString();
+  e.Location = lugar ? texto(icalproperty_get_location(lugar)) : QString();
+  e.Body = descripcion ? texto(icalproperty_get_description(descripcion)) : QString();
+  if (categorias) e.Companies = texto(icalproperty_get_categories(categorias));
   const std::optional<base::Date> inicio = fecha(icalcomponent_get_dtstart(c));
   if (clase == Clase::Cita) {
     e.Start = inicio;
@@ -220,8 +244,7 @@ Elemento elementoDe(icalcomponent* c, Clase clase) {
     }
     break;
   }
-  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ATTACH_PROPERTY); p;
-       p = icalcomponent_get_next_property(c, ICAL_ATTACH_PROPERTY)) {
+  for (icalproperty* p : adjuntos) {
     icalattach* adj = icalproperty_get_attach(p);
     if (!adj || !icalattach_get_is_url(adj)) continue;
     e.Attachments << Adjunto{leerParametroX(p, kNombreAdjunto),

@@ -59,40 +59,33 @@ Lado elegir(std::optional<quint64> n, std::optional<quint64> x, std::optional<qu
 
 }  // namespace
 
-namespace {
-
-// The first uid and the first occurrence of a component, in one walk of its
-// properties (each asked for apart walks them all again).
-struct UidYOcurrencia {
-  const char* uid = nullptr;
-  icalproperty* ocurrencia = nullptr;
-};
-
-UidYOcurrencia uidYOcurrencia(icalcomponent* c) {
-  UidYOcurrencia out;
-  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p && !(out.uid && out.ocurrencia);
-       p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+Partes partesDe(icalcomponent* c) {
+  Partes out;
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY);
+       p && !(out.uid && out.ocurrencia && out.registro); p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
     const icalproperty_kind k = icalproperty_isa(p);
     if (k == ICAL_UID_PROPERTY && !out.uid) out.uid = icalproperty_get_uid(p);
     else if (k == ICAL_RECURRENCEID_PROPERTY && !out.ocurrencia) out.ocurrencia = p;
+    else if (k == ICAL_X_PROPERTY && !out.registro && qstrcmp(icalproperty_get_x_name(p), kMarcaRegistro) == 0)
+      out.registro = p;
   }
   return out;
 }
 
-Clave claveDeSus(icalcomponent* c, const UidYOcurrencia& u) {
+QString marcaRegistro(const Partes& p) { return p.registro ? texto(icalproperty_get_x(p.registro)) : QString(); }
+
+Clave claveDe(icalcomponent* c, const Partes& u) {
   QByteArray uid(u.uid);
   if (u.ocurrencia) uid += '\x1f' + QByteArray(icalproperty_get_value_as_string(u.ocurrencia));
   return {int(icalcomponent_isa(c)), uid};
 }
 
-}  // namespace
-
-Clave claveDe(icalcomponent* c) { return claveDeSus(c, uidYOcurrencia(c)); }
+Clave claveDe(icalcomponent* c) { return claveDe(c, partesDe(c)); }
 
 std::optional<Clave> claveConUid(icalcomponent* c) {
-  const UidYOcurrencia u = uidYOcurrencia(c);
+  const Partes u = partesDe(c);
   if (!u.uid) return std::nullopt;
-  return claveDeSus(c, u);
+  return claveDe(c, u);
 }
 
 QString huella(icalcomponent* c) {

@@ -26,6 +26,18 @@ namespace pim::detail {
 // save and this program's file are matched by.
 using Clave = std::pair<int, QByteArray>;
 Clave claveDe(icalcomponent* c);
+// A component's first uid, first occurrence and first record marker, found
+// in one walk of its properties (each asked for apart walks them again).
+struct Partes {
+  const char* uid = nullptr;
+  icalproperty* ocurrencia = nullptr;
+  icalproperty* registro = nullptr;
+};
+Partes partesDe(icalcomponent* c);
+// The key of a component from its parts, as claveDe answers it.
+Clave claveDe(icalcomponent* c, const Partes& p);
+// The record marker's text, as leerX answers it; empty without one.
+QString marcaRegistro(const Partes& p);
 // The same for a component with a uid; nothing for one without.
 std::optional<Clave> claveConUid(icalcomponent* c);
 

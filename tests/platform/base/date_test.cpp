@@ -75,6 +75,11 @@ TEST(Date, TextForms) {
   EXPECT_EQ(d.weekday(), 3);  // Tuesday, counting from Sunday = 1
   EXPECT_EQ(d.addDays(30).shortDate(), "04/04/2024");
   EXPECT_EQ(d.addDays(-1).longTime(), "14:07:01");
+  // Every digit padded at the ends of the range.
+  EXPECT_EQ(Date::fromParts(100, 1, 1).general(), "01/01/0100");
+  EXPECT_EQ(Date::fromParts(9999, 12, 31, 23, 59, 59).general(), "31/12/9999 23:59:59");
+  EXPECT_EQ(Date::fromParts(1999, 10, 9, 0, 0, 9).general(), "09/10/1999 00:00:09");
+  EXPECT_EQ(Date::fromParts(1899, 12, 29, 10, 20, 30).general(), "29/12/1899 10:20:30");
 }
 
 TEST(Date, ParsingDayFirstAndUsLiterals) {
