@@ -34,14 +34,18 @@
 // its memory peak is its own; the sides alternate round by round, the first
 // side swapping. Times are wall time from the user's click (the source opened,
 // our reader helper started) to the last row written and the helper ended, as
-// medians of the rounds; the processor times are counters. The memory is the
-// growth of the resident peak over what the child started with, plus the peak
-// of the memory of its own that the child's own child (our reader helper
-// velnaris-lector) holds, since the user's machine holds both: its anonymous
-// pages, sampled every 2 ms. The rest of the helper's resident set is the pages
-// of the libraries it maps (Qt's core, ICU, the readers' libraries), the same
-// files the program's process maps for the import, which the system keeps once
-// for both; the helper's whole peak is given beside it (reader_peak_mb).
+// medians of the rounds; the processor times are counters. The memory is
+// counted two ways, over the process tree the side runs in (the bench's own
+// process, of which the side's child is a fork, the child and the child's
+// children: our reader helper velnaris-lector), sampled every 5 ms at the same
+// moments on both sides, as the growth of the peak over the start: the sum of
+// the proportional sets (layer_tree_pss_mb, sqlite_tree_pss_mb), which counts
+// a page the tree's processes share once across them, so the pages of the
+// libraries the helper maps that the program maps too are not counted twice;
+// and the sum of the resident sets (layer_tree_rss_mb, sqlite_tree_rss_mb),
+// which counts them in each process. The earlier measure stays beside them:
+// the growth of the child's resident peak plus the peak of the helper's
+// anonymous pages (layer_peak_mb), the helper's whole peak (reader_peak_mb).
 #include "bench/firmagrande.h"
 #include "bench/tiempo.h"
 #include "foundation/appstate.h"
@@ -205,6 +209,10 @@ struct Medida {
   double hijosCpu = 0;  // the processor time of the side's own child processes (our source reader)
   double hijosPicoMb = 0;  // the largest resident peak among them
   double hijosPropiaMb = 0;  // the largest anonymous memory among them, sampled
+  double hijosPssMb = 0;  // the largest proportional set among them, sampled
+  // The growth over the start of the process tree's memory peak (MuestreoArbol):
+  // the sum of its proportional sets, and the sum of its resident sets.
+  double arbolPssMb = 0, arbolRssMb = 0;
   long filas = 0;
   double huecoMs = 0;  // our side: the longest stretch without the window's events
 };
@@ -220,23 +228,47 @@ void deHijos(Medida& m) {
   m.hijosPicoMb = double(u.ru_maxrss) / 1024.0;
 }
 
-// The largest anonymous memory (RssAnon and RssShmem of /proc/<pid>/status)
-// any child of the calling process holds while it lives, sampled every 2 ms
-// on a thread of its own, from construction to destruction. Plain POSIX
-// calls only: it runs in a forked child of a threaded process.
-class MuestreoHijos {
+// The memory of the process tree a side runs in, sampled every 5 ms on a
+// thread of its own from construction to destruction (and once at
+// construction, the start): the bench's own process (the side's child is a
+// fork of it, so it holds the pages they still share), the side's child
+// (the calling process) and its children (our reader helper). Each sample
+// reads every process's /proc/<pid>/smaps_rollup at once and sums two
+// measures over the tree: its proportional set (Pss:, a page the tree's
+// processes share counted once across them, a page shared with processes
+// outside it in its share) and its resident sets (Rss:, a shared page counted
+// in every process that maps it). It also keeps the children's own
+// largest Pss and their largest anonymous memory (RssAnon and RssShmem of
+// /proc/<pid>/status). Plain POSIX calls only: it runs in a forked child of
+// a threaded process.
+class MuestreoArbol {
  public:
-  MuestreoHijos() : hilo_([this] { muestrear(); }) {}
-  ~MuestreoHijos() {
+  MuestreoArbol() : yo_(std::to_string(getpid())), padre_(std::to_string(getppid())), propio_(programa(yo_)) {
+    muestrear();
+    inicioPssKb_ = pssKb_;
+    inicioRssKb_ = rssKb_;
+    hilo_ = std::thread([this] {
+      while (!fin_) {
+        const timespec espera{0, 5'000'000};
+        nanosleep(&espera, nullptr);
+        muestrear();
+      }
+    });
+  }
+  ~MuestreoArbol() {
     fin_ = true;
     hilo_.join();
   }
-  double picoMb() const { return double(picoKb_.load()) / 1024.0; }
+  // The peaks' growth over the start, and the children's own peaks.
+  double pssMb() const { return double(pssKb_ - inicioPssKb_) / 1024.0; }
+  double rssMb() const { return double(rssKb_ - inicioRssKb_) / 1024.0; }
+  double hijosPssMb() const { return double(hijosPssKb_) / 1024.0; }
+  double hijosPropiaMb() const { return double(hijosAnonKb_) / 1024.0; }
 
  private:
-  static long leerKb(const std::string& status, const char* clave) {
-    const std::size_t i = status.find(clave);
-    return i == std::string::npos ? 0 : std::strtol(status.c_str() + i + std::strlen(clave), nullptr, 10);
+  static long leerKb(const std::string& texto, const char* clave) {
+    const std::size_t i = texto.find(clave);
+    return i == std::string::npos ? 0 : std::strtol(texto.c_str() + i + std::strlen(clave), nullptr, 10);
   }
   static std::string leer(const std::string& ruta) {
     std::string out;
@@ -252,36 +284,57 @@ class MuestreoHijos {
     const ssize_t n = readlink(("/proc/" + pid + "/exe").c_str(), b, sizeof b);
     return n > 0 ? std::string(b, std::size_t(n)) : std::string();
   }
-  void muestrear() {
-    const std::string yo = std::to_string(getpid());
-    const std::string tareas = "/proc/" + yo + "/task";
-    // A child forked and not yet started its own program still shares this
-    // process's pages, which its status counts as its own.
-    const std::string propio = programa(yo);
-    while (!fin_) {
-      if (DIR* d = opendir(tareas.c_str())) {
-        while (const dirent* e = readdir(d)) {
-          if (e->d_name[0] == '.') continue;
-          const std::string hijos = leer(tareas + "/" + e->d_name + "/children");
-          for (const char* p = hijos.c_str(); *p;) {
-            char* fin = nullptr;
-            const long pid = std::strtol(p, &fin, 10);
-            if (fin == p) break;
-            p = fin;
-            if (programa(std::to_string(pid)) == propio) continue;
-            const std::string status = leer("/proc/" + std::to_string(pid) + "/status");
-            const long kb = leerKb(status, "RssAnon:") + leerKb(status, "RssShmem:");
-            if (kb > picoKb_) picoKb_ = kb;
-          }
+  // The children of a process, from the lists of all its threads.
+  static std::vector<std::string> hijos(const std::string& pid) {
+    std::vector<std::string> out;
+    const std::string tareas = "/proc/" + pid + "/task";
+    if (DIR* d = opendir(tareas.c_str())) {
+      while (const dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string lista = leer(tareas + "/" + e->d_name + "/children");
+        for (const char* p = lista.c_str(); *p;) {
+          char* fin = nullptr;
+          const long h = std::strtol(p, &fin, 10);
+          if (fin == p) break;
+          p = fin;
+          out.push_back(std::to_string(h));
         }
-        closedir(d);
       }
-      const timespec espera{0, 2'000'000};
-      nanosleep(&espera, nullptr);
+      closedir(d);
     }
+    return out;
   }
+  void muestrear() {
+    long pss = 0, rss = 0, hijosPss = 0;
+    const auto sumar = [&](const std::string& pid) {
+      const std::string r = leer("/proc/" + pid + "/smaps_rollup");
+      const long p = leerKb(r, "\nPss:");
+      pss += p;
+      rss += leerKb(r, "\nRss:");
+      return p;
+    };
+    sumar(padre_);
+    sumar(yo_);
+    std::vector<std::string> pendientes = hijos(yo_);
+    while (!pendientes.empty()) {
+      const std::string pid = pendientes.back();
+      pendientes.pop_back();
+      // A child forked and not yet started its own program still shares
+      // this process's pages, which its resident set counts again.
+      if (programa(pid) == propio_) continue;
+      hijosPss += sumar(pid);
+      const std::string status = leer("/proc/" + pid + "/status");
+      hijosAnonKb_ = std::max(hijosAnonKb_.load(), leerKb(status, "RssAnon:") + leerKb(status, "RssShmem:"));
+      for (std::string& n : hijos(pid)) pendientes.push_back(std::move(n));
+    }
+    pssKb_ = std::max(pssKb_.load(), pss);
+    rssKb_ = std::max(rssKb_.load(), rss);
+    hijosPssKb_ = std::max(hijosPssKb_.load(), hijosPss);
+  }
+  const std::string yo_, padre_, propio_;
+  long inicioPssKb_ = 0, inicioRssKb_ = 0;
   std::atomic<bool> fin_{false};
-  std::atomic<long> picoKb_{0};
+  std::atomic<long> pssKb_{0}, rssKb_{0}, hijosPssKb_{0}, hijosAnonKb_{0};
   std::thread hilo_;
 };
 
@@ -309,10 +362,13 @@ Medida enHijo(const std::function<long(Medida&)>& trabajo) {
     QElapsedTimer reloj;
     reloj.start();
     {
-      MuestreoHijos hijos;
+      MuestreoArbol arbol;
       m.cpu = benchdatos::segundos([&] { m.filas = trabajo(m); });
       m.pared = double(reloj.nsecsElapsed()) * 1e-9;
-      m.hijosPropiaMb = hijos.picoMb();
+      m.hijosPropiaMb = arbol.hijosPropiaMb();
+      m.hijosPssMb = arbol.hijosPssMb();
+      m.arbolPssMb = arbol.pssMb();
+      m.arbolRssMb = arbol.rssMb();
     }
     m.picoTotalMb = memoriaMb("VmHWM:");
     deHijos(m);
@@ -921,10 +977,20 @@ void alDisco(const QString& carpeta) {
   }
 }
 
+// A memory figure's median over the rounds under nombre, its smallest and
+// largest round under nombre_min and nombre_max.
+void conExtremos(benchmark::State& state, const std::string& nombre, const std::vector<double>& v) {
+  if (v.empty()) return;
+  state.counters[nombre] = benchdatos::Pareja::mediana(v);
+  state.counters[nombre + "_min"] = *std::min_element(v.begin(), v.end());
+  state.counters[nombre + "_max"] = *std::max_element(v.begin(), v.end());
+}
+
 void importacionPar(benchmark::State& state, const QString& fuente, importacion::TipoOrigen tipo) {
   const QString nuestra = g_carpeta + QStringLiteral("/nuestra"), plana = g_carpeta + QStringLiteral("/plana");
   benchdatos::Pareja par;
-  std::vector<double> cpuOurs, cpuPlain, picoOurs, picoPlain, lector, lectorPropia, conBibliotecas;
+  std::vector<double> cpuOurs, cpuPlain, picoOurs, picoPlain, lector, lectorPropia, lectorPss, conBibliotecas;
+  std::vector<double> pssOurs, pssPlain, rssOurs, rssPlain;
   double mayorHueco = 0;
   for (auto _ : state) {
     const QString rutaNuestra = benchdatos::CopiarFirmaGrande(nuestra);
@@ -979,6 +1045,11 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
     lector.push_back(ours.hijosPicoMb);
     lectorPropia.push_back(ours.hijosPropiaMb);
     conBibliotecas.push_back(ours.picoMb - ours.hijosPropiaMb + ours.hijosPicoMb);
+    lectorPss.push_back(ours.hijosPssMb);
+    pssOurs.push_back(ours.arbolPssMb);
+    pssPlain.push_back(plain.arbolPssMb);
+    rssOurs.push_back(ours.arbolRssMb);
+    rssPlain.push_back(plain.arbolRssMb);
     mayorHueco = std::max(mayorHueco, ours.huecoMs);
   }
   if (kSoloNuestro) return;
@@ -994,6 +1065,19 @@ void importacionPar(benchmark::State& state, const QString& fuente, importacion:
   state.counters["reader_own_mb"] = Pareja::mediana(lectorPropia);
   // The same with the helper's whole resident peak, its libraries' pages too.
   state.counters["layer_peak_with_reader_libs_mb"] = Pareja::mediana(conBibliotecas);
+  // The process tree's memory, both sides sampled alike (MuestreoArbol): the
+  // sum of the proportional sets, the measure of what the tree takes of the
+  // machine's memory, and beside it the sum of the resident sets, which
+  // counts the pages the helper shares with the program twice.
+  conExtremos(state, "layer_tree_pss_mb", pssOurs);
+  conExtremos(state, "sqlite_tree_pss_mb", pssPlain);
+  conExtremos(state, "layer_tree_rss_mb", rssOurs);
+  conExtremos(state, "sqlite_tree_rss_mb", rssPlain);
+  state.counters["tree_pss_ratio"] =
+      Pareja::mediana(pssPlain) > 0 ? Pareja::mediana(pssOurs) / Pareja::mediana(pssPlain) : 0;
+  state.counters["tree_rss_ratio"] =
+      Pareja::mediana(rssPlain) > 0 ? Pareja::mediana(rssOurs) / Pareja::mediana(rssPlain) : 0;
+  state.counters["reader_pss_mb"] = Pareja::mediana(lectorPss);
   state.counters["max_gap_ms"] = mayorHueco;
   state.counters["clients"] = benchdatos::ClientesFirma();
 }
