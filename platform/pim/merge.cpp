@@ -62,17 +62,33 @@ Lado elegir(std::optional<quint64> n, std::optional<quint64> x, std::optional<qu
 Partes partesDe(icalcomponent* c) {
   Partes out;
   for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY);
-       p && !(out.uid && out.ocurrencia && out.registro); p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+       p && !(out.uid && out.ocurrencia && out.registro && out.cliente);
+       p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
     const icalproperty_kind k = icalproperty_isa(p);
-    if (k == ICAL_UID_PROPERTY && !out.uid) out.uid = icalproperty_get_uid(p);
-    else if (k == ICAL_RECURRENCEID_PROPERTY && !out.ocurrencia) out.ocurrencia = p;
-    else if (k == ICAL_X_PROPERTY && !out.registro && qstrcmp(icalproperty_get_x_name(p), kMarcaRegistro) == 0)
-      out.registro = p;
+    if (k == ICAL_UID_PROPERTY && !out.uid) {
+      out.uid = icalproperty_get_uid(p);
+    } else if (k == ICAL_RECURRENCEID_PROPERTY && !out.ocurrencia) {
+      out.ocurrencia = p;
+    } else if (k == ICAL_X_PROPERTY) {
+      const char* nombre = icalproperty_get_x_name(p);
+      if (!out.registro && qstrcmp(nombre, kMarcaRegistro) == 0) out.registro = p;
+      else if (!out.cliente && qstrcmp(nombre, kMarcaCliente) == 0) out.cliente = p;
+    }
   }
   return out;
 }
 
+Partes partesDe(icalcomponent* c, const PartesConocidas* conocidas) {
+  if (conocidas) {
+    const auto i = conocidas->constFind(c);
+    if (i != conocidas->cend()) return *i;
+  }
+  return partesDe(c);
+}
+
 QString marcaRegistro(const Partes& p) { return p.registro ? texto(icalproperty_get_x(p.registro)) : QString(); }
+
+QString marcaCliente(const Partes& p) { return p.cliente ? texto(icalproperty_get_x(p.cliente)) : QString(); }
 
 Clave claveDe(icalcomponent* c, const Partes& u) {
   QByteArray uid(u.uid);
@@ -82,8 +98,8 @@ Clave claveDe(icalcomponent* c, const Partes& u) {
 
 Clave claveDe(icalcomponent* c) { return claveDe(c, partesDe(c)); }
 
-std::optional<Clave> claveConUid(icalcomponent* c) {
-  const Partes u = partesDe(c);
+std::optional<Clave> claveConUid(icalcomponent* c, const PartesConocidas* conocidas) {
+  const Partes u = partesDe(c, conocidas);
   if (!u.uid) return std::nullopt;
   return claveDe(c, u);
 }
