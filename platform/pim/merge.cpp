@@ -118,10 +118,17 @@ QString huella(icalcomponent* c) {
   return partes.join(QChar(0x1f));
 }
 
-quint64 huellaDe(icalcomponent* c) {
-  const QByteArray t = esNuestro(c) ? huella(c).toUtf8() : textoSinOrden(c);
+namespace {
+
+// huellaDe for a component already known to be this program's or not.
+quint64 huellaComo(icalcomponent* c, bool nuestro) {
+  const QByteArray t = nuestro ? huella(c).toUtf8() : textoSinOrden(c);
   return quint64(qHashBits(t.constData(), size_t(t.size()), 0x76656c6e));
 }
+
+}  // namespace
+
+quint64 huellaDe(icalcomponent* c) { return huellaComo(c, esNuestro(c)); }
 
 Huellas huellasDe(icalcomponent* raiz) {
   Huellas out;
@@ -184,12 +191,18 @@ Componente fusionar(icalcomponent* nuestro, const Huellas& hn, const Huellas& hx
 }
 
 icalcomponent* ponerSiCambia(icalcomponent* raiz, const Elemento& elemento, icalcomponent* viejo,
-                             std::optional<Huellas>& huellas, QSet<Clave>& propios) {
+                             std::optional<Huellas>& huellas, QSet<Clave>& propios, const PartesConocidas* conocidas) {
   if (viejo) {
     Componente nuevo(nuevoComponente(elemento));
-    const Clave k = claveDe(viejo);
-    const Clave kn = claveDe(nuevo.get());
-    const quint64 hn = huellaDe(nuevo.get());
+    const Clave k = claveDe(viejo, partesDe(viejo, conocidas));
+    // What the new component was built with tells its key and whether it is
+    // ours without a walk of its properties: one uid as given (up to a
+    // null, as the library keeps it) and no occurrence; a marker property
+    // for each marker whose kept text is not empty.
+    const Clave kn{int(tipo(elemento.clase)), QByteArray(elemento.uid.toUtf8().constData())};
+    const bool nuestro =
+        !TextoGuardado(elemento.Mileage).isEmpty() || !TextoGuardado(elemento.BillingInformation).isEmpty();
+    const quint64 hn = huellaComo(nuevo.get(), nuestro);
     if (kn == k) {
       const std::optional<quint64> antes = huellas ? huellaEn(*huellas, k) : std::optional<quint64>(huellaDe(viejo));
       if (antes && *antes == hn) return viejo;

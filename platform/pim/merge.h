@@ -84,9 +84,11 @@ Componente fusionar(icalcomponent* nuestro, const Huellas& hn, const Huellas& hx
 // notarEscrito does; an item viejo already holds as it would be written
 // (the same fingerprint: the markers and every value this program writes)
 // is left as the tree holds it, its text in the file and all, and not
-// noted. Answers the item's component.
+// noted. Answers the item's component. conocidas, when given, may hold
+// viejo's parts.
 icalcomponent* ponerSiCambia(icalcomponent* raiz, const Elemento& elemento, icalcomponent* viejo,
-                             std::optional<Huellas>& huellas, QSet<Clave>& propios);
+                             std::optional<Huellas>& huellas, QSet<Clave>& propios,
+                             const PartesConocidas* conocidas = nullptr);
 
 // An item this change wrote (as it now stands) or is about to remove, noted
 // for the merge: its fingerprint follows, and it stays as this change
