@@ -112,12 +112,13 @@ namespace {
 // has one; the key of a component whose key another one has too is left
 // out: its text is never taken again, since which text is whose is not
 // known.
-QList<std::pair<icalcomponent*, std::optional<std::pair<int, QByteArray>>>> componentes(icalcomponent* raiz) {
+QList<std::pair<icalcomponent*, std::optional<std::pair<int, QByteArray>>>> componentes(
+    icalcomponent* raiz, const PartesConocidas* conocidas = nullptr) {
   QList<std::pair<icalcomponent*, std::optional<std::pair<int, QByteArray>>>> out;
   QSet<std::pair<int, QByteArray>> vistas, dobles;
   for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
        c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT)) {
-    out.append({c, claveConUid(c)});
+    out.append({c, claveConUid(c, conocidas)});
     if (const auto& k = out.back().second) {
       if (vistas.contains(*k)) dobles.insert(*k);
       vistas.insert(*k);
@@ -167,7 +168,7 @@ Textos textosDe(const QByteArray& bytes, icalcomponent* raiz) {
 }
 
 QByteArray textoEscrito(icalcomponent* raiz, const Textos& previos, const QSet<std::pair<int, QByteArray>>& cambiados,
-                        Textos& nuevos) {
+                        Textos& nuevos, const PartesConocidas* conocidas) {
   nuevos.clear();
   QByteArray cabecera = "BEGIN:VCALENDAR\r\n";
   for (icalproperty* p = icalcomponent_get_first_property(raiz, ICAL_ANY_PROPERTY); p;
@@ -178,7 +179,7 @@ QByteArray textoEscrito(icalcomponent* raiz, const Textos& previos, const QSet<s
   }
   QByteArray out = conTextosEscapados(cabecera);
   out.reserve(qsizetype(previos.size()) * 600 + 4096);
-  for (const auto& [c, k] : componentes(raiz)) {
+  for (const auto& [c, k] : componentes(raiz, conocidas)) {
     const bool propio = k.has_value();
     if (propio && !cambiados.contains(*k)) {
       const auto previo = previos.constFind(*k);

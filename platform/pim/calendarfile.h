@@ -9,6 +9,7 @@
 
 #include "platform/files/fileops.h"
 #include "platform/pim/components.h"
+#include "platform/pim/merge.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -53,9 +54,10 @@ Textos textosDe(const QByteArray& bytes, icalcomponent* raiz);
 // The file's text for the tree, escaped as conTextosEscapados escapes it:
 // each item whose key is not in cambiados takes its text from previos when
 // it is there; the others are written anew. Answers in nuevos every item's
-// text as written.
+// text as written. conocidas, when given, holds the parts of components
+// the step found already (merge.h).
 QByteArray textoEscrito(icalcomponent* raiz, const Textos& previos, const QSet<std::pair<int, QByteArray>>& cambiados,
-                        Textos& nuevos);
+                        Textos& nuevos, const PartesConocidas* conocidas = nullptr);
 // A new calendar with no item; nombre is the name calendar programs show.
 Componente vacio(const QString& nombre);
 // What another program saved, read from the file taken out of the file's

@@ -114,6 +114,10 @@ struct Calendario::Leido {
   // The items' texts as the file holds them, while the tree is the file's:
   // a write takes them again for the items it did not change.
   Textos textos;
+  // The parts of the tree's components the change in hand found in its
+  // first pass (merge.h): empty outside a change, and once its text is
+  // written.
+  PartesConocidas conocidas;
 };
 
 // What a clean-up read of the file, with the store free, and what the
@@ -260,6 +264,7 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
   en(paso, Momento::AntesDeLeer);
   Leido& l = leer();
   l.propios.clear();
+  l.conocidas.clear();
   // Saves of another program that a change ended between its swap and its
   // merge round left beside the calendar: merged back on the file as it
   // stands, and written with this change.
@@ -286,7 +291,8 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
       const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
       ponerEscritura(l.raiz.get(), id);
       Textos textos;
-      const QByteArray bytes = textoEscrito(l.raiz.get(), l.textos, l.propios, textos);
+      const QByteArray bytes = textoEscrito(l.raiz.get(), l.textos, l.propios, textos, &l.conocidas);
+      l.conocidas.clear();  // the last pass that takes them
       Componente suyo;
       base::ErrorTrap trap;
       files::FileStamp escrito;
@@ -411,12 +417,16 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras, Depurac
     // Two markers an item, sized once rather than grown on the way.
     primeros.porClave.reserve(2 * ((l.huellas ? l.huellas->size() : 0) + escrituras.size()));
     const auto clave = &Primeros::clave;
+    // Each component walked once for the whole step: its parts are kept for
+    // the clean-up's decision and the text's write after the items.
+    l.conocidas.reserve((l.huellas ? l.huellas->size() : 0) + escrituras.size());
     for (const Clase c : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* k = icalcomponent_get_first_component(l.raiz.get(), tipo(c)); k;
            k = icalcomponent_get_next_component(l.raiz.get(), tipo(c))) {
-        Marcas marcas = leerMarcas(k);
-        primeros.emplace(clave(c, Marca::Registro, std::move(marcas.registro)), k);
-        primeros.emplace(clave(c, Marca::Cliente, std::move(marcas.cliente)), k);
+        const Partes partes = partesDe(k);
+        l.conocidas.insert(k, partes);
+        primeros.emplace(clave(c, Marca::Registro, marcaRegistro(partes)), k);
+        primeros.emplace(clave(c, Marca::Cliente, marcaCliente(partes)), k);
       }
     }
     const auto escribir = [&](const ItemWrite& w) {
@@ -426,7 +436,8 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras, Depurac
       e.clase = w.clase;
       if (viejo && e.uid != texto(icalcomponent_get_uid(viejo))) viejo = componenteDeUid(l.raiz.get(), tipo(e.clase), e.uid);
       // An item the run writes as the file holds it is left there as it is.
-      icalcomponent* puesto = ponerSiCambia(l.raiz.get(), e, viejo, l.huellas, l.propios);
+      icalcomponent* puesto = ponerSiCambia(l.raiz.get(), e, viejo, l.huellas, l.propios, &l.conocidas);
+      l.conocidas.remove(puesto);  // it may hold other parts now
       // A later write of the marker the item now carries finds it.
       primeros.emplace(clave(w.clase, Marca::Registro, TextoGuardado(e.Mileage)), puesto);
       primeros.emplace(clave(w.clase, Marca::Cliente, TextoGuardado(e.BillingInformation)), puesto);
@@ -543,7 +554,7 @@ void Calendario::decidir(Depuracion& d, const Leido& l) {
     vistas.reserve(d.antes.size() + 16);
     for (icalcomponent* c = icalcomponent_get_first_component(raiz, tipo(clase)); c;
          c = icalcomponent_get_next_component(raiz, tipo(clase))) {
-      const Partes partes = partesDe(c);
+      const Partes partes = partesDe(c, &l.conocidas);
       const QString marca = marcaRegistro(partes);
       if (marca.isEmpty()) continue;  // the user's own item
       const QString uid = texto(partes.uid);
@@ -565,6 +576,7 @@ void Calendario::quitarSobrantes(Depuracion& d, Leido& l) {
   decidir(d, l);
   for (icalcomponent* c : d.sobran) {
     notarQuitado(l.huellas, l.propios, c);
+    l.conocidas.remove(c);
     quitar(l.raiz.get(), c);
   }
 }

@@ -62,17 +62,33 @@ Lado elegir(std::optional<quint64> n, std::optional<quint64> x, std::optional<qu
 Partes partesDe(icalcomponent* c) {
   Partes out;
   for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY);
-       p && !(out.uid && out.ocurrencia && out.registro); p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+       p && !(out.uid && out.ocurrencia && out.registro && out.cliente);
+       p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
     const icalproperty_kind k = icalproperty_isa(p);
-    if (k == ICAL_UID_PROPERTY && !out.uid) out.uid = icalproperty_get_uid(p);
-    else if (k == ICAL_RECURRENCEID_PROPERTY && !out.ocurrencia) out.ocurrencia = p;
-    else if (k == ICAL_X_PROPERTY && !out.registro && qstrcmp(icalproperty_get_x_name(p), kMarcaRegistro) == 0)
-      out.registro = p;
+    if (k == ICAL_UID_PROPERTY && !out.uid) {
+      out.uid = icalproperty_get_uid(p);
+    } else if (k == ICAL_RECURRENCEID_PROPERTY && !out.ocurrencia) {
+      out.ocurrencia = p;
+    } else if (k == ICAL_X_PROPERTY) {
+      const char* nombre = icalproperty_get_x_name(p);
+      if (!out.registro && qstrcmp(nombre, kMarcaRegistro) == 0) out.registro = p;
+      else if (!out.cliente && qstrcmp(nombre, kMarcaCliente) == 0) out.cliente = p;
+    }
   }
   return out;
 }
 
+Partes partesDe(icalcomponent* c, const PartesConocidas* conocidas) {
+  if (conocidas) {
+    const auto i = conocidas->constFind(c);
+    if (i != conocidas->cend()) return *i;
+  }
+  return partesDe(c);
+}
+
 QString marcaRegistro(const Partes& p) { return p.registro ? texto(icalproperty_get_x(p.registro)) : QString(); }
+
+QString marcaCliente(const Partes& p) { return p.cliente ? texto(icalproperty_get_x(p.cliente)) : QString(); }
 
 Clave claveDe(icalcomponent* c, const Partes& u) {
   QByteArray uid(u.uid);
@@ -82,8 +98,8 @@ Clave claveDe(icalcomponent* c, const Partes& u) {
 
 Clave claveDe(icalcomponent* c) { return claveDe(c, partesDe(c)); }
 
-std::optional<Clave> claveConUid(icalcomponent* c) {
-  const Partes u = partesDe(c);
+std::optional<Clave> claveConUid(icalcomponent* c, const PartesConocidas* conocidas) {
+  const Partes u = partesDe(c, conocidas);
   if (!u.uid) return std::nullopt;
   return claveDe(c, u);
 }
@@ -102,10 +118,17 @@ QString huella(icalcomponent* c) {
   return partes.join(QChar(0x1f));
 }
 
-quint64 huellaDe(icalcomponent* c) {
-  const QByteArray t = esNuestro(c) ? huella(c).toUtf8() : textoSinOrden(c);
+namespace {
+
+// huellaDe for a component already known to be this program's or not.
+quint64 huellaComo(icalcomponent* c, bool nuestro) {
+  const QByteArray t = nuestro ? huella(c).toUtf8() : textoSinOrden(c);
   return quint64(qHashBits(t.constData(), size_t(t.size()), 0x76656c6e));
 }
+
+}  // namespace
+
+quint64 huellaDe(icalcomponent* c) { return huellaComo(c, esNuestro(c)); }
 
 Huellas huellasDe(icalcomponent* raiz) {
   Huellas out;
@@ -168,12 +191,18 @@ Componente fusionar(icalcomponent* nuestro, const Huellas& hn, const Huellas& hx
 }
 
 icalcomponent* ponerSiCambia(icalcomponent* raiz, const Elemento& elemento, icalcomponent* viejo,
-                             std::optional<Huellas>& huellas, QSet<Clave>& propios) {
+                             std::optional<Huellas>& huellas, QSet<Clave>& propios, const PartesConocidas* conocidas) {
   if (viejo) {
     Componente nuevo(nuevoComponente(elemento));
-    const Clave k = claveDe(viejo);
-    const Clave kn = claveDe(nuevo.get());
-    const quint64 hn = huellaDe(nuevo.get());
+    const Clave k = claveDe(viejo, partesDe(viejo, conocidas));
+    // What the new component was built with tells its key and whether it is
+    // ours without a walk of its properties: one uid as given (up to a
+    // null, as the library keeps it) and no occurrence; a marker property
+    // for each marker whose kept text is not empty.
+    const Clave kn{int(tipo(elemento.clase)), QByteArray(elemento.uid.toUtf8().constData())};
+    const bool nuestro =
+        !TextoGuardado(elemento.Mileage).isEmpty() || !TextoGuardado(elemento.BillingInformation).isEmpty();
+    const quint64 hn = huellaComo(nuevo.get(), nuestro);
     if (kn == k) {
       const std::optional<quint64> antes = huellas ? huellaEn(*huellas, k) : std::optional<quint64>(huellaDe(viejo));
       if (antes && *antes == hn) return viejo;

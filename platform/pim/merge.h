@@ -26,20 +26,32 @@ namespace pim::detail {
 // save and this program's file are matched by.
 using Clave = std::pair<int, QByteArray>;
 Clave claveDe(icalcomponent* c);
-// A component's first uid, first occurrence and first record marker, found
-// in one walk of its properties (each asked for apart walks them again).
+// A component's first uid, first occurrence and first record and client
+// markers, found in one walk of its properties (each asked for apart walks
+// them again).
 struct Partes {
   const char* uid = nullptr;
   icalproperty* ocurrencia = nullptr;
   icalproperty* registro = nullptr;
+  icalproperty* cliente = nullptr;
 };
 Partes partesDe(icalcomponent* c);
+// The parts of a tree's components as one step found them, so that the
+// step's later passes over the tree do not walk each component again. An
+// entry holds only while its component stands as it was found: the step
+// drops the entry of each component it changes or removes, and the whole
+// of them once the tree is another (a merge) or the step's text is written.
+using PartesConocidas = QHash<icalcomponent*, Partes>;
+// The component's parts from conocidas when it is there, else walked.
+Partes partesDe(icalcomponent* c, const PartesConocidas* conocidas);
 // The key of a component from its parts, as claveDe answers it.
 Clave claveDe(icalcomponent* c, const Partes& p);
 // The record marker's text, as leerX answers it; empty without one.
 QString marcaRegistro(const Partes& p);
+// The client marker's text likewise.
+QString marcaCliente(const Partes& p);
 // The same for a component with a uid; nothing for one without.
-std::optional<Clave> claveConUid(icalcomponent* c);
+std::optional<Clave> claveConUid(icalcomponent* c, const PartesConocidas* conocidas = nullptr);
 
 // What each item of a calendar is decided by in a merge, as one number per
 // item (see huellaDe).
@@ -72,9 +84,11 @@ Componente fusionar(icalcomponent* nuestro, const Huellas& hn, const Huellas& hx
 // notarEscrito does; an item viejo already holds as it would be written
 // (the same fingerprint: the markers and every value this program writes)
 // is left as the tree holds it, its text in the file and all, and not
-// noted. Answers the item's component.
+// noted. Answers the item's component. conocidas, when given, may hold
+// viejo's parts.
 icalcomponent* ponerSiCambia(icalcomponent* raiz, const Elemento& elemento, icalcomponent* viejo,
-                             std::optional<Huellas>& huellas, QSet<Clave>& propios);
+                             std::optional<Huellas>& huellas, QSet<Clave>& propios,
+                             const PartesConocidas* conocidas = nullptr);
 
 // An item this change wrote (as it now stands) or is about to remove, noted
 // for the merge: its fingerprint follows, and it stays as this change
