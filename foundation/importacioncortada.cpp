@@ -58,6 +58,12 @@ ImportacionEnCurso leer(const QByteArray& bytes) {
 
 bool conTabla(db::Database& base) { return base.TableDefs().contains(QLatin1String(kTablaImportacion)); }
 
+// Takes the run's row away; raises as the database does.
+void quitarFila(db::Database& base, const QString& marca) {
+  base.Execute(QStringLiteral("DELETE FROM %1 WHERE Marca = ?").arg(QLatin1String(kTablaImportacion)),
+               {base::Variant(marca)});
+}
+
 // The rows the database says the run committed; none when it holds no
 // count of runs at all (a database the mark could not be written into).
 std::optional<long> filasEnBase(db::Database& base, const QString& marca) {
@@ -71,8 +77,7 @@ std::optional<long> filasEnBase(db::Database& base, const QString& marca) {
         // No row: the run's first batch, which writes it, never committed.
         const long filas = rs.EOF() ? 0 : long(rs.Fields(0).Value().toDouble());
         if (!rs.EOF()) rs.Close();
-        base.Execute(QStringLiteral("DELETE FROM %1 WHERE Marca = ?").arg(QLatin1String(kTablaImportacion)),
-                     {base::Variant(marca)});
+        quitarFila(base, marca);
         return filas;
       },
       std::optional<long>());
@@ -129,10 +134,7 @@ void MarcaImportacion::anotarEnBase(db::Database& base, long filas) {
 void MarcaImportacion::quitarDeBase(db::Database& base) {
   if (!enBase_) return;
   base::ErrorTrap trap;
-  trap.run([&] {
-    base.Execute(QStringLiteral("DELETE FROM %1 WHERE Marca = ?").arg(QLatin1String(kTablaImportacion)),
-                 {base::Variant(datos_.marca)});
-  });
+  trap.run([&] { quitarFila(base, datos_.marca); });
 }
 
 void MarcaImportacion::filas(long n) {

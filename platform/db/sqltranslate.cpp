@@ -1470,6 +1470,13 @@ private:
   QHash<Key, Value> kept_;
 };
 
+// Whether the database still answers every column a kept translation asked
+// about as it did then.
+bool stillAnswered(const QList<AskedColumn>& asked, const AmountColumns& amounts) {
+  return std::all_of(asked.cbegin(), asked.cend(),
+                     [&](const AskedColumn& c) { return amounts(c.table, c.column) == c.amount; });
+}
+
 }  // namespace
 
 Translation translate(const QString& text, const AmountColumns& amounts) {
@@ -1479,10 +1486,7 @@ Translation translate(const QString& text, const AmountColumns& amounts) {
   static Guardadas<QString, Translation> guardadas, conImportes;
   Guardadas<QString, Translation>& kept = amounts ? conImportes : guardadas;
   if (std::optional<Translation> tr = kept.find(text)) {
-    const bool vigente = std::all_of(tr->asked.cbegin(), tr->asked.cend(), [&](const AskedColumn& c) {
-      return amounts(c.table, c.column) == c.amount;
-    });
-    if (vigente) return *tr;
+    if (stillAnswered(tr->asked, amounts)) return *tr;
   }
   Parser parser(text, 3075, 1, amounts);
   Translation tr = parser.statement();
@@ -1502,9 +1506,7 @@ QString translateCriteria(const QString& text, int* parameters, int firstParamet
   Guardadas<QPair<QString, int>, Condicion>& kept = amounts ? conImportes : guardadas;
   const QPair<QString, int> key(text, firstParameter);
   std::optional<Condicion> c = kept.find(key);
-  if (c && !std::all_of(c->asked.cbegin(), c->asked.cend(),
-                        [&](const AskedColumn& a) { return amounts(a.table, a.column) == a.amount; }))
-    c.reset();
+  if (c && !stillAnswered(c->asked, amounts)) c.reset();
   if (!c) {
     Parser parser(text, 3077, firstParameter, amounts);
     c = Condicion{parser.criteria(), parser.parameters(), {}};

@@ -18,8 +18,8 @@ namespace detail {
 namespace {
 
 bool esNuestro(icalcomponent* c) {
-  const Marcas m = leerMarcas(c);
-  return !m.registro.isEmpty() || !m.cliente.isEmpty();
+  const Partes p = partesDe(c);
+  return !marcaRegistro(p).isEmpty() || !marcaCliente(p).isEmpty();
 }
 
 // The texts of a component's properties and of its components, in no
