@@ -282,14 +282,19 @@ public:
     }
     std::stable_sort(cells_.begin(), cells_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(texts_.begin(), texts_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
   }
   // The cell's whole text when it holds a NUL; none otherwise. A cell
   // written twice keeps its last text.
   const QString* textWithNul(unsigned int fila, unsigned short columna) const {
     const quint64 clave = (quint64(fila) << 16) | columna;
-    for (auto it = texts_.rbegin(); it != texts_.rend(); ++it)
-      if (it->first == clave) return &it->second;
-    return nullptr;
+    // Sorted by cell in the file's order: the last of the cell's is past
+    // the others. Every text cell asks, so no walk of them all.
+    auto it = std::upper_bound(texts_.begin(), texts_.end(), clave,
+                               [](quint64 k, const auto& t) { return k < t.first; });
+    if (it == texts_.begin() || (it - 1)->first != clave) return nullptr;
+    return &(it - 1)->second;
   }
   // The stored number of the cell; false when it holds none.
   bool number(unsigned int fila, unsigned short columna, double& n) const {
@@ -317,7 +322,7 @@ private:
   }
   void put(quint16 fila, quint16 columna, double n) { cells_.push_back({(quint64(fila) << 16) | columna, n}); }
   std::vector<std::pair<quint64, double>> cells_;
-  std::vector<std::pair<quint64, QString>> texts_;  // few: only those with a NUL
+  std::vector<std::pair<quint64, QString>> texts_;  // only those with a NUL, sorted as cells_
 };
 
 // The offsets of the sheets' parts in the workbook stream, in the order of
