@@ -169,23 +169,6 @@ QString leerX(icalcomponent* c, const char* nombre) {
   return QString();
 }
 
-Marcas leerMarcas(icalcomponent* c) {
-  Marcas out;
-  bool registro = false, cliente = false;
-  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p && !(registro && cliente);
-       p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
-    const char* nombre = icalproperty_get_x_name(p);
-    if (!registro && qstrcmp(nombre, kMarcaRegistro) == 0) {
-      out.registro = texto(icalproperty_get_x(p));
-      registro = true;
-    } else if (!cliente && qstrcmp(nombre, kMarcaCliente) == 0) {
-      out.cliente = texto(icalproperty_get_x(p));
-      cliente = true;
-    }
-  }
-  return out;
-}
-
 Elemento elementoDe(icalcomponent* c, Clase clase) {
   Elemento e;
   e.clase = clase;

@@ -36,12 +36,6 @@ inline QString texto(const char* s) { return s ? QString::fromUtf8(s) : QString(
 void propiedadX(icalcomponent* c, const char* nombre, const QString& valor);
 // The value of the component's first property of that name (empty without).
 QString leerX(icalcomponent* c, const char* nombre);
-// The record and client markers of a component, in one walk of its
-// properties: leerX of each.
-struct Marcas {
-  QString registro, cliente;
-};
-Marcas leerMarcas(icalcomponent* c);
 
 // The item of that class a component holds.
 Elemento elementoDe(icalcomponent* c, Clase clase);

@@ -18,8 +18,8 @@ namespace detail {
 namespace {
 
 bool esNuestro(icalcomponent* c) {
-  const Marcas m = leerMarcas(c);
-  return !m.registro.isEmpty() || !m.cliente.isEmpty();
+  const Partes m = partesDe(c);
+  return !marcaRegistro(m).isEmpty() || !marcaCliente(m).isEmpty();
 }
 
 // The texts of a component's properties and of its components, in no
