@@ -113,7 +113,7 @@ namespace {
 // out: its text is never taken again, since which text is whose is not
 // known.
 QList<std::pair<icalcomponent*, std::optional<std::pair<int, QByteArray>>>> componentes(
-    icalcomponent* raiz, const PartesConocidas* conocidas = nullptr) {
+    icalcomponent* raiz, PartesConocidas* conocidas = nullptr) {
   QList<std::pair<icalcomponent*, std::optional<std::pair<int, QByteArray>>>> out;
   QSet<std::pair<int, QByteArray>> vistas, dobles;
   for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
@@ -168,8 +168,9 @@ Textos textosDe(const QByteArray& bytes, icalcomponent* raiz) {
 }
 
 QByteArray textoEscrito(icalcomponent* raiz, const Textos& previos, const QSet<std::pair<int, QByteArray>>& cambiados,
-                        Textos& nuevos, const PartesConocidas* conocidas) {
+                        Textos& nuevos, PartesConocidas* conocidas) {
   nuevos.clear();
+  nuevos.reserve(previos.size() + 16);
   QByteArray cabecera = "BEGIN:VCALENDAR\r\n";
   for (icalproperty* p = icalcomponent_get_first_property(raiz, ICAL_ANY_PROPERTY); p;
        p = icalcomponent_get_next_property(raiz, ICAL_ANY_PROPERTY)) {

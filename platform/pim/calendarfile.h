@@ -55,9 +55,9 @@ Textos textosDe(const QByteArray& bytes, icalcomponent* raiz);
 // each item whose key is not in cambiados takes its text from previos when
 // it is there; the others are written anew. Answers in nuevos every item's
 // text as written. conocidas, when given, holds the parts of components
-// the step found already (merge.h).
+// found already, and takes those walked now (merge.h).
 QByteArray textoEscrito(icalcomponent* raiz, const Textos& previos, const QSet<std::pair<int, QByteArray>>& cambiados,
-                        Textos& nuevos, const PartesConocidas* conocidas = nullptr);
+                        Textos& nuevos, PartesConocidas* conocidas = nullptr);
 // A new calendar with no item; nombre is the name calendar programs show.
 Componente vacio(const QString& nombre);
 // What another program saved, read from the file taken out of the file's

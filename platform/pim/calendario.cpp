@@ -114,9 +114,9 @@ struct Calendario::Leido {
   // The items' texts as the file holds them, while the tree is the file's:
   // a write takes them again for the items it did not change.
   Textos textos;
-  // The parts of the tree's components the change in hand found in its
-  // first pass (merge.h): empty outside a change, and once its text is
-  // written.
+  // The parts of the tree's components as found (merge.h), kept with the
+  // tree from one change and one run to the next: every change of a
+  // component drops its entry, a tree of a merge starts without any.
   PartesConocidas conocidas;
 };
 
@@ -264,7 +264,6 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
   en(paso, Momento::AntesDeLeer);
   Leido& l = leer();
   l.propios.clear();
-  l.conocidas.clear();
   // Saves of another program that a change ended between its swap and its
   // merge round left beside the calendar: merged back on the file as it
   // stands, and written with this change.
@@ -292,7 +291,6 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
       ponerEscritura(l.raiz.get(), id);
       Textos textos;
       const QByteArray bytes = textoEscrito(l.raiz.get(), l.textos, l.propios, textos, &l.conocidas);
-      l.conocidas.clear();  // the last pass that takes them
       Componente suyo;
       base::ErrorTrap trap;
       files::FileStamp escrito;
@@ -347,6 +345,7 @@ bool Calendario::cambiar(Paso paso, const std::function<bool(Leido&)>& cambio) {
       Huellas hechas;
       l.raiz = fusionar(l.raiz.get(), *l.huellas, *base, std::move(suyo), l.propios, hechas);
       l.textos.clear();  // the tree is the other program's save now
+      l.conocidas.clear();
       anterior = std::exchange(*l.huellas, std::move(hechas));
       esperada = escrito;
       if (ronda >= kIntentos) base::raise(kEnUso, motivo(kEnUso, archivo_));
@@ -369,12 +368,15 @@ void Calendario::devolver(Leido& l, const QList<QByteArray>& sacados) {
     l.raiz = fusionar(l.raiz.get(), *l.huellas, base.value_or(Huellas()), std::move(suyo), l.propios, hechas);
     l.huellas = std::move(hechas);
     l.textos.clear();  // the tree is that save's now
+    l.conocidas.clear();
   }
 }
 
 void Calendario::Save(const Elemento& elemento) {
   cambiar(Paso::Guardar, [&](Leido& l) {
-    notarEscrito(l.huellas, l.propios, poner(l.raiz.get(), elemento));
+    icalcomponent* c = poner(l.raiz.get(), elemento);
+    l.conocidas.remove(c);
+    notarEscrito(l.huellas, l.propios, c);
     return true;
   });
 }
@@ -400,31 +402,26 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras, Depurac
     // find each other's item instead of adding one each. The first item of
     // each marker, by class and kind of marker, found once for the step.
     struct Primeros {
-      QHash<QString, icalcomponent*> porClave;
-      // The class and the kind of marker before the marker's text.
-      static QString clave(Clase c, Marca m, const QString& v) {
-        QString k;
-        k.reserve(v.size() + 2);
-        k += QChar(ushort(0xe000 + int(c)));
-        k += QChar(ushort(0xe000 + int(m)));
-        return k + v;
-      }
-      void emplace(const QString& k, icalcomponent* c) {
+      using Marcada = std::pair<int, QString>;
+      QHash<Marcada, icalcomponent*> porClave;
+      // The class and the kind of marker beside the marker's text.
+      static Marcada clave(Clase c, Marca m, const QString& v) { return {int(c) * 2 + int(m), v}; }
+      void emplace(const Marcada& k, icalcomponent* c) {
         if (!porClave.contains(k)) porClave.insert(k, c);
       }
-      icalcomponent* find(const QString& k) const { return porClave.value(k); }
+      icalcomponent* find(const Marcada& k) const { return porClave.value(k); }
     } primeros;
     // Two markers an item, sized once rather than grown on the way.
     primeros.porClave.reserve(2 * ((l.huellas ? l.huellas->size() : 0) + escrituras.size()));
     const auto clave = &Primeros::clave;
-    // Each component walked once for the whole step: its parts are kept for
-    // the clean-up's decision and the text's write after the items.
+    // Each component walked at most once (its parts kept with the tree): the
+    // clean-up's decision and the text's write after the items, and the
+    // next run, take them from there.
     l.conocidas.reserve((l.huellas ? l.huellas->size() : 0) + escrituras.size());
     for (const Clase c : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* k = icalcomponent_get_first_component(l.raiz.get(), tipo(c)); k;
            k = icalcomponent_get_next_component(l.raiz.get(), tipo(c))) {
-        const Partes partes = partesDe(k);
-        l.conocidas.insert(k, partes);
+        const Partes partes = partesDe(k, &l.conocidas);
         primeros.emplace(clave(c, Marca::Registro, marcaRegistro(partes)), k);
         primeros.emplace(clave(c, Marca::Cliente, marcaCliente(partes)), k);
       }
@@ -479,12 +476,16 @@ bool Calendario::Cambiar(Clase clase, const QString& uid, const std::function<Ac
     enElQuePide([&] { accion = cambio(e); });
     switch (accion) {
       case Accion::Nada: return false;
-      case Accion::Guardar:
+      case Accion::Guardar: {
         e.uid = uid;
-        notarEscrito(l.huellas, l.propios, poner(l.raiz.get(), e));
+        icalcomponent* puesto = poner(l.raiz.get(), e);
+        l.conocidas.remove(puesto);
+        notarEscrito(l.huellas, l.propios, puesto);
         return true;
+      }
       case Accion::Borrar:
         notarQuitado(l.huellas, l.propios, c);
+        l.conocidas.remove(c);
         quitar(l.raiz.get(), c);
         borrado = true;
         return true;
@@ -515,8 +516,9 @@ std::shared_ptr<Calendario::Depuracion> Calendario::LeerParaDepurar() {
     for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
            c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase))) {
-        // One walk of the component's properties for its uid, marker and key.
-        const Partes partes = partesDe(c);
+        // Its uid, marker and key as kept with the tree, or one walk of its
+        // properties.
+        const Partes partes = partesDe(c, &l.conocidas);
         const char* uid = partes.uid;
         bool primero = false;
         if (uid) {
@@ -527,7 +529,7 @@ std::shared_ptr<Calendario::Depuracion> Calendario::LeerParaDepurar() {
         const QString marca = marcaRegistro(partes);
         if (marca.isEmpty()) continue;
         const auto h = primero ? l.huellas->constFind(claveDe(c, partes)) : l.huellas->cend();
-        d->antes.insert(texto(uid), h != l.huellas->cend() ? *h : huellaDe(c));
+        d->antes.insert(uidTexto(partes), h != l.huellas->cend() ? *h : huellaDe(c));
         if (!vistas.contains(marca)) d->marcas << marca;
         vistas.insert(marca);
       }
@@ -542,7 +544,7 @@ void Calendario::preguntar(Depuracion& d, const std::function<bool(const QString
     if (!d.respuestas.contains(m)) d.respuestas.insert(m, vigente(m));
 }
 
-void Calendario::decidir(Depuracion& d, const Leido& l) {
+void Calendario::decidir(Depuracion& d, Leido& l) {
   // On the very read that was asked about, every item is as it was then;
   // on another, each item is compared with what it held.
   icalcomponent* raiz = l.raiz.get();
@@ -557,7 +559,7 @@ void Calendario::decidir(Depuracion& d, const Leido& l) {
       const Partes partes = partesDe(c, &l.conocidas);
       const QString marca = marcaRegistro(partes);
       if (marca.isEmpty()) continue;  // the user's own item
-      const QString uid = texto(partes.uid);
+      const QString uid = uidTexto(partes);
       // Only an item as it was when the database was asked is decided on.
       const auto previo = d.antes.constFind(uid);
       const bool decidido = previo != d.antes.cend() && d.respuestas.contains(marca) &&
@@ -637,6 +639,7 @@ void Calendario::Delete(const Elemento& elemento) {
     icalcomponent* viejo = componenteDeUid(l.raiz.get(), tipo(elemento.clase), elemento.uid);
     if (!viejo) return false;
     notarQuitado(l.huellas, l.propios, viejo);
+    l.conocidas.remove(viejo);
     quitar(l.raiz.get(), viejo);
     return true;
   });

@@ -216,7 +216,7 @@ private:
   // tree it removes (decidir; quitarSobrantes removes them), and Depurar's
   // own step once the file was read.
   void preguntar(Depuracion& d, const std::function<bool(const QString& marca)>& vigente);
-  static void decidir(Depuracion& d, const Leido& l);
+  static void decidir(Depuracion& d, Leido& l);
   static void quitarSobrantes(Depuracion& d, Leido& l);
   int depurar(Depuracion& d, const std::function<bool(const QString& marca)>& vigente);
   // The file as the last calendar of this process that ended left it read,

@@ -78,19 +78,34 @@ Partes partesDe(icalcomponent* c) {
   return out;
 }
 
-Partes partesDe(icalcomponent* c, const PartesConocidas* conocidas) {
-  if (conocidas) {
-    const auto i = conocidas->constFind(c);
-    if (i != conocidas->cend()) return *i;
-  }
-  return partesDe(c);
+Partes partesDe(icalcomponent* c, PartesConocidas* conocidas) {
+  if (!conocidas) return partesDe(c);
+  const auto i = conocidas->constFind(c);
+  if (i != conocidas->cend()) return *i;
+  Partes p = partesDe(c);
+  p.clave = claveDe(c, p);
+  p.uidTexto = uidTexto(p);
+  p.registroTexto = marcaRegistro(p);
+  p.clienteTexto = marcaCliente(p);
+  p.hechas = true;
+  conocidas->insert(c, p);
+  return p;
 }
 
-QString marcaRegistro(const Partes& p) { return p.registro ? texto(icalproperty_get_x(p.registro)) : QString(); }
+QString uidTexto(const Partes& p) { return p.hechas ? p.uidTexto : texto(p.uid); }
 
-QString marcaCliente(const Partes& p) { return p.cliente ? texto(icalproperty_get_x(p.cliente)) : QString(); }
+QString marcaRegistro(const Partes& p) {
+  if (p.hechas) return p.registroTexto;
+  return p.registro ? texto(icalproperty_get_x(p.registro)) : QString();
+}
+
+QString marcaCliente(const Partes& p) {
+  if (p.hechas) return p.clienteTexto;
+  return p.cliente ? texto(icalproperty_get_x(p.cliente)) : QString();
+}
 
 Clave claveDe(icalcomponent* c, const Partes& u) {
+  if (u.hechas) return u.clave;
   QByteArray uid(u.uid);
   if (u.ocurrencia) uid += '\x1f' + QByteArray(icalproperty_get_value_as_string(u.ocurrencia));
   return {int(icalcomponent_isa(c)), uid};
@@ -98,7 +113,7 @@ Clave claveDe(icalcomponent* c, const Partes& u) {
 
 Clave claveDe(icalcomponent* c) { return claveDe(c, partesDe(c)); }
 
-std::optional<Clave> claveConUid(icalcomponent* c, const PartesConocidas* conocidas) {
+std::optional<Clave> claveConUid(icalcomponent* c, PartesConocidas* conocidas) {
   const Partes u = partesDe(c, conocidas);
   if (!u.uid) return std::nullopt;
   return claveDe(c, u);
@@ -191,7 +206,7 @@ Componente fusionar(icalcomponent* nuestro, const Huellas& hn, const Huellas& hx
 }
 
 icalcomponent* ponerSiCambia(icalcomponent* raiz, const Elemento& elemento, icalcomponent* viejo,
-                             std::optional<Huellas>& huellas, QSet<Clave>& propios, const PartesConocidas* conocidas) {
+                             std::optional<Huellas>& huellas, QSet<Clave>& propios, PartesConocidas* conocidas) {
   if (viejo) {
     Componente nuevo(nuevoComponente(elemento));
     const Clave k = claveDe(viejo, partesDe(viejo, conocidas));

@@ -34,24 +34,33 @@ struct Partes {
   icalproperty* ocurrencia = nullptr;
   icalproperty* registro = nullptr;
   icalproperty* cliente = nullptr;
+  // For parts kept in PartesConocidas: the key and the texts, worked out
+  // once when they were found (as claveDe, uidTexto, marcaRegistro and
+  // marcaCliente answer them), not again on every pass and every run.
+  bool hechas = false;
+  Clave clave;
+  QString uidTexto, registroTexto, clienteTexto;
 };
 Partes partesDe(icalcomponent* c);
-// The parts of a tree's components as one step found them, so that the
-// step's later passes over the tree do not walk each component again. An
-// entry holds only while its component stands as it was found: the step
-// drops the entry of each component it changes or removes, and the whole
-// of them once the tree is another (a merge) or the step's text is written.
+// The parts of a tree's top-level components as they were found, kept with
+// the tree, so that neither a change's passes nor the next run's walk each
+// component again. An entry holds only while its component stands as it
+// was found: whoever changes or removes a component of the tree drops its
+// entry, and the whole of them goes when the tree is another (a merge).
 using PartesConocidas = QHash<icalcomponent*, Partes>;
-// The component's parts from conocidas when it is there, else walked.
-Partes partesDe(icalcomponent* c, const PartesConocidas* conocidas);
+// The component's parts from conocidas when it is there, else walked (and
+// kept there).
+Partes partesDe(icalcomponent* c, PartesConocidas* conocidas);
 // The key of a component from its parts, as claveDe answers it.
 Clave claveDe(icalcomponent* c, const Partes& p);
+// The uid's text (empty without one).
+QString uidTexto(const Partes& p);
 // The record marker's text, as leerX answers it; empty without one.
 QString marcaRegistro(const Partes& p);
 // The client marker's text likewise.
 QString marcaCliente(const Partes& p);
 // The same for a component with a uid; nothing for one without.
-std::optional<Clave> claveConUid(icalcomponent* c, const PartesConocidas* conocidas = nullptr);
+std::optional<Clave> claveConUid(icalcomponent* c, PartesConocidas* conocidas = nullptr);
 
 // What each item of a calendar is decided by in a merge, as one number per
 // item (see huellaDe).
@@ -88,7 +97,7 @@ Componente fusionar(icalcomponent* nuestro, const Huellas& hn, const Huellas& hx
 // viejo's parts.
 icalcomponent* ponerSiCambia(icalcomponent* raiz, const Elemento& elemento, icalcomponent* viejo,
                              std::optional<Huellas>& huellas, QSet<Clave>& propios,
-                             const PartesConocidas* conocidas = nullptr);
+                             PartesConocidas* conocidas = nullptr);
 
 // An item this change wrote (as it now stands) or is about to remove, noted
 // for the merge: its fingerprint follows, and it stays as this change

@@ -1266,6 +1266,83 @@ TEST_F(CalendarioTest, TheSameBytesSavedAgainReadAsASaveOnTheFileTheyHold) {
   EXPECT_EQ(uids(), (QStringList{"primero", "segundo", "tercero"}));
 }
 
+// The calendar keeps what it found of each item with the tree, from one
+// write and one run to the next: an item changed, removed or replaced in
+// between (by this process or by another program's save) is found by the
+// marker it carries now, never by one it carried before.
+TEST_F(CalendarioTest, AWriteFindsEachItemByTheMarkerItCarriesNow) {
+  const auto escribir = [](pim::Calendario& cal, const QString& marca) {
+    return cal.Escribir(Clase::Cita, pim::Marca::Registro, marca, [marca](pim::Elemento& e) { e.Mileage = marca; });
+  };
+  const auto conMarca = [](pim::Calendario& cal, const QString& uid, const char* marca) {
+    return cal.Cambiar(Clase::Cita, uid, [marca](pim::Elemento& e) {
+      e.Mileage = QString::fromLatin1(marca);
+      return pim::Calendario::Accion::Guardar;
+    });
+  };
+  struct Caso {
+    const char* nombre;
+    // Changes the item of marker "a" (its uid given) between two runs.
+    std::function<void(pim::Calendario&, const QString& uid)> cambio;
+    QStringList quedan;  // the markers the file holds after the next run writes "b" and "a"
+    bool mismoUid;       // whether "b" is the item "a" was
+  };
+  const Caso casos[] = {
+      {"changed in place", [&](pim::Calendario& cal, const QString& uid) { conMarca(cal, uid, "b"); },
+       {"a", "b"}, true},
+      {"saved again with another marker",
+       [](pim::Calendario& cal, const QString& uid) {
+         pim::Elemento e = cal.Items(Clase::Cita).value(0);
+         ASSERT_EQ(e.uid, uid);
+         e.Mileage = "b";
+         cal.Save(e);
+       },
+       {"a", "b"}, true},
+      {"deleted and another item saved",
+       [](pim::Calendario& cal, const QString& uid) {
+         pim::Elemento e;
+         e.clase = Clase::Cita;
+         e.uid = uid;
+         cal.Delete(e);
+         guardarCita(cal, "b");
+       },
+       {"a", "b"}, false},
+      {"cleared away", [](pim::Calendario& cal, const QString&) { cal.Depurar([](const QString&) { return false; }); },
+       {"a", "b"}, false},
+      {"its marker changed by another program",
+       [&](pim::Calendario&, const QString&) {
+         QByteArray texto = testsupport::Contenido(archivo());
+         texto.replace("X-VELNARIS-REGISTRO:a\r\n", "X-VELNARIS-REGISTRO:b\r\n");
+         QFile f(archivo(QStringLiteral("Ana.ics.suyo")));
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         f.write(texto);
+         f.close();
+         ASSERT_EQ(::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(archivo()).constData()),
+                   0);
+       },
+       {"a", "b"}, true},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    QFile::remove(archivo());
+    QString uid;
+    {
+      pim::Calendario cal(archivo());
+      uid = escribir(cal, QStringLiteral("a")).uid;
+      escribir(cal, QStringLiteral("a"));  // found again: what the calendar keeps of it is in use
+    }
+    {
+      pim::Calendario cal(archivo());
+      caso.cambio(cal, uid);
+    }
+    pim::Calendario cal(archivo());
+    const pim::Elemento b = escribir(cal, QStringLiteral("b"));
+    escribir(cal, QStringLiteral("a"));
+    EXPECT_EQ(uids(), caso.quedan);
+    EXPECT_EQ(b.uid == uid, caso.mismoUid);
+  }
+}
+
 // What a write does not change stays in the file as it stood: another
 // program's event in its own form (its order, its folding), and an item of
 // ours written again with the same values (its stamp included); what it
