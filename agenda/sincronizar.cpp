@@ -231,7 +231,8 @@ void escribirElemento(Escritura& w, const QString& marca, const pim::Elemento& d
             w.aviso = trap.description();
         }
         e = nuevo;
-      }};
+      },
+      true};  // only the uid and the attachments are taken from the item found
 }
 
 void fechas(Escritura& w, pim::Elemento& e, base::Date vence, int desfase, bool conFin) {

@@ -428,13 +428,27 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras, Depurac
     }
     const auto escribir = [&](const ItemWrite& w) {
       icalcomponent* viejo = primeros.find(clave(w.clase, w.marca, TextoGuardado(w.valor)));
-      Elemento e = viejo ? elementoDe(viejo, w.clase) : CreateItem(w.clase);
+      Elemento e;
+      if (!viejo) {
+        e = CreateItem(w.clase);
+      } else if (!w.soloUidYAdjuntos) {
+        e = elementoDe(viejo, w.clase);
+      } else {
+        const Partes partes = partesDe(viejo, &l.conocidas);
+        e.clase = w.clase;
+        e.uid = uidTexto(partes);
+        if (partes.adjuntos) e.Attachments = adjuntosDe(viejo);
+      }
       w.rellenar(e);
       e.clase = w.clase;
-      if (viejo && e.uid != texto(icalcomponent_get_uid(viejo))) viejo = componenteDeUid(l.raiz.get(), tipo(e.clase), e.uid);
+      if (viejo && e.uid != uidTexto(partesDe(viejo, &l.conocidas)))
+        viejo = componenteDeUid(l.raiz.get(), tipo(e.clase), e.uid);
       // An item the run writes as the file holds it is left there as it is.
       icalcomponent* puesto = ponerSiCambia(l.raiz.get(), e, viejo, l.huellas, l.propios, &l.conocidas);
-      l.conocidas.remove(puesto);  // it may hold other parts now
+      // It may hold other parts now: found again while it is at hand, not
+      // by a later pass over the whole tree.
+      l.conocidas.remove(puesto);
+      partesDe(puesto, &l.conocidas);
       // A later write of the marker the item now carries finds it.
       primeros.emplace(clave(w.clase, Marca::Registro, TextoGuardado(e.Mileage)), puesto);
       primeros.emplace(clave(w.clase, Marca::Cliente, TextoGuardado(e.BillingInformation)), puesto);

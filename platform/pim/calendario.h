@@ -143,6 +143,10 @@ public:
     Marca marca;
     QString valor;
     std::function<void(Elemento&)> rellenar;
+    // What rellenar is given of the item found: everything it holds, or,
+    // for a writer that sets every other value itself, its uid and
+    // attachments alone (the rest of the old item is not read).
+    bool soloUidYAdjuntos = false;
   };
   QList<Elemento> WriteAll(const QList<ItemWrite>& escrituras);
   // A clean-up (Depurar) done with a run's WriteAll, so that the file is

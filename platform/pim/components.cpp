@@ -95,6 +95,14 @@ QString leerParametroX(icalproperty* p, const char* nombre) {
   return QString();
 }
 
+// The attachment an attachment property names, added to the list when it
+// names a file (a link or a value held inline is none of the calendar's).
+void adjuntar(QList<Adjunto>& lista, icalproperty* p) {
+  icalattach* adj = icalproperty_get_attach(p);
+  if (!adj || !icalattach_get_is_url(adj)) return;
+  lista << Adjunto{leerParametroX(p, kNombreAdjunto), QUrl(texto(icalattach_get_url(adj))).toLocalFile()};
+}
+
 void alarma(icalcomponent* c, const QString& descripcion, icaltriggertype disparo) {
   icalcomponent* a = icalcomponent_new(ICAL_VALARM_COMPONENT);
   icalcomponent_add_property(a, icalproperty_new_action(ICAL_ACTION_DISPLAY));
@@ -227,13 +235,16 @@ Elemento elementoDe(icalcomponent* c, Clase clase) {
     }
     break;
   }
-  for (icalproperty* p : adjuntos) {
-    icalattach* adj = icalproperty_get_attach(p);
-    if (!adj || !icalattach_get_is_url(adj)) continue;
-    e.Attachments << Adjunto{leerParametroX(p, kNombreAdjunto),
-                             QUrl(texto(icalattach_get_url(adj))).toLocalFile()};
-  }
+  for (icalproperty* p : adjuntos) adjuntar(e.Attachments, p);
   return e;
+}
+
+QList<Adjunto> adjuntosDe(icalcomponent* c) {
+  QList<Adjunto> out;
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ATTACH_PROPERTY); p;
+       p = icalcomponent_get_next_property(c, ICAL_ATTACH_PROPERTY))
+    adjuntar(out, p);
+  return out;
 }
 
 QList<Elemento> itemsDe(icalcomponent* raiz, Clase clase) {

@@ -39,6 +39,8 @@ QString leerX(icalcomponent* c, const char* nombre);
 
 // The item of that class a component holds.
 Elemento elementoDe(icalcomponent* c, Clase clase);
+// Its attachments alone, as elementoDe reads them.
+QList<Adjunto> adjuntosDe(icalcomponent* c);
 // The items of one class in the tree, in file order.
 QList<Elemento> itemsDe(icalcomponent* raiz, Clase clase);
 // The component of that kind and uid in the tree, or nullptr.

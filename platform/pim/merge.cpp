@@ -61,11 +61,12 @@ Lado elegir(std::optional<quint64> n, std::optional<quint64> x, std::optional<qu
 
 Partes partesDe(icalcomponent* c) {
   Partes out;
-  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY);
-       p && !(out.uid && out.ocurrencia && out.registro && out.cliente);
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
        p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
     const icalproperty_kind k = icalproperty_isa(p);
-    if (k == ICAL_UID_PROPERTY && !out.uid) {
+    if (k == ICAL_ATTACH_PROPERTY) {
+      out.adjuntos = true;
+    } else if (k == ICAL_UID_PROPERTY && !out.uid) {
       out.uid = icalproperty_get_uid(p);
     } else if (k == ICAL_RECURRENCEID_PROPERTY && !out.ocurrencia) {
       out.ocurrencia = p;

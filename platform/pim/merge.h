@@ -27,13 +27,14 @@ namespace pim::detail {
 using Clave = std::pair<int, QByteArray>;
 Clave claveDe(icalcomponent* c);
 // A component's first uid, first occurrence and first record and client
-// markers, found in one walk of its properties (each asked for apart walks
-// them again).
+// markers, and whether it has attachments, found in one walk of its
+// properties (each asked for apart walks them again).
 struct Partes {
   const char* uid = nullptr;
   icalproperty* ocurrencia = nullptr;
   icalproperty* registro = nullptr;
   icalproperty* cliente = nullptr;
+  bool adjuntos = false;  // whether it has an attachment property
   // For parts kept in PartesConocidas: the key and the texts, worked out
   // once when they were found (as claveDe, uidTexto, marcaRegistro and
   // marcaCliente answer them), not again on every pass and every run.

@@ -265,6 +265,62 @@ TEST_F(CalendarioTest, AnAttachmentIsTheCalendarsOwnCopyAddedOnce) {
   EXPECT_FALSE(QFile::exists(copia));
 }
 
+// A write that sets every value itself is given only the uid and the
+// attachments of the item it finds, and the item keeps both; one that
+// asks for the whole item is given what the item holds.
+TEST_F(CalendarioTest, AWriterIsGivenTheItemFoundWholeOrItsUidAndAttachments) {
+  const QString origen = dir.filePath("Oferta.odt");
+  QFile f(origen);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("uno");
+  f.close();
+  struct Caso {
+    const char* nombre;
+    bool soloUidYAdjuntos;
+    bool conAdjunto;
+    const char* resumenVisto;  // the old item's summary as the writer is given it
+  };
+  const Caso casos[] = {
+      {"whole, with an attachment", false, true, "primera"},
+      {"whole, without", false, false, "primera"},
+      {"uid and attachments, with an attachment", true, true, ""},
+      {"uid and attachments, without", true, false, ""},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    QFile::remove(archivo());
+    pim::Calendario cal(archivo());
+    const pim::Elemento primera =
+        cal.Escribir(Clase::Cita, pim::Marca::Registro, "a", [&](pim::Elemento& e) {
+          e.Mileage = "a";
+          e.Subject = "primera";
+          e.Location = "Calle Mayor, 1";
+          if (caso.conAdjunto) cal.AddAttachment(e, origen, "Documento");
+        });
+    pim::Elemento visto;
+    const QList<pim::Elemento> escritos =
+        cal.WriteAll({{Clase::Cita, pim::Marca::Registro, "a",
+                       [&](pim::Elemento& e) {
+                         visto = e;
+                         e.Mileage = "a";
+                         e.Subject = "segunda";
+                       },
+                       caso.soloUidYAdjuntos}});
+    EXPECT_EQ(visto.uid, primera.uid);
+    EXPECT_EQ(visto.Subject, caso.resumenVisto);
+    ASSERT_EQ(visto.Attachments.size(), caso.conAdjunto ? 1 : 0);
+    if (caso.conAdjunto) {
+      EXPECT_EQ(visto.Attachments[0].nombre, "Documento");
+      EXPECT_EQ(visto.Attachments[0].ruta, primera.Attachments[0].ruta);
+    }
+    const QJsonArray leidos = testsupport::LeerCalendario(archivo());
+    ASSERT_EQ(leidos.size(), 1);
+    EXPECT_EQ(s(leidos[0].toObject(), "uid"), primera.uid);
+    EXPECT_EQ(s(leidos[0].toObject(), "summary"), "segunda");
+    EXPECT_EQ(leidos[0].toObject().value("attach").toArray().size(), caso.conAdjunto ? 1 : 0);
+  }
+}
+
 // An attachment's copy cut short, by a disk that fills up or by a kill in
 // the middle of writing it, never stands under a name the item would read as
 // the attachment; after the kill the next copy is whole.
