@@ -65,6 +65,15 @@ protected:
     return out;
   }
 
+  // A file of the scratch folder holding contenido (an attachment's origin).
+  QString documento(const char* nombre, const QByteArray& contenido) const {
+    const QString ruta = dir.filePath(QString::fromLatin1(nombre));
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << nombre;
+    f.write(contenido);
+    return ruta;
+  }
+
   QTemporaryDir dir;
 };
 
@@ -240,11 +249,7 @@ TEST_F(CalendarioTest, TwoProcessesWritingAtOnceLoseNoItem) {
 }
 
 TEST_F(CalendarioTest, AnAttachmentIsTheCalendarsOwnCopyAddedOnce) {
-  const QString origen = dir.filePath("Oferta.odt");
-  QFile f(origen);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("uno");
-  f.close();
+  const QString origen = documento("Oferta.odt", "uno");
   pim::Calendario cal(archivo());
   pim::Elemento e = cal.CreateItem(Clase::Cita);
   cal.AddAttachment(e, origen, "Documento");
@@ -269,11 +274,7 @@ TEST_F(CalendarioTest, AnAttachmentIsTheCalendarsOwnCopyAddedOnce) {
 // attachments of the item it finds, and the item keeps both; one that
 // asks for the whole item is given what the item holds.
 TEST_F(CalendarioTest, AWriterIsGivenTheItemFoundWholeOrItsUidAndAttachments) {
-  const QString origen = dir.filePath("Oferta.odt");
-  QFile f(origen);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("uno");
-  f.close();
+  const QString origen = documento("Oferta.odt", "uno");
   struct Caso {
     const char* nombre;
     bool soloUidYAdjuntos;
