@@ -9,6 +9,7 @@
 #include <QList>
 #include <QThread>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace pim::detail {
@@ -44,11 +45,150 @@ bool leerArchivo(const QString& archivo, QByteArray& bytes, Firma& firma) {
   return true;
 }
 
+namespace {
+
+// The library's own text of a property or a component.
+void comoLaLibreria(QByteArray& out, char* texto) {
+  out += texto;
+  icalmemory_free_buffer(texto);
+}
+
+// A content line folded where the library folds it. The library folds the
+// line with its line end: what is left of it, line end included, when 75
+// octets or more, is cut after the last semicolon, colon or blank among its
+// first 74, else before the last character that begins among its first 75
+// (the line end's two count as characters), else at 74; each piece after
+// the first on a line of its own after a blank. So a line of 73 or 74
+// octets ends in a line of its own holding the blank and the rest of the
+// line end: the file has always been written so.
+void plegarComoLaLibreria(QByteArray& out, QByteArray& linea) {
+  linea += "\r\n";
+  constexpr qsizetype kLinea = 75;
+  const char* l = linea.constData();
+  const qsizetype n = linea.size();
+  for (qsizetype i = 0; i < n;) {
+    qsizetype corte = n;
+    if (n - i >= kLinea) {
+      corte = -1;
+      for (qsizetype p = i + kLinea - 2; p > i && corte < 0; --p)
+        if (l[p] == ';' || l[p] == ':' || l[p] == ' ') corte = p + 1;
+      for (qsizetype p = i + kLinea - 1; p > i && corte < 0; --p)
+        if ((uchar(l[p]) & 0x80) == 0 || (uchar(l[p]) & 0xC0) == 0xC0) corte = p;
+      if (corte < 0) corte = i + kLinea - 1;
+    }
+    if (i > 0) out += "\r\n ";
+    out.append(l + i, corte - i);
+    i = corte;
+  }
+}
+
+// A text value escaped as the library escapes it: a line feed as \n, a
+// backslash (and, for a text value, a comma and a semicolon) after a
+// backslash, a backspace, form feed or carriage return left out.
+void escapadoComoLaLibreria(QByteArray& linea, const char* v, bool comasYPuntos) {
+  for (; *v; ++v) {
+    switch (*v) {
+      case '\n': linea += "\\n"; break;
+      case '\b': case '\f': case '\r': break;
+      case ',': case ';':
+        if (comasYPuntos) linea += '\\';
+        linea += *v;
+        break;
+      case '\\': linea += "\\\\"; break;
+      default: linea += *v;
+    }
+  }
+}
+
+// The text of a property without parameters whose value is a text (the
+// system's own and the markers) or a time in UTC, which the items this
+// program writes are made of, as the library writes it; false for any
+// other, left to the library.
+bool propiedadPropia(QByteArray& out, QByteArray& linea, icalproperty* p) {
+  if (icalproperty_count_parameters(p) != 0) return false;
+  icalvalue* v = icalproperty_get_value(p);
+  if (!v) return false;
+  const icalproperty_kind k = icalproperty_isa(p);
+  linea.clear();
+  switch (k) {
+    case ICAL_UID_PROPERTY: case ICAL_SUMMARY_PROPERTY: case ICAL_LOCATION_PROPERTY: case ICAL_DESCRIPTION_PROPERTY: {
+      const char* t = icalvalue_isa(v) == ICAL_TEXT_VALUE ? icalvalue_get_text(v) : nullptr;
+      if (!t || !*t) return false;
+      linea += icalproperty_kind_to_string(k);
+      linea += ':';
+      escapadoComoLaLibreria(linea, t, true);
+      break;
+    }
+    case ICAL_X_PROPERTY: {
+      const char* nombre = icalproperty_get_x_name(p);
+      const char* t = icalvalue_isa(v) == ICAL_X_VALUE ? icalvalue_get_x(v) : nullptr;
+      if (!nombre || !*nombre || !t || !*t) return false;
+      linea += nombre;
+      linea += ':';
+      escapadoComoLaLibreria(linea, t, false);
+      break;
+    }
+    case ICAL_DTSTAMP_PROPERTY: case ICAL_DTSTART_PROPERTY: case ICAL_DTEND_PROPERTY: case ICAL_DUE_PROPERTY: {
+      if (icalvalue_isa(v) != ICAL_DATETIME_VALUE) return false;
+      const icaltimetype t = icalvalue_get_datetime(v);
+      if (t.is_date || !icaltime_is_utc(t) || icaltime_is_null_time(t) || !icaltime_is_valid_time(t) || t.year < 1 ||
+          t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour < 0 || t.hour > 23 ||
+          t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
+        return false;
+      char fecha[24];
+      std::snprintf(fecha, sizeof fecha, "%04d%02d%02dT%02d%02d%02dZ", t.year, t.month, t.day, t.hour, t.minute,
+                    t.second);
+      linea += icalproperty_kind_to_string(k);
+      linea += ':';
+      linea += fecha;
+      break;
+    }
+    default: return false;
+  }
+  plegarComoLaLibreria(out, linea);
+  return true;
+}
+
+// The text of a component as the library writes it: its properties in
+// order, then its components. The properties items are made of are written
+// here, each the way the library writes it, at a fraction of its cost (a
+// run writes the text of every item it moves); anything else, and a
+// component of another kind, is the library's own text.
+void escribirComponente(QByteArray& out, QByteArray& linea, icalcomponent* c) {
+  const icalcomponent_kind kind = icalcomponent_isa(c);
+  if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT && kind != ICAL_VALARM_COMPONENT) {
+    comoLaLibreria(out, icalcomponent_as_ical_string_r(c));
+    return;
+  }
+  const char* nombre = icalcomponent_kind_to_string(kind);
+  out += "BEGIN:";
+  out += nombre;
+  out += "\r\n";
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+       p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY))
+    if (!propiedadPropia(out, linea, p)) comoLaLibreria(out, icalproperty_as_ical_string_r(p));
+  for (icalcomponent* k = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); k;
+       k = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+    escribirComponente(out, linea, k);
+  out += "END:";
+  out += nombre;
+  out += "\r\n";
+}
+
+}  // namespace
+
 QByteArray textoDe(icalcomponent* c) {
-  char* s = icalcomponent_as_ical_string_r(c);
-  const QByteArray bytes(s);
-  icalmemory_free_buffer(s);
-  return bytes;
+  QByteArray out, linea;
+  out.reserve(1024);
+  linea.reserve(512);
+  escribirComponente(out, linea, c);
+  return out;
+}
+
+QByteArray textoDeLaLibreria(icalcomponent* c) {
+  QByteArray out;
+  comoLaLibreria(out, icalcomponent_as_ical_string_r(c));
+  return out;
 }
 
 QByteArray conTextosEscapados(const QByteArray& ical) {

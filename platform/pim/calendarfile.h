@@ -37,8 +37,11 @@ Componente analizar(const QByteArray& bytes);
 // The file's content as read through one open, with the identity of what
 // was read; false when it cannot be opened.
 bool leerArchivo(const QString& archivo, QByteArray& bytes, Firma& firma);
-// The tree's text as the library writes it.
+// The tree's text as the library writes it, byte for byte (an item's own
+// properties written here, the rest by the library).
 QByteArray textoDe(icalcomponent* c);
+// The same text written by the library alone (what textoDe must give).
+QByteArray textoDeLaLibreria(icalcomponent* c);
 // The file's text with the markers' values escaped as text values are;
 // every other line stays as the library wrote it.
 QByteArray conTextosEscapados(const QByteArray& ical);
