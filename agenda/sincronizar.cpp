@@ -280,24 +280,29 @@ void escribirPendiente(Escritura& w, Fila& fila, const Pestana& tab, int c, base
     fechas(w, e, vence, *w.desfase, true);
     e.Companies = w.companias;
 
-    QString cuerpo = principal.titulo + QLatin1Char(' ') + principalValor;
+    // Built in place, each column's line added whole once every step of it
+    // is done: a step that fails leaves the body the earlier columns made.
+    QString& cuerpo = e.Body;
+    cuerpo = principal.titulo + QLatin1Char(' ') + principalValor;
     if (!principal.tituloDelegacion.isEmpty())
       cuerpo += QLatin1Char(' ') + principal.tituloDelegacion + QLatin1Char(' ') + delegacion;
     cuerpo += QLatin1Char('\r');
-    e.Body = cuerpo;
     for (int k = 0; k < tab.columnas(); ++k) {
       const base::Variant v = fila(tabla, tab.campo(k));
       if (tab.enCuerpo(k)) {
         QString mostrado = texto(v);
         if (tab.tipo(k) == 5)
           trap.run([&] { mostrado = foundation::FormatoCodigo(tab.p.ParamColumnas(tab.s, tab.t, k), v.toCurrency()); });
-        cuerpo += tab.titulo(k) + QLatin1Char(' ') + mostrado + QLatin1Char('\r');
+        const QString titulo = tab.titulo(k);
+        cuerpo += titulo;
+        cuerpo += QLatin1Char(' ');
+        cuerpo += mostrado;
+        cuerpo += QLatin1Char('\r');
       } else if (tab.tipo(k) == 255 && adjuntar) {
         const QString ruta = v.text();
         if (!ruta.isEmpty() && ruta != QLatin1String("?"))
           trap.run([&] { documentos << Documento{files::toHost(ruta), tab.titulo(k)}; });
       }
-      e.Body = cuerpo;
     }
   });
   escribirElemento(w, marca, e, documentos);

@@ -9,7 +9,6 @@
 #include <QList>
 #include <QThread>
 
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace pim::detail {
@@ -109,7 +108,7 @@ bool propiedadPropia(QByteArray& out, QByteArray& linea, icalproperty* p) {
   icalvalue* v = icalproperty_get_value(p);
   if (!v) return false;
   const icalproperty_kind k = icalproperty_isa(p);
-  linea.clear();
+  linea.resize(0);  // its room kept for the next property
   switch (k) {
     case ICAL_UID_PROPERTY: case ICAL_SUMMARY_PROPERTY: case ICAL_LOCATION_PROPERTY: case ICAL_DESCRIPTION_PROPERTY: {
       const char* t = icalvalue_isa(v) == ICAL_TEXT_VALUE ? icalvalue_get_text(v) : nullptr;
@@ -117,6 +116,33 @@ bool propiedadPropia(QByteArray& out, QByteArray& linea, icalproperty* p) {
       linea += icalproperty_kind_to_string(k);
       linea += ':';
       escapadoComoLaLibreria(linea, t, true);
+      break;
+    }
+    case ICAL_CATEGORIES_PROPERTY: {
+      // One text, its commas and semicolons bare (the library takes it for
+      // a list of them).
+      const char* t = icalvalue_isa(v) == ICAL_TEXT_VALUE ? icalvalue_get_text(v) : nullptr;
+      if (!t || !*t) return false;
+      linea += icalproperty_kind_to_string(k);
+      linea += ':';
+      escapadoComoLaLibreria(linea, t, false);
+      break;
+    }
+    case ICAL_ACTION_PROPERTY:
+      if (icalvalue_isa(v) != ICAL_ACTION_VALUE || icalvalue_get_action(v) != ICAL_ACTION_DISPLAY) return false;
+      linea += "ACTION:DISPLAY";
+      break;
+    case ICAL_TRIGGER_PROPERTY: {
+      // A reminder some minutes before; one at a time of its own carries a
+      // parameter and is the library's.
+      if (icalvalue_isa(v) != ICAL_TRIGGER_VALUE) return false;
+      const icaltriggertype t = icalvalue_get_trigger(v);
+      if (!icaltime_is_null_time(t.time) || icaldurationtype_is_bad_duration(t.duration)) return false;
+      char* d = icaldurationtype_as_ical_string_r(t.duration);
+      if (!d) return false;
+      linea += "TRIGGER:";
+      linea += d;
+      icalmemory_free_buffer(d);
       break;
     }
     case ICAL_X_PROPERTY: {
@@ -135,12 +161,21 @@ bool propiedadPropia(QByteArray& out, QByteArray& linea, icalproperty* p) {
           t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour < 0 || t.hour > 23 ||
           t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
         return false;
-      char fecha[24];
-      std::snprintf(fecha, sizeof fecha, "%04d%02d%02dT%02d%02d%02dZ", t.year, t.month, t.day, t.hour, t.minute,
-                    t.second);
       linea += icalproperty_kind_to_string(k);
       linea += ':';
-      linea += fecha;
+      const auto cifras = [&linea](int v, int n) {
+        char d[4];
+        for (int i = n - 1; i >= 0; --i, v /= 10) d[i] = char('0' + v % 10);
+        linea.append(d, n);
+      };
+      cifras(t.year, 4);
+      cifras(t.month, 2);
+      cifras(t.day, 2);
+      linea += 'T';
+      cifras(t.hour, 2);
+      cifras(t.minute, 2);
+      cifras(t.second, 2);
+      linea += 'Z';
       break;
     }
     default: return false;
@@ -184,6 +219,8 @@ QByteArray textoDe(icalcomponent* c) {
   escribirComponente(out, linea, c);
   return out;
 }
+
+QByteArray textoPropio(icalcomponent* c) { return conTextosEscapados(textoDe(c)); }
 
 QByteArray textoDeLaLibreria(icalcomponent* c) {
   QByteArray out;
@@ -330,7 +367,10 @@ QByteArray textoEscrito(icalcomponent* raiz, const Textos& previos, const QSet<s
         continue;
       }
     }
-    const QByteArray texto = conTextosEscapados(textoDe(c));
+    const auto conocida = conocidas ? conocidas->constFind(c) : PartesConocidas::const_iterator();
+    const QByteArray texto = conocidas && conocida != conocidas->cend() && !conocida->texto.isEmpty()
+                                 ? conocida->texto
+                                 : textoPropio(c);
     out += texto;
     if (propio) nuevos.insert(*k, texto);
   }

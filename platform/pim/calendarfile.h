@@ -40,6 +40,8 @@ bool leerArchivo(const QString& archivo, QByteArray& bytes, Firma& firma);
 // The tree's text as the library writes it, byte for byte (an item's own
 // properties written here, the rest by the library).
 QByteArray textoDe(icalcomponent* c);
+// An item's text as the file takes it: textoDe with the markers escaped.
+QByteArray textoPropio(icalcomponent* c);
 // The same text written by the library alone (what textoDe must give).
 QByteArray textoDeLaLibreria(icalcomponent* c);
 // The file's text with the markers' values escaped as text values are;

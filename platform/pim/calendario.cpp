@@ -421,9 +421,9 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras, Depurac
     for (const Clase c : {Clase::Cita, Clase::Tarea}) {
       for (icalcomponent* k = icalcomponent_get_first_component(l.raiz.get(), tipo(c)); k;
            k = icalcomponent_get_next_component(l.raiz.get(), tipo(c))) {
-        const Partes partes = partesDe(k, &l.conocidas);
-        primeros.emplace(clave(c, Marca::Registro, marcaRegistro(partes)), k);
-        primeros.emplace(clave(c, Marca::Cliente, marcaCliente(partes)), k);
+        const Partes& partes = partesConocidas(k, l.conocidas);
+        primeros.emplace(clave(c, Marca::Registro, partes.registroTexto), k);
+        primeros.emplace(clave(c, Marca::Cliente, partes.clienteTexto), k);
       }
     }
     const auto escribir = [&](const ItemWrite& w) {
@@ -446,9 +446,10 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras, Depurac
       // An item the run writes as the file holds it is left there as it is.
       icalcomponent* puesto = ponerSiCambia(l.raiz.get(), e, viejo, l.huellas, l.propios, &l.conocidas);
       // It may hold other parts now: found again while it is at hand, not
-      // by a later pass over the whole tree.
+      // by a later pass over the whole tree, and so is its text.
       l.conocidas.remove(puesto);
       partesDe(puesto, &l.conocidas);
+      l.conocidas[puesto].texto = textoPropio(puesto);
       // A later write of the marker the item now carries finds it.
       primeros.emplace(clave(w.clase, Marca::Registro, TextoGuardado(e.Mileage)), puesto);
       primeros.emplace(clave(w.clase, Marca::Cliente, TextoGuardado(e.BillingInformation)), puesto);
@@ -532,7 +533,7 @@ std::shared_ptr<Calendario::Depuracion> Calendario::LeerParaDepurar() {
            c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase))) {
         // Its uid, marker and key as kept with the tree, or one walk of its
         // properties.
-        const Partes partes = partesDe(c, &l.conocidas);
+        const Partes& partes = partesConocidas(c, l.conocidas);
         const char* uid = partes.uid;
         bool primero = false;
         if (uid) {
@@ -540,10 +541,10 @@ std::shared_ptr<Calendario::Depuracion> Calendario::LeerParaDepurar() {
           uids.insert(QByteArray::fromRawData(uid, qstrlen(uid)));
           primero = uids.size() != antes;
         }
-        const QString marca = marcaRegistro(partes);
+        const QString& marca = partes.registroTexto;
         if (marca.isEmpty()) continue;
-        const auto h = primero ? l.huellas->constFind(claveDe(c, partes)) : l.huellas->cend();
-        d->antes.insert(uidTexto(partes), h != l.huellas->cend() ? *h : huellaDe(c));
+        const auto h = primero ? l.huellas->constFind(partes.clave) : l.huellas->cend();
+        d->antes.insert(partes.uidTexto, h != l.huellas->cend() ? *h : huellaDe(c));
         if (!vistas.contains(marca)) d->marcas << marca;
         vistas.insert(marca);
       }
@@ -570,10 +571,10 @@ void Calendario::decidir(Depuracion& d, Leido& l) {
     vistas.reserve(d.antes.size() + 16);
     for (icalcomponent* c = icalcomponent_get_first_component(raiz, tipo(clase)); c;
          c = icalcomponent_get_next_component(raiz, tipo(clase))) {
-      const Partes partes = partesDe(c, &l.conocidas);
-      const QString marca = marcaRegistro(partes);
+      const Partes& partes = partesConocidas(c, l.conocidas);
+      const QString& marca = partes.registroTexto;
       if (marca.isEmpty()) continue;  // the user's own item
-      const QString uid = uidTexto(partes);
+      const QString& uid = partes.uidTexto;
       // Only an item as it was when the database was asked is decided on.
       const auto previo = d.antes.constFind(uid);
       const bool decidido = previo != d.antes.cend() && d.respuestas.contains(marca) &&

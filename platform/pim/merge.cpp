@@ -80,17 +80,19 @@ Partes partesDe(icalcomponent* c) {
 }
 
 Partes partesDe(icalcomponent* c, PartesConocidas* conocidas) {
-  if (!conocidas) return partesDe(c);
-  const auto i = conocidas->constFind(c);
-  if (i != conocidas->cend()) return *i;
+  return conocidas ? partesConocidas(c, *conocidas) : partesDe(c);
+}
+
+const Partes& partesConocidas(icalcomponent* c, PartesConocidas& conocidas) {
+  const auto i = conocidas.constFind(c);
+  if (i != conocidas.cend()) return *i;
   Partes p = partesDe(c);
   p.clave = claveDe(c, p);
   p.uidTexto = uidTexto(p);
   p.registroTexto = marcaRegistro(p);
   p.clienteTexto = marcaCliente(p);
   p.hechas = true;
-  conocidas->insert(c, p);
-  return p;
+  return *conocidas.insert(c, std::move(p));
 }
 
 QString uidTexto(const Partes& p) { return p.hechas ? p.uidTexto : texto(p.uid); }

@@ -41,6 +41,9 @@ struct Partes {
   bool hechas = false;
   Clave clave;
   QString uidTexto, registroTexto, clienteTexto;
+  // The component's text as the file takes it (textoEscrito), when worked
+  // out while the component was at hand; empty when not.
+  QByteArray texto;
 };
 Partes partesDe(icalcomponent* c);
 // The parts of a tree's top-level components as they were found, kept with
@@ -52,6 +55,10 @@ using PartesConocidas = QHash<icalcomponent*, Partes>;
 // The component's parts from conocidas when it is there, else walked (and
 // kept there).
 Partes partesDe(icalcomponent* c, PartesConocidas* conocidas);
+// The same as kept there, not copied (a pass over every component of the
+// tree copying each one's texts and key cost more than the pass itself):
+// the reference holds until conocidas next changes.
+const Partes& partesConocidas(icalcomponent* c, PartesConocidas& conocidas);
 // The key of a component from its parts, as claveDe answers it.
 Clave claveDe(icalcomponent* c, const Partes& p);
 // The uid's text (empty without one).

@@ -123,6 +123,7 @@ TEST(TextoDeItemTest, TheEndsOfTheTimesAFileHoldsAreWrittenAsTheLibraryWritesThe
        100000},
       {"a start without an end", Date::fromParts(2027, 3, 28, 2, 30, 0), std::nullopt, std::nullopt},
       {"neither", std::nullopt, std::nullopt, 30},
+      {"a reminder after the start", Date::fromParts(2027, 3, 1, 10, 0, 0), Date::fromParts(2027, 3, 1, 11, 0, 0), -15},
   };
   for (const Caso& caso : casos) {
     for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
