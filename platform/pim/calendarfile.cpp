@@ -110,22 +110,15 @@ bool propiedadPropia(QByteArray& out, QByteArray& linea, icalproperty* p) {
   const icalproperty_kind k = icalproperty_isa(p);
   linea.resize(0);  // its room kept for the next property
   switch (k) {
-    case ICAL_UID_PROPERTY: case ICAL_SUMMARY_PROPERTY: case ICAL_LOCATION_PROPERTY: case ICAL_DESCRIPTION_PROPERTY: {
-      const char* t = icalvalue_isa(v) == ICAL_TEXT_VALUE ? icalvalue_get_text(v) : nullptr;
-      if (!t || !*t) return false;
-      linea += icalproperty_kind_to_string(k);
-      linea += ':';
-      escapadoComoLaLibreria(linea, t, true);
-      break;
-    }
+    case ICAL_UID_PROPERTY: case ICAL_SUMMARY_PROPERTY: case ICAL_LOCATION_PROPERTY: case ICAL_DESCRIPTION_PROPERTY:
     case ICAL_CATEGORIES_PROPERTY: {
-      // One text, its commas and semicolons bare (the library takes it for
-      // a list of them).
       const char* t = icalvalue_isa(v) == ICAL_TEXT_VALUE ? icalvalue_get_text(v) : nullptr;
       if (!t || !*t) return false;
       linea += icalproperty_kind_to_string(k);
       linea += ':';
-      escapadoComoLaLibreria(linea, t, false);
+      // The categories are one text whose commas and semicolons the
+      // library leaves bare (it takes it for a list of them).
+      escapadoComoLaLibreria(linea, t, k != ICAL_CATEGORIES_PROPERTY);
       break;
     }
     case ICAL_ACTION_PROPERTY:
