@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QThread>
 #include <QUuid>
+#include <QVarLengthArray>
 
 #include <atomic>
 #include <cerrno>
@@ -94,6 +95,21 @@ public:
 private:
   std::optional<files::FileLock> lock_;
 };
+
+// Calls f(component, class) for each appointment of the tree in file order,
+// then for each task, in one walk of the tree (a walk by kind visits every
+// component all the same). f must not change the tree.
+template <typename F>
+void citasYTareas(icalcomponent* raiz, F&& f) {
+  QVarLengthArray<icalcomponent*, 64> tareas;
+  for (icalcomponent* c = icalcomponent_get_first_component(raiz, ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(raiz, ICAL_ANY_COMPONENT)) {
+    const icalcomponent_kind k = icalcomponent_isa(c);
+    if (k == ICAL_VEVENT_COMPONENT) f(c, Clase::Cita);
+    else if (k == ICAL_VTODO_COMPONENT) tareas.append(c);
+  }
+  for (icalcomponent* c : tareas) f(c, Clase::Tarea);
+}
 
 }  // namespace
 
@@ -418,14 +434,11 @@ QList<Elemento> Calendario::WriteAll(const QList<ItemWrite>& escrituras, Depurac
     // clean-up's decision and the text's write after the items, and the
     // next run, take them from there.
     l.conocidas.reserve((l.huellas ? l.huellas->size() : 0) + escrituras.size());
-    for (const Clase c : {Clase::Cita, Clase::Tarea}) {
-      for (icalcomponent* k = icalcomponent_get_first_component(l.raiz.get(), tipo(c)); k;
-           k = icalcomponent_get_next_component(l.raiz.get(), tipo(c))) {
-        const Partes& partes = partesConocidas(k, l.conocidas);
-        primeros.emplace(clave(c, Marca::Registro, partes.registroTexto), k);
-        primeros.emplace(clave(c, Marca::Cliente, partes.clienteTexto), k);
-      }
-    }
+    citasYTareas(l.raiz.get(), [&](icalcomponent* k, Clase c) {
+      const Partes& partes = partesConocidas(k, l.conocidas);
+      primeros.emplace(clave(c, Marca::Registro, partes.registroTexto), k);
+      primeros.emplace(clave(c, Marca::Cliente, partes.clienteTexto), k);
+    });
     const auto escribir = [&](const ItemWrite& w) {
       icalcomponent* viejo = primeros.find(clave(w.clase, w.marca, TextoGuardado(w.valor)));
       Elemento e;
@@ -528,27 +541,24 @@ std::shared_ptr<Calendario::Depuracion> Calendario::LeerParaDepurar() {
     uids.reserve(l.huellas->size() + 16);  // about one uid an item: no growing on the way
     QSet<QString> vistas;
     vistas.reserve(l.huellas->size() + 16);
-    for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
-      for (icalcomponent* c = icalcomponent_get_first_component(l.raiz.get(), tipo(clase)); c;
-           c = icalcomponent_get_next_component(l.raiz.get(), tipo(clase))) {
-        // Its uid, marker and key as kept with the tree, or one walk of its
-        // properties.
-        const Partes& partes = partesConocidas(c, l.conocidas);
-        const char* uid = partes.uid;
-        bool primero = false;
-        if (uid) {
-          const qsizetype antes = uids.size();
-          uids.insert(QByteArray::fromRawData(uid, qstrlen(uid)));
-          primero = uids.size() != antes;
-        }
-        const QString& marca = partes.registroTexto;
-        if (marca.isEmpty()) continue;
-        const auto h = primero ? l.huellas->constFind(partes.clave) : l.huellas->cend();
-        d->antes.insert(partes.uidTexto, h != l.huellas->cend() ? *h : huellaDe(c));
-        if (!vistas.contains(marca)) d->marcas << marca;
-        vistas.insert(marca);
+    citasYTareas(l.raiz.get(), [&](icalcomponent* c, Clase) {
+      // Its uid, marker and key as kept with the tree, or one walk of its
+      // properties.
+      const Partes& partes = partesConocidas(c, l.conocidas);
+      const char* uid = partes.uid;
+      bool primero = false;
+      if (uid) {
+        const qsizetype antes = uids.size();
+        uids.insert(QByteArray::fromRawData(uid, qstrlen(uid)));
+        primero = uids.size() != antes;
       }
-    }
+      const QString& marca = partes.registroTexto;
+      if (marca.isEmpty()) return;
+      const auto h = primero ? l.huellas->constFind(partes.clave) : l.huellas->cend();
+      d->antes.insert(partes.uidTexto, h != l.huellas->cend() ? *h : huellaDe(c));
+      if (!vistas.contains(marca)) d->marcas << marca;
+      vistas.insert(marca);
+    });
   });
   return d;
 }
@@ -566,27 +576,28 @@ void Calendario::decidir(Depuracion& d, Leido& l) {
   const bool mismaLectura = l.lectura == d.lectura;
   d.sobran.clear();
   d.uids.clear();
-  for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
-    QSet<QString> vistas;
-    vistas.reserve(d.antes.size() + 16);
-    for (icalcomponent* c = icalcomponent_get_first_component(raiz, tipo(clase)); c;
-         c = icalcomponent_get_next_component(raiz, tipo(clase))) {
-      const Partes& partes = partesConocidas(c, l.conocidas);
-      const QString& marca = partes.registroTexto;
-      if (marca.isEmpty()) continue;  // the user's own item
-      const QString& uid = partes.uidTexto;
-      // Only an item as it was when the database was asked is decided on.
-      const auto previo = d.antes.constFind(uid);
-      const bool decidido = previo != d.antes.cend() && d.respuestas.contains(marca) &&
-                            (mismaLectura || *previo == huellaDe(c));
-      if (!vistas.contains(marca) && (!decidido || d.respuestas.value(marca))) {
-        vistas.insert(marca);
-        continue;
-      }
-      d.sobran << c;
-      d.uids << uid;
+  // The markers kept, one class at a time.
+  QSet<QString> vistas;
+  vistas.reserve(d.antes.size() + 16);
+  std::optional<Clase> enCurso;
+  citasYTareas(raiz, [&](icalcomponent* c, Clase clase) {
+    if (enCurso != clase) vistas.clear();
+    enCurso = clase;
+    const Partes& partes = partesConocidas(c, l.conocidas);
+    const QString& marca = partes.registroTexto;
+    if (marca.isEmpty()) return;  // the user's own item
+    const QString& uid = partes.uidTexto;
+    // Only an item as it was when the database was asked is decided on.
+    const auto previo = d.antes.constFind(uid);
+    const bool decidido = previo != d.antes.cend() && d.respuestas.contains(marca) &&
+                          (mismaLectura || *previo == huellaDe(c));
+    if (!vistas.contains(marca) && (!decidido || d.respuestas.value(marca))) {
+      vistas.insert(marca);
+      return;
     }
-  }
+    d.sobran << c;
+    d.uids << uid;
+  });
 }
 
 void Calendario::quitarSobrantes(Depuracion& d, Leido& l) {
