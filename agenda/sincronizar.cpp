@@ -180,6 +180,23 @@ private:
 // (escribirYDepurar; writeGathered when a stop request ends the run): the
 // file is replaced once a run, not once an entry, so a calendar program
 // saving beside the run meets one replacement, not hundreds.
+// The window's turn while a run works through its rows: given at the first
+// call and then once a few milliseconds have passed, well under the 100 ms
+// the window may stop. A turn for every item gathered was a share of a run
+// of a thousand items of its own.
+class Turno {
+public:
+  void dar() {
+    if (reloj_.isValid() && reloj_.elapsed() < kTurnoMs) return;
+    ui::doEvents();
+    reloj_.start();
+  }
+
+private:
+  static constexpr int kTurnoMs = 5;
+  QElapsedTimer reloj_;
+};
+
 struct Escritura {
   pim::Calendario& cal;
   pim::Clase clase;
@@ -189,6 +206,7 @@ struct Escritura {
   QList<pim::Calendario::ItemWrite> pendientes;
   QSet<QString> escritas;  // the markers written, as the calendar keeps them
   QString aviso;           // an attachment the calendar could not take, said at the end
+  Turno turno;             // the window's, between the items gathered
 };
 
 // Writes the items gathered so far, in one step under the calendar's lock.
@@ -263,7 +281,7 @@ void escribirPendiente(Escritura& w, Fila& fila, const Pestana& tab, int c, base
   const QString empresa = fila(QStringLiteral("Clientes"), QStringLiteral("Empresa")).text();
   const QString delegacion = fila(QStringLiteral("Clientes"), QStringLiteral("Delegacion")).text();
   const QString marca = marcaPendiente(fila, tab, c, vence);
-  ui::doEvents();
+  w.turno.dar();
   // Everything the item shows is read from the row first; a step that fails
   // leaves its property out and the item is still written.
   pim::Elemento e;
