@@ -9,6 +9,9 @@
 #include <QList>
 #include <QThread>
 
+#include <algorithm>
+#include <string>
+
 #include <sys/stat.h>
 
 namespace pim::detail {
@@ -18,11 +21,20 @@ namespace {
 // The properties whose value is one text though the library writes their
 // commas and semicolons bare (it takes an unknown property for a list):
 // without the escapes some readers cut the value at its first comma.
+constexpr const char* kNombresSueltos[] = {kMarcaRegistro, kMarcaCliente, "X-WR-CALNAME"};
 bool textoSuelto(const QByteArray& linea) {
-  for (const char* nombre : {kMarcaRegistro, kMarcaCliente, "X-WR-CALNAME"})
+  for (const char* nombre : kNombresSueltos)
     if (linea.startsWith(QByteArray(nombre) + ':')) return true;
   return false;
 }
+// The longest of those names with its colon: a line at least as long starts
+// with one of them as the same line with more after it does.
+constexpr qsizetype kNombreSueltoMax = [] {
+  qsizetype largo = 0;
+  for (const char* nombre : kNombresSueltos)
+    largo = std::max(largo, qsizetype(std::char_traits<char>::length(nombre)) + 1);
+  return largo;
+}();
 
 }  // namespace
 
@@ -84,19 +96,31 @@ void plegarComoLaLibreria(QByteArray& out, QByteArray& linea) {
 // A text value escaped as the library escapes it: a line feed as \n, a
 // backslash (and, for a text value, a comma and a semicolon) after a
 // backslash, a backspace, form feed or carriage return left out.
+// The characters kept as they are go in whole runs, not one at a time: a
+// run writes the text of every item it moves.
 void escapadoComoLaLibreria(QByteArray& linea, const char* v, bool comasYPuntos) {
+  const char* tramo = v;  // where the characters kept as they are begin
   for (; *v; ++v) {
+    const char* puesto;
     switch (*v) {
-      case '\n': linea += "\\n"; break;
-      case '\b': case '\f': case '\r': break;
-      case ',': case ';':
-        if (comasYPuntos) linea += '\\';
-        linea += *v;
+      case '\n': puesto = "\\n"; break;
+      case '\b': case '\f': case '\r': puesto = ""; break;
+      case ',':
+        if (!comasYPuntos) continue;
+        puesto = "\\,";
         break;
-      case '\\': linea += "\\\\"; break;
-      default: linea += *v;
+      case ';':
+        if (!comasYPuntos) continue;
+        puesto = "\\;";
+        break;
+      case '\\': puesto = "\\\\"; break;
+      default: continue;
     }
+    linea.append(tramo, v - tramo);
+    linea += puesto;
+    tramo = v + 1;
   }
+  linea.append(tramo, v - tramo);
 }
 
 // The text of a property without parameters whose value is a text (the
@@ -239,6 +263,20 @@ QByteArray conTextosEscapados(const QByteArray& ical) {
     if (ical[i] != 'X') {
       i = j;
       continue;
+    }
+    // A physical line as long as every name those properties have, and
+    // not theirs, is no line of theirs whatever follows it: it is passed
+    // over without its folded lines being put together.
+    {
+      qsizetype corte = j;
+      if (corte > i && ical[corte - 1] == '\n') --corte;
+      if (corte > i && ical[corte - 1] == '\r') --corte;
+      const QByteArray primera = QByteArray::fromRawData(ical.constData() + i, corte - i);
+      if (primera.size() >= kNombreSueltoMax && !textoSuelto(primera)) {
+        i = j;
+        while (i < n && (ical[i] == ' ' || ical[i] == '\t')) i = finDe(i);
+        continue;
+      }
     }
     // One content line: a physical line and the folded ones after it.
     while (j < n && (ical[j] == ' ' || ical[j] == '\t')) j = finDe(j);

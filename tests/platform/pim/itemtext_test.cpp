@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -140,6 +141,39 @@ TEST(TextoDeItemTest, TheEndsOfTheTimesAFileHoldsAreWrittenAsTheLibraryWritesThe
       comparar(c.get(), QString::fromLatin1(caso.nombre));
     }
   }
+}
+
+// The markers' commas and semicolons are escaped in the text written (the
+// library leaves them bare, and some readers cut the value there), every
+// other line is the library's, for every hard text.
+TEST(TextoDeItemTest, TheMarkersAreWrittenWithTheirCommasAndSemicolonsEscaped) {
+  const QByteArray nombres[] = {QByteArray(pim::detail::kMarcaRegistro) + ':', QByteArray(pim::detail::kMarcaCliente) + ':'};
+  for (const QStringList& textos : {textosDificiles(), textosAlAzar()})
+    for (const QString& texto : textos)
+      for (const pim::Elemento& e : itemsCon(texto)) {
+        SCOPED_TRACE(texto.toStdString());
+        const pim::detail::Componente c(pim::detail::nuevoComponente(e));
+        const QByteArray escrito = pim::detail::textoPropio(c.get());
+        QByteArray desplegado = escrito;
+        desplegado.replace("\r\n ", "").replace("\r\n\t", "");
+        QByteArray libreria = pim::detail::textoDeLaLibreria(c.get());
+        libreria.replace("\r\n ", "").replace("\r\n\t", "");
+        int marcas = 0;
+        for (const QByteArray& linea : desplegado.split('\n')) {
+          const bool marca = std::any_of(std::begin(nombres), std::end(nombres),
+                                         [&](const QByteArray& n) { return linea.startsWith(n); });
+          if (!marca) {
+            EXPECT_TRUE(libreria.contains(linea + '\n')) << linea.toStdString();
+            continue;
+          }
+          ++marcas;
+          for (qsizetype k = linea.indexOf(':') + 1; k < linea.size(); ++k) {
+            if (linea[k] == '\\') ++k;
+            else EXPECT_TRUE(linea[k] != ',' && linea[k] != ';') << "bare at " << k << ": " << linea.toStdString();
+          }
+        }
+        EXPECT_GE(marcas, 1) << escrito.toStdString();  // the client's marker is never empty
+      }
 }
 
 // Another program's items (time zones, parameters, properties of every
