@@ -552,6 +552,25 @@ bool stopped(Escritura& w) {
   return false;
 }
 
+// The client's columns the run's items are made of: its key, its street and
+// the card's main field (by its name, as a row finds it). The rest of the
+// card is never read for the rows; when the client table cannot be looked
+// at, the whole card is read, as a row then finds the same.
+QString columnasDelCliente(const CampoPrincipal& principal) {
+  QStringList columnas{QStringLiteral("Clientes.Empresa"), QStringLiteral("Clientes.Delegacion")};
+  QStringList nombres{QStringLiteral("Empresa"), QStringLiteral("Delegacion")};
+  base::ErrorTrap trap;
+  const bool vistas = trap.run([&] {
+    const db::Fields campos = foundation::app().BaseDatos.TableDefs()[QStringLiteral("Clientes")].Fields();
+    for (const QString& c : {QStringLiteral("Calle"), principal.campo}) {
+      if (c.isEmpty() || !campos.contains(c) || nombres.contains(c, Qt::CaseInsensitive)) continue;
+      nombres << c;
+      columnas << QStringLiteral("Clientes.") + foundation::bracketed(c);
+    }
+  });
+  return vistas ? columnas.join(QStringLiteral(", ")) : QStringLiteral("Clientes.*");
+}
+
 bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const CampoPrincipal& principal,
                       base::Date hoy, base::Date limite) {
   foundation::AppState& s = foundation::app();
@@ -563,6 +582,7 @@ bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const Ca
   const int paso = elegidas > 0 ? 90 / elegidas : 0;
   // The calendar as it is before the database is read, for the clean-up.
   const std::shared_ptr<pim::Calendario::Depuracion> limpieza = w.cal.LeerParaDepurar();
+  const QString deClientes = columnasDelCliente(principal);
 
   for (int i = 0; i < 177; ++i) {
     if (parar(barra)) return stopped(w);
@@ -576,7 +596,7 @@ bool pendientesYNotas(Barra barra, Escritura& w, const QString& gestor, const Ca
     // open reads each once, where a dynaset would read every row again by
     // its key as the walk reached it.
     const bool abierta = !columnas.isEmpty() && trap.run([&] {
-      rs = s.BaseDatos.OpenRecordset(consultaPestana(tab, columnas, gestor, std::pair(hoy, limite), params),
+      rs = s.BaseDatos.OpenRecordset(consultaPestana(tab, columnas, gestor, std::pair(hoy, limite), params, deClientes),
                                      db::dbOpenSnapshot, params);
     });
     if (abierta && !(rs.BOF() && rs.EOF())) {
