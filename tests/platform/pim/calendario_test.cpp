@@ -207,6 +207,32 @@ TEST_F(CalendarioTest, AnotherProgramsEventsAndTimeZonesAreKept) {
   EXPECT_TRUE(testsupport::Contenido(copia).contains("TZID:Europe/Vienna"));
 }
 
+// An empty text is sound iCalendar: another program's item with empty
+// texts reads as one without them, the calendar takes our items beside it,
+// and nothing but its empty texts changes in the file.
+TEST_F(CalendarioTest, AnotherProgramsEmptyTextsAreReadAsNoText) {
+  {
+    QFile f(archivo());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Otro//ES\r\nBEGIN:VEVENT\r\nUID:otro-1\r\n"
+            "DTSTAMP:20240101T000000Z\r\nDTSTART:20240105T090000Z\r\nSUMMARY:Suyo\r\nDESCRIPTION:\r\n"
+            "LOCATION:\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n"
+            "END:VEVENT\r\nEND:VCALENDAR\r\n");
+  }
+  pim::Calendario cal(archivo());
+  const QList<pim::Elemento> suyos = cal.Items(Clase::Cita);
+  ASSERT_EQ(suyos.size(), 1);
+  EXPECT_EQ(suyos[0].Subject, "Suyo");
+  EXPECT_TRUE(suyos[0].Body.isEmpty());
+  EXPECT_EQ(suyos[0].ReminderMinutesBeforeStart, 5);
+  guardarCita(cal, "nuevo");
+  EXPECT_EQ(uids(), (QStringList{"nuevo", "otro-1"}));
+  const QByteArray escrito = testsupport::Contenido(archivo());
+  EXPECT_FALSE(escrito.contains("X-LIC-ERROR")) << escrito.constData();
+  EXPECT_TRUE(escrito.contains("SUMMARY:Suyo"));
+  EXPECT_TRUE(escrito.contains("TRIGGER:-PT5M"));
+}
+
 TEST_F(CalendarioTest, ADamagedFileIsRefusedAndLeftAsItWas) {
   const QByteArray danados[] = {
       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTART:2024garbage\r\n",
