@@ -38,8 +38,35 @@ constexpr qsizetype kNombreSueltoMax = [] {
 
 }  // namespace
 
+namespace {
+
+// A text property with an empty value is sound iCalendar (other programs
+// write "DESCRIPTION:" for an item without one), but the library reads it as
+// an error in place of the property. That error alone is the empty value
+// it stands for: it is taken out, so the item reads as one without that
+// text and the error is never written back to the file.
+void quitarValoresVacios(icalcomponent* c) {
+  for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;) {
+    icalproperty* siguiente = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY);
+    const icalparameter* tipo = icalproperty_get_first_parameter(p, ICAL_XLICERRORTYPE_PARAMETER);
+    const char* texto = icalproperty_get_xlicerror(p);
+    if (tipo && icalparameter_get_xlicerrortype(tipo) == ICAL_XLICERRORTYPE_VALUEPARSEERROR && texto &&
+        qstrncmp(texto, "No value for ", 13) == 0) {
+      icalcomponent_remove_property(c, p);
+      icalproperty_free(p);
+    }
+    p = siguiente;
+  }
+  for (icalcomponent* h = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); h;
+       h = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+    quitarValoresVacios(h);
+}
+
+}  // namespace
+
 Componente analizar(const QByteArray& bytes) {
   Componente raiz(icalparser_parse_string(bytes.constData()));
+  if (raiz) quitarValoresVacios(raiz.get());
   if (!raiz || icalcomponent_isa(raiz.get()) != ICAL_VCALENDAR_COMPONENT || icalcomponent_count_errors(raiz.get()) > 0)
     return nullptr;
   return raiz;

@@ -103,10 +103,21 @@ void adjuntar(QList<Adjunto>& lista, icalproperty* p) {
   lista << Adjunto{leerParametroX(p, kNombreAdjunto), QUrl(texto(icalattach_get_url(adj))).toLocalFile()};
 }
 
-void alarma(icalcomponent* c, const QString& descripcion, icaltriggertype disparo) {
+// A text as the file holds it: up to its first NUL, less the backspaces,
+// form feeds and carriage returns the library leaves out of a value. The
+// library reads a property with no value as damage and refuses the whole
+// file, so a text that comes out as nothing is no property at all.
+QByteArray escribible(const QString& texto) {
+  QByteArray b = texto.toUtf8();
+  if (const qsizetype nul = b.indexOf('\0'); nul >= 0) b.truncate(nul);
+  if (std::all_of(b.cbegin(), b.cend(), [](char c) { return c == '\b' || c == '\f' || c == '\r'; })) b.clear();
+  return b;
+}
+
+void alarma(icalcomponent* c, const QByteArray& descripcion, icaltriggertype disparo) {
   icalcomponent* a = icalcomponent_new(ICAL_VALARM_COMPONENT);
   icalcomponent_add_property(a, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-  icalcomponent_add_property(a, icalproperty_new_description(descripcion.toUtf8().constData()));
+  if (!descripcion.isEmpty()) icalcomponent_add_property(a, icalproperty_new_description(descripcion.constData()));
   icalcomponent_add_property(a, icalproperty_new_trigger(disparo));
   icalcomponent_add_component(c, a);
 }
@@ -126,18 +137,19 @@ icalcomponent* componenteDe(const Elemento& e) {
   icalcomponent_set_dtstamp(c, icaltime_current_time_with_zone(icaltimezone_get_utc_timezone()));
   propiedadX(c, kMarcaRegistro, TextoGuardado(e.Mileage));
   propiedadX(c, kMarcaCliente, TextoGuardado(e.BillingInformation));
-  if (!e.Subject.isEmpty()) icalcomponent_set_summary(c, utf8(e.Subject).constData());
-  if (!e.Location.isEmpty()) icalcomponent_set_location(c, utf8(e.Location).constData());
-  if (!e.Body.isEmpty()) icalcomponent_set_description(c, utf8(lineas(e.Body)).constData());
-  if (!e.Companies.isEmpty())
-    icalcomponent_add_property(c, icalproperty_new_categories(utf8(e.Companies).constData()));
+  const QByteArray asunto = escribible(e.Subject), lugar = escribible(e.Location),
+                   cuerpo = escribible(lineas(e.Body)), categorias = escribible(e.Companies);
+  if (!asunto.isEmpty()) icalcomponent_set_summary(c, asunto.constData());
+  if (!lugar.isEmpty()) icalcomponent_set_location(c, lugar.constData());
+  if (!cuerpo.isEmpty()) icalcomponent_set_description(c, cuerpo.constData());
+  if (!categorias.isEmpty()) icalcomponent_add_property(c, icalproperty_new_categories(categorias.constData()));
   if (e.clase == Clase::Cita) {
     if (e.Start) icalcomponent_set_dtstart(c, utc(*e.Start));
     if (e.End) icalcomponent_set_dtend(c, fin(e.Start, *e.End));
     if (e.ReminderMinutesBeforeStart) {
       icaltriggertype t = icaltriggertype_from_int(0);
       t.duration = icaldurationtype_from_int(-60 * *e.ReminderMinutesBeforeStart);
-      alarma(c, e.Subject, t);
+      alarma(c, asunto, t);
     }
   } else {
     if (e.StartDate) icalcomponent_set_dtstart(c, utc(*e.StartDate));
@@ -145,7 +157,7 @@ icalcomponent* componenteDe(const Elemento& e) {
     if (e.ReminderSet && e.ReminderTime) {
       icaltriggertype t = icaltriggertype_from_int(0);
       t.time = utc(*e.ReminderTime);
-      alarma(c, e.Subject, t);
+      alarma(c, asunto, t);
     }
   }
   for (const Adjunto& a : e.Attachments) {

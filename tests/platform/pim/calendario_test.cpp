@@ -207,6 +207,32 @@ TEST_F(CalendarioTest, AnotherProgramsEventsAndTimeZonesAreKept) {
   EXPECT_TRUE(testsupport::Contenido(copia).contains("TZID:Europe/Vienna"));
 }
 
+// An empty text is sound iCalendar: another program's item with empty
+// texts reads as one without them, the calendar takes our items beside it,
+// and nothing but its empty texts changes in the file.
+TEST_F(CalendarioTest, AnotherProgramsEmptyTextsAreReadAsNoText) {
+  {
+    QFile f(archivo());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Otro//ES\r\nBEGIN:VEVENT\r\nUID:otro-1\r\n"
+            "DTSTAMP:20240101T000000Z\r\nDTSTART:20240105T090000Z\r\nSUMMARY:Suyo\r\nDESCRIPTION:\r\n"
+            "LOCATION:\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n"
+            "END:VEVENT\r\nEND:VCALENDAR\r\n");
+  }
+  pim::Calendario cal(archivo());
+  const QList<pim::Elemento> suyos = cal.Items(Clase::Cita);
+  ASSERT_EQ(suyos.size(), 1);
+  EXPECT_EQ(suyos[0].Subject, "Suyo");
+  EXPECT_TRUE(suyos[0].Body.isEmpty());
+  EXPECT_EQ(suyos[0].ReminderMinutesBeforeStart, 5);
+  guardarCita(cal, "nuevo");
+  EXPECT_EQ(uids(), (QStringList{"nuevo", "otro-1"}));
+  const QByteArray escrito = testsupport::Contenido(archivo());
+  EXPECT_FALSE(escrito.contains("X-LIC-ERROR")) << escrito.constData();
+  EXPECT_TRUE(escrito.contains("SUMMARY:Suyo"));
+  EXPECT_TRUE(escrito.contains("TRIGGER:-PT5M"));
+}
+
 TEST_F(CalendarioTest, ADamagedFileIsRefusedAndLeftAsItWas) {
   const QByteArray danados[] = {
       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTART:2024garbage\r\n",
@@ -522,6 +548,61 @@ TEST_F(CalendarioTest, AFarOffEndIsBoundedAndTheFileStaysReadable) {
   ASSERT_EQ(leidos.size(), 1);
   EXPECT_EQ(s(leidos[0].toObject(), "registro"), "lejos");
   EXPECT_EQ(cal.Find(Clase::Cita, pim::Marca::Registro, "lejos").size(), 1);
+}
+
+// A text the file would hold as nothing (cut by a NUL at its start, or only
+// the characters a calendar file drops) leaves its property out: a property
+// with no value makes the file one no reader of ours takes again.
+TEST_F(CalendarioTest, ATextThatWouldBeWrittenAsNothingLeavesTheFileReadable) {
+  const QString nul = QString(QChar(0)) + QStringLiteral("oculto");
+  const QString borrados = QStringLiteral("\f\b");
+  struct Caso {
+    const char* nombre;
+    std::function<void(pim::Elemento&, const QString&)> poner;
+  } casos[] = {
+      {"asunto, con aviso", [](pim::Elemento& e, const QString& t) { e.Subject = t; }},
+      {"lugar", [](pim::Elemento& e, const QString& t) { e.Location = t; }},
+      {"cuerpo", [](pim::Elemento& e, const QString& t) { e.Body = t; }},
+      {"categorías", [](pim::Elemento& e, const QString& t) { e.Companies = t; }},
+  };
+  for (const Caso& caso : casos) {
+    for (const Clase clase : {Clase::Cita, Clase::Tarea}) {
+      for (const QString& texto : {nul, borrados}) {
+        SCOPED_TRACE(std::string(caso.nombre) + (clase == Clase::Cita ? ", cita" : ", tarea") +
+                     (texto == nul ? ", NUL" : ", borrados"));
+        QFile::remove(archivo());
+        {
+          pim::Calendario cal(archivo());
+          pim::Elemento e = cal.CreateItem(clase);
+          e.Mileage = "vacio";
+          e.Subject = "Asunto";
+          caso.poner(e, texto);
+          e.Start = e.StartDate = Date::fromParts(2024, 3, 5, 10, 0);
+          e.ReminderMinutesBeforeStart = 15;
+          e.ReminderSet = true;
+          e.ReminderTime = Date::fromParts(2024, 3, 5, 9, 45);
+          cal.Save(e);
+        }
+        // Another run (a new process would do the same) reads the file and
+        // writes to it again.
+        // Another program adds an event of its own: the file is read anew.
+        QFile f(archivo());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        bytes.replace("END:VCALENDAR", "BEGIN:VEVENT\r\nUID:otro-1\r\nDTSTAMP:20240101T000000Z\r\n"
+                                       "SUMMARY:Suyo\r\nEND:VEVENT\r\nEND:VCALENDAR");
+        ASSERT_TRUE(f.resize(0));
+        f.write(bytes);
+        f.close();
+        EXPECT_NO_THROW({
+          pim::Calendario otra(archivo());
+          EXPECT_EQ(otra.Find(clase, pim::Marca::Registro, "vacio").size(), 1u);
+          guardarCita(otra, "despues");
+        });
+        EXPECT_EQ(uids(), (QStringList{"despues", "otro-1", "vacio"}));
+      }
+    }
+  }
 }
 
 TEST_F(CalendarioTest, OnlyTheCalendarsOwnCopiesAreEverRemoved) {
