@@ -1,0 +1,110 @@
+// The read-ahead of a database file on a thread of its own.
+#include "platform/db/readahead.h"
+
+#include "platform/db/database.h"
+#include "platform/db/engine.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace db {
+
+struct FileReadAhead::State {
+  std::atomic<bool> stop{false};
+  std::atomic<qint64> read{0};
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;  // under m
+};
+
+namespace {
+
+// A stretch a read: large enough that the disk serves it in one go, small
+// enough that a stop waits for little.
+constexpr int kStretch = 256 * 1024;
+
+qint64 readLimit() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && size > 0 ? qint64(pages) * size / 4 : 0;
+}
+
+void readFile(FileReadAhead::State& state, const std::string& path) {
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  if (!vfs) return;
+  // The engine's file layer reads the name as one it made (with its
+  // parameters after it).
+  const sqlite3_filename name = sqlite3_create_filename(path.c_str(), "", "", 0, nullptr);
+  auto* file = static_cast<sqlite3_file*>(sqlite3_malloc(vfs->szOsFile));
+  if (name && file) {
+    std::fill_n(reinterpret_cast<char*>(file), vfs->szOsFile, 0);
+    int flags = 0;
+    // Opened as a database file, so that its close waits for the locks the
+    // process holds on the file, as the engine's own connections' closes do.
+    const int rc = vfs->xOpen(vfs, name, file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags);
+    if (rc == SQLITE_OK) {
+      sqlite3_int64 size = 0;
+      if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) size = 0;
+      size = std::min<sqlite3_int64>(size, readLimit());
+      std::vector<char> buffer(kStretch);
+      for (sqlite3_int64 at = 0; at < size && !state.stop.load(std::memory_order_relaxed); at += kStretch) {
+        const int n = int(std::min<sqlite3_int64>(kStretch, size - at));
+        if (file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK) break;
+        state.read.store(at + n, std::memory_order_relaxed);
+      }
+    }
+    if (file->pMethods) file->pMethods->xClose(file);
+  }
+  sqlite3_free(file);
+  sqlite3_free_filename(name);
+}
+
+}  // namespace
+
+FileReadAhead::FileReadAhead(const Database& base) : state_(std::make_shared<State>()) {
+  const char* name = sqlite3_db_filename(base.impl().handle(), "main");
+  // Without the engine's own locking of its file layer, another thread may
+  // not use it.
+  if (!name || !*name || !sqlite3_threadsafe()) {
+    state_->done = true;
+    return;
+  }
+  reader_ = std::thread([state = state_, path = std::string(name)] {
+    readFile(*state, path);
+    const std::lock_guard<std::mutex> lock(state->m);
+    state->done = true;
+    state->cv.notify_all();
+  });
+}
+
+FileReadAhead::~FileReadAhead() { stop(); }
+
+void FileReadAhead::stop(const std::function<void()>& turn) {
+  state_->stop = true;
+  if (!reader_.joinable()) return;
+  std::unique_lock<std::mutex> lock(state_->m);
+  while (!state_->cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return state_->done; }))
+    if (turn) {
+      lock.unlock();
+      turn();
+      lock.lock();
+    }
+  lock.unlock();
+  reader_.join();
+}
+
+qint64 FileReadAhead::bytesRead() const { return state_->read.load(std::memory_order_relaxed); }
+
+bool FileReadAhead::finished() const {
+  const std::lock_guard<std::mutex> lock(state_->m);
+  return state_->done;
+}
+
+}  // namespace db
