@@ -10,10 +10,13 @@
 // disk, 40 to 160 ms a page. FileReadAhead reads the file from its start to
 // its end on a thread of its own, in large stretches, so that the system's
 // file cache holds it when the job's statements reach it and their reads
-// wait for no disk. It only reads: it takes no lock, so it neither waits for
-// another workstation nor makes one wait, and it changes nothing a commit
-// does (its journal, its syncs). A read that fails ends it silently: the
-// statements then read what it did not, as they would without it.
+// wait for no disk. The system may give back pages nobody used for a while
+// (a minute), whatever memory is free: a few times a second the reader asks
+// which stretches it no longer holds and reads those again, until it is
+// stopped. It only reads: it takes no lock, so it neither waits for another
+// workstation nor makes one wait, and it changes nothing a commit does (its
+// journal, its syncs). A read that fails ends it silently: the statements
+// then read what it did not, as they would without it.
 //
 // The file is opened through the engine's own file layer, never with a
 // descriptor of its own: the file's locks belong to the whole process, and
@@ -46,10 +49,11 @@ public:
   // Ends the reading: what is in hand (one stretch) is finished first,
   // while turn runs here every few milliseconds; then the file is closed.
   void stop(const std::function<void()>& turn = {});
-  // The bytes read so far, from the file's start.
+  // How far from the file's start its first reading has gone.
   qint64 bytesRead() const;
-  // Whether it has read as far as it reads, or stopped.
-  bool finished() const;
+  // Whether that first reading has reached as far as it reads (or the
+  // reader has ended).
+  bool readOnce() const;
 
   struct State;
 

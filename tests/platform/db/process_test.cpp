@@ -201,8 +201,8 @@ TEST_F(TwoProcesses, WhatElseTouchesTheFileKeepsATransactionLocked) {
          db::FileReadAhead ahead(d);
          QElapsedTimer waited;
          waited.start();
-         while (!ahead.finished() && waited.elapsed() < 20000) QThread::msleep(2);
-         ASSERT_TRUE(ahead.finished()) << "the read-ahead never ended";
+         while (!ahead.readOnce() && waited.elapsed() < 20000) QThread::msleep(2);
+         ASSERT_TRUE(ahead.readOnce()) << "the read-ahead never ended";
          EXPECT_EQ(ahead.bytesRead(), QFileInfo(dir.host("Veldb/Clientes.mdb")).size());
          ahead.stop();
        }},
