@@ -33,6 +33,8 @@ namespace {
 // enough that a stop waits for little.
 constexpr int kStretch = 256 * 1024;
 // How long the reader rests between two looks at what the system still holds.
+// A look at a file of a million clients costs about 20 ms of processor time;
+// resting a second instead let more of the job's reads find a page gone.
 constexpr auto kRest = std::chrono::milliseconds(250);
 
 qint64 readLimit() {

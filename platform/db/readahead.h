@@ -11,7 +11,7 @@
 // its end on a thread of its own, in large stretches, so that the system's
 // file cache holds it when the job's statements reach it and their reads
 // wait for no disk. The system may give back pages nobody used for a while
-// (a minute), whatever memory is free: a few times a second the reader asks
+// (a minute), whatever memory is free: four times a second the reader asks
 // which stretches it no longer holds and reads those again, until it is
 // stopped. It only reads: it takes no lock, so it neither waits for another
 // workstation nor makes one wait, and it changes nothing a commit does (its
