@@ -58,7 +58,7 @@ std::vector<bool> heldStretches(sqlite3_file* file, sqlite3_int64 size) {
     const long page = ::sysconf(_SC_PAGESIZE);
     std::vector<unsigned char> pages(size_t((size + page - 1) / page));
     if (::mincore(base, size_t(size), pages.data()) == 0) {
-      const size_t perStretch = size_t(kStretch / page);
+      const size_t perStretch = std::max<size_t>(1, size_t(kStretch / page));
       held.assign(size_t((size + kStretch - 1) / kStretch), true);
       for (size_t i = 0; i < pages.size(); ++i)
         if (!(pages[i] & 1)) held[i / perStretch] = false;
