@@ -6,12 +6,15 @@
 #include "foundation/bloqueo.h"
 #include "platform/base/errors.h"
 #include "platform/db/database.h"
+#include "platform/db/readahead.h"
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
 #include "schema/copia.h"
 #include "schema/cutcheck.h"
 #include "schema/indices.h"
 #include "schema/pasos.h"
+
+#include <optional>
 
 namespace schema {
 
@@ -168,6 +171,16 @@ void CheckDB(Trabajo& trabajo) {
   // the first.
   if (modo == 3) trabajo.faultsAtStart = db::storageFaultCount();
   abrirParaPasos(trap);
+  // The check reads the whole file, a page at a time on the window's thread:
+  // read ahead beside it, those reads find the file in memory instead of
+  // stopping the window for a busy disk. It ends with the check.
+  std::optional<db::FileReadAhead> lecturaPrevia;
+  if (modo == 3) trap.run([&] {
+      if (s.BaseDatos.isOpen()) lecturaPrevia.emplace(s.BaseDatos);
+    });
+  const auto terminarLectura = [&] {
+    if (lecturaPrevia) trap.run([&] { lecturaPrevia->stop([&] { vista.procesarEventos(); }); });
+  };
   // A stopped check waits for no lock on its way out; the connection it
   // leaves open waits again as it did.
   const auto devolverEspera = [&] {
@@ -190,6 +203,7 @@ void CheckDB(Trabajo& trabajo) {
     if (paso.obra == kPasoConstruccion && trabajo.fallido) {
       // The step said what it could not build; the check says it is not
       // finished, as any other step that did not reach the file.
+      terminarLectura();
       if (modo == 3)
         noTerminada(trabajo, trap, trabajo.stopped() ? trabajo.stopReason
                                             : QString::fromUtf8("no se pudieron construir las tablas del perfil."));
@@ -201,6 +215,7 @@ void CheckDB(Trabajo& trabajo) {
   // The indexes the program keeps, for the tables the steps made or kept.
   if (modo <= 3 && !trabajo.stopped()) trap.run([] { CrearIndicesPrograma(); });
 
+  terminarLectura();
   if (!trabajo.stopped()) {
     vista.setEstado(QStringLiteral("Completado"));
     vista.setProgreso(100);

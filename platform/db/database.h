@@ -184,6 +184,7 @@ public:
 
 private:
   friend class PreparedStatement;
+  friend class FileReadAhead;
   friend class ReadGuard;
   explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}
   detail::DatabaseImpl& impl() const;

@@ -1,18 +1,24 @@
 // Databases: creating, opening, refusing files that are no database, closing,
 // action statements and transactions.
+#include "platform/db/readahead.h"
 #include "platform/files/fileops.h"
 #include "tests/platform/db/dbfixture.h"
 #include "tests/support/fulldisk.h"
 #include "tests/support/otropuesto.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <algorithm>
 #include <functional>
 #include <sqlite3.h>
 #include <utility>
 #include <vector>
 #include <grp.h>
 #include <pwd.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace dbtest;
@@ -457,4 +463,45 @@ TEST_F(DbTest, RecordsetsHeldInStaticsCloseCleanlyAtExit) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A read-ahead keeps the file in the system's memory while it runs: what the
+// system lets go of is read back within a few of its looks, without a
+// statement asking for it. On a file system that keeps everything in memory
+// the pages never go, and the test shows only that nothing breaks.
+TEST_F(DbTest, AReadAheadReadsBackWhatTheSystemLetGoOf) {
+  makeTable("T", {{"Texto", db::dbText}});
+  d.BeginTrans();
+  for (int i = 0; i < 2000; ++i) d.Execute(QStringLiteral("INSERT INTO T VALUES ('%1')").arg(QString(100, QChar('a' + i % 26))));
+  d.CommitTrans();
+  const QByteArray host = QFile::encodeName(dir.host("Veldb/Clientes.mdb"));
+  // Whether the system holds every page of the file, asked as the reader
+  // asks it; the test's own descriptor is closed only after the database is.
+  const int fd = ::open(host.constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  ASSERT_GT(size, 100 * 1024);
+  const auto heldWhole = [&] {
+    void* map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) return false;
+    std::vector<unsigned char> pages(size_t((size + ::sysconf(_SC_PAGESIZE) - 1) / ::sysconf(_SC_PAGESIZE)));
+    const bool asked = ::mincore(map, size_t(size), pages.data()) == 0;
+    ::munmap(map, size_t(size));
+    return asked && std::all_of(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; });
+  };
+  {
+    db::FileReadAhead ahead(d);
+    QElapsedTimer waited;
+    waited.start();
+    while (!ahead.readOnce() && waited.elapsed() < 20000) QThread::msleep(2);
+    ASSERT_TRUE(ahead.readOnce()) << "the first reading never ended";
+    EXPECT_EQ(ahead.bytesRead(), qint64(size));
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    waited.restart();
+    while (!heldWhole() && waited.elapsed() < 20000) QThread::msleep(20);
+    EXPECT_TRUE(heldWhole()) << "what the system let go of was not read back";
+    ahead.stop();
+  }
+  d.Close();
+  ::close(fd);
 }

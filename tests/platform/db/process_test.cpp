@@ -1,9 +1,14 @@
 // Two processes on one database file: a busy file is waited for up to the
 // time-out, then refused with a number; writes of both end up in the file.
 #include "tests/platform/db/dbfixture.h"
+#include "platform/db/readahead.h"
 #include "platform/files/fileops.h"
 #include "tests/support/otropuesto.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,21 +189,48 @@ TEST_F(TwoProcesses, AFileAnotherProcessHasOpenIsNeitherDeletedNorReplaced) {
   EXPECT_FALSE(dir.exists("Veldb/Clientes.mdb"));
 }
 
-// The hold must leave SQLite's locks alone: closing a second connection to the
-// file would drop every POSIX lock of the process on it, the first one's
-// write lock included, if it closed a descriptor of its own.
-TEST_F(TwoProcesses, ClosingAnotherConnectionKeepsATransactionLocked) {
-  d.BeginTrans();
-  d.Execute("INSERT INTO T VALUES ('padre', 1)");
-  db::Database segunda = db::OpenDatabase(path);
-  segunda.Close();
-  testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
-    db::Database suya = db::OpenDatabase(path);
-    suya.setQueryTimeout(0);
-    suya.Execute("INSERT INTO T VALUES ('hijo', 2)");
-    return 0;
-  });
-  EXPECT_EQ(otro.terminar(), 100 + 3218 % 100);
-  d.CommitTrans();
-  EXPECT_EQ(column("SELECT * FROM T", "Quien"), QStringList{"padre"});
+// What else of this process touches the file must leave SQLite's locks
+// alone: closing a descriptor of the file would drop every POSIX lock of the
+// process on it, the transaction's write lock included. A second connection
+// holds the file too (files::SharedHold), and a read-ahead reads it whole.
+TEST_F(TwoProcesses, WhatElseTouchesTheFileKeepsATransactionLocked) {
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"a second connection opened and closed", [&] { db::OpenDatabase(path).Close(); }},
+      {"the file read ahead whole and stopped",
+       [&] {
+         db::FileReadAhead ahead(d);
+         QElapsedTimer waited;
+         waited.start();
+         while (!ahead.readOnce() && waited.elapsed() < 20000) QThread::msleep(2);
+         ASSERT_TRUE(ahead.readOnce()) << "the read-ahead never ended";
+         EXPECT_EQ(ahead.bytesRead(), QFileInfo(dir.host("Veldb/Clientes.mdb")).size());
+         ahead.stop();
+       }},
+  };
+  for (const auto& [what, touch] : cases) {
+    SCOPED_TRACE(what);
+    d.BeginTrans();
+    d.Execute("INSERT INTO T VALUES ('padre', 1)");
+    touch();
+    testsupport::OtroPuesto otro([&](testsupport::OtroPuesto&) {
+      // A forked child shares the engine's record of its parent's locks, so
+      // it would refuse itself whatever the file's locks: it asks the system
+      // whether the parent still holds the write lock (the engine's
+      // reserved byte) first.
+      const int fd = ::open(QFile::encodeName(dir.host("Veldb/Clientes.mdb")).constData(), O_RDONLY);
+      struct flock probe {};
+      probe.l_type = F_WRLCK;
+      probe.l_whence = SEEK_SET;
+      probe.l_start = 0x40000001;
+      probe.l_len = 1;
+      if (fd < 0 || ::fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return 2;
+      db::Database suya = db::OpenDatabase(path);
+      suya.setQueryTimeout(0);
+      suya.Execute("INSERT INTO T VALUES ('hijo', 2)");
+      return 0;
+    });
+    EXPECT_EQ(otro.terminar(), 100 + 3218 % 100);
+    d.CommitTrans();
+    d.Execute("DELETE FROM T");
+  }
 }

@@ -1,0 +1,169 @@
+// The read-ahead of a database file on a thread of its own.
+#include "platform/db/readahead.h"
+
+#include "platform/db/database.h"
+#include "platform/db/engine.h"
+
+#include <sqlite3.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace db {
+
+struct FileReadAhead::State {
+  std::atomic<bool> stop{false};
+  std::atomic<qint64> read{0};
+  std::mutex m;
+  std::condition_variable cv;
+  bool firstPass = false;  // under m: the whole file has been read once
+  bool done = false;       // under m
+};
+
+namespace {
+
+// A stretch a read: large enough that the disk serves it in one go, small
+// enough that a stop waits for little.
+constexpr int kStretch = 256 * 1024;
+// How long the reader rests between two looks at what the system still holds.
+// A look at a file of a million clients costs about 20 ms of processor time;
+// resting a second instead let more of the job's reads find a page gone.
+constexpr auto kRest = std::chrono::milliseconds(250);
+
+qint64 readLimit() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && size > 0 ? qint64(pages) * size / 4 : 0;
+}
+
+// Which stretches of the file's first `size` bytes the system holds whole in
+// memory, asked of a mapping of the file that is never read (a file another
+// workstation shortened under it cannot fault then); empty when the file
+// layer cannot map it. The mapping is gone when it answers, so that the
+// reads after it go to the file.
+std::vector<bool> heldStretches(sqlite3_file* file, sqlite3_int64 size) {
+  std::vector<bool> held;
+  const sqlite3_io_methods* io = file->pMethods;
+  if (io->iVersion < 3 || size <= 0 || size > 0x7fff0000) return held;
+  sqlite3_int64 mapped = size;
+  void* base = nullptr;
+  if (io->xFileControl(file, SQLITE_FCNTL_MMAP_SIZE, &mapped) != SQLITE_OK) return held;
+  if (io->xFetch(file, 0, int(size), &base) == SQLITE_OK && base) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> pages(size_t((size + page - 1) / page));
+    if (::mincore(base, size_t(size), pages.data()) == 0) {
+      const size_t perStretch = std::max<size_t>(1, size_t(kStretch / page));
+      held.assign(size_t((size + kStretch - 1) / kStretch), true);
+      for (size_t i = 0; i < pages.size(); ++i)
+        if (!(pages[i] & 1)) held[i / perStretch] = false;
+    }
+    io->xUnfetch(file, 0, base);
+  }
+  sqlite3_int64 none = 0;
+  io->xFileControl(file, SQLITE_FCNTL_MMAP_SIZE, &none);
+  return held;
+}
+
+// Reads the file's stretches the system does not hold, again after each
+// rest, until stopped: what the system lets go of while the job runs (it may
+// give back pages not used for a while, whatever memory is free) is read
+// back before the job reaches it. Without a way to ask what it holds, the
+// file is read once.
+void readFile(FileReadAhead::State& state, const std::string& path) {
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  if (!vfs) return;
+  // The engine's file layer reads the name as one it made (with its
+  // parameters after it).
+  const sqlite3_filename name = sqlite3_create_filename(path.c_str(), "", "", 0, nullptr);
+  auto* file = static_cast<sqlite3_file*>(sqlite3_malloc(vfs->szOsFile));
+  if (name && file) {
+    std::fill_n(reinterpret_cast<char*>(file), vfs->szOsFile, 0);
+    int flags = 0;
+    // Opened as a database file, so that its close waits for the locks the
+    // process holds on the file, as the engine's own connections' closes do.
+    const int rc = vfs->xOpen(vfs, name, file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags);
+    if (rc == SQLITE_OK) {
+      sqlite3_int64 size = 0;
+      if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) size = 0;
+      size = std::min<sqlite3_int64>(size, readLimit());
+      std::vector<char> buffer(kStretch);
+      bool failed = false;
+      for (bool first = true; !failed && !state.stop.load(std::memory_order_relaxed); first = false) {
+        const std::vector<bool> held = heldStretches(file, size);
+        if (!first && held.empty()) break;
+        for (sqlite3_int64 at = 0; at < size && !state.stop.load(std::memory_order_relaxed); at += kStretch) {
+          const int n = int(std::min<sqlite3_int64>(kStretch, size - at));
+          if ((held.empty() || !held[size_t(at / kStretch)]) &&
+              file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK) {
+            failed = true;
+            break;
+          }
+          if (first) state.read.store(at + n, std::memory_order_relaxed);
+        }
+        if (first) {
+          std::lock_guard<std::mutex> lock(state.m);
+          state.firstPass = true;
+          state.cv.notify_all();
+        }
+        std::unique_lock<std::mutex> lock(state.m);
+        state.cv.wait_for(lock, kRest, [&] { return state.stop.load(); });
+      }
+    }
+    if (file->pMethods) file->pMethods->xClose(file);
+  }
+  sqlite3_free(file);
+  sqlite3_free_filename(name);
+}
+
+}  // namespace
+
+FileReadAhead::FileReadAhead(const Database& base) : state_(std::make_shared<State>()) {
+  const char* name = sqlite3_db_filename(base.impl().handle(), "main");
+  // Without the engine's own locking of its file layer, another thread may
+  // not use it.
+  if (!name || !*name || !sqlite3_threadsafe()) {
+    state_->done = true;
+    return;
+  }
+  reader_ = std::thread([state = state_, path = std::string(name)] {
+    readFile(*state, path);
+    const std::lock_guard<std::mutex> lock(state->m);
+    state->done = true;
+    state->cv.notify_all();
+  });
+}
+
+FileReadAhead::~FileReadAhead() { stop(); }
+
+void FileReadAhead::stop(const std::function<void()>& turn) {
+  {
+    const std::lock_guard<std::mutex> lock(state_->m);
+    state_->stop = true;
+    state_->cv.notify_all();
+  }
+  if (!reader_.joinable()) return;
+  std::unique_lock<std::mutex> lock(state_->m);
+  while (!state_->cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return state_->done; }))
+    if (turn) {
+      lock.unlock();
+      turn();
+      lock.lock();
+    }
+  lock.unlock();
+  reader_.join();
+}
+
+qint64 FileReadAhead::bytesRead() const { return state_->read.load(std::memory_order_relaxed); }
+
+bool FileReadAhead::readOnce() const {
+  const std::lock_guard<std::mutex> lock(state_->m);
+  return state_->firstPass || state_->done;
+}
+
+}  // namespace db
