@@ -4,6 +4,7 @@
 #include "platform/db/database.h"
 #include "platform/db/engine.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -36,6 +37,23 @@ constexpr int kStretch = 256 * 1024;
 // A look at a file of a million clients costs about 20 ms of processor time;
 // resting a second instead let more of the job's reads find a page gone.
 constexpr auto kRest = std::chrono::milliseconds(250);
+
+// Held by a reader while it is inside the engine's code, and by a thread
+// that forks the process for the fork's length: a child starts with one
+// thread, and an engine lock a reader held at the fork would stay taken in
+// it for good (the next allocation of the engine's in the child would wait
+// forever). A fork so waits for one stretch's read at most.
+std::mutex& inEngine() {
+  static std::mutex m;
+  return m;
+}
+
+void watchForks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ::pthread_atfork([] { inEngine().lock(); }, [] { inEngine().unlock(); }, [] { inEngine().unlock(); });
+  });
+}
 
 qint64 readLimit() {
   const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
@@ -76,6 +94,7 @@ std::vector<bool> heldStretches(sqlite3_file* file, sqlite3_int64 size) {
 // back before the job reaches it. Without a way to ask what it holds, the
 // file is read once.
 void readFile(FileReadAhead::State& state, const std::string& path) {
+  std::unique_lock<std::mutex> engine(inEngine());
   sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
   if (!vfs) return;
   // The engine's file layer reads the name as one it made (with its
@@ -99,6 +118,9 @@ void readFile(FileReadAhead::State& state, const std::string& path) {
         if (!first && held.empty()) break;
         for (sqlite3_int64 at = 0; at < size && !state.stop.load(std::memory_order_relaxed); at += kStretch) {
           const int n = int(std::min<sqlite3_int64>(kStretch, size - at));
+          // A fork waiting to happen gets its turn between two stretches.
+          engine.unlock();
+          engine.lock();
           if ((held.empty() || !held[size_t(at / kStretch)]) &&
               file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK) {
             failed = true;
@@ -111,8 +133,12 @@ void readFile(FileReadAhead::State& state, const std::string& path) {
           state.firstPass = true;
           state.cv.notify_all();
         }
-        std::unique_lock<std::mutex> lock(state.m);
-        state.cv.wait_for(lock, kRest, [&] { return state.stop.load(); });
+        engine.unlock();
+        {
+          std::unique_lock<std::mutex> lock(state.m);
+          state.cv.wait_for(lock, kRest, [&] { return state.stop.load(); });
+        }
+        engine.lock();
       }
     }
     if (file->pMethods) file->pMethods->xClose(file);
@@ -131,6 +157,7 @@ FileReadAhead::FileReadAhead(const Database& base) : state_(std::make_shared<Sta
     state_->done = true;
     return;
   }
+  watchForks();
   reader_ = std::thread([state = state_, path = std::string(name)] {
     readFile(*state, path);
     const std::lock_guard<std::mutex> lock(state->m);
