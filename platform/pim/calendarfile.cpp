@@ -66,9 +66,13 @@ void quitarValoresVacios(icalcomponent* c) {
 
 Componente analizar(const QByteArray& bytes) {
   Componente raiz(icalparser_parse_string(bytes.constData()));
-  if (raiz) quitarValoresVacios(raiz.get());
-  if (!raiz || icalcomponent_isa(raiz.get()) != ICAL_VCALENDAR_COMPONENT || icalcomponent_count_errors(raiz.get()) > 0)
-    return nullptr;
+  if (!raiz || icalcomponent_isa(raiz.get()) != ICAL_VCALENDAR_COMPONENT) return nullptr;
+  // A sound file has no error to look for: the tree is walked again only
+  // for one that has.
+  if (icalcomponent_count_errors(raiz.get()) > 0) {
+    quitarValoresVacios(raiz.get());
+    if (icalcomponent_count_errors(raiz.get()) > 0) return nullptr;
+  }
   return raiz;
 }
 
