@@ -37,6 +37,14 @@ constexpr int kStretch = 256 * 1024;
 // A look at a file of a million clients costs about 20 ms of processor time;
 // resting a second instead let more of the job's reads find a page gone.
 constexpr auto kRest = std::chrono::milliseconds(250);
+// The system gives back first what nobody used for longest (on some
+// machines whatever nobody used for a minute, however much memory is free):
+// the stretches it still holds are read again too, a slice at every look, so
+// that each was used within this long and none is given back while the job
+// may still need it. Reading what memory holds costs no disk; the whole file
+// of a million clients once in this time costs about 1% of one core.
+constexpr auto kUsedWithin = std::chrono::seconds(20);
+constexpr int kLooksPerRound = int(kUsedWithin / kRest);
 
 // Held by a reader while it is inside the engine's code, and by a thread
 // that forks the process for the fork's length: a child starts with one
@@ -108,26 +116,36 @@ void readFile(FileReadAhead::State& state, const std::string& path) {
     // process holds on the file, as the engine's own connections' closes do.
     const int rc = vfs->xOpen(vfs, name, file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags);
     if (rc == SQLITE_OK) {
-      sqlite3_int64 size = 0;
-      if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) size = 0;
-      size = std::min<sqlite3_int64>(size, readLimit());
+      const sqlite3_int64 limit = readLimit();
       std::vector<char> buffer(kStretch);
       bool failed = false;
+      size_t touched = 0;  // the next stretch held in memory to read again
       for (bool first = true; !failed && !state.stop.load(std::memory_order_relaxed); first = false) {
+        // Looked at again every time: the job's own writes lengthen the file.
+        sqlite3_int64 size = 0;
+        if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) size = 0;
+        size = std::min<sqlite3_int64>(size, limit);
         const std::vector<bool> held = heldStretches(file, size);
         if (!first && held.empty()) break;
+        const size_t stretches = size_t((size + kStretch - 1) / kStretch);
+        const size_t slice = first || !stretches ? 0 : (stretches + kLooksPerRound - 1) / kLooksPerRound;
+        if (touched >= stretches) touched = 0;
+        const size_t sliceEnd = touched + slice;
+        const auto inSlice = [&](size_t i) { return (i >= touched && i < sliceEnd) || i + stretches < sliceEnd; };
         for (sqlite3_int64 at = 0; at < size && !state.stop.load(std::memory_order_relaxed); at += kStretch) {
           const int n = int(std::min<sqlite3_int64>(kStretch, size - at));
+          const size_t i = size_t(at / kStretch);
           // A fork waiting to happen gets its turn between two stretches.
           engine.unlock();
           engine.lock();
-          if ((held.empty() || !held[size_t(at / kStretch)]) &&
+          if ((held.empty() || !held[i] || inSlice(i)) &&
               file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK) {
             failed = true;
             break;
           }
           if (first) state.read.store(at + n, std::memory_order_relaxed);
         }
+        touched = sliceEnd % std::max<size_t>(1, stretches);
         if (first) {
           std::lock_guard<std::mutex> lock(state.m);
           state.firstPass = true;

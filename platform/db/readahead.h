@@ -12,8 +12,10 @@
 // file cache holds it when the job's statements reach it and their reads
 // wait for no disk. The system may give back pages nobody used for a while
 // (a minute), whatever memory is free: four times a second the reader asks
-// which stretches it no longer holds and reads those again, until it is
-// stopped. It only reads: it takes no lock, so it neither waits for another
+// which stretches it no longer holds and reads those again, and reads again a
+// slice of those it holds, so that every stretch was used within the last 20
+// seconds and is not the first the system gives back, until it is stopped;
+// each look takes the file's length again, as the job's writes lengthen it. It only reads: it takes no lock, so it neither waits for another
 // workstation nor makes one wait, and it changes nothing a commit does (its
 // journal, its syncs). A read that fails ends it silently: the statements
 // then read what it did not, as they would without it.

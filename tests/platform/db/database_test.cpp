@@ -467,13 +467,18 @@ TEST_F(DbTest, RecordsetsHeldInStaticsCloseCleanlyAtExit) {
 
 // A read-ahead keeps the file in the system's memory while it runs: what the
 // system lets go of is read back within a few of its looks, without a
-// statement asking for it. On a file system that keeps everything in memory
-// the pages never go, and the test shows only that nothing breaks.
+// statement asking for it, and so is what the job's own writes added to the
+// file since the reader began. On a file system that keeps everything in
+// memory the pages never go, and the test shows only that nothing breaks.
 TEST_F(DbTest, AReadAheadReadsBackWhatTheSystemLetGoOf) {
   makeTable("T", {{"Texto", db::dbText}});
-  d.BeginTrans();
-  for (int i = 0; i < 2000; ++i) d.Execute(QStringLiteral("INSERT INTO T VALUES ('%1')").arg(QString(100, QChar('a' + i % 26))));
-  d.CommitTrans();
+  const auto insert = [&](int rows) {
+    d.BeginTrans();
+    for (int i = 0; i < rows; ++i)
+      d.Execute(QStringLiteral("INSERT INTO T VALUES ('%1')").arg(QString(100, QChar('a' + i % 26))));
+    d.CommitTrans();
+  };
+  insert(2000);
   const QByteArray host = QFile::encodeName(dir.host("Veldb/Clientes.mdb"));
   // Whether the system holds every page of the file, asked as the reader
   // asks it; the test's own descriptor is closed only after the database is.
@@ -482,11 +487,12 @@ TEST_F(DbTest, AReadAheadReadsBackWhatTheSystemLetGoOf) {
   const off_t size = ::lseek(fd, 0, SEEK_END);
   ASSERT_GT(size, 100 * 1024);
   const auto heldWhole = [&] {
-    void* map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+    const off_t now = ::lseek(fd, 0, SEEK_END);
+    void* map = ::mmap(nullptr, size_t(now), PROT_READ, MAP_SHARED, fd, 0);
     if (map == MAP_FAILED) return false;
-    std::vector<unsigned char> pages(size_t((size + ::sysconf(_SC_PAGESIZE) - 1) / ::sysconf(_SC_PAGESIZE)));
-    const bool asked = ::mincore(map, size_t(size), pages.data()) == 0;
-    ::munmap(map, size_t(size));
+    std::vector<unsigned char> pages(size_t((now + ::sysconf(_SC_PAGESIZE) - 1) / ::sysconf(_SC_PAGESIZE)));
+    const bool asked = ::mincore(map, size_t(now), pages.data()) == 0;
+    ::munmap(map, size_t(now));
     return asked && std::all_of(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; });
   };
   {
@@ -496,10 +502,21 @@ TEST_F(DbTest, AReadAheadReadsBackWhatTheSystemLetGoOf) {
     while (!ahead.readOnce() && waited.elapsed() < 20000) QThread::msleep(2);
     ASSERT_TRUE(ahead.readOnce()) << "the first reading never ended";
     EXPECT_EQ(ahead.bytesRead(), qint64(size));
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    waited.restart();
-    while (!heldWhole() && waited.elapsed() < 20000) QThread::msleep(20);
-    EXPECT_TRUE(heldWhole()) << "what the system let go of was not read back";
+    const struct {
+      const char* what;
+      int rowsAdded;  // before the system lets go of the file
+    } cases[] = {{"the file as it was", 0}, {"the file lengthened since", 40000}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      if (c.rowsAdded) {
+        insert(c.rowsAdded);
+        ASSERT_GT(::lseek(fd, 0, SEEK_END), size + 4 * 1024 * 1024);
+      }
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      waited.restart();
+      while (!heldWhole() && waited.elapsed() < 20000) QThread::msleep(20);
+      EXPECT_TRUE(heldWhole()) << "what the system let go of was not read back";
+    }
     ahead.stop();
   }
   d.Close();
