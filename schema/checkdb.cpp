@@ -9,6 +9,7 @@
 #include "platform/db/readahead.h"
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
+#include "schema/aparte.h"
 #include "schema/copia.h"
 #include "schema/cutcheck.h"
 #include "schema/indices.h"
@@ -96,7 +97,7 @@ void noTerminada(Trabajo& trabajo, base::ErrorTrap& trap, const QString& porque)
 }  // namespace
 
 bool Trabajo::stopped() {
-  if (halted) return true;
+  if (halted || (dejado && dejado->load())) return true;
   if (!faultsAtStart || db::storageFaultCount() == *faultsAtStart) return false;
   halted = true;
   stopReason = db::lastStorageFault();
@@ -191,29 +192,38 @@ void CheckDB(Trabajo& trabajo) {
   vista.mostrarLinea(Linea::Integridad, CaptionModo(3));
 
   const unsigned bit = modo < 32 ? 1u << modo : 0u;
-  for (const Paso& paso : kPasos) {
-    if (trabajo.stopped()) break;
-    const QString texto = QString::fromUtf16(paso.texto);
-    vista.setEstado(texto);
-    if (paso.etiqueta) vista.setEtiquetaEstado(texto);
-    if (paso.valor >= 0) vista.setProgreso(paso.valor);
-    if (paso.obra == PasoProductos) vista.procesarEventos();
-    if (paso.modos & bit) trap.run([&] { paso.obra(trabajo); });
-    if (paso.cederAlFinal) vista.procesarEventos();
-    if (paso.obra == kPasoConstruccion && trabajo.fallido) {
-      // The step said what it could not build; the check says it is not
-      // finished, as any other step that did not reach the file.
-      terminarLectura();
-      if (modo == 3)
-        noTerminada(trabajo, trap, trabajo.stopped() ? trabajo.stopReason
-                                            : QString::fromUtf8("no se pudieron construir las tablas del perfil."));
-      devolverEspera();
-      return;
+  // The steps, and the indexes the program keeps for the tables they made or
+  // kept; true when the build step failed (it said what it could not build).
+  const auto pasos = [&](Trabajo& t) {
+    VistaTrabajo& v = t.vista;
+    base::ErrorTrap trapPasos;
+    for (const Paso& paso : kPasos) {
+      if (t.stopped()) break;
+      const QString texto = QString::fromUtf16(paso.texto);
+      v.setEstado(texto);
+      if (paso.etiqueta) v.setEtiquetaEstado(texto);
+      if (paso.valor >= 0) v.setProgreso(paso.valor);
+      if (paso.obra == PasoProductos) v.procesarEventos();
+      if (paso.modos & bit) trapPasos.run([&] { paso.obra(t); });
+      if (paso.cederAlFinal) v.procesarEventos();
+      if (paso.obra == kPasoConstruccion && t.fallido) return true;
     }
+    if (modo <= 3 && !t.stopped()) trapPasos.run([] { CrearIndicesPrograma(); });
+    return false;
+  };
+  // The check's steps wait for the disk on a thread of their own, the window
+  // answering meanwhile.
+  const bool construccionFallida = modo == 3 ? PasosAparte(trabajo, pasos) : pasos(trabajo);
+  if (construccionFallida) {
+    // The check says it is not finished, as after any other step that did
+    // not reach the file.
+    terminarLectura();
+    if (modo == 3)
+      noTerminada(trabajo, trap, trabajo.stopped() ? trabajo.stopReason
+                                          : QString::fromUtf8("no se pudieron construir las tablas del perfil."));
+    devolverEspera();
+    return;
   }
-
-  // The indexes the program keeps, for the tables the steps made or kept.
-  if (modo <= 3 && !trabajo.stopped()) trap.run([] { CrearIndicesPrograma(); });
 
   terminarLectura();
   if (!trabajo.stopped()) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <optional>
 
 namespace schema {
@@ -62,6 +63,9 @@ struct Trabajo {
   QString stopReason{};  // the refusal that stopped it
   bool stopByLock = false;  // that refusal was another connection's hold past the wait
   int waitBefore = -1;   // the connection's wait for a lock until then
+  // Set when whoever runs the steps beside the window has ended (the program
+  // ended inside a turn): stopped() then answers true.
+  const std::atomic<bool>* dejado = nullptr;
 };
 
 }  // namespace schema

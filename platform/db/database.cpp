@@ -267,12 +267,24 @@ void Database::CommitTrans() {
 
 void Database::CommitTransBeside(const std::function<void()>& turn) {
   detail::DatabaseImpl& d = impl();
-  if (d.transLevel != 1 || !turn) {
+  if (d.transLevel != 1 || !turn || detail::lentHere(d.handle())) {
     CommitTrans();
     return;
   }
   if (d.autocommit()) detail::raiseUndone();
   d.commitBeside(turn);
+}
+
+LentConnection::LentConnection(const Database& base) : lent_(base.impl().handle()) {
+  detail::lendHere(static_cast<sqlite3*>(lent_));
+}
+LentConnection::~LentConnection() { detail::giveBack(static_cast<sqlite3*>(lent_)); }
+void LentConnection::tellWait(int& told) {
+  const int waited = detail::lentSecondsWaited();
+  if (waited == told) return;
+  told = waited;
+  if (waited <= 0) return;
+  if (const auto notice = detail::busyNoticeSlot()) notice(waited, detail::lentSecondsAllowed());
 }
 
 namespace {

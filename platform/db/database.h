@@ -185,6 +185,7 @@ public:
 private:
   friend class PreparedStatement;
   friend class FileReadAhead;
+  friend class LentConnection;
   friend class ReadGuard;
   explicit Database(std::shared_ptr<detail::DatabaseImpl> impl) : impl_(std::move(impl)) {}
   detail::DatabaseImpl& impl() const;
@@ -234,6 +235,28 @@ inline Database OpenDatabase(const QString& path, bool readOnly = false) {
 // replaces, for the caller to call on from its own and to put back.
 using BusyNotice = std::function<void(int waitedSeconds, int timeoutSeconds)>;
 BusyNotice setBusyNotice(BusyNotice notice);
+
+// A connection lent, for as long as this lives, to the thread that made it,
+// as a commit beside lends it: a long job runs its statements on a thread of
+// its own while the window's thread only takes its turns. Meanwhile any use
+// of the connection on another thread waits for it at the layer's doors, and
+// a commit beside on the lent thread is a plain commit (that thread is the
+// one that may wait). Made and ended on the same thread; one at a time.
+class LentConnection {
+public:
+  explicit LentConnection(const Database& base);
+  ~LentConnection();
+  LentConnection(const LentConnection&) = delete;
+  LentConnection& operator=(const LentConnection&) = delete;
+  // The busy notice of a lent connection's wait for a file another
+  // connection holds is for the thread that lent it to give: called there
+  // between its turns, it tells the notice the seconds waited when they
+  // moved on since `told` (which it keeps).
+  static void tellWait(int& told);
+
+private:
+  void* lent_;
+};
 
 // How many times, since the process began, the engine refused its work for
 // where the data lies rather than for what was asked: a full disk, a

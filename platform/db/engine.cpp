@@ -241,6 +241,30 @@ void awaitLentConnection(sqlite3* db) {
   l.cv.wait(lock, [&] { return l.db != db; });
 }
 
+void lendHere(sqlite3* db) {
+  Lending& l = lending();
+  std::unique_lock<std::mutex> lock(l.m);
+  l.cv.wait(lock, [&] { return l.db == nullptr; });
+  l.db = db;
+  l.waitedSeconds = 0;
+  g_lentConnection.store(db, std::memory_order_release);
+  t_lent = db;
+}
+
+void giveBack(sqlite3* db) {
+  if (t_lent != db) return;
+  t_lent = nullptr;
+  Lending& l = lending();
+  const std::lock_guard<std::mutex> lock(l.m);
+  l.db = nullptr;
+  g_lentConnection.store(nullptr, std::memory_order_release);
+  l.cv.notify_all();
+}
+
+bool lentHere(sqlite3* db) { return db && t_lent == db; }
+int lentSecondsWaited() { return lending().waitedSeconds.load(); }
+int lentSecondsAllowed() { return lending().timeoutSeconds.load(); }
+
 void raiseSqlite(sqlite3* db, int rc, Context context, const QString& detail) {
   raiseFault(db, rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(), context, detail);
 }
@@ -868,6 +892,7 @@ int busyHandler(void* data, int count) {
     d.busySince.start();
     d.busyNoticedMs = 0;
     t_waitInterrupted = false;
+    if (t_lent) lending().waitedSeconds = 0;
   }
   if (d.interrupted.load(std::memory_order_relaxed)) {
     t_waitInterrupted = true;

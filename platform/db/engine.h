@@ -147,6 +147,12 @@ std::function<void(int, int)>& busyNoticeSlot();
 // used by one thread at a time, never by two at once.
 extern std::atomic<sqlite3*> g_lentConnection;
 void awaitLentConnection(sqlite3* db);
+// Lends db to the calling thread until giveBack (db::LentConnection).
+void lendHere(sqlite3* db);
+void giveBack(sqlite3* db);
+bool lentHere(sqlite3* db);
+int lentSecondsWaited();
+int lentSecondsAllowed();
 inline void awaitConnection(sqlite3* db) {
   if (db && g_lentConnection.load(std::memory_order_acquire) == db) awaitLentConnection(db);
 }

@@ -22,6 +22,10 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QPointer>
+#include <QThread>
+
+#include <exception>
+#include <functional>
 
 namespace ui {
 
@@ -70,9 +74,34 @@ QString buttonText(int answer) {
 
 QWidget* activeWindow() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow(); }
 
+// A box asked for on a thread of a long job's own is shown by the windows'
+// thread, as every window is; the asking thread waits for the answer (or for
+// what ended the box there, raised here). The windows' thread must be taking
+// its turns meanwhile.
+int answerOnWindowThread(const std::function<int()>& ask) {
+  int answer = 0;
+  std::exception_ptr fault;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        try {
+          answer = ask();
+        } catch (...) {
+          fault = std::current_exception();
+        }
+      },
+      Qt::BlockingQueuedConnection);
+  if (fault) std::rethrow_exception(fault);
+  return answer;
+}
+
+bool offWindowThread() { return qApp && QThread::currentThread() != qApp->thread(); }
+
 }  // namespace
 
 int MsgBox(const QString& prompt, int style, const QString& title, const QString& helpFile, int context) {
+  if (offWindowThread())
+    return answerOnWindowThread([&] { return MsgBox(prompt, style, title, helpFile, context); });
   detail::checkEnded();
   if (WindowHooks* d = windowHooks()) {
     Shown s;

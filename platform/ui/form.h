@@ -226,7 +226,8 @@ QList<Form*> Forms();
 Form* findForm(const QString& name);
 
 // Processes the pending events (clicks, timer ticks, repaints) and returns.
-// When the program ended inside them, unwinds with ProgramEnded.
+// When the program ended inside them, unwinds with ProgramEnded. On a thread
+// other than the windows' it only unwinds when the program has ended.
 void doEvents();
 // As doEvents, but first sleeps until at least one event arrives: the wait
 // of a loop that polls a window's state without burning the processor.

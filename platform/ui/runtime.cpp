@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 #include <exception>
 #include <new>
@@ -367,6 +368,9 @@ void endProgram() {
 
 void doEvents() {
   detail::checkEnded();
+  // A long job's own thread has no windows: the windows' thread takes its
+  // turns beside it.
+  if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) return;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   detail::checkEnded();
 }

@@ -155,6 +155,9 @@ TEST(CajasRealesHijo, DISABLED_ArrancaSinDriver) {
   g_caso = qgetenv(kCaso);
   files::setCurrentFolder(kPrograma);
   g_carpeta = files::toHost(QStringLiteral("c:\\Veldb"));
+  // The check's steps run on a thread of their own, which the folder made
+  // read-only under them must bind as it binds the start's.
+  if (g_caso == "soloLectura") testsupport::ownMounts();
   if (g_caso == "lleno" &&
       testsupport::makeSmallDisk(g_carpeta, testsupport::DiskState::Full, 16 * 1024 * 1024) ==
           testsupport::FullDisk::Failed) {

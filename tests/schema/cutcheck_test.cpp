@@ -14,7 +14,11 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -376,7 +380,12 @@ TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEverySte
       driver.clearShown();
       driver.answer(ui::vbOK);
       VistaMarcada vista(dir.host("db/Clientes.mdb.revision"), alMarcar);
-      if (trasHuerfanas) vista.alListar = [&] { como = testsupport::makeReadOnlyNow(carpeta); };
+      // The folder is made read-only by the window's thread, under the
+      // steps running on a thread of their own: their mounts are one.
+      if (trasHuerfanas) {
+        testsupport::ownMounts();
+        vista.alListar = [&] { como = testsupport::makeReadOnlyNow(carpeta); };
+      }
       schema::Trabajo t{vista, 3};
       const quint64 antes = db::storageFaultCount();
       schema::CheckDB(t);
@@ -443,3 +452,56 @@ TEST_F(CutCheckTest, TheNoticeSaysWhenAndWhereItBeganAndAnUnreadableMarkStillCou
 }
 
 }  // namespace
+
+// The check's steps wait for the disk and for other workstations on a thread
+// of their own: while one of its statements waits for the lock another
+// workstation took, the window goes on taking its turns, and the wait is told
+// to the busy notice on the window's thread. The other workstation lets go at
+// the notice, and the check ends as any other does.
+TEST_F(CutCheckTest, TheWindowTakesItsTurnsWhileAStepWaitsForAnotherWorkstation) {
+  restaurar();
+  std::optional<testsupport::OtroPuesto> cerrojo;
+  bool tomado = false;
+  VistaMarcada vista(dir.host("db/Clientes.mdb.revision"), [&] {
+    base().setQueryTimeout(60);
+    cerrojo.emplace([&](testsupport::OtroPuesto& p) {
+      sqlite3* h = nullptr;
+      if (sqlite3_open_v2(QFile::encodeName(dir.host("db/Clientes.mdb")).constData(), &h, SQLITE_OPEN_READWRITE,
+                          nullptr) != SQLITE_OK ||
+          sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 1;
+      p.listo();
+      return 0;
+    });
+    tomado = cerrojo->esperar();
+  });
+  // The window's clock: when it last ticked.
+  QElapsedTimer reloj;
+  reloj.start();
+  qint64 ultimoTic = 0;
+  QTimer tic;
+  QObject::connect(&tic, &QTimer::timeout, [&] { ultimoTic = reloj.elapsed(); });
+  tic.start(10);
+  int avisos = 0;
+  qint64 sinTicAlAvisar = -1;
+  bool enLaVentana = false;
+  const db::BusyNotice antes = db::setBusyNotice([&](int, int) {
+    if (avisos++) return;
+    sinTicAlAvisar = reloj.elapsed() - ultimoTic;
+    enLaVentana = QThread::currentThread() == qApp->thread();
+    cerrojo->seguir();
+  });
+  driver.clearShown();
+  schema::Trabajo t{vista, 3};
+  schema::CheckDB(t);
+  db::setBusyNotice(antes);
+  ASSERT_TRUE(tomado) << "the other workstation never took the lock";
+  ASSERT_GT(avisos, 0) << "the check never waited for the lock";
+  EXPECT_TRUE(enLaVentana) << "the wait was told on the steps' thread";
+  // A second of waiting went by before the notice: a window that waited with
+  // the statement had not ticked in all of it.
+  EXPECT_LT(sinTicAlAvisar, 500) << "the window stopped while the step waited";
+  EXPECT_EQ(cerrojo->terminar(), 0);
+  EXPECT_FALSE(t.fallido) << driver.prompts().join("|").toStdString();
+  EXPECT_FALSE(dir.exists("db/Clientes.mdb.revision")) << "a check that ends leaves no mark";
+}

@@ -140,10 +140,20 @@ inline FullDisk makeSmallDisk(const QString& folder, DiskState state, qint64 fre
 // folder or removed from it. The folder is mounted read-only over itself in
 // the child's own mount namespace; without one, its permission bits, which
 // bind no root (Failed) and outlive the child: the parent puts them back.
+//
+// A mount namespace belongs to the thread that makes it and to the threads
+// it starts after: a child whose job runs on threads of its own makes it
+// first (ownMounts, on its main thread, before the job starts them), so that
+// a folder one of them makes read-only is read-only for all of them.
+inline bool ownMounts() {
+  static const bool own =
+      detail::ownMountNamespace() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return own;
+}
+
 inline FullDisk makeReadOnlyNow(const QString& folder) {
   const QByteArray path = QFile::encodeName(folder);
-  if (detail::ownMountNamespace() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-      ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0)
+  if (ownMounts() && ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0)
     return ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0
                ? FullDisk::ReadOnlyMount
                : FullDisk::Failed;

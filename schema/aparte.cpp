@@ -1,0 +1,202 @@
+// The integrity check's steps on a thread of their own.
+#include "schema/aparte.h"
+
+#include "foundation/appstate.h"
+#include "platform/base/clock.h"
+#include "platform/db/db.h"
+#include "platform/ui/form.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace schema {
+
+namespace {
+
+// What the steps' thread hands to the window's thread, in order.
+struct Canal {
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<std::function<void()>> pendientes;  // under m
+  quint64 enviados = 0, hechos = 0;               // under m
+  bool terminado = false;                         // under m: the steps have ended
+  std::atomic<bool> dejado{false};                // the window's side has ended
+  std::exception_ptr fallo;                       // what ended it, for its thread to raise
+};
+
+// The steps' view: passes each call on to the window's thread.
+class VistaAparte : public VistaTrabajo {
+public:
+  VistaAparte(VistaTrabajo& real, Canal& canal)
+      : real_(real),
+        canal_(canal),
+        estado_(real.estado()),
+        etiqueta_(real.etiquetaEstado()),
+        tag_(real.tagAplicar()),
+        progreso_(real.progreso()) {}
+
+  void setEstado(const QString& texto) override {
+    estado_ = texto;
+    pasar([this, texto] { real_.setEstado(texto); }, false);
+  }
+  QString estado() const override { return estado_; }
+  void setProgreso(int valor) override {
+    progreso_ = valor;
+    pasar([this, valor] { real_.setProgreso(valor); }, false);
+  }
+  int progreso() const override { return progreso_; }
+  void setEtiquetaEstado(const QString& texto) override {
+    etiqueta_ = texto;
+    pasar([this, texto] { real_.setEtiquetaEstado(texto); }, false);
+  }
+  QString etiquetaEstado() const override { return etiqueta_; }
+  void reiniciarHuerfanas() override {
+    pasar([this] { real_.reiniciarHuerfanas(); }, true);
+  }
+  void agregarHuerfana(const QString& tabla, const QString& descripcion) override {
+    pasar([this, tabla, descripcion] { real_.agregarHuerfana(tabla, descripcion); }, true);
+  }
+  void setTagAplicar(const QString& tag) override {
+    tag_ = tag;
+    pasar([this, tag] { real_.setTagAplicar(tag); }, true);
+  }
+  QString tagAplicar() const override { return tag_; }
+  void mostrarLinea(Linea linea, const QString& caption) override {
+    pasar([this, linea, caption] { real_.mostrarLinea(linea, caption); }, true);
+  }
+  void marcarLinea(Linea linea, Marca marca) override {
+    pasar([this, linea, marca] { real_.marcarLinea(linea, marca); }, true);
+  }
+  // Offered after every row: passed on at most every 10 ms, as the window
+  // takes its own turns anyway.
+  void procesarEventos() override {
+    const qint64 ahora = base::coarseMilliseconds();
+    if (ultimaCesionMs_ >= 0 && ahora - ultimaCesionMs_ < 10) return;
+    pasar([this] { real_.procesarEventos(); }, true);
+    ultimaCesionMs_ = base::coarseMilliseconds();
+  }
+
+  // On the steps' thread: the database's connection is this thread's until
+  // devolver(), but while a call passed on is waited for.
+  void prestar() {
+    db::Database& base = foundation::app().BaseDatos;
+    if (!prestada_ && base.isOpen()) prestada_.emplace(base);
+  }
+  void devolver() { prestada_.reset(); }
+
+private:
+  // A call waited for is the steps' yield: meanwhile the window's thread may
+  // use the connection (what a turn runs, as it could when the steps ran on
+  // it), and the steps take it back after.
+  void pasar(std::function<void()> llamada, bool esperar) {
+    std::unique_lock<std::mutex> lock(canal_.m);
+    if (canal_.dejado) return;
+    canal_.pendientes.push_back(std::move(llamada));
+    const quint64 mia = ++canal_.enviados;
+    if (!esperar) return;
+    const bool prestada = prestada_.has_value();
+    if (prestada) {
+      lock.unlock();
+      devolver();
+      lock.lock();
+    }
+    canal_.cv.notify_all();
+    canal_.cv.wait(lock, [&] { return canal_.hechos >= mia || canal_.dejado; });
+    lock.unlock();
+    if (prestada) prestar();
+  }
+
+  VistaTrabajo& real_;
+  Canal& canal_;
+  QString estado_, etiqueta_, tag_;
+  int progreso_;
+  qint64 ultimaCesionMs_ = -1;
+  std::optional<db::LentConnection> prestada_;
+};
+
+}  // namespace
+
+bool PasosAparte(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos) {
+  Canal canal;
+  VistaAparte vista(trabajo.vista, canal);
+  Trabajo aparte{vista, trabajo.modo};
+  aparte.fallido = trabajo.fallido;
+  aparte.faultsAtStart = trabajo.faultsAtStart;
+  aparte.halted = trabajo.halted;
+  aparte.stopReason = trabajo.stopReason;
+  aparte.stopByLock = trabajo.stopByLock;
+  aparte.waitBefore = trabajo.waitBefore;
+  aparte.dejado = &canal.dejado;
+
+  bool respuesta = false;
+  std::exception_ptr falloPasos;
+  std::thread hilo([&] {
+    try {
+      vista.prestar();
+      respuesta = pasos(aparte);
+    } catch (...) {
+      falloPasos = std::current_exception();
+    }
+    vista.devolver();
+    const std::lock_guard<std::mutex> lock(canal.m);
+    canal.terminado = true;
+    canal.cv.notify_all();
+  });
+
+  // The window's side: what the steps handed over, in order, and a turn
+  // every few milliseconds, until the steps have ended and nothing is left.
+  const auto hacer = [&](std::function<void()>& llamada) {
+    try {
+      if (!canal.dejado) llamada();
+    } catch (...) {
+      if (!canal.fallo) canal.fallo = std::current_exception();
+      canal.dejado = true;
+    }
+  };
+  qint64 ultimoTurno = base::coarseMilliseconds();
+  int avisado = 0;
+  std::unique_lock<std::mutex> lock(canal.m);
+  for (;;) {
+    canal.cv.wait_for(lock, std::chrono::milliseconds(5),
+                      [&] { return canal.terminado || !canal.pendientes.empty(); });
+    while (!canal.pendientes.empty()) {
+      std::function<void()> llamada = std::move(canal.pendientes.front());
+      canal.pendientes.pop_front();
+      lock.unlock();
+      hacer(llamada);
+      lock.lock();
+      ++canal.hechos;
+      canal.cv.notify_all();
+    }
+    if (canal.terminado) break;
+    if (base::coarseMilliseconds() - ultimoTurno < 5) continue;
+    lock.unlock();
+    std::function<void()> turno = [&] {
+      db::LentConnection::tellWait(avisado);
+      ui::doEvents();
+    };
+    hacer(turno);
+    ultimoTurno = base::coarseMilliseconds();
+    lock.lock();
+    if (canal.dejado) canal.cv.notify_all();
+  }
+  lock.unlock();
+  hilo.join();
+
+  trabajo.fallido = aparte.fallido;
+  trabajo.halted = aparte.halted;
+  trabajo.stopReason = aparte.stopReason;
+  trabajo.stopByLock = aparte.stopByLock;
+  trabajo.waitBefore = aparte.waitBefore;
+  if (canal.fallo) std::rethrow_exception(canal.fallo);
+  if (falloPasos) std::rethrow_exception(falloPasos);
+  return respuesta;
+}
+
+}  // namespace schema
