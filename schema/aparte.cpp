@@ -6,6 +6,9 @@
 #include "platform/db/db.h"
 #include "platform/ui/form.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -151,9 +154,10 @@ bool PasosAparte(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos) {
 
   // The window's side: what the steps handed over, in order, and a turn
   // every few milliseconds, until the steps have ended and nothing is left.
-  const auto hacer = [&](std::function<void()>& llamada) {
+  // The view's calls end with the program; the turns do not (see below).
+  const auto hacer = [&](std::function<void()>& llamada, bool tambienDejado) {
     try {
-      if (!canal.dejado) llamada();
+      if (tambienDejado || !canal.dejado) llamada();
     } catch (...) {
       if (!canal.fallo) canal.fallo = std::current_exception();
       canal.dejado = true;
@@ -169,7 +173,7 @@ bool PasosAparte(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos) {
       std::function<void()> llamada = std::move(canal.pendientes.front());
       canal.pendientes.pop_front();
       lock.unlock();
-      hacer(llamada);
+      hacer(llamada, false);
       lock.lock();
       ++canal.hechos;
       canal.cv.notify_all();
@@ -179,9 +183,12 @@ bool PasosAparte(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos) {
     lock.unlock();
     std::function<void()> turno = [&] {
       db::LentConnection::tellWait(avisado);
-      ui::doEvents();
+      // Once the program has ended no turn is taken, but a box a step asked
+      // for in the meantime is still delivered, to raise the end there.
+      if (canal.dejado) QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+      else ui::doEvents();
     };
-    hacer(turno);
+    hacer(turno, true);
     ultimoTurno = base::coarseMilliseconds();
     lock.lock();
     if (canal.dejado) canal.cv.notify_all();

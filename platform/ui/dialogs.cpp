@@ -77,7 +77,9 @@ QWidget* activeWindow() { return QApplication::activeModalWidget() ? QApplicatio
 // A box asked for on a thread of a long job's own is shown by the windows'
 // thread, as every window is; the asking thread waits for the answer (or for
 // what ended the box there, raised here). The windows' thread must be taking
-// its turns meanwhile.
+// its turns meanwhile, or, once the program has ended, delivering what is
+// posted to the application (QCoreApplication::sendPostedEvents), where the
+// box raises the end.
 int answerOnWindowThread(const std::function<int()>& ask) {
   int answer = 0;
   std::exception_ptr fault;
@@ -100,8 +102,10 @@ bool offWindowThread() { return qApp && QThread::currentThread() != qApp->thread
 }  // namespace
 
 int MsgBox(const QString& prompt, int style, const QString& title, const QString& helpFile, int context) {
-  if (offWindowThread())
+  if (offWindowThread()) {
+    detail::checkEnded();
     return answerOnWindowThread([&] { return MsgBox(prompt, style, title, helpFile, context); });
+  }
   detail::checkEnded();
   if (WindowHooks* d = windowHooks()) {
     Shown s;

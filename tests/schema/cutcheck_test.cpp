@@ -505,3 +505,21 @@ TEST_F(CutCheckTest, TheWindowTakesItsTurnsWhileAStepWaitsForAnotherWorkstation)
   EXPECT_FALSE(t.fallido) << driver.prompts().join("|").toStdString();
   EXPECT_FALSE(dir.exists("db/Clientes.mdb.revision")) << "a check that ends leaves no mark";
 }
+
+// The program ended inside one of the window's turns while the steps run on
+// their own thread: the steps are told to stop, the end reaches the check's
+// caller on the window's thread once they have, and no later step runs.
+TEST_F(CutCheckTest, AProgramEndedInATurnStopsTheStepsAndReachesTheCaller) {
+  restaurar();
+  VistaMarcada vista(dir.host("db/Clientes.mdb.revision"), [] { ui::endProgram(); });
+  schema::Trabajo t{vista, 3};
+  EXPECT_TRUE(driver.run([&] { schema::CheckDB(t); })) << "the end never reached the caller";
+  ASSERT_FALSE(vista.estados.isEmpty());
+  for (const char* despues : {"Revisando Inventario de Tablas", "Comprobando integridad de campo de busqueda principal"})
+    EXPECT_FALSE(vista.estados.contains(QString::fromUtf8(despues)))
+        << despues << " ran after the end: " << vista.estados.join(" | ").toStdString();
+  // What the review would have repaired is as it was.
+  const QString dejado = tablas().join(QLatin1Char('\n'));
+  EXPECT_TRUE(dejado.contains(QStringLiteral("O'Brien|CENTRAL"))) << dejado.toStdString();
+  EXPECT_FALSE(dejado.contains(QStringLiteral("O`Brien"))) << "the review ran after the end";
+}
