@@ -4,6 +4,7 @@
 #include "foundation/appstate.h"
 #include "platform/base/clock.h"
 #include "platform/db/db.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 
 #include <QCoreApplication>
@@ -86,33 +87,59 @@ public:
   }
 
   // On the steps' thread: the database's connection is this thread's until
-  // devolver(), but while a call passed on is waited for.
+  // devolver(), but while it waits for the window's thread.
+  // The window's thread lends it, from outside any statement of its own.
   void prestar() {
     db::Database& base = foundation::app().BaseDatos;
-    if (!prestada_ && base.isOpen()) prestada_.emplace(base);
+    if (prestada_ || !base.isOpen()) return;
+    prestada_.emplace(base, false);
+    esperarVentana([this] { prestada_->resume(); }, false);
   }
   void devolver() { prestada_.reset(); }
+  // A box a step asks for is shown by the window's thread, which may use the
+  // connection meanwhile; the window's thread lends it again once the box
+  // is answered, before the step goes on.
+  void antesDeCaja() {
+    if (prestada_) prestada_->suspend();
+  }
+  void trasCaja() {
+    if (prestada_) esperarVentana([this] { prestada_->resume(); }, false);
+  }
 
 private:
   // A call waited for is the steps' yield: meanwhile the window's thread may
   // use the connection (what a turn runs, as it could when the steps ran on
-  // it), and the steps take it back after.
+  // it), and lends it back to the steps once the call is done, from outside
+  // any statement of its own.
   void pasar(std::function<void()> llamada, bool esperar) {
+    if (!esperar) {
+      const std::lock_guard<std::mutex> lock(canal_.m);
+      if (canal_.dejado) return;
+      canal_.pendientes.push_back(std::move(llamada));
+      ++canal_.enviados;
+      return;
+    }
+    esperarVentana(std::move(llamada), true);
+  }
+  void esperarVentana(std::function<void()> llamada, bool soltar) {
     std::unique_lock<std::mutex> lock(canal_.m);
     if (canal_.dejado) return;
-    canal_.pendientes.push_back(std::move(llamada));
+    const bool suelta = soltar && prestada_.has_value();
+    if (suelta) prestada_->suspend();
+    canal_.pendientes.push_back([this, suelta, llamada = std::move(llamada)] {
+      // Lent again however the call ended.
+      struct Volver {
+        VistaAparte* v;
+        bool suelta;
+        ~Volver() {
+          if (suelta) v->prestada_->resume();
+        }
+      } volver{this, suelta};
+      llamada();
+    });
     const quint64 mia = ++canal_.enviados;
-    if (!esperar) return;
-    const bool prestada = prestada_.has_value();
-    if (prestada) {
-      lock.unlock();
-      devolver();
-      lock.lock();
-    }
     canal_.cv.notify_all();
     canal_.cv.wait(lock, [&] { return canal_.hechos >= mia || canal_.dejado; });
-    lock.unlock();
-    if (prestada) prestar();
   }
 
   VistaTrabajo& real_;
@@ -142,6 +169,7 @@ bool PasosAparte(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos) {
   std::thread hilo([&] {
     try {
       vista.prestar();
+      const ui::WhileBoxShown enCaja([&] { vista.antesDeCaja(); }, [&] { vista.trasCaja(); });
       respuesta = pasos(aparte);
     } catch (...) {
       falloPasos = std::current_exception();

@@ -275,10 +275,13 @@ void Database::CommitTransBeside(const std::function<void()>& turn) {
   d.commitBeside(turn);
 }
 
-LentConnection::LentConnection(const Database& base) : lent_(base.impl().handle()) {
+LentConnection::LentConnection(const Database& base, bool lentNow) : lent_(base.impl().handle()) {
   detail::lendHere(static_cast<sqlite3*>(lent_));
+  if (!lentNow) suspend();
 }
 LentConnection::~LentConnection() { detail::giveBack(static_cast<sqlite3*>(lent_)); }
+void LentConnection::suspend() { detail::suspendLend(static_cast<sqlite3*>(lent_)); }
+void LentConnection::resume() { detail::resumeLend(static_cast<sqlite3*>(lent_)); }
 void LentConnection::tellWait(int& told) {
   const int waited = detail::lentSecondsWaited();
   if (waited == told) return;

@@ -244,10 +244,20 @@ BusyNotice setBusyNotice(BusyNotice notice);
 // one that may wait). Made and ended on the same thread; one at a time.
 class LentConnection {
 public:
-  explicit LentConnection(const Database& base);
+  // lentNow false: made suspended (see below), for another thread to
+  // resume() once it no longer uses the connection.
+  explicit LentConnection(const Database& base, bool lentNow = true);
   ~LentConnection();
   LentConnection(const LentConnection&) = delete;
   LentConnection& operator=(const LentConnection&) = delete;
+  // While the thread it is lent to waits for another (for the window's
+  // thread to take a turn the job asked for): suspend(), on the lent thread,
+  // lets the others use the connection; resume(), on the other thread once
+  // it no longer uses the connection, lends it again before the lent thread
+  // goes on. A thread that lends it back at its own time could find the
+  // other in the middle of a statement.
+  void suspend();
+  void resume();
   // The busy notice of a lent connection's wait for a file another
   // connection holds is for the thread that lent it to give: called there
   // between its turns, it tells the notice the seconds waited when they

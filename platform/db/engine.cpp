@@ -241,24 +241,33 @@ void awaitLentConnection(sqlite3* db) {
   l.cv.wait(lock, [&] { return l.db != db; });
 }
 
-void lendHere(sqlite3* db) {
+void suspendLend(sqlite3* db) {
+  Lending& l = lending();
+  const std::lock_guard<std::mutex> lock(l.m);
+  if (l.db != db) return;
+  l.db = nullptr;
+  g_lentConnection.store(nullptr, std::memory_order_release);
+  l.cv.notify_all();
+}
+
+void resumeLend(sqlite3* db) {
   Lending& l = lending();
   std::unique_lock<std::mutex> lock(l.m);
   l.cv.wait(lock, [&] { return l.db == nullptr; });
   l.db = db;
   l.waitedSeconds = 0;
   g_lentConnection.store(db, std::memory_order_release);
+}
+
+void lendHere(sqlite3* db) {
+  resumeLend(db);
   t_lent = db;
 }
 
 void giveBack(sqlite3* db) {
   if (t_lent != db) return;
   t_lent = nullptr;
-  Lending& l = lending();
-  const std::lock_guard<std::mutex> lock(l.m);
-  l.db = nullptr;
-  g_lentConnection.store(nullptr, std::memory_order_release);
-  l.cv.notify_all();
+  suspendLend(db);
 }
 
 bool lentHere(sqlite3* db) { return db && t_lent == db; }

@@ -150,6 +150,10 @@ void awaitLentConnection(sqlite3* db);
 // Lends db to the calling thread until giveBack (db::LentConnection).
 void lendHere(sqlite3* db);
 void giveBack(sqlite3* db);
+// While the lent thread waits: others may use db until resumeLend, called
+// by another thread outside any use of it.
+void suspendLend(sqlite3* db);
+void resumeLend(sqlite3* db);
 bool lentHere(sqlite3* db);
 int lentSecondsWaited();
 int lentSecondsAllowed();

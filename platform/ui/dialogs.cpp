@@ -80,7 +80,30 @@ QWidget* activeWindow() { return QApplication::activeModalWidget() ? QApplicatio
 // its turns meanwhile, or, once the program has ended, delivering what is
 // posted to the application (QCoreApplication::sendPostedEvents), where the
 // box raises the end.
+thread_local WhileBoxShown* t_whileBoxShown = nullptr;
+
+}  // namespace
+
+struct BoxWait {
+  WhileBoxShown* w = t_whileBoxShown;
+  BoxWait() {
+    if (w && w->before_) w->before_();
+  }
+  ~BoxWait() {
+    if (w && w->after_) w->after_();
+  }
+};
+
+WhileBoxShown::WhileBoxShown(std::function<void()> before, std::function<void()> after)
+    : outer_(t_whileBoxShown), before_(std::move(before)), after_(std::move(after)) {
+  t_whileBoxShown = this;
+}
+WhileBoxShown::~WhileBoxShown() { t_whileBoxShown = outer_; }
+
+namespace {
+
 int answerOnWindowThread(const std::function<int()>& ask) {
+  const BoxWait wait;
   int answer = 0;
   std::exception_ptr fault;
   QMetaObject::invokeMethod(

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace ui {
 
 // MsgBox style bits: buttons + icon + default button + modality + options.
@@ -58,6 +60,23 @@ int msgBoxEscapeAnswer(int style);
 // (icon bits that name no icon show none).
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString(),
            const QString& helpFile = QString(), int context = 0);
+// Asked on a thread of a long job's own, the box is shown by the windows'
+// thread while the asking thread waits. While one of these lives on a
+// thread, that thread runs `before` as it starts to wait and `after` when
+// the answer has come: what it holds that the windows' thread may need
+// meanwhile (a database connection lent to it) is given back for the wait.
+class WhileBoxShown {
+public:
+  WhileBoxShown(std::function<void()> before, std::function<void()> after);
+  ~WhileBoxShown();
+  WhileBoxShown(const WhileBoxShown&) = delete;
+  WhileBoxShown& operator=(const WhileBoxShown&) = delete;
+
+private:
+  WhileBoxShown* outer_;
+  friend struct BoxWait;
+  std::function<void()> before_, after_;
+};
 
 // Asks for a text: answers what was typed, or "" when cancelled.
 QString InputBox(const QString& prompt, const QString& title = QString(),

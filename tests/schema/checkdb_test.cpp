@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 namespace {
 
 using registro::descriptorCampo;
@@ -212,10 +214,11 @@ TEST_F(CheckDBFrame, ATableTheProfileNeedsButCannotHaveEndsTheRunAsFailed) {
   EXPECT_FALSE(estado->BaseDatos.TableDefs().contains("SID"));  // no identifier stamp
 }
 
-TEST_F(CheckDBFrame, TheCheckMakesTheTabTablesTheProfileNamesAndSaysWhich) {
-  crearBase();
-  // A profile loaded again names a sector whose table was deleted with it.
-  foundation::Perfil& p = estado->Perfil;
+namespace {
+
+// One sector, "Ventas", whose one tab "Visitas" keeps a date and a text in
+// the table of its name.
+void sectorDeVisitas(foundation::Perfil& p) {
   p.NumSectores = 1;
   p.DefSectores(0) = "0,1,1,Ventas";
   p.DefApartados(0, 0) = ",1,2,Visitas,Visitas";
@@ -223,6 +226,14 @@ TEST_F(CheckDBFrame, TheCheckMakesTheTabTablesTheProfileNamesAndSaysWhich) {
   p.NombreColumnas(0, 0, 0) = "Fecha,Fecha";
   p.TipoColumnas(0, 0, 1) = 1;
   p.NombreColumnas(0, 0, 1) = "Concepto,Concepto";
+}
+
+}  // namespace
+
+TEST_F(CheckDBFrame, TheCheckMakesTheTabTablesTheProfileNamesAndSaysWhich) {
+  crearBase();
+  // A profile loaded again names a sector whose table was deleted with it.
+  sectorDeVisitas(estado->Perfil);
   driver.answer(ui::vbOK);
   ASSERT_TRUE(correr(3));
   ASSERT_TRUE(estado->BaseDatos.TableDefs().contains("Visitas"));
@@ -233,6 +244,31 @@ TEST_F(CheckDBFrame, TheCheckMakesTheTabTablesTheProfileNamesAndSaysWhich) {
   // Nothing missing any more: the next check says nothing.
   ASSERT_TRUE(correr(3));
   EXPECT_EQ(driver.prompts().size(), 1);
+}
+
+// The window's own timers may use the database's connection while the
+// check's steps run beside it (the main window's do): such a use waits for
+// the steps' next turn, and one made while a step's box is shown waits for
+// nothing; the check and its box end as without them.
+TEST_F(CheckDBFrame, TheWindowReadsTheDatabaseWhileTheStepsRunAndShowABox) {
+  crearBase();
+  sectorDeVisitas(estado->Perfil);
+  int lecturas = 0;
+  QTimer lector;
+  QObject::connect(&lector, &QTimer::timeout, [&] {
+    if (!estado->BaseDatos.isOpen()) return;
+    estado->BaseDatos.ReadRows(QStringLiteral("SELECT count(*) FROM Clientes"), {},
+                               [](const std::vector<base::Variant>&) { return false; });
+    ++lecturas;
+  });
+  lector.start(0);
+  driver.answer(ui::vbOK);
+  ASSERT_TRUE(correr(3));
+  lector.stop();
+  EXPECT_GT(lecturas, 0) << "the window's timer never ran during the check";
+  ASSERT_EQ(driver.prompts().size(), 1);
+  EXPECT_TRUE(driver.prompts()[0].contains("Visitas (Ventas / Visitas)")) << driver.prompts()[0].toStdString();
+  EXPECT_TRUE(estado->BaseDatos.TableDefs().contains("Visitas"));
 }
 
 // A profile loaded again names fields its tables lack: the check adds them
