@@ -87,24 +87,21 @@ public:
   }
 
   // On the steps' thread: the database's connection is this thread's until
-  // devolver(), but while it waits for the window's thread.
-  // The window's thread lends it, from outside any statement of its own.
+  // devolver(), but while it waits for the window's thread. It is always
+  // the window's thread that lends it, from outside any statement of its own.
   void prestar() {
     db::Database& base = foundation::app().BaseDatos;
     if (prestada_ || !base.isOpen()) return;
     prestada_.emplace(base, false);
-    esperarVentana([this] { prestada_->resume(); }, false);
+    prestarDeNuevo();
   }
   void devolver() { prestada_.reset(); }
   // A box a step asks for is shown by the window's thread, which may use the
-  // connection meanwhile; the window's thread lends it again once the box
-  // is answered, before the step goes on.
+  // connection meanwhile, and lends it again once the box is answered.
   void antesDeCaja() {
     if (prestada_) prestada_->suspend();
   }
-  void trasCaja() {
-    if (prestada_) esperarVentana([this] { prestada_->resume(); }, false);
-  }
+  void trasCaja() { prestarDeNuevo(); }
 
 private:
   // A call waited for is the steps' yield: meanwhile the window's thread may
@@ -120,6 +117,9 @@ private:
       return;
     }
     esperarVentana(std::move(llamada), true);
+  }
+  void prestarDeNuevo() {
+    if (prestada_) esperarVentana([this] { prestada_->resume(); }, false);
   }
   void esperarVentana(std::function<void()> llamada, bool soltar) {
     std::unique_lock<std::mutex> lock(canal_.m);
@@ -150,18 +150,23 @@ private:
   std::optional<db::LentConnection> prestada_;
 };
 
+// What a job's steps set in it, from one job to another of other views.
+void copiarEstado(const Trabajo& de, Trabajo& a) {
+  a.fallido = de.fallido;
+  a.faultsAtStart = de.faultsAtStart;
+  a.halted = de.halted;
+  a.stopReason = de.stopReason;
+  a.stopByLock = de.stopByLock;
+  a.waitBefore = de.waitBefore;
+}
+
 }  // namespace
 
 bool PasosAparte(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos) {
   Canal canal;
   VistaAparte vista(trabajo.vista, canal);
   Trabajo aparte{vista, trabajo.modo};
-  aparte.fallido = trabajo.fallido;
-  aparte.faultsAtStart = trabajo.faultsAtStart;
-  aparte.halted = trabajo.halted;
-  aparte.stopReason = trabajo.stopReason;
-  aparte.stopByLock = trabajo.stopByLock;
-  aparte.waitBefore = trabajo.waitBefore;
+  copiarEstado(trabajo, aparte);
   aparte.dejado = &canal.dejado;
 
   bool respuesta = false;
@@ -183,7 +188,7 @@ bool PasosAparte(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos) {
   // The window's side: what the steps handed over, in order, and a turn
   // every few milliseconds, until the steps have ended and nothing is left.
   // The view's calls end with the program; the turns do not (see below).
-  const auto hacer = [&](std::function<void()>& llamada, bool tambienDejado) {
+  const auto hacer = [&](auto&& llamada, bool tambienDejado) {
     try {
       if (tambienDejado || !canal.dejado) llamada();
     } catch (...) {
@@ -209,14 +214,16 @@ bool PasosAparte(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos) {
     if (canal.terminado) break;
     if (base::coarseMilliseconds() - ultimoTurno < 5) continue;
     lock.unlock();
-    std::function<void()> turno = [&] {
-      db::LentConnection::tellWait(avisado);
-      // Once the program has ended no turn is taken, but a box a step asked
-      // for in the meantime is still delivered, to raise the end there.
-      if (canal.dejado) QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
-      else ui::doEvents();
-    };
-    hacer(turno, true);
+    hacer(
+        [&] {
+          db::LentConnection::tellWait(avisado);
+          // Once the program has ended no turn is taken, but a box a step
+          // asked for in the meantime is still delivered, to raise the end
+          // there.
+          if (canal.dejado) QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+          else ui::doEvents();
+        },
+        true);
     ultimoTurno = base::coarseMilliseconds();
     lock.lock();
     if (canal.dejado) canal.cv.notify_all();
@@ -224,11 +231,7 @@ bool PasosAparte(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos) {
   lock.unlock();
   hilo.join();
 
-  trabajo.fallido = aparte.fallido;
-  trabajo.halted = aparte.halted;
-  trabajo.stopReason = aparte.stopReason;
-  trabajo.stopByLock = aparte.stopByLock;
-  trabajo.waitBefore = aparte.waitBefore;
+  copiarEstado(aparte, trabajo);
   if (canal.fallo) std::rethrow_exception(canal.fallo);
   if (falloPasos) std::rethrow_exception(falloPasos);
   return respuesta;

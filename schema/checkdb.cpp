@@ -172,9 +172,9 @@ void CheckDB(Trabajo& trabajo) {
   // the first.
   if (modo == 3) trabajo.faultsAtStart = db::storageFaultCount();
   abrirParaPasos(trap);
-  // The check reads the whole file, a page at a time on the window's thread:
-  // read ahead beside it, those reads find the file in memory instead of
-  // stopping the window for a busy disk. It ends with the check.
+  // The check's steps read the whole file a page at a time: read ahead
+  // beside them, their reads find the file in memory instead of waiting for
+  // a busy disk. It ends with the check.
   std::optional<db::FileReadAhead> lecturaPrevia;
   if (modo == 3) trap.run([&] {
       if (s.BaseDatos.isOpen()) lecturaPrevia.emplace(s.BaseDatos);

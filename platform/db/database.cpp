@@ -276,8 +276,7 @@ void Database::CommitTransBeside(const std::function<void()>& turn) {
 }
 
 LentConnection::LentConnection(const Database& base, bool lentNow) : lent_(base.impl().handle()) {
-  detail::lendHere(static_cast<sqlite3*>(lent_));
-  if (!lentNow) suspend();
+  detail::lendHere(static_cast<sqlite3*>(lent_), lentNow);
 }
 LentConnection::~LentConnection() { detail::giveBack(static_cast<sqlite3*>(lent_)); }
 void LentConnection::suspend() { detail::suspendLend(static_cast<sqlite3*>(lent_)); }

@@ -259,8 +259,8 @@ void resumeLend(sqlite3* db) {
   g_lentConnection.store(db, std::memory_order_release);
 }
 
-void lendHere(sqlite3* db) {
-  resumeLend(db);
+void lendHere(sqlite3* db, bool now) {
+  if (now) resumeLend(db);
   t_lent = db;
 }
 
@@ -1202,13 +1202,8 @@ void DatabaseImpl::checkOpen() const {
 void DatabaseImpl::commitBeside(const std::function<void()>& turn) {
   Statement commit(handle(), QStringLiteral("COMMIT"), Context::Write);
   Lending& l = lending();
-  {
-    std::unique_lock<std::mutex> lock(l.m);
-    l.cv.wait(lock, [&] { return l.db == nullptr; });
-    l.db = db_;
-    l.waitedSeconds = 0;
-    g_lentConnection.store(db_, std::memory_order_release);
-  }
+  // Lent from this thread, which uses no statement of it meanwhile.
+  resumeLend(db_);
   bool done = false;  // under l.m
   int rc = SQLITE_OK, code = SQLITE_OK;
   bool waitInterrupted = false;

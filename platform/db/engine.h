@@ -147,8 +147,9 @@ std::function<void(int, int)>& busyNoticeSlot();
 // used by one thread at a time, never by two at once.
 extern std::atomic<sqlite3*> g_lentConnection;
 void awaitLentConnection(sqlite3* db);
-// Lends db to the calling thread until giveBack (db::LentConnection).
-void lendHere(sqlite3* db);
+// Lends db to the calling thread until giveBack (db::LentConnection); not
+// now: suspended, for another thread to resumeLend.
+void lendHere(sqlite3* db, bool now);
 void giveBack(sqlite3* db);
 // While the lent thread waits: others may use db until resumeLend, called
 // by another thread outside any use of it.

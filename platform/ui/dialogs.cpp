@@ -22,8 +22,6 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QPointer>
-#include <QThread>
-
 #include <exception>
 #include <functional>
 
@@ -74,12 +72,7 @@ QString buttonText(int answer) {
 
 QWidget* activeWindow() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow(); }
 
-// A box asked for on a thread of a long job's own is shown by the windows'
-// thread, as every window is; the asking thread waits for the answer (or for
-// what ended the box there, raised here). The windows' thread must be taking
-// its turns meanwhile, or, once the program has ended, delivering what is
-// posted to the application (QCoreApplication::sendPostedEvents), where the
-// box raises the end.
+// The innermost WhileBoxShown of the calling thread.
 thread_local WhileBoxShown* t_whileBoxShown = nullptr;
 
 }  // namespace
@@ -102,6 +95,12 @@ WhileBoxShown::~WhileBoxShown() { t_whileBoxShown = outer_; }
 
 namespace {
 
+// A box asked for on a thread of a long job's own is shown by the windows'
+// thread, as every window is; the asking thread waits for the answer (or for
+// what ended the box there, raised here). The windows' thread must be taking
+// its turns meanwhile, or, once the program has ended, delivering what is
+// posted to the application (QCoreApplication::sendPostedEvents), where the
+// box raises the end.
 int answerOnWindowThread(const std::function<int()>& ask) {
   const BoxWait wait;
   int answer = 0;
@@ -120,16 +119,12 @@ int answerOnWindowThread(const std::function<int()>& ask) {
   return answer;
 }
 
-bool offWindowThread() { return qApp && QThread::currentThread() != qApp->thread(); }
-
 }  // namespace
 
 int MsgBox(const QString& prompt, int style, const QString& title, const QString& helpFile, int context) {
-  if (offWindowThread()) {
-    detail::checkEnded();
-    return answerOnWindowThread([&] { return MsgBox(prompt, style, title, helpFile, context); });
-  }
   detail::checkEnded();
+  if (detail::offWindowThread())
+    return answerOnWindowThread([&] { return MsgBox(prompt, style, title, helpFile, context); });
   if (WindowHooks* d = windowHooks()) {
     Shown s;
     s.kind = Shown::Kind::MsgBox;

@@ -40,6 +40,8 @@ void resetRuntime();
 // Unwinds with ProgramEnded when the program has ended (after any call into
 // Qt that may have run handlers).
 void checkEnded();
+// Whether the calling thread is not the windows' (a long job's own).
+bool offWindowThread();
 // Runs a handler called from the event loop: nothing once the program has
 // ended; ProgramEnded stops here; an unhandled runtime error shows the
 // platform's error box and abandons the handler (see HandlerGuard), ending

@@ -34,6 +34,11 @@ void checkEnded() {
   if (runtime().ended) throw ProgramEnded{};
 }
 
+bool offWindowThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() != app->thread();
+}
+
 namespace {
 HandlerGuard& handlerGuard() {
   static HandlerGuard guard;
@@ -370,7 +375,7 @@ void doEvents() {
   detail::checkEnded();
   // A long job's own thread has no windows: the windows' thread takes its
   // turns beside it.
-  if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) return;
+  if (detail::offWindowThread()) return;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   detail::checkEnded();
 }
