@@ -126,12 +126,27 @@ void crearTabla(db::Database& base) {
 
 QString textoDe(const base::Variant& v) { return v.isNull() ? QString() : v.text(); }
 
+// A key as the database's collation tells keys apart: case aside, each
+// character (accents kept) lowered as the collation lowers it, so "Alfa"
+// and "ALFA" are one client and "Alfa" and "Álfa" two.
+QString claveComoLaBase(const QString& clave) {
+  QString out = clave;
+  for (QChar& c : out)
+    if (!c.isSurrogate()) c = c.toLower();
+  return out;
+}
+
+// A client's key as the database compares it.
+std::pair<QString, QString> clienteDe(const Fila& f) {
+  return {claveComoLaBase(f.empresa), claveComoLaBase(f.delegacion)};
+}
+
 // Groups rows by client, a client where its first row was found.
 QList<Cliente> porCliente(const QList<Fila>& filas) {
   QList<Cliente> clientes;
   QHash<std::pair<QString, QString>, qsizetype> donde;
   for (const Fila& f : filas) {
-    const auto clave = std::pair(f.empresa, f.delegacion);
+    const auto clave = clienteDe(f);
     const auto it = donde.constFind(clave);
     if (it != donde.constEnd()) {
       clientes[*it] << f;
@@ -285,13 +300,16 @@ bool tomarMarca(QString* porque) {
 }
 
 // The first `limite` rows in the query's order, and every later row of a
-// client they reached: a client moves whole or not at all.
+// client they reached: a client moves whole or not at all. A client is
+// told by its key as the database compares it, so access rows that spell
+// it in another case (as another program or an import can leave them) go
+// with it.
 QList<Fila> hastaElLimite(const QList<Fila>& filas, long limite) {
   QSet<std::pair<QString, QString>> alcanzados;
   QList<Fila> dentro;
   long leidas = 0;
   for (const Fila& f : filas) {
-    const auto cliente = std::pair(f.empresa, f.delegacion);
+    const auto cliente = clienteDe(f);
     if (leidas++ < limite) alcanzados.insert(cliente);
     if (alcanzados.contains(cliente)) dentro << f;
   }
@@ -408,6 +426,7 @@ QStringList ValoresLista(const QString& origen) {
   base::ErrorTrap trap;
   trap.run([&] {
     db::Recordset rs = foundation::app().BaseDatos.OpenRecordset(
+        // client rows: administrator
         QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY %1 ASC;").arg(campo, corchetes(origen.left(guion))),
         db::dbOpenSnapshot);
     for (; !rs.EOF(); rs.MoveNext()) {

@@ -95,6 +95,8 @@ TEST_F(Transferencia, ALimitBetweenAClientsAccessRowsMovesTheClientWhole) {
       {"the limit reaching every row", {"A", "A", "B"}, 3, false, 3, "Luis|?,?|Luis", "Luis"},
       {"no limit", {"A", "A", "B"}, 0, false, 3, "Luis|?,?|Luis", "Luis"},
       {"by another workstation", {"A", "A", "B"}, 1, true, 2, "Luis|?,?|Luis", "Ana"},
+      // The database takes "a" for A's key: the row is A's, and goes with it.
+      {"A's second row spelling its key in another case", {"A", "a", "B"}, 1, false, 2, "Luis|?,?|Luis", "Ana"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -105,8 +107,9 @@ TEST_F(Transferencia, ALimitBetweenAClientsAccessRowsMovesTheClientWhole) {
     bool primeraDeA = true;
     for (const QString& e : c.orden) {
       // A's first row names Ana in sector 0, its second in sector 1.
-      fila(e, e == "A" && !primeraDeA ? QMap<QString, QString>{{"SGD01", "Ana"}} : QMap<QString, QString>{{"SGD00", "Ana"}});
-      if (e == "A") primeraDeA = false;
+      const bool deA = e.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0;
+      fila(e, deA && !primeraDeA ? QMap<QString, QString>{{"SGD01", "Ana"}} : QMap<QString, QString>{{"SGD00", "Ana"}});
+      if (deA) primeraDeA = false;
     }
     PeticionTransferencia p = peticion({0, 1});
     p.limite = c.limite;
