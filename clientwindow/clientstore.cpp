@@ -40,6 +40,7 @@ QString comoTexto(const base::Variant& v) { return v.isNull() || v.isEmpty() ? Q
 // whether the row is still there.
 base::Variant valorGuardado(const QString& tabla, qint64 fila, const QString& columna, bool& existe) {
   db::Recordset rs = app().BaseDatos.OpenRecordset(
+      // client rows: shown client
       QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(ColumnaSql(tabla, columna), TablaSql(tabla)),
       db::dbOpenSnapshot, {base::Variant(double(fila))});
   existe = !rs.EOF();
@@ -52,6 +53,7 @@ bool tieneClave(const QString& tabla, qint64 fila, const QList<QPair<QString, QS
   QStringList columnas;
   for (const auto& [columna, valor] : clave) columnas << ColumnaSql(tabla, columna);
   db::Recordset rs = app().BaseDatos.OpenRecordset(
+      // client rows: shown client
       QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnas.join(QStringLiteral(", ")), TablaSql(tabla)),
       db::dbOpenSnapshot, {base::Variant(double(fila))});
   if (rs.EOF()) return false;
@@ -109,6 +111,7 @@ void enCadaLugar(QString& paso, const KeyProgress& progreso,
 
 db::Recordset abrirCliente(const QString& E, const QString& D) {
   return app().BaseDatos.OpenRecordset(
+      // client rows: shown client
       QStringLiteral("SELECT * FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"), db::dbOpenDynaset,
       {base::Variant(E), base::Variant(D)});
 }
@@ -139,11 +142,13 @@ void AvisarOutlook(quint8 modo, const QString& empresa, const QString& delegacio
 QString FreeClientNumber(const QString& nrCliente) {
   db::Database& base = app().BaseDatos;
   const auto usado = [&](const QString& n) {
+    // client rows: count
     db::Recordset rs = base.OpenRecordset(QStringLiteral("SELECT [NrCliente] FROM [Clientes] WHERE [NrCliente] = ?"),
                                           db::dbOpenSnapshot, {base::Variant(n)});
     return !rs.EOF();
   };
   if (nrCliente.isEmpty() || nrCliente == QLatin1String("0")) {
+    // client rows: count
     db::Recordset cuenta = base.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS n FROM [Clientes]"), db::dbOpenSnapshot);
     qint64 n = qint64(cuenta.Fields(0).Value().toDouble()) + 1;
     while (n <= kMayorNumero && usado(QString::number(n))) ++n;
@@ -181,6 +186,11 @@ StoreResult ValueStore::run() {
     if (existe && !tieneClave(in_.table, id, in_.rowKey)) {
       existe = false;
       renombrado = renombradoDesde(in_);
+    } else if (existe && in_.clientRow >= 0) {
+      // The same key is another client when the card's was deleted since
+      // and made again under its name on its row.
+      existe = foundation::FindClientNow(base, in_.empresa, in_.delegacion, {in_.clientRow, in_.renamesSeen}).state ==
+               foundation::ClientNow::State::Same;
     }
     if (!existe || (in_.seen && !MismoValor(ahora, *in_.seen))) {
       otro = true;
@@ -278,6 +288,7 @@ void StoreAccessSlot(const QString& E, const QString& D, const QString& descript
 
   const auto abrir = [&](const QString& valor) {
     return s.BaseDatos.OpenRecordset(
+        // client rows: shown client
         QStringLiteral("SELECT * FROM [SecSeg] WHERE [Empresa] = ? AND [Delegacion] = ? AND %1 = ?").arg(col),
         db::dbOpenDynaset, {base::Variant(E), base::Variant(D), base::Variant(valor)});
   };
@@ -341,10 +352,12 @@ KeyRenameResult KeyRename::run(const KeyProgress& progress) {
   const auto claveUsada = [&] {
     db::Recordset rs =
         empresa ? s.BaseDatos.OpenRecordset(
+                      // client rows: count
                       QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] IN "
                                      "(SELECT [Delegacion] FROM [Clientes] WHERE [Empresa] = ?)"),
                       db::dbOpenSnapshot, {base::Variant(nuevaE), base::Variant(viejaE)})
                 : s.BaseDatos.OpenRecordset(
+                      // client rows: count
                       QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"),
                       db::dbOpenSnapshot, {base::Variant(nuevaE), base::Variant(nuevaD)});
     return !rs.EOF();
@@ -368,6 +381,7 @@ KeyRenameResult KeyRename::run(const KeyProgress& progress) {
       base::ErrorTrap sinFila;
       const qint64 fila = sinFila.value([&] { return s.RsClientes.RowId(); }, qint64(-1));
       db::Recordset propio = s.BaseDatos.OpenRecordset(
+          // client rows: shown client
           QStringLiteral("SELECT [Empresa], [Delegacion] FROM [Clientes] WHERE rowid = ?"), db::dbOpenSnapshot,
           {base::Variant(double(fila))});
       if (propio.EOF() || TextoColumna(propio, QStringLiteral("Empresa")) != viejaE ||
@@ -431,12 +445,14 @@ namespace {
 
 bool existeCliente(const QString& e, const QString& d) {
   db::Recordset rs = app().BaseDatos.OpenRecordset(
+      // client rows: count
       QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"), db::dbOpenSnapshot,
       {base::Variant(e), base::Variant(d)});
   return !rs.EOF();
 }
 
 bool existeEmpresa(const QString& e) {
+  // client rows: count
   db::Recordset rs = app().BaseDatos.OpenRecordset(QStringLiteral("SELECT [Empresa] FROM [Clientes] WHERE [Empresa] = ?"),
                                                    db::dbOpenSnapshot, {base::Variant(e)});
   return !rs.EOF();
@@ -446,6 +462,7 @@ bool existeEmpresa(const QString& e) {
 // none), no collaborator, every level 0.
 void filaAccesos(const QString& E, const QString& D, const QString& gestor) {
   foundation::AppState& s = app();
+  // client rows: count
   s.RsAux = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM [SecSeg] WHERE 1 = 0"));
   s.RsAux.AddNew();
   s.RsAux[QStringLiteral("Empresa")].setValue(base::Variant(E));

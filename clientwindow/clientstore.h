@@ -109,7 +109,9 @@ struct ValueStoreInput {
   // The client's row in Clientes and the mark of the renames recorded when
   // the card read it (foundation/clientrenames.h): a row that holds another key
   // now is said renamed elsewhere only when the renames recorded since lead
-  // on the client's row from the key the card showed to the one there now.
+  // on the client's row from the key the card showed to the one there now,
+  // and one that holds the key is the card's client only while no deletion
+  // of it was recorded since (made again under its name, it is another).
   // Equal values prove nothing (two clients the new-client job made on one
   // day differ only in their key), so anything else is said deleted.
   qint64 clientRow = -1;

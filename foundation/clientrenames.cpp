@@ -38,11 +38,13 @@ void AnotarRenombre(db::Database& base, const QString& empresa, const QString& d
                     const QString& nuevaEmpresa, const QString& nuevaDelegacion, bool empresaEntera) {
   crearTabla(base);
   if (empresaEntera) {
+    // client rows: shown client
     base.Execute(QStringLiteral("INSERT INTO RenombreCliente (Fila, EmpresaAntes, DelegacionAntes, EmpresaNueva, "
                                 "DelegacionNueva) SELECT rowid, Empresa, Delegacion, ?, Delegacion FROM Clientes "
                                 "WHERE Empresa = ?"),
                  {base::Variant(nuevaEmpresa), base::Variant(empresa)});
   } else {
+    // client rows: shown client
     base.Execute(QStringLiteral("INSERT INTO RenombreCliente (Fila, EmpresaAntes, DelegacionAntes, EmpresaNueva, "
                                 "DelegacionNueva) SELECT rowid, Empresa, Delegacion, ?, ? FROM Clientes "
                                 "WHERE Empresa = ? AND Delegacion = ?"),
@@ -53,6 +55,7 @@ void AnotarRenombre(db::Database& base, const QString& empresa, const QString& d
 
 void AnotarBorrado(db::Database& base, const QString& empresa, const QString& delegacion) {
   crearTabla(base);
+  // client rows: shown client
   base.Execute(QStringLiteral("INSERT INTO RenombreCliente (Fila, EmpresaAntes, DelegacionAntes) SELECT rowid, "
                               "Empresa, Delegacion FROM Clientes WHERE Empresa = ? AND Delegacion = ?"),
                {base::Variant(empresa), base::Variant(delegacion)});
@@ -60,7 +63,18 @@ void AnotarBorrado(db::Database& base, const QString& empresa, const QString& de
 
 namespace {
 
+// Whether a deletion of the client on row fila was recorded after marca.
+bool BorradoDesde(db::Database& base, qint64 fila, qint64 marca) {
+  if (fila < 0 || !hayTabla(base)) return false;
+  db::Recordset rs = base.OpenRecordset(
+      QStringLiteral("SELECT COUNT(*) FROM RenombreCliente WHERE Fila = ? AND rowid > ? AND EmpresaNueva IS NULL "
+                     "AND DelegacionNueva IS NULL"),
+      db::dbOpenSnapshot, {base::Variant(double(fila)), base::Variant(double(marca))});
+  return !rs.EOF() && rs.Fields(0).Value().toDouble() > 0;
+}
+
 db::Recordset clientRow(db::Database& database, qint64 row) {
+  // client rows: shown client
   return database.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE rowid = ?"),
                                 db::dbOpenSnapshot, {base::Variant(double(row))});
 }
@@ -73,6 +87,7 @@ ClientSeen SeeClient(db::Database& database, const QString& company, const QStri
   // is then looked at again, never passed over.
   seen.renames = MarcaRenombres(database);
   db::Recordset cli = database.OpenRecordset(
+      // client rows: shown client
       QStringLiteral("SELECT rowid AS [FilaCliente] FROM Clientes WHERE Empresa = ? AND Delegacion = ?"),
       db::dbOpenSnapshot, {company, branch});
   if (cli.EOF()) return seen;
@@ -86,13 +101,16 @@ ClientNow FindClientNow(db::Database& database, const QString& company, const QS
   db::Recordset cli =
       seen.row >= 0 ? clientRow(database, seen.row)
                     : database.OpenRecordset(
+                          // client rows: shown client
                           QStringLiteral("SELECT Empresa, Delegacion FROM Clientes WHERE Empresa = ? AND Delegacion = ?"),
                           db::dbOpenSnapshot, {company, branch});
   if (cli.EOF()) return now;  // Deleted
   now.company = cli[QStringLiteral("Empresa")].Value().text();
   now.branch = cli[QStringLiteral("Delegacion")].Value().text();
   if (now.company == company && now.branch == branch) {
-    now.state = ClientNow::State::Same;
+    // The same key on the row is another client when the one read was
+    // deleted since: made again under its name, it took the freed row.
+    now.state = BorradoDesde(database, seen.row, seen.renames) ? ClientNow::State::Replaced : ClientNow::State::Same;
     return now;
   }
   // Another key on the row: the client renamed only where the rename job

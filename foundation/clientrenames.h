@@ -72,11 +72,13 @@ ClientSeen SeeClient(db::Database& database, const QString& company, const QStri
 // relation). Called inside the transaction that writes, so that no rename or deletion by another
 // workstation can come between the check and the write: found by the row the
 // window read (by the key it was opened with when it read none). Same: that
-// row still has the key. Renamed: it has another key, to which the renames
-// recorded since the window read it lead. Deleted: the row is gone.
-// Replaced: it has another key that no recorded rename leads to: another
-// client on the row of a deleted one, or a rename made by a program that
-// records none, which cannot be told apart and so stores nothing.
+// row still has the key and no deletion of it was recorded since. Renamed:
+// it has another key, to which the renames recorded since the window read
+// it lead. Deleted: the row is gone. Replaced: a deletion of the row was
+// recorded since (another client made on it, under any name, the same one
+// included), or it has another key that no recorded rename leads to: a
+// rename made by a program that records none, which cannot be told apart
+// from another client and so stores nothing.
 struct ClientNow {
   enum class State { Same, Renamed, Deleted, Replaced };
   State state = State::Deleted;

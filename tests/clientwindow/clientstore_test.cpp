@@ -329,8 +329,9 @@ TEST_F(Almacen, AValueIsNeverWrittenIntoAnotherClientOnTheCardsRow) {
 // name alone, differ only in their key. A value of Cliente Cinco's card is
 // stored after another workstation (a process of its own, through the same
 // jobs) left it alone, renamed it, deleted it, or deleted it and made
-// Cliente Seis, which SQLite puts on its row: only the untouched client
-// takes the value, and no other client's row is written.
+// Cliente Seis, or Cliente Cinco again, which SQLite puts on its row: only
+// the untouched client takes the value, and no other client's row is
+// written.
 TEST_F(Almacen, ACardsValueGoesOnlyToTheClientTheNewClientJobMade) {
   using testsupport::ClientJob;
   const QString borrado =
@@ -345,6 +346,9 @@ TEST_F(Almacen, ACardsValueGoesOnlyToTheClientTheNewClientJobMade) {
       {"deleted", {{ClientJob::Delete, "Cliente Cinco", ""}}, StoreOutcome::DeletedElsewhere},
       {"deleted, and another client made on its row",
        {{ClientJob::Delete, "Cliente Cinco", ""}, {ClientJob::Make, kEmpresa, "CENTRAL", "Cliente Seis"}},
+       StoreOutcome::DeletedElsewhere},
+      {"deleted, and made again with its name on its row",
+       {{ClientJob::Delete, "Cliente Cinco", ""}, {ClientJob::Make, kEmpresa, "CENTRAL", "Cliente Cinco"}},
        StoreOutcome::DeletedElsewhere},
   };
   const auto calles = [&] {
@@ -362,9 +366,12 @@ TEST_F(Almacen, ACardsValueGoesOnlyToTheClientTheNewClientJobMade) {
     const qint64 fila = estado->RsClientes.RowId();
     const QStringList antes = calles();
     ASSERT_EQ(antes.size(), 1);
+    // The client as the card read it.
+    const foundation::ClientSeen visto = foundation::SeeClient(estado->BaseDatos, "Cliente Cinco", hecho.delegacion);
     testsupport::runClientJobsElsewhere(c.trabajos);
     if (c.trabajos.size() == 2)
-      ASSERT_EQ(columna("SELECT rowid AS n FROM Clientes WHERE Empresa = 'Cliente Seis'", "n"),
+      ASSERT_EQ(columna(QStringLiteral("SELECT rowid AS n FROM Clientes WHERE Empresa = '%1'").arg(c.trabajos[1].name),
+                        "n"),
                 QStringList{QString::number(fila)})
           << "the new client took the deleted one's row";
     ValueStoreInput in;
@@ -374,6 +381,10 @@ TEST_F(Almacen, ACardsValueGoesOnlyToTheClientTheNewClientJobMade) {
     in.value = base::Variant("Calle nueva");
     in.seen = base::Variant(antes[0] == "<null>" ? QString() : antes[0]);
     in.rowKey = {{"Empresa", "Cliente Cinco"}, {"Delegacion", hecho.delegacion}};
+    in.clientRow = visto.row;
+    in.renamesSeen = visto.renames;
+    in.empresa = "Cliente Cinco";
+    in.delegacion = hecho.delegacion;
     const StoreResult r = ValueStore(in).run();
     // A renamed client's refusal may name the rename; any other says the
     // data are gone.

@@ -774,6 +774,18 @@ TEST_F(ERegistrosTest, ANewEntryTellsARenameFromAnotherClientMadeOnItsRow) {
        {{ClientJob::Delete, "Cliente Cinco", "Central"}, {ClientJob::Make, "O'Brien", "Central", "Cliente Seis"}},
        reemplazado,
        ""},
+      // Its deletion makes the client made again under its name another,
+      // with the editor open or opened after it.
+      {"borrado y creado de nuevo con su nombre en su fila",
+       {{ClientJob::Delete, "Cliente Cinco", "Central"}, {ClientJob::Make, "O'Brien", "Central", "Cliente Cinco"}},
+       reemplazado,
+       ""},
+      {"borrado y creado de nuevo con su nombre en su fila antes de abrir el editor",
+       {{ClientJob::Delete, "Cliente Cinco", "Central"}, {ClientJob::Make, "O'Brien", "Central", "Cliente Cinco"}},
+       reemplazado,
+       "",
+       {},
+       true},
       // Before the editor opened, an earlier client on the row was renamed
       // from Cliente Cinco to Cliente Seis and deleted: that rename is older
       // than what the editor read, and says nothing of the row now.

@@ -451,6 +451,9 @@ TEST_F(RegistrosGridTest, APastedRowGoesOnlyToTheClientTheGridShowed) {
        ""},
       {"deleted, and another client made on its row",
        {borrar, {ClientJob::Make, "Acme", "Central", "Cliente Seis"}}, {}, reemplazado, ""},
+      // Its deletion makes the client made again under its name another.
+      {"deleted, and made again with its name on its row",
+       {borrar, {ClientJob::Make, "Acme", "Central", "Cliente Cinco"}}, {}, reemplazado, ""},
       // The deletion ends what the rename began: the client made on the row
       // under the name the rename gave is another client.
       {"renamed, deleted, and another client made on its row under the new name",
@@ -488,7 +491,8 @@ TEST_F(RegistrosGridTest, APastedRowGoesOnlyToTheClientTheGridShowed) {
     const QStringList cinco = filaDe("Cliente Cinco");
     if (!c.trabajos.isEmpty()) testsupport::runClientJobsElsewhere(c.trabajos);
     if (!c.sql.isEmpty()) testsupport::runElsewhere(estado->RutaBase, c.sql);
-    if (c.trabajos.size() >= 2) ASSERT_EQ(filaDe("Cliente Seis"), cinco) << "the new client took the deleted one's row";
+    if (c.trabajos.size() >= 2)
+      ASSERT_EQ(filaDe(c.trabajos.last().name), cinco) << "the new client took the deleted one's row";
     const qsizetype avisos = driver.boxes().size();
     if (!c.aviso.isEmpty()) driver.answer(ui::vbOK);
     sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
