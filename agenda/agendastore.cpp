@@ -28,6 +28,7 @@ const char* const kSinPermiso = "No tiene permiso para cambiar las tareas de est
 db::Recordset EntradaMostrada(db::Database& base, const ShownEntry& e) {
   if (e.table.isEmpty() || e.row < 0 || (!e.note && e.clientField.isEmpty())) return {};
   db::Recordset rs = base.OpenRecordset(
+      // client rows: shown client
       QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(foundation::bracketed(e.table)), db::dbOpenDynaset,
       {base::Variant(double(e.row))});
   if (rs.EOF()) return {};
@@ -43,6 +44,7 @@ db::Recordset EntradaMostrada(db::Database& base, const ShownEntry& e) {
     // still shows as the row showed it.
     if (igual) {
       db::Recordset cliente = base.OpenRecordset(
+          // client rows: managed
           QStringLiteral("SELECT Clientes.%1 AS [CampoAgenda] FROM Clientes INNER JOIN SecSeg ON (Clientes.Empresa = "
                          "SecSeg.Empresa) AND (Clientes.Delegacion = SecSeg.Delegacion) WHERE Clientes.Empresa = ? "
                          "AND Clientes.Delegacion = ? AND SecSeg.%2 = ?")
@@ -67,6 +69,7 @@ int NivelTarea(int s, int t, const QString& empresa, const QString& delegacion) 
   return trap.value(
       [&] {
         db::Recordset filas = a.BaseDatos.OpenRecordset(
+            // client rows: shown client
             QStringLiteral("SELECT * FROM SecSeg WHERE Empresa = ? AND Delegacion = ?"), db::dbOpenSnapshot,
             {base::Variant(empresa), base::Variant(delegacion)});
         return int(std::lround(base::Val(sectors::NivelEnFilas(filas, s, t))));

@@ -472,6 +472,7 @@ void FAgenda::RellenarAgenda() {
       const QString t = foundation::bracketed(col.tabla);
       const QString f = t + QLatin1Char('.') + foundation::bracketed(col.campo);
       rs = s.BaseDatos.OpenRecordset(
+          // client rows: managed
           QStringLiteral("SELECT DISTINCTROW Clientes.%1 AS [CampoAgenda], %2.rowid AS [ClaveAgenda], %2.* FROM "
                          "(Clientes INNER JOIN %2 ON (Clientes.Empresa = %2.Empresa) AND (Clientes.Delegacion = "
                          "%2.Delegacion)) INNER JOIN SecSeg ON (%2.Empresa = SecSeg.Empresa) AND (%2.Delegacion = "
@@ -588,6 +589,7 @@ void FAgenda::MarcarDiasMes() {
       // of the date's index (one row a record had it read every access row
       // of the firm; distinct texts cost a sort by the collation).
       db::Recordset rs = s.BaseDatos.OpenRecordset(
+          // client rows: managed
           QStringLiteral("SELECT %1 AS [DiaAgenda], %2.Empresa AS [EmpresaAgenda], %2.Delegacion AS "
                          "[DelegacionAgenda] FROM %2 INNER JOIN SecSeg ON (SecSeg.Empresa = %2.Empresa) AND "
                          "(SecSeg.Delegacion = %2.Delegacion) WHERE %1 >= ? AND %1 < ? AND SecSeg.%3 = ?")
@@ -778,8 +780,10 @@ void FAgenda::DetallesTarea(int fila) {
       return r;
     };
     const db::Recordset cliente =
+        // client rows: shown client
         primeraFila(QStringLiteral("SELECT * FROM Clientes WHERE Empresa = ? AND Delegacion = ?"));
     const db::Recordset contacto =
+        // client rows: shown client
         primeraFila(QStringLiteral("SELECT * FROM PContactos WHERE Empresa = ? AND Delegacion = ? AND [Default] = 1"));
     const auto de = [](const db::Recordset& r, const QString& campo) {
       base::ErrorTrap paso;

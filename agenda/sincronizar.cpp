@@ -369,6 +369,7 @@ QString consultaPestana(const Pestana& tab, const QList<int>& columnas, const QS
     condiciones << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(col);
     params << base::Variant(ventana->first) << base::Variant(ventana->second);
   }
+  // client rows: managed
   return QStringLiteral("SELECT %4, %1.* FROM (Clientes INNER JOIN %1 ON (Clientes.Delegacion = "
                         "%1.Delegacion) AND (Clientes.Empresa = %1.Empresa)) INNER JOIN SecSeg ON (%1.Empresa = "
                         "SecSeg.Empresa) AND (%1.Delegacion = SecSeg.Delegacion) WHERE SecSeg.%2 = ? AND (%3)")
@@ -713,6 +714,7 @@ QString consultaContactos(const foundation::Perfil& p, const TablaContactos& t, 
     params << base::Variant(gestor);
   }
   if (gestores.isEmpty()) base::raise(3061);  // no visible sector: no query to open
+  // client rows: managed
   return QStringLiteral("SELECT DISTINCTROW Clientes.*, %1.* FROM (Clientes INNER JOIN %1 ON (Clientes.Empresa = "
                         "%1.Empresa) AND (Clientes.Delegacion = %1.Delegacion)) INNER JOIN SecSeg ON (%1.Empresa = "
                         "SecSeg.Empresa) AND (%1.Delegacion = SecSeg.Delegacion) WHERE %2 ORDER BY Clientes.Empresa DESC")

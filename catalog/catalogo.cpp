@@ -52,6 +52,7 @@ QString Catalogo::condicion(const QStringList& ruta, db::Params& params) const {
 db::Recordset Catalogo::Filas(const QStringList& ruta) const {
   db::Params params;
   const QString donde = condicion(ruta, params);
+  // client rows: lookup list
   return base().OpenRecordset(QStringLiteral("SELECT * FROM ") + nombre_ + donde + QLatin1Char(';'), db::dbOpenDynaset,
                               params);
 }

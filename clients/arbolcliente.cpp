@@ -9,6 +9,7 @@
 #include "foundation/appstate.h"
 #include "foundation/descriptores.h"
 #include "foundation/enviarcorreo.h"
+#include "foundation/ownclients.h"
 #include "foundation/secseg.h"
 #include "foundation/tablas.h"
 #include "platform/base/errors.h"
@@ -230,9 +231,12 @@ private:
         const QString empresa = base::Nz(leer(rs, QStringLiteral("Empresa")).valor).toString();
         // Keys compare as the query matched them, without regard to case.
         if (base::compareText(valorClave, E) == 0) mostrado = empresa;
-        // The other side of the relation, whichever side the client stands on.
+        // The other side of the relation, whichever side the client stands
+        // on: stored from the other side when the client is its ConEmpresa
+        // and ConDelegacion (two branches of one company share the company).
         const bool desdeOtro =
-            base::compareText(base::Nz(leer(rs, QStringLiteral("ConEmpresa")).valor).toString(), E) == 0;
+            base::compareText(base::Nz(leer(rs, QStringLiteral("ConEmpresa")).valor).toString(), E) == 0 &&
+            base::compareText(base::Nz(leer(rs, QStringLiteral("ConDelegacion")).valor).toString(), D) == 0;
         const QString delegacion =
             base::Nz(leer(rs, desdeOtro ? QStringLiteral("Delegacion") : QStringLiteral("ConDelegacion")).valor)
                 .toString();
@@ -273,21 +277,21 @@ public:
 }  // namespace
 
 LecturaFilas LecturaFilasCliente(int grupo, const QString& tabla, const QString& E, const QString& D) {
+  // The relations and the branches name other clients: the own-clients
+  // rule chooses them.
+  if (grupo == kGrupoRelaciones || grupo == kGrupoDelegaciones) {
+    const foundation::RowsQuery q = foundation::OtherClientRowsOf(
+        grupo == kGrupoRelaciones ? foundation::OtherClientRows::Relations : foundation::OtherClientRows::Branches,
+        tabla, E, D);
+    return {q.sql, q.params};
+  }
   const QString t = foundation::bracketed(tabla);
   // Each key's equality selects the same rows as its Like test (the
   // collation's equality is Like's case-only match of a literal) and lets
   // the program's index on the client key find them (schema/indices.h).
   const db::Params ed = {base::Variant(E), base::Variant(D), base::Variant(db::LikeLiteral(E)),
                          base::Variant(db::LikeLiteral(D))};
-  if (grupo == kGrupoRelaciones)
-    return {QStringLiteral("SELECT * FROM %1 WHERE (Empresa = ? AND Delegacion = ? AND Empresa Like ? AND Delegacion "
-                           "Like ?) OR (ConEmpresa = ? AND ConDelegacion = ? AND ConEmpresa Like ? AND "
-                           "ConDelegacion Like ?) ORDER BY ConEmpresa")
-                .arg(t),
-            ed + ed};
-  if (grupo == kGrupoDelegaciones)
-    return {QStringLiteral("SELECT * FROM %1 WHERE Empresa = ? AND Empresa Like ? ORDER BY Delegacion").arg(t),
-            {ed[0], ed[2]}};
+  // client rows: shown client
   return {QStringLiteral("SELECT * FROM %1 WHERE Empresa = ? AND Delegacion = ? AND Empresa Like ? AND Delegacion "
                          "Like ?")
               .arg(t),

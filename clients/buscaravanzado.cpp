@@ -148,18 +148,22 @@ SentenciaAvanzada SentenciaBusquedaAvanzada(const CriterioAvanzado& criterio) {
     const QString duenos = terminos.isEmpty() ? QStringLiteral("False") : unirO(terminos, 0, int(terminos.size()));
     if (propia)
       sql = QStringLiteral(
+          // client rows: managed
           "SELECT DISTINCTROW Clientes.* FROM Clientes INNER JOIN SecSeg ON Clientes.Empresa = SecSeg.Empresa AND "
           "Clientes.Delegacion = SecSeg.Delegacion WHERE (");
     else
       sql = QStringLiteral(
+                // client rows: managed
                 "SELECT DISTINCTROW Clientes.* FROM Clientes INNER JOIN (%1 INNER JOIN SecSeg ON SecSeg.Empresa = "
                 "%1.Empresa AND SecSeg.Delegacion = %1.Delegacion)")
                 .arg(bT) +
             clave + QStringLiteral(" WHERE (");
     sql += duenos + QStringLiteral(") AND ");
   } else if (propia) {
+    // client rows: unrestricted
     sql = QStringLiteral("SELECT Clientes.* FROM Clientes WHERE ");
   } else {
+    // client rows: unrestricted
     sql = QStringLiteral("SELECT DISTINCTROW Clientes.* FROM Clientes INNER JOIN ") + bT + clave +
           QStringLiteral(" WHERE ");
   }
@@ -207,6 +211,7 @@ SentenciaAvanzada SentenciaBusquedaAvanzada(const CriterioAvanzado& criterio) {
     // up its rows in the table, the cost of the whole firm for any search.
     const QString ref = QStringLiteral("[VelFilasBuscadas]");
     condicion(ref, &prueba);
+    // client rows: part
     sql += QStringLiteral(" AND Clientes.Empresa IN (SELECT ") + ref + QStringLiteral(".Empresa FROM ") + bT +
            QStringLiteral(" AS ") + ref + QStringLiteral(" WHERE ") + prueba + QLatin1Char(')');
   }

@@ -328,6 +328,7 @@ void FBAvanzada::rellenarC5(const QString& origen) {
   trap.run([&] {
     const QString c = foundation::bracketed(campo);
     db::Recordset rs = app().BaseDatos.OpenRecordset(
+        // client rows: lookup list
         QStringLiteral("SELECT %1 FROM %2 ORDER BY %1 ASC;").arg(c, foundation::bracketed(tabla)), db::dbOpenDynaset);
     const db::Field f = rs.Fields(0);
     for (; !rs.EOF(); rs.MoveNext())

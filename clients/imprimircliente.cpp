@@ -5,6 +5,7 @@
 #include "foundation/appstate.h"
 #include "foundation/celdashoja.h"
 #include "foundation/descriptores.h"
+#include "foundation/ownclients.h"
 #include "foundation/secseg.h"
 #include "foundation/tablas.h"
 #include "platform/base/clock.h"
@@ -36,6 +37,7 @@ namespace {
 using foundation::readItem;
 
 constexpr int kGrupoGestores = 6;
+constexpr int kGrupoRelaciones = 8;
 constexpr int kGrupoDelegaciones = 9;
 constexpr int kColumnas = 4;  // A to D
 constexpr lxw_color_t kAzul = 0x0000FF;
@@ -102,7 +104,7 @@ public:
       const QList<Campo> exportados = camposExportados(g);
       db::Recordset filas;
       bool abiertas = false;
-      if (!exportados.isEmpty() && hayCliente) abiertas = abrirFilas(exportados.first().tabla, filas);
+      if (!exportados.isEmpty() && hayCliente) abiertas = abrirFilas(g, exportados.first().tabla, filas);
       for (;;) {
         const int h = r;
         const int cabecera = int(celdas.size());
@@ -147,10 +149,19 @@ private:
     return out;
   }
 
-  bool abrirFilas(const QString& tabla, db::Recordset& filas) {
+  // The client's rows of the group's table; the relations name other
+  // clients, and the own-clients rule chooses those.
+  bool abrirFilas(int g, const QString& tabla, db::Recordset& filas) {
     base::ErrorTrap trap;
     return trap.run([&] {
+      if (g == kGrupoRelaciones) {
+        const foundation::RowsQuery q =
+            foundation::OtherClientRowsOf(foundation::OtherClientRows::RelationsFromHere, tabla, E, D);
+        filas = st.BaseDatos.OpenRecordset(q.sql, db::dbOpenDynaset, q.params);
+        return;
+      }
       filas = st.BaseDatos.OpenRecordset(
+          // client rows: shown client
           QStringLiteral("SELECT * FROM %1 WHERE Empresa Like ? AND Delegacion Like ?")
               .arg(foundation::bracketed(tabla)),
           db::dbOpenDynaset, {base::Variant(db::LikeLiteral(E)), base::Variant(db::LikeLiteral(D))});
@@ -195,6 +206,7 @@ private:
     base::ErrorTrap trap;
     if (!trap.run([&] {
           st.RsAux = st.BaseDatos.OpenRecordset(
+              // client rows: shown client
               QStringLiteral("SELECT * FROM SecSeg WHERE Empresa Like ? AND Delegacion Like ?"), db::dbOpenDynaset,
               {base::Variant(db::LikeLiteral(E)), base::Variant(db::LikeLiteral(D))});
         }) ||

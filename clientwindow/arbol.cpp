@@ -15,9 +15,6 @@
 #include "platform/base/errors.h"
 #include "platform/base/text.h"
 
-#include <QHash>
-#include <QSet>
-#include <utility>
 
 namespace clientwindow {
 
@@ -106,22 +103,6 @@ void VCliente::arbolGrupos() {
 void VCliente::arbolEntradas(const QString& E, const QString& D) {
   foundation::AppState& s = st();
   base::ErrorTrap trap;
-  // A manager limited to his own clients sees only the clients that are
-  // his: of the company's branches, and of the clients on the other side of
-  // a relation, the others are other managers' clients. Unread, none shows.
-  bool soloPropios = true;
-  trap.run([&] { soloPropios = foundation::OnlyOwnClients(); });
-  QHash<QString, QSet<std::pair<QString, QString>>> propios;  // by company
-  const auto visible = [&](const QString& empresa, const QString& delegacion) {
-    if (!soloPropios) return true;
-    if (!propios.contains(empresa)) {
-      QSet<std::pair<QString, QString>>& suyos = propios[empresa];
-      trap.run([&] {
-        for (const auto& c : foundation::VisibleClientsOf(empresa)) suyos.insert(c);
-      });
-    }
-    return propios[empresa].contains({empresa, delegacion});
-  };
   for (int i = 0; i < foundation::kFieldSlots; ++i) {
     const QString& d = s.Perfil.DefCampos(i);
     if (d == QLatin1String("255")) continue;
@@ -141,18 +122,14 @@ void VCliente::arbolEntradas(const QString& E, const QString& D) {
     if (padre.isNull()) continue;
     db::Recordset rs;
     const bool abierto = trap.run([&] {
-      const QString t = TablaSql(tabla);
+      TablaSql(tabla);
       ColumnaSql(tabla, columna);
-      if (g == 8) {
-        rs = s.BaseDatos.OpenRecordset(
-            QStringLiteral("SELECT * FROM %1 WHERE ([Empresa] = ? AND [Delegacion] = ?) OR "
-                           "([ConEmpresa] = ? AND [ConDelegacion] = ?) ORDER BY [ConEmpresa]")
-                .arg(t),
-            db::dbOpenDynaset, {base::Variant(E), base::Variant(D), base::Variant(E), base::Variant(D)});
-      } else if (g == 9) {
-        rs = s.BaseDatos.OpenRecordset(
-            QStringLiteral("SELECT * FROM %1 WHERE [Empresa] = ? ORDER BY [Delegacion]").arg(t), db::dbOpenDynaset,
-            {base::Variant(E)});
+      if (g == 8 || g == 9) {
+        // The related clients and the branches are other clients: the
+        // own-clients rule chooses them.
+        const foundation::RowsQuery q = foundation::OtherClientRowsOf(
+            g == 8 ? foundation::OtherClientRows::Relations : foundation::OtherClientRows::Branches, tabla, E, D);
+        rs = s.BaseDatos.OpenRecordset(q.sql, db::dbOpenDynaset, q.params);
       } else {
         rs = FilasCliente(tabla, E, D);
       }
@@ -167,15 +144,17 @@ void VCliente::arbolEntradas(const QString& E, const QString& D) {
       QString v = valor.text();
       const QString empresaFila = TextoColumna(rs, QStringLiteral("Empresa"));
       const QString delegacionFila = TextoColumna(rs, QStringLiteral("Delegacion"));
-      if (g == 9 && !visible(empresaFila, delegacionFila)) continue;
       QString clave = grupo + v, texto = v, tag = d;
       if (g == 8) {
         const QString conEmpresa = TextoColumna(rs, QStringLiteral("ConEmpresa"));
-        if (v == E) v = empresaFila;
-        const bool desdeOtro = conEmpresa == E;
-        const QString otraDelegacion = desdeOtro ? delegacionFila : TextoColumna(rs, QStringLiteral("ConDelegacion"));
+        if (base::compareText(v, E) == 0) v = empresaFila;
+        const QString conDelegacion = TextoColumna(rs, QStringLiteral("ConDelegacion"));
+        // Stored from the other side when the client is its ConEmpresa and
+        // ConDelegacion (keys compare as the read matched them, case aside):
+        // two branches of one company share the company.
+        const bool desdeOtro = base::compareText(conEmpresa, E) == 0 && base::compareText(conDelegacion, D) == 0;
+        const QString otraDelegacion = desdeOtro ? delegacionFila : conDelegacion;
         const QString otraEmpresa = desdeOtro ? empresaFila : conEmpresa;
-        if (!visible(otraEmpresa, otraDelegacion)) continue;
         clave = grupo + v + otraDelegacion;
         texto = v + QStringLiteral(" <") + otraDelegacion + QLatin1Char('>');
         tag = otraEmpresa + QLatin1Char('\\') + otraDelegacion + kComas + tag;

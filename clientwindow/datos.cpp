@@ -106,6 +106,7 @@ QString ColumnaSql(const QString& tabla, const QString& columna) {
 
 db::Recordset FilasCliente(const QString& tabla, const QString& empresa, const QString& delegacion,
                            const QString& orden) {
+  // client rows: shown client
   QString sql = QStringLiteral("SELECT * FROM %1 WHERE [Empresa] = ? AND [Delegacion] = ?").arg(TablaSql(tabla));
   if (!orden.isEmpty()) sql += QStringLiteral(" ORDER BY ") + ColumnaSql(tabla, orden);
   return foundation::app().BaseDatos.OpenRecordset(sql, db::dbOpenDynaset,

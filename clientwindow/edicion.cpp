@@ -161,8 +161,10 @@ void VCliente::IniciarEdicion(ui::Grid& grid, int fila, int col, bool porClic) {
       trap.run([&] {
         const QString t = TablaSql(tabla), c = ColumnaSql(tabla, campo);
         db::Recordset rs =
+            // client rows: lookup list
             tipo == 32 ? st().BaseDatos.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(c, t))
                        : st().BaseDatos.OpenRecordset(
+                             // client rows: shown client
                              QStringLiteral("SELECT %1 FROM %2 WHERE [Empresa] = ? AND [Delegacion] = ? ORDER BY %1")
                                  .arg(c, t),
                              db::dbOpenDynaset, {base::Variant(EmpresaActual()), base::Variant(DelegacionActual())});

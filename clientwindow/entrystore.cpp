@@ -43,6 +43,7 @@ StoreResult EntryDeletion::run() {
     db::TransactionGuard transaccion(base);
     // The row number alone is no identity: SQLite gives a deleted row's
     // number to the next row of the table.
+    // client rows: shown client
     db::Recordset fila = base.OpenRecordset(QStringLiteral("SELECT [Empresa], [Delegacion], %1 FROM %2 WHERE rowid = ?")
                                                 .arg(ColumnaSql(in_.table, in_.column), TablaSql(in_.table)),
                                             db::dbOpenSnapshot, {base::Variant(double(in_.row))});
@@ -146,8 +147,10 @@ NewAlertResult NewAlert::run() {
         db::Recordset rs =
             in_.listOfClient
                 ? base.OpenRecordset(
+                      // client rows: shown client
                       QStringLiteral("SELECT %1 FROM %2 WHERE [Empresa] = ? AND [Delegacion] = ? ORDER BY %1").arg(c, t),
                       db::dbOpenSnapshot, {base::Variant(E), base::Variant(D)})
+                // client rows: lookup list
                 : base.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(c, t), db::dbOpenSnapshot);
         for (; !rs.EOF(); rs.MoveNext()) lista << TextoColumna(rs, in_.listColumn);
       });
@@ -273,6 +276,7 @@ StoreResult FieldDeletion::run(const std::function<void(int)>& progress) {
       s.RsClientes = !origen.isEmpty() && !conParametros
                          ? s.BaseDatos.OpenRecordset(origen, db::dbOpenDynaset)
                          : s.BaseDatos.OpenRecordset(
+                               // client rows: shown client
                                QStringLiteral("SELECT * FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"),
                                db::dbOpenDynaset, {base::Variant(E), base::Variant(D)});
       s.RsClientes.FindFirst(QStringLiteral("[Empresa] = ? AND [Delegacion] = ?"), {base::Variant(E), base::Variant(D)});

@@ -232,6 +232,7 @@ void InfoCliente::VerDatosCliente() {
     }
     const QString tabla = readItem(descriptorTab, 2);
     RsApartadoInfo = s.BaseDatos.OpenRecordset(
+        // client rows: shown client
         QStringLiteral("SELECT * FROM %1 WHERE [Empresa] = ? AND [Delegacion] = ? ORDER BY [Fecha] DESC")
             .arg(TablaSql(tabla)),
         db::dbOpenDynaset, {base::Variant(EmpresaActual()), base::Variant(DelegacionActual())});

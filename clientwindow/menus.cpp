@@ -226,8 +226,10 @@ void VCliente::EntradaNueva(bool conBorrar) {
       campo = origen.mid(g + 1);
       const QString t = TablaSql(tabla), c = ColumnaSql(tabla, campo);
       s.RsAux = tipo == QLatin1String("32")
+                    // client rows: lookup list
                     ? s.BaseDatos.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(c, t))
                     : s.BaseDatos.OpenRecordset(
+                          // client rows: shown client
                           QStringLiteral("SELECT %1 FROM %2 WHERE [Empresa] = ? AND [Delegacion] = ? ORDER BY %1").arg(c, t),
                           db::dbOpenDynaset, {base::Variant(E), base::Variant(D)});
     } else if (grupo == QLatin1String("8")) {

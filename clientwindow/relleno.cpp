@@ -356,6 +356,7 @@ void VCliente::llenarEntrada(quint8 opcion, const QString& empresa, const QStrin
         QString sql;
         if (opcion == 8) {
           sql = QStringLiteral(
+                    // client rows: shown client
                     "SELECT * FROM %1 WHERE ([ConEmpresa] = ? AND [ConDelegacion] = ? AND [Empresa] = ? AND "
                     "[Delegacion] = ?) OR ([Empresa] = ? AND [Delegacion] = ? AND [ConEmpresa] = ? AND "
                     "[ConDelegacion] = ?)")
@@ -365,9 +366,11 @@ void VCliente::llenarEntrada(quint8 opcion, const QString& empresa, const QStrin
         } else {
           const QString clave = ColumnaSql(tabla, readItem(tagNodo, 10));
           if (opcion == 9) {
+            // client rows: shown client
             sql = QStringLiteral("SELECT * FROM %1 WHERE [Empresa] = ? AND %2 = ?").arg(t, clave);
             p = {base::Variant(empresa), base::Variant(delegacion)};
           } else {
+            // client rows: shown client
             sql = QStringLiteral("SELECT * FROM %1 WHERE [Empresa] = ? AND [Delegacion] = ? AND %2 = ?").arg(t, clave);
             p = {base::Variant(empresa), base::Variant(delegacion), base::Variant(texto)};
           }

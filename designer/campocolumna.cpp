@@ -108,6 +108,7 @@ bool ConvertirValor(const base::Variant& valor, quint8 tipoColumna, base::Varian
 int ValoresQueSePierden(const QString& tabla, const QString& campo, quint8 tipoColumna) {
   comprobarTabla(tabla, campo);
   db::Recordset rs = app().BaseDatos.OpenRecordset(
+      // client rows: administrator
       QStringLiteral("SELECT %1 FROM %2").arg(bracketed(campo), bracketed(tabla)), db::dbOpenSnapshot);
   int perdidos = 0;
   base::Variant salida;
@@ -194,6 +195,7 @@ void RetiparCampoColumna(const QString& tabla, const QString& campo, quint8 tipo
   def.Fields().Append(def.CreateField(nuevo, TipoCampoColumna(tipoColumna)));
   {
     db::Recordset rs =
+        // client rows: administrator
         base.OpenRecordset(QStringLiteral("SELECT * FROM %1").arg(bracketed(tabla)), db::dbOpenDynaset);
     base::Variant salida;
     for (; !rs.EOF(); rs.MoveNext()) {

@@ -451,6 +451,7 @@ void EditoresCelda::abrirLista(const ColumnaPerfil& col, const QString& texto) {
 
   bool leida = false;
   if (!tabla.isEmpty() && existeCampo(baseUsada(), tabla, campo)) {
+    // client rows: lookup list
     const QString sql = QStringLiteral("SELECT %1%2 FROM %3%4 ORDER BY %2")
                             .arg(distinct ? QStringLiteral("DISTINCT ") : QString(), bracketed(campo), bracketed(tabla),
                                  condicion.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condicion);

@@ -34,6 +34,7 @@ const char* const kApartadoBorrado =
     "No es posible guardar el registro: el apartado \"%1\" ya no existe, lo ha borrado otro puesto.";
 
 db::Recordset abrirPorClave(db::Database& base, const QString& tabla, qint64 clave) {
+  // client rows: shown client
   return base.OpenRecordset(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(bracketed(tabla)),
                             db::dbOpenDynaset, {base::Variant(double(clave))});
 }

@@ -47,6 +47,7 @@ QString cliente(const char* campo) {
 
 db::Recordset abrirPorClave(const QString& tabla, qint64 clave) {
   return app().BaseDatos.OpenRecordset(
+      // client rows: shown client
       QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(bracketed(tabla)), db::dbOpenDynaset,
       {base::Variant(double(clave))});
 }
@@ -447,6 +448,7 @@ void ERegistros::bTnAction(int, const QString& clave) {
   dialogo.setCaption(QString());
   dialogo.BBorrar.setVisible(true);
   dialogo.List.setToolTipText(col.titulo());
+  // client rows: lookup list
   const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
                           .arg(clase == QLatin1String("1") ? QStringLiteral("*") : bracketed(campo), bracketed(tabla),
                                condicion, bracketed(campo));

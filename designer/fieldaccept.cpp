@@ -49,6 +49,7 @@ public:
       s.RsClientes = !origen_.isEmpty() && !origen_.contains(QLatin1Char('?'))
                          ? s.BaseDatos.OpenRecordset(origen_, db::dbOpenDynaset)
                          : s.BaseDatos.OpenRecordset(
+                               // client rows: shown client
                                QStringLiteral("SELECT * FROM [Clientes] WHERE [Empresa] = ? AND [Delegacion] = ?"),
                                db::dbOpenDynaset, clave);
       if (conCliente_) s.RsClientes.FindFirst(QStringLiteral("[Empresa] = ? AND [Delegacion] = ?"), clave);
@@ -75,6 +76,7 @@ void convertirColumna(const QString& tabla, const QString& campo, db::DataType t
   def.Fields().Append(def.CreateField(temporal, tipo));
   {
     db::Recordset rs = base.OpenRecordset(
+        // client rows: administrator
         QStringLiteral("SELECT %1, %2 FROM %3").arg(bracketed(campo), bracketed(temporal), bracketed(tabla)),
         db::dbOpenDynaset);
     for (; !rs.EOF(); rs.MoveNext()) {
@@ -99,6 +101,7 @@ db::DataType FieldAccept::currentType(const QString& tabla, const QString& campo
 
 int FieldAccept::lostValues(const QString& tabla, const QString& campo, int tipo) {
   db::Recordset rs = app().BaseDatos.OpenRecordset(
+      // client rows: administrator
       QStringLiteral("SELECT %1 FROM %2").arg(bracketed(campo), bracketed(tabla)), db::dbOpenSnapshot);
   int perdidos = 0;
   for (; !rs.EOF(); rs.MoveNext()) {

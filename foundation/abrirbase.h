@@ -8,6 +8,7 @@
 namespace foundation {
 
 // The plain client query: every client by company.
+// client rows: administrator
 inline constexpr char kConsultaClientes[] = "SELECT * FROM Clientes Order BY Empresa ASC;";
 
 // No file at app().RutaBase: creates the database there (query time-out 120

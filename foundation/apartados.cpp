@@ -28,6 +28,7 @@ bool abrirFilas(const QString& tabla) {
     // collation's equality is Like's case-only match of a literal) and let
     // the program's index of the tab table find them (schema/indices.h).
     db::Recordset filas = s.BaseDatos.OpenRecordset(
+        // client rows: shown client
         QStringLiteral("SELECT * FROM %1 WHERE Empresa = ? AND Delegacion = ? AND Empresa Like ? AND Delegacion "
                        "Like ? Order BY Fecha DESC;")
             .arg(bracketed(tabla)),

@@ -25,6 +25,7 @@ qint64 buscarLibre(db::Database& base, const QString& campo, const QString& tabl
   const QString origen = bracketed(tabla);
 
   db::Recordset filas =
+      // client rows: count
       base.OpenRecordset(QStringLiteral("SELECT %1 FROM %2;").arg(columna, origen), db::dbOpenDynaset);
   if (filas.EOF()) {
     filas.Close();
@@ -37,6 +38,7 @@ qint64 buscarLibre(db::Database& base, const QString& campo, const QString& tabl
   // Every value from n upwards, in order: the first gap is the answer. A
   // value between two whole numbers takes neither of them.
   db::Recordset usados = base.OpenRecordset(
+      // client rows: count
       QStringLiteral("SELECT %1 FROM %2 WHERE %1 >= ? ORDER BY %1;").arg(columna, origen), db::dbOpenSnapshot,
       {base::Variant(double(n))});
   while (!usados.EOF()) {
@@ -77,6 +79,7 @@ qint64 ConfirmarNumero(const db::Database& base, qint64 propuesto, const QString
   db::Database bd = base;
   db::TransactionGuard t(bd);
   db::Recordset mismo = bd.OpenRecordset(
+      // client rows: count
       QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?;").arg(bracketed(campo), bracketed(tabla)),
       db::dbOpenSnapshot, {base::Variant(double(propuesto))});
   const bool libre = mismo.EOF();

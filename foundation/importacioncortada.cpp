@@ -72,6 +72,7 @@ std::optional<long> filasEnBase(db::Database& base, const QString& marca) {
       [&]() -> std::optional<long> {
         if (marca.isEmpty() || !conTabla(base)) return std::nullopt;
         db::Recordset rs = base.OpenRecordset(
+            // client rows: administrator
             QStringLiteral("SELECT Filas FROM %1 WHERE Marca = ?").arg(QLatin1String(kTablaImportacion)),
             db::dbOpenSnapshot, {base::Variant(marca)});
         // No row: the run's first batch, which writes it, never committed.

@@ -7,6 +7,8 @@
 // The answers raise as the database does.
 #pragma once
 
+#include "platform/db/types.h"
+
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -24,5 +26,27 @@ QStringList VisibleCompanies(const QString& except = QString());
 QList<std::pair<QString, QString>> VisibleClientsOf(const QString& company);
 // Whether he may see the client of that key (false when there is none).
 bool IsVisibleClient(const QString& company, const QString& branch);
+
+// The rows of a group's table that name other clients beside the one a
+// window shows (company, branch), each row once:
+//  - Branches: the company's rows, each its own branch (ordered by branch);
+//  - RelationsFromHere: the relations stored from the client's side, the
+//    other client in ConEmpresa and ConDelegacion (in the table's order);
+//  - Relations: those and the ones stored from the other side, whose other
+//    client is in Empresa and Delegacion (ordered by ConEmpresa).
+// A manager limited to his own clients reads only the rows whose other
+// client is one he may see, by the same query VisibleClientsOf reads, so a
+// transfer another workstation made shows at the next read; every other
+// manager reads them all. A key matches as the client's own rows do: equal
+// in the collation and Like itself as a literal (case aside), so the
+// table's index on the key finds them and a key holding Like's signs
+// matches only itself. Every column of the table is read.
+enum class OtherClientRows { Branches, RelationsFromHere, Relations };
+struct RowsQuery {
+  QString sql;
+  db::Params params;
+};
+RowsQuery OtherClientRowsOf(OtherClientRows kind, const QString& table, const QString& company,
+                            const QString& branch);
 
 }  // namespace foundation

@@ -60,6 +60,7 @@ void PrimerCliente() {
   }
   s.RsClientes.Update();
 
+  // client rows: count
   s.RsAux = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM SecSeg;"), db::dbOpenDynaset);
   s.RsAux.AddNew();
   s.RsAux.field(QStringLiteral("Empresa")).setValue(nombre);
@@ -82,6 +83,7 @@ void PrimerCliente() {
 
 QString NombreEmpresaLibre(const QString& prefijo) {
   AppState& s = app();
+  // client rows: count
   db::Recordset filas = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT Empresa FROM Clientes;"), db::dbOpenDynaset);
   if (filas.EOF()) {
     filas.Close();

@@ -50,6 +50,7 @@ void rellenarCampo(const QString& tabla, const QString& campo, QString& valorIni
   base::ErrorTrap trap;
   db::Recordset filas;
   if (!trap.run([&] {
+        // client rows: administrator
         filas = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM %1;").arg(bracketed(tabla)),
                                           db::dbOpenDynaset);
       }))
@@ -152,6 +153,7 @@ void refindClient(const ClienteRecordado& cliente) {
   if (!cliente.recordado) return;
   AppState& s = app();
   s.RsClientes = s.BaseDatos.OpenRecordset(
+      // client rows: shown client
       QStringLiteral("SELECT * FROM Clientes WHERE Empresa Like ? AND Delegacion Like ?;"), db::dbOpenDynaset,
       {base::Variant(db::LikeLiteral(cliente.Empresa)), base::Variant(db::LikeLiteral(cliente.Delegacion))});
 }

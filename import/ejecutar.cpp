@@ -391,6 +391,7 @@ void Ejecucion::leerFirma() {
   const QString campoRelacion =
       relacion_ && clientes_->indice(relacion_->campo) >= 0 ? relacion_->campo : QStringLiteral("Empresa");
   db::Recordset rs = base_.OpenRecordset(
+      // client rows: administrator
       QStringLiteral("SELECT Empresa, Delegacion, NrCliente, %1 FROM Clientes").arg(corchetes(campoRelacion)),
       db::dbOpenDynaset);
   const db::Field empresa = rs.Fields(0), delegacion = rs.Fields(1), numero = rs.Fields(2), relacion = rs.Fields(3);
@@ -407,6 +408,7 @@ void Ejecucion::leerFirma() {
   }
   if (accesos_ && !accesosPorIndice_) {
     db::Recordset c =
+        // client rows: administrator
         base_.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion FROM SecSeg"), db::dbOpenDynaset);
     while (!c.EOF()) {
       conAccesos_.insert(claveCliente(c.Fields(0).ValueRef().text(), c.Fields(1).ValueRef().text()));
@@ -415,6 +417,7 @@ void Ejecucion::leerFirma() {
     }
   }
   if (contactos_ && contactos_->indice(QStringLiteral("PersContacto")) >= 0) {
+    // client rows: administrator
     db::Recordset c = base_.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion, PersContacto FROM PContactos"),
                                           db::dbOpenDynaset);
     while (!c.EOF()) {
@@ -543,6 +546,7 @@ bool Ejecucion::conAccesos(const QString& empresa, const QString& delegacion) {
   bool hay = false;
   accesosDe_.hacer(base_,
                    [&] {
+                     // client rows: administrator
                      return QStringLiteral("SELECT [Empresa] FROM %1 WHERE [Empresa] = ? AND [Delegacion] = ?")
                          .arg(corchetes(accesos_->nombre));
                    },
@@ -569,6 +573,7 @@ std::optional<ClienteConocido::Textos> Ejecucion::textosEnFila(qint64 fila) {
   std::optional<ClienteConocido::Textos> t;
   porFila_.hacer(base_,
                  [&] {
+                   // client rows: administrator
                    return QStringLiteral("SELECT Empresa, Delegacion, NrCliente FROM %1 WHERE rowid = ?")
                        .arg(corchetes(clientes_->nombre));
                  },
@@ -594,6 +599,7 @@ bool Ejecucion::sigueEnSuFila(const ClienteFila& c) {
   bool sigue = false;
   porClave_.hacer(base_,
                   [&] {
+                    // client rows: administrator
                     return QStringLiteral("SELECT Empresa, Delegacion FROM %1 WHERE Empresa = ? AND Delegacion = ?")
                         .arg(corchetes(clientes_->nombre));
                   },
@@ -682,6 +688,7 @@ bool Ejecucion::listaConValor(const Nodo& n, const Variant& valor, QList<ValorLi
       const std::optional<Tabla> t = leerTabla(base_, tabla);
       if (!t || t->indice(campo) < 0) base::raise(3078, base::tableText(3761));
       db::Recordset rs = base_.OpenRecordset(
+          // client rows: administrator
           QStringLiteral("SELECT %1 FROM %2").arg(corchetes(t->campos[t->indice(campo)]), corchetes(t->nombre)),
           db::dbOpenSnapshot);
       while (!rs.EOF()) {
@@ -740,6 +747,7 @@ std::optional<Ejecucion::ClienteFila> Ejecucion::buscarCliente(const Variant& re
     const SinCaso buscado(valor);
     clientePorRelacion_.hacer(base_,
                          [&] {
+                           // client rows: administrator
                            return QStringLiteral("SELECT rowid, Empresa, Delegacion, NrCliente, %1 FROM %2 WHERE %1 = ? "
                                                  "ORDER BY rowid")
                                .arg(corchetes(relacion_->campo), corchetes(clientes_->nombre));
@@ -794,6 +802,7 @@ std::pair<bool, bool> Ejecucion::conocidoDe(const QString& tabla, const QString&
   std::pair<bool, bool> r{false, false};
   anexosDe_[tabla].hacer(base_,
                          [&] {
+                           // client rows: administrator
                            return QStringLiteral("SELECT Empresa, Delegacion, %1 FROM %2 WHERE Empresa = ? AND Delegacion = ?")
                                .arg(corchetes(campo), corchetes(tabla));
                          },

@@ -139,12 +139,14 @@ public:
     const QString nombre = identificador(tablas_[i]);
     long total = -1;
     sqlite3_stmt* st = nullptr;
+    // client rows: administrator
     if (sqlite3_prepare_v2(db_, (QStringLiteral("SELECT count(*) FROM ") + nombre).toUtf8().constData(), -1, &st,
                            nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
       total = long(sqlite3_column_int64(st, 0));
     sqlite3_finalize(st);
     st = nullptr;
+    // client rows: administrator
     if (sqlite3_prepare_v2(db_, (QStringLiteral("SELECT * FROM ") + nombre).toUtf8().constData(), -1, &st,
                            nullptr) != SQLITE_OK) {
       sqlite3_finalize(st);

@@ -232,6 +232,7 @@ long contarClientes(db::Database& base, const QString& tabla) {
   long clientes = 0;
   base::ErrorTrap trap;
   trap.run([&] {
+    // client rows: administrator
     base.ReadRows(QStringLiteral("SELECT Count(*) FROM %1").arg(corchetes(tabla)), {}, [&](const std::vector<Variant>& f) {
       clientes = f.empty() ? 0 : long(f[0].number());
       return false;

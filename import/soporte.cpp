@@ -113,6 +113,7 @@ void ClientesConocidos::leer(db::Database& base) {
   clientes_ = 0;
   numeros_.clear();
   empresas_.clear();
+  // client rows: administrator
   db::Recordset rs = base.OpenRecordset(QStringLiteral("SELECT NrCliente, Empresa FROM Clientes"), db::dbOpenSnapshot);
   const db::Field nr = rs.Fields(0), empresa = rs.Fields(1);
   while (!rs.EOF()) {
@@ -131,6 +132,7 @@ int ClientesConocidos::enBase(const char* columna, const QString& texto, bool ba
   // Asked for every number and name tried: prepared once for the set.
   db::PreparedStatement& pregunta = preguntas_[std::string_view(columna)];
   if (!pregunta.isPrepared())
+    // client rows: administrator
     pregunta = db::PreparedStatement(*base_, QStringLiteral("SELECT [%1] FROM [Clientes] WHERE [%1] = ?").arg(QLatin1String(columna)));
   pregunta.ReadRows({base::Variant(texto)}, [&](const std::vector<base::Variant>& f) {
                     if (SinCaso(f[0].text()) == buscado) ++n;

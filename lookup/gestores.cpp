@@ -79,6 +79,7 @@ void borrar(const QString& nombre) {
   const QStringList tabs = columnasGestor(true);
   if (!tabs.isEmpty()) {
     db::Recordset rs = s.BaseDatos.OpenRecordset(
+        // client rows: administrator
         QStringLiteral("SELECT * FROM SecSeg Where %1 ;").arg(condicion(tabs)), db::dbOpenDynaset,
         repetido(nombre, tabs.size()));
     while (!rs.EOF()) {
@@ -150,6 +151,7 @@ void GestionarGestor(FNStatico& w, bool borrando) {
     // With no sector nobody can be a sector manager.
     if (!sectores.isEmpty()) {
       db::Recordset rs = s.BaseDatos.OpenRecordset(
+          // client rows: administrator
           QStringLiteral("SELECT TOP 1 * FROM SecSeg Where %1 ;").arg(condicion(sectores)), db::dbOpenDynaset,
           repetido(guardado, sectores.size()));
       conClientes = !rs.EOF();

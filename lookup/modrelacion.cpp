@@ -44,6 +44,7 @@ QStringList contactos(const QString& empresa, const QString& delegacion) {
   if (contacto.isEmpty()) return nombres;
   const QString columna = item(contacto, 10);
   db::Recordset rs = app().BaseDatos.OpenRecordset(
+      // client rows: shown client
       QStringLiteral("SELECT %1 FROM %2 Where Empresa Like ? AND Delegacion Like ?;")
           .arg(foundation::bracketed(columna), foundation::bracketed(item(contacto, 11))),
       db::dbOpenSnapshot, {Variant(db::LikeLiteral(empresa)), Variant(db::LikeLiteral(delegacion))});
@@ -202,6 +203,7 @@ void ModRelacion::BAceptar_Click() {
         return;
       }
       s.RsAux = s.BaseDatos.OpenRecordset(
+          // client rows: shown client
           QStringLiteral("SELECT * FROM %1 Where ((ConEmpresa Like ? AND ConDelegacion Like ?) AND (Empresa Like ? AND "
                          "Delegacion Like ?)) OR ((Empresa Like ? AND Delegacion Like ?) AND (ConEmpresa Like ? AND "
                          "ConDelegacion Like ?));")

@@ -502,6 +502,7 @@ void FPropiedades::cargarPaises() {
     base::ErrorTrap trap;
     if (!trap.run([&] {
           db::Recordset rs = s.BaseDatos.OpenRecordset(
+              // client rows: lookup list
               QStringLiteral("SELECT %1 FROM %2;").arg(foundation::bracketed(campo), foundation::bracketed(tabla)),
               db::dbOpenDynaset);
           for (; !rs.EOF(); rs.MoveNext()) valores << rs.Fields(0).Value().text();

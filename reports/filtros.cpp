@@ -349,6 +349,7 @@ void VInformes::ListaEditor(int Row) {
   const QString t = esquema.tabla(tabla), f = esquema.campo(tabla, campo);
   const QString fp = conPadre ? esquema.campo(tabla, campoPadre) : QString();
   if (t.isEmpty() || f.isEmpty() || (conPadre && fp.isEmpty())) return;
+  // client rows: lookup list
   const QString sql = QStringLiteral("SELECT %1[%2] FROM [%3]%4 Order by [%2] ASC;")
                           .arg(tipo == QLatin1String("32") ? QString() : QStringLiteral("DISTINCT "), f, t,
                                conPadre ? QStringLiteral(" WHERE [%1] = ?").arg(fp) : QString());

@@ -68,6 +68,7 @@ Acceso accesoCliente(db::Database& base, const QString& gestor, const Esquema& e
   QStringList columnas{QStringLiteral("1 AS [Hay]")};
   if (!sgd.isEmpty()) columnas << bracketed(sgd);
   if (!spp.isEmpty()) columnas << bracketed(spp);
+  // client rows: shown client
   db::Recordset rs = base.OpenRecordset(QStringLiteral("SELECT %1 FROM %2 WHERE [Empresa] = ? AND [Delegacion] = ?")
                                             .arg(columnas.join(QStringLiteral(", ")), bracketed(secseg)),
                                         db::dbOpenSnapshot, {empresa, delegacion});
@@ -269,6 +270,7 @@ void Registration::write(RegistrationResult& result) {
   std::optional<db::TransactionGuard> transaccion;
   transaccion.emplace(base);
   db::Recordset destino =
+      // client rows: count
       base.OpenRecordset(QStringLiteral("SELECT TOP 1 * FROM %1;").arg(bracketed(tabla)), db::dbOpenDynaset);
   const db::Fields campos = destino.Fields();
   for (qsizetype i = valores.size() - 1; i >= 0; --i)

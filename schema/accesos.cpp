@@ -256,6 +256,7 @@ private:
 // meanwhile; on this connection when that one cannot read the file, or
 // while this one has a transaction open (the other would wait for it).
 long filasDe(Trabajo& trabajo, const QString& tabla) {
+  // client rows: administrator
   const QString sql = QStringLiteral("SELECT Count(*) FROM [%1]").arg(tabla);
   const auto contar = [&sql](db::Database& base, long& n) {
     ErrorTrap trap;
@@ -297,8 +298,10 @@ void comprobarClientes(Trabajo& trabajo, const QString& tag) {
   ErrorTrap trap;
   db::Recordset clientes, sec;
   if (!trap.run([&] {
+        // client rows: administrator
         clientes = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion FROM Clientes;"),
                                              db::dbOpenDynaset);
+        // client rows: administrator
         sec = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM SecSeg;"), db::dbOpenDynaset);
       })) {
     trap.run([&] { clientes.Close(); });
@@ -444,6 +447,7 @@ void rellenarNulos(Trabajo& trabajo, const QString& tag) {
   foundation::AppState& a = app();
   ErrorTrap trap;
   db::Recordset sec;
+  // client rows: administrator
   if (!trap.run([&] { sec = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM SecSeg;"), db::dbOpenDynaset); }))
     return;
   trabajo.vista.setEstado(tag + QStringLiteral("...Comporbar integridad") + QStringLiteral("(00%)"));

@@ -330,6 +330,7 @@ QString reemplazarCampo(const QString& tabla, const QString& campo, db::DataType
                            tipoDeCampo(tabla, QStringLiteral("Delegacion")) != 0;
     transaccion.emplace(base);
     agregarCampo(tabla, temporal, tipo);
+    // client rows: administrator
     rs = base.OpenRecordset(QStringLiteral("SELECT %1, %2%3 FROM %4;")
                                 .arg(foundation::bracketed(campo), foundation::bracketed(temporal),
                                      conClaves ? QStringLiteral(", Empresa, Delegacion") : QString(),

@@ -54,6 +54,7 @@ void repararTabla(Trabajo& trabajo, const QString& tabla, const std::function<Ac
   ErrorTrap trap;
   db::Recordset rs;
   if (!trap.run([&] {
+        // client rows: administrator
         rs = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM %1;").arg(foundation::bracketed(tabla)), db::dbOpenDynaset);
       }))
     return;

@@ -108,6 +108,7 @@ bool porTramos(Trabajo& trabajo, const QString& nombre, double ids,
     return trap.run([&] {
       const QString desdeTras = tras ? QStringLiteral(" WHERE rowid >= ?") : QString();
       a.BaseDatos.ReadRows(
+          // client rows: administrator
           QStringLiteral("SELECT Min(rowid) FROM %1%2").arg(nombre, desdeTras),
           tras ? db::Params{Variant(*tras)} : db::Params{}, [&](const std::vector<Variant>& f) {
             if (!f.empty() && !f[0].isNull()) desde = f[0].number();
@@ -136,6 +137,7 @@ std::vector<qint64> idsDelTramo(const QString& nombre, const QString& y, const d
   ErrorTrap trap;
   trap.run([&] {
     app().BaseDatos.ReadRows(
+        // client rows: administrator
         QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? AND rowid < ?%2 ORDER BY rowid").arg(nombre, y), params,
         [&](const std::vector<Variant>& f) {
           if (!f.empty()) ids.push_back(qint64(f[0].number()));
@@ -153,6 +155,7 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
   // The set the walk stands on: the whole table, then each stretch of it.
   db::Recordset rs;
   if (!trap.run([&] {
+        // client rows: administrator
         rs = a.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM  %1;").arg(nombre), db::dbOpenDynaset);
       }))
     return;
@@ -274,6 +277,7 @@ void revisarTabla(Trabajo& trabajo, const QString& tabla, const QString& tipoTab
     trabajo.vista.procesarEventos();
     const std::vector<qint64> ids = idsDelTramo(nombre, QString(), {desde, hasta});
     if (ids.empty()) return false;
+    // client rows: administrator
     const QString todo = QStringLiteral("SELECT * FROM  %1;").arg(nombre);
     if (trap.run([&] { rs = a.BaseDatos.OpenRecordsetOnRows(todo, {}, ids); })) recorrer();
     return true;
@@ -315,6 +319,7 @@ void repararClaves(Trabajo& trabajo, const QString& tabla) {
     // walk on to the next row id there is.
     bool conFilas = false;
     trap.run([&] {
+      // client rows: administrator
       a.BaseDatos.ReadRows(QStringLiteral("SELECT 1 FROM %1 WHERE rowid >= ? AND rowid < ?").arg(nombre),
                            {desde, hasta}, [&](const std::vector<Variant>&) {
                              conFilas = true;
@@ -329,6 +334,7 @@ void repararClaves(Trabajo& trabajo, const QString& tabla) {
     if (ids.empty()) return true;
     db::Recordset rs;
     if (!trap.run([&] {
+          // client rows: administrator
           rs = a.BaseDatos.OpenRecordsetOnRows(QStringLiteral("SELECT Empresa, Delegacion FROM %1;").arg(nombre), {},
                                                std::move(ids));
         }))

@@ -24,6 +24,7 @@ QString NivelAccesoApartado() {
   const QString empresa = s.RsClientes["Empresa"].Value().text();
   const QString delegacion = s.RsClientes["Delegacion"].Value().text();
   s.RsAux = s.BaseDatos.OpenRecordset(
+      // client rows: shown client
       QStringLiteral("SELECT [%1], [%2] FROM SecSeg WHERE Empresa = ? AND Delegacion = ?").arg(spp, sgd),
       db::dbOpenDynaset, {empresa, delegacion});
   return NivelEnFilas(s.RsAux, s.SectorActual, s.ApartadoActual);

@@ -151,6 +151,7 @@ void AcTree(ui::TreeView& Tree, ui::RichTextBox& info, ui::ProgressBar& InfoBar,
   if (permisos.seguridad && (permisos.restringido || !permisos.administrador))
     trap.run([&] {
       permisos.filas = s.BaseDatos.OpenRecordset(
+          // client rows: shown client
           QStringLiteral("SELECT * FROM SecSeg WHERE Empresa = ? AND Delegacion = ?"), db::dbOpenDynaset,
           {empresa, delegacion});
     });
@@ -184,6 +185,7 @@ void AcTree(ui::TreeView& Tree, ui::RichTextBox& info, ui::ProgressBar& InfoBar,
       db::Recordset rs;
       const bool abierto = trap.run([&] {
         rs = s.BaseDatos.OpenRecordset(
+            // client rows: shown client
             QStringLiteral("SELECT * FROM %1 WHERE Empresa = ? AND Delegacion = ? AND Fecha >= ? AND Fecha < ?")
                 .arg(foundation::bracketed(foundation::LeerDato(defT, 2))),
             db::dbOpenDynaset, {empresa, delegacion, desde, hasta});

@@ -219,6 +219,7 @@ void BorrarColumna(ui::RecordGrid& RGrid, const ui::Control* T2, ui::RichTextBox
   InfoBar.setValue(70);
   trap.run([&] {
     s.RsClientes = s.BaseDatos.OpenRecordset(
+        // client rows: shown client
         QStringLiteral("SELECT * FROM Clientes WHERE Empresa Like ? AND Delegacion Like ?"), db::dbOpenDynaset,
         {db::LikeLiteral(empresa), db::LikeLiteral(delegacion)});
   });

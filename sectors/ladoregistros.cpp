@@ -304,6 +304,7 @@ void LadoRegistros::clicSector(int sector) {
       const QString empresa = s.RsClientes[QStringLiteral("Empresa")].Value().text();
       const QString delegacion = s.RsClientes[QStringLiteral("Delegacion")].Value().text();
       s.RsAux = s.BaseDatos.OpenRecordset(
+          // client rows: shown client
           QStringLiteral("SELECT [%1] FROM SecSeg WHERE Empresa = ? AND Delegacion = ?")
               .arg(foundation::ColumnaSGD(sector)),
           db::dbOpenDynaset, {empresa, delegacion});

@@ -172,6 +172,7 @@ void pegar(ui::RecordGrid& RGrid, const ui::Control* T2) {
       ahora = designer::FindClientNow(base, empresa, delegacion, visto);
       if (ahora.found()) {
         db::Recordset rs = base.OpenRecordset(
+            // client rows: count
             QStringLiteral("SELECT * FROM %1 WHERE rowid = -1").arg(foundation::bracketed(tabla)), db::dbOpenDynaset);
         rs.AddNew();
         rs["Empresa"].setValue(ahora.company);
@@ -373,6 +374,7 @@ void VerAvisoEnAgenda(const ui::RecordGrid& RGrid) {
   base::ErrorTrap trap;
   trap.run([&] {
     s.RsAux = s.BaseDatos.OpenRecordset(
+        // client rows: shown client
         QStringLiteral("SELECT [%1] FROM SecSeg WHERE Empresa Like ? AND Delegacion Like ?").arg(sgd),
         db::dbOpenDynaset, {db::LikeLiteral(cliente("Empresa")), db::LikeLiteral(cliente("Delegacion"))});
     if (!s.RsAux.EOF()) gestor = texto(s.RsAux[sgd].Value()).trimmed();

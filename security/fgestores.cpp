@@ -95,6 +95,7 @@ void FGestores::BAceptar_Click() {
   const bool escrito = trap.run([&] {
     db::TransactionGuard transaccion(s.BaseDatos);
     db::Recordset rs = s.BaseDatos.OpenRecordset(
+        // client rows: shown client
         QStringLiteral("SELECT * FROM [SecSeg] WHERE [Empresa] = ? AND [Delegacion] = ?"), db::dbOpenDynaset,
         {empresa, delegacion});
     if (rs.EOF()) return;

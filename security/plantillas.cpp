@@ -262,6 +262,7 @@ void AplicarPlantillaCliente(const QString& gestor, const QString& empresa, cons
   const QStringList otros = otrosGestores(gestor);
   if (otros.isEmpty()) return;
   db::Recordset rs = s.BaseDatos.OpenRecordset(
+      // client rows: shown client
       QStringLiteral("SELECT * FROM [SecSeg] WHERE [Empresa] = ? AND [Delegacion] = ?"), db::dbOpenDynaset,
       {empresa, delegacion});
   QList<QByteArray> marcas = marcasDe(rs);
@@ -288,6 +289,7 @@ QString ConsultaClientesGestor(const QString& gestor) {
   // No sector: no column can name the manager, and no client is his.
   const QString condicion = terminos.isEmpty() ? QStringLiteral("1 = 0") : terminos.join(QStringLiteral(" or "));
   return QStringLiteral(
+             // client rows: administrator
              "SELECT DISTINCTROW [Clientes].* FROM [Clientes] INNER JOIN [SecSeg] ON ([SecSeg].[Empresa] = "
              "[Clientes].[Empresa] and [SecSeg].[Delegacion] = [Clientes].[Delegacion]) Where (%1);")
       .arg(condicion);
@@ -460,6 +462,7 @@ ResultadoDespliegue DesplegarPermisos(const QString& gestor, VistaDespliegue& vi
     // the pass join their client's list.
     db::Recordset rs;
     if (!trap.run([&] {
+          // client rows: administrator
           rs = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM [SecSeg]"), db::dbOpenDynaset);
         })) {
       vista.mensaje(QStringLiteral("No es posible leer la tabla de accesos. ") + trap.description());

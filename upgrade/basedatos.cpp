@@ -48,6 +48,7 @@ void cambiarTipoCampo(const QString& tabla, const QString& campo, db::DataType t
     const db::Fields todos = s.TablaAux.Fields();
     const bool conClave = todos.contains(QStringLiteral("Empresa")) && todos.contains(QStringLiteral("Delegacion"));
     db::Recordset rs = s.BaseDatos.OpenRecordset(
+        // client rows: administrator
         QStringLiteral("SELECT %1, %2%4 FROM %3;")
             .arg(foundation::bracketed(campo), foundation::bracketed(temporal), foundation::bracketed(tabla),
                  conClave ? QStringLiteral(", Empresa, Delegacion") : QString()));

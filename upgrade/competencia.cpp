@@ -40,8 +40,10 @@ void crearCatalogo(const QString& nombre) {
 
 void copiarMarcas(const QString& viejo, const QString& nuevo) {
   foundation::AppState& s = app();
+  // client rows: administrator
   db::Recordset destino = s.BaseDatos.OpenRecordset(QStringLiteral("Select * FROM %1;").arg(nuevo));
   db::Recordset origen =
+      // client rows: administrator
       s.BaseDatos.OpenRecordset(QStringLiteral("Select * FROM %1;").arg(viejo), db::dbOpenSnapshot);
   while (!origen.EOF()) {
     const Variant marca = origen["Marca"].Value();

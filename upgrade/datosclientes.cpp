@@ -35,6 +35,7 @@ db::Recordset clientes(const QStringList& campos) {
   QStringList columnas{QStringLiteral("Empresa"), QStringLiteral("Delegacion")};
   for (const QString& c : campos) columnas << foundation::bracketed(c);
   return app().BaseDatos.OpenRecordset(
+      // client rows: administrator
       QStringLiteral("SELECT %1 FROM Clientes ORDER BY Empresa ASC;").arg(columnas.join(QStringLiteral(", "))),
       db::dbOpenSnapshot);
 }
@@ -70,6 +71,7 @@ void CrearSeguridadClientes() {
     // CrearSecSeg ignores its errors: a table it could not make is this step's failure.
     if (!tablaExiste(QStringLiteral("SecSeg"))) base::raise(3010, QStringLiteral("SecSeg"));
     db::Recordset origen = clientes(presentes);
+    // client rows: administrator
     db::Recordset destino = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM SecSeg;"));
     while (!origen.EOF()) {
       nuevaFila(destino, origen);
@@ -145,6 +147,7 @@ void CrearAlertasClientes() {
                                            {"Referencia", db::dbText}});
     if (!presentes.isEmpty()) {
       db::Recordset origen = clientes(presentes);
+      // client rows: administrator
       db::Recordset destino = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM ClAlert;"));
       while (!origen.EOF()) {
         const Variant marca = origen["Cocktail"].Value();
@@ -174,6 +177,7 @@ void CrearTiposEmpresa() {
   if (campoExiste(kClientes, QStringLiteral("Grupo"))) {
     db::Recordset destino = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM TiposEmpresa;"));
     db::Recordset tipos = s.BaseDatos.OpenRecordset(
+        // client rows: administrator
         QStringLiteral("SELECT DISTINCT Grupo FROM Clientes Where Grupo <> ? ORDER BY Grupo ASC;"), db::dbOpenSnapshot,
         {Variant(QString::fromUtf8("No pertenece a ningún Tipo de Empresa"))});
     while (!tipos.EOF()) {

@@ -18,6 +18,7 @@ void crearLista(const char* tabla, const char* campo, const QStringList& filas) 
   crearTabla(nombre, {{campo, db::dbText}});
   if (!filas.isEmpty()) {
     db::Recordset rs =
+        // client rows: administrator
         foundation::app().BaseDatos.OpenRecordset(QStringLiteral("SELECT %1 FROM %2;").arg(QLatin1String(campo), nombre));
     for (const QString& fila : filas) {
       rs.AddNew();

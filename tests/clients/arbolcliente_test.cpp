@@ -221,6 +221,63 @@ TEST_F(ArbolCliente, GroupsRowsValuesAndManagersFollowTheProfile) {
   EXPECT_FALSE(v.T1.Nodes("P6").Expanded());
 }
 
+// Once the branches' and the relations' groups show in the main window,
+// the tree lists other clients under the client: a manager limited to his
+// own clients is shown only his, their values included, any other manager
+// every one. A relation between two branches of one company stored from
+// the shown branch shows the other branch.
+TEST_F(ArbolCliente, RelationsAndBranchesShowOnlyTheClientsTheManagerMaySee) {
+  auto& p = app().Perfil;
+  // Sectors without tabs: the managers alone are named in the access rows.
+  p.DefSectores(0) = "0,0,1,Ventas";
+  p.DefSectores(1) = "0,0,1,Compras";
+  p.DefSectores(2) = "0,0,0,Oculto";
+  p.DefCampos(14) =
+      descriptor({.posicion = 1, .grupo = "9", .columna = "Telefono", .tabla = "Clientes", .rotulo = "Tel sede"});
+  ejecutar("UPDATE Clientes SET Telefono = '933-secreto' WHERE Empresa = 'ACME' AND Delegacion = 'Sur'");
+  ejecutar("UPDATE Clientes SET Telefono = '944' WHERE Empresa = 'ACME' AND Delegacion = 'Norte'");
+  for (const char* c : {"Zeta,Madrid", "Zeta,Bilbao", "Beta,Sur"})
+    ejecutar("INSERT INTO Clientes VALUES (?, ?, Null, Null)", {QString(c).section(',', 0, 0), QString(c).section(',', 1)});
+  // Pedro's clients: Norte, Zeta Bilbao (as the manager of another sector)
+  // and Beta; Ana's: Sur and Zeta Madrid.
+  for (const char* a : {"ACME,Norte,Pedro,?", "ACME,Sur,Ana,?", "Zeta,Madrid,Ana,?", "Zeta,Bilbao,?,Pedro",
+                        "Beta,Sur,Pedro,?"}) {
+    const QStringList v = QString(a).split(',');
+    ejecutar("INSERT INTO SecSeg VALUES (?, ?, ?, ?, '?')", {v[0], v[1], v[2], v[3]});
+  }
+  ejecutar("INSERT INTO Relaciones VALUES ('ACME', 'Central', 'ACME', 'Norte')");  // two branches, from here
+  ejecutar("INSERT INTO Relaciones VALUES ('ACME', 'Sur', 'ACME', 'Central')");    // from the other branch
+  app().CabeceraSeguridad.Nombre = QStringLiteral("3");
+  app().GestorActual.Nombre = QStringLiteral("Pedro");
+  const struct {
+    quint8 soloPropios;
+    QStringList relaciones, sedes, telefonos;
+  } casos[] = {
+      {1,
+       {"8ACMENorte=ACME <Norte>", "8BetaSur=Beta <Sur>", "8ZetaBilbao=Zeta <Bilbao>"},
+       {"9Central=Central", "9Norte=Norte"},
+       {"Tel sede 911", "Tel sede 944"}},
+      {0,
+       {"8ACMENorte=ACME <Norte>", "8ACMESur=ACME <Sur>", "8BetaSur=Beta <Sur>", "8ZetaBilbao=Zeta <Bilbao>",
+        "8ZetaMadrid=Zeta <Madrid>"},
+       {"9Central=Central", "9Norte=Norte", "9Sur=Sur"},
+       {"Tel sede 911", "Tel sede 944", "Tel sede 933-secreto"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(int(c.soloPropios));
+    app().GestorActual.SoloPropios = c.soloPropios;
+    EXPECT_TRUE(rellenar().isEmpty());
+    QStringList relaciones = hijos("P8");
+    relaciones.sort();
+    EXPECT_EQ(relaciones, c.relaciones);
+    EXPECT_EQ(hijos("P9"), c.sedes);
+    QStringList telefonos;
+    for (const ui::Node& sede : v.T1.Nodes("P9").childNodes())
+      for (const ui::Node& valor : sede.childNodes()) telefonos << valor.Text();
+    EXPECT_EQ(telefonos, c.telefonos);
+  }
+}
+
 TEST_F(ArbolCliente, TheAlertIndicatorAndTheSelectionFollowEachRefill) {
   rellenar();
   EXPECT_TRUE(alertasEncendidas());

@@ -191,6 +191,53 @@ TEST_F(ImprimirCliente, TheSheetHoldsOneBlockPerGroupAndRow) {
   EXPECT_FALSE(ws.child("printOptions").attribute("headings").as_bool());
 }
 
+// The relations stored from the client's side name other clients: a
+// manager limited to his own clients is printed only those with his
+// clients, any other manager every one.
+TEST_F(ImprimirCliente, TheRelationsPrintedAreWithTheClientsTheManagerMaySee) {
+  auto& p = app().Perfil;
+  p.DefSegmentos(8) = grupo("Relaciones", 8, 7);
+  p.DefCampos(20) = descriptor({.grupo = "8", .tipo = "1", .columna = "ConEmpresa", .tabla = "Relaciones", .rotulo = "Empresa"});
+  p.DefCampos(21) = descriptor({.grupo = "8", .tipo = "1", .columna = "ConDelegacion", .tabla = "Relaciones", .rotulo = "Sede"});
+  p.DefCampos(22) = descriptor({.grupo = "8", .tipo = "1", .columna = "Nota", .tabla = "Relaciones", .rotulo = "Nota"});
+  // Sectors without tabs: the managers alone are named in the access rows.
+  for (int s = 0; s < 4; ++s) p.DefSectores(s).replace(0, 4, "0,0,");
+  tabla("Relaciones", {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"ConEmpresa", db::dbText},
+                       {"ConDelegacion", db::dbText}, {"Nota", db::dbText}});
+  ejecutar("INSERT INTO Clientes (Empresa, Delegacion) VALUES ('Cliente Ana', 'CENTRAL')");
+  ejecutar("INSERT INTO SecSeg VALUES ('Cliente Ana', 'CENTRAL', 'Ana', '?', '?', '?')");
+  // Pedro manages both O'Hara clients; Cliente Ana is Ana's alone.
+  ejecutar("INSERT INTO Relaciones VALUES (?, 'Central', 'Cliente Ana', 'CENTRAL', 'Nota secreta')", {kEmpresa});
+  ejecutar("INSERT INTO Relaciones VALUES (?, 'Central', 'O''Hara Xy', 'Central', 'Nota propia')", {kEmpresa});
+  app().CabeceraSeguridad.Nombre = QStringLiteral("3");
+  app().GestorActual.Nombre = QStringLiteral("Pedro");
+  const struct {
+    quint8 soloPropios;
+    QStringList relaciones;  // "company branch note" of each relation block
+  } casos[] = {
+      {1, {"O'Hara Xy Central Nota propia"}},
+      {0, {"Cliente Ana CENTRAL Nota secreta", "O'Hara Xy Central Nota propia"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(int(c.soloPropios));
+    app().GestorActual.SoloPropios = c.soloPropios;
+    datos(5);
+    const auto libro = exportar();
+    QStringList relaciones;
+    for (const QString& ref : libro->llenas()) {
+      if (libro->texto(ref) != "Relaciones") continue;
+      const int fila = ref.mid(1).toInt();
+      QStringList valores;
+      for (int f = fila + 1; f <= fila + 3; ++f) valores << libro->texto(QStringLiteral("B%1").arg(f));
+      relaciones << valores.join(' ');
+    }
+    relaciones.sort();
+    EXPECT_EQ(relaciones, c.relaciones);
+    for (const QString& ref : libro->llenas())
+      if (c.soloPropios) EXPECT_FALSE(libro->texto(ref).contains("secreta")) << ref.toStdString();
+  }
+}
+
 TEST_F(ImprimirCliente, ABlockOfMoreThanThreeLinesIsSplitInTwoPairs) {
   const struct {
     int llenos;

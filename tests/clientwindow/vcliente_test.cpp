@@ -55,6 +55,45 @@ TEST_F(ClientWindowTest, TreeListsGroupsByPlaceAndTheClientsOwnEntriesOnly) {
   EXPECT_TRUE(v.Avisos().isEmpty()) << v.Avisos().join('\n').toStdString();
 }
 
+// The related clients and the branches are other clients: a manager
+// limited to his own clients is shown only his, any other manager every
+// one. A relation between two branches of one company stored from the
+// shown branch shows the other branch.
+TEST_F(ClientWindowTest, TheTreesRelationsAndBranchesAreTheClientsTheManagerMaySee) {
+  ejecutar("INSERT INTO Relaciones (Empresa, Delegacion, ConEmpresa, ConDelegacion, Info) VALUES (?,?,?,?,?)",
+           {base::Variant(kEmpresa), base::Variant("CENTRAL"), base::Variant(kEmpresa), base::Variant("NORTE"),
+            base::Variant("sede")});
+  ejecutar("UPDATE SecSeg SET SGD00 = 'Marta' WHERE Empresa = ? AND Delegacion = 'NORTE'", {base::Variant(kEmpresa)});
+  ejecutar("UPDATE SecSeg SET SGD00 = 'Otro' WHERE Empresa = 'ACME'");
+  const QString norte = QString::fromUtf8("8Señor*UnoNORTE");
+  const struct {
+    quint8 soloPropios;
+    QStringList relaciones, sedes;
+  } casos[] = {
+      {0, {"8ACMENORTE", "8ACMESUR", norte}, {"9CENTRAL", "9NORTE"}},
+      {1, {norte}, {"9CENTRAL", "9NORTE"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(int(c.soloPropios));
+    nivel3("Marta", c.soloPropios);
+    VCliente& v = abrir();
+    QStringList relaciones = hijos(v.T1, "P8");
+    relaciones.sort();
+    EXPECT_EQ(relaciones, c.relaciones);
+    EXPECT_EQ(hijos(v.T1, "P9"), c.sedes);
+    EXPECT_EQ(v.T1.Nodes(norte).Text(), QString::fromUtf8("Señor*Uno <NORTE>"));
+    EXPECT_EQ(LeerDato(v.T1.Nodes(norte).Tag(), 25), QString::fromUtf8("Señor*Uno\\NORTE"));
+    EXPECT_TRUE(v.Avisos().isEmpty()) << v.Avisos().join('\n').toStdString();
+    v.Unload();
+  }
+  // Another manager's branch is left out too.
+  ejecutar("UPDATE SecSeg SET SGD00 = 'Otro' WHERE Empresa = ? AND Delegacion = 'NORTE'", {base::Variant(kEmpresa)});
+  VCliente& v = abrir();
+  EXPECT_TRUE(hijos(v.T1, "P8").isEmpty());
+  EXPECT_EQ(hijos(v.T1, "P9"), QStringList{"9CENTRAL"});
+  v.Unload();
+}
+
 TEST_F(ClientWindowTest, ManagersUnderTheirSectorsAndGreyedForAnOwnClientsManagerAtLevel3) {
   struct Caso {
     bool nivel3;
