@@ -38,8 +38,8 @@
 //  - an expression that is an amount (a sum, IIf or Nz of an amount ...) is
 //    read back as a currency value (its hint), in its stored form;
 //  - the select list is read knowing its FROM clause's tables, and an
-//    UPDATE's values knowing its target's columns; a join's ON condition
-//    and Like compare the stored values as they are.
+//    UPDATE's values knowing its target's columns, a join's ON condition
+//    knowing the tables it joins; Like compares the stored value's text.
 //
 // What is refused, while the statement runs, with number 6 and a message
 // that names the amount: a result beyond the type's range

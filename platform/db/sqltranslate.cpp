@@ -836,6 +836,22 @@ std::unique_ptr<FromNode> Parser::fromItem() {
   return node;
 }
 
+// The tables of a join tree, as its ON condition names them.
+void leavesOf(const FromNode* n, QList<TableRef>& out) {
+  if (n->type != FromNode::Leaf) {
+    leavesOf(n->left.get(), out);
+    leavesOf(n->right.get(), out);
+    return;
+  }
+  TableRef ref;
+  ref.name = n->name;
+  ref.ref = n->alias.isEmpty() ? n->name : n->alias;
+  ref.derived = n->subquery;
+  ref.amountColumns = n->amountColumns;
+  ref.starTables = n->starTables;
+  out << ref;
+}
+
 std::unique_ptr<FromNode> Parser::joinExpr() {
   std::unique_ptr<FromNode> node = fromItem();
   for (;;) {
@@ -856,6 +872,11 @@ std::unique_ptr<FromNode> Parser::joinExpr() {
     }
     std::unique_ptr<FromNode> right = fromItem();
     expectWord("ON", 3131);
+    // The condition reads the columns of the tables it joins.
+    QList<TableRef> joined;
+    leavesOf(node.get(), joined);
+    leavesOf(right.get(), joined);
+    const AmountRules::Scope scope(rules_, &joined);
     const Expr on = orExpr();
     auto join = std::make_unique<FromNode>();
     join->type = type;
@@ -1092,7 +1113,7 @@ QString Parser::select(Translation* out, bool outer) {
     i_ = fromAt + 1;
     for (int k = listStart; k < fromAt; ++k) params_ += t_[k].kind == Tk::Param ? 1 : 0;
     try {
-      // Its ON conditions compare as they are written.
+      // Its ON conditions read the tables they join alone.
       const AmountRules::Scope none(rules_, nullptr);
       fromClause(tr);
       fromEnd = i_;

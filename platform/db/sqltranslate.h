@@ -99,8 +99,7 @@ struct Translation {
 
 // Translates one statement. Raises RuntimeError (numbers above). With
 // `amounts`, the columns it names that hold amounts are read as amounts in
-// every clause but a join's ON condition, which compares them as written
-// (see AmountColumns).
+// every clause (see AmountColumns).
 Translation translate(const QString& text, const AmountColumns& amounts = {});
 
 // Translates a criteria text (a Find condition) into an SQLite expression.

@@ -215,6 +215,9 @@ TEST_F(Currency, SortsMaxMinAndComparisonsSeeEveryStoredFormAsItsAmount) {
        {"2", "1"}},
       {"SELECT S.N FROM (SELECT * FROM V) AS S WHERE S.Dinero < -99999999999999.9998 ORDER BY S.N", {}, "N",
        {"4", "5"}},
+      {"SELECT A.N FROM V AS A INNER JOIN V AS B ON A.Dinero > B.Dinero WHERE B.N = 1", {}, "N", {}},
+      {"SELECT A.N FROM V AS A INNER JOIN V AS B ON A.Dinero < B.Dinero + 0 WHERE B.N = 6 ORDER BY A.N", {}, "N",
+       {"3", "4", "5"}},
       {"SELECT N FROM V WHERE Dinero = ?", {QStringLiteral("99999999999999.9999")}, "N", {"2"}},
       {"SELECT N FROM V WHERE Dinero < ? ORDER BY N", {QStringLiteral("-99999999999999.9999")}, "N", {"5"}},
   };
