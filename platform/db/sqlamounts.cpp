@@ -83,6 +83,10 @@ bool AmountRules::byAmount(std::initializer_list<const Expr*> terms) {
   return std::any_of(terms.begin(), terms.end(), [this](const Expr* e) { return isAmount(*e); });
 }
 
+QString AmountRules::likeOperand(const Expr& e) {
+  return isAmount(e) ? QStringLiteral("vel_amount_text(") + e.sql + QLatin1Char(')') : e.sql;
+}
+
 QString AmountRules::orderTerm(const Expr& e) { return isAmount(e) ? key(e) : QString(); }
 
 Expr AmountRules::aggregate(const QString& function, const Expr& argument) {

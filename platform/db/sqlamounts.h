@@ -39,7 +39,9 @@
 //    read back as a currency value (its hint), in its stored form;
 //  - the select list is read knowing its FROM clause's tables, and an
 //    UPDATE's values knowing its target's columns, a join's ON condition
-//    knowing the tables it joins; Like compares the stored value's text.
+//    knowing the tables it joins;
+//  - Like matches an amount's number written with every decimal and a
+//    point (vel_amount_text), as it matches the text of any number.
 //
 // What is refused, while the statement runs, with number 6 and a message
 // that names the amount: a result beyond the type's range
@@ -136,6 +138,8 @@ public:
   // Whether a Between or an In compares by amounts; then each side is
   // written by key().
   bool byAmount(std::initializer_list<const Expr*> terms);
+  // The left side of a Like: an amount as the text of its number.
+  QString likeOperand(const Expr& e);
   // An ORDER BY term of a plain select: its key, or empty for a term that
   // is no amount.
   QString orderTerm(const Expr& e);

@@ -745,6 +745,20 @@ void tagAmountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (storedAmount(argv[0])) sqlite3_result_subtype(ctx, kAmountTag);
 }
 
+// vel_amount_text: the number of an amount as SQLite writes a number's
+// text, with every decimal ("12.5", "-99999999999999.9999", "15"); any
+// other value as it is.
+void amountTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const std::optional<qint64> scaled = storedAmount(argv[0]);
+  if (!scaled) {
+    sqlite3_result_value(ctx, argv[0]);
+    return;
+  }
+  const QByteArray text =
+      base::Variant(base::Currency{*scaled}).text().replace(QLatin1Char(','), QLatin1Char('.')).toUtf8();
+  sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
 // vel_amount_real: the amount as the double that holds it exactly, for
 // SQLite's own arithmetic; refused where no double does.
 void realAmountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -986,6 +1000,7 @@ void registerFunctions(sqlite3* db, bool dialectLike) {
       {"vel_clave", 1, keyFunction},
       {"vel_amount", 1, tagAmountFunction},
       {"vel_amount_real", 1, realAmountFunction},
+      {"vel_amount_text", 1, amountTextFunction},
       {"vel_amount_add", 2, amountOperationFunction<'+'>},
       {"vel_amount_subtract", 2, amountOperationFunction<'-'>},
       {"vel_amount_multiply", 2, amountOperationFunction<'*'>},

@@ -484,7 +484,7 @@ Expr Parser::comparison() {
     }
     if (acceptWord("LIKE")) {
       const Expr r = concat();
-      e = plain(binary(e.sql, negated ? "NOT LIKE" : "LIKE", r.sql));
+      e = plain(binary(rules_.likeOperand(e), negated ? "NOT LIKE" : "LIKE", r.sql));
       continue;
     }
     if (acceptWord("BETWEEN")) {

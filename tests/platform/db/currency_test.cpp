@@ -218,6 +218,8 @@ TEST_F(Currency, SortsMaxMinAndComparisonsSeeEveryStoredFormAsItsAmount) {
       {"SELECT A.N FROM V AS A INNER JOIN V AS B ON A.Dinero > B.Dinero WHERE B.N = 1", {}, "N", {}},
       {"SELECT A.N FROM V AS A INNER JOIN V AS B ON A.Dinero < B.Dinero + 0 WHERE B.N = 6 ORDER BY A.N", {}, "N",
        {"3", "4", "5"}},
+      {"SELECT N FROM V WHERE Dinero Like '*.9999' ORDER BY N", {}, "N", {"2", "4"}},
+      {"SELECT N FROM V WHERE Dinero Like '12.5' OR Dinero Like '10000000000000?' ORDER BY N", {}, "N", {"1", "3"}},
       {"SELECT N FROM V WHERE Dinero = ?", {QStringLiteral("99999999999999.9999")}, "N", {"2"}},
       {"SELECT N FROM V WHERE Dinero < ? ORDER BY N", {QStringLiteral("-99999999999999.9999")}, "N", {"5"}},
   };
