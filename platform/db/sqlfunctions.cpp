@@ -334,8 +334,15 @@ void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // the ten-thousandths of an amount.
 constexpr sqlite3_int64 kLargestWholeAmount = 922337203685477;
 constexpr sqlite3_int64 kScale = 10000;
-// The subtype of a value that is an amount in its stored form.
+// The subtype of a value that is an amount in its stored form. A function
+// that gives one says so (SQLITE_RESULT_SUBTYPE; SQLite before 3.45 has no
+// such flag and ignores the bit).
 constexpr unsigned int kAmountTag = 0xA3;
+#ifdef SQLITE_RESULT_SUBTYPE
+constexpr int kGivesAmounts = SQLITE_RESULT_SUBTYPE;
+#else
+constexpr int kGivesAmounts = 0x001000000;
+#endif
 
 bool isTaggedAmount(sqlite3_value* v) { return sqlite3_value_subtype(v) == kAmountTag; }
 
@@ -1007,16 +1014,16 @@ void registerFunctions(sqlite3* db, bool dialectLike) {
       {"vel_amount_negate", 1, negateAmountFunction},
   };
   for (const auto& f : amountFunctions)
-    sqlite3_create_function_v2(db, f.name, f.args, kPure | SQLITE_SUBTYPE, nullptr, f.function, nullptr, nullptr,
-                               nullptr);
+    sqlite3_create_function_v2(db, f.name, f.args, kPure | SQLITE_SUBTYPE | kGivesAmounts, nullptr, f.function,
+                               nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "vel_max", 1, kPure, nullptr, nullptr, extremeStep<1>, extremeFinal, nullptr);
   sqlite3_create_function_v2(db, "vel_min", 1, kPure, nullptr, nullptr, extremeStep<-1>, extremeFinal, nullptr);
-  sqlite3_create_function_v2(db, "vel_amount_sum", 1, kPure, nullptr, nullptr, amountTotalStep,
+  sqlite3_create_function_v2(db, "vel_amount_sum", 1, kPure | kGivesAmounts, nullptr, nullptr, amountTotalStep,
                              amountTotalFinal<false>, nullptr);
-  sqlite3_create_function_v2(db, "vel_amount_avg", 1, kPure, nullptr, nullptr, amountTotalStep,
+  sqlite3_create_function_v2(db, "vel_amount_avg", 1, kPure | kGivesAmounts, nullptr, nullptr, amountTotalStep,
                              amountTotalFinal<true>, nullptr);
   for (const Function& f : kFunctions) {
-    const int flags = SQLITE_UTF8 | SQLITE_SUBTYPE | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+    const int flags = SQLITE_UTF8 | SQLITE_SUBTYPE | kGivesAmounts | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
     sqlite3_create_function_v2(db, f.name, f.args, flags, const_cast<Function*>(&f), callFunction, nullptr, nullptr,
                                nullptr);
   }
