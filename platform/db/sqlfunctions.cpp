@@ -29,6 +29,8 @@ SQLITE_EXTENSION_INIT3
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace db::detail {
@@ -319,9 +321,140 @@ void likeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_int(ctx, likeMatch(*pattern, value) ? 1 : 0);
 }
 
+// ------------------------------------------------------------------ amounts
+//
+// A currency column holds an amount as a REAL, a whole one as the INTEGER of
+// the amount, and one a double cannot keep with its decimals as the INTEGER
+// of its ten-thousandths, always beyond ±922337203685477 (engine.cpp): the
+// stored form. An expression over amounts hands them on in that form, tagged
+// (kAmountTag) where a function of the dialect is to read the value as a
+// currency value, not as the number SQLite sees.
+
+// The largest whole amount, beyond which an INTEGER in a currency column is
+// the ten-thousandths of an amount.
+constexpr sqlite3_int64 kLargestWholeAmount = 922337203685477;
+constexpr sqlite3_int64 kScale = 10000;
+// The subtype of a value that is an amount in its stored form. A function
+// that gives one says so (SQLITE_RESULT_SUBTYPE; SQLite before 3.45 has no
+// such flag and ignores the bit).
+constexpr unsigned int kAmountTag = 0xA3;
+#ifdef SQLITE_RESULT_SUBTYPE
+constexpr int kGivesAmounts = SQLITE_RESULT_SUBTYPE;
+#else
+constexpr int kGivesAmounts = 0x001000000;
+#endif
+
+bool isTaggedAmount(sqlite3_value* v) { return sqlite3_value_subtype(v) == kAmountTag; }
+
+// The ten-thousandths of a value of the stored form; none for Null, a text
+// or a blob, or a REAL beyond the type's range.
+std::optional<qint64> storedAmount(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 n = sqlite3_value_int64(v);
+      return n > kLargestWholeAmount || n < -kLargestWholeAmount ? n : n * kScale;
+    }
+    case SQLITE_FLOAT: {
+      const double scaled = sqlite3_value_double(v) * double(kScale);
+      if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18) return std::nullopt;
+      return qint64(std::nearbyint(scaled));
+    }
+    default: return std::nullopt;
+  }
+}
+
+// The ten-thousandths of a number given as it is (a literal, a parameter,
+// another column): an INTEGER is whole, a REAL counts when it has no more
+// decimals than an amount, a text when it is a plain decimal one; none
+// otherwise.
+std::optional<qint64> exactAmountOfNumber(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 n = sqlite3_value_int64(v);
+      if (n > kLargestWholeAmount || n < -kLargestWholeAmount) return std::nullopt;
+      return n * kScale;
+    }
+    case SQLITE_FLOAT: {
+      const double r = sqlite3_value_double(v);
+      const double scaled = r * double(kScale);
+      if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18) return std::nullopt;
+      const qint64 n = std::llround(scaled);
+      if (double(n) / double(kScale) != r) return std::nullopt;
+      return n;
+    }
+    case SQLITE_TEXT: {
+      base::Currency c;
+      const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                             sqlite3_value_bytes(v)).trimmed();
+      if (!text.isEmpty() && base::Currency::fromPlain(text, c)) return c.scaled;
+      return std::nullopt;
+    }
+    default: return std::nullopt;
+  }
+}
+
+// Whether the double nearest to the amount reads back as the same
+// ten-thousandths (engine.cpp keeps such an amount as a REAL).
+bool amountInDouble(qint64 scaled) {
+  constexpr qint64 kExact = qint64(1) << 53;
+  if (scaled >= kExact || scaled <= -kExact) return false;
+  return std::nearbyint(double(scaled) / double(kScale) * double(kScale)) == double(scaled);
+}
+
+QString notInDouble(qint64 scaled) {
+  return QStringLiteral("el importe %1 no cabe en un número doble").arg(base::Variant(base::Currency{scaled}).text());
+}
+
+// The refusal of an amount beyond the type's range or that a double cannot
+// hold where one is computed: thrown inside a function of the dialect, or
+// given as the result's error.
+[[noreturn]] void refuseAmount(const QString& what) {
+  base::raise(6, base::errorDescription(6) + QStringLiteral(": ") + what);
+}
+
+void resultRefusal(sqlite3_context* ctx, const QString& what) {
+  const QByteArray text = QStringLiteral("vel:6 %1: %2").arg(base::errorDescription(6), what).toUtf8();
+  sqlite3_result_error(ctx, text.constData(), int(text.size()));
+}
+
+QString beyondRange(__int128 scaled) {
+  const bool negative = scaled < 0;
+  unsigned __int128 n = negative ? -static_cast<unsigned __int128>(scaled) : static_cast<unsigned __int128>(scaled);
+  QString digits;
+  do {
+    digits.prepend(QLatin1Char(char('0' + int(n % 10))));
+    n /= 10;
+  } while (n);
+  digits = digits.rightJustified(5, QLatin1Char('0'));
+  QString decimals = digits.right(4);
+  while (decimals.endsWith(QLatin1Char('0'))) decimals.chop(1);
+  QString text = digits.left(digits.size() - 4);
+  if (!decimals.isEmpty()) text += QLatin1Char(',') + decimals;
+  return QStringLiteral("el importe %1%2 sale del intervalo de la moneda (±922337203685477,5807)")
+      .arg(negative ? QStringLiteral("-") : QString(), text);
+}
+
+// An exact result: its ten-thousandths in the stored form, tagged; beyond
+// the type's range it is refused.
+void resultAmount(sqlite3_context* ctx, __int128 scaled) {
+  if (scaled > std::numeric_limits<qint64>::max() || scaled < std::numeric_limits<qint64>::min()) {
+    resultRefusal(ctx, beyondRange(scaled));
+    return;
+  }
+  const qint64 n = qint64(scaled);
+  if (n % kScale == 0) sqlite3_result_int64(ctx, n / kScale);
+  else if (amountInDouble(n) || (n <= kLargestWholeAmount && n >= -kLargestWholeAmount))
+    sqlite3_result_double(ctx, double(n) / double(kScale));
+  else sqlite3_result_int64(ctx, n);
+  sqlite3_result_subtype(ctx, kAmountTag);
+}
+
 // ---------------------------------------------------------------- functions
 
 base::Variant argValue(sqlite3_value* v) {
+  if (isTaggedAmount(v)) {
+    if (const std::optional<qint64> scaled = storedAmount(v)) return base::Variant(base::Currency{*scaled});
+  }
   switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: return base::Variant::null();
     case SQLITE_INTEGER: {
@@ -351,6 +484,7 @@ void setResult(sqlite3_context* ctx, const base::Variant& v) {
     case VarType::Integer:
     case VarType::Long:
     case VarType::Byte: sqlite3_result_int64(ctx, qint64(v.number())); break;
+    case VarType::Currency: resultAmount(ctx, v.toCurrency().scaled); break;
     default: sqlite3_result_double(ctx, v.number()); break;
   }
 }
@@ -416,6 +550,10 @@ const Function kFunctions[] = {
      [](const Args& a, int n) {
        if (a[0].isNull()) return base::Variant(QString());
        const QString pattern = n > 1 ? textOf(a[1]) : QString();
+       // An amount is formatted through a double: refused where that is not
+       // the amount itself.
+       if (a[0].type() == base::VarType::Currency && !pattern.isEmpty() && !amountInDouble(a[0].toCurrency().scaled))
+         refuseAmount(notInDouble(a[0].toCurrency().scaled));
        base::Variant v = a[0];
        if (v.isNumber() && !pattern.isEmpty() && looksLikeDatePattern(pattern)) v = base::Variant(base::Date(v.number()));
        return base::Variant(base::Format(v, pattern));
@@ -449,7 +587,15 @@ const Function kFunctions[] = {
     {"vel_replace", 3, true, true,
      [](const Args& a, int) { return base::Variant(base::Replace(textOf(a[0]), textOf(a[1]), textOf(a[2]))); }},
     {"vel_val", 1, true, true, [](const Args& a, int) { return base::Variant(base::Val(textOf(a[0]))); }},
-    {"vel_str", 1, true, true, [](const Args& a, int) { return base::Variant(base::Str(a[0])); }},
+    {"vel_str", 1, true, true,
+     [](const Args& a, int) {
+       if (a[0].type() != base::VarType::Currency) return base::Variant(base::Str(a[0]));
+       // Every digit of the amount, with the point Str writes.
+       QString text = a[0].text().replace(QLatin1Char(','), QLatin1Char('.'));
+       if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
+       else if (text.startsWith(QLatin1String("-0."))) text.remove(1, 1);
+       return base::Variant(text.startsWith(QLatin1Char('-')) ? text : QLatin1Char(' ') + text);
+     }},
     {"vel_cstr", 1, false, true, [](const Args& a, int) { return base::Variant(a[0].toString()); }},
     {"vel_cint", 1, false, true, [](const Args& a, int) { return base::Variant(a[0].toInt()); }},
     {"vel_clng", 1, false, true, [](const Args& a, int) { return base::Variant(a[0].toLong()); }},
@@ -472,8 +618,24 @@ const Function kFunctions[] = {
      }},
     {"vel_asc", 1, true, true, [](const Args& a, int) { return base::Variant(qint16(base::Asc(textOf(a[0])))); }},
     {"vel_chr", 1, true, true, [](const Args& a, int) { return base::Variant(base::Chr(a[0].toLong())); }},
-    {"vel_int", 1, true, true, [](const Args& a, int) { return base::Variant(std::floor(a[0].toDouble())); }},
-    {"vel_fix", 1, true, true, [](const Args& a, int) { return base::Variant(std::trunc(a[0].toDouble())); }},
+    {"vel_int", 1, true, true,
+     [](const Args& a, int) {
+       if (a[0].type() != base::VarType::Currency) return base::Variant(std::floor(a[0].toDouble()));
+       const qint64 n = a[0].toCurrency().scaled, whole = n / kScale;
+       return base::Variant(base::Currency{(n % kScale < 0 ? whole - 1 : whole) * kScale});
+     }},
+    {"vel_fix", 1, true, true,
+     [](const Args& a, int) {
+       if (a[0].type() != base::VarType::Currency) return base::Variant(std::trunc(a[0].toDouble()));
+       return base::Variant(base::Currency{a[0].toCurrency().scaled / kScale * kScale});
+     }},
+    {"vel_abs", 1, true, true,
+     [](const Args& a, int) {
+       if (a[0].type() != base::VarType::Currency) return base::Variant(std::fabs(a[0].toDouble()));
+       const qint64 n = a[0].toCurrency().scaled;
+       if (n == std::numeric_limits<qint64>::min()) refuseAmount(beyondRange(-static_cast<__int128>(n)));
+       return base::Variant(base::Currency{n < 0 ? -n : n});
+     }},
     {"vel_sgn", 1, true, true,
      [](const Args& a, int) {
        const double v = a[0].toDouble();
@@ -482,6 +644,17 @@ const Function kFunctions[] = {
     {"vel_round", -1, true, true,
      [](const Args& a, int n) {
        const int digits = n > 1 ? a[1].toInt() : 0;
+       if (a[0].type() == base::VarType::Currency && digits >= 0) {
+         // To `digits` decimals of the ten-thousandths, half to even.
+         if (digits >= 4) return a[0];
+         qint64 unit = kScale;
+         for (int k = 0; k < digits; ++k) unit /= 10;
+         const qint64 v = a[0].toCurrency().scaled;
+         qint64 q = v / unit, r = v % unit;
+         if (r < 0) { --q; r += unit; }
+         if (2 * r > unit || (2 * r == unit && q % 2 != 0)) ++q;
+         return base::Variant(base::Currency{q * unit});
+       }
        const double scale = std::pow(10.0, digits);
        return base::Variant(roundHalfEven(a[0].toDouble() * scale) / scale);
      }},
@@ -512,15 +685,30 @@ void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_error(ctx, "vel:3075 demasiados argumentos", -1);
     return;
   }
+  // The functions that read an amount as a currency value; the others
+  // compute with a double, which must hold the amount itself.
+  static const char* const exact[] = {
+      "vel_cstr", "vel_str",   "vel_format", "vel_int",  "vel_fix",   "vel_abs",   "vel_round",   "vel_sgn",
+      "vel_isnull", "vel_cbool", "vel_cint", "vel_clng", "vel_cdbl",  "vel_concat", "vel_ucase",  "vel_lcase",
+      "vel_left",  "vel_right", "vel_mid",   "vel_len",  "vel_trim",  "vel_ltrim", "vel_rtrim",   "vel_replace",
+      "vel_instr", "vel_asc"};
+  const auto readsAmounts = [f] {
+    return std::any_of(std::begin(exact), std::end(exact), [f](const char* name) { return std::strcmp(name, f->name) == 0; });
+  };
   Args args;
-  for (int i = 0; i < argc; ++i) {
-    args[i] = argValue(argv[i]);
-    if (f->nullsGiveNull && args[i].isNull()) {
-      sqlite3_result_null(ctx);
-      return;
-    }
-  }
   try {
+    for (int i = 0; i < argc; ++i) {
+      args[i] = argValue(argv[i]);
+      if (f->nullsGiveNull && args[i].isNull()) {
+        sqlite3_result_null(ctx);
+        return;
+      }
+      if (args[i].type() == base::VarType::Currency && !readsAmounts()) {
+        const qint64 scaled = args[i].toCurrency().scaled;
+        if (!amountInDouble(scaled)) refuseAmount(notInDouble(scaled));
+        args[i] = base::Variant(double(scaled) / double(kScale));
+      }
+    }
     setResult(ctx, f->impl(args, argc));
   } catch (const base::RuntimeError& e) {
     const QByteArray text = QStringLiteral("vel:%1 %2").arg(e.number()).arg(e.description()).toUtf8();
@@ -542,62 +730,196 @@ void concatFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   else setResult(ctx, base::Variant(text));
 }
 
-// The largest whole amount, beyond which an INTEGER in a currency column is
-// the ten-thousandths of an amount (engine.cpp).
-constexpr sqlite3_int64 kMayorImporteEntero = 922337203685477;
-constexpr sqlite3_int64 kEscala = 10000;
-
 // vel_importe of a stored value: a currency value stored as the integer of
-// its ten-thousandths (one a double cannot keep, beyond ±922337203685477;
-// see engine.cpp) as its amount; any other value as it is. What a sum or an
-// average of a currency column adds up.
-void importeFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// its ten-thousandths as its amount, as a double; any other value as it is.
+// Kept for the sqlite3 tool (sum(vel_importe(col)) through the extension);
+// the dialect's sums are vel_amount_sum and vel_amount_avg.
+void doubleAmountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
     const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
-    if (v > kMayorImporteEntero || v < -kMayorImporteEntero) {
-      sqlite3_result_double(ctx, double(v) / 10000.0);
+    if (v > kLargestWholeAmount || v < -kLargestWholeAmount) {
+      sqlite3_result_double(ctx, double(v) / double(kScale));
       return;
     }
   }
   sqlite3_result_value(ctx, argv[0]);
 }
 
+// vel_amount: the stored value tagged as an amount, for a function of the
+// dialect to read as a currency value.
+void tagAmountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_result_value(ctx, argv[0]);
+  if (storedAmount(argv[0])) sqlite3_result_subtype(ctx, kAmountTag);
+}
+
+// vel_amount_text: the number of an amount as SQLite writes a number's
+// text, with every decimal ("12.5", "-99999999999999.9999", "15"); any
+// other value as it is.
+void amountTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const std::optional<qint64> scaled = storedAmount(argv[0]);
+  if (!scaled) {
+    sqlite3_result_value(ctx, argv[0]);
+    return;
+  }
+  const QByteArray text =
+      base::Variant(base::Currency{*scaled}).text().replace(QLatin1Char(','), QLatin1Char('.')).toUtf8();
+  sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// vel_amount_real: the amount as the double that holds it exactly, for
+// SQLite's own arithmetic; refused where no double does.
+void realAmountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const std::optional<qint64> scaled = storedAmount(argv[0]);
+  if (!scaled) {
+    sqlite3_result_value(ctx, argv[0]);
+    return;
+  }
+  if (!amountInDouble(*scaled)) {
+    resultRefusal(ctx, notInDouble(*scaled));
+    return;
+  }
+  sqlite3_result_double(ctx, double(*scaled) / double(kScale));
+}
+
+// One side of an exact operation: a tagged amount by its stored form, any
+// other number as the amount it is.
+std::optional<qint64> operandAmount(sqlite3_value* v) {
+  return isTaggedAmount(v) ? storedAmount(v) : exactAmountOfNumber(v);
+}
+
+// vel_amount_add, _subtract, _multiply (kOperation '+', '-', '*') of two
+// sides, one of them an amount: exact, the result an amount; a side that is
+// no exact amount (a REAL of more decimals) makes the result the double the
+// dialect computes, where the doubles hold the amounts themselves.
+template <char kOperation>
+void amountOperationFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const std::optional<qint64> x = operandAmount(argv[0]), y = operandAmount(argv[1]);
+  if (x && y) {
+    const __int128 a = *x, b = *y;
+    if (kOperation == '+') resultAmount(ctx, a + b);
+    else if (kOperation == '-') resultAmount(ctx, a - b);
+    else {
+      // The product of two amounts has eight decimals: to four, half to even.
+      const __int128 p = a * b;
+      __int128 q = p / kScale, r = p % kScale;
+      if (r < 0) { --q; r += kScale; }
+      if (2 * r > kScale || (2 * r == kScale && q % 2 != 0)) ++q;
+      resultAmount(ctx, q);
+    }
+    return;
+  }
+  double sides[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<qint64> amount = i == 0 ? x : y;
+    if (amount && !amountInDouble(*amount)) {
+      resultRefusal(ctx, notInDouble(*amount));
+      return;
+    }
+    sides[i] = amount ? double(*amount) / double(kScale) : sqlite3_value_double(argv[i]);
+  }
+  sqlite3_result_double(ctx, kOperation == '+' ? sides[0] + sides[1]
+                             : kOperation == '-' ? sides[0] - sides[1]
+                                                 : sides[0] * sides[1]);
+}
+
+void negateAmountFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const std::optional<qint64> x = operandAmount(argv[0]);
+  if (!x) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) sqlite3_result_null(ctx);
+    else sqlite3_result_double(ctx, -sqlite3_value_double(argv[0]));
+    return;
+  }
+  resultAmount(ctx, -static_cast<__int128>(*x));
+}
+
+// vel_amount_sum and vel_amount_avg of amounts: added exactly in 128 bits;
+// the sum, or the average to four decimals (half to even), an amount, or
+// refused beyond the type's range. Null over no amount, as sum and avg.
+struct AmountTotal {
+  __int128 sum;
+  qint64 count;
+};
+
+void amountTotalStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+  auto* total = static_cast<AmountTotal*>(sqlite3_aggregate_context(ctx, sizeof(AmountTotal)));
+  if (!total) {
+    sqlite3_result_error_nomem(ctx);
+    return;
+  }
+  const std::optional<qint64> amount = storedAmount(argv[0]);
+  if (!amount && sqlite3_value_type(argv[0]) == SQLITE_FLOAT) {
+    resultRefusal(ctx, QStringLiteral("el valor %1 no es un importe").arg(sqlite3_value_double(argv[0])));
+    return;
+  }
+  // A value that is no number adds nothing, as SQLite's sum counts a text.
+  total->sum += amount.value_or(0);
+  ++total->count;
+}
+
+template <bool kAverage>
+void amountTotalFinal(sqlite3_context* ctx) {
+  const auto* total = static_cast<AmountTotal*>(sqlite3_aggregate_context(ctx, 0));
+  if (!total || total->count == 0) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (!kAverage) {
+    resultAmount(ctx, total->sum);
+    return;
+  }
+  __int128 q = total->sum / total->count, r = total->sum % total->count;
+  if (r < 0) { --q; r += total->count; }
+  if (2 * r > total->count || (2 * r == total->count && q % 2 != 0)) ++q;
+  resultAmount(ctx, q);
+}
+
 // ---------------------------------------------------- the order of amounts
 //
-// A currency column holds an amount as a REAL, a whole one as the INTEGER of
-// the amount, and one a double cannot keep with its decimals as the INTEGER
-// of its ten-thousandths, always beyond ±922337203685477 (engine.cpp).
-// SQLite alone would order that last form as a number ten thousand times
-// larger; vel_clave gives every amount one key, its ten-thousandths, so that
-// sorts and comparisons over a currency column see every amount as a number.
+// SQLite alone would order the ten-thousandths form as a number ten
+// thousand times larger; vel_clave gives every amount one key, its
+// ten-thousandths, so that sorts and comparisons over a currency column see
+// every amount as a number.
 
 // The key of one value: the INTEGER of an amount's ten-thousandths; a REAL
 // with more decimals than an amount keeps its ten-thousandths as a REAL;
 // Null, a text that is no number and a blob as they are.
-struct Clave {
-  int tipo = SQLITE_NULL;  // SQLITE_INTEGER, SQLITE_FLOAT, or the value's own class
-  sqlite3_int64 entero = 0;
+struct AmountKey {
+  int type = SQLITE_NULL;  // SQLITE_INTEGER, SQLITE_FLOAT, or the value's own class
+  sqlite3_int64 scaled = 0;
   double real = 0;
 };
 
-Clave claveDe(sqlite3_value* v) {
-  Clave k;
-  int tipo = sqlite3_value_type(v);
-  // A text compared with a currency column is read as a number where it is
-  // one, as the column's numeric affinity would read it.
-  if (tipo == SQLITE_TEXT) tipo = sqlite3_value_numeric_type(v);
-  k.tipo = tipo;
-  if (tipo == SQLITE_INTEGER) {
+AmountKey keyOf(sqlite3_value* v) {
+  AmountKey k;
+  int type = sqlite3_value_type(v);
+  if (type == SQLITE_TEXT) {
+    // A text compared with a currency column (a parameter bound as text) is
+    // read as the decimal it writes where it is a plain one, else as a
+    // number where it is one, as the column's numeric affinity would.
+    if (const std::optional<qint64> exactText = exactAmountOfNumber(v)) {
+      k.type = SQLITE_INTEGER;
+      k.scaled = *exactText;
+      return k;
+    }
+    type = sqlite3_value_numeric_type(v);
+  }
+  k.type = type;
+  if (type == SQLITE_INTEGER) {
     const sqlite3_int64 n = sqlite3_value_int64(v);
-    k.entero = n > kMayorImporteEntero || n < -kMayorImporteEntero ? n : n * kEscala;
-  } else if (tipo == SQLITE_FLOAT) {
+    k.scaled = n > kLargestWholeAmount || n < -kLargestWholeAmount ? n : n * kScale;
+  } else if (type == SQLITE_FLOAT) {
     const double r = sqlite3_value_double(v);
-    const double escalado = r * double(kEscala);
-    if (std::isfinite(escalado) && std::fabs(escalado) < 9.2e18 && double(std::llround(escalado)) / double(kEscala) == r) {
-      k.tipo = SQLITE_INTEGER;
-      k.entero = std::llround(escalado);
+    const double scaled = r * double(kScale);
+    if (std::isfinite(scaled) && std::fabs(scaled) < 9.2e18 && double(std::llround(scaled)) / double(kScale) == r) {
+      k.type = SQLITE_INTEGER;
+      k.scaled = std::llround(scaled);
     } else {
-      k.real = escalado;
+      k.real = scaled;
     }
   }
   return k;
@@ -605,65 +927,65 @@ Clave claveDe(sqlite3_value* v) {
 
 // The order of two keys of numbers, exact (long double holds every 64-bit
 // integer).
-int compararClaves(const Clave& a, const Clave& b) {
-  if (a.tipo == SQLITE_INTEGER && b.tipo == SQLITE_INTEGER) return a.entero < b.entero ? -1 : a.entero > b.entero;
-  const long double x = a.tipo == SQLITE_INTEGER ? static_cast<long double>(a.entero) : a.real;
-  const long double y = b.tipo == SQLITE_INTEGER ? static_cast<long double>(b.entero) : b.real;
+int compareKeys(const AmountKey& a, const AmountKey& b) {
+  if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER) return a.scaled < b.scaled ? -1 : a.scaled > b.scaled;
+  const long double x = a.type == SQLITE_INTEGER ? static_cast<long double>(a.scaled) : a.real;
+  const long double y = b.type == SQLITE_INTEGER ? static_cast<long double>(b.scaled) : b.real;
   return x < y ? -1 : x > y;
 }
 
-bool esNumero(const Clave& k) { return k.tipo == SQLITE_INTEGER || k.tipo == SQLITE_FLOAT; }
+bool isNumberKey(const AmountKey& k) { return k.type == SQLITE_INTEGER || k.type == SQLITE_FLOAT; }
 
-void claveFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  const Clave k = claveDe(argv[0]);
-  if (k.tipo == SQLITE_INTEGER) sqlite3_result_int64(ctx, k.entero);
-  else if (k.tipo == SQLITE_FLOAT) sqlite3_result_double(ctx, k.real);
+void keyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const AmountKey k = keyOf(argv[0]);
+  if (k.type == SQLITE_INTEGER) sqlite3_result_int64(ctx, k.scaled);
+  else if (k.type == SQLITE_FLOAT) sqlite3_result_double(ctx, k.real);
   else sqlite3_result_value(ctx, argv[0]);
 }
 
 // The order of two values of a currency column for vel_max and vel_min:
 // numbers by their keys, before texts (by the collation) and blobs, as
 // SQLite orders the classes.
-int compararValores(sqlite3_value* a, sqlite3_value* b) {
-  const Clave x = claveDe(a), y = claveDe(b);
-  const auto rango = [](const Clave& k) { return esNumero(k) ? 0 : k.tipo == SQLITE_TEXT ? 1 : 2; };
-  if (rango(x) != rango(y)) return rango(x) < rango(y) ? -1 : 1;
-  if (rango(x) == 0) return compararClaves(x, y);
+int compareStored(sqlite3_value* a, sqlite3_value* b) {
+  const AmountKey x = keyOf(a), y = keyOf(b);
+  const auto rank = [](const AmountKey& k) { return isNumberKey(k) ? 0 : k.type == SQLITE_TEXT ? 1 : 2; };
+  if (rank(x) != rank(y)) return rank(x) < rank(y) ? -1 : 1;
+  if (rank(x) == 0) return compareKeys(x, y);
   const int na = sqlite3_value_bytes(a), nb = sqlite3_value_bytes(b);
-  if (rango(x) == 1) return compareUtf8(sqlite3_value_text(a), na, sqlite3_value_text(b), nb);
+  if (rank(x) == 1) return compareUtf8(sqlite3_value_text(a), na, sqlite3_value_text(b), nb);
   const int c = std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), size_t(std::min(na, nb)));
   return c != 0 ? c : (na < nb ? -1 : na > nb);
 }
 
 // vel_max and vel_min of a currency column: the value itself (in its stored
 // form, read as the column's type) whose amount is the largest or smallest.
-template <int kSigno>
-void extremoStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+template <int kSign>
+void extremeStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
-  auto** guardado = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, sizeof(sqlite3_value*)));
-  if (!guardado) {
+  auto** kept = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, sizeof(sqlite3_value*)));
+  if (!kept) {
     sqlite3_result_error_nomem(ctx);
     return;
   }
-  if (*guardado && compararValores(argv[0], *guardado) * kSigno <= 0) return;
-  sqlite3_value* copia = sqlite3_value_dup(argv[0]);
-  if (!copia) {
+  if (*kept && compareStored(argv[0], *kept) * kSign <= 0) return;
+  sqlite3_value* copy = sqlite3_value_dup(argv[0]);
+  if (!copy) {
     sqlite3_result_error_nomem(ctx);
     return;
   }
-  sqlite3_value_free(*guardado);
-  *guardado = copia;
+  sqlite3_value_free(*kept);
+  *kept = copy;
 }
 
-void extremoFinal(sqlite3_context* ctx) {
-  auto** guardado = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, 0));
-  if (!guardado || !*guardado) {
+void extremeFinal(sqlite3_context* ctx) {
+  auto** kept = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, 0));
+  if (!kept || !*kept) {
     sqlite3_result_null(ctx);
     return;
   }
-  sqlite3_result_value(ctx, *guardado);
-  sqlite3_value_free(*guardado);
-  *guardado = nullptr;
+  sqlite3_result_value(ctx, *kept);
+  sqlite3_value_free(*kept);
+  *kept = nullptr;
 }
 
 }  // namespace
@@ -673,18 +995,35 @@ void registerFunctions(sqlite3* db, bool dialectLike) {
   if (dialectLike)
     sqlite3_create_function_v2(db, "like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, likeFunction, nullptr,
                                nullptr, nullptr);
-  sqlite3_create_function_v2(db, "vel_concat", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, concatFunction,
+  sqlite3_create_function_v2(db, "vel_concat", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_SUBTYPE, nullptr, concatFunction,
                              nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "vel_importe", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                             importeFunction, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "vel_clave", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                             claveFunction, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "vel_max", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, nullptr,
-                             extremoStep<1>, extremoFinal, nullptr);
-  sqlite3_create_function_v2(db, "vel_min", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, nullptr,
-                             extremoStep<-1>, extremoFinal, nullptr);
+  constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+  const struct {
+    const char* name;
+    int args;
+    void (*function)(sqlite3_context*, int, sqlite3_value**);
+  } amountFunctions[] = {
+      {"vel_importe", 1, doubleAmountFunction},
+      {"vel_clave", 1, keyFunction},
+      {"vel_amount", 1, tagAmountFunction},
+      {"vel_amount_real", 1, realAmountFunction},
+      {"vel_amount_text", 1, amountTextFunction},
+      {"vel_amount_add", 2, amountOperationFunction<'+'>},
+      {"vel_amount_subtract", 2, amountOperationFunction<'-'>},
+      {"vel_amount_multiply", 2, amountOperationFunction<'*'>},
+      {"vel_amount_negate", 1, negateAmountFunction},
+  };
+  for (const auto& f : amountFunctions)
+    sqlite3_create_function_v2(db, f.name, f.args, kPure | SQLITE_SUBTYPE | kGivesAmounts, nullptr, f.function,
+                               nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "vel_max", 1, kPure, nullptr, nullptr, extremeStep<1>, extremeFinal, nullptr);
+  sqlite3_create_function_v2(db, "vel_min", 1, kPure, nullptr, nullptr, extremeStep<-1>, extremeFinal, nullptr);
+  sqlite3_create_function_v2(db, "vel_amount_sum", 1, kPure | kGivesAmounts, nullptr, nullptr, amountTotalStep,
+                             amountTotalFinal<false>, nullptr);
+  sqlite3_create_function_v2(db, "vel_amount_avg", 1, kPure | kGivesAmounts, nullptr, nullptr, amountTotalStep,
+                             amountTotalFinal<true>, nullptr);
   for (const Function& f : kFunctions) {
-    const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
+    const int flags = SQLITE_UTF8 | SQLITE_SUBTYPE | kGivesAmounts | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
     sqlite3_create_function_v2(db, f.name, f.args, flags, const_cast<Function*>(&f), callFunction, nullptr, nullptr,
                                nullptr);
   }

@@ -1,14 +1,17 @@
 // The dialect translator: tokenizer, recursive parser and SQLite text writer.
 // Every binary operation is written inside its own parentheses, so the
 // dialect's precedence (& below + and above comparisons, Mod below \ below *)
-// holds whatever SQLite's own precedence is.
+// holds whatever SQLite's own precedence is. How a term that may be an
+// amount of a currency column is written is asked of the currency rules
+// (sqlamounts.h); the caches of translations are kept at the end.
 #include "platform/db/sqltranslate.h"
+
+#include "platform/db/sqlamounts.h"
 
 #include "platform/base/date.h"
 #include "platform/base/errors.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -280,26 +283,13 @@ const QHash<QString, FunctionInfo>& functions() {
 
 // ------------------------------------------------------------------- parser
 
-struct Expr {
-  QString sql;
-  bool columnRef = false;
-  QString table;   // qualifier of a column reference
-  QString column;
-  bool integerLiteral = false;
-  bool amount = false;  // the Max or Min of a column of amounts
-  // A number literal's key as an amount, written exactly (its
-  // ten-thousandths): SQLite would read 99999999999999.9999 as the double
-  // 100000000000000.
-  QString key;
-  TypeHint hint;
-};
-
 struct FromNode {
   enum Type { Leaf, Inner, LeftJoin, RightJoin };
   Type type = Leaf;
   QString name, alias;
   bool subquery = false;
   QString subSql;
+  QStringList amountColumns, starTables;  // of a subquery (see TableRef)
   std::unique_ptr<FromNode> left, right;
   QString on;
 };
@@ -323,14 +313,10 @@ struct SelectItemInfo {
 class Parser {
 public:
   Parser(const QString& text, int exprError, int firstParameter = 1, AmountColumns amounts = {})
-      : text_(text), exprError_(exprError), amounts_(std::move(amounts)), firstParam_(firstParameter) {
+      : text_(text), exprError_(exprError), rules_(std::move(amounts)), firstParam_(firstParameter) {
     t_ = tokenize(text, exprError);
-    // A Max or Min of the select list is read before its FROM clause names
-    // the tables: it is written with a mark resolved once they are known,
-    // a sign no statement text holds.
-    deferMarks_ = amounts_ && !text.contains(kMarca);
   }
-  QList<AskedColumn> asked() const { return asked_; }
+  QList<AskedColumn> asked() const { return rules_.asked(); }
 
   Translation statement();
   // A Find's condition; with `amounts`, its columns are those of the set
@@ -385,6 +371,8 @@ private:
 
   QString select(Translation* out, bool outer);
   QString selectItems(QList<SelectItemInfo>& items);
+  // The token FROM of the select whose list starts here, or -1.
+  int fromOfList() const;
   void fromClause(Translation& tr);
   std::unique_ptr<FromNode> joinExpr();
   std::unique_ptr<FromNode> fromItem();
@@ -395,7 +383,8 @@ private:
   // result's columns (`compound`, the first select's items) and cannot be
   // keys: when one is of amounts, `outside` is set to the terms that sort
   // the union's rows from a select around it.
-  QString orderTerms(const QList<SelectItemInfo>* compound = nullptr, QString* outside = nullptr);
+  // A number term is a position in the select list (`items`).
+  QString orderTerms(const QList<SelectItemInfo>& items, const QList<SelectItemInfo>* compound, QString* outside);
 
   Expr orExpr();
   Expr andExpr();
@@ -417,55 +406,16 @@ private:
   Translation deleteStatement();
   void finish();
 
-  // Whether e is a column of amounts of the tables in scope (or the Max or
-  // Min of one), as AmountColumns answers.
-  bool isAmount(const Expr& e);
-  // The SQL of a term compared or sorted by its amount.
-  static QString amountKey(const Expr& e) {
-    return e.key.isEmpty() ? QStringLiteral("vel_clave(") + e.sql + QLatin1Char(')') : e.key;
-  }
-  // Whether a column reference names a column of amounts of `tables`; none
-  // when it is qualified by a name none of them has (a table of an enclosing
-  // query).
-  std::optional<bool> amountIn(const QList<TableRef>& tables, const Expr& e);
-  // The tables whose columns the clause being read names, set while a
-  // select's WHERE, GROUP BY, HAVING and ORDER BY (or a DELETE's or an
-  // UPDATE's WHERE) are read.
-  struct Scope {
-    Parser& parser;
-    const QList<TableRef>* before;
-    Scope(Parser& p, const QList<TableRef>* tables) : parser(p), before(p.scope_) {
-      p.outer_.append(before);
-      p.scope_ = tables;
-    }
-    ~Scope() {
-      parser.scope_ = before;
-      parser.outer_.removeLast();
-    }
-  };
-  // Writes the function of each Max or Min marked since `from` into `sql`.
-  void resolveMarks(int from, QString& sql);
-  static constexpr QChar kMarca = QChar(0xE000);
-  struct Pending {
-    Expr argument;
-    QString function;  // "max" or "min"
-  };
-
   QString text_;
   QList<Token> t_;
   int i_ = 0;
   int exprError_;
-  AmountColumns amounts_;
-  bool deferMarks_ = false;
-  const QList<TableRef>* scope_ = nullptr;
-  // The scopes of the enclosing queries, the nearest last; a null one is a
-  // select list read before its FROM.
-  QList<const QList<TableRef>*> outer_;
+  AmountRules rules_;
+  // The result columns of the select read last that are amounts, and the
+  // tables of its * (a derived table's, see TableRef).
+  QStringList lastAmountColumns_, lastStarTables_;
+  bool derivedWanted_ = false;  // the select read next is a derived table
   bool unionArm_ = false;
-  // A Find's condition: the columns of the set searched (see criteria()).
-  const QList<TableRef> setColumns_;
-  QList<AskedColumn> asked_;
-  QList<Pending> pending_;
   int params_ = 0;
   int firstParam_ = 1;
   bool sawAggregate_ = false;
@@ -476,24 +426,6 @@ private:
 
 QString binary(const QString& a, const char* op, const QString& b) {
   return QLatin1Char('(') + a + QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ') + b + QLatin1Char(')');
-}
-
-// The key of a number literal as an amount (see Expr::key): its
-// ten-thousandths as an INTEGER where they are whole and fit one, else the
-// literal scaled as a REAL; none for a literal with an exponent, a REAL that
-// vel_clave scales alike.
-QString literalKey(const QString& text) {
-  if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return {};
-  const qsizetype dot = text.indexOf(QLatin1Char('.'));
-  QString decimals = dot < 0 ? QString() : text.mid(dot + 1);
-  while (decimals.endsWith(QLatin1Char('0'))) decimals.chop(1);
-  if (decimals.size() <= 4) {
-    bool ok = false;
-    const QString whole = dot < 0 ? text : text.left(dot);
-    const qint64 n = (whole + decimals.leftJustified(4, QLatin1Char('0'))).toLongLong(&ok);
-    if (ok) return QString::number(n);
-  }
-  return QLatin1Char('(') + text + QStringLiteral("e4)");
 }
 
 Expr plain(const QString& sql, int type = 0) {
@@ -507,7 +439,7 @@ Expr plain(const QString& sql, int type = 0) {
 // both are associative, and nesting each term one level deeper would stop a
 // long chain (an access query ORs 160 columns) at SQLite's parser depth.
 Expr Parser::orExpr() {
-  const Nesting nivel(depth_);
+  const Nesting level(depth_);
   Expr e = andExpr();
   QStringList terms{e.sql};
   while (acceptWord("OR")) terms << andExpr().sql;
@@ -525,7 +457,7 @@ Expr Parser::andExpr() {
 
 Expr Parser::notExpr() {
   if (acceptWord("NOT")) {
-    const Nesting nivel(depth_);
+    const Nesting level(depth_);
     const Expr e = notExpr();
     return plain(QStringLiteral("(NOT ") + e.sql + QLatin1Char(')'));
   }
@@ -542,12 +474,7 @@ Expr Parser::comparison() {
       const QString op = t.text;
       ++i_;
       const Expr r = concat();
-      // Every comparison, equality too: a literal is compared by its exact
-      // key.
-      if (isAmount(e) || isAmount(r))
-        e = plain(binary(amountKey(e), op.toLatin1().constData(), amountKey(r)));
-      else
-        e = plain(binary(e.sql, op.toLatin1().constData(), r.sql));
+      e = plain(rules_.comparison(e, op, r));
       continue;
     }
     bool negated = false;
@@ -557,18 +484,17 @@ Expr Parser::comparison() {
     }
     if (acceptWord("LIKE")) {
       const Expr r = concat();
-      e = plain(binary(e.sql, negated ? "NOT LIKE" : "LIKE", r.sql));
+      e = plain(binary(rules_.likeOperand(e), negated ? "NOT LIKE" : "LIKE", r.sql));
       continue;
     }
     if (acceptWord("BETWEEN")) {
       const Expr lo = concat();
       expectWord("AND", exprError_);
       const Expr hi = concat();
-      const bool byAmount = isAmount(e) || isAmount(lo) || isAmount(hi);
-      e = plain(QLatin1Char('(') + (byAmount ? amountKey(e) : e.sql) +
-                (negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
-                (byAmount ? amountKey(lo) : lo.sql) + QStringLiteral(" AND ") + (byAmount ? amountKey(hi) : hi.sql) +
-                QLatin1Char(')'));
+      const bool byAmount = rules_.byAmount({&e, &lo, &hi});
+      const auto side = [&](const Expr& x) { return byAmount ? AmountRules::key(x) : x.sql; };
+      e = plain(QLatin1Char('(') + side(e) + (negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ")) +
+                side(lo) + QStringLiteral(" AND ") + side(hi) + QLatin1Char(')'));
       continue;
     }
     if (acceptWord("IN")) {
@@ -578,12 +504,12 @@ Expr Parser::comparison() {
       if (isWord("SELECT")) {
         list = select(nullptr, false);
       } else {
-        const bool byAmount = isAmount(e);
-        if (byAmount) left = amountKey(e);
+        const bool byAmount = rules_.byAmount({&e});
+        if (byAmount) left = AmountRules::key(e);
         QStringList parts;
         do {
           const Expr item = orExpr();
-          parts << (byAmount ? amountKey(item) : item.sql);
+          parts << (byAmount ? AmountRules::key(item) : item.sql);
         } while (acceptOp(","));
         list = parts.join(QStringLiteral(", "));
       }
@@ -612,8 +538,8 @@ Expr Parser::comparison() {
 Expr Parser::concat() {
   Expr e = additive();
   if (!isOp("&")) return e;
-  QStringList terms{e.sql};
-  while (acceptOp("&")) terms << additive().sql;
+  QStringList terms{rules_.operand(e, AmountUse::Exact)};
+  while (acceptOp("&")) terms << rules_.operand(additive(), AmountUse::Exact);
   constexpr int kConcatArgs = 64;
   while (terms.size() > 1) {
     QStringList calls;
@@ -627,27 +553,33 @@ Expr Parser::concat() {
 Expr Parser::additive() {
   Expr e = modulo();
   for (;;) {
-    if (acceptOp("+")) {
-      e = plain(binary(e.sql, "+", modulo().sql));
-    } else if (acceptOp("-")) {
-      e = plain(binary(e.sql, "-", modulo().sql));
-    } else {
-      break;
-    }
+    const bool plus = isOp("+");
+    if (!plus && !isOp("-")) break;
+    ++i_;
+    const Expr r = modulo();
+    if (std::optional<Expr> amount = rules_.arithmetic(e, plus ? '+' : '-', r)) e = *amount;
+    else e = plain(binary(e.sql, plus ? "+" : "-", r.sql));
   }
   return e;
 }
 
 Expr Parser::modulo() {
   Expr e = intDivision();
-  while (acceptWord("MOD")) e = plain(QStringLiteral("vel_mod(") + e.sql + QStringLiteral(", ") + intDivision().sql + QLatin1Char(')'));
+  while (acceptWord("MOD")) {
+    const Expr r = intDivision();
+    e = plain(QStringLiteral("vel_mod(") + rules_.operand(e, AmountUse::Exact) + QStringLiteral(", ") +
+              rules_.operand(r, AmountUse::Exact) + QLatin1Char(')'));
+  }
   return e;
 }
 
 Expr Parser::intDivision() {
   Expr e = multiplicative();
-  while (acceptOp("\\"))
-    e = plain(QStringLiteral("vel_intdiv(") + e.sql + QStringLiteral(", ") + multiplicative().sql + QLatin1Char(')'));
+  while (acceptOp("\\")) {
+    const Expr r = multiplicative();
+    e = plain(QStringLiteral("vel_intdiv(") + rules_.operand(e, AmountUse::Exact) + QStringLiteral(", ") +
+              rules_.operand(r, AmountUse::Exact) + QLatin1Char(')'));
+  }
   return e;
 }
 
@@ -655,10 +587,14 @@ Expr Parser::multiplicative() {
   Expr e = unary();
   for (;;) {
     if (acceptOp("*")) {
-      e = plain(binary(e.sql, "*", unary().sql));
+      const Expr r = unary();
+      if (std::optional<Expr> amount = rules_.arithmetic(e, '*', r)) e = *amount;
+      else e = plain(binary(e.sql, "*", r.sql));
     } else if (acceptOp("/")) {
       // The dialect's / always divides as real numbers.
-      e = plain(QStringLiteral("(CAST(") + e.sql + QStringLiteral(" AS REAL) / ") + unary().sql + QLatin1Char(')'),
+      const Expr r = unary();
+      e = plain(QStringLiteral("(CAST(") + rules_.operand(e, AmountUse::Real) + QStringLiteral(" AS REAL) / ") +
+                    rules_.operand(r, AmountUse::Real) + QLatin1Char(')'),
                 kDouble);
     } else {
       break;
@@ -669,14 +605,18 @@ Expr Parser::multiplicative() {
 
 Expr Parser::unary() {
   if (acceptOp("-")) {
-    const Nesting nivel(depth_);
+    const Nesting level(depth_);
     const Expr inner = unary();
+    if (std::optional<Expr> amount = rules_.negation(inner)) {
+      if (!inner.key.isEmpty()) amount->key = QStringLiteral("(- ") + inner.key + QLatin1Char(')');
+      return *amount;
+    }
     Expr e = plain(QStringLiteral("(- ") + inner.sql + QLatin1Char(')'));
     if (!inner.key.isEmpty()) e.key = QStringLiteral("(- ") + inner.key + QLatin1Char(')');
     return e;
   }
   if (acceptOp("+")) {
-    const Nesting nivel(depth_);
+    const Nesting level(depth_);
     return unary();
   }
   return power();
@@ -686,7 +626,9 @@ Expr Parser::power() {
   Expr e = primary();
   while (acceptOp("^")) {
     const Expr r = isOp("-") ? unary() : primary();
-    e = plain(QStringLiteral("pow(") + e.sql + QStringLiteral(", ") + r.sql + QLatin1Char(')'), kDouble);
+    e = plain(QStringLiteral("pow(") + rules_.operand(e, AmountUse::Real) + QStringLiteral(", ") +
+                  rules_.operand(r, AmountUse::Real) + QLatin1Char(')'),
+              kDouble);
   }
   return e;
 }
@@ -710,7 +652,7 @@ Expr Parser::primary() {
       ++i_;
       Expr e = plain(t.text);
       e.integerLiteral = !t.text.contains(QLatin1Char('.')) && !t.text.contains(QLatin1Char('e'), Qt::CaseInsensitive);
-      e.key = literalKey(t.text);
+      e.key = AmountRules::literalKey(t.text);
       return e;
     }
     case Tk::String: {
@@ -744,6 +686,11 @@ Expr Parser::primary() {
         expectOp(")", exprError_);
         Expr e = plain(QLatin1Char('(') + inner.sql + QLatin1Char(')'));
         e.hint = inner.hint;
+        // A column in parentheses is still the column, an amount still one.
+        if (rules_.isAmount(inner)) {
+          AmountRules::markAmount(e);
+          e.tagged = inner.tagged;
+        }
         return e;
       }
       fail(exprError_, near());
@@ -808,37 +755,17 @@ Expr Parser::functionCall() {
     }
   }
   expectOp(")", exprError_);
-  QStringList sqlArgs;
-  for (const Expr& a : args) sqlArgs << a.sql;
-  const QString joined = sqlArgs.join(QStringLiteral(", "));
 
   static const QSet<QString> aggregates = {QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("avg"),
                                            QStringLiteral("min"), QStringLiteral("max")};
   if (aggregates.contains(lower)) {
     if (!star && args.size() != 1) fail(exprError_, name);
     sawAggregate_ = true;
-    // A sum or an average adds a column's amounts: a currency value too large
-    // for a double with its decimals is stored as its ten-thousandths.
-    const bool suma = lower == QLatin1String("sum") || lower == QLatin1String("avg");
-    const QString termino =
-        star ? QStringLiteral("*") : suma && args[0].columnRef ? QStringLiteral("vel_importe(") + joined + ')' : joined;
-    // The largest or smallest amount of a column of amounts, by its amount.
-    const bool extremo = !star && (lower == QLatin1String("max") || lower == QLatin1String("min")) && args[0].columnRef;
-    QString funcion = lower;
-    bool deAmounts = false;
-    if (extremo && scope_) {
-      deAmounts = isAmount(args[0]);
-      if (deAmounts) funcion = QStringLiteral("vel_") + lower;
-    } else if (extremo && deferMarks_) {
-      funcion = kMarca + QString::number(pending_.size()) + kMarca;
-      pending_.append({args[0], lower});
-    }
-    Expr e = plain(funcion + QLatin1Char('(') + termino + QLatin1Char(')'));
-    e.amount = deAmounts;
+    Expr e = star ? plain(QStringLiteral("count(*)")) : rules_.aggregate(lower, args[0]);
     if (lower == QLatin1String("count")) {
       e.hint.type = kLong;
     } else if (lower == QLatin1String("sum") || lower == QLatin1String("avg")) {
-      e.hint.type = kDouble;
+      if (!e.amount) e.hint.type = kDouble;
     } else if (args[0].columnRef) {
       e.hint.sameAsTable = args[0].table;
       e.hint.sameAsColumn = args[0].column;
@@ -852,6 +779,7 @@ Expr Parser::functionCall() {
     Expr e = plain(QStringLiteral("(CASE WHEN ") + args[0].sql + QStringLiteral(" THEN ") + args[1].sql +
                    QStringLiteral(" ELSE ") + args[2].sql + QStringLiteral(" END)"));
     e.hint = args[1].hint.type ? args[1].hint : args[2].hint;
+    rules_.branches({args[1], args[2]}, e);
     return e;
   }
   if (lower == QLatin1String("nz")) {
@@ -864,25 +792,30 @@ Expr Parser::functionCall() {
     } else {
       e.hint = args[0].hint;
     }
+    rules_.branches(args, e);
     return e;
   }
   const auto it = functions().constFind(lower);
   if (it == functions().constEnd() || star) fail(3085, name);
   if (args.size() < it->minArgs || args.size() > it->maxArgs) fail(exprError_, name);
-  Expr e = plain(QLatin1String(it->sqlName) + QLatin1Char('(') + joined + QLatin1Char(')'), it->type);
+  Expr e = plain(QString(), it->type);
   if (it->type == 0 && !args.isEmpty()) e.hint = args[0].hint;
+  e.sql = rules_.call(lower, it->sqlName, args, e);
   return e;
 }
 
 // ------------------------------------------------------------ FROM clause
 
 std::unique_ptr<FromNode> Parser::fromItem() {
-  const Nesting nivel(depth_);
+  const Nesting level(depth_);
   auto node = std::make_unique<FromNode>();
   if (acceptOp("(")) {
     if (isWord("SELECT")) {
       node->subquery = true;
+      derivedWanted_ = true;
       node->subSql = subquery();
+      node->amountColumns = lastAmountColumns_;
+      node->starTables = lastStarTables_;
       expectOp(")", 3131);
       acceptWord("AS");
       node->alias = takeName(3131);
@@ -901,6 +834,22 @@ std::unique_ptr<FromNode> Parser::fromItem() {
   }
   if (isWord("IN")) fail(3131, near());  // tables of another file are not read
   return node;
+}
+
+// The tables of a join tree, as its ON condition names them.
+void leavesOf(const FromNode* n, QList<TableRef>& out) {
+  if (n->type != FromNode::Leaf) {
+    leavesOf(n->left.get(), out);
+    leavesOf(n->right.get(), out);
+    return;
+  }
+  TableRef ref;
+  ref.name = n->name;
+  ref.ref = n->alias.isEmpty() ? n->name : n->alias;
+  ref.derived = n->subquery;
+  ref.amountColumns = n->amountColumns;
+  ref.starTables = n->starTables;
+  out << ref;
 }
 
 std::unique_ptr<FromNode> Parser::joinExpr() {
@@ -923,6 +872,11 @@ std::unique_ptr<FromNode> Parser::joinExpr() {
     }
     std::unique_ptr<FromNode> right = fromItem();
     expectWord("ON", 3131);
+    // The condition reads the columns of the tables it joins.
+    QList<TableRef> joined;
+    leavesOf(node.get(), joined);
+    leavesOf(right.get(), joined);
+    const AmountRules::Scope scope(rules_, &joined);
     const Expr on = orExpr();
     auto join = std::make_unique<FromNode>();
     join->type = type;
@@ -987,6 +941,9 @@ QString Parser::leafText(FromNode* node, Translation& tr, bool keyable) {
   ref.name = node->name;
   ref.ref = node->alias.isEmpty() ? node->name : node->alias;
   ref.keyable = keyable && !node->subquery;
+  ref.derived = node->subquery;
+  ref.amountColumns = node->amountColumns;
+  ref.starTables = node->starTables;
   if (node->subquery) tr.fromSubquery = true;
   tr.tables << ref;
   QString text = node->subquery ? QLatin1Char('(') + node->subSql + QLatin1Char(')') : quoteName(node->name);
@@ -1061,23 +1018,40 @@ QString Parser::selectItems(QList<SelectItemInfo>& items) {
   return out.join(QStringLiteral(", "));
 }
 
-QString Parser::orderTerms(const QList<SelectItemInfo>* compound, QString* outside) {
+QString Parser::orderTerms(const QList<SelectItemInfo>& items, const QList<SelectItemInfo>* compound,
+                           QString* outside) {
   QStringList terms, around;
   bool byAmount = false;
   // Whether a term names a result column of amounts: one of the tables', or
   // an alias of one.
   const auto ofAmounts = [&](const Expr& e) {
-    if (isAmount(e)) return true;
+    if (rules_.isAmount(e)) return true;
     for (const SelectItemInfo& item : *compound)
-      if (e.table.isEmpty() && item.alias.compare(e.column, Qt::CaseInsensitive) == 0) return isAmount(item.expr);
+      if (e.table.isEmpty() && item.alias.compare(e.column, Qt::CaseInsensitive) == 0) return rules_.isAmount(item.expr);
     return false;
+  };
+  // The item a number term names (none past a bare *, whose columns are
+  // not known here).
+  const auto atPosition = [&](const Expr& e) -> const SelectItemInfo* {
+    const int n = e.integerLiteral ? e.sql.toInt() : 0;
+    if (n < 1 || n > items.size()) return nullptr;
+    for (int k = 0; k < n; ++k)
+      if (items[k].star) return nullptr;
+    return &items[n - 1];
   };
   do {
     const Expr e = orExpr();
     QString term = e.sql;
     QString outer = e.sql;
-    if (!compound && isAmount(e)) {
-      term = amountKey(e);
+    const SelectItemInfo* item = atPosition(e);
+    const QString key = compound ? QString() : rules_.orderTerm(item ? item->expr : e);
+    if (item && compound && rules_.isAmount(item->expr)) {
+      // The union's column by its name, sorted from around it.
+      outer = QStringLiteral("vel_clave(") +
+              quoteName(item->alias.isEmpty() ? item->expr.column : item->alias) + QLatin1Char(')');
+      byAmount = true;
+    } else if (!key.isEmpty()) {
+      term = key;
     } else if (!e.columnRef && !e.integerLiteral) {
       // Column references sort by their column's collation already.
       term += QStringLiteral(" COLLATE VELNARIS");
@@ -1104,13 +1078,10 @@ QString Parser::select(Translation* out, bool outer) {
   Translation& tr = out ? *out : local;
   const bool saveAgg = sawAggregate_;
   sawAggregate_ = false;
-  // The select list is read before the FROM clause names its tables; then
-  // its tables take that place, before the enclosing queries' ones.
-  std::optional<Scope> alcance;
-  alcance.emplace(*this, nullptr);
-  const int marcas = int(pending_.size());
+  const bool derived = derivedWanted_;
+  derivedWanted_ = false;
   // A select after UNION leaves the ORDER BY that follows it to the union.
-  const bool brazo = unionArm_;
+  const bool arm = unionArm_;
   unionArm_ = false;
   expectWord("SELECT", 3141);
   bool distinctRow = false;
@@ -1130,6 +1101,34 @@ QString Parser::select(Translation* out, bool outer) {
   }
   QList<SelectItemInfo> items;
   if (peek().kind == Tk::End || isWord("FROM")) fail(3141, near());
+  // With the columns asked, the FROM clause is read first, so that the
+  // select list knows its tables (a Max, a comparison, a derived table's
+  // column); its "?" are numbered after the list's all the same. A FROM
+  // that cannot be read is read again in its place, so that the first
+  // fault of the text is the one told.
+  const int listStart = i_, paramsBefore = params_;
+  const int fromAt = rules_.asking() ? fromOfList() : -1;
+  int fromEnd = -1, paramsAfterFrom = 0;
+  if (fromAt >= 0) {
+    i_ = fromAt + 1;
+    for (int k = listStart; k < fromAt; ++k) params_ += t_[k].kind == Tk::Param ? 1 : 0;
+    try {
+      // Its ON conditions read the tables they join alone.
+      const AmountRules::Scope none(rules_, nullptr);
+      fromClause(tr);
+      fromEnd = i_;
+      paramsAfterFrom = params_;
+    } catch (const base::RuntimeError&) {
+      tr.tables.clear();
+      tr.from.clear();
+      tr.fromSubquery = false;
+    }
+    i_ = listStart;
+    params_ = paramsBefore;
+  }
+  // The select list's tables, before the enclosing queries' ones.
+  std::optional<AmountRules::Scope> scope;
+  scope.emplace(rules_, fromEnd >= 0 ? &tr.tables : nullptr);
   tr.selectList = selectItems(items);
   const bool listAggregates = sawAggregate_;
   if (outer && acceptWord("INTO")) {
@@ -1140,13 +1139,17 @@ QString Parser::select(Translation* out, bool outer) {
     }
     tr.kind = StatementKind::SelectInto;
   }
-  if (acceptWord("FROM")) {
+  if (fromEnd >= 0) {
+    if (i_ != fromAt) fail(3141, near());
+    i_ = fromEnd;
+    params_ = paramsAfterFrom;
+  } else if (acceptWord("FROM")) {
     fromClause(tr);
   } else if (!(peek().kind == Tk::End || isOp(";") || isOp(")") || isWord("UNION"))) {
     fail(3141, near());
   }
-  alcance.reset();
-  alcance.emplace(*this, &tr.tables);
+  scope.reset();
+  scope.emplace(rules_, &tr.tables);
   if (acceptWord("WHERE")) tr.where = orExpr().sql;
   QString groupBy;
   if (isWord("GROUP")) {
@@ -1215,10 +1218,10 @@ QString Parser::select(Translation* out, bool outer) {
     tr.compound = true;
   }
   // One with a TOP keeps it: its LIMIT must follow the ORDER BY.
-  if ((!brazo || !tr.limit.isEmpty()) && isWord("ORDER")) {
+  if ((!arm || !tr.limit.isEmpty()) && isWord("ORDER")) {
     ++i_;
     if (!acceptWord("BY")) fail(3138, near());
-    tr.orderBy = orderTerms(tr.compound || brazo ? &items : nullptr, brazo ? nullptr : &unionOrder);
+    tr.orderBy = orderTerms(items, tr.compound || arm ? &items : nullptr, arm ? nullptr : &unionOrder);
   }
 
   for (const SelectItemInfo& item : items) {
@@ -1232,7 +1235,6 @@ QString Parser::select(Translation* out, bool outer) {
     }
   }
 
-  resolveMarks(marcas, tr.selectList);
   QString sql = QStringLiteral("SELECT ");
   if (tr.distinct) sql += QStringLiteral("DISTINCT ");
   sql += tr.selectList;
@@ -1250,49 +1252,48 @@ QString Parser::select(Translation* out, bool outer) {
   if (!tr.limit.isEmpty()) sql += QStringLiteral(" LIMIT ") + tr.limit;
   sawAggregate_ = saveAgg;
   tr.sql = sql;
+  // What a select around this one, reading it as a table, finds amounts.
+  lastAmountColumns_.clear();
+  lastStarTables_.clear();
+  for (const SelectItemInfo& item : derived ? items : QList<SelectItemInfo>()) {
+    if (!item.star) {
+      if (rules_.isAmount(item.expr)) lastAmountColumns_ << (item.alias.isEmpty() ? item.expr.column : item.alias);
+      continue;
+    }
+    for (const TableRef& t : std::as_const(tr.tables)) {
+      if (!item.starTable.isEmpty() && t.ref.compare(item.starTable, Qt::CaseInsensitive) != 0) continue;
+      if (t.derived) {
+        lastAmountColumns_ << t.amountColumns;
+        lastStarTables_ << t.starTables;
+      } else {
+        lastStarTables_ << t.name;
+      }
+    }
+  }
   return sql;
 }
 
-std::optional<bool> Parser::amountIn(const QList<TableRef>& tables, const Expr& e) {
-  if (&tables == &setColumns_) {
-    const bool amount = amounts_(e.table, e.column);
-    asked_.append({e.table, e.column, amount});
-    return amount;
-  }
-  bool named = e.table.isEmpty();
-  for (const TableRef& t : tables) {
-    if (!e.table.isEmpty() && t.ref.compare(e.table, Qt::CaseInsensitive) != 0 &&
-        t.name.compare(e.table, Qt::CaseInsensitive) != 0)
+// Tokens at the select list's own level up to its FROM; none when the
+// list ends first (a select without FROM, or a text that cannot be read).
+int Parser::fromOfList() const {
+  int depth = 0;
+  for (int k = i_; k < int(t_.size()); ++k) {
+    const Token& t = t_[k];
+    if (t.kind == Tk::End) return -1;
+    if (t.kind == Tk::Op) {
+      if (t.text == QLatin1String("(")) ++depth;
+      else if (t.text == QLatin1String(")") && --depth < 0) return -1;
+      else if (t.text == QLatin1String(";") && depth == 0) return -1;
       continue;
-    named = true;
-    const bool amount = amounts_(t.name, e.column);
-    asked_.append({t.name, e.column, amount});
-    if (amount) return true;
+    }
+    if (depth > 0 || t.kind != Tk::Word) continue;
+    if (t.text.compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0) return k;
+    static const QStringList ends = {QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("HAVING"),
+                                     QStringLiteral("ORDER"), QStringLiteral("UNION")};
+    for (const QString& end : ends)
+      if (t.text.compare(end, Qt::CaseInsensitive) == 0) return -1;
   }
-  if (!named) return std::nullopt;
-  return false;
-}
-
-bool Parser::isAmount(const Expr& e) {
-  if (e.amount) return true;
-  if (!amounts_ || !e.columnRef) return false;
-  // A qualified column of a correlated subquery may name a table of an
-  // enclosing query: the nearest one with that name holds it, as in SQL. An
-  // unqualified one is taken from its own query's tables.
-  const QList<TableRef>* tables = scope_;
-  for (qsizetype k = outer_.size(); tables; tables = k > 0 ? outer_[--k] : nullptr) {
-    if (const std::optional<bool> amount = amountIn(*tables, e)) return *amount;
-  }
-  return false;
-}
-
-void Parser::resolveMarks(int from, QString& sql) {
-  for (int k = from; k < pending_.size(); ++k) {
-    const QString mark = kMarca + QString::number(k) + kMarca;
-    if (!sql.contains(mark)) continue;
-    const Pending& p = pending_[k];
-    sql.replace(mark, isAmount(p.argument) ? QStringLiteral("vel_") + p.function : p.function);
-  }
+  return -1;
 }
 
 // ------------------------------------------------------ other statements
@@ -1344,6 +1345,11 @@ Translation Parser::updateStatement() {
   tr.target = takeName(3144);
   if (isWord("INNER") || isWord("LEFT") || isWord("RIGHT") || isWord("JOIN") || isOp(",")) fail(3144, near());
   expectWord("SET", 3144);
+  // The values set and the condition read the target's columns.
+  TableRef written;
+  written.name = written.ref = tr.target;
+  const QList<TableRef> target{written};
+  const AmountRules::Scope scope(rules_, &target);
   QStringList sets;
   do {
     QString name = takeName(3144);
@@ -1352,8 +1358,6 @@ Translation Parser::updateStatement() {
     sets << quoteName(name) + QStringLiteral(" = ") + orExpr().sql;
   } while (acceptOp(","));
   QString sql = QStringLiteral("UPDATE ") + quoteName(tr.target) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
-  const QList<TableRef> destino{TableRef{tr.target, tr.target}};
-  const Scope tablas(*this, &destino);
   if (acceptWord("WHERE")) sql += QStringLiteral(" WHERE ") + orExpr().sql;
   tr.sql = sql;
   return tr;
@@ -1373,7 +1377,7 @@ Translation Parser::deleteStatement() {
   }
   expectWord("FROM", 3128);
   fromClause(tr);
-  const Scope tablas(*this, &tr.tables);
+  const AmountRules::Scope scope(rules_, &tr.tables);
   QString where;
   if (acceptWord("WHERE")) where = orExpr().sql;
   if (tr.tables.size() == 1 && !tr.fromSubquery) {
@@ -1434,7 +1438,7 @@ Translation Parser::statement() {
 }
 
 QString Parser::criteria() {
-  const Scope conjunto(*this, amounts_ ? &setColumns_ : nullptr);
+  const AmountRules::Scope scope(rules_, rules_.asking() ? rules_.setColumns() : nullptr);
   if (peek().kind == Tk::End) fail(exprError_);
   const Expr e = orExpr();
   if (peek().kind != Tk::End) fail(exprError_, near());
@@ -1443,48 +1447,11 @@ QString Parser::criteria() {
 
 }  // namespace
 
-namespace {
-
-// The translations of the texts seen last, by text: the windows open the
-// same statements (and find with the same few conditions) again and again,
-// and a translation depends on its text alone. A text that cannot be read is
-// translated (and raises) every time.
-template <typename Key, typename Value>
-class Guardadas {
-public:
-  std::optional<Value> find(const Key& key) {
-    QMutexLocker lock(&mutex_);
-    const auto it = kept_.constFind(key);
-    if (it == kept_.constEnd()) return std::nullopt;
-    return *it;
-  }
-  void keep(const Key& key, const Value& value) {
-    QMutexLocker lock(&mutex_);
-    if (kept_.size() >= kMax) kept_.clear();
-    kept_.insert(key, value);
-  }
-
-private:
-  static constexpr qsizetype kMax = 256;
-  QMutex mutex_;
-  QHash<Key, Value> kept_;
-};
-
-// Whether the database still answers every column a kept translation asked
-// about as it did then.
-bool stillAnswered(const QList<AskedColumn>& asked, const AmountColumns& amounts) {
-  return std::all_of(asked.cbegin(), asked.cend(),
-                     [&](const AskedColumn& c) { return amounts(c.table, c.column) == c.amount; });
-}
-
-}  // namespace
-
 Translation translate(const QString& text, const AmountColumns& amounts) {
   // Translations made knowing the columns of amounts are kept apart, with
-  // the answers they depend on: one whose answers the database now gives
-  // otherwise (a column made or changed since) is made again.
-  static Guardadas<QString, Translation> guardadas, conImportes;
-  Guardadas<QString, Translation>& kept = amounts ? conImportes : guardadas;
+  // the answers they depend on (see sqlamounts.h).
+  static KeptTranslations<QString, Translation> plainKept, askingKept;
+  KeptTranslations<QString, Translation>& kept = amounts ? askingKept : plainKept;
   if (std::optional<Translation> tr = kept.find(text)) {
     if (stillAnswered(tr->asked, amounts)) return *tr;
   }
@@ -1496,20 +1463,20 @@ Translation translate(const QString& text, const AmountColumns& amounts) {
 }
 
 QString translateCriteria(const QString& text, int* parameters, int firstParameter, const AmountColumns& amounts) {
-  struct Condicion {
+  struct KeptCriteria {
     QString sql;
     int parameters = 0;
     QList<AskedColumn> asked;
   };
   // As translate keeps its translations.
-  static Guardadas<QPair<QString, int>, Condicion> guardadas, conImportes;
-  Guardadas<QPair<QString, int>, Condicion>& kept = amounts ? conImportes : guardadas;
+  static KeptTranslations<QPair<QString, int>, KeptCriteria> plainKept, askingKept;
+  KeptTranslations<QPair<QString, int>, KeptCriteria>& kept = amounts ? askingKept : plainKept;
   const QPair<QString, int> key(text, firstParameter);
-  std::optional<Condicion> c = kept.find(key);
+  std::optional<KeptCriteria> c = kept.find(key);
   if (c && !stillAnswered(c->asked, amounts)) c.reset();
   if (!c) {
     Parser parser(text, 3077, firstParameter, amounts);
-    c = Condicion{parser.criteria(), parser.parameters(), {}};
+    c = KeptCriteria{parser.criteria(), parser.parameters(), {}};
     c->asked = parser.asked();
     kept.keep(key, *c);
   }

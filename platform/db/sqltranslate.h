@@ -39,6 +39,11 @@ struct TableRef {
   QString name;      // the table's name as written (without brackets)
   QString ref;       // the name SQL uses for it: its alias, or its name
   bool keyable = true;  // its rowid can be read in the statement's scope
+  // A select in FROM: its result columns that are amounts, and the tables
+  // whose columns its * selects.
+  bool derived = false;
+  QStringList amountColumns;
+  QStringList starTables;
 };
 
 // How the type of an unaliased expression column is known.
@@ -50,12 +55,9 @@ struct TypeHint {
 
 // Whether a table's column holds amounts (a currency column). A currency
 // column keeps most amounts as numbers, but one a double cannot hold with
-// its decimals as the INTEGER of its ten-thousandths (engine.cpp): a sort,
-// a Max or Min and a comparison (=, <>, <, <=, >, >=, Between, In) over
-// such a column go through the amounts' key (vel_clave, vel_max, vel_min),
-// so that every amount orders and compares as the number it is. A number
-// literal compared with one is written as its exact key: SQLite would read
-// one of 18 digits as a double.
+// its decimals as the INTEGER of its ten-thousandths (engine.cpp): every
+// term over such a column is written so that it sees the amount, or the
+// statement is refused while it runs (the rules: sqlamounts.h).
 using AmountColumns = std::function<bool(const QString& table, const QString& column)>;
 
 // A column a translation asked AmountColumns about, with the answer.
@@ -96,10 +98,8 @@ struct Translation {
 };
 
 // Translates one statement. Raises RuntimeError (numbers above). With
-// `amounts`, the columns it names that hold amounts are sorted and compared
-// by their amounts (see AmountColumns) in the select's WHERE, HAVING and
-// ORDER BY, in a Max or Min of the select list, and in the WHERE of a
-// DELETE or an UPDATE.
+// `amounts`, the columns it names that hold amounts are read as amounts in
+// every clause (see AmountColumns).
 Translation translate(const QString& text, const AmountColumns& amounts = {});
 
 // Translates a criteria text (a Find condition) into an SQLite expression.

@@ -104,8 +104,9 @@ TEST_F(Currency, OlderFilesReadAsBeforeAndSumsAddTheAmounts) {
   d.Execute("INSERT INTO V (N, Dinero) VALUES (3, ?)", {base::Variant(base::Currency{999999999999999999})});
   const double total = 12.5 + 15 + 99999999999999.9999;
   db::Recordset suma = d.OpenRecordset("SELECT Sum(Dinero) AS s, Avg(Dinero) AS m FROM V");
-  EXPECT_DOUBLE_EQ(suma["s"].Value().toDouble(), total);
-  EXPECT_DOUBLE_EQ(suma["m"].Value().toDouble(), total / 3);
+  EXPECT_EQ(suma["s"].Value().type(), base::VarType::Currency);
+  EXPECT_EQ(suma["s"].Value().text(), "100000000000027,4999");
+  EXPECT_EQ(suma["m"].Value().text(), "33333333333342,5") << "the average to four decimals";
   suma.Close();
   d.Close();
   // A plain tool with the extension adds the same amounts.
@@ -189,6 +190,38 @@ TEST_F(Currency, SortsMaxMinAndComparisonsSeeEveryStoredFormAsItsAmount) {
       {"SELECT N, Dinero AS Importe FROM V ORDER BY N", {}, "N", {"4"},
        "Importe < -900719925474 And Importe > -100000000000000"},
       {"SELECT * FROM V ORDER BY N", {}, "N", {"2"}, "V.Dinero = 99999999999999.9999"},
+      // Sums and averages exact where a double is not, and every expression
+      // over the column as the amount it is.
+      {"SELECT Sum(Dinero) AS S FROM V WHERE N = 2", {}, "S", {"99999999999999,9999"}},
+      {"SELECT Avg(Dinero) AS S FROM V WHERE N In (2, 3)", {}, "S", {"50000000000006,25"}},
+      {"SELECT Sum(X) AS S FROM (SELECT Dinero AS X FROM V WHERE N = 6 UNION ALL "
+       "SELECT Dinero - 0.0002 FROM V WHERE N = 6) AS U",
+       {}, "S", {"1801439850948,1984"}},
+      {"SELECT N, Sum(Dinero) AS S FROM V WHERE N < 3 GROUP BY N ORDER BY Sum(Dinero)", {}, "N", {"2", "1"}},
+      {"SELECT Dinero + 0 AS X FROM V WHERE N = 2", {}, "X", {"99999999999999,9999"}},
+      {"SELECT -Dinero AS X FROM V WHERE N = 4", {}, "X", {"99999999999999,9999"}},
+      {"SELECT Dinero * 1 AS X FROM V WHERE N = 6", {}, "X", {"900719925474,0993"}},
+      {"SELECT CStr(Dinero) AS X FROM V WHERE N = 2", {}, "X", {"99999999999999,9999"}},
+      {"SELECT Dinero & '' AS X FROM V WHERE N = 4", {}, "X", {"-99999999999999,9999"}},
+      {"SELECT Int(Dinero) AS X FROM V WHERE N = 4", {}, "X", {"-100000000000000"}},
+      {"SELECT IIf(Dinero > 99999999999999.9998, 'sí', 'no') AS X FROM V WHERE N < 4 ORDER BY N", {}, "X",
+       {"sí", "sí", "no"}},
+      {"SELECT N FROM V WHERE Abs(Dinero) > 99999999999999.9998 ORDER BY N", {}, "N", {"1", "2", "4", "5"}},
+      {"SELECT N FROM V WHERE Dinero + 1 > 100000000000000 ORDER BY N", {}, "N", {"1", "2"}},
+      {"SELECT N, Dinero FROM V WHERE Dinero Is Not Null ORDER BY 2", {}, "N", {"5", "4", "3", "6", "2", "1"}},
+      {"SELECT N, Dinero FROM V WHERE N < 3 UNION SELECT N, Dinero FROM V WHERE N = 6 ORDER BY 2 DESC", {}, "N",
+       {"1", "2", "6"}},
+      {"SELECT S.N FROM (SELECT N, Dinero FROM V) AS S WHERE S.Dinero > 99999999999999 ORDER BY S.Dinero", {}, "N",
+       {"2", "1"}},
+      {"SELECT S.N FROM (SELECT * FROM V) AS S WHERE S.Dinero < -99999999999999.9998 ORDER BY S.N", {}, "N",
+       {"4", "5"}},
+      {"SELECT A.N FROM V AS A INNER JOIN V AS B ON A.Dinero > B.Dinero WHERE B.N = 1", {}, "N", {}},
+      {"SELECT A.N FROM V AS A INNER JOIN V AS B ON A.Dinero < B.Dinero + 0 WHERE B.N = 6 ORDER BY A.N", {}, "N",
+       {"3", "4", "5"}},
+      {"SELECT N FROM V WHERE Dinero Like '*.9999' ORDER BY N", {}, "N", {"2", "4"}},
+      {"SELECT N FROM V WHERE Dinero Like '12.5' OR Dinero Like '10000000000000?' ORDER BY N", {}, "N", {"1", "3"}},
+      {"SELECT N FROM V WHERE Dinero = ?", {QStringLiteral("99999999999999.9999")}, "N", {"2"}},
+      {"SELECT N FROM V WHERE Dinero < ? ORDER BY N", {QStringLiteral("-99999999999999.9999")}, "N", {"5"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.criterio ? QStringLiteral("%1 / %2").arg(c.sql, c.criterio).toStdString() : c.sql);
@@ -216,6 +249,70 @@ TEST_F(Currency, SortsMaxMinAndComparisonsSeeEveryStoredFormAsItsAmount) {
   EXPECT_EQ(d.Execute("UPDATE V SET N = N + 10 WHERE Dinero > ?", {base::Variant(99999999999999.0)}), 2);
   EXPECT_EQ(d.Execute("DELETE FROM V WHERE Dinero > 99999999999999"), 2);
   EXPECT_EQ(column("SELECT N FROM V ORDER BY N", "N"), QStringList({"3", "4", "5", "6", "7"}));
+  // A value set from the amount it had keeps every digit.
+  EXPECT_EQ(d.Execute("UPDATE V SET Dinero = Dinero - 0.0001 WHERE N = 4"), 1);
+  EXPECT_EQ(column("SELECT Dinero FROM V WHERE N = 4", "Dinero"), QStringList{"-100000000000000"});
+}
+
+// An expression whose amount leaves the type's range, or that a double
+// cannot hold where one is computed, is refused with its own message naming
+// the amount; none answers another number.
+TEST_F(Currency, AnAmountAnExpressionCannotGiveIsRefusedWithItsReason) {
+  constexpr qint64 kMin = std::numeric_limits<qint64>::min(), kMax = std::numeric_limits<qint64>::max();
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (1, ?)", {base::Variant(base::Currency{kMin})});
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (2, ?)", {base::Variant(base::Currency{kMax})});
+  d.Execute("INSERT INTO V (N, Dinero) VALUES (3, ?)", {base::Variant(base::Currency{999999999999999999})});
+  const struct {
+    const char* sql;
+    const char* told;  // what the message names
+  } cases[] = {
+      {"SELECT N AS X FROM V WHERE Abs(Dinero) > 1", "922337203685477,5808 sale del intervalo"},
+      {"SELECT Sum(Dinero) AS X FROM V WHERE N > 1", "1022337203685477,5806 sale del intervalo"},
+      {"SELECT Dinero + 1 AS X FROM V WHERE N = 2", "922337203685478,5807 sale del intervalo"},
+      {"SELECT -Dinero AS X FROM V WHERE N = 1", "922337203685477,5808 sale del intervalo"},
+      {"SELECT Dinero / 1 AS X FROM V WHERE N = 3", "99999999999999,9999 no cabe en un número doble"},
+      {"SELECT Dinero * 1.00001 AS X FROM V WHERE N = 3", "99999999999999,9999 no cabe en un número doble"},
+      {"SELECT Dinero \\ 1 AS X FROM V WHERE N = 3", "99999999999999,9999 no cabe en un número doble"},
+      {"SELECT Format(Dinero, '0.00') AS X FROM V WHERE N = 3", "99999999999999,9999 no cabe en un número doble"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    try {
+      const QStringList read = column(c.sql, "X");
+      ADD_FAILURE() << "answered " << read.join(' ').toStdString();
+    } catch (const base::RuntimeError& e) {
+      EXPECT_EQ(e.number(), 6);
+      EXPECT_TRUE(e.description().contains(QString::fromUtf8(c.told))) << e.description().toStdString();
+    }
+  }
+}
+
+// A text translated before a column became a currency column is translated
+// again at its next use: the statement and a Find's condition see amounts.
+TEST_F(Currency, ATextUsedBeforeItsColumnBecameCurrencyIsTranslatedAgain) {
+  const char* const kMayores = "SELECT N FROM W WHERE D > 99999999999999.9998 ORDER BY N";
+  const char* const kOrden = "SELECT N FROM W ORDER BY D";
+  const char* const kCriterio = "D > 99999999999999.9998";
+  const auto found = [&] {
+    QStringList out;
+    db::Recordset rs = d.OpenRecordset("SELECT * FROM W ORDER BY N");
+    for (rs.FindFirst(kCriterio); !rs.NoMatch(); rs.FindNext(kCriterio)) out << rs["N"].Value().text();
+    return out;
+  };
+  makeTable("W", {{"N", db::dbLong}, {"D", db::dbDouble}});
+  d.Execute("INSERT INTO W VALUES (1, 100000000000000)");
+  d.Execute("INSERT INTO W VALUES (2, 5)");
+  // A double: the literal is the double 100000000000000.
+  EXPECT_EQ(column(kMayores, "N"), QStringList());
+  EXPECT_EQ(column(kOrden, "N"), QStringList({"2", "1"}));
+  EXPECT_EQ(found(), QStringList());
+  d.TableDefs().Delete("W");
+  makeTable("W", {{"N", db::dbLong}, {"D", db::dbCurrency}});
+  d.Execute("INSERT INTO W VALUES (1, 100000000000000)");
+  d.Execute("INSERT INTO W VALUES (2, ?)", {base::Variant(base::Currency{999999999999999999})});
+  EXPECT_EQ(column(kMayores, "N"), QStringList({"1", "2"}));
+  EXPECT_EQ(column(kOrden, "N"), QStringList({"2", "1"}));
+  EXPECT_EQ(found(), QStringList({"1", "2"}));
 }
 
 }  // namespace
