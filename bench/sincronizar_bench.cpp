@@ -47,6 +47,7 @@
 #include "platform/files/records.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "schema/indices.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -150,6 +151,16 @@ void prepararEstado() {
   s.RutaBase = g_base;
   s.CarpetaBase = g_base.left(g_base.lastIndexOf(QLatin1Char('\\')) + 1);
   s.BaseDatos = db::OpenDatabase(g_base);
+  // The program's indexes as its check leaves them (a copy made by an older
+  // program gets those it lacks). VELNARIS_BENCH_INDICE_FECHA_ANTERIOR=1:
+  // each agenda column's older date-only index instead, to compare.
+  schema::CrearIndicesPrograma();
+  if (qEnvironmentVariableIntValue("VELNARIS_BENCH_INDICE_FECHA_ANTERIOR") == 1)
+    for (const Pestana& x : pestanasAgenda(s.Perfil))
+      for (const QString& c : x.campos) {
+        s.BaseDatos.DropIndex(schema::NombreIndiceFecha(x.tabla, c));
+        s.BaseDatos.CreateIndex(schema::NombreIndiceFechaAnterior(x.tabla, c), x.tabla, {c});
+      }
   foundation::Preferencias& p = s.Preferencias;
   p.AcOutlook = 1;
   p.OCalendario = -1;
