@@ -326,7 +326,8 @@ void BM_VisibleClientsOfOneCompanyAfterAnother(benchmark::State& state) {
   written();
   plain();
   if (nuestras != planas || escritas != planas || planas == 0) {
-    state.SkipWithError(qPrintable(QStringLiteral("rows: bound %1, written in %2, plain %3").arg(nuestras).arg(escritas).arg(planas)));
+    state.SkipWithError(qPrintable(
+        QStringLiteral("rows: bound %1, written in %2, plain %3").arg(nuestras).arg(escritas).arg(planas)));
     sqlite3_close(h);
     sinIndices();
     s.BaseDatos.Close();

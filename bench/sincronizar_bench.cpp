@@ -251,8 +251,8 @@ QByteArray eventosAjenos(int n) {
 }
 
 int eventosAjenosSembrados() {
-  return qEnvironmentVariableIsEmpty("VELNARIS_BENCH_AJENOS") ? 1000
-                                                              : qMax(1, qEnvironmentVariableIntValue("VELNARIS_BENCH_AJENOS"));
+  if (qEnvironmentVariableIsEmpty("VELNARIS_BENCH_AJENOS")) return 1000;
+  return qMax(1, qEnvironmentVariableIntValue("VELNARIS_BENCH_AJENOS"));
 }
 
 // The window's turns between the calendar program's save and the next run:
@@ -462,7 +462,8 @@ void guardarComoSuPrograma(const QString& archivo, int evento, int vez) {
   const qsizetype finSello = bytes.indexOf("\r\n", sello);
   // A stamp no save before wrote, the same on both sides.
   const QDateTime cuando = QDateTime(QDate(2026, 12, 1), QTime(8, 0), QTimeZone::utc()).addSecs(vez + 1);
-  bytes.replace(sello, finSello - sello, "DTSTAMP:" + cuando.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1());
+  const QByteArray nuevo = "DTSTAMP:" + cuando.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+  bytes.replace(sello, finSello - sello, nuevo);
   const QString temporal = archivo + QStringLiteral(".suyo");
   QFile f(temporal);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;

@@ -256,7 +256,8 @@ QString consulta(const QString& tabla, const QString& tablaUnida, const QString&
     // for every row of the table.
     QStringList donde;
     if (!campo.isEmpty()) {
-      const QString rango = rangoEmpresa(nombre(tabla, campo), campo, buscado, exacto, desdeEmpresa, desdeTomado, literal);
+      const QString rango =
+          rangoEmpresa(nombre(tabla, campo), campo, buscado, exacto, desdeEmpresa, desdeTomado, literal);
       if (!rango.isEmpty()) donde << rango;
       const QString siguientes = desde(nombre(tabla, campo));
       if (!siguientes.isEmpty()) donde << siguientes;

@@ -1419,7 +1419,8 @@ TEST_F(CalendarioTest, AnotherProgramsSaveBetweenTwoWritesIsKeptAsItLeftIt) {
     const QByteArray k = QByteArray::number(n);
     return "BEGIN:VEVENT\r\nUID:otro-" + k + "\r\nDTSTAMP:" + sello + "\r\nDTSTART:20270301T0" + k +
            "0000Z\r\nDTEND:20270301T0" + k + "4500Z\r\nSUMMARY:" + resumen + "\r\n" +
-           (alarma ? QByteArray("BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Aviso\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n")
+           (alarma ? QByteArray("BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Aviso\r\nTRIGGER:-PT15M\r\n"
+                                "END:VALARM\r\n")
                    : QByteArray()) +
            "END:VEVENT\r\n";
   };
