@@ -12,6 +12,7 @@
 #include "bench/tiempo.h"
 #include "foundation/appstate.h"
 #include "foundation/consultasegura.h"
+#include "foundation/ownclients.h"
 #include "foundation/secseg.h"
 #include "platform/db/db.h"
 #include "platform/db/engine.h"
@@ -263,6 +264,103 @@ void BM_OwnAccessRowsOfOneClient(benchmark::State& state) {
           1);
 }
 
+// The loop of the client window's entry tree (and of a relation's check):
+// the rows Ana may see of one company after another, kLookups companies.
+// Ours is foundation::VisibleClientsOf, whose statement is the bound form:
+// one text for every company, its values bound. Beside it (text_ms,
+// text_cpu_ms) the same statements with their values written in, a new text
+// for every company, as the loop issued them before. The plain side
+// prepares the same join once and steps it with each company bound. Wall
+// and thread processor time, medians of alternated rounds.
+constexpr int kLookups = 1000;
+
+void BM_VisibleClientsOfOneCompanyAfterAnother(benchmark::State& state) {
+  foundation::AppState& s = foundation::app();
+  s.BaseDatos = db::OpenDatabase(kPath);
+  s.BaseDatos.CreateIndex(QStringLiteral("VelIdx_Clientes"), QStringLiteral("Clientes"), {QStringLiteral("Empresa")});
+  s.BaseDatos.CreateIndex(QStringLiteral("VelIdx_SecSeg"), QStringLiteral("SecSeg"),
+                          {QStringLiteral("Empresa"), QStringLiteral("Delegacion")});
+  const auto sinIndices = [&] {
+    s.BaseDatos.DropIndex(QStringLiteral("VelIdx_Clientes"));
+    s.BaseDatos.DropIndex(QStringLiteral("VelIdx_SecSeg"));
+  };
+  sqlite3* h = plainOpen();
+  std::vector<QString> empresas;
+  for (int i = 0; i < kLookups; ++i) empresas.push_back(companyOfRow(int((qint64(i) * 7919 * 2) % kClients)));
+  const QString columnas = QStringLiteral("[Clientes].[Empresa], [Clientes].[Delegacion]");
+  const QByteArray plainSql = ("SELECT DISTINCT " + columnas + kJoin + "Clientes.Empresa = ?1 AND " +
+                               plainCondition())
+                                  .toUtf8();
+  long nuestras = 0, escritas = 0, planas = 0;
+  const auto ours = [&] {
+    nuestras = 0;
+    for (const QString& e : empresas) nuestras += long(foundation::VisibleClientsOf(e).size());
+  };
+  const auto written = [&] {
+    escritas = 0;
+    for (const QString& e : empresas) {
+      db::Recordset rs = s.BaseDatos.OpenRecordset(
+          foundation::ConsultaSegura("Clientes", "SecSeg", "Empresa", e, QString(), QString(), false, true,
+                                     QStringList{"Empresa", "Delegacion"}),
+          db::dbOpenSnapshot);
+      for (; !rs.EOF(); rs.MoveNext()) ++escritas;
+    }
+  };
+  const auto plain = [&] {
+    planas = 0;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, plainSql.constData(), -1, &st, nullptr);
+    for (const QString& e : empresas) {
+      const QByteArray u = e.toUtf8();
+      sqlite3_bind_text(st, 1, u.constData(), int(u.size()), SQLITE_STATIC);
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+        benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+        ++planas;
+      }
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+  };
+  ours();
+  written();
+  plain();
+  if (nuestras != planas || escritas != planas || planas == 0) {
+    state.SkipWithError(qPrintable(
+        QStringLiteral("rows: bound %1, written in %2, plain %3").arg(nuestras).arg(escritas).arg(planas)));
+    sqlite3_close(h);
+    sinIndices();
+    s.BaseDatos.Close();
+    return;
+  }
+  std::vector<double> cpu, cpuPlain, text, cpuText;
+  const auto timed = [](const std::function<void()>& work, std::vector<double>& cpuOf) {
+    const double c = benchdatos::segundosDeHilo();
+    const double w = seconds(work);
+    cpuOf.push_back((benchdatos::segundosDeHilo() - c) * 1000);
+    return w;
+  };
+  benchdatos::Pareja par;
+  int round = 0;
+  for (auto _ : state) {
+    if (round++ % 2 == 0) text.push_back(timed(written, cpuText) * 1000);
+    par.ronda(state, [&] { return timed(ours, cpu); }, [&] { return timed(plain, cpuPlain); });
+    if (round % 2 == 0) text.push_back(timed(written, cpuText) * 1000);
+  }
+  par.informar(state, "layer_ms");
+  state.counters["lookups"] = kLookups;
+  state.counters["rows"] = double(planas);
+  state.counters["layer_cpu_ms"] = benchdatos::Pareja::mediana(cpu);
+  state.counters["sqlite_cpu_ms"] = benchdatos::Pareja::mediana(cpuPlain);
+  state.counters["cpu_ratio"] = benchdatos::Pareja::mediana(cpu) / benchdatos::Pareja::mediana(cpuPlain);
+  state.counters["text_ms"] = benchdatos::Pareja::mediana(text);
+  state.counters["text_cpu_ms"] = benchdatos::Pareja::mediana(cpuText);
+  state.counters["text_cpu_ratio"] = benchdatos::Pareja::mediana(cpuText) / benchdatos::Pareja::mediana(cpuPlain);
+  sqlite3_close(h);
+  sinIndices();
+  s.BaseDatos.Close();
+}
+
 // Building the text alone (its 160 terms are rebuilt at every call).
 void BM_BuildTheTextOnly(benchmark::State& state) {
   for (auto _ : state)
@@ -275,6 +373,7 @@ BENCHMARK(BM_OwnClientsAllSorted)->UseManualTime()->Unit(benchmark::kMillisecond
 BENCHMARK(BM_OwnClientsFirstOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OwnClientsPrefixSearch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OwnAccessRowsOfOneClient)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_VisibleClientsOfOneCompanyAfterAnother)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_BuildTheTextOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

@@ -42,10 +42,18 @@
 // the proportional sets (layer_tree_pss_mb, sqlite_tree_pss_mb), which counts
 // a page the tree's processes share once across them, so the pages of the
 // libraries the helper maps that the program maps too are not counted twice;
-// and the sum of the resident sets (layer_tree_rss_mb, sqlite_tree_rss_mb),
-// which counts them in each process. The earlier measure stays beside them:
-// the growth of the child's resident peak plus the peak of the helper's
-// anonymous pages (layer_peak_mb), the helper's whole peak (reader_peak_mb).
+// and the resident pages of the tree (layer_tree_rss_mb, sqlite_tree_rss_mb):
+// the bench process's resident set and the private pages of every other
+// process, so a page the child copied on writing it counts once more, and a
+// library page the helper shares with the program does not. The earlier
+// measure stays beside them: the growth of the child's own pages (its private
+// pages, those it copied from the bench's process on writing them included)
+// plus the peak of the helper's anonymous pages (layer_peak_mb), the helper's
+// whole peak (reader_peak_mb). A child's resident set counts what it shares
+// with the process it was forked from as its own from the start, and a copy
+// on write leaves it as it was: its growth read a side that works in memory
+// it inherited as almost nothing (the plain side 1.2 MB against 9.9 MB of
+// proportional set), and the sum of resident sets as nothing at all.
 #include "bench/firmagrande.h"
 #include "bench/tiempo.h"
 #include "foundation/appstate.h"
@@ -200,9 +208,9 @@ void reiniciarPico() {
   if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-// One side's figures: its processor and wall seconds, the growth of the
-// resident memory's peak over what it started with plus its children's
-// peak (picoMb), the process's own peak (picoTotalMb: the child starts as a
+// One side's figures: its processor and wall seconds, the growth of its
+// private pages' peak over what it started with plus its children's
+// anonymous peak (picoMb), the process's own peak (picoTotalMb: the child starts as a
 // copy of the parent, so that is the whole process's), the rows it wrote.
 struct Medida {
   double cpu = 0, pared = 0, picoMb = 0, picoTotalMb = 0;
@@ -213,6 +221,7 @@ struct Medida {
   // The growth over the start of the process tree's memory peak (MuestreoArbol):
   // the sum of its proportional sets, and the sum of its resident sets.
   double arbolPssMb = 0, arbolRssMb = 0;
+  double propiaMb = 0;  // the growth of the child's private pages' peak
   long filas = 0;
   double huecoMs = 0;  // our side: the longest stretch without the window's events
 };
@@ -247,6 +256,7 @@ class MuestreoArbol {
     muestrear();
     inicioPssKb_ = pssKb_;
     inicioRssKb_ = rssKb_;
+    inicioPropiaKb_ = propiaKb_;
     hilo_ = std::thread([this] {
       while (!fin_) {
         const timespec espera{0, 5'000'000};
@@ -262,6 +272,7 @@ class MuestreoArbol {
   // The peaks' growth over the start, and the children's own peaks.
   double pssMb() const { return double(pssKb_ - inicioPssKb_) / 1024.0; }
   double rssMb() const { return double(rssKb_ - inicioRssKb_) / 1024.0; }
+  double propiaMb() const { return double(propiaKb_ - inicioPropiaKb_) / 1024.0; }
   double hijosPssMb() const { return double(hijosPssKb_) / 1024.0; }
   double hijosPropiaMb() const { return double(hijosAnonKb_) / 1024.0; }
 
@@ -305,16 +316,20 @@ class MuestreoArbol {
     return out;
   }
   void muestrear() {
-    long pss = 0, rss = 0, hijosPss = 0;
-    const auto sumar = [&](const std::string& pid) {
+    long pss = 0, rss = 0, hijosPss = 0, propia = 0;
+    // The bench's process counts its resident set; every other process its
+    // private pages, those it holds alone (copied on writing included).
+    const auto sumar = [&](const std::string& pid, bool entero) {
       const std::string r = leer("/proc/" + pid + "/smaps_rollup");
       const long p = leerKb(r, "\nPss:");
       pss += p;
-      rss += leerKb(r, "\nRss:");
+      propia = leerKb(r, "\nPrivate_Clean:") + leerKb(r, "\nPrivate_Dirty:");
+      rss += entero ? leerKb(r, "\nRss:") : propia;
       return p;
     };
-    sumar(padre_);
-    sumar(yo_);
+    sumar(padre_, true);
+    sumar(yo_, false);
+    propiaKb_ = std::max(propiaKb_.load(), propia);
     std::vector<std::string> pendientes = hijos(yo_);
     while (!pendientes.empty()) {
       const std::string pid = pendientes.back();
@@ -322,7 +337,7 @@ class MuestreoArbol {
       // A child forked and not yet started its own program still shares
       // this process's pages, which its resident set counts again.
       if (programa(pid) == propio_) continue;
-      hijosPss += sumar(pid);
+      hijosPss += sumar(pid, false);
       const std::string status = leer("/proc/" + pid + "/status");
       hijosAnonKb_ = std::max(hijosAnonKb_.load(), leerKb(status, "RssAnon:") + leerKb(status, "RssShmem:"));
       for (std::string& n : hijos(pid)) pendientes.push_back(std::move(n));
@@ -332,9 +347,9 @@ class MuestreoArbol {
     hijosPssKb_ = std::max(hijosPssKb_.load(), hijosPss);
   }
   const std::string yo_, padre_, propio_;
-  long inicioPssKb_ = 0, inicioRssKb_ = 0;
+  long inicioPssKb_ = 0, inicioRssKb_ = 0, inicioPropiaKb_ = 0;
   std::atomic<bool> fin_{false};
-  std::atomic<long> pssKb_{0}, rssKb_{0}, hijosPssKb_{0}, hijosAnonKb_{0};
+  std::atomic<long> pssKb_{0}, rssKb_{0}, propiaKb_{0}, hijosPssKb_{0}, hijosAnonKb_{0};
   std::thread hilo_;
 };
 
@@ -357,7 +372,6 @@ Medida enHijo(const std::function<long(Medida&)>& trabajo) {
     close(tubo[0]);
     base::keepHeapTop();
     reiniciarPico();
-    const double inicio = memoriaMb("VmRSS:");
     Medida m;
     QElapsedTimer reloj;
     reloj.start();
@@ -369,10 +383,12 @@ Medida enHijo(const std::function<long(Medida&)>& trabajo) {
       m.hijosPssMb = arbol.hijosPssMb();
       m.arbolPssMb = arbol.pssMb();
       m.arbolRssMb = arbol.rssMb();
+      m.propiaMb = arbol.propiaMb();
     }
     m.picoTotalMb = memoriaMb("VmHWM:");
     deHijos(m);
-    m.picoMb = m.picoTotalMb - inicio + m.hijosPropiaMb;
+    // The child's own pages' growth, not its resident set's (see above).
+    m.picoMb = m.propiaMb + m.hijosPropiaMb;
     const ssize_t escrito = write(tubo[1], &m, sizeof m);
     _exit(escrito == ssize_t(sizeof m) ? 0 : 1);
   }

@@ -435,7 +435,10 @@ ParadaDelTrabajo paradaDelTrabajo(Job3& job) {
   t.setTimerType(Qt::PreciseTimer);
   t.setInterval(5);
   QObject::connect(&t, &QTimer::timeout, [&] { tic(job.w.estado()); });
+  // Both clocks start together: a tick inside the first turn measures its
+  // processor time from here, not from the thread's start.
   reloj.start();
+  cpuUltimo = segundosDeHilo();
   t.start();
   QApplication::processEvents();
   ultimo = reloj.nsecsElapsed();

@@ -20,9 +20,14 @@
 // at 100,000 clients, 8,000 at 1,000,000). Before each round a fiftieth of
 // the pending rows are moved a day on, so each run writes new items and
 // clears away the old ones, and both calendars are saved by their calendar
-// program, as it does between two runs of a user's day: the same bytes
-// written beside the file and renamed into its place, so the file has a new
-// time (and a new inode) and neither side may take its earlier read for it.
+// program, as it does between two runs of a user's day when its user
+// changed one of its own appointments: the file written beside its place
+// with that event's stamp renewed (the rest as it was) and renamed into
+// its place, so the file has new bytes, a new time and a new inode and
+// neither side may take its earlier read for it. After the save and before
+// the round both sides give the window its turns, untimed, as a user's
+// program does between two runs (ours answers the save through its watch
+// there, not inside whichever side's round comes next).
 // Each round is timed on the wall clock (run_ms, sqlite_ms) and in the
 // process's processor time, every thread's (run_cpu_ms, sqlite_cpu_ms).
 //
@@ -47,9 +52,12 @@
 #include "platform/files/records.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "schema/indices.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -150,6 +158,16 @@ void prepararEstado() {
   s.RutaBase = g_base;
   s.CarpetaBase = g_base.left(g_base.lastIndexOf(QLatin1Char('\\')) + 1);
   s.BaseDatos = db::OpenDatabase(g_base);
+  // The program's indexes as its check leaves them (a copy made by an older
+  // program gets those it lacks). VELNARIS_BENCH_INDICE_FECHA_ANTERIOR=1:
+  // each agenda column's older date-only index instead, to compare.
+  schema::CrearIndicesPrograma();
+  if (qEnvironmentVariableIntValue("VELNARIS_BENCH_INDICE_FECHA_ANTERIOR") == 1)
+    for (const Pestana& x : pestanasAgenda(s.Perfil))
+      for (const QString& c : x.campos) {
+        s.BaseDatos.DropIndex(schema::NombreIndiceFecha(x.tabla, c));
+        s.BaseDatos.CreateIndex(schema::NombreIndiceFechaAnterior(x.tabla, c), x.tabla, {c});
+      }
   foundation::Preferencias& p = s.Preferencias;
   p.AcOutlook = 1;
   p.OCalendario = -1;
@@ -232,10 +250,18 @@ QByteArray eventosAjenos(int n) {
   return out;
 }
 
+int eventosAjenosSembrados() {
+  if (qEnvironmentVariableIsEmpty("VELNARIS_BENCH_AJENOS")) return 1000;
+  return qMax(1, qEnvironmentVariableIntValue("VELNARIS_BENCH_AJENOS"));
+}
+
+// The window's turns between the calendar program's save and the next run:
+// longer than the watch's wait after a burst of signals (at most half a
+// second), so its answer to the save falls here.
+constexpr int kTurnosTrasGuardarMs = 1000;
+
 void sembrarCalendarios() {
-  const int ajenos = qEnvironmentVariableIsEmpty("VELNARIS_BENCH_AJENOS")
-                         ? 1000
-                         : qEnvironmentVariableIntValue("VELNARIS_BENCH_AJENOS");
+  const int ajenos = eventosAjenosSembrados();
   const QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//calendar writer//\r\n" + eventosAjenos(ajenos) +
                          "END:VCALENDAR\r\n";
   for (const QString& f : {calendario(), calendarioPlano()}) {
@@ -416,14 +442,28 @@ struct Plano {
   }
 };
 
-// The calendar program's save of a file it holds unchanged: the same
-// bytes written beside it, flushed and renamed into its place.
-void guardarComoSuPrograma(const QString& archivo) {
+// The calendar program's save after its user changed one of its own
+// appointments (the event of uid otro-<evento>-bench): that event's stamp
+// renewed, every other byte as the file held it, written beside the file,
+// flushed and renamed into its place.
+void guardarComoSuPrograma(const QString& archivo, int evento, int vez) {
   QByteArray bytes;
   {
     QFile f(archivo);
     if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
   }
+  const qsizetype uid = bytes.indexOf("UID:otro-" + QByteArray::number(evento) + "-bench\r\n");
+  const qsizetype inicio = uid < 0 ? -1 : bytes.lastIndexOf("BEGIN:VEVENT\r\n", uid);
+  const qsizetype sello = inicio < 0 ? -1 : bytes.indexOf("DTSTAMP:", inicio);
+  if (sello < 0 || sello > uid) {
+    std::fprintf(stderr, "the other program's event %d is not in %s\n", evento, qPrintable(archivo));
+    std::exit(1);
+  }
+  const qsizetype finSello = bytes.indexOf("\r\n", sello);
+  // A stamp no save before wrote, the same on both sides.
+  const QDateTime cuando = QDateTime(QDate(2026, 12, 1), QTime(8, 0), QTimeZone::utc()).addSecs(vez + 1);
+  const QByteArray nuevo = "DTSTAMP:" + cuando.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+  bytes.replace(sello, finSello - sello, nuevo);
   const QString temporal = archivo + QStringLiteral(".suyo");
   QFile f(temporal);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
@@ -467,12 +507,18 @@ void BM_PeriodicRunLongestStop(benchmark::State& state) {
     cpuLado = segundosDeProceso() - antes;
     return pared;
   };
+  const int ajenos = eventosAjenosSembrados();
+  int vez = 0;
   for (auto _ : state) {
     state.PauseTiming();
     moverPendientes(adelante);
     adelante = !adelante;
-    guardarComoSuPrograma(calendario());
-    guardarComoSuPrograma(calendarioPlano());
+    // One of the other program's events changed, another each round, the
+    // same on both sides; then the window's turns, untimed, for both.
+    guardarComoSuPrograma(calendario(), (vez * 37) % ajenos, vez);
+    guardarComoSuPrograma(calendarioPlano(), (vez * 37) % ajenos, vez);
+    ++vez;
+    agenda::Esperar(kTurnosTrasGuardarMs);
     state.ResumeTiming();
     double parada = 0, paradaPlana = 0, c = 0, cPlano = 0;
     par.ronda(

@@ -9,8 +9,13 @@
 // a plain QTableWidget of the grid's size doing the same reads: the
 // client's rows of the tab's columns, newest first, the dates in the
 // general form, the documents column an icon; its statement prepared at
-// each view, its first view on a connection that has read the client's row
-// as the start-up did.
+// each view. Both sides start their first view from the same painted
+// state: ours the main window the start-up shows, the chosen client in its
+// panes and the grid's glyphs prepared; the plain side the plain panes
+// (bench/plano_cliente.h) placed as the main window's with the same client
+// shown (its row read, its card, overview, activity and sector trees) and
+// painted, the table hidden at the grid's place, its font's glyphs drawn
+// once as ours are.
 //
 // What only the first view pays is what a process does once (a descriptor
 // read, the columns' widths measured, the pictures decoded, a statement
@@ -21,6 +26,7 @@
 // checked to list the same number of rows and the same texts in the newest.
 #include "bench/firmagrande.h"
 #include "bench/inicio_programa.h"
+#include "bench/plano_cliente.h"
 #include "bench/tabla_plana.h"
 #include "bench/tiempo.h"
 #include "foundation/appstate.h"
@@ -37,6 +43,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,6 +149,17 @@ struct Columnas {
   }
 };
 
+// The main window's panes' places, our side's process to the plain one's.
+QString ficheroLugares() { return benchdatos::CarpetaBench(kNombre) + QStringLiteral("/lugares"); }
+void escribirLugares(const QString& texto) {
+  QFile f(ficheroLugares());
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(texto.toUtf8());
+}
+QString leerLugares() {
+  QFile f(ficheroLugares());
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 // Our side in this process: the start, untimed, then the views.
 void nuestraVista(benchmark::State& state) {
   benchdatos::InicioPrograma inicio(kNombre);
@@ -158,8 +176,14 @@ void nuestraVista(benchmark::State& state) {
   });
   const Columnas columnas(foundation::app().Perfil);
   state.counters["rows"] = v.RGrid.Rows() - 2;
-  state.counters["grid_w"] = v.RGrid.widget()->width();
-  state.counters["grid_h"] = v.RGrid.widget()->height();
+  const QWidget* rejilla = v.RGrid.widget();
+  const QPoint lugar = rejilla->mapTo(rejilla->window(), QPoint(0, 0));
+  state.counters["grid_x"] = lugar.x();
+  state.counters["grid_y"] = lugar.y();
+  state.counters["grid_w"] = rejilla->width();
+  state.counters["grid_h"] = rejilla->height();
+  state.counters["historicos"] = foundation::app().Preferencias.Historicos;
+  escribirLugares(benchdatos::LugaresPaneles::De(v).aTexto());
   state.SetLabel(primeraFila(v.RGrid, columnas.documentos).join(QLatin1Char('|')).toStdString());
 }
 
@@ -175,35 +199,45 @@ Mostrado vistaPlana(sqlite3* h, QTableWidget& t, const Columnas& col, const QIco
 void vistaPlanaEnProceso(benchmark::State& state) {
   const QString base = benchdatos::RutaUnidad(benchdatos::CarpetaBench(kNombre) + QStringLiteral("/Veldb/Clientes.mdb"));
   // What a program written for the firm has built in: the tab's columns,
-  // the icon of its documents.
+  // the icon of its documents, the panes' places, the days of activity.
   foundation::AppState& s = foundation::app();
   const QString carpeta = files::toHost(base.left(base.lastIndexOf(QLatin1Char('\\'))));
   files::readRecordFile(benchdatos::RutaUnidad(carpeta + QStringLiteral("/PerfilReal.pfl")), s.Perfil);
   const Columnas columnas(s.Perfil);
   const QIcon icono(pictures::picture(QStringLiteral("VPrincipal.IIcon"), 8).pixmap());
-  sqlite3* h = nullptr;
-  sqlite3_open_v2(files::toHost(base).toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  db::detail::registerFunctions(h);
-  // The client's row, as the start-up read it.
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h, "SELECT * FROM Clientes WHERE Empresa = ?1 AND Delegacion = ?2", -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, benchdatos::kEmpresaElegida, -1, SQLITE_STATIC);
-  sqlite3_bind_text(st, 2, benchdatos::kDelegacionElegida, -1, SQLITE_STATIC);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-  }
-  sqlite3_finalize(st);
   const QStringList rejilla = qEnvironmentVariable("VELNARIS_BENCH_REJILLA").split(QLatin1Char(' '));
-  QTableWidget tabla;
-  tabla.resize(rejilla.value(0, QStringLiteral("1100")).toInt(), rejilla.value(1, QStringLiteral("930")).toInt());
-  tabla.show();
+  const benchdatos::LugaresPaneles lugares = benchdatos::LugaresPaneles::DeTexto(leerLugares());
+  if (lugares.ventana.isEmpty() || rejilla.size() != 5) {
+    state.SkipWithError("the main window's places are missing");
+    return;
+  }
+  benchdatos::ConexionPlana conexion(files::toHost(base));
+  sqlite3* h = conexion.h;
+  // The start: the panes placed as the main window's, the chosen client
+  // shown in them (its row read, as the start-up reads it) and painted.
+  benchdatos::ClientePlano cliente(conexion, s.Perfil, rejilla[4].toInt());
+  benchdatos::PanelesPlanos planos(lugares);
+  QTableWidget tabla(&planos.form);
+  tabla.setGeometry(rejilla[0].toInt(), rejilla[1].toInt(), rejilla[2].toInt(), rejilla[3].toInt());
+  tabla.hide();
+  const qint64 fila = cliente.Delegaciones(planos.C2, QString::fromLatin1(benchdatos::kEmpresaElegida));
+  cliente.Mostrar(planos.paneles, fila);
+  // What the program's start does for its grid, for the table's font: a
+  // Qt-only drawing, untimed.
+  ui::PrepareGlyphsOf(tabla.font());
   QApplication::processEvents();
   Mostrado m;
   const auto vista = [&] {
+    planos.Tree.hide();
+    tabla.show();
     m = vistaPlana(h, tabla, columnas, icono);
     QApplication::processEvents();
   };
-  medirVistas(state, vista, {});
-  sqlite3_close(h);
+  medirVistas(state, vista, [&] {
+    tabla.hide();
+    planos.Tree.show();
+    QApplication::processEvents();
+  });
   state.counters["rows"] = m.filas;
   state.SetLabel(m.primera.join(QLatin1Char('|')).toStdString());
 }
@@ -271,9 +305,12 @@ void BM_FirstViewOfATabThroughTheMainWindow(benchmark::State& state) {
       state.SkipWithError(r.error.toStdString().c_str());
       return;
     }
-    if (!plana)
-      rejilla = QStringLiteral("%1 %2").arg(r.counters[QLatin1String("grid_w")].toInt())
-                    .arg(r.counters[QLatin1String("grid_h")].toInt());
+    if (!plana) {
+      QStringList n;
+      for (const char* c : {"grid_x", "grid_y", "grid_w", "grid_h", "historicos"})
+        n << QString::number(r.counters[QLatin1String(c)].toInt());
+      rejilla = n.join(QLatin1Char(' '));
+    }
   }
   for (auto _ : state) {
     for (int i = 0; i < rondas; ++i) {

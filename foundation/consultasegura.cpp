@@ -37,6 +37,23 @@ private:
   bool valido_ = true;
 };
 
+// The values the text compares with: written in as quoted literals, or,
+// given a list, each a parameter marker with its value appended in the
+// order of the markers. A text of markers is the same for every value, so
+// a loop that asks for one client after another reuses one statement.
+class Valores {
+public:
+  explicit Valores(db::Params* enlazados = nullptr) : enlazados_(enlazados) {}
+  QString operator()(const QString& valor) const {
+    if (!enlazados_) return base::SqlQuoted(valor);
+    enlazados_->push_back(base::Variant(valor));
+    return QStringLiteral("?");
+  }
+
+private:
+  db::Params* enlazados_;
+};
+
 // The tab count of a sector: item 3 of its descriptor as a number; a text
 // that is no number, or a descriptor the reader refuses, counts as 0. Never
 // more than the profile's tab slots, so a damaged profile cannot make the
@@ -66,16 +83,16 @@ QString unirTerminos(const QStringList& terminos, int first, int last) {
 
 // The manager condition: one term per sector (its SGD column), then one per
 // tab of each sector (its SPG column), joined by "or". Empty without sectors.
-QString condicionGestor(const AppState& s, const QString& gestor) {
+QString condicionGestor(const AppState& s, const QString& gestor, const Valores& valor) {
   const int sectores = qMin(int(s.Perfil.NumSectores), kSectorSlots);
-  const QString igual = QStringLiteral(" = ") + base::SqlQuoted(gestor);
   QStringList terminos;
   for (int ss = 0; ss < sectores; ++ss)
-    terminos << QStringLiteral("[SecSeg].[SGD") + dosCifras(ss) + QLatin1Char(']') + igual;
+    terminos << QStringLiteral("[SecSeg].[SGD") + dosCifras(ss) + QStringLiteral("] = ") + valor(gestor);
   for (int ss = 0; ss < sectores; ++ss) {
     const int n = numeroApartados(s.Perfil, ss);
     for (int tt = 0; tt < n; ++tt)
-      terminos << QStringLiteral("[SecSeg].[SPG") + dosCifras(ss) + dosCifras(tt) + QLatin1Char(']') + igual;
+      terminos << QStringLiteral("[SecSeg].[SPG") + dosCifras(ss) + dosCifras(tt) + QStringLiteral("] = ") +
+                      valor(gestor);
   }
   return unirTerminos(terminos, 0, int(terminos.size()));
 }
@@ -135,17 +152,21 @@ QString prefijoLiteral(const QString& patron) {
 // desdeTomado): the engine seeks on one lower bound only, and seeking on
 // the prefix's would make every step walk again every row before desde.
 QString rangoEmpresa(const QString& columna, const QString& campo, const QString& valor, bool exacto,
-                     const QString& desde, bool& desdeTomado) {
+                     const QString& desde, bool& desdeTomado, const Valores& literal) {
   desdeTomado = false;
   if (campo.compare(QLatin1String("Empresa"), Qt::CaseInsensitive) != 0) return QString();
-  if (exacto) return columna + QStringLiteral(" = ") + base::SqlQuoted(valor);
+  if (exacto) return columna + QStringLiteral(" = ") + literal(valor);
   const db::PrefixRange rango = db::CollationPrefixRange(prefijoLiteral(valor));
   if (!rango.bounded) return QString();
   desdeTomado = !desde.isEmpty();
   const QString& inicio = desdeTomado && db::CollationCompare(desde, rango.from) > 0 ? desde : rango.from;
-  return columna + QStringLiteral(" >= ") + base::SqlQuoted(inicio) + QStringLiteral(" and ") + columna +
-         QStringLiteral(" < ") + base::SqlQuoted(rango.to);
+  const QString desdeInicio = columna + QStringLiteral(" >= ") + literal(inicio);
+  return desdeInicio + QStringLiteral(" and ") + columna + QStringLiteral(" < ") + literal(rango.to);
 }
+
+QString consulta(const QString& tabla, const QString& tablaUnida, const QString& campo, const QString& valor,
+                 const QString& delegacion, const QString& top, bool ordenar, bool exacto, const LecturaLista& lista,
+                 const Valores& literal);
 
 }  // namespace
 
@@ -165,6 +186,23 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
 QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
                        const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
                        bool exacto, const LecturaLista& lista) {
+  return consulta(tabla, tablaUnida, campo, valor, delegacion, top, ordenar, exacto, lista, Valores());
+}
+
+BoundQuery BoundSafeQuery(const QString& tabla, const QString& tablaUnida, const QString& campo,
+                          const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
+                          bool exacto, const LecturaLista& lista) {
+  BoundQuery q;
+  q.text = consulta(tabla, tablaUnida, campo, valor, delegacion, top, ordenar, exacto, lista, Valores(&q.values));
+  if (q.text == kConsultaRechazada) q.values.clear();
+  return q;
+}
+
+namespace {
+
+QString consulta(const QString& tabla, const QString& tablaUnida, const QString& campo, const QString& valor,
+                 const QString& delegacion, const QString& top, bool ordenar, bool exacto, const LecturaLista& lista,
+                 const Valores& literal) {
   const QStringList& columnas = lista.columnas;
   const AppState& s = app();
   const bool nivel3 = base::Trim(s.NivelSeguridad()) == QLatin1String("3");
@@ -180,7 +218,7 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
   // The pattern for campo: a key matches itself alone; a search keeps the
   // user's pattern characters and may be followed by any text.
   auto patron = [&](const QString& v) {
-    return base::SqlQuoted(exacto ? db::LikeLiteral(v) : v + QLatin1Char('*'));
+    return literal(exacto ? db::LikeLiteral(v) : v + QLatin1Char('*'));
   };
 
   Nombres nombre;
@@ -197,7 +235,7 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
   bool desdeTomado = false;
   auto desde = [&](const QString& columna) {
     if (desdeEmpresa.isEmpty() || desdeTomado) return QString();
-    return columna + QStringLiteral(" >= ") + base::SqlQuoted(desdeEmpresa);
+    return columna + QStringLiteral(" >= ") + literal(desdeEmpresa);
   };
   QStringList partes{QStringLiteral("SELECT")};
   auto anadir = [&](const QString& parte) {
@@ -205,7 +243,6 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
   };
 
   if (soloPropios) {
-    const QString condicion = condicionGestor(s, base::Trim(s.GestorActual.Nombre.value));
     anadir(QStringLiteral("DISTINCTROW"));
     anadir(tope);
     anadir(seleccion(tabla));
@@ -219,7 +256,8 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
     // for every row of the table.
     QStringList donde;
     if (!campo.isEmpty()) {
-      const QString rango = rangoEmpresa(nombre(tabla, campo), campo, buscado, exacto, desdeEmpresa, desdeTomado);
+      const QString rango =
+          rangoEmpresa(nombre(tabla, campo), campo, buscado, exacto, desdeEmpresa, desdeTomado, literal);
       if (!rango.isEmpty()) donde << rango;
       const QString siguientes = desde(nombre(tabla, campo));
       if (!siguientes.isEmpty()) donde << siguientes;
@@ -227,8 +265,10 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
     }
     if (!delegacion.isEmpty())
       donde << nombre(tabla, QStringLiteral("Delegacion")) + QStringLiteral(" Like ") +
-                   base::SqlQuoted(db::LikeLiteral(delegacion));
-    // Without sectors the manager manages nothing: no client is his.
+                   literal(db::LikeLiteral(delegacion));
+    // Without sectors the manager manages nothing: no client is his. Made
+    // after the tests before it, so bound values follow the text's order.
+    const QString condicion = condicionGestor(s, base::Trim(s.GestorActual.Nombre.value), literal);
     donde << QLatin1Char('(') + (condicion.isEmpty() ? QStringLiteral("False") : condicion) + QLatin1Char(')');
     anadir(QStringLiteral("Where ") + donde.join(QStringLiteral(" and ")));
     if (ordenar) anadir(QStringLiteral("Order by ") + nombre(tabla, QStringLiteral("Empresa")) + QStringLiteral(" ASC"));
@@ -238,7 +278,7 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
     anadir(distinto);
     anadir(tope);
     anadir(seleccion(QString()) + QStringLiteral(" FROM ") + nombre(tabla));
-    const QString rango = rangoEmpresa(nombre(campo), campo, buscado, exacto, desdeEmpresa, desdeTomado);
+    const QString rango = rangoEmpresa(nombre(campo), campo, buscado, exacto, desdeEmpresa, desdeTomado, literal);
     const QString siguientes = desde(nombre(campo));
     anadir(QStringLiteral("Where ") + (rango.isEmpty() ? QString() : rango + QStringLiteral(" and ")) +
            (siguientes.isEmpty() ? QString() : siguientes + QStringLiteral(" and ")) + nombre(campo) +
@@ -260,5 +300,7 @@ QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QS
   if (!nombre.valido()) return kConsultaRechazada;
   return partes.join(QLatin1Char(' ')) + QLatin1Char(';');
 }
+
+}  // namespace
 
 }  // namespace foundation

@@ -37,12 +37,15 @@
 //    "Top n"; "1" drops DISTINCTROW from the plain forms (the restricted form
 //    keeps it, as the join may give a client once per matching access row).
 //
-// Safety: every value is a quoted literal with its quotes doubled, so no
-// value can change the statement; table and field names are bracketed. A
-// table or field name holding "]" cannot be bracketed: the text is then one
-// the database refuses when it is opened, never a statement on other names.
+// Safety: every value is a quoted literal with its quotes doubled (a bound
+// parameter in BoundSafeQuery), so no value can change the statement; table
+// and field names are bracketed. A table or field name holding "]" cannot
+// be bracketed: the text is then one the database refuses when it is
+// opened, never a statement on other names.
 // The routine raises nothing.
 #pragma once
+
+#include "platform/db/types.h"
 
 #include <QString>
 #include <QStringList>
@@ -70,6 +73,20 @@ struct LecturaLista {
 QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
                        const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
                        bool exacto, const LecturaLista& lista);
+// The same statement with its values bound: every value (the pattern, the
+// branch, the company range and the list's start, the manager in each
+// term) is a parameter marker, in values in the markers' order. Its text
+// depends on the names and the form alone, so a loop that asks for one
+// company after another issues one text the database layer translates and
+// prepares once; open it with its values.
+struct BoundQuery {
+  QString text;
+  db::Params values;
+};
+BoundQuery BoundSafeQuery(const QString& tabla, const QString& tablaUnida, const QString& campo,
+                          const QString& valor, const QString& delegacion, const QString& top, bool ordenar,
+                          bool exacto, const LecturaLista& lista);
+
 // The list's columns alone, from the first row.
 QString ConsultaSegura(const QString& tabla, const QString& tablaUnida, const QString& campo,
                        const QString& valor, const QString& delegacion, const QString& top, bool ordenar,

@@ -23,14 +23,14 @@ QString texto(const base::Variant& v) { return v.isNull() ? QString() : v.text()
 QList<std::pair<QString, QString>> VisibleClientsOf(const QString& empresa) {
   AppState& s = app();
   const QStringList columnas{QStringLiteral("Empresa"), QStringLiteral("Delegacion")};
-  const QString sql =
+  const BoundQuery sql =
       OnlyOwnClients()
-          ? ConsultaSegura(QStringLiteral("Clientes"), QStringLiteral("SecSeg"),
+          ? BoundSafeQuery(QStringLiteral("Clientes"), QStringLiteral("SecSeg"),
                            empresa.isEmpty() ? QString() : QStringLiteral("Empresa"), empresa, QString(), QString(),
-                           false, true, columnas)
-          : QString();
+                           false, true, {columnas, QString()})
+          : BoundQuery();
   db::Recordset rs =
-      !sql.isEmpty() ? s.BaseDatos.OpenRecordset(sql, db::dbOpenSnapshot)
+      !sql.text.isEmpty() ? s.BaseDatos.OpenRecordset(sql.text, db::dbOpenSnapshot, sql.values)
       : empresa.isEmpty()
           ? s.BaseDatos.OpenRecordset(QStringLiteral("SELECT Empresa, Delegacion FROM Clientes ORDER BY Empresa"),
                                       db::dbOpenSnapshot)

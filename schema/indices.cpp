@@ -103,6 +103,10 @@ std::vector<std::pair<QString, QString>> columnasAgenda(const foundation::Perfil
 }  // namespace
 
 QString NombreIndiceFecha(const QString& tabla, const QString& campo) {
+  return QStringLiteral("VelIdxAgenda_") + tabla + QLatin1Char('.') + campo;
+}
+
+QString NombreIndiceFechaAnterior(const QString& tabla, const QString& campo) {
   return QStringLiteral("VelIdxFecha_") + tabla + QLatin1Char('.') + campo;
 }
 
@@ -131,13 +135,29 @@ QStringList CrearIndicesPrograma() {
         conClave << t;
   for (const QString& t : conClave) indices.push_back({NombreIndicePrograma(t), t, clave});
   for (const QString& t : relaciones) indices.push_back({NombreIndiceRelacionado(t), t, {kConEmpresa, kConDelegacion}});
-  for (const auto& [tabla, campo] : columnasAgenda(s.Perfil)) indices.push_back({NombreIndiceFecha(tabla, campo), tabla, {campo}});
+  // The date first, then the client key: a row of the range whose access
+  // row names another manager is decided from the index and the access
+  // row, its own row never read.
+  const auto agenda = columnasAgenda(s.Perfil);
+  for (const auto& [tabla, campo] : agenda)
+    indices.push_back({NombreIndiceFecha(tabla, campo), tabla, {campo, kEmpresa, kDelegacion}});
   for (const Indice& x : indices) {
     base::ErrorTrap trap;
     trap.run([&] {
       const QStringList columnas = columnasIndice(s.BaseDatos, x.tabla, x.columnas);
       if (columnas.isEmpty()) return;
       if (s.BaseDatos.CreateIndex(x.nombre, x.tabla, columnas)) hechos << x.nombre;
+    });
+  }
+  // The date-only index an older program made serves nothing the wider one
+  // does not, and beside it SQLite keeps taking the narrow one: it goes
+  // once the wider one is there.
+  for (const auto& [tabla, campo] : agenda) {
+    base::ErrorTrap trap;
+    trap.run([&] {
+      const QString anterior = NombreIndiceFechaAnterior(tabla, campo);
+      if (s.BaseDatos.IndexExists(NombreIndiceFecha(tabla, campo)) && s.BaseDatos.IndexExists(anterior))
+        s.BaseDatos.DropIndex(anterior);
     });
   }
   return hechos;

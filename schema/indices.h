@@ -17,12 +17,17 @@
 //  - "VelIdxCon_" and the table's name on the relations' table (the card's
 //    group 8), on (ConEmpresa, ConDelegacion): the relations seen from the
 //    other client, read in the same statement;
-//  - "VelIdxFecha_", the table's name, "." and the column's on every agenda
-//    date column of a tab table (a date column with its agenda mark), on
-//    that column: the agenda reads a day's entries and the months' marks
-//    of every such column by a range of it, and then each entry's client
-//    and access row by the keys above, so its time follows the entries of
-//    the range, not the size of the firm.
+//  - "VelIdxAgenda_", the table's name, "." and the column's on every
+//    agenda date column of a tab table (a date column with its agenda
+//    mark), on that column and the client key (Empresa, Delegacion): the
+//    agenda reads a day's entries and the months' marks of every such
+//    column by a range of it, and the periodic calendar run the entries of
+//    its look-ahead, then each entry's access row by the key above and the
+//    client only for an entry of the manager's, so a row of another
+//    manager costs an index entry and its access row, and the run's time
+//    follows the manager's entries, not the size of the firm. The date
+//    index of an older program ("VelIdxFecha_", the column alone) is
+//    dropped once this one is made.
 // The keys alone: rows that agree on them keep their stored order, and a
 // read of a whole table without an order still comes in stored order (the
 // database layer reads such a table in row id order).
@@ -54,8 +59,10 @@ QString NombreIndiceRelacionado(const QString& tabla);
 // The name of the index on the client numbers.
 QString NombreIndiceNumero();
 
-// The name of the index on an agenda date column of a tab table.
+// The name of the index on an agenda date column of a tab table, and of the
+// date-only index older programs made there.
 QString NombreIndiceFecha(const QString& tabla, const QString& campo);
+QString NombreIndiceFechaAnterior(const QString& tabla, const QString& campo);
 
 // Makes the missing indexes; answers the names of those made now.
 QStringList CrearIndicesPrograma();

@@ -93,10 +93,10 @@ void VerApartados(ui::TreeView& T2, ui::ImageList& ITree) {
     trap.run([&] {
       const QString empresa = s.RsClientes[QStringLiteral("Empresa")].Value().text();
       const QString delegacion = s.RsClientes[QStringLiteral("Delegacion")].Value().text();
-      s.RsAux = s.BaseDatos.OpenRecordset(
-          foundation::ConsultaSegura(QStringLiteral("SecSeg"), QStringLiteral("Clientes"), QStringLiteral("Empresa"),
-                                     empresa, delegacion, QStringLiteral("0"), true, true),
-          db::dbOpenDynaset);
+      const foundation::BoundQuery accesos =
+          foundation::BoundSafeQuery(QStringLiteral("SecSeg"), QStringLiteral("Clientes"), QStringLiteral("Empresa"),
+                                     empresa, delegacion, QStringLiteral("0"), true, true, {});
+      s.RsAux = s.BaseDatos.OpenRecordset(accesos.text, db::dbOpenDynaset, accesos.values);
     });
   }
   const auto acceso = [&](int sector, int t) { return s.GestorActual.access(sector, t) != 0; };

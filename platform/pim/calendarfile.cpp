@@ -406,6 +406,49 @@ Textos textosDe(const QByteArray& bytes, icalcomponent* raiz) {
   return out;
 }
 
+namespace {
+
+// Whether the text is one whole event or task of that kind's lines: its
+// BEGIN and END lines, only alarms' between them, no property of this
+// program's (its names begin X-VELNARIS-, in any case).
+bool unoAjeno(const QByteArray& bloque, const QByteArray& tipo) {
+  const QByteArray empieza = "BEGIN:" + tipo + "\r\n", acaba = "END:" + tipo + "\r\n";
+  if (!bloque.startsWith(empieza) || !bloque.endsWith(acaba)) return false;
+  const qsizetype fin = bloque.size() - acaba.size();
+  for (qsizetype i = bloque.indexOf("\nBEGIN:", empieza.size() - 1); i >= 0 && i < fin;
+       i = bloque.indexOf("\nBEGIN:", i + 1))
+    if (qstrncmp(bloque.constData() + i, "\nBEGIN:VALARM\r\n", 15) != 0) return false;
+  for (qsizetype i = bloque.indexOf("\nEND:"); i >= 0 && i + 1 < fin; i = bloque.indexOf("\nEND:", i + 1))
+    if (qstrncmp(bloque.constData() + i, "\nEND:VALARM\r\n", 13) != 0) return false;
+  return !bloque.toUpper().contains("X-VELNARIS-");
+}
+
+}  // namespace
+
+std::optional<BloqueCambiado> bloqueAjenoCambiado(const QByteArray& antes, const QByteArray& ahora) {
+  const qsizetype na = antes.size(), nb = ahora.size(), menor = qMin(na, nb);
+  const char* a = antes.constData();
+  const char* b = ahora.constData();
+  const qsizetype p = std::mismatch(a, a + menor, b).first - a;
+  if (p == na && p == nb) return std::nullopt;
+  qsizetype s = 0;
+  while (s < menor - p && a[na - 1 - s] == b[nb - 1 - s]) ++s;
+  // The block's BEGIN line lies wholly in the common start and its END line
+  // wholly in the common end: both texts hold them at the same places.
+  for (const QByteArray& tipo : {QByteArrayLiteral("VEVENT"), QByteArrayLiteral("VTODO")}) {
+    const QByteArray empieza = "\nBEGIN:" + tipo + "\r\n", acaba = "\r\nEND:" + tipo + "\r\n";
+    if (p < empieza.size()) continue;
+    const qsizetype inicio = antes.lastIndexOf(empieza, p - empieza.size());
+    const qsizetype fin = antes.indexOf(acaba, na - s);
+    if (inicio < 0 || fin < 0) continue;
+    BloqueCambiado c{inicio + 1, fin + acaba.size() - (inicio + 1), fin + acaba.size() + (nb - na) - (inicio + 1)};
+    if (c.largoAhora <= 0) continue;
+    if (unoAjeno(antes.mid(c.inicio, c.largoAntes), tipo) && unoAjeno(ahora.mid(c.inicio, c.largoAhora), tipo))
+      return c;
+  }
+  return std::nullopt;
+}
+
 QByteArray textoEscrito(icalcomponent* raiz, const Textos& previos, const QSet<std::pair<int, QByteArray>>& cambiados,
                         Textos& nuevos, PartesConocidas* conocidas) {
   nuevos.clear();

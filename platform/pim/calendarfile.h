@@ -56,6 +56,15 @@ using Textos = QHash<std::pair<int, QByteArray>, QByteArray>;
 // the tree is not that text's (its items do not match the text's blocks one
 // for one).
 Textos textosDe(const QByteArray& bytes, icalcomponent* raiz);
+// Where two texts of a calendar differ when they differ in one top-level
+// event or task alone, another program's (no property of this program's in
+// either form; only alarms inside it): its start, and its length in the
+// text before and in the text now. Nothing when they differ anywhere else,
+// in more than one item, or not at all.
+struct BloqueCambiado {
+  qsizetype inicio = 0, largoAntes = 0, largoAhora = 0;
+};
+std::optional<BloqueCambiado> bloqueAjenoCambiado(const QByteArray& antes, const QByteArray& ahora);
 // The file's text for the tree, escaped as conTextosEscapados escapes it:
 // each item whose key is not in cambiados takes its text from previos when
 // it is there; the others are written anew. Answers in nuevos every item's

@@ -213,6 +213,14 @@ Calendario::Leido& Calendario::leer() {
           leido_ = std::move(previo);
           return;
         }
+        // A calendar program saves the whole file when its user changed
+        // one appointment of its own: the tree takes that one item.
+        if (previo && previo->raiz && !previo->reparado && !previo->bytes.isEmpty() &&
+            comoEsta(archivo_, leerX(previo->raiz.get(), kEscritura)) && tomarCambioAjeno(*previo, nuevo->bytes)) {
+          previo->firma = nuevo->firma;
+          leido_ = std::move(previo);
+          return;
+        }
         nuevo->raiz = reparar(archivo_, analizar(nuevo->bytes), nuevo->firma, nuevo->huellas, nuevo->reparado);
         if (nuevo->raiz) {
           if (!nuevo->reparado) nuevo->textos = textosDe(nuevo->bytes, nuevo->raiz.get());
@@ -226,6 +234,42 @@ Calendario::Leido& Calendario::leer() {
     leido_ = std::move(nuevo);
   });
   return *leido_;
+}
+
+bool Calendario::tomarCambioAjeno(Leido& l, const QByteArray& bytes) {
+  if (l.textos.isEmpty()) return false;
+  const std::optional<BloqueCambiado> b = bloqueAjenoCambiado(l.bytes, bytes);
+  if (!b) return false;
+  const QByteArray ahora = bytes.mid(b->inicio, b->largoAhora);
+  Componente nuevo(icalparser_parse_string(ahora.constData()));
+  if (!nuevo || icalcomponent_count_errors(nuevo.get()) > 0) return false;
+  const icalcomponent_kind kind = icalcomponent_isa(nuevo.get());
+  if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) return false;
+  // The item of the same key whose text the tree was read from: the text's
+  // own for that key (a key two items share has none).
+  const std::optional<Clave> clave = claveConUid(nuevo.get());
+  if (!clave) return false;
+  const auto texto = l.textos.constFind(*clave);
+  if (texto == l.textos.cend() || *texto != QByteArrayView(l.bytes).sliced(b->inicio, b->largoAntes)) return false;
+  icalcomponent* raiz = l.raiz.get();
+  icalcomponent* viejo = nullptr;
+  for (icalcomponent* c = icalcomponent_get_first_component(raiz, kind); c;
+       c = icalcomponent_get_next_component(raiz, kind))
+    if (claveConUid(c, &l.conocidas) == clave) {
+      if (viejo) return false;
+      viejo = c;
+    }
+  if (!viejo) return false;
+  // The old component keeps its place in the tree (the file's order) and
+  // takes the new one's properties and alarms, in their order.
+  l.conocidas.remove(viejo);
+  trasladar(viejo, nuevo.release());
+  l.textos.insert(*clave, ahora);
+  if (l.huellas) l.huellas->insert(*clave, huellaDe(viejo));
+  l.bytes = bytes;
+  // The items of this program's are as they were: a clean-up's read of the
+  // tree (its number, lectura) still holds for them.
+  return true;
 }
 
 void Calendario::aparte(const std::function<void()>& trabajo, std::optional<Paso> paso) {

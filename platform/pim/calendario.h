@@ -231,6 +231,11 @@ private:
   void quitarCarpeta(const QString& ruta) const;
   // The file as it is now, parsed (kept while the file does not change).
   Leido& leer();
+  // A file another program saved with one of its own events or tasks
+  // changed and every other byte as l's tree was read from: that item
+  // alone parsed and put in its old component's place, l then the new
+  // bytes' tree. False, l untouched, for any other change.
+  static bool tomarCambioAjeno(Leido& l, const QByteArray& bytes);
   // One change under the lock: cambio changes the tree read and answers
   // whether there is anything to write; started again on the new file when
   // the file moved before the write. Answers whether it wrote.

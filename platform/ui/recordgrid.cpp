@@ -627,13 +627,15 @@ void RecordGrid::setCellBackColor(int colour) { CURRENT_CELL().back = colour; d_
 
 Picture RecordGrid::cellPicture(int row, int col) const { return d_->at(row, col).picture; }
 int RecordGrid::cellPictureAlignment(int row, int col) const { return d_->at(row, col).pictureAlign; }
-void RecordGrid::PrepareGlyphs() const {
+void RecordGrid::PrepareGlyphs() const { PrepareGlyphsOf(detail::toQFont(Font())); }
+
+void PrepareGlyphsOf(const QFont& font) {
   QString letras;
   for (char16_t c = 32; c < 127; ++c) letras += QChar(c);
   letras += QString::fromUtf8("ñÑáéíóúÁÉÍÓÚüÜçÇºª€¿¡");
-  ui::Font negrita = Font();
-  negrita.Bold = true;
-  const QFont fuentes[] = {detail::toQFont(Font()), detail::toQFont(negrita)};
+  QFont negrita = font;
+  negrita.setBold(true);
+  const QFont fuentes[] = {font, negrita};
   int ancho = 0, alto = 0;
   for (const QFont& f : fuentes) {
     const QFontMetrics m(f);

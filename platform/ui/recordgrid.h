@@ -58,6 +58,8 @@
 // as far as the grid can scroll.
 #pragma once
 
+#include <QFont>
+
 #include "platform/ui/control.h"
 
 #include <QString>
@@ -226,5 +228,10 @@ public:
 private:
   std::unique_ptr<Data> d_;
 };
+
+// What PrepareGlyphs does for any font: the glyphs of the letters, digits
+// and signs a grid's cells show, drawn once in that font plain and bold at
+// each place within a pixel. Plain Qt, for any table of widgets.
+void PrepareGlyphsOf(const QFont& font);
 
 }  // namespace ui

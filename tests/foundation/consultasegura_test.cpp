@@ -70,6 +70,18 @@ protected:
       if (!def.Fields().contains(c)) def.Fields().Append(def.CreateField(c, db::dbText));
   }
   QStringList abrir(const QString& sql) { return filas(sql, {"Empresa", "Delegacion"}); }
+  // The bound form's rows; its text must carry none of the values.
+  QStringList abrir(const BoundQuery& q, const QStringList& valores) {
+    for (const QString& v : valores) {
+      if (v.size() > 2) {
+        EXPECT_FALSE(q.text.contains(v)) << q.text.toStdString();
+      }
+    }
+    QStringList out;
+    db::Recordset rs = base().OpenRecordset(q.text, db::dbOpenDynaset, q.values);
+    for (; !rs.EOF(); rs.MoveNext()) out << rs["Empresa"].Value().text() + '|' + rs["Delegacion"].Value().text();
+    return out;
+  }
 };
 
 struct Caso {
@@ -170,6 +182,31 @@ TEST_F(Consulta, ArgumentSetsGiveTheRowsTheManagerMaySee) {
     QStringList soloDos;
     ASSERT_EQ(errorOf([&] { soloDos = abrir(dos); }), 0) << dos.toStdString();
     EXPECT_EQ(soloDos, filas) << dos.toStdString();
+    // With its values bound: the same rows in the same order.
+    const BoundQuery ligada = BoundSafeQuery(c.tabla, c.unida, c.campo, c.valor, c.delegacion, c.top, c.ordenar,
+                                             c.exacto, LecturaLista{{"Empresa", "Delegacion"}, {}});
+    QStringList ligadas;
+    ASSERT_EQ(errorOf([&] { ligadas = abrir(ligada, {c.valor, c.delegacion, base::Trim(c.gestor)}); }), 0)
+        << ligada.text.toStdString();
+    EXPECT_EQ(ligadas, soloDos) << ligada.text.toStdString();
+  }
+}
+
+// A loop that asks for one company after another issues one text: the
+// bound form's text does not change with the values, only its values do.
+TEST_F(Consulta, TheBoundFormKeepsOneTextForEveryValue) {
+  for (const auto& [nivel, solo] : {std::pair{"0", quint8(0)}, {"3", quint8(0)}, {"3", quint8(1)}}) {
+    SCOPED_TRACE(std::string(nivel) + (solo ? " own clients" : ""));
+    seguridad(nivel, solo, "Ana");
+    const auto una = [](const char* empresa, const char* delegacion, const char* desde) {
+      return BoundSafeQuery("Clientes", "SecSeg", "Empresa", empresa, delegacion, "0", true, true,
+                            LecturaLista{{"Empresa", "Delegacion"}, desde});
+    };
+    const BoundQuery acme = una("Acme", "Central", ""), obrien = una("O'Brien [x]*", "Sur", "");
+    EXPECT_EQ(acme.text, obrien.text);
+    EXPECT_EQ(acme.values.size(), obrien.values.size());
+    EXPECT_EQ(abrir(obrien, {"O'Brien [x]*"}), QStringList{"O'Brien [x]*|Sur"});
+    EXPECT_EQ(una("Acme", "Central", "B").text, una("Beta", "Central", "Gamma").text);
   }
 }
 

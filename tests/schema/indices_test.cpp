@@ -167,12 +167,55 @@ TEST_F(IndicesFichas, TheAgendasReadsOfADayAndOfTheMonthsSearchTheDateIndex) {
       const QString plan =
           filasDe(h, QStringLiteral("EXPLAIN QUERY PLAN ") + db::sql::translate(sql).sql).join(QLatin1Char('\n'));
       EXPECT_FALSE(plan.contains(QLatin1String("SCAN "))) << sql.toStdString() << "\n" << plan.toStdString();
-      EXPECT_TRUE(plan.contains(QStringLiteral("USING INDEX ") + indice)) << sql.toStdString() << "\n" << plan.toStdString();
+      // The months' marks read the date and the key from the index alone.
+      EXPECT_TRUE(plan.contains(QStringLiteral(" INDEX ") + indice)) << sql.toStdString() << "\n" << plan.toStdString();
       EXPECT_TRUE(plan.contains(QLatin1String("USING INDEX VelIdx_SecSeg"))) << sql.toStdString() << "\n" << plan.toStdString();
     }
   }
   sqlite3_close(h);
   EXPECT_EQ(schema::CrearIndicesPrograma(), QStringList());  // not made twice
+}
+
+// The periodic calendar run's read of a tab's look-ahead: by the date and
+// client key index, then the access row, and the client last, so a row of
+// another manager is decided before its client is read. A firm an older
+// program checked holds the date-only index, which SQLite would keep taking
+// beside the wider one: the next check makes the wider one and drops it.
+TEST_F(IndicesFichas, TheCalendarRunReadsTheManagersRowsOfTheWindowByDateAndKey) {
+  baseEstandar();
+  struct Columna {
+    const char* tabla;
+    const char* campo;
+    const char* sgd;
+  };
+  const Columna columnas[] = {{"RentingOf", "FechaV", "SGD00"}, {"MantenimientosInf", "FechaV", "SGD01"}};
+  for (const Columna& c : columnas) {
+    base().DropIndex(schema::NombreIndiceFecha(c.tabla, c.campo));
+    ASSERT_TRUE(base().CreateIndex(schema::NombreIndiceFechaAnterior(c.tabla, c.campo), c.tabla, {c.campo}));
+  }
+  ASSERT_TRUE(correr(3));
+  sqlite3* h = herramienta();
+  for (const Columna& c : columnas) {
+    const QString indice = schema::NombreIndiceFecha(c.tabla, c.campo);
+    SCOPED_TRACE(indice.toStdString());
+    EXPECT_TRUE(base().IndexExists(indice));
+    EXPECT_FALSE(base().IndexExists(schema::NombreIndiceFechaAnterior(c.tabla, c.campo)));
+    const QString t = QStringLiteral("[%1]").arg(c.tabla);
+    const QString f = t + QStringLiteral(".[%1]").arg(c.campo);
+    const QString sql =
+        QStringLiteral("SELECT Clientes.*, %1.* FROM (Clientes "
+                       "INNER JOIN %1 ON (Clientes.Delegacion = %1.Delegacion) AND (Clientes.Empresa = "
+                       "%1.Empresa)) INNER JOIN SecSeg ON (%1.Empresa = SecSeg.Empresa) AND (%1.Delegacion = "
+                       "SecSeg.Delegacion) WHERE SecSeg.[%3] = ? AND ((%2 >= ? AND %2 < ?))")
+            .arg(t, f, QString::fromLatin1(c.sgd));
+    const QStringList plan = filasDe(h, QStringLiteral("EXPLAIN QUERY PLAN ") + db::sql::translate(sql).sql);
+    const QString texto = plan.join(QLatin1Char('\n'));
+    ASSERT_EQ(plan.size(), 3) << texto.toStdString();
+    EXPECT_TRUE(plan[0].contains(QStringLiteral("USING INDEX ") + indice)) << texto.toStdString();
+    EXPECT_TRUE(plan[1].contains(QLatin1String("USING INDEX VelIdx_SecSeg"))) << texto.toStdString();
+    EXPECT_TRUE(plan[2].contains(QLatin1String("Clientes"))) << texto.toStdString();
+  }
+  sqlite3_close(h);
 }
 
 }  // namespace

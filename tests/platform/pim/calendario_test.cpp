@@ -74,6 +74,16 @@ protected:
     return ruta;
   }
 
+  // The calendar program's save: the file written beside its place and
+  // renamed into it.
+  void guardaSuPrograma(const QByteArray& bytes) const {
+    QFile f(archivo(QStringLiteral("Ana.ics.suyo")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    ASSERT_EQ(::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(archivo()).constData()), 0);
+  }
+
   QTemporaryDir dir;
 };
 
@@ -1376,13 +1386,7 @@ TEST_F(CalendarioTest, TheSameBytesSavedAgainReadAsASaveOnTheFileTheyHold) {
     cal.WriteAll({{Clase::Cita, pim::Marca::Registro, QString::fromLatin1(marca),
                    [marca](pim::Elemento& e) { e.Mileage = QString::fromLatin1(marca); }}});
   };
-  const auto guardaIgual = [&](const QByteArray& bytes) {
-    QFile f(archivo(QStringLiteral("Ana.ics.suyo")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
-    ASSERT_EQ(::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(archivo()).constData()), 0);
-  };
+  const auto guardaIgual = [&](const QByteArray& bytes) { guardaSuPrograma(bytes); };
   const auto marcas = [](pim::Calendario& cal) {
     QStringList out;
     for (const pim::Elemento& e : cal.Items(Clase::Cita)) out << e.Mileage;
@@ -1402,6 +1406,105 @@ TEST_F(CalendarioTest, TheSameBytesSavedAgainReadAsASaveOnTheFileTheyHold) {
   EXPECT_EQ(marcas(cal), (QStringList{"primero", "segundo"})) << "the tree read before stood for a save on an older file";
   escribirEn(cal, "tercero");
   EXPECT_EQ(uids(), (QStringList{"primero", "segundo", "tercero"}));
+}
+
+// A calendar program saves the whole file when its user changed one of its
+// own appointments. Whatever a save between two writes of ours changed, the
+// next write keeps it as the save left it, with our items and the other
+// program's others: the save read whole or, where the other program changed
+// one item of its own alone, that item taken into the tree read before; a
+// later calendar reading the file anew finds what this one holds.
+TEST_F(CalendarioTest, AnotherProgramsSaveBetweenTwoWritesIsKeptAsItLeftIt) {
+  const auto ajeno = [](int n, const QByteArray& resumen, const QByteArray& sello, bool alarma = false) {
+    const QByteArray k = QByteArray::number(n);
+    return "BEGIN:VEVENT\r\nUID:otro-" + k + "\r\nDTSTAMP:" + sello + "\r\nDTSTART:20270301T0" + k +
+           "0000Z\r\nDTEND:20270301T0" + k + "4500Z\r\nSUMMARY:" + resumen + "\r\n" +
+           (alarma ? QByteArray("BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Aviso\r\nTRIGGER:-PT15M\r\n"
+                                "END:VALARM\r\n")
+                   : QByteArray()) +
+           "END:VEVENT\r\n";
+  };
+  const QByteArray sello = "20261201T080000Z", nuevo = "20261218T093000Z";
+  struct Caso {
+    const char* nombre;
+    std::function<QByteArray(QByteArray)> guardar;  // the other program's save of the file it read
+    QStringList resumenes;                           // the other program's summaries the file then holds
+    QStringList sinEllos;                            // texts the file must no longer hold
+  };
+  const auto cambiar = [](QByteArray b, const QByteArray& de, const QByteArray& a) { return b.replace(de, a); };
+  const Caso casos[] = {
+      {"one event's stamp renewed",
+       [&](QByteArray b) { return cambiar(b, "UID:otro-2\r\nDTSTAMP:" + sello, "UID:otro-2\r\nDTSTAMP:" + nuevo); },
+       {"Cita 1", "Cita 2", "Cita 3"}, {}},
+      {"one event's summary changed, its alarm kept",
+       [&](QByteArray b) { return cambiar(b, "SUMMARY:Cita 3\r\n", "SUMMARY:Cita 3\\, movida\r\n"); },
+       {"Cita 1", "Cita 2", "Cita 3, movida"}, {"SUMMARY:Cita 3\r\n"}},
+      {"an alarm added to an event",
+       [&](QByteArray b) { return cambiar(b, ajeno(1, "Cita 1", sello), ajeno(1, "Cita 1", nuevo, true)); },
+       {"Cita 1", "Cita 2", "Cita 3"}, {}},
+      {"two events changed",
+       [&](QByteArray b) {
+         return cambiar(cambiar(b, "SUMMARY:Cita 1\r\n", "SUMMARY:Uno\r\n"), "SUMMARY:Cita 2\r\n", "SUMMARY:Dos\r\n");
+       },
+       {"Dos", "Uno", "Cita 3"}, {"SUMMARY:Cita 1\r\n", "SUMMARY:Cita 2\r\n"}},
+      {"an event's uid changed",
+       [&](QByteArray b) { return cambiar(b, "UID:otro-2\r\n", "UID:otro-22\r\n"); },
+       {"Cita 1", "Cita 2", "Cita 3"}, {"UID:otro-2\r\n"}},
+      {"an event removed", [&](QByteArray b) { return cambiar(b, ajeno(2, "Cita 2", sello), ""); },
+       {"Cita 1", "Cita 3"}, {"otro-2"}},
+      {"an event of ours renamed by the other program",
+       [&](QByteArray b) { return cambiar(b, "SUMMARY:primero\r\n", "SUMMARY:el primero\r\n"); },
+       {"Cita 1", "Cita 2", "Cita 3"}, {"SUMMARY:primero\r\n"}},
+  };
+  const auto escribirEn = [](pim::Calendario& cal, const char* marca) {
+    cal.WriteAll({{Clase::Cita, pim::Marca::Registro, QString::fromLatin1(marca), [marca](pim::Elemento& e) {
+                     e.Mileage = QString::fromLatin1(marca);
+                     e.Subject = QString::fromLatin1(marca);
+                   }}});
+  };
+  const auto resumenes = [&] {
+    QStringList out;
+    for (const QJsonValue& v : testsupport::LeerCalendario(archivo()))
+      if (s(v.toObject(), "registro").isEmpty()) out << s(v.toObject(), "summary");
+    out.sort();
+    return out;
+  };
+  const auto vistos = [](pim::Calendario& cal) {
+    QStringList out;
+    for (const pim::Elemento& e : cal.Items(Clase::Cita)) out << e.Subject + QLatin1Char('|') + e.Mileage;
+    out.sort();
+    return out;
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    QFile::remove(archivo());
+    pim::Calendario cal(archivo());
+    escribirEn(cal, "primero");
+    // The other program's three events, saved by it beside ours.
+    QByteArray bytes = testsupport::Contenido(archivo());
+    bytes.insert(bytes.lastIndexOf("END:VCALENDAR"),
+                 ajeno(1, "Cita 1", sello) + ajeno(2, "Cita 2", sello) + ajeno(3, "Cita 3", sello, true));
+    guardaSuPrograma(bytes);
+    escribirEn(cal, "segundo");
+    guardaSuPrograma(c.guardar(testsupport::Contenido(archivo())));
+    escribirEn(cal, "tercero");
+    QStringList esperados = c.resumenes;
+    esperados.sort();
+    EXPECT_EQ(resumenes(), esperados);
+    const QByteArray final = testsupport::Contenido(archivo());
+    for (const QString& t : c.sinEllos) EXPECT_FALSE(final.contains(t.toUtf8())) << t.toStdString();
+    EXPECT_EQ(final.count("X-VELNARIS-REGISTRO"), 3) << final.toStdString();
+    if (QByteArrayView(c.nombre) == "one event's stamp renewed") {
+      EXPECT_TRUE(final.contains("UID:otro-2\r\nDTSTAMP:" + nuevo));
+    }
+    if (QByteArrayView(c.nombre) == "an alarm added to an event") {
+      const qsizetype uid = final.indexOf("UID:otro-1\r\n"), alarma = final.indexOf("BEGIN:VALARM", uid);
+      EXPECT_TRUE(uid >= 0 && alarma > uid && alarma < final.indexOf("END:VEVENT", uid)) << final.toStdString();
+    }
+    pim::Calendario otra(archivo());
+    const QStringList esta = vistos(cal);
+    EXPECT_EQ(esta, vistos(otra));
+  }
 }
 
 // The calendar keeps what it found of each item with the tree, from one
