@@ -176,7 +176,7 @@ inline void escribirEn(QByteArray& bytes, qint64 posicion, const QByteArray& val
 // An .xlsx of one sheet "Hoja" written by Python's zipfile as it streams,
 // so that a text of hundreds of megabytes never sits in memory: `filas` is
 // a Python expression of its rows, each a list of cells, each a list of
-// (bytes, times) pieces of the raw XML inside the cell's inline <t>.
+// (bytes, times) chunks of the raw XML inside the cell's inline <t>.
 inline void escribirXlsxEnTrozos(const QString& ruta, const QString& filas) {
   const QString py = QStringLiteral(
       "import sys, zipfile\n"

@@ -345,7 +345,7 @@ TEST(HojaXlsx, ATextLongerThanAnyFieldIsCountedNotHeld) {
   const qint64 cota = importacion::kTextoMasLargo;
   const struct {
     const char* nombre;
-    const char* trozos;  // the cell's raw XML, as (bytes, times) pieces in Python
+    const char* trozos;  // the cell's raw XML, as (bytes, times) chunks in Python
     qint64 caracteres;   // the text's length
     bool entero;         // arrives whole
   } casos[] = {
