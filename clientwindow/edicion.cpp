@@ -251,6 +251,10 @@ namespace {
 // the last leap year up to the year shown when that year has none. False
 // for a day and month of no year.
 bool fechaAnual(foundation::PartesFecha& p, int anoHoy) {
+  // The year the picker held counts for nothing: a birthday that held 29
+  // February opened in a leap year, and 01/01 typed over it is this year's
+  // 1 January, as on any other birthday.
+  p.ano = anoHoy;
   foundation::PartesFecha bisiesto = p;
   bisiesto.ano = 2000;
   if (!foundation::PartesExisten(bisiesto)) return false;
@@ -259,6 +263,10 @@ bool fechaAnual(foundation::PartesFecha& p, int anoHoy) {
     }
   return true;
 }
+
+// 1 January 2200 is how the card stores no date: typed, it would empty the
+// field without a word, so it is no date the field can hold.
+bool esLaFechaVacia(const foundation::PartesFecha& p) { return p.ano == 2200 && p.mes == 1 && p.dia == 1; }
 
 }  // namespace
 
@@ -272,7 +280,8 @@ void VCliente::mostrarTecleoDF() {
   // when the typing began: it never shows a date nobody typed (a yearly
   // date typed with its year names that year, as when it is stored).
   const bool conAno = ultima >= 2;
-  const bool esFecha = !(tipo == 6 && !conAno && !fechaAnual(p, Hoy.year())) && foundation::PartesExisten(p);
+  const bool esFecha = !(tipo == 6 && !conAno && !fechaAnual(p, Hoy.year())) && foundation::PartesExisten(p) &&
+                       !esLaFechaVacia(p);
   const base::Date d = esFecha ? base::Date::fromParts(p.ano, p.mes, p.dia) : fechaAlTeclear_;
   if (d != DF.Value()) trap.run([&] { DF.setValue(d); });
   trap.run([&] { foundation::SeleccionarParte(DF, siguiente); });
@@ -289,7 +298,7 @@ void VCliente::cerrarTecleoDF(bool seguir) {
     fechaImposible_ = true;
     return;
   }
-  if (!foundation::PartesExisten(p)) {
+  if (!foundation::PartesExisten(p) || esLaFechaVacia(p)) {
     fechaImposible_ = true;
     return;
   }

@@ -132,7 +132,9 @@ void MarcaImportacion::anotarEnBase(db::Database& base, long filas) {
   }
 }
 
-void MarcaImportacion::quitarDeBase(db::Database& base) {
+void MarcaImportacion::terminar(db::Database& base) {
+  if (!bloqueo_) return;
+  if (!QFile::remove(ficheroMarca()) && QFile::exists(ficheroMarca())) return;
   if (!enBase_) return;
   base::ErrorTrap trap;
   trap.run([&] { quitarFila(base, datos_.marca); });

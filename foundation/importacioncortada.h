@@ -65,7 +65,12 @@ public:
   // it leaves the mark to its file alone (errors are ignored).
   void prepararEnBase(db::Database& base);
   void anotarEnBase(db::Database& base, long filas);
-  void quitarDeBase(db::Database& base);
+  // The run has ended: its file goes first, and only then its row in the
+  // database. A kill between the two leaves a row no mark names, told to
+  // nobody; the other order would leave a mark whose count is gone, told
+  // as no rows at all. A file that cannot be removed keeps the row, whose
+  // count the next start then tells.
+  void terminar(db::Database& base);
 
 private:
   void escribir();

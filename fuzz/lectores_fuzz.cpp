@@ -7,10 +7,14 @@
 //
 // The .xls library (libfreexl) is not built with the sanitizers and has
 // faults of its own on damaged files: the program contains them in the
-// helper, and so does this target. An .xls input is read in a child process
-// of its own; a child that ends by a signal or a sanitizer's report is told
-// on standard error and the run goes on with the next input (fuzz/README.md
-// says how to tell the library's faults from the readers' own).
+// helper, and so does this target. An .xls input is read by the library in
+// a child process of its own; a child that ends by a signal or a
+// sanitizer's report is told on standard error and the run goes on with the
+// next input (fuzz/README.md says how to tell the library's faults from the
+// readers' own). What the .xls reader reads of the file by itself (its
+// string table, its cells' own texts and numbers, the library's copy
+// without half characters) is read first in the fuzzer's own process, where
+// the fuzzer sees its coverage and any report stops the run.
 #include "import/origenes_impl.h"
 #include "platform/base/errors.h"
 
@@ -108,9 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     f.write(reinterpret_cast<const char*>(data + 1), qint64(size - 1));
   }
-  if (kind == 0)  // .xls
+  if (kind == 0) {  // .xls
+    importacion::detail::releerXls(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
     leerAparte(ruta, clase.tipo);
-  else
+  } else
     leer(ruta, clase.tipo);
   return 0;
 }

@@ -707,16 +707,36 @@ bool Ejecucion::listaConValor(const Nodo& n, const Variant& valor, QList<ValorLi
   return true;
 }
 
-// A row whose imported value the source cannot read is not imported at all.
+// A row whose imported value the source cannot read is not imported at all,
+// but for a text too long for any field where it only fills its field: it
+// fails that field, as a memo too long does (valoresDeFila). Where it
+// would name the row's client, contact or address, or its number, the row
+// fails.
 bool Ejecucion::filaLegible(long numero) {
   for (const Nodo& n : nodos_)
     if (n.mapeado && n.columna >= 0)
       if (const QString motivo = filas_->fallo(n.columna); !motivo.isEmpty()) {
+        const bool nombra = &n == relacion_ || (n.deClientes && (n.esEmpresa || n.esDelegacion)) || n.esNumero ||
+                            n.columna == columnaContacto_ || n.columna == columnaMail_;
+        if (filas_->cortado(n.columna) >= 0 && !nombra) continue;
         fallo(numero, motivo);
         return false;
       }
   return true;
 }
+
+// Why a text too long for any field, of `largo` characters, fails its
+// field: the words the field's own refusal of a long text has.
+QString textoLargoRechazado(qint64 largo, const QString& tipoCampo, db::DataType tipo, int tamano) {
+  if (tipoCampo == QLatin1String("32"))
+    return QString::fromUtf8("tiene %1 caracteres y una entrada de la lista admite %2").arg(largo).arg(foundation::kLongestEntry);
+  if (tipo == db::dbText && tamano > 0)
+    return QString::fromUtf8("tiene %1 caracteres y el campo admite %2").arg(largo).arg(tamano);
+  if (tipo == db::dbMemo || tipo == db::dbText)
+    return QString::fromUtf8("tiene %1 caracteres y el campo admite %2").arg(largo).arg(kLongestMemo);
+  return QString::fromUtf8("tiene un texto de %1 caracteres, que no cabe en el campo").arg(largo);
+}
+static_assert(kLongestMemo == kTextoMasLargo, "a memo takes the longest text the readers hold");
 
 // Why a value cannot be an entry of a lookup list ("" when it can): the
 // list editor's rule for a typed one.
@@ -874,7 +894,8 @@ void Ejecucion::valoresDeFila(FilaPreparada& p) {
       continue;
     }
     const Variant v = valorDe(n.columna);
-    if (vacio(v)) continue;
+    const qint64 largo = n.columna < 0 ? -1 : filas_->cortado(n.columna);
+    if (vacio(v) && largo < 0) continue;
     if (destino == &cliente && (n.esEmpresa || n.esDelegacion)) {  // the key is worked out above
       p.guardados << indiceNodo;
       continue;
@@ -894,6 +915,11 @@ void Ejecucion::valoresDeFila(FilaPreparada& p) {
     const int i = destino->tabla->indice(n.campo);
     if (i < 0) continue;
     const db::DataType tipo = destino->tabla->tipos[i];
+    // A text too long for any field, which the source only counted.
+    if (largo >= 0) {
+      p.sustituidos << qMakePair(indiceNodo, textoLargoRechazado(largo, n.tipo, tipo, destino->tabla->tamanos[i]));
+      continue;
+    }
     // A lookup-list value the list editor would refuse (its signs, a control
     // character, its length) goes neither into the list nor into the field.
     if (n.tipo == QLatin1String("32"))
@@ -1212,8 +1238,9 @@ ResultadoImportacion Ejecucion::correr() {
   } catch (const std::bad_alloc&) {
     sinMemoria();
   }
-  // The run has ended: its count leaves the database with its mark.
-  if (marca_) marca_->quitarDeBase(base_);
+  // The run has ended: its mark goes, the file before the count the
+  // database holds.
+  if (marca_) marca_->terminar(base_);
   return r_;
 }
 

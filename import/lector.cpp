@@ -92,6 +92,9 @@ constexpr qint64 kCellChars = 32767;
 constexpr qint64 kNamesFloor = qint64(64) << 10;
 // No message is ever larger than this, whatever the file.
 constexpr qint64 kLargestMessage = qint64(1) << 30;
+// A reader's reason for a value it could not read names the column and
+// says why in a sentence of its own, no longer than this beside the name.
+constexpr qint64 kReasonChars = 1024;
 
 qint64 setting(const char* variable, qint64 porDefecto) {
   bool ok = false;
@@ -193,8 +196,10 @@ bool notANumber(const base::Variant& v) {
   return (v.type() == base::VarType::Single || v.type() == base::VarType::Double) && !std::isfinite(v.number());
 }
 
-// A value as the helper sent it; false when it is no value of its kind.
-bool leerValor(QDataStream& s, base::Variant& v) {
+// A value as the helper sent it; false when it is no value of its kind or a
+// text longer than `maxChars` (`demasiado` then set), which is refused from
+// its length, before it is kept.
+bool leerValor(QDataStream& s, base::Variant& v, qint64 maxChars, bool& demasiado) {
   qint16 tipo = -1;
   s >> tipo;
   qint64 n = 0;
@@ -224,7 +229,25 @@ bool leerValor(QDataStream& s, base::Variant& v) {
       s >> d;
       v = base::Variant(base::Date(detail::fechaPosible(d) ? d : 0.0));
       return detail::fechaPosible(d);
-    case base::VarType::String: s >> t; v = base::Variant(t); return true;
+    case base::VarType::String: {
+      // A text as QDataStream writes it: its length in bytes (all ones for
+      // a null text), then its UTF-16 as the stream's order has it, which
+      // is the machine's.
+      quint32 bytes = 0;
+      s >> bytes;
+      if (s.status() != QDataStream::Ok) return false;
+      if (bytes == 0xFFFFFFFFu) {
+        v = base::Variant(QString());
+        return true;
+      }
+      if (bytes % 2 != 0) return false;
+      demasiado = qint64(bytes / 2) > maxChars;
+      if (demasiado) return false;
+      t.resize(qsizetype(bytes / 2));
+      if (s.readRawData(reinterpret_cast<char*>(t.data()), int(bytes)) != int(bytes)) return false;
+      v = base::Variant(t);
+      return true;
+    }
   }
   return false;
 }
@@ -324,6 +347,15 @@ public:
 
   // The file's size: what bounds how much of it can come out.
   qint64 fileSize() const { return fileSize_; }
+  // The most characters one text of this file can have as the helper
+  // sends it: its reader's bound, and never more than any field takes.
+  qint64 longestValue() { return qMin(kTextoMasLargo, longestTextOfFile()); }
+  // The most characters the file can give in one text at all (a text sent
+  // by its length alone is no longer).
+  qint64 longestTextOfFile() {
+    if (longestText_ < 0) longestText_ = qMin(longestText(), kLargestMessage);
+    return longestText_;
+  }
   // The columns of the table being read, which bound its rows' messages.
   void setColumns(qint64 n) { columns_ = n; }
 
@@ -358,6 +390,7 @@ private:
     ++messages_;
     bytesAtMessage_ = bytesAtProgress_;
     processorAtProgress_ = processor_;
+    writtenAtProgress_ = written_;
     quietBeats_ = 0;
     if (tipo == kError) {
       MessageReader l(c);
@@ -382,18 +415,22 @@ private:
   qint64 longestText() const { return qMax(kCellChars, detail::longestTextOf(lector_, fileSize_)); }
   // The largest message of that kind the file can give.
   qint64 largestOf(Mensaje tipo) {
-    if (longestText_ < 0) longestText_ = qMin(longestText(), kLargestMessage);
-    const qint64 texto = 4 + 2 * longestText_;
+    const qint64 texto = 4 + 2 * longestTextOfFile();
     qint64 cota = 0;
     switch (tipo) {
-      case kLatido: cota = 1 + 3 * 8; break;
+      case kLatido: cota = 1 + 4 * 8; break;
       case kFin: cota = 1; break;
-      // Its values (a kind's code, then a number or a text) and the reasons
-      // of those it could not read (a column and a text), each bounded.
-      case kFila: cota = 1 + 4 + 4 + columns_ * (2 + 8 + texto + 4 + texto); break;
+      // Its values (a kind's code, then a number or a text no longer than
+      // any field takes), the reasons of those it could not read (a column
+      // and a text naming a column, whose name is such a text) and the
+      // lengths of the texts too long (a column and a count).
+      case kFila:
+        cota = 1 + 4 + 4 + 4 +
+               columns_ * (2 + 8 + 4 + 2 * longestValue() + 4 + 4 + 2 * (longestValue() + kReasonChars) + 4 + 8);
+        break;
       case kTablas:
       case kColumnas:
-      case kError: cota = kNamesFloor + 8 * (4 + 2 * longestText_); break;
+      case kError: cota = kNamesFloor + 8 * texto; break;
       default: break;  // no kind of the protocol
     }
     return qMin(cota, kLargestMessage);
@@ -403,14 +440,15 @@ private:
   // advances is ended, by what it did since its last message.
   void onBeat(const QByteArray& c) {
     MessageReader l(c);
-    quint64 enviados = 0, bytes = 0, procesador = 0;
-    l.stream() >> enviados >> bytes >> procesador;
+    quint64 enviados = 0, bytes = 0, procesador = 0, escritos = 0;
+    l.stream() >> enviados >> bytes >> procesador >> escritos;
     // Counts only grow, and the messages told of are at most those received
     // and the ones a batch the helper has not written yet can hold.
-    if (!l.whole() || qint64(enviados) < 0 || qint64(bytes) < 0 || qint64(procesador) < 0 ||
-        qint64(bytes) < bytesAtProgress_ || qint64(procesador) < processor_ || enviados < beatMessages_ ||
-        enviados > messages_ + kHeldBackMessages)
+    if (!l.whole() || qint64(enviados) < 0 || qint64(bytes) < 0 || qint64(procesador) < 0 || qint64(escritos) < 0 ||
+        qint64(bytes) < bytesAtProgress_ || qint64(procesador) < processor_ || qint64(escritos) < written_ ||
+        enviados < beatMessages_ || enviados > messages_ + kHeldBackMessages)
       danado(texto(kTxtDanado));
+    written_ = qint64(escritos);
     beatMessages_ = enviados;
     // Messages are progress when they arrive (siguiente), not when a beat
     // claims them: a helper that claims ever more while none comes has not
@@ -420,6 +458,7 @@ private:
     if (avanza) {
       bytesAtProgress_ = qint64(bytes);
       processorAtProgress_ = processor_;
+      writtenAtProgress_ = written_;
       quietBeats_ = 0;
     } else {
       ++quietBeats_;
@@ -428,6 +467,10 @@ private:
     if (bytesAtProgress_ - bytesAtMessage_ > kReadsOfTheFile * qMax<qint64>(fileSize_, 0) + kReadMargin)
       danado(noAvanza.arg(texto(kTxtRelee)));
     if (processor_ - processorAtProgress_ > processorAllowance_)
+      danado(noAvanza.arg(texto(kTxtSinLeer)));
+    // A library that writes its warnings without end, reading nothing and
+    // sending nothing, goes round in circles however fast the machine is.
+    if (written_ - writtenAtProgress_ > kReadsOfTheFile * qMax<qint64>(fileSize_, 0) + kReadMargin)
       danado(noAvanza.arg(texto(kTxtSinLeer)));
     if (quietBeats_ > kQuietBeats) danado(noAvanza.arg(texto(kTxtParado)));
   }
@@ -501,6 +544,8 @@ private:
   // the helper last advanced, and the beats since then that did not move.
   quint64 messages_ = 0, beatMessages_ = 0;
   qint64 bytesAtProgress_ = 0, bytesAtMessage_ = 0, processor_ = 0, processorAtProgress_ = 0, quietBeats_ = 0;
+  // The bytes it wrote other than its messages, and as many when it last advanced.
+  qint64 written_ = 0, writtenAtProgress_ = 0;
 };
 
 class FilasHijo : public FilasOrigen {
@@ -535,6 +580,9 @@ public:
   }
   long total() const override { return total_; }
   QString fallo(int i) const override { return enFila_ && !fin_ && i >= 0 && i < fallos_.size() ? fallos_[i] : QString(); }
+  qint64 cortado(int i) const override {
+    return enFila_ && !fin_ && i >= 0 && i < cortados_.size() ? cortados_[i] : -1;
+  }
 
 private:
   bool leerFila() {
@@ -555,13 +603,18 @@ private:
     MessageReader l(c);
     QDataStream& s = l.stream();
     const qint32 ancho = qint32(columnas_.size());
-    qint32 n = 0, fallidas = 0;
+    qint32 n = 0, fallidas = 0, largos = 0;
     // A row holds its table's columns, each value at least its kind's code.
     if (!l.count(n, 2) || n != ancho) canal_->danado(texto(kTxtDanado));
     actual_.resize(n);
     sinNumero_.resize(0);
+    const qint64 maxChars = canal_->longestValue();
     for (qint32 i = 0; i < n; ++i) {
-      if (!leerValor(s, actual_[i]) || !l.ok()) canal_->danado(texto(kTxtDanado));
+      bool demasiado = false;
+      if (!leerValor(s, actual_[i], maxChars, demasiado))
+        // A text longer than the file's reader can give: no text to keep.
+        canal_->danado(texto(demasiado ? kTxtMensajeGrande : kTxtDanado));
+      if (!l.ok()) canal_->danado(texto(kTxtDanado));
       if (notANumber(actual_[i])) sinNumero_ << i;
     }
     fallos_.fill(QString(), n);
@@ -575,6 +628,21 @@ private:
       // The reader's words are the helper's: shown on one line and cut short.
       fallos_[i] = boundedLine(std::move(motivo));
       if (fallos_[i].isEmpty()) fallos_[i] = texto(kTxtNoSeLee);
+    }
+    // The texts too long for any field, each a column and its length: a
+    // Null sent for a text no longer than the file can give.
+    cortados_.fill(-1, n);
+    if (!l.count(largos, 12) || largos > n) canal_->danado(texto(kTxtDanado));
+    for (qint32 k = 0; k < largos; ++k) {
+      qint32 i = -1;
+      qint64 largo = -1;
+      s >> i >> largo;
+      if (!l.ok() || i < 0 || i >= n || cortados_[i] >= 0 || !actual_[i].isNull() || largo <= kTextoMasLargo ||
+          largo > canal_->longestTextOfFile())
+        canal_->danado(texto(kTxtDanado));
+      cortados_[i] = largo;
+      if (fallos_[i].isEmpty())
+        fallos_[i] = texto(kTxtTextoLargo).arg(columnas_.value(i)).arg(largo).arg(kTextoMasLargo);
     }
     if (!l.whole()) canal_->danado(texto(kTxtDanado));
     // Such a number fails its value, naming the field, as a reader's own
@@ -601,6 +669,7 @@ private:
   QList<base::Variant> actual_;
   QStringList fallos_;
   QList<qint32> sinNumero_;
+  QList<qint64> cortados_;
   long total_ = -1;
   qint64 rowsRead_ = 0, maxRows_ = 0;
   bool fin_ = false, enFila_ = false;

@@ -55,25 +55,41 @@ void escribirValor(QDataStream& s, const base::Variant& v) {
 
 // How far the helper has gone, for its beats.
 std::atomic<quint64> messagesSent{0};
+// The bytes the helper has written to the program (its messages, beats too).
+std::atomic<quint64> bytesSent{0};
 
 // The bytes the helper has read, from the system's count of them, less what
-// reading that count itself took; 0 where the system does not say.
-quint64 bytesRead() {
+// reading that count itself took, and the bytes it has written other than
+// its messages (a library's warnings, written without end while it goes
+// round in circles); 0 where the system does not say.
+struct Contadores {
+  quint64 leidos = 0, escritos = 0;
+};
+Contadores ioCounts() {
   static quint64 propios = 0;
+  // Its messages are counted before they are written: the count read
+  // holds no more of them than this.
+  const quint64 enviados = bytesSent.load();
   const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
+  if (fd < 0) return {};
   char texto[512];
   const ssize_t n = ::read(fd, texto, sizeof texto - 1);
   ::close(fd);
-  if (n <= 0) return 0;
+  if (n <= 0) return {};
   texto[n] = '\0';
   // The count shown does not hold the read that shows it yet.
   const quint64 antes = propios;
   propios += quint64(n);
-  const char* r = std::strstr(texto, "rchar:");
-  if (!r) return 0;
-  const quint64 rchar = std::strtoull(r + 6, nullptr, 10);
-  return rchar > antes ? rchar - antes : 0;
+  Contadores c;
+  if (const char* r = std::strstr(texto, "rchar:")) {
+    const quint64 rchar = std::strtoull(r + 6, nullptr, 10);
+    c.leidos = rchar > antes ? rchar - antes : 0;
+  }
+  if (const char* w = std::strstr(texto, "wchar:")) {
+    const quint64 wchar = std::strtoull(w + 6, nullptr, 10);
+    c.escritos = wchar > enviados ? wchar - enviados : 0;
+  }
+  return c;
 }
 
 quint64 processorMs() {
@@ -82,13 +98,15 @@ quint64 processorMs() {
   return quint64(t.tv_sec) * 1000 + quint64(t.tv_nsec) / 1000000;
 }
 
-// A beat: the messages sent, the bytes read, the processor time used.
+// A beat: the messages sent, the bytes read, the processor time used, the
+// bytes written elsewhere.
 QByteArray beatFrame() {
   QByteArray b;
   QDataStream s(&b, QIODevice::WriteOnly);
   enOrden(s);
-  s << quint32(0) << qint8(kLatido) << quint64(messagesSent.load()) << quint64(bytesRead())
-    << quint64(processorMs());
+  const Contadores io = ioCounts();
+  s << quint32(0) << qint8(kLatido) << quint64(messagesSent.load()) << quint64(io.leidos) << quint64(processorMs())
+    << quint64(io.escritos);
   const quint32 largo = quint32(b.size() - 4);
   for (int i = 0; i < 4; ++i) b[i] = char((largo >> (8 * i)) & 0xff);
   return b;
@@ -97,6 +115,7 @@ QByteArray beatFrame() {
 // Writes the bytes whole to standard output; ends the helper when the
 // program no longer listens.
 void writeAll(const char* datos, qsizetype largo) {
+  bytesSent += quint64(largo);
   qsizetype hecho = 0;
   while (hecho < largo) {
     const ssize_t n = ::write(STDOUT_FILENO, datos + hecho, size_t(largo - hecho));
@@ -209,15 +228,26 @@ void servir(Salida& salida, const QStringList& args) {
   salida.vaciar();
   const int n = int(filas->columnas().size());
   QList<qint32> fallidas;
+  QList<std::pair<qint32, qint64>> largos;
   while (filas->siguiente()) {
     salida.enviar(kFila, [&](QDataStream& s) {
       s << qint32(n);
-      for (int i = 0; i < n; ++i) escribirValor(s, filas->valor(i));
+      largos.resize(0);
+      for (int i = 0; i < n; ++i) {
+        // A text longer than any field takes goes as its length alone.
+        const base::Variant& v = filas->valor(i);
+        qint64 largo = filas->cortado(i);
+        if (largo < 0 && v.isString() && v.stringRef().size() > kTextoMasLargo) largo = v.stringRef().size();
+        if (largo >= 0) largos << std::pair{qint32(i), largo};
+        escribirValor(s, largo >= 0 ? base::Variant::null() : v);
+      }
       fallidas.resize(0);
       for (int i = 0; i < n; ++i)
         if (!filas->fallo(i).isEmpty()) fallidas << qint32(i);
       s << qint32(fallidas.size());
       for (qint32 i : fallidas) s << i << filas->fallo(i);
+      s << qint32(largos.size());
+      for (const auto& [i, largo] : largos) s << i << largo;
     });
   }
   salida.enviar(kFin, [](QDataStream&) {});

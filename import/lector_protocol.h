@@ -8,10 +8,12 @@
 // one row, the end of the rows, or a refusal (a number and a description).
 // A list is a 32-bit count and its items. A row is its values, each as its
 // kind's code and its value, then the values that could not be read: their
-// column and why. A beat, sent about twice a second by a thread of the
+// column and why, then the texts too long for any field, sent as Null:
+// their column and their count of characters. A beat, sent about twice a second by a thread of the
 // helper whatever its reading library does, says how far the helper has
-// gone: the messages it has sent, the bytes of the file it has read and the
-// processor time it has used.
+// gone: the messages it has sent, the bytes of the file it has read, the
+// processor time it has used and the bytes it has written other than its
+// messages.
 #pragma once
 
 #include <QDataStream>
@@ -46,11 +48,12 @@ enum TextoLector : int {
   kTxtMensajeGrande = 3771,
   kTxtSinUnicode = 3785,
   kTxtSinMemoria = 3786,
+  kTxtTextoLargo = 3787,
 };
 QString texto(TextoLector id);
 
 // Both sides must speak the same: a helper of another version refuses.
-constexpr char kVersion[] = "3";
+constexpr char kVersion[] = "4";
 
 enum Mensaje : qint8 { kTablas = 'T', kColumnas = 'C', kFila = 'R', kFin = 'F', kError = 'E', kLatido = 'L' };
 

@@ -11,6 +11,13 @@
 // checked against the library's text by the library's own calendar: a cell
 // whose stored number is not the one the library read is a value that
 // cannot be read, never another date.
+//
+// The library hands a text over as a C string, which ends at a NUL, and
+// does not open a book at all whose texts hold half a character (a lone
+// surrogate). Those texts are read here, whole, from the file's own string
+// table and cell texts (LABEL); the library is given a copy of the file in
+// memory with each half character replaced, and the cell gets the file's
+// text, which the import then refuses with its reason.
 #include "import/origenes_impl.h"
 
 #include "platform/base/errors.h"
@@ -18,6 +25,10 @@
 #include <QFile>
 
 #include <freexl.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -41,9 +52,7 @@ quint32 u32(const QByteArray& b, qint64 i) { return quint32(u16(b, i)) | (quint3
 // the file's size: a chain that loops or leaves the file is no stream.
 class Ole2 {
 public:
-  explicit Ole2(const QString& fichero) {
-    QFile f(fichero);
-    if (f.open(QIODevice::ReadOnly)) d_ = f.readAll();
+  explicit Ole2(QByteArray fichero) : d_(std::move(fichero)) {
     if (d_.size() < 512) return;
     const quint16 desplaza = u16(d_, 0x1E), desplazaMini = u16(d_, 0x20);
     if ((desplaza != 9 && desplaza != 12) || desplazaMini != 6) return;
@@ -87,15 +96,35 @@ public:
 
   // The stream of the name (compared without regard to case).
   QByteArray stream(const QString& nombre) const {
-    if (!sound_) return QByteArray();
-    for (const Entry& e : entries_) {
-      if (e.tipo != 2 || e.nombre.compare(nombre, Qt::CaseInsensitive) != 0) continue;
-      if (qint64(e.tamano) > d_.size()) return QByteArray();
-      const QByteArray b = e.tamano < corte_ ? miniChain(e.inicio) : chain(e.inicio, fat_, -1);
-      if (b.size() < qsizetype(e.tamano)) return QByteArray();
-      return b.left(qsizetype(e.tamano));
+    const Entry* e = entry(nombre);
+    if (!e) return QByteArray();
+    const QByteArray b = e->tamano < corte_ ? miniChain(e->inicio) : chain(e->inicio, fat_, -1);
+    if (b.size() < qsizetype(e->tamano)) return QByteArray();
+    return b.left(qsizetype(e->tamano));
+  }
+
+  // The whole file with the bytes of the stream changed where `cambios`
+  // says (a position in the stream and its new byte); empty when a
+  // position is not in the file.
+  QByteArray changed(const QString& nombre, const std::vector<std::pair<qint64, char>>& cambios) const {
+    const Entry* e = entry(nombre);
+    if (!e) return QByteArray();
+    const bool mini = e->tamano < corte_;
+    const std::vector<qint64> sectores = mini ? miniSectors(e->inicio) : sectors(e->inicio, fat_);
+    const std::vector<qint64> raiz = mini ? sectors(entries_[0].inicio, fat_) : std::vector<qint64>();
+    const qint64 paso = mini ? 64 : sector_;
+    QByteArray out = d_;
+    for (const auto& [pos, byte] : cambios) {
+      if (pos < 0 || pos >= qint64(e->tamano) || size_t(pos / paso) >= sectores.size()) return QByteArray();
+      qint64 donde = sectores[size_t(pos / paso)] + pos % paso;
+      if (mini) {  // a place in the mini stream, itself a chain of the file's sectors
+        if (size_t(donde / sector_) >= raiz.size()) return QByteArray();
+        donde = raiz[size_t(donde / sector_)] + donde % sector_;
+      }
+      if (donde >= out.size()) return QByteArray();
+      out[qsizetype(donde)] = byte;
     }
-    return QByteArray();
+    return out;
   }
 
 private:
@@ -108,24 +137,45 @@ private:
   bool inFile(quint32 s) const { return qint64(s) < sectores_ && offsetOf(s) + sector_ <= d_.size(); }
   qint64 offsetOf(quint32 s) const { return (qint64(s) + 1) * sector_; }
 
-  QByteArray chain(quint32 s, const std::vector<quint32>& tabla, qint64) const {
-    QByteArray out;
+  const Entry* entry(const QString& nombre) const {
+    if (!sound_) return nullptr;
+    for (const Entry& e : entries_)
+      if (e.tipo == 2 && e.nombre.compare(nombre, Qt::CaseInsensitive) == 0)
+        return qint64(e.tamano) > d_.size() ? nullptr : &e;
+    return nullptr;
+  }
+
+  // Where each sector of a chain starts in the file; empty when the chain
+  // loops or leaves the file.
+  std::vector<qint64> sectors(quint32 s, const std::vector<quint32>& tabla) const {
+    std::vector<qint64> out;
     for (qint64 pasos = 0; s < kFin; ++pasos) {
-      if (!inFile(s) || pasos > sectores_ || s >= tabla.size()) return QByteArray();
-      out.append(d_.constData() + offsetOf(s), qsizetype(sector_));
+      if (!inFile(s) || pasos > sectores_ || s >= tabla.size()) return {};
+      out.push_back(offsetOf(s));
       s = tabla[s];
     }
     return out;
   }
-  QByteArray miniChain(quint32 s) const {
-    QByteArray out;
+  // Where each sector of a chain of the mini stream starts in it.
+  std::vector<qint64> miniSectors(quint32 s) const {
+    std::vector<qint64> out;
     const qint64 paso = 64;
     for (qint64 pasos = 0; s < kFin; ++pasos) {
       if (s >= minifat_.size() || pasos > qint64(minifat_.size()) || (qint64(s) + 1) * paso > mini_.size())
-        return QByteArray();
-      out.append(mini_.constData() + qint64(s) * paso, qsizetype(paso));
+        return {};
+      out.push_back(qint64(s) * paso);
       s = minifat_[s];
     }
+    return out;
+  }
+  QByteArray chain(quint32 s, const std::vector<quint32>& tabla, qint64) const {
+    QByteArray out;
+    for (const qint64 inicio : sectors(s, tabla)) out.append(d_.constData() + inicio, qsizetype(sector_));
+    return out;
+  }
+  QByteArray miniChain(quint32 s) const {
+    QByteArray out;
+    for (const qint64 inicio : miniSectors(s)) out.append(mini_.constData() + inicio, 64);
     return out;
   }
 
@@ -137,13 +187,53 @@ private:
   bool sound_ = false;
 };
 
+// The places of the halves of characters without their other half (lone
+// surrogates) among a text's units.
+std::vector<qsizetype> halfCharacters(const QString& t) {
+  std::vector<qsizetype> out;
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    if (t[i].isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) {
+      ++i;
+      continue;
+    }
+    if (t[i].isSurrogate()) out.push_back(i);
+  }
+  return out;
+}
+
+// What the library gives of a text the file holds: up to its first NUL,
+// each half character as the replacement character its copy holds.
+QString libraryTextOf(const QString& t) {
+  QString out = t.left(t.indexOf(QChar(0)));
+  for (const qsizetype i : halfCharacters(out)) out[i] = QChar(QChar::ReplacementCharacter);
+  return out;
+}
+
+// Bytes of the workbook stream to change in the library's copy: at a
+// position, the new byte.
+using Changes = std::vector<std::pair<qint64, char>>;
+
+// The half characters of a text read from the stream, each as the
+// replacement character in the library's copy: `lugares` holds, for the
+// text's surrogates, their index and where their two bytes are.
+void replaceHalves(const QString& t, const std::vector<std::pair<qsizetype, std::pair<qint64, qint64>>>& lugares,
+                   Changes& cambios) {
+  for (const qsizetype i : halfCharacters(t))
+    for (const auto& [indice, bytes] : lugares)
+      if (indice == i) {
+        cambios.push_back({bytes.first, char(0xFD)});
+        cambios.push_back({bytes.second, char(0xFF)});
+      }
+}
+
 // The texts of the book's table of shared strings (SST and its CONTINUE
-// records, in the book's globals) that hold a NUL, by their index: the
-// library hands a text over as a C string, which ends at its first NUL, so
-// those are read here, whole, from the file itself.
-class SharedTextsWithNul {
+// records, in the book's globals) that the library cannot hand over whole,
+// by their index: one with a NUL (its C string ends there) or with half a
+// character (it opens no book that holds one). Those are read here, whole,
+// from the file itself.
+class SharedTextsOfTheFile {
 public:
-  explicit SharedTextsWithNul(const QByteArray& libro) {
+  explicit SharedTextsOfTheFile(const QByteArray& libro) {
     qint64 i = 0;
     while (i + 4 <= libro.size()) {
       const quint16 tipo = u16(libro, i), largo = u16(libro, i + 2);
@@ -167,6 +257,8 @@ public:
     auto it = texts_.find(indice);
     return it == texts_.end() ? nullptr : &it->second;
   }
+  // The half characters of the table, replaced in the library's copy.
+  const Changes& changes() const { return cambios_; }
 
 private:
   // A reader over the record and its continuations.
@@ -176,6 +268,7 @@ private:
     size_t parte = 0;
     qint64 pos = 0;
     bool ok = true;
+    qint64 ultimo = -1;  // where the last byte read is in the stream
     bool alFinal() const { return parte >= partes.size(); }
     // Steps into the next part where this one is used up; true when it did.
     bool avanzar() {
@@ -193,7 +286,8 @@ private:
         ok = false;
         return 0;
       }
-      return quint8(b[qsizetype(partes[parte].first + pos++)]);
+      ultimo = partes[parte].first + pos++;
+      return quint8(b[qsizetype(ultimo)]);
     }
     quint16 u16() {
       const quint16 lo = byte();
@@ -212,6 +306,7 @@ private:
     Lectura l{libro, partes};
     l.u32();  // the texts used in the book
     const quint32 unicos = l.u32();
+    std::vector<std::pair<qsizetype, std::pair<qint64, qint64>>> sustitutos;
     for (quint32 n = 0; n < unicos && l.ok; ++n) {
       const quint16 cch = l.u16();
       quint8 marcas = l.byte();
@@ -220,28 +315,41 @@ private:
       QString t;
       t.reserve(cch);
       bool conNul = false;
+      sustitutos.clear();
       for (quint16 k = 0; k < cch && l.ok; ++k) {
         // A text that goes on in a CONTINUE record starts it with its own
         // byte of marks, which says whether its characters take one byte or two.
         if (l.avanzar()) marcas = l.byte();
-        const char16_t c = (marcas & 0x01) ? l.u16() : l.byte();
+        char16_t c = 0;
+        if (marcas & 0x01) {
+          const quint8 bajo = l.byte();
+          const qint64 dondeBajo = l.ultimo;
+          c = char16_t(bajo | (quint16(l.byte()) << 8));
+          if (QChar::isSurrogate(c)) sustitutos.push_back({qsizetype(k), {dondeBajo, l.ultimo}});
+        } else {
+          c = l.byte();
+        }
         conNul = conNul || c == 0;
         t += QChar(c);
       }
       l.saltar(4 * qint64(tramos) + qint64(extra));
-      if (conNul && l.ok) texts_.emplace(n, std::move(t));
+      if (!l.ok) break;
+      replaceHalves(t, sustitutos, cambios_);
+      if (conNul || !t.isValidUtf16()) texts_.emplace(n, std::move(t));
     }
   }
 
   std::map<quint32, QString> texts_;
+  Changes cambios_;
 };
 
 // The numbers a sheet stores, by row and column, as the file holds them, and
-// its texts that hold a NUL (the library's text of them ends there).
+// its texts the library cannot hand over whole (with a NUL or half a
+// character), from the string table or its own (LABEL).
 class SheetNumbers {
 public:
   // The sheet's part of the workbook stream starts at `inicio`.
-  SheetNumbers(const QByteArray& libro, qint64 inicio, const SharedTextsWithNul& compartidos) {
+  SheetNumbers(const QByteArray& libro, qint64 inicio, const SharedTextsOfTheFile& compartidos) {
     if (inicio < 0 || inicio + 4 > libro.size() || u16(libro, inicio) != 0x0809) return;
     qint64 i = inicio;
     while (i + 4 <= libro.size()) {
@@ -273,9 +381,15 @@ public:
         const bool dobles = quint8(libro[qsizetype(d + 8)]) & 0x01;
         if (9 + qint64(cch) * (dobles ? 2 : 1) <= largo) {
           QString t;
-          for (qint64 k = 0; k < cch; ++k)
-            t += QChar(dobles ? u16(libro, d + 9 + 2 * k) : char16_t(quint8(libro[qsizetype(d + 9 + k)])));
-          if (t.contains(QChar(0))) texts_.push_back({(quint64(u16(libro, d)) << 16) | u16(libro, d + 2), t});
+          std::vector<std::pair<qsizetype, std::pair<qint64, qint64>>> sustitutos;
+          for (qint64 k = 0; k < cch; ++k) {
+            const char16_t c = dobles ? u16(libro, d + 9 + 2 * k) : char16_t(quint8(libro[qsizetype(d + 9 + k)]));
+            if (dobles && QChar::isSurrogate(c)) sustitutos.push_back({qsizetype(k), {d + 9 + 2 * k, d + 10 + 2 * k}});
+            t += QChar(c);
+          }
+          replaceHalves(t, sustitutos, cambios_);
+          if (t.contains(QChar(0)) || !t.isValidUtf16())
+            texts_.push_back({(quint64(u16(libro, d)) << 16) | u16(libro, d + 2), t});
         }
       }
       i = d + largo;
@@ -285,9 +399,9 @@ public:
     std::stable_sort(texts_.begin(), texts_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
   }
-  // The cell's whole text when it holds a NUL; none otherwise. A cell
-  // written twice keeps its last text.
-  const QString* textWithNul(unsigned int fila, unsigned short columna) const {
+  // The cell's whole text when the library cannot give it whole; none
+  // otherwise. A cell written twice keeps its last text.
+  const QString* wholeText(unsigned int fila, unsigned short columna) const {
     const quint64 clave = (quint64(fila) << 16) | columna;
     // Sorted by cell in the file's order: the last of the cell's is past
     // the others. Every text cell asks, so no walk of them all.
@@ -308,6 +422,9 @@ public:
     n = (fin - 1)->second;
     return true;
   }
+  // The half characters of the sheet's own texts, replaced in the
+  // library's copy.
+  const Changes& changes() const { return cambios_; }
 
 private:
   static double rk(quint32 v) {
@@ -322,7 +439,8 @@ private:
   }
   void put(quint16 fila, quint16 columna, double n) { cells_.push_back({(quint64(fila) << 16) | columna, n}); }
   std::vector<std::pair<quint64, double>> cells_;
-  std::vector<std::pair<quint64, QString>> texts_;  // only those with a NUL, sorted as cells_
+  std::vector<std::pair<quint64, QString>> texts_;  // only those wholeText gives, sorted as cells_
+  Changes cambios_;
 };
 
 // The offsets of the sheets' parts in the workbook stream, in the order of
@@ -339,6 +457,51 @@ std::vector<qint64> sheetStarts(const QByteArray& libro) {
     i = d + largo;
   }
   return out;
+}
+
+QByteArray contenido(const QString& fichero) {
+  QFile f(fichero);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// BIFF8's "Workbook", BIFF5's "Book".
+QString workbookName(const Ole2& ole) {
+  return ole.stream(QStringLiteral("Workbook")).isEmpty() ? QStringLiteral("Book") : QStringLiteral("Workbook");
+}
+QByteArray workbookStream(const Ole2& ole) { return ole.stream(workbookName(ole)); }
+
+// The file as the library is given it when its texts hold half a
+// character: a copy with each replaced by the replacement character, the
+// same length; empty when there is none (or the file's tables do not lead
+// to them).
+QByteArray copyWithoutHalves(const QByteArray& fichero) {
+  const Ole2 ole(fichero);
+  const QString nombre = workbookName(ole);
+  const QByteArray libro = ole.stream(nombre);
+  const SharedTextsOfTheFile compartidos(libro);
+  Changes cambios = compartidos.changes();
+  for (const qint64 inicio : sheetStarts(libro)) {
+    const SheetNumbers hoja(libro, inicio, compartidos);
+    cambios.insert(cambios.end(), hoja.changes().begin(), hoja.changes().end());
+  }
+  return cambios.empty() ? QByteArray() : ole.changed(nombre, cambios);
+}
+
+// The library's open of the copy, from memory (the helper writes no file).
+int openCopy(const QByteArray& copia, const void** handle) {
+  const int fd = ::memfd_create("velnaris-xls", MFD_CLOEXEC);
+  if (fd < 0) return FREEXL_FILE_NOT_FOUND;
+  qsizetype hecho = 0;
+  while (hecho < copia.size()) {
+    const ssize_t n = ::write(fd, copia.constData() + hecho, size_t(copia.size() - hecho));
+    if (n <= 0) break;
+    hecho += n;
+  }
+  const int r = hecho == copia.size()
+                    ? freexl_open(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), handle)
+                    : FREEXL_FILE_NOT_FOUND;
+  ::close(fd);
+  return r;
 }
 
 // The text the library gives a date or time cell of the stored number: its
@@ -426,10 +589,11 @@ private:
       case FREEXL_CELL_TEXT:
       case FREEXL_CELL_SST_TEXT: {
         QString t = QString::fromUtf8(c.value.text_value ? c.value.text_value : "");
-        // The library's text ends at a NUL: the file's whole text, when it
-        // begins with the library's.
-        if (const QString* entero = numbers_ ? numbers_->textWithNul(r, col) : nullptr)
-          if (entero->left(entero->indexOf(QChar(0))) == t) t = *entero;
+        // The library's text ends at a NUL and has the replacement character
+        // for half of one: the file's whole text, when it is the one the
+        // library read.
+        if (const QString* entero = numbers_ ? numbers_->wholeText(r, col) : nullptr)
+          if (libraryTextOf(*entero) == t) t = *entero;
         return t.isEmpty() ? base::Variant::null() : base::Variant(t);
       }
       case FREEXL_CELL_DATE:
@@ -490,12 +654,11 @@ public:
     // hold a NUL: from the workbook
     // stream of the file (BIFF8's "Workbook", BIFF5's "Book").
     std::shared_ptr<const SheetNumbers> numbers;
-    const Ole2 ole(fichero_);
-    QByteArray libro = ole.stream(QStringLiteral("Workbook"));
-    if (libro.isEmpty()) libro = ole.stream(QStringLiteral("Book"));
+    const Ole2 ole(contenido(fichero_));
+    const QByteArray libro = workbookStream(ole);
     const std::vector<qint64> inicios = sheetStarts(libro);
     if (size_t(hoja) < inicios.size())
-      numbers = std::make_shared<SheetNumbers>(libro, inicios[size_t(hoja)], SharedTextsWithNul(libro));
+      numbers = std::make_shared<SheetNumbers>(libro, inicios[size_t(hoja)], SharedTextsOfTheFile(libro));
     return std::make_unique<FilasXls>(handle_, filas, columnas, std::move(numbers), libro1904);
   }
 
@@ -508,11 +671,16 @@ private:
 
 std::unique_ptr<Origen> abrirXls(const QString& fichero) {
   const void* handle = nullptr;
-  const int r = freexl_open(QFile::encodeName(fichero).constData(), &handle);
+  int r = freexl_open(QFile::encodeName(fichero).constData(), &handle);
+  // The library answers so, with no error, for a sound file with half a
+  // character in a text: it reads a copy without them, and the cells get
+  // the file's texts.
   if (r == FREEXL_OK && !handle)
-    // The library answers so, with no error, for a sound file whose table of
-    // texts holds a text it cannot put together: one of more than about
-    // 8,000 characters, which the file keeps in several records.
+    if (const QByteArray copia = copyWithoutHalves(contenido(fichero)); !copia.isEmpty()) r = openCopy(copia, &handle);
+  if (r == FREEXL_OK && !handle)
+    // And for one whose table of texts holds a text it cannot put together:
+    // one of more than about 8,000 characters, which the file keeps in
+    // several records.
     rechazar(3274,
              QStringLiteral("no se puede importar: tiene en alguna celda un texto muy largo (de más de unos 8.000 "
                             "caracteres), que el lector de hojas .xls no sabe leer. Guárdelo desde su hoja de "
@@ -529,6 +697,14 @@ std::unique_ptr<Origen> abrirXls(const QString& fichero) {
              fichero);
   }
   return std::make_unique<OrigenXls>(fichero, handle);
+}
+
+void releerXls(const QByteArray& fichero) {
+  const Ole2 ole(fichero);
+  const QByteArray libro = workbookStream(ole);
+  const SharedTextsOfTheFile compartidos(libro);
+  for (const qint64 inicio : sheetStarts(libro)) const SheetNumbers hoja(libro, inicio, compartidos);
+  (void)copyWithoutHalves(fichero);
 }
 
 }  // namespace importacion::detail

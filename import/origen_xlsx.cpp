@@ -6,6 +6,11 @@
 // A part that unpacks to far more than a spreadsheet holds (a "zip bomb") is
 // refused before it is read, by its declared size and by how much it grew
 // when packed, and again while it is read, by the bytes that came out.
+//
+// A text longer than any field takes is never held whole: the part's
+// stream hands the XML reader the start of each run of text and, in place
+// of the rest of a long one, an element that says how many characters it
+// had; the cell reads Null and tells that count.
 #include "import/origenes_impl.h"
 
 #include "platform/base/errors.h"
@@ -20,6 +25,9 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
+#include <map>
 #include <vector>
 
 namespace importacion::detail {
@@ -155,8 +163,217 @@ private:
   zip_t* z_ = nullptr;
 };
 
-// One part of the zip as a stream of its unpacked bytes, for the XML reader;
-// it stops with an error past the most a part may unpack to.
+// The element a part's stream puts in place of the rest of a run of text
+// too long for any field: a name no spreadsheet uses, and in its attribute
+// the run's count of characters, its escapes undone.
+constexpr char kMarcaLargo[] = "_velnaris_texto_largo";
+// A run is cut once it has this many UTF-16 units: past it the run has more
+// characters than any field takes, however many of them are the escapes
+// ("_xHHHH_", seven units for a character) that unescape() undoes.
+constexpr qint64 kCorteUnidades = 7 * (kTextoMasLargo + 1);
+
+// The characters of one run of text as the XML reader and then unescape()
+// would give them, counted as its bytes stream by.
+class CuentaTexto {
+public:
+  // One UTF-16 unit of the run, as the XML reader gives it (a unit that is
+  // no sign of an escape as 0x100).
+  void unidad(char16_t u) {
+    ++unidades_;
+    ventana_[enVentana_++] = u;
+    if (enVentana_ < 7) return;
+    // The escapes, read from the left as unescape() reads them.
+    const bool escape = ventana_[0] == u'_' && ventana_[1] == u'x' && ventana_[6] == u'_' && hex(ventana_[2]) &&
+                        hex(ventana_[3]) && hex(ventana_[4]) && hex(ventana_[5]);
+    ++caracteres_;
+    if (escape) {
+      enVentana_ = 0;
+    } else {
+      std::copy(ventana_ + 1, ventana_ + 7, ventana_);
+      enVentana_ = 6;
+    }
+  }
+  qint64 unidades() const { return unidades_; }
+  qint64 caracteres() const { return caracteres_ + enVentana_; }
+  void reset() { *this = CuentaTexto(); }
+
+private:
+  static bool hex(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+  }
+  qint64 unidades_ = 0, caracteres_ = 0;
+  char16_t ventana_[7] = {};
+  int enVentana_ = 0;
+};
+
+// The bytes of a part's XML as they stream by, each run of text (between
+// two tags, or a CDATA section) passed on up to kCorteUnidades and the rest
+// of a longer one dropped and counted, then told by a kMarcaLargo element.
+// It follows the XML only as far as telling text from markup: tags (with
+// their quoted attribute values), comments, processing instructions and
+// CDATA sections; the XML reader checks the rest.
+class CotaDeTextos {
+public:
+  void leer(const char* datos, qint64 n, QByteArray& out) {
+    for (qint64 k = 0; k < n; ++k) byte(datos[k], out);
+  }
+
+private:
+  enum class Estado { Texto, Abre, AbreExclamacion, Etiqueta, Comentario, Instruccion, CdataInicio, Cdata };
+
+  void byte(char b, QByteArray& out) {
+    switch (estado_) {
+      case Estado::Texto:
+        if (b == '<') {
+          finRun(out);
+          out += b;
+          estado_ = Estado::Abre;
+        } else {
+          contenido(b, true, out);
+        }
+        return;
+      case Estado::Abre:
+        out += b;
+        estado_ = b == '?' ? Estado::Instruccion : b == '!' ? Estado::AbreExclamacion : Estado::Etiqueta;
+        if (estado_ == Estado::Etiqueta) etiqueta(b);
+        return;
+      case Estado::AbreExclamacion:
+        out += b;
+        if (b == '-') estado_ = Estado::Comentario;
+        else if (b == '[') estado_ = Estado::CdataInicio, saltar_ = 6;  // "CDATA["
+        else estado_ = Estado::Etiqueta;
+        return;
+      case Estado::Etiqueta:
+        out += b;
+        etiqueta(b);
+        return;
+      case Estado::Comentario:
+        out += b;
+        if (b == '>' && antes_[0] == '-' && antes_[1] == '-') estado_ = Estado::Texto;
+        antes_[0] = antes_[1];
+        antes_[1] = b;
+        return;
+      case Estado::Instruccion:
+        out += b;
+        if (b == '>' && antes_[1] == '?') estado_ = Estado::Texto;
+        antes_[1] = b;
+        return;
+      case Estado::CdataInicio:
+        out += b;
+        if (--saltar_ == 0) estado_ = Estado::Cdata;
+        return;
+      case Estado::Cdata:
+        // "]]>" ends it: its brackets are held back until it is known
+        // whether they are the end or text.
+        if (b == ']') {
+          if (++corchetes_ > 2) {
+            contenido(']', false, out);
+            corchetes_ = 2;
+          }
+        } else if (b == '>' && corchetes_ >= 2) {
+          out += "]]>";
+          corchetes_ = 0;
+          finRun(out);
+          estado_ = Estado::Texto;
+        } else {
+          for (; corchetes_ > 0; --corchetes_) contenido(']', false, out);
+          contenido(b, false, out);
+        }
+        return;
+    }
+  }
+
+  void etiqueta(char b) {
+    if (comilla_) {
+      if (b == comilla_) comilla_ = 0;
+    } else if (b == '"' || b == '\'') {
+      comilla_ = b;
+    } else if (b == '>') {
+      estado_ = Estado::Texto;
+    }
+  }
+
+  // A byte of a run's text: passed on, or dropped past the cut; counted as
+  // the units it makes ("\r\n" and a lone "\r" are one line break, an
+  // entity one character).
+  void contenido(char b, bool entidades, QByteArray& out) {
+    const quint8 u = quint8(b);
+    if (enEntidad_) {
+      if (!cortando_) out += b;
+      if (b == ';' || entidad_.size() > 16) {
+        enEntidad_ = false;
+        entidadLeida();
+      } else {
+        entidad_ += b;
+      }
+      return;
+    }
+    const bool inicio = (u & 0xC0) != 0x80;  // not the middle of a UTF-8 sequence
+    if (inicio && !cortando_ && cuenta_.unidades() >= kCorteUnidades) cortando_ = true;
+    if (!cortando_) out += b;
+    if (!inicio) return;
+    const bool trasCR = trasCR_;
+    trasCR_ = false;
+    if (entidades && b == '&') {
+      enEntidad_ = true;
+      entidad_.clear();
+    } else if (b == '\r') {
+      cuenta_.unidad(u'\n');
+      trasCR_ = true;
+    } else if (b == '\n') {
+      if (!trasCR) cuenta_.unidad(u'\n');
+    } else if (u < 0x80) {
+      cuenta_.unidad(char16_t(u));
+    } else {
+      cuenta_.unidad(0x100);
+      if (u >= 0xF0) cuenta_.unidad(0x100);  // beyond the first plane: two units
+    }
+  }
+
+  void entidadLeida() {
+    char32_t c = 0x100;
+    if (entidad_ == "amp") c = '&';
+    else if (entidad_ == "lt") c = '<';
+    else if (entidad_ == "gt") c = '>';
+    else if (entidad_ == "quot") c = '"';
+    else if (entidad_ == "apos") c = '\'';
+    else if (entidad_.startsWith('#')) {
+      bool ok = false;
+      const uint n = entidad_.startsWith("#x") ? entidad_.mid(2).toUInt(&ok, 16) : entidad_.mid(1).toUInt(&ok, 10);
+      if (ok) c = n;
+    }
+    if (c > 0xFFFF) {
+      cuenta_.unidad(0x100);
+      cuenta_.unidad(0x100);
+    } else {
+      cuenta_.unidad(c < 0x80 ? char16_t(c) : char16_t(0x100));
+    }
+  }
+
+  void finRun(QByteArray& out) {
+    if (enEntidad_) {
+      enEntidad_ = false;
+      entidadLeida();
+    }
+    if (cortando_)
+      out += QByteArray("<") + kMarcaLargo + " n=\"" + QByteArray::number(cuenta_.caracteres()) + "\"/>";
+    cortando_ = false;
+    trasCR_ = false;
+    cuenta_.reset();
+  }
+
+  Estado estado_ = Estado::Texto;
+  CuentaTexto cuenta_;
+  bool cortando_ = false, trasCR_ = false, enEntidad_ = false;
+  QByteArray entidad_;
+  char comilla_ = 0;
+  char antes_[2] = {0, 0};
+  int saltar_ = 0, corchetes_ = 0;
+};
+
+// One part of the zip as a stream of its unpacked bytes, for the XML reader,
+// its long texts bounded (CotaDeTextos); it stops with an error past the
+// most a part may unpack to.
 class ParteZip : public QIODevice {
 public:
   ParteZip(std::shared_ptr<Zip> zip, const QString& nombre, const QString& que)
@@ -177,17 +394,27 @@ public:
 protected:
   qint64 readData(char* datos, qint64 maximo) override {
     if (!f_ || excedida_ || fallida_) return -1;
-    const zip_int64_t n = zip_fread(f_, datos, zip_uint64_t(maximo));
-    if (n < 0) {
-      fallida_ = true;
-      return -1;
+    while (entregados_ >= listos_.size()) {
+      listos_.resize(0);
+      entregados_ = 0;
+      char trozo[65536];
+      const zip_int64_t n = zip_fread(f_, trozo, sizeof trozo);
+      if (n < 0) {
+        fallida_ = true;
+        return -1;
+      }
+      if (n == 0) return 0;
+      leidos_ += zip_uint64_t(n);
+      if (leidos_ > zip_uint64_t(kMaxParte)) {
+        excedida_ = true;
+        return -1;
+      }
+      cota_.leer(trozo, n, listos_);
     }
-    leidos_ += zip_uint64_t(n);
-    if (leidos_ > zip_uint64_t(kMaxParte)) {
-      excedida_ = true;
-      return -1;
-    }
-    return n;
+    const qint64 k = qMin<qint64>(maximo, listos_.size() - entregados_);
+    std::memcpy(datos, listos_.constData() + entregados_, size_t(k));
+    entregados_ += qsizetype(k);
+    return k;
   }
   qint64 writeData(const char*, qint64) override { return -1; }
 
@@ -197,6 +424,9 @@ private:
   zip_file_t* f_ = nullptr;
   zip_uint64_t leidos_ = 0;
   bool excedida_ = false, fallida_ = false;
+  CotaDeTextos cota_;
+  QByteArray listos_;  // what the XML reader has yet to read
+  qsizetype entregados_ = 0;
 };
 
 // The shared texts, one after another in one block, each found by where it
@@ -204,9 +434,16 @@ private:
 // characters take, not in an allocation each.
 class TextosCompartidos {
 public:
-  void agregar(const QString& t) {
-    todos_ += t;
+  // `largo`: the characters of a text too long for any field, which is not kept.
+  void agregar(const QString& t, qint64 largo) {
+    if (largo >= 0) largos_.emplace(size(), largo);
+    else todos_ += t;
     finales_.push_back(todos_.size());
+  }
+  // The characters of the text when it is too long for any field; -1 otherwise.
+  qint64 largo(qsizetype i) const {
+    const auto it = largos_.find(i);
+    return it == largos_.end() ? -1 : it->second;
   }
   // Gives back what growing the block kept spare.
   void cerrar() {
@@ -222,6 +459,7 @@ public:
 private:
   QString todos_;
   std::vector<qsizetype> finales_;  // where each text ends in todos_
+  std::map<qsizetype, qint64> largos_;
 };
 
 struct Libro {
@@ -260,21 +498,84 @@ QString unescape(const QString& t) {
   return out;
 }
 
+// A text of the sheet or of the shared texts as it is read: whole, or only
+// its count of characters when it is longer than any field takes.
+struct TextoLeido {
+  QString texto;
+  qint64 largo = -1;  // the characters of a text too long, which `texto` does not hold
+};
+
+// The texts of elements read one after another into one text: the runs
+// kept, and what the runs too long had (their escapes undone).
+class TextoEnCurso {
+public:
+  // The element the reader is on, to its end, its children's text with it
+  // (as readElementText reads it): a run the stream cut is followed by its
+  // kMarcaLargo element, which stands for it whole.
+  void leerElemento(QXmlStreamReader& xml) {
+    bool enRun = false;
+    qsizetype inicioRun = 0;
+    for (int nivel = 1; nivel > 0 && !xml.atEnd();) {
+      const QXmlStreamReader::TokenType tok = xml.readNext();
+      if (tok == QXmlStreamReader::Characters) {
+        if (!enRun) inicioRun = texto_.size();
+        enRun = true;
+        texto_ += xml.text();
+        // Many runs of one text together: past what any field takes, only
+        // counted from here.
+        if (texto_.size() > 2 * kCorteUnidades) {
+          largos_ += unescape(texto_).size();
+          texto_.clear();
+          cortado_ = true;
+          enRun = false;
+        }
+        continue;
+      }
+      enRun = false;
+      if (tok == QXmlStreamReader::StartElement && xml.name() == QLatin1String(kMarcaLargo)) {
+        texto_.truncate(qMin(inicioRun, texto_.size()));
+        largos_ += xml.attributes().value(QLatin1String("n")).toLongLong();
+        cortado_ = true;
+        xml.skipCurrentElement();
+      } else if (tok == QXmlStreamReader::StartElement) {
+        ++nivel;
+      } else if (tok == QXmlStreamReader::EndElement) {
+        --nivel;
+      }
+    }
+  }
+  // The text, its escapes undone, or its length when it is too long for
+  // any field. `escapes` false: a value's text as written (a number, or a
+  // formula's text, whose escapes the cell's kind undoes), cut only where
+  // the stream cut it.
+  TextoLeido fin(bool escapes = true) const {
+    const QString t = escapes ? unescape(texto_) : texto_;
+    if (cortado_) return {QString(), largos_ + (escapes ? t.size() : unescape(t).size())};
+    if (escapes && t.size() > kTextoMasLargo) return {QString(), t.size()};
+    return {t, -1};
+  }
+
+private:
+  QString texto_;
+  qint64 largos_ = 0;
+  bool cortado_ = false;
+};
+
 // The text of a rich or plain text element (<si>, <is>) the reader is on:
 // its runs' texts, without the phonetic guides.
-QString textoRico(QXmlStreamReader& xml) {
-  QString t;
+TextoLeido textoRico(QXmlStreamReader& xml) {
+  TextoEnCurso t;
   const QString nombreFin = xml.name().toString();
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType tok = xml.readNext();
     if (tok == QXmlStreamReader::StartElement) {
-      if (xml.name() == QLatin1String("t")) t += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+      if (xml.name() == QLatin1String("t")) t.leerElemento(xml);
       else if (xml.name() == QLatin1String("rPh")) xml.skipCurrentElement();
     } else if (tok == QXmlStreamReader::EndElement && xml.name() == nombreFin) {
       break;
     }
   }
-  return unescape(t);
+  return t.fin();
 }
 
 class FilasXlsx : public FilasOrigen {
@@ -312,6 +613,7 @@ public:
       return false;
     }
     fallos_.fill(QString(), columnas_.size());
+    largos_.fill(-1, columnas_.size());
     enFila_ = leerFila(actual_, int(columnas_.size()));
     return enFila_;
   }
@@ -322,6 +624,7 @@ public:
   }
   long total() const override { return total_; }
   QString fallo(int i) const override { return enFila_ && i >= 0 && i < fallos_.size() ? fallos_[i] : QString(); }
+  qint64 cortado(int i) const override { return enFila_ && i >= 0 && i < largos_.size() ? largos_[i] : -1; }
 
 private:
   void comprobarXml() {
@@ -362,49 +665,64 @@ private:
       const QString tipo = a.value(QLatin1String("t")).toString();
       bool ok = false;
       const int estilo = a.value(QLatin1String("s")).toInt(&ok);
-      QString texto;
+      TextoLeido leido;
       bool hayValor = false, enLinea = false;
       while (!xml_.atEnd()) {
         const QXmlStreamReader::TokenType t2 = xml_.readNext();
         if (t2 == QXmlStreamReader::EndElement && xml_.name() == QLatin1String("c")) break;
         if (t2 != QXmlStreamReader::StartElement) continue;
         if (xml_.name() == QLatin1String("v")) {
-          texto = xml_.readElementText(QXmlStreamReader::IncludeChildElements);
+          // A value's text, its escapes kept (only a text cell's are undone).
+          TextoEnCurso v;
+          v.leerElemento(xml_);
+          leido = v.fin(false);
           hayValor = true;
         } else if (xml_.name() == QLatin1String("is")) {
-          texto = textoRico(xml_);
+          leido = textoRico(xml_);
           enLinea = true;
         } else {
           xml_.skipCurrentElement();
         }
       }
+      const QString& texto = leido.texto;
       if (ancho >= 0 && col >= ancho) continue;
       if (ancho < 0 && col >= out.size()) {
         if (col > 16384) continue;
         while (out.size() <= col) out << base::Variant::null();
       }
       QString motivo;
-      out[col] = valorCelda(tipo, ok ? estilo : -1, texto, hayValor, enLinea, motivo);
+      qint64 largo = leido.largo;
+      out[col] = largo >= 0 ? base::Variant::null() : valorCelda(tipo, ok ? estilo : -1, texto, hayValor, enLinea, motivo, largo);
       if (!motivo.isEmpty() && ancho >= 0) fallos_[col] = QStringLiteral("el campo %1 %2").arg(columnas_.value(col), motivo);
+      if (largo >= 0 && ancho >= 0) largos_[col] = largo;
     }
     comprobarXml();
     return false;
   }
 
+  // `largo` is set to the characters of a shared text too long for any field.
   base::Variant valorCelda(const QString& tipo, int estilo, const QString& texto, bool hayValor, bool enLinea,
-                           QString& motivo) const {
+                           QString& motivo, qint64& largo) const {
     if (tipo == QLatin1String("inlineStr") || enLinea)
       return texto.isEmpty() ? base::Variant::null() : base::Variant(texto);
     if (!hayValor) return base::Variant::null();
     if (tipo == QLatin1String("s")) {
       bool ok = false;
       const int i = texto.toInt(&ok);
-      const QString t = ok && i >= 0 && i < libro_->textos.size() ? libro_->textos[i] : QString();
+      if (ok && i >= 0 && i < libro_->textos.size()) largo = libro_->textos.largo(i);
+      const QString t = ok && i >= 0 && i < libro_->textos.size() && largo < 0 ? libro_->textos[i] : QString();
       return t.isEmpty() ? base::Variant::null() : base::Variant(t);
     }
     if (tipo == QLatin1String("b")) return base::Variant(texto.trimmed() == QLatin1String("1"));
-    if (tipo == QLatin1String("str") || tipo == QLatin1String("e"))
-      return texto.isEmpty() ? base::Variant::null() : base::Variant(unescape(texto));
+    if (tipo == QLatin1String("str") || tipo == QLatin1String("e")) {
+      if (texto.isEmpty()) return base::Variant::null();
+      const QString t = unescape(texto);
+      if (t.size() > kTextoMasLargo) {
+        largo = t.size();
+        return base::Variant::null();
+      }
+      return base::Variant(t);
+    }
     if (tipo == QLatin1String("d")) {
       base::Date d;
       if (fechaIso(texto.left(19), d)) return base::Variant(d);
@@ -425,6 +743,7 @@ private:
   QString hoja_;
   QList<base::Variant> actual_;
   QStringList fallos_;
+  QList<qint64> largos_;
   long total_ = -1;
   quint64 pasos_ = 0;
   bool enDatos_ = false, enFila_ = false;
@@ -497,7 +816,8 @@ private:
       QXmlStreamReader xml(&parte);
       while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
-          libro->textos.agregar(textoRico(xml));
+          const TextoLeido t = textoRico(xml);
+          libro->textos.agregar(t.texto, t.largo);
           if (libro->textos.size() % 4096 == 0) latido();
         }
       }

@@ -46,6 +46,12 @@ namespace importacion {
 // The two kinds of source the wizard offers.
 enum class TipoOrigen { Excel = 0, Access = 1 };
 
+// The longest text any field takes (a memo's, as the client card takes one
+// typed). A longer text is not held by the readers, only counted: its
+// value reads Null, fallo() says why and cortado() how long it is, so that
+// memory follows what a field can take, never what a file holds.
+constexpr qint64 kTextoMasLargo = 65000;
+
 // The rows of one table or sheet, read in stored order.
 class FilasOrigen {
 public:
@@ -62,6 +68,9 @@ public:
   // Why the current row's value of column i cannot be read ("" when it
   // can): the field and what it holds. That value reads Null.
   virtual QString fallo(int i) const { return QString(); }
+  // The characters of the current row's text in column i when it is longer
+  // than kTextoMasLargo (its value reads Null); -1 otherwise.
+  virtual qint64 cortado(int i) const { return -1; }
 
 protected:
   QStringList columnas_;

@@ -81,6 +81,12 @@ bool fechaIso(const QString& texto, base::Date& fecha);
 int buscarTabla(const QStringList& tablas, const QString& nombre);
 
 std::unique_ptr<Origen> abrirXls(const QString& fichero);
+// What the .xls reader reads of a file by itself, apart from its library
+// (the compound file's tables, the string table, each sheet's numbers and
+// texts, the library's copy without half characters): the part of the
+// reader a fuzzer drives in its own process, the library's faults kept in
+// a child.
+void releerXls(const QByteArray& fichero);
 std::unique_ptr<Origen> abrirXlsx(const QString& fichero);
 std::unique_ptr<Origen> abrirMdb(const QString& fichero);
 std::unique_ptr<Origen> abrirSqlite(const QString& fichero);

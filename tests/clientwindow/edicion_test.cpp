@@ -1360,6 +1360,8 @@ TEST_F(Edicion, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
       {"Nacimiento", "2Luis", "20/04/1975", "20/04/1975", "20/04/1975", "20/04/1975", "15/03/1990"},
       {"Nacimiento", "2Luis", "31/04/1975", "", "", "", "15/03/1990"},
       {"Nacimiento", "2Luis", "31/04", "", "", "", "15/03/1990"},
+      {"Fecha", nullptr, "01/01/2200", "", "", "", "16/12/2020"},
+      {"Nacimiento", "2Luis", "01/01/2200", "", "", "", "15/03/1990"},
   };
   const auto guardado = [&](const Caso& c) {
     return c.nodo && QString(c.nodo) == "2Luis"
@@ -1417,8 +1419,11 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
     bool anual;           // Nacimiento of the contact Luis; else the client's Fecha
     const char* tecleado;
     const char* guardado;  // nullptr: refused, nothing stored; %1 the current year
-    bool vacia = false;    // the birthday empty (the empty date) before it is typed
+    // The date the birthday and the client's date hold before it is typed
+    // (kVacia: the empty date); nullptr: what the row above left.
+    const char* antes = nullptr;
   };
+  static const char kVacia[] = "01/01/2200";
   const Caso casos[] = {
       {true, "31/02/2026", nullptr},      {true, "31/04/2026", nullptr},      {true, "29/02", "29/02/2024"},
       {true, "15/03/1990", "15/03/1990"}, {true, "29/02/2028", "29/02/2028"}, {true, "00/03/2026", nullptr},
@@ -1436,10 +1441,18 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
       {false, "21-12-29", "21/12/2029"},   {false, "21-12-30", "21/12/1930"},   {false, "1-1-7", "01/01/2007"},
       // An empty birthday takes the day typed in the current year, 1
       // January too: no day typed is the empty date.
-      {true, "1-1", "01/01/%1", true},     {true, "01/01", "01/01/%1", true},  {true, "15-03", "15/03/%1", true},
-      {true, "31/04", nullptr, true},
+      {true, "1-1", "01/01/%1", kVacia},     {true, "01/01", "01/01/%1", kVacia},  {true, "15-03", "15/03/%1", kVacia},
+      {true, "31/04", nullptr, kVacia},
       // So does an empty date.
-      {false, "1-1", "01/01/%1", true},    {false, "15-03", "15/03/%1", true},
+      {false, "1-1", "01/01/%1", kVacia},    {false, "15-03", "15/03/%1", kVacia},
+      // The empty date typed in full is no date the field can hold: it
+      // would empty it without a word.
+      {false, "01/01/2200", nullptr, "16/12/2020"}, {true, "01/01/2200", nullptr, "15/03/1990"},
+      {false, "01/01/2200", nullptr, kVacia},       {true, "01/01/2200", nullptr, kVacia},
+      // A birthday that holds 29 February opens in a leap year; a day and
+      // month typed over it are this year's, as on any other birthday.
+      {true, "01/01", "01/01/%1", "29/02/2024"},    {true, "15/03", "15/03/%1", "29/02/2024"},
+      {true, "29/02", "29/02/2024", "29/02/2024"},
   };
   VCliente* ventanaAbierta = &abrirEditando();
   const auto guardado = [&](bool anual) {
@@ -1447,12 +1460,13 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
                  : valor("Fecha");
   };
   for (const Caso& c : casos) {
-    if (c.vacia) {
+    if (c.antes) {
       ventana.reset();
-      ejecutar("UPDATE PContactos SET Nacimiento = ? WHERE PersContacto = 'Luis'",
-               {base::Variant(base::Date::fromParts(2200, 1, 1))});
+      base::Date d;
+      ASSERT_TRUE(base::parseDate(c.antes, d)) << c.antes;
+      ejecutar("UPDATE PContactos SET Nacimiento = ? WHERE PersContacto = 'Luis'", {base::Variant(d)});
       ejecutar("UPDATE Clientes SET Fecha = ? WHERE Empresa = ? AND Delegacion = 'CENTRAL'",
-               {base::Variant(base::Date::fromParts(2200, 1, 1)), base::Variant(kEmpresa)});
+               {base::Variant(d), base::Variant(kEmpresa)});
       ventanaAbierta = &abrirEditando();
     }
     VCliente& v = *ventanaAbierta;
@@ -1470,7 +1484,7 @@ TEST_F(Edicion, ATypedDateThatDoesNotExistIsRefusedAndAYearly29FebruaryIsTaken) 
     ASSERT_TRUE(driver.clickCell(g, r, 2));
     ASSERT_EQ(v.EditorActivo, &v.DF);
     const base::Date abierto = v.DF.Value();
-    if (c.vacia && c.anual) EXPECT_EQ(abierto.general(), base::Date::fromParts(v.Hoy.year(), 1, 1).general());
+    if (c.antes == kVacia && c.anual) EXPECT_EQ(abierto.general(), base::Date::fromParts(v.Hoy.year(), 1, 1).general());
     if (!c.guardado) driver.answer(ui::vbOK);
     ASSERT_TRUE(driver.type(v.DF, c.tecleado));
     // While it names no date, the picker stays on the date it opened on.

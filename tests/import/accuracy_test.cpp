@@ -265,16 +265,16 @@ QByteArray columnsMessage(const QStringList& c, qint64 total = 2) {
     s << total;
   });
 }
-// A row of texts, with no failures.
+// A row of texts, with no failures and no text too long.
 QByteArray rowMessage(const QStringList& valores) {
   return message('R', [&](QDataStream& s) {
     s << qint32(valores.size());
     for (const QString& v : valores) s << qint16(base::VarType::String) << v;
-    s << qint32(0);
+    s << qint32(0) << qint32(0);
   });
 }
-QByteArray beatMessage(quint64 mensajes, quint64 bytes, quint64 procesadorMs) {
-  return message('L', [&](QDataStream& s) { s << mensajes << bytes << procesadorMs; });
+QByteArray beatMessage(quint64 mensajes, quint64 bytes, quint64 procesadorMs, quint64 escritos = 0) {
+  return message('L', [&](QDataStream& s) { s << mensajes << bytes << procesadorMs << escritos; });
 }
 const QByteArray kEndMessage = message('F');
 
@@ -505,6 +505,14 @@ INSTANTIATE_TEST_SUITE_P(
                       return b + kEndMessage;
                     },
                     "lee una y otra vez"},
+        // A library that writes its warnings without end and reads nothing.
+        MessageCase{"writing_without_reading", soundTables,
+                    [] {
+                      QByteArray b = twoColumns();
+                      for (quint64 k = 1; k <= 400; ++k) b += beatMessage(1, 1000, 10, k << 20);
+                      return b + kEndMessage;
+                    },
+                    "trabaja sin leer nada"},
         // Beats and nothing else.
         MessageCase{"only_beating", soundTables,
                     [] {
@@ -571,10 +579,12 @@ TEST_F(HelperPipeTest, AMessageLargerThanTheFileCouldGiveIsRefusedBeforeItIsKept
   }
 }
 
-// The bound follows what the helper's own reader lets the file unpack to,
-// whatever the file's size: from an .xlsx of 1 MB a row frame of a gigabyte
-// is no frame that reader can send (a text of it unpacks to 200 MB at the
-// most), and is refused from its length. A frame within the bound that the
+// The bound follows what the helper's own reader lets the file give,
+// whatever the file's size: each value of a row no longer than any field
+// takes (a longer text goes by its length alone), so from an .xlsx of 1 MB
+// a row frame of a gigabyte, or of megabytes in two columns, is no frame
+// that reader can send, and is refused from its length; so is a text past
+// that bound inside a frame within it. A frame within the bound that the
 // program has no room for, under an address limit, is the program's own
 // refusal naming the file, never an allocation failure escaping the read.
 TEST_F(HelperPipeTest, AFramePastWhatTheReadersUnpackLimitLetsTheFileGiveIsRefusedWhateverItsSize) {
@@ -590,36 +600,87 @@ TEST_F(HelperPipeTest, AFramePastWhatTheReadersUnpackLimitLetsTheFileGiveIsRefus
     s << largo << qint8('R');
     return b;
   };
+  const auto columnas = [](int n) {
+    QStringList c;
+    for (int i = 1; i <= n; ++i) c << QStringLiteral("C%1").arg(i);
+    return c;
+  };
+  // A sound row but for one text of more characters than any field takes:
+  // its reader sends such a text by its length alone.
+  const QByteArray unTextoDeMas = rowOf(2, [](QDataStream& s) {
+    s << qint16(base::VarType::String) << QString(int(importacion::kTextoMasLargo) + 1, QLatin1Char('x'))
+      << qint16(base::VarType::Null) << qint32(0) << qint32(0);
+  });
+  const QString mayor =
+      QString::fromUtf8("El fichero hoja.xlsx está dañado: su lector envía un mensaje mayor de lo que el fichero puede dar.");
   const struct {
     const char* caso;
-    quint32 largo;
+    int columnas;
+    QByteArray fila;  // followed by zeros to its length
     rlim_t crecimiento;
-    const char* dice;
+    QString dice;
   } casos[] = {
-      {"a gigabyte", quint32(1) << 30, rlim_t(4) << 30,
-       "El fichero hoja.xlsx está dañado: su lector envía un mensaje mayor de lo que el fichero puede dar."},
-      {"within the bound, without room for it", 700000000u, rlim_t(400) << 20,
-       "El fichero hoja.xlsx no se puede leer: su lectura necesita más memoria de la que queda libre en este equipo."},
+      {"a gigabyte", 1, cabecera(quint32(1) << 30), rlim_t(4) << 30, mayor},
+      {"a gigabyte in two columns", 2, cabecera(quint32(1) << 30), rlim_t(4) << 30, mayor},
+      {"two columns, far less than a gigabyte", 2, cabecera(quint32(8) << 20), rlim_t(4) << 30, mayor},
+      {"one text longer than its reader gives", 2, unTextoDeMas, rlim_t(4) << 30, mayor},
+      // Each column's values are bounded: a frame this large is within the
+      // bound of thousands of columns only.
+      {"within the bound, without room for it", 4000, cabecera(700000000u), rlim_t(400) << 20,
+       QString::fromUtf8("El fichero hoja.xlsx no se puede leer: su lectura necesita más memoria de la que queda libre "
+                         "en este equipo.")},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
-    fakeHelper(tablesMessage({"Hoja"}), columnsMessage({"A"}) + cabecera(c.largo),
+    fakeHelper(tablesMessage({"Hoja"}), columnsMessage(columnas(c.columnas)) + c.fila,
                QStringLiteral("exec head -c 800000000 /dev/zero"));
     const Outcome r = readUnderAddressLimit(c.crecimiento);
     ASSERT_EQ(r.how, Outcome::Refused) << r.text.toStdString();
     EXPECT_EQ(r.number, 3049);
-    EXPECT_EQ(r.text, QString::fromUtf8(c.dice));
+    EXPECT_EQ(r.text, c.dice);
+    // Refused from its length: nothing of it was kept.
+    if (c.dice == mayor) {
+      ASSERT_GE(r.peakGrowthKb, 0);
+      EXPECT_LT(r.peakGrowthKb, 64 * 1024) << "the read's address space grew by " << r.peakGrowthKb << " KB";
+    }
   }
 }
 
+// A sound .xlsx of a megabyte or two whose memo has 209,715,200 characters
+// (packed as a real sheet packs, well within what the reader lets a part
+// grow):
+// its reader counts the text as it unpacks and never holds it, so the
+// program and its helper read it under an address limit that a text held
+// whole would pass many times over, and the memo is told by its length,
+// its row read.
+TEST_F(HelperPipeTest, AMemoOfTwoHundredMillionCharactersIsCountedNotHeldUnderAnAddressLimit) {
+  QFile::remove(fichero);
+  pruebas::escribirXlsxEnTrozos(fichero, QStringLiteral("[[[(b'Empresa', 1)], [(b'Notas', 1)]], "
+                                                        "[[(b'ACME', 1)], [(bytes(__import__('random').Random(7)"
+                                                        ".choices(b'abcdefghij', k=16384)), 12800)]], "
+                                                        "[[(b'Beta', 1)], [(b'corta', 1)]]]"));
+  ASSERT_LT(QFileInfo(fichero).size(), 4 << 20);
+  const Outcome r = readUnderAddressLimit(rlim_t(256) << 20);
+  ASSERT_EQ(r.how, Outcome::Read) << r.number << " " << r.text.toStdString();
+  EXPECT_EQ(r.text, QStringLiteral("ACME|,Beta|corta"));
+  ASSERT_GE(r.peakGrowthKb, 0);
+  EXPECT_LT(r.peakGrowthKb, 64 * 1024) << "the read's address space grew by " << r.peakGrowthKb << " KB";
+  const auto f = AbrirOrigen(fichero, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
+  ASSERT_TRUE(f->siguiente());
+  EXPECT_EQ(f->cortado(1), 209715200);
+  EXPECT_EQ(f->fallo(1), QString::fromUtf8("el campo Notas tiene un texto de 209715200 caracteres, y ningún campo "
+                                           "admite más de 65000."));
+}
+
 // The reason the helper gives for a value it could not read is its words,
-// as a refusal's are: shown on one line and cut short, however long.
+// as a refusal's are: shown on one line and cut short, however long a
+// reader's reason can be (a column's name, a text, and a sentence).
 TEST_F(HelperPipeTest, AValuesFailureIsShownOnOneLineAndCutShort) {
-  const QString largo = QStringLiteral("uno\ndos ") + QString(524288, QLatin1Char('x'));
+  const QString largo = QStringLiteral("uno\ndos ") + QString(65000, QLatin1Char('x'));
   fakeHelper(tablesMessage({"Hoja"}), columnsMessage({"A", "B"}) + rowOf(2, [&](QDataStream& s) {
                                         s << qint16(base::VarType::String) << QStringLiteral("a")
                                           << qint16(base::VarType::Null);
-                                        s << qint32(1) << qint32(1) << largo;
+                                        s << qint32(1) << qint32(1) << largo << qint32(0);
                                       }) + kEndMessage);
   const auto rows = AbrirOrigen(fichero, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
   ASSERT_TRUE(rows->siguiente());
@@ -685,7 +746,8 @@ TEST_F(HelperPipeTest, InfiniteAndUndefinedNumbersFailTheirFieldNamingIt) {
   QByteArray respuesta = columnsMessage({"A", "B"});
   for (const auto& f : filas)
     respuesta += rowOf(2, [&](QDataStream& s) {
-      s << qint16(base::VarType::String) << QString::fromUtf8(f.nombre) << qint16(f.tipo) << f.numero << qint32(0);
+      s << qint16(base::VarType::String) << QString::fromUtf8(f.nombre) << qint16(f.tipo) << f.numero << qint32(0)
+        << qint32(0);
     });
   fakeHelper(tablesMessage({"Hoja"}), respuesta + kEndMessage);
   const auto rows = AbrirOrigen(fichero, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));

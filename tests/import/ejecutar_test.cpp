@@ -20,6 +20,8 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <cstring>
+#include <strings.h>
 #include <sys/resource.h>
 #include <functional>
 #include <limits>
@@ -649,6 +651,80 @@ TEST_F(RunPrueba, AKillBetweenABatchsCommitAndItsMarkIsToldTheRowsTheDatabaseHol
   EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM ImportacionEnCurso"), QStringLiteral("n")), QStringList({"0"}));
 }
 
+// In the child: the process dies at the finished run's taking away of its
+// row from the database, as the engine is about to remove it or right after
+// that removal is committed (a statement's profile is told once it has
+// ended, its commit done).
+enum class CorteAlFinal { AntesDeQuitarLaFila, TrasQuitarLaFila };
+CorteAlFinal g_corteAlFinal = CorteAlFinal::AntesDeQuitarLaFila;
+
+bool quitaLaFilaDeLaMarca(const char* sql) {
+  return sql && strcasestr(sql, "DELETE") && strcasestr(sql, foundation::kTablaImportacion);
+}
+
+void alQuitarFila(void*, int op, const char*, const char* tabla, sqlite3_int64) {
+  if (g_corteAlFinal == CorteAlFinal::AntesDeQuitarLaFila && op == SQLITE_DELETE &&
+      strcasecmp(tabla, foundation::kTablaImportacion) == 0)
+    ::kill(::getpid(), SIGKILL);
+}
+
+int trasSentencia(unsigned, void*, void* sentencia, void*) {
+  if (g_corteAlFinal == CorteAlFinal::TrasQuitarLaFila &&
+      quitaLaFilaDeLaMarca(sqlite3_sql(static_cast<sqlite3_stmt*>(sentencia))))
+    ::kill(::getpid(), SIGKILL);
+  return 0;
+}
+
+int ganchosDelFinal(sqlite3* db, char**, const sqlite3_api_routines*) {
+  sqlite3_update_hook(db, alQuitarFila, nullptr);
+  sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE, trasSentencia, nullptr);
+  return SQLITE_OK;
+}
+
+// A run that has finished takes its mark away: a kill on the way never
+// leaves a mark whose count is gone (told as no rows at all), whichever
+// side of the database's removal of its count it comes.
+TEST_F(RunPrueba, AKillWhileAFinishedRunTakesItsMarkAwayNeverTellsAWrongCount) {
+  std::vector<std::vector<base::Variant>> f;
+  for (int i = 1; i <= 25; ++i) f.push_back({QStringLiteral("Cliente %1").arg(i, 2, 10, QLatin1Char('0')), base::Variant::null(), base::Variant::null()});
+  const Hoja h = hoja(f);
+  const auto n = nodos({{"ClientesEmpresa", "Empresa"}});
+  const struct {
+    const char* donde;
+    CorteAlFinal corte;
+    const char* filasQueQuedan;  // of the run's count in the database
+  } casos[] = {
+      {"as the row is taken away", CorteAlFinal::AntesDeQuitarLaFila, "1"},
+      {"once the row was taken away", CorteAlFinal::TrasQuitarLaFila, "0"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.donde);
+    {
+      db::Database b = db::OpenDatabase(estado->RutaBase);
+      b.Execute(QStringLiteral("DELETE FROM Clientes"));
+      b.Execute(QStringLiteral("DELETE FROM SecSeg"));
+    }
+    {
+      testsupport::OtroPuesto hijo([&](testsupport::OtroPuesto&) {
+        ajuste.rowsPerBatch = 10;
+        g_corteAlFinal = c.corte;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(ganchosDelFinal));
+        const auto r = importar(h, n);
+        return r.completo ? 0 : 1;
+      });
+      EXPECT_EQ(hijo.terminar(), -1) << "the child must die killed at the run's end";
+    }
+    EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM Clientes"), QStringLiteral("n")), QStringList({"25"}));
+    EXPECT_EQ(columna(QStringLiteral("SELECT count(*) AS n FROM ImportacionEnCurso"), QStringLiteral("n")),
+              QStringList({c.filasQueQuedan}));
+    db::Database b = db::OpenDatabase(estado->RutaBase);
+    const auto cortada = foundation::TomarImportacionCortada(files::toHost(estado->RutaBase), &b);
+    // The run ended: its mark's file went before its count in the database.
+    EXPECT_FALSE(cortada.has_value()) << "told " << cortada->filas << " rows";
+    b.Execute(QStringLiteral("DELETE FROM ImportacionEnCurso"));
+  }
+}
+
 TEST_F(RunPrueba, TheMarkOfAnImportStillRunningIsNotTakenForOneCutShort) {
   foundation::MarcaImportacion marca({QStringLiteral("base"), QStringLiteral("f.xlsx"), QStringLiteral("Hoja"), 0, {}});
   EXPECT_FALSE(foundation::TomarImportacionCortada(QStringLiteral("base")).has_value());
@@ -1185,6 +1261,39 @@ TEST_F(ValoresRechazadosPrueba, HostileTextsFromEverySourceAreStoredAsTypedOrRef
                       QStringLiteral("Tipos"), {base::Variant(QString::fromUtf8("No pertenece a ningún tipo Empresa"))}),
               QStringList());
   }
+}
+
+// A text longer than any field takes, which the source only counts, fails
+// its field as a memo too long does, with its length, and the row is
+// written without it; where it would name the row's client, the row fails.
+TEST_F(ValoresRechazadosPrueba, ATextLongerThanAnyFieldFailsItsFieldOrTheRowWhoseClientItNames) {
+  const QString ruta = dir.host("largos.xlsx");
+  pruebas::escribirXlsxEnTrozos(ruta, QStringLiteral("[[[(b'Empresa', 1)], [(b'Notas', 1)]], "
+                                                     "[[(b'Larga', 1)], [(b'x' * 1000, 1000)]], "
+                                                     "[[(b'e' * 1000, 300)], [(b'nota', 1)]], "
+                                                     "[[(b'Corta', 1)], [(b'bien', 1)]]]"));
+  const auto n = nodos({{"ClientesEmpresa", "Empresa"}, {"ClientesCuriosidades", "Notas"}});
+  auto origen = importacion::AbrirOrigen(ruta, importacion::TipoOrigen::Excel);
+  db::Database destino = db::OpenDatabase(estado->RutaBase);
+  const auto r = importacion::EjecutarImportacion(n, *origen, destino, *importacion::estado().Perfil, 1, vista);
+  destino.Close();
+  EXPECT_TRUE(r.completo);
+  EXPECT_EQ(r.importadas, 2);
+  EXPECT_EQ(r.fallidas, 1);
+  EXPECT_EQ(r.fallos, QStringList{QString::fromUtf8("Fila 2: el campo Empresa tiene un texto de 300000 caracteres, y "
+                                                    "ningún campo admite más de 65000.")});
+  EXPECT_EQ(r.sustituidos, 1);
+  ASSERT_EQ(r.sustituciones.size(), 1);
+  EXPECT_TRUE(r.sustituciones[0].startsWith(QStringLiteral("Fila 1, ")) &&
+              r.sustituciones[0].endsWith(QStringLiteral(": tiene 1000000 caracteres y el campo admite 65000")))
+      << r.sustituciones[0].toStdString();
+  EXPECT_EQ(columna(QStringLiteral("SELECT Empresa FROM Clientes WHERE Empresa IN ('Corta', 'Larga') OR "
+                                   "Len(Empresa) > 1000 ORDER BY Empresa"),
+                    QStringLiteral("Empresa")),
+            QStringList({"Corta", "Larga"}));
+  EXPECT_EQ(columna(QStringLiteral("SELECT Curiosidades FROM Clientes WHERE Empresa = 'Corta'"),
+                    QStringLiteral("Curiosidades")),
+            QStringList({"bien"}));
 }
 
 // A NUL inside a text of an Access file reaches the names rule whole, and a

@@ -173,6 +173,43 @@ inline void escribirEn(QByteArray& bytes, qint64 posicion, const QByteArray& val
 // Each marker text of a written .xlsx replaced, in every part of the file,
 // by bytes no writer library lets through (a text longer than a cell
 // takes, an escape of half a character).
+// An .xlsx of one sheet "Hoja" written by Python's zipfile as it streams,
+// so that a text of hundreds of megabytes never sits in memory: `filas` is
+// a Python expression of its rows, each a list of cells, each a list of
+// (bytes, times) chunks of the raw XML inside the cell's inline <t>.
+inline void escribirXlsxEnTrozos(const QString& ruta, const QString& filas) {
+  const QString py = QStringLiteral(
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+      "z.writestr('[Content_Types].xml', '<?xml version=\"1.0\"?><Types "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>')\n"
+      "z.writestr('xl/workbook.xml', '<?xml version=\"1.0\"?><workbook "
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+      "<sheet name=\"Hoja\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+      "z.writestr('xl/_rels/workbook.xml.rels', '<?xml version=\"1.0\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+      "Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
+      "with z.open('xl/worksheets/sheet1.xml', 'w') as h:\n"
+      "    h.write(b'<?xml version=\"1.0\"?><worksheet "
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>')\n"
+      "    for r, fila in enumerate(%1, 1):\n"
+      "        h.write(b'<row r=\"%d\">' % r)\n"
+      "        for c, trozos in enumerate(fila):\n"
+      "            h.write(b'<c r=\"%s%d\" t=\"inlineStr\"><is><t>' % (b'ABCDEFGHIJ'[c:c + 1], r))\n"
+      "            for trozo, veces in trozos:\n"
+      "                for _ in range(veces): h.write(trozo)\n"
+      "            h.write(b'</t></is></c>')\n"
+      "        h.write(b'</row>')\n"
+      "    h.write(b'</sheetData></worksheet>')\n"
+      "z.close()\n").arg(filas);
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), py, ruta});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
 inline void reemplazarEnXlsx(const QString& ruta, const std::vector<std::pair<QByteArray, QByteArray>>& cambios) {
   QString py = QStringLiteral(
       "import sys, zipfile, os\n"

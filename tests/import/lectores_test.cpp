@@ -124,6 +124,32 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoLectorDanado{"nwind_damaged_2", "nwind-damaged-2.mdb", TipoOrigen::Access, false}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
+// The files whose library writes its warnings without end, reading nothing
+// more, are refused by that work alone: with no allowance of processor time
+// to end them, they are refused, saying so, once the library has written
+// some times the file's size, however fast or loaded the machine is.
+TEST(DanadoPorEscritura, ALibraryWritingWithoutEndIsRefusedByWhatItWrote) {
+  testsupport::TestDir dir;
+  const ProcessorAllowance allowance("3600000");
+  danarNwind(dir.host());
+  for (const QString& ruta : {pruebas::datosPrueba(QStringLiteral("damaged/accdb-endless.accdb")),
+                              dir.host(QStringLiteral("nwind-damaged-1.mdb"))}) {
+    SCOPED_TRACE(ruta.toStdString());
+    QElapsedTimer reloj;
+    reloj.start();
+    try {
+      leerTodo(ruta, TipoOrigen::Access);
+      ADD_FAILURE() << "read whole";
+    } catch (const base::RuntimeError& e) {
+      EXPECT_EQ(e.number(), 3049) << e.description().toStdString();
+      EXPECT_EQ(e.description(), QString::fromUtf8("El fichero %1 está dañado: su lectura no avanza (el lector trabaja "
+                                                   "sin leer nada más del fichero).")
+                                     .arg(QFileInfo(ruta).fileName()));
+    }
+    EXPECT_LT(reloj.elapsed(), kCotaMs);
+  }
+}
+
 TEST(LecturaDetenida, TheWaitsAnswerStopsAHangingReadAtOnce) {
   testsupport::TestDir dir;
   // Long enough that only the wait's answer can end the read here.
@@ -310,6 +336,57 @@ TEST(HojaXlsx, WholeNumbersBeyond32And53BitsAndLongTextsArriveWhole) {
   EXPECT_FALSE(f->siguiente());
 }
 
+// A text longer than any field takes is counted as it streams by and never
+// held: the cell reads Null, says why and how long it is, counted as the
+// spreadsheet's own reader counts it (an entity, a line break "\r\n", an
+// escape "_xHHHH_" one character; a character beyond the first plane two);
+// one of just the longest a field takes arrives whole.
+TEST(HojaXlsx, ATextLongerThanAnyFieldIsCountedNotHeld) {
+  const qint64 cota = importacion::kTextoMasLargo;
+  const struct {
+    const char* nombre;
+    const char* trozos;  // the cell's raw XML, as (bytes, times) chunks in Python
+    qint64 caracteres;   // the text's length
+    bool entero;         // arrives whole
+  } casos[] = {
+      {"the longest a field takes", "(b'x', 65000)", cota, true},
+      {"one more", "(b'x', 65001)", cota + 1, false},
+      {"cut as it streams", "(b'x' * 1000, 1000)", 1000000, false},
+      {"entities", "(b'&amp;&#x41;&#65;&lt;', 150000), (b'y', 10)", 600010, false},
+      {"line breaks", "(b'a\\r\\nb\\rc\\n', 100000)", 600000, false},
+      {"escapes", "(b'_x0041_', 80000)", 80000, false},
+      {"escapes that leave the longest a field takes", "(b'_x0041_', 65000)", cota, true},
+      {"beyond the first plane", "(('\\U0001F600' * 1000).encode(), 300)", 600000, false},
+      {"accents", "(('\\u00e1' * 1000).encode(), 700)", 700000, false},
+      {"a CDATA section", "(b'<![CDATA[', 1), (b'z]' * 1000, 500), (b']]>', 1)", 1000000, false},
+  };
+  QStringList filas = {QStringLiteral("[[(b'Nombre', 1)], [(b'Texto', 1)]]")};
+  for (const auto& c : casos)
+    filas << QStringLiteral("[[(b'%1', 1)], [%2]]").arg(QLatin1String(c.nombre), QLatin1String(c.trozos));
+  testsupport::TestDir dir;
+  const QString ruta = dir.host("largos.xlsx");
+  pruebas::escribirXlsxEnTrozos(ruta, QLatin1Char('[') + filas.join(QStringLiteral(", ")) + QLatin1Char(']'));
+  const auto f = AbrirOrigen(ruta, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_TRUE(f->siguiente());
+    EXPECT_EQ(f->valor(0).text(), QLatin1String(c.nombre));
+    if (c.entero) {
+      EXPECT_EQ(f->valor(1).text().size(), c.caracteres);
+      EXPECT_EQ(f->cortado(1), -1);
+      EXPECT_TRUE(f->fallo(1).isEmpty()) << f->fallo(1).toStdString();
+    } else {
+      EXPECT_TRUE(f->valor(1).isNull()) << f->valor(1).text().size();
+      EXPECT_EQ(f->cortado(1), c.caracteres);
+      EXPECT_EQ(f->fallo(1), QString::fromUtf8("el campo Texto tiene un texto de %1 caracteres, y ningún campo admite "
+                                               "más de 65000.")
+                                 .arg(c.caracteres));
+    }
+    EXPECT_EQ(f->cortado(0), -1);
+  }
+  EXPECT_FALSE(f->siguiente());
+}
+
 TEST(HojaXlsx, TheBigPhoneOfARealFileIsReadWhole) {
   const auto origen = AbrirOrigen(pruebas::datosPrueba("damaged/xlsx-big-phone.xlsx"), TipoOrigen::Excel);
   ASSERT_FALSE(origen->tablas().isEmpty());
@@ -341,6 +418,39 @@ TEST(HojaXls, ASoundFileWithAVeryLongTextIsNotCalledDamaged) {
     EXPECT_TRUE(e.description().contains(QStringLiteral("largo.xls"))) << e.description().toStdString();
     EXPECT_TRUE(e.description().contains(QStringLiteral("texto muy largo"))) << e.description().toStdString();
   }
+}
+
+// Half a character (a lone surrogate) in the string table, which the .xls
+// library opens no book with, fails its field alone with its reason, as
+// from the other sources; the book's other texts arrive, a NUL among them.
+TEST(HojaXls, HalfACharacterInTheStringTableFailsItsFieldAlone) {
+  testsupport::TestDir dir;
+  const QString ruta = dir.host("medio.xls");
+  correrPython(QStringLiteral("import sys, xlwt\n"
+                              "wb = xlwt.Workbook(encoding='utf-8'); ws = wb.add_sheet('Hoja')\n"
+                              "ws.write(0, 0, 'Empresa'); ws.write(0, 1, 'Nota')\n"
+                              "ws.write(1, 0, 'ACME'); ws.write(1, 1, 'Medio\\u0100caracter')\n"
+                              "ws.write(2, 0, 'Beta'); ws.write(2, 1, 'sana \\u00e1')\n"
+                              "ws.write(3, 0, 'Gamma'); ws.write(3, 1, 'con\\x00nul')\n"
+                              "wb.save(sys.argv[1])\n"
+                              "b = open(sys.argv[1], 'rb').read()\n"
+                              "m = 'Medio\\u0100caracter'.encode('utf-16-le')\n"
+                              "assert b.count(m) == 1\n"
+                              "open(sys.argv[1], 'wb').write(b.replace(m, m.replace(b'\\x00\\x01', b'\\x00\\xd8')))\n"),
+               {ruta});
+  const auto f = AbrirOrigen(ruta, TipoOrigen::Excel)->filas(QStringLiteral("Hoja"));
+  ASSERT_TRUE(f->siguiente());
+  EXPECT_EQ(f->valor(0).text(), QStringLiteral("ACME"));
+  EXPECT_TRUE(f->valor(1).isNull()) << f->valor(1).text().toStdString();
+  EXPECT_EQ(f->fallo(1), QString::fromUtf8("el campo Nota tiene un texto que no es Unicode válido (medio carácter sin "
+                                           "su otra mitad), que no se puede guardar tal como está."));
+  EXPECT_TRUE(f->fallo(0).isEmpty());
+  ASSERT_TRUE(f->siguiente());
+  EXPECT_EQ(f->valor(1).text(), QString::fromUtf8("sana á"));
+  EXPECT_TRUE(f->fallo(1).isEmpty()) << f->fallo(1).toStdString();
+  ASSERT_TRUE(f->siguiente());
+  EXPECT_EQ(f->valor(1).text(), QStringLiteral("con") + QChar(0) + QStringLiteral("nul"));
+  EXPECT_FALSE(f->siguiente());
 }
 
 TEST(BaseSqlite, IntegersStayExactWhateverTheirSize) {
@@ -478,55 +588,70 @@ TEST(BaseAccess, DatesOfEveryYearAndTimeArriveAsStoredAndAnImpossibleOneFailsIts
   EXPECT_TRUE(filas->fallo(col).isEmpty());
 }
 
-TEST(BaseAccess, AMemoOfAHundredKilobytesArrivesWhole) {
-  testsupport::TestDir dir;
-  const QString ruta = dir.host("memo.mdb");
-  ASSERT_TRUE(QFile::copy(pruebas::datosPrueba("nwind.mdb"), ruta));
-  QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
-  const Lugar l = lugarDe(ruta, "Employees", "Notes", 0);
-  ASSERT_GE(l.largo, 12);
-  QByteArray bytes;
-  {
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    bytes = f.readAll();
+// A memo on many pages of its own arrives whole, up to the longest a field
+// takes; one of a hundred kilobytes is counted whole, page after page, and
+// not held.
+TEST(BaseAccess, AMemoOnManyPagesArrivesWholeOrIsCountedPastWhatAFieldTakes) {
+  for (const qsizetype largo : {qsizetype(importacion::kTextoMasLargo), qsizetype(100 * 1024)}) {
+    SCOPED_TRACE(largo);
+    testsupport::TestDir dir;
+    const QString ruta = dir.host("memo.mdb");
+    ASSERT_TRUE(QFile::copy(pruebas::datosPrueba("nwind.mdb"), ruta));
+    QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner);
+    const Lugar l = lugarDe(ruta, "Employees", "Notes", 0);
+    ASSERT_GE(l.largo, 12);
+    QByteArray bytes;
+    {
+      QFile f(ruta);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      bytes = f.readAll();
+    }
+    // The text, on pages of its own added at the end of the file (Jet 3: pages
+    // of 2 KB, each holding one row: the next part's page and row, then text).
+    QString texto;
+    for (int i = 0; texto.size() < largo; ++i) texto += QStringLiteral("Nota %1; ").arg(i);
+    texto.truncate(largo);
+    const QByteArray datos = texto.toLatin1();
+    constexpr int kPagina = 2048, kCabe = kPagina - 12 - 4;
+    const int primera = int(bytes.size() / kPagina);
+    const int paginas = int((datos.size() + kCabe - 1) / kCabe);
+    for (int p = 0; p < paginas; ++p) {
+      const QByteArray parte = datos.mid(qsizetype(p) * kCabe, kCabe);
+      // A page's one row runs to the page's end: the last, shorter one starts later.
+      const int inicio = kPagina - 4 - int(parte.size());
+      QByteArray pagina(kPagina, '\0');
+      pagina[0] = 0x01;
+      pagina[1] = 0x01;
+      pagina[8] = 1;  // one row
+      pagina[10] = char(inicio & 0xff);
+      pagina[11] = char(inicio >> 8);
+      const quint32 siguiente = p + 1 < paginas ? quint32(primera + p + 1) << 8 : 0;
+      escribirEn(pagina, inicio, bytesDe(siguiente) + parte);
+      bytes += pagina;
+    }
+    escribirEn(bytes, l.posicion, bytesDe(quint32(datos.size())) + bytesDe(quint32(primera) << 8) + bytesDe(quint32(0)));
+    {
+      QFile f(ruta);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(bytes);
+    }
+    const auto filas = AbrirOrigen(ruta, TipoOrigen::Access)->filas(QStringLiteral("Employees"));
+    const int col = filas->columna(QStringLiteral("Notes"));
+    ASSERT_GE(col, 0);
+    ASSERT_TRUE(filas->siguiente());
+    if (largo > importacion::kTextoMasLargo) {
+      EXPECT_EQ(filas->cortado(col), largo);
+      EXPECT_TRUE(filas->valor(col).isNull());
+      EXPECT_EQ(filas->fallo(col), QString::fromUtf8("el campo Notes tiene un texto de %1 caracteres, y ningún campo "
+                                                     "admite más de 65000.")
+                                       .arg(largo));
+      continue;
+    }
+    EXPECT_TRUE(filas->fallo(col).isEmpty()) << filas->fallo(col).toStdString();
+    const QString leido = filas->valor(col).text();
+    EXPECT_EQ(leido.size(), texto.size());
+    EXPECT_TRUE(leido == texto) << leido.left(80).toStdString() << " ... " << leido.right(80).toStdString();
   }
-  // The text, on pages of its own added at the end of the file (Jet 3: pages
-  // of 2 KB, each holding one row: the next part's page and row, then text).
-  QString texto;
-  for (int i = 0; texto.size() < 100 * 1024; ++i) texto += QStringLiteral("Nota %1; ").arg(i);
-  const QByteArray datos = texto.toLatin1();
-  constexpr int kPagina = 2048, kCabe = kPagina - 12 - 4;
-  const int primera = int(bytes.size() / kPagina);
-  const int paginas = int((datos.size() + kCabe - 1) / kCabe);
-  for (int p = 0; p < paginas; ++p) {
-    const QByteArray parte = datos.mid(qsizetype(p) * kCabe, kCabe);
-    // A page's one row runs to the page's end: the last, shorter one starts later.
-    const int inicio = kPagina - 4 - int(parte.size());
-    QByteArray pagina(kPagina, '\0');
-    pagina[0] = 0x01;
-    pagina[1] = 0x01;
-    pagina[8] = 1;  // one row
-    pagina[10] = char(inicio & 0xff);
-    pagina[11] = char(inicio >> 8);
-    const quint32 siguiente = p + 1 < paginas ? quint32(primera + p + 1) << 8 : 0;
-    escribirEn(pagina, inicio, bytesDe(siguiente) + parte);
-    bytes += pagina;
-  }
-  escribirEn(bytes, l.posicion, bytesDe(quint32(datos.size())) + bytesDe(quint32(primera) << 8) + bytesDe(quint32(0)));
-  {
-    QFile f(ruta);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
-  const auto filas = AbrirOrigen(ruta, TipoOrigen::Access)->filas(QStringLiteral("Employees"));
-  const int col = filas->columna(QStringLiteral("Notes"));
-  ASSERT_GE(col, 0);
-  ASSERT_TRUE(filas->siguiente());
-  EXPECT_TRUE(filas->fallo(col).isEmpty()) << filas->fallo(col).toStdString();
-  const QString leido = filas->valor(col).text();
-  EXPECT_EQ(leido.size(), texto.size());
-  EXPECT_TRUE(leido == texto) << leido.left(80).toStdString() << " ... " << leido.right(80).toStdString();
 }
 
 // ---- through the wizard ----
