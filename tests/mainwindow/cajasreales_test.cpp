@@ -45,7 +45,7 @@ int ganchoDeFilas(sqlite3* db, char**, const sqlite3_api_routines*) {
   return SQLITE_OK;
 }
 
-class CajasReales : public ProgramaTest {
+class RealBoxes : public ProgramaTest {
 protected:
   // Runs the program's start in this test program started again, without a
   // driver; answers what it printed: each box's text ("CAJA"), whether it
@@ -59,7 +59,7 @@ protected:
     hijo.setProcessEnvironment(env);
     hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     hijo.start(QCoreApplication::applicationFilePath(),
-               {"--gtest_filter=CajasRealesHijo.DISABLED_ArrancaSinDriver", "--gtest_also_run_disabled_tests"});
+               {"--gtest_filter=RealBoxesChild.DISABLED_ArrancaSinDriver", "--gtest_also_run_disabled_tests"});
     if (!hijo.waitForFinished(60000)) {
       hijo.kill();
       hijo.waitForFinished();
@@ -82,7 +82,7 @@ protected:
 // answered. A data upgrade killed inside its closing job's check, taken up
 // again: "Completada", then the cut check said, each shown until answered,
 // though the main window (the program's last) unloads between them.
-TEST_F(CajasReales, TheBoxesOfAStartStayUntilAnsweredWhateverWindowClosesBehindThem) {
+TEST_F(RealBoxes, TheBoxesOfAStartStayUntilAnsweredWhateverWindowClosesBehindThem) {
   instalar();
   {
     db::Database base = db::OpenDatabase(kBase);
@@ -150,8 +150,8 @@ TEST_F(CajasReales, TheBoxesOfAStartStayUntilAnsweredWhateverWindowClosesBehindT
 // makes it, over the parent's installation (its drive mapping inherited);
 // every box is answered a second after it shows, and the main window, once
 // shown, is closed.
-TEST(CajasRealesHijo, DISABLED_ArrancaSinDriver) {
-  if (!esProcesoHijo()) GTEST_SKIP() << "started by CajasReales' case only";
+TEST(RealBoxesChild, DISABLED_ArrancaSinDriver) {
+  if (!esProcesoHijo()) GTEST_SKIP() << "started by RealBoxes' case only";
   g_caso = qgetenv(kCaso);
   files::setCurrentFolder(kPrograma);
   g_carpeta = files::toHost(QStringLiteral("c:\\Veldb"));

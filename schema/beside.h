@@ -4,7 +4,7 @@
 // disk one page read, or the first write that makes a transaction's journal,
 // keeps its thread waiting for the disk a tenth of a second or more. Run on
 // the window's thread, each such wait is a window that stops answering.
-// PasosAparte runs them on a thread of their own, the database's connection
+// RunStepsBeside runs them on a thread of their own, the database's connection
 // lent to it (db::LentConnection), while the window's thread only takes its
 // turns (ui::doEvents) every few milliseconds and shows what the steps tell
 // their view:
@@ -30,6 +30,6 @@
 namespace schema {
 
 // Runs pasos(job) as above and answers what it answered.
-bool PasosAparte(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos);
+bool RunStepsBeside(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos);
 
 }  // namespace schema
