@@ -27,7 +27,11 @@ namespace {
 struct Handover {
   std::mutex m;
   std::condition_variable cv;
-  std::deque<std::function<void()>> pending;  // under m
+  struct Call {
+    std::function<void()> run;
+    bool evenEnded;  // run even once the window's side has ended
+  };
+  std::deque<Call> pending;                   // under m
   quint64 sent = 0, done = 0;                 // under m
   bool stepsEnded = false;                    // under m
   std::atomic<bool> windowEnded{false};       // the window's side has ended
@@ -95,51 +99,75 @@ public:
     lent_.emplace(base, false);
     lendAgain();
   }
-  void giveBack() { lent_.reset(); }
+  void giveBack() {
+    if (!lent_) return;
+    lent_->giveBack();
+    lent_.reset();
+  }
   // A box a step asks for is shown by the window's thread, which may use the
   // connection meanwhile, and lends it again once the box is answered.
   void beforeBox() {
-    if (lent_) lent_->suspend();
+    if (!lent_) return;
+    lent_->suspend();
+    lent_->waitingForLender(true);
   }
-  void afterBox() { lendAgain(); }
+  void afterBox() {
+    if (lent_) lent_->waitingForLender(false);
+    lendAgain();
+  }
 
 private:
   // A call waited for is the steps' yield: meanwhile the window's thread may
   // use the connection (what a turn runs, as it could when the steps ran on
   // it), and lends it back to the steps once the call is done, from outside
   // any statement of its own.
-  void handOver(std::function<void()> call, bool esperar) {
-    if (!esperar) {
+  void handOver(std::function<void()> call, bool wait) {
+    if (!wait) {
       const std::lock_guard<std::mutex> lock(handover_.m);
       if (handover_.windowEnded) return;
-      handover_.pending.push_back(std::move(call));
+      handover_.pending.push_back({std::move(call), false});
       ++handover_.sent;
       return;
     }
-    awaitWindow(std::move(call), true);
+    {
+      const std::lock_guard<std::mutex> lock(handover_.m);
+      if (handover_.windowEnded) return;
+    }
+    if (!lent_) {
+      awaitWindow(std::move(call), false);
+      return;
+    }
+    // Given back for the call, and lent again once it is done however it
+    // ended, even after the program's end: the steps stop with it lent.
+    lent_->suspend();
+    awaitWindow(
+        [this, call = std::move(call)] {
+          std::exception_ptr fault;
+          try {
+            lent_->checkGivenBack();
+            if (!handover_.windowEnded) call();
+          } catch (...) {
+            fault = std::current_exception();
+          }
+          lent_->resume();
+          if (fault) std::rethrow_exception(fault);
+        },
+        true);
   }
   void lendAgain() {
-    if (lent_) awaitWindow([this] { lent_->resume(); }, false);
+    if (lent_) awaitWindow([this] { lent_->resume(); }, true);
   }
-  void awaitWindow(std::function<void()> call, bool release) {
+  // Hands the call to the window's thread and waits until it is done;
+  // evenEnded: done even once the window's side has ended.
+  void awaitWindow(std::function<void()> call, bool evenEnded) {
     std::unique_lock<std::mutex> lock(handover_.m);
-    if (handover_.windowEnded) return;
-    const bool released = release && lent_.has_value();
-    if (released) lent_->suspend();
-    handover_.pending.push_back([this, released, call = std::move(call)] {
-      // Lent again however the call ended.
-      struct LendAgain {
-        BesideView* v;
-        bool released;
-        ~LendAgain() {
-          if (released) v->lent_->resume();
-        }
-      } lendAgain{this, released};
-      call();
-    });
+    if (handover_.windowEnded && !evenEnded) return;
+    if (lent_) lent_->waitingForLender(true);
+    handover_.pending.push_back({std::move(call), evenEnded});
     const quint64 mine = ++handover_.sent;
     handover_.cv.notify_all();
-    handover_.cv.wait(lock, [&] { return handover_.done >= mine || handover_.windowEnded; });
+    handover_.cv.wait(lock, [&] { return handover_.done >= mine || (handover_.windowEnded && !evenEnded); });
+    if (lent_) lent_->waitingForLender(false);
   }
 
   VistaTrabajo& real_;
@@ -179,7 +207,11 @@ bool RunStepsBeside(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos
     } catch (...) {
       stepsFailure = std::current_exception();
     }
-    view.giveBack();
+    try {
+      view.giveBack();
+    } catch (...) {
+      if (!stepsFailure) stepsFailure = std::current_exception();
+    }
     const std::lock_guard<std::mutex> lock(handover.m);
     handover.stepsEnded = true;
     handover.cv.notify_all();
@@ -203,10 +235,10 @@ bool RunStepsBeside(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos
     handover.cv.wait_for(lock, std::chrono::milliseconds(5),
                          [&] { return handover.stepsEnded || !handover.pending.empty(); });
     while (!handover.pending.empty()) {
-      std::function<void()> call = std::move(handover.pending.front());
+      Handover::Call call = std::move(handover.pending.front());
       handover.pending.pop_front();
       lock.unlock();
-      runHere(call, false);
+      runHere(call.run, call.evenEnded);
       lock.lock();
       ++handover.done;
       handover.cv.notify_all();
