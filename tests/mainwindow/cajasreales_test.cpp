@@ -80,8 +80,8 @@ protected:
 // filled, in the middle of the check's batch: the box that says so is still
 // shown a second later, and the start goes on to the main window after it is
 // answered. A data upgrade killed inside its closing job's check, taken up
-// again: "Completada", then the cut check said, each shown until answered,
-// though the main window (the program's last) unloads between them.
+// again: the cut check said and finished first, then "Completada", each
+// shown until answered, the check's mark and the upgrade's both gone.
 TEST_F(RealBoxes, TheBoxesOfAStartStayUntilAnsweredWhateverWindowClosesBehindThem) {
   instalar();
   {
@@ -110,8 +110,8 @@ TEST_F(RealBoxes, TheBoxesOfAStartStayUntilAnsweredWhateverWindowClosesBehindThe
         noTerminada + QString::fromUtf8("No hay suficiente espacio en el disco.")},
        true, false},
       {"actualizacion",
-       {QString::fromUtf8("Actualización Completada."),
-        QString::fromUtf8("La última comprobación y reparación de datos no terminó")},
+       {QString::fromUtf8("La última comprobación y reparación de datos no terminó"),
+        QString::fromUtf8("Actualización Completada.")},
        false, false},
   };
   for (const auto& c : casos) {
@@ -142,7 +142,10 @@ TEST_F(RealBoxes, TheBoxesOfAStartStayUntilAnsweredWhateverWindowClosesBehindThe
     EXPECT_EQ(dicho.last(), "FIN 0");
     const QString antesDelFin = dicho[dicho.size() - 2];
     EXPECT_TRUE(antesDelFin == "SIGUE 1" || antesDelFin == "VENTANA") << dicho.join("\n").toStdString();
-    if (QByteArray(c.caso) == "actualizacion") EXPECT_FALSE(dir.exists("Veldb/ActualizacionPendiente.ini"));
+    if (QByteArray(c.caso) == "actualizacion") {
+      EXPECT_FALSE(dir.exists("Veldb/ActualizacionPendiente.ini"));
+      EXPECT_FALSE(dir.exists("Veldb/Clientes.mdb.revision")) << "the cut check was left for another start";
+    }
   }
 }
 
