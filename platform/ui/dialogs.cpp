@@ -70,7 +70,14 @@ QString buttonText(int answer) {
   }
 }
 
-QWidget* activeWindow() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow(); }
+// The window a box or dialog shows over: the one in front, never one already
+// hidden (a window unloaded an instant before, which the desktop has not yet
+// taken the focus from): deleted later, it would take the box with it.
+QWidget* activeWindow() {
+  for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+    if (w && w->isVisible()) return w;
+  return nullptr;
+}
 
 // The innermost WhileBoxShown of the calling thread.
 thread_local WhileBoxShown* t_whileBoxShown = nullptr;
