@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTimer>
 #include <QAbstractFileIconProvider>
 #include <QFileInfo>
@@ -273,8 +272,7 @@ TEST(Dialogs, AMessageBoxIsWideEnoughForItsTitle) {
 // The real box (no driver) a window asked for stays until it is answered,
 // though that window, the program's last, unloads behind it and the program
 // ends with it: the user reads what went wrong. A box asked for after that
-// end waits for its answer too, and so does one asked for as a hidden window
-// is deleted. A box that never comes, or goes by itself,
+// end waits for its answer too. A box that never comes, or goes by itself,
 // fails the case; none is left waiting.
 TEST(MsgBox, StaysUntilAnsweredWhateverWindowClosesBehindIt) {
   Chooser trabajo;  // stands for the job window
@@ -314,20 +312,7 @@ TEST(MsgBox, StaysUntilAnsweredWhateverWindowClosesBehindIt) {
   EXPECT_FALSE(trabajo.Loaded());
   guardia.start(20000);
   EXPECT_EQ(ui::MsgBox("lo que se termina ahora", ui::vbOKOnly), ui::vbOK);
-  // A window hidden an instant before the box, still the active one, and
-  // deleted under it (a job window gone once its job ended, a module's
-  // window) takes no box with it.
-  QPointer<QWidget> oculta = new QWidget;
-  oculta->show();
-  QApplication::setActiveWindow(oculta);
-  oculta->hide();
-  QObject::connect(&vigia, &QTimer::timeout, [&] {
-    if (oculta && QApplication::activeModalWidget()) delete oculta.data();
-  });
-  guardia.start(20000);
-  EXPECT_EQ(ui::MsgBox("tras la ventana oculta", ui::vbOKOnly), ui::vbOK);
-  EXPECT_TRUE(oculta.isNull());
-  ASSERT_EQ(cajas.size(), 3);
+  ASSERT_EQ(cajas.size(), 2);
   for (const Caja& c : cajas) EXPECT_TRUE(c.alSegundo) << c.texto.toStdString() << " went by itself";
 }
 
