@@ -354,12 +354,9 @@ bool Arranque::CargarPerfilBase() {
 bool Arranque::VersionDatos() {
   base::ErrorTrap trap;
   if (foundation::windowTable().ComprobarVersionDatos) trap.run([] { foundation::windowTable().ComprobarVersionDatos(); });
-  if (saliendo()) {
-    // An upgrade closes the program once it is done, its check included:
-    // a cut check it finished is said before the program goes.
-    decirCorteTerminado();
-    return false;
-  }
+  // An upgrade closes the program once it is done: a cut check it found it
+  // said and finished before it said it was complete.
+  if (saliendo()) return false;
   progreso(70);
   return true;
 }

@@ -381,11 +381,16 @@ QString reemplazarCampo(const QString& tabla, const QString& campo, db::DataType
   return error;
 }
 
+// Opened again by the windows' thread even when a step asks on a thread of
+// its own: the connection is the one lent to the steps, and the one opened
+// in its place is lent to them again when the windows' thread is done.
 void reabrirBase() {
   foundation::AppState& a = app();
-  ErrorTrap trap;
-  trap.run([&] { a.BaseDatos.Close(); });
-  trap.run([&] { a.BaseDatos = db::OpenDatabase(a.RutaBase); });
+  ui::onWindowThread([&] {
+    ErrorTrap trap;
+    trap.run([&] { a.BaseDatos.Close(); });
+    trap.run([&] { a.BaseDatos = db::OpenDatabase(a.RutaBase); });
+  });
 }
 
 void registrarTabla(const QString& nombreReal, const ClaseTabla& clase) {

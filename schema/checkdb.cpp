@@ -9,7 +9,7 @@
 #include "platform/db/readahead.h"
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
-#include "schema/aparte.h"
+#include "schema/beside.h"
 #include "schema/copia.h"
 #include "schema/cutcheck.h"
 #include "schema/indices.h"
@@ -213,7 +213,7 @@ void CheckDB(Trabajo& trabajo) {
   };
   // The check's steps wait for the disk on a thread of their own, the window
   // answering meanwhile.
-  const bool construccionFallida = modo == 3 ? PasosAparte(trabajo, pasos) : pasos(trabajo);
+  const bool construccionFallida = modo == 3 ? RunStepsBeside(trabajo, pasos) : pasos(trabajo);
   if (construccionFallida) {
     // The check says it is not finished, as after any other step that did
     // not reach the file.

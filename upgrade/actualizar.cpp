@@ -278,6 +278,15 @@ void TerminarActualizacion(Arranque& arranque, Fallos& fallos, bool reanudada) {
     avisoIncompleta(fallos);
     return;
   }
+  // A check cut before the upgrade could end (killed inside its closing
+  // job's check, whichever stage the mark says) is said and finished now, as
+  // any start finishes one, before the upgrade goes on to say it is complete.
+  if (const auto corte = schema::unfinishedCheck(); corte && !corte->running) {
+    arranque.setVisible(false);
+    base::ErrorTrap trap;
+    trap.run([&] { schema::finishCutCheck([&] { arranque.trabajoEsquema(QStringLiteral("3")); }); });
+    arranque.setVisible(true);
+  }
   if (m.etapa != QLatin1String("preferencias")) {
     m.etapa = QStringLiteral("adaptacion");
     escribirMarca(m);

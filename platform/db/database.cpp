@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 namespace db {
 
 namespace detail {
@@ -48,13 +50,8 @@ void Database::Close() {
 }
 
 bool Database::isOpen() const {
-  if (!impl_) return false;
-  try {
-    impl_->checkOpen();
-  } catch (const base::RuntimeError&) {
-    return false;
-  }
-  return true;
+  // Answered without the connection, which may be lent to another thread.
+  return impl_ && impl_->isOpenNow();
 }
 
 QString Database::Name() const { return impl().name; }
@@ -245,7 +242,7 @@ void Database::BeginTrans() {
   if (d.transLevel == 0) {
     detail::exec(d.handle(), QStringLiteral("BEGIN IMMEDIATE"), Context::Write);
   } else {
-    savepointStep(d, QStringLiteral("SAVEPOINT vel_level%1").arg(d.transLevel));
+    savepointStep(d, QStringLiteral("SAVEPOINT vel_level%1").arg(d.transLevel.load()));
   }
   ++d.transLevel;
 }
@@ -259,7 +256,7 @@ void Database::CommitTrans() {
   if (d.transLevel == 1) {
     detail::exec(d.handle(), QStringLiteral("COMMIT"), Context::Write);
   } else {
-    savepointStep(d, QStringLiteral("RELEASE vel_level%1").arg(d.transLevel - 1));
+    savepointStep(d, QStringLiteral("RELEASE vel_level%1").arg(d.transLevel.load() - 1));
   }
   --d.transLevel;
   detail::bumpWriteEpoch();
@@ -275,19 +272,31 @@ void Database::CommitTransBeside(const std::function<void()>& turn) {
   d.commitBeside(turn);
 }
 
-LentConnection::LentConnection(const Database& base, bool lentNow) : lent_(base.impl().handle()) {
-  detail::lendHere(static_cast<sqlite3*>(lent_), lentNow);
+LentConnection::LentConnection(const Database& base, bool lentNow) : base_(&base) {
+  if (!base.isOpen()) raiseDb(3420);
+  detail::beginLend(base.impl_->handleForLend(), true, lentNow);
 }
-LentConnection::~LentConnection() { detail::giveBack(static_cast<sqlite3*>(lent_)); }
-void LentConnection::suspend() { detail::suspendLend(static_cast<sqlite3*>(lent_)); }
-void LentConnection::resume() { detail::resumeLend(static_cast<sqlite3*>(lent_)); }
-void LentConnection::tellWait(int& told) {
-  const int waited = detail::lentSecondsWaited();
-  if (waited == told) return;
-  told = waited;
-  if (waited <= 0) return;
-  if (const auto notice = detail::busyNoticeSlot()) notice(waited, detail::lentSecondsAllowed());
+LentConnection::~LentConnection() {
+  if (!lent_) return;
+  // A destructor cannot raise: a lend ended on the wrong thread stays in
+  // place, and the next lend of the process says so.
+  try {
+    giveBack();
+  } catch (const std::logic_error&) {
+  }
 }
+void LentConnection::suspend() { detail::suspendLend(); }
+void LentConnection::resume() {
+  // The database may have been opened again while it was given back.
+  detail::resumeLend(base_->isOpen() ? base_->impl_->handleForLend() : nullptr);
+}
+void LentConnection::checkGivenBack() const { detail::checkGivenBack(); }
+void LentConnection::waitingForLender(bool waiting) { detail::borrowerWaits(waiting); }
+void LentConnection::giveBack() {
+  detail::endLend();
+  lent_ = false;
+}
+void LentConnection::tellWait(int& told) { detail::tellLentWait(told); }
 
 namespace {
 
@@ -328,7 +337,7 @@ bool Database::SetTemporaryInMemory(bool inMemory) {
   return TemporaryInMemory() == inMemory;
 }
 
-int Database::TransLevel() const { return impl_ && isOpen() ? impl_->transLevel : 0; }
+int Database::TransLevel() const { return isOpen() ? impl_->transLevel.load() : 0; }
 
 void Database::Rollback() {
   detail::DatabaseImpl& d = impl();
@@ -338,7 +347,7 @@ void Database::Rollback() {
   } else if (!d.autocommit()) {
     // Without a transaction the engine has undone every level itself, as it
     // does on some failures such as a full disk: nothing is left to undo.
-    const QString name = QStringLiteral("vel_level%1").arg(d.transLevel - 1);
+    const QString name = QStringLiteral("vel_level%1").arg(d.transLevel.load() - 1);
     detail::exec(d.handle(), QStringLiteral("ROLLBACK TO ") + name, Context::Write);
     detail::exec(d.handle(), QStringLiteral("RELEASE ") + name, Context::Write);
   }

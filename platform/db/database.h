@@ -13,9 +13,13 @@
 // which refuses such a file with 70.
 //
 // A connection is used by one thread at a time (it is opened without the
-// engine's mutex): the thread that opened it, but for the commits it lends
-// to a thread of their own (CommitTransBeside). Its page cache is the engine's default (2,000 KiB)
-// whatever its sets read.
+// engine's mutex): the thread that opened it, but while it is lent. One
+// connection of the process at a time may be lent to another thread, for a
+// commit that may wait long for the disk (CommitTransBeside) or for a long
+// job's steps (LentConnection); meanwhile any use of it on another thread
+// waits for the borrower to give it back, but isOpen and TransLevel, which
+// are answered without it from any thread. Its page cache is the engine's
+// default (2,000 KiB) whatever its sets read.
 //
 // A Database is a cheap handle; copies share one connection. Close ends it for
 // every copy and closes the recordsets opened on it (pending transactions are
@@ -236,36 +240,58 @@ inline Database OpenDatabase(const QString& path, bool readOnly = false) {
 using BusyNotice = std::function<void(int waitedSeconds, int timeoutSeconds)>;
 BusyNotice setBusyNotice(BusyNotice notice);
 
-// A connection lent, for as long as this lives, to the thread that made it,
-// as a commit beside lends it: a long job runs its statements on a thread of
-// its own while the window's thread only takes its turns. Meanwhile any use
-// of the connection on another thread waits for it at the layer's doors, and
-// a commit beside on the lent thread is a plain commit (that thread is the
-// one that may wait). Made and ended on the same thread; one at a time.
+// The database's connection lent to the thread that makes this, for a long
+// job that runs its statements on a thread of its own while the window's
+// thread (the lender) only takes its turns. The lend is the process's one
+// (a second, or a commit beside meanwhile, raises): any use of the
+// connection on another thread waits at the layer's doors, and a commit
+// beside on the borrowing thread is a plain commit (that thread is the one
+// that may wait). Every call checks the thread it is made on and raises
+// std::logic_error when it is the wrong one, past every ErrorTrap, for the
+// job's end to carry to its caller. Once a wait of the borrower for a file
+// another connection holds has run out, its later waits during the lend
+// give up at once: the job stops at that refusal, and says it at the
+// timeout it names, not after further waits on its way out.
 class LentConnection {
 public:
-  // lentNow false: made suspended (see below), for another thread to
-  // resume() once it no longer uses the connection.
+  // On the borrowing thread. lentNow false: made given back (see below),
+  // for the lender to resume() once it no longer uses the connection. base
+  // must outlive this: the lend follows what it holds (opened again while
+  // given back, the new connection is the one lent again).
   explicit LentConnection(const Database& base, bool lentNow = true);
+  // Gives it back for good when giveBack was not called; wrong-thread
+  // faults cannot be raised there and stay for the next lend to meet.
   ~LentConnection();
   LentConnection(const LentConnection&) = delete;
   LentConnection& operator=(const LentConnection&) = delete;
-  // While the thread it is lent to waits for another (for the window's
-  // thread to take a turn the job asked for): suspend(), on the lent thread,
-  // lets the others use the connection; resume(), on the other thread once
-  // it no longer uses the connection, lends it again before the lent thread
-  // goes on. A thread that lends it back at its own time could find the
-  // other in the middle of a statement.
+  // While the borrower waits for the lender (for a turn or a box the job
+  // asked for): suspend(), on the borrower, lets the lender use the
+  // connection, and the borrower must not use it until the lender, once it
+  // no longer uses it, calls resume() (on the lender alone: the first thread
+  // that resumes is the lender from then on). A borrower that took it back
+  // at its own time could find the lender in the middle of a statement.
   void suspend();
   void resume();
+  // On the lender, before it uses the connection while the borrower waits
+  // for it: raises when the borrower has not given it back (it would wait
+  // for a thread that waits for it).
+  void checkGivenBack() const;
+  // On the borrower, around each of its waits for the lender (waiting true
+  // as it starts, false once it is over): a use of the connection on
+  // another thread meanwhile that finds it not given back raises instead of
+  // waiting for a thread that waits for it.
+  void waitingForLender(bool waiting);
+  // On the borrower: the lend is over.
+  void giveBack();
   // The busy notice of a lent connection's wait for a file another
-  // connection holds is for the thread that lent it to give: called there
-  // between its turns, it tells the notice the seconds waited when they
-  // moved on since `told` (which it keeps).
+  // connection holds is for the lender to give: called there between its
+  // turns, it tells the notice the seconds waited when they moved on since
+  // `told` (which it keeps).
   static void tellWait(int& told);
 
 private:
-  void* lent_;
+  const Database* base_;
+  bool lent_ = true;
 };
 
 // How many times, since the process began, the engine refused its work for

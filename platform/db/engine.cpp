@@ -28,6 +28,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -143,21 +144,40 @@ std::atomic<quint64> g_storageFaults{0};
 // stop, not one of where the data lies.
 thread_local bool t_waitInterrupted = false;
 
-// The one connection lent to a commit's own thread at a time, and what that
-// thread's wait for a busy file has to tell the lending thread's notice.
+// The lend (see engine.h): one for the whole process, whoever lends.
 struct Lending {
   std::mutex m;
   std::condition_variable cv;
-  sqlite3* db = nullptr;  // under m; g_lentConnection mirrors it
+  bool active = false;       // under m: a lend is under way
+  sqlite3* db = nullptr;     // under m: the connection lent; g_lentConnection mirrors it
+  std::thread::id borrower;  // under m: the thread it is lent to (none until it claims it)
+  std::thread::id lender;    // under m: the thread that lends it (again)
+  // Given back to the lender while the borrower waits for it. Read by the
+  // borrower's doors without the mutex.
+  std::atomic<bool> given{false};
+  // The borrower waits for the lender (for a call or a box it handed over).
+  std::atomic<bool> borrowerWaits{false};
   std::atomic<int> waitedSeconds{0};
   std::atomic<int> timeoutSeconds{0};
+  // A wait of the borrower for a file another connection holds ran out:
+  // its work stops at that refusal, and its later waits give up at once
+  // rather than each wait the whole timeout again before the stop is said.
+  std::atomic<bool> waitRanOut{false};
 };
 Lending& lending() {
   static Lending* l = new Lending;
   return *l;
 }
-// The connection this thread runs a lent commit on.
-thread_local sqlite3* t_lent = nullptr;
+// Whether this thread is the one a connection is lent to.
+thread_local bool t_borrower = false;
+
+// A lend used against its rules is a fault of the program, not of the data:
+// it is raised past every ErrorTrap (which catch only runtime errors), for
+// the thread's own end to carry it to whoever waits for it, and for a test
+// to fail with its words rather than with a damaged file or a hang.
+[[noreturn]] void lendBroken(const char* what) {
+  throw std::logic_error(std::string("database connection lend broken: ") + what);
+}
 QMutex& lastFaultMutex() {
   static QMutex* mutex = new QMutex;
   return *mutex;
@@ -235,42 +255,102 @@ namespace {
 std::atomic<sqlite3*> g_lentConnection{nullptr};
 
 void awaitLentConnection(sqlite3* db) {
-  if (t_lent == db) return;
   Lending& l = lending();
+  if (t_borrower) {
+    // The thread waits for the lender while the connection is given back:
+    // a statement of its own now would run beside the lender's.
+    if (l.given.load(std::memory_order_acquire)) lendBroken("used by its borrower while given back");
+    return;
+  }
   std::unique_lock<std::mutex> lock(l.m);
-  l.cv.wait(lock, [&] { return l.db != db; });
+  l.cv.wait(lock, [&] { return !l.active || l.db != db || l.given.load() || l.borrowerWaits.load(); });
+  // Waiting now would be waiting for a thread that waits for this one.
+  if (l.active && l.db == db && !l.given && l.borrowerWaits)
+    lendBroken("not given back by the borrower that waits for its lender");
 }
 
-void suspendLend(sqlite3* db) {
+void borrowerWaits(bool waiting) {
   Lending& l = lending();
   const std::lock_guard<std::mutex> lock(l.m);
-  if (l.db != db) return;
-  l.db = nullptr;
-  g_lentConnection.store(nullptr, std::memory_order_release);
+  if (!l.active || l.borrower != std::this_thread::get_id())
+    lendBroken("waited for the lender by a thread it is not lent to");
+  l.borrowerWaits = waiting;
+  l.cv.notify_all();
+}
+
+void beginLend(sqlite3* db, bool toCaller, bool lentNow) {
+  Lending& l = lending();
+  const std::lock_guard<std::mutex> lock(l.m);
+  if (l.active) lendBroken("a second lend while one is under way");
+  l.active = true;
+  l.db = db;
+  l.borrower = toCaller ? std::this_thread::get_id() : std::thread::id();
+  l.lender = toCaller ? std::thread::id() : std::this_thread::get_id();
+  l.given = !lentNow;
+  l.borrowerWaits = false;
+  l.waitedSeconds = 0;
+  l.waitRanOut = false;
+  if (toCaller) t_borrower = true;
+  g_lentConnection.store(db, std::memory_order_release);
+}
+
+void claimLend() {
+  Lending& l = lending();
+  const std::lock_guard<std::mutex> lock(l.m);
+  if (!l.active || l.borrower != std::thread::id()) lendBroken("claimed with no lend waiting for its thread");
+  l.borrower = std::this_thread::get_id();
+  t_borrower = true;
+}
+
+void suspendLend() {
+  Lending& l = lending();
+  const std::lock_guard<std::mutex> lock(l.m);
+  if (!l.active || l.borrower != std::this_thread::get_id())
+    lendBroken("given back for a while by a thread it is not lent to");
+  if (l.given) lendBroken("given back twice without being lent again");
+  l.given = true;
   l.cv.notify_all();
 }
 
 void resumeLend(sqlite3* db) {
   Lending& l = lending();
-  std::unique_lock<std::mutex> lock(l.m);
-  l.cv.wait(lock, [&] { return l.db == nullptr; });
+  const std::lock_guard<std::mutex> lock(l.m);
+  if (!l.active) lendBroken("lent again with no lend under way");
+  if (l.borrower == std::this_thread::get_id()) lendBroken("lent again by the thread it is lent to");
+  if (l.lender != std::thread::id() && l.lender != std::this_thread::get_id())
+    lendBroken("lent again by a thread other than its lender");
+  if (!l.given) lendBroken("lent again while it is still lent");
+  l.lender = std::this_thread::get_id();
   l.db = db;
   l.waitedSeconds = 0;
   g_lentConnection.store(db, std::memory_order_release);
+  // Lent again, the borrower no longer waits for this thread.
+  l.borrowerWaits = false;
+  l.given = false;
 }
 
-void lendHere(sqlite3* db, bool now) {
-  if (now) resumeLend(db);
-  t_lent = db;
+void checkGivenBack() {
+  Lending& l = lending();
+  const std::lock_guard<std::mutex> lock(l.m);
+  if (l.active && l.borrower == std::this_thread::get_id()) lendBroken("its borrower waits for itself");
+  if (l.active && !l.given) lendBroken("not given back by the borrower that waits for its lender");
 }
 
-void giveBack(sqlite3* db) {
-  if (t_lent != db) return;
-  t_lent = nullptr;
-  suspendLend(db);
+void endLend() {
+  Lending& l = lending();
+  const std::lock_guard<std::mutex> lock(l.m);
+  if (!l.active || l.borrower != std::this_thread::get_id()) lendBroken("ended by a thread it is not lent to");
+  l.active = false;
+  l.db = nullptr;
+  l.borrower = l.lender = std::thread::id();
+  l.given = false;
+  l.borrowerWaits = false;
+  t_borrower = false;
+  g_lentConnection.store(nullptr, std::memory_order_release);
+  l.cv.notify_all();
 }
 
-bool lentHere(sqlite3* db) { return db && t_lent == db; }
+bool lentHere(sqlite3* db) { return db && t_borrower && g_lentConnection.load(std::memory_order_acquire) == db; }
 int lentSecondsWaited() { return lending().waitedSeconds.load(); }
 int lentSecondsAllowed() { return lending().timeoutSeconds.load(); }
 
@@ -876,6 +956,7 @@ void DatabaseImpl::open(const QString& path, bool create, bool readOnly) {
       exec(db_, QStringLiteral("PRAGMA application_id = %1").arg(0x56454C4E), Context::Open);
       takeHold();
     }
+    openNow_ = true;
   } catch (const base::RuntimeError& e) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -901,18 +982,22 @@ int busyHandler(void* data, int count) {
     d.busySince.start();
     d.busyNoticedMs = 0;
     t_waitInterrupted = false;
-    if (t_lent) lending().waitedSeconds = 0;
+    if (t_borrower) lending().waitedSeconds = 0;
   }
   if (d.interrupted.load(std::memory_order_relaxed)) {
     t_waitInterrupted = true;
     return 0;
   }
+  if (t_borrower && lending().waitRanOut.load()) return 0;
   const qint64 waited = d.busySince.elapsed();
-  if (waited >= qint64(d.timeout) * 1000) return 0;
+  if (waited >= qint64(d.timeout) * 1000) {
+    if (t_borrower) lending().waitRanOut = true;
+    return 0;
+  }
   if (waited - d.busyNoticedMs >= 1000) {
     d.busyNoticedMs = waited - waited % 1000;
-    if (t_lent) {
-      // A lent commit's wait is told on the thread that lent it.
+    if (t_borrower) {
+      // A lent connection's wait is told on the thread that lent it.
       lending().timeoutSeconds = d.timeout;
       lending().waitedSeconds = int(waited / 1000);
     } else if (const auto notice = busyNoticeSlot()) {
@@ -952,6 +1037,7 @@ void DatabaseImpl::attach(const std::shared_ptr<Closable>& item) {
 void DatabaseImpl::close() {
   if (!db_) return;
   awaitConnection(db_);
+  openNow_ = false;
   // Recordsets of this database close with it.
   std::vector<std::weak_ptr<Closable>> items;
   items.swap(items_);
@@ -1202,8 +1288,9 @@ void DatabaseImpl::checkOpen() const {
 void DatabaseImpl::commitBeside(const std::function<void()>& turn) {
   Statement commit(handle(), QStringLiteral("COMMIT"), Context::Write);
   Lending& l = lending();
-  // Lent from this thread, which uses no statement of it meanwhile.
-  resumeLend(db_);
+  // Lent from this thread, which uses no statement of it meanwhile, before
+  // the commit's thread starts: a turn that uses the connection waits.
+  beginLend(db_, false, true);
   bool done = false;  // under l.m
   int rc = SQLITE_OK, code = SQLITE_OK;
   bool waitInterrupted = false;
@@ -1212,7 +1299,7 @@ void DatabaseImpl::commitBeside(const std::function<void()>& turn) {
   // given back, so that nothing on this thread sees the file committed and
   // the level still open.
   std::thread beside([&] {
-    t_lent = db_;
+    claimLend();
     rc = sqlite3_step(commit.get());
     if (rc == SQLITE_DONE) {
       --transLevel;
@@ -1223,10 +1310,8 @@ void DatabaseImpl::commitBeside(const std::function<void()>& turn) {
       sqlite3_reset(commit.get());
       waitInterrupted = std::exchange(t_waitInterrupted, false);
     }
-    t_lent = nullptr;
+    endLend();
     const std::lock_guard<std::mutex> lock(l.m);
-    l.db = nullptr;
-    g_lentConnection.store(nullptr, std::memory_order_release);
     done = true;
     l.cv.notify_all();
   });
@@ -1238,11 +1323,7 @@ void DatabaseImpl::commitBeside(const std::function<void()>& turn) {
     int told = 0;
     // A commit the disk answers at once gives no turn.
     while (!finished(std::chrono::milliseconds(5))) {
-      const int waited = l.waitedSeconds.load();
-      if (waited != told) {
-        told = waited;
-        if (const auto notice = busyNoticeSlot()) notice(waited, l.timeoutSeconds.load());
-      }
+      tellLentWait(told);
       turn();
     }
   } catch (...) {
@@ -1256,6 +1337,14 @@ void DatabaseImpl::commitBeside(const std::function<void()>& turn) {
   if (rc == SQLITE_DONE) return;
   t_waitInterrupted = waitInterrupted;
   raiseFault(db_, code, message, Context::Write, QString());
+}
+
+void tellLentWait(int& told) {
+  const int waited = lentSecondsWaited();
+  if (waited == told) return;
+  told = waited;
+  if (waited <= 0) return;
+  if (const auto notice = busyNoticeSlot()) notice(waited, lentSecondsAllowed());
 }
 
 // ------------------------------------------------------- default handlers

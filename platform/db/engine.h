@@ -140,24 +140,53 @@ struct SetTexts;
 // The notice of db::setBusyNotice, which the busy handler calls.
 std::function<void(int, int)>& busyNoticeSlot();
 
-// A connection lent to a thread of its own for one commit
-// (DatabaseImpl::commitBeside). Until that thread gives it back, any use of
-// the connection on another thread waits at the layer's doors (checkOpen, a
-// statement's prepare, step, reset and finalize, close): a connection is
-// used by one thread at a time, never by two at once.
+// The lend: a connection is used by one thread at a time (it is opened
+// without the engine's mutex), and one connection of the process at a time
+// may be lent to a thread other than the one that uses it, for as long as a
+// long piece of work on that thread lasts: one commit
+// (DatabaseImpl::commitBeside) or a long job's steps (db::LentConnection).
+// One set of books keeps both. While lent, any use of the connection on
+// another thread waits at the layer's doors (checkOpen, a statement's
+// prepare, step, reset and finalize, close) until the borrower gives it back
+// for a while (suspendLend, as it waits for the lender) or for good
+// (endLend); the borrower's own use while it has given it back is a fault.
+// Once a wait of the borrower for a file another connection holds has run
+// out, its later waits during the lend give up at once: the work lent stops
+// at the first such refusal, and says it at the timeout it names, not after
+// further waits of its way out. Each call checks the thread it is made on
+// and raises std::logic_error
+// (past every ErrorTrap) when the rules are broken: a second lend while one
+// is under way, a suspend or end by another thread than the borrower, a
+// resume by the borrower or by another thread than the one that lent it.
 extern std::atomic<sqlite3*> g_lentConnection;
 void awaitLentConnection(sqlite3* db);
-// Lends db to the calling thread until giveBack (db::LentConnection); not
-// now: suspended, for another thread to resumeLend.
-void lendHere(sqlite3* db, bool now);
-void giveBack(sqlite3* db);
-// While the lent thread waits: others may use db until resumeLend, called
-// by another thread outside any use of it.
-void suspendLend(sqlite3* db);
+// Starts the lend of db: to the calling thread (toCaller), or to a thread
+// about to start, which claims it (claimLend) before its first statement.
+// lentNow false: given back at once, for another thread to resumeLend.
+void beginLend(sqlite3* db, bool toCaller, bool lentNow);
+void claimLend();
+// On the borrower: the others may use the connection until resumeLend,
+// called by the lender outside any use of it; the connection it lends may
+// be another than before (the same database opened again meanwhile), or
+// none (closed).
+void suspendLend();
 void resumeLend(sqlite3* db);
+// On the lender: raises unless the borrower has given it back.
+void checkGivenBack();
+// On the borrower, around each of its waits for the lender: a use of the
+// connection on another thread meanwhile that finds it not given back
+// raises rather than wait for a thread that waits for it.
+void borrowerWaits(bool waiting);
+// On the borrower: the lend is over.
+void endLend();
+// Whether db is lent to the calling thread.
 bool lentHere(sqlite3* db);
 int lentSecondsWaited();
 int lentSecondsAllowed();
+// On the lender, between its turns: gives the busy notice the seconds the
+// borrower's statement has waited for a file another connection holds, when
+// they moved on since told (which it keeps).
+void tellLentWait(int& told);
 inline void awaitConnection(sqlite3* db) {
   if (db && g_lentConnection.load(std::memory_order_acquire) == db) awaitLentConnection(db);
 }
@@ -168,7 +197,13 @@ public:
   void open(const QString& path, bool create, bool readOnly);
   void close();
   void checkOpen() const;  // 3420
+  // Whether it is open, asked without the connection: from any thread, and
+  // without waiting while the connection is lent to another.
+  bool isOpenNow() const { return openNow_.load(std::memory_order_acquire); }
   sqlite3* handle() const { checkOpen(); return db_; }
+  // The connection without its door, for the lend's own books, which check
+  // their rules themselves (nullptr when closed).
+  sqlite3* handleForLend() const { return isOpenNow() ? db_ : nullptr; }
   bool autocommit() const {
     awaitConnection(db_);
     return sqlite3_get_autocommit(db_) != 0;
@@ -179,7 +214,8 @@ public:
   // caller means it to be part of, and survive the caller's Rollback.
   void refuseAfterUndo() const;
   // The outermost level's COMMIT run on a thread of its own, the connection
-  // lent to it, while turn runs on this thread until the commit has ended;
+  // lent to it (see the lend above), while turn runs on this thread until
+  // the commit has ended;
   // then the level is closed, or the commit's failure raised, as
   // Database::CommitTrans closes or raises it. The busy notice of the
   // commit's wait for the file is given on this thread, between turns.
@@ -235,7 +271,9 @@ public:
   // query plans), as the schema was when they were asked (see checkSchema).
   std::map<QString, bool> servedOrders;
   int timeout = 60;
-  int transLevel = 0;
+  // Read from any thread without the connection (Database::TransLevel: a
+  // window's handler asks it while a job's steps hold the connection).
+  std::atomic<int> transLevel{0};
   long affected = 0;
   // The wait for a busy file that is under way (the busy handler's).
   QElapsedTimer busySince;
@@ -243,6 +281,7 @@ public:
 
 private:
   sqlite3* db_ = nullptr;
+  std::atomic<bool> openNow_{false};
   std::mutex closing_;  // between close and interrupt, on different threads
   // Held while the connection is open, so that no workstation deletes or
   // replaces the file under it (SQLite's own locks last only a transaction).

@@ -5,7 +5,9 @@
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QHash>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QStandardPaths>
@@ -15,23 +17,54 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <chrono>
+#include <future>
+#include <mutex>
+
 namespace shell {
 
 namespace {
 
 DesktopHooks* hooks = nullptr;
 
-// Whether the desktop names a program for the file's type. Asked of the
-// desktop's own tool (xdg-mime); without that tool the desktop is trusted
-// to know.
+// What the desktop's own tool (xdg-mime) answers to "query default <what>":
+// whether it names a program. Asked once per tool and question, and kept;
+// the tool runs on a thread of its own while the asking thread (the
+// window's) goes on painting and ticking, so that a desktop slow to answer
+// never stops the windows. A tool that has not answered within 5 s has not
+// named a program: its silence is kept as that.
+bool desktopNamesProgram(const QString& tool, const QString& what) {
+  static std::mutex m;
+  static QHash<QString, std::shared_future<bool>> asked;
+  std::shared_future<bool> answer;
+  {
+    const std::lock_guard<std::mutex> lock(m);
+    const QString key = tool + QLatin1Char('\n') + what;
+    auto it = asked.find(key);
+    if (it == asked.end())
+      it = asked.insert(key, std::async(std::launch::async, [tool, what] {
+                               QProcess query;
+                               query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), what});
+                               if (!query.waitForFinished(5000)) {
+                                 query.kill();
+                                 query.waitForFinished(1000);
+                                 return false;
+                               }
+                               return !query.readAllStandardOutput().trimmed().isEmpty();
+                             }).share());
+    answer = *it;
+  }
+  while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  return answer.get();
+}
+
+// Whether the desktop names a program for the file's type; without the
+// desktop's tool the desktop is trusted to know.
 bool hasProgramFor(const QString& hostPath) {
   const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
   if (tool.isEmpty()) return true;
-  const QString type = QMimeDatabase().mimeTypeForFile(hostPath).name();
-  QProcess query;
-  query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), type});
-  if (!query.waitForFinished(5000)) return true;
-  return !query.readAllStandardOutput().trimmed().isEmpty();
+  return desktopNamesProgram(tool, QMimeDatabase().mimeTypeForFile(hostPath).name());
 }
 
 }  // namespace
@@ -50,10 +83,7 @@ QString webAddress(const QString& address) {
 bool hasBrowserFor(const QString& scheme) {
   const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
   if (tool.isEmpty()) return true;
-  QProcess query;
-  query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
-  if (!query.waitForFinished(5000)) return true;
-  if (!query.readAllStandardOutput().trimmed().isEmpty()) return true;
+  if (desktopNamesProgram(tool, QStringLiteral("x-scheme-handler/") + scheme)) return true;
   if (!qEnvironmentVariableIsEmpty("BROWSER")) return true;
   for (const char* browser : {"x-www-browser", "www-browser"})
     if (!QStandardPaths::findExecutable(QLatin1String(browser)).isEmpty()) return true;

@@ -70,7 +70,14 @@ QString buttonText(int answer) {
   }
 }
 
-QWidget* activeWindow() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow(); }
+// The window a box or dialog shows over: the one in front, never one already
+// hidden (a window unloaded an instant before, which the desktop has not yet
+// taken the focus from): deleted later, it would take the box with it.
+QWidget* activeWindow() {
+  for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+    if (w && w->isVisible()) return w;
+  return nullptr;
+}
 
 // The innermost WhileBoxShown of the calling thread.
 thread_local WhileBoxShown* t_whileBoxShown = nullptr;
@@ -101,30 +108,43 @@ namespace {
 // its turns meanwhile, or, once the program has ended, delivering what is
 // posted to the application (QCoreApplication::sendPostedEvents), where the
 // box raises the end.
-int answerOnWindowThread(const std::function<int()>& ask) {
+void runOnWindowThread(const std::function<void()>& ask) {
   const BoxWait wait;
-  int answer = 0;
   std::exception_ptr fault;
   QMetaObject::invokeMethod(
       qApp,
       [&] {
         try {
-          answer = ask();
+          ask();
         } catch (...) {
           fault = std::current_exception();
         }
       },
       Qt::BlockingQueuedConnection);
   if (fault) std::rethrow_exception(fault);
-  return answer;
 }
 
 }  // namespace
 
+void onWindowThread(const std::function<void()>& work) {
+  detail::checkEnded();
+  if (!detail::offWindowThread()) {
+    work();
+    return;
+  }
+  runOnWindowThread([&] {
+    detail::checkEnded();
+    work();
+  });
+}
+
 int MsgBox(const QString& prompt, int style, const QString& title, const QString& helpFile, int context) {
   detail::checkEnded();
-  if (detail::offWindowThread())
-    return answerOnWindowThread([&] { return MsgBox(prompt, style, title, helpFile, context); });
+  if (detail::offWindowThread()) {
+    int answer = 0;
+    runOnWindowThread([&] { answer = MsgBox(prompt, style, title, helpFile, context); });
+    return answer;
+  }
   if (WindowHooks* d = windowHooks()) {
     Shown s;
     s.kind = Shown::Kind::MsgBox;
@@ -185,6 +205,11 @@ int MsgBox(const QString& prompt, int style, const QString& title, const QString
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
   detail::checkEnded();
+  if (detail::offWindowThread()) {
+    QString answer;
+    runOnWindowThread([&] { answer = InputBox(prompt, title, defaultText); });
+    return answer;
+  }
   if (WindowHooks* d = windowHooks()) {
     Shown s;
     s.kind = Shown::Kind::InputBox;

@@ -78,7 +78,16 @@ private:
   std::function<void()> before_, after_;
 };
 
-// Asks for a text: answers what was typed, or "" when cancelled.
+// Work for the windows' thread, asked from a long job's own thread (what must
+// not run beside the windows, such as opening the program's database again):
+// run there as a box is, the asking thread waiting for its end (or raising
+// what it raised) with what it holds given back meanwhile (WhileBoxShown).
+// On the windows' thread it runs at once. Once the program has ended it
+// raises the end instead.
+void onWindowThread(const std::function<void()>& work);
+
+// Asks for a text: answers what was typed, or "" when cancelled. Asked on a
+// long job's own thread, it is shown by the windows' thread as MsgBox is.
 QString InputBox(const QString& prompt, const QString& title = QString(),
                  const QString& defaultText = QString());
 

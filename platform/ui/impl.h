@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 
 class QEventLoop;
@@ -27,7 +28,8 @@ namespace ui::detail {
 struct Runtime {
   QList<Form*> loaded;    // the Forms() collection, in load order
   QList<Form*> existing;  // every window object alive
-  bool ended = false;
+  // Read on a long job's own thread too (checkEnded, programEnded).
+  std::atomic<bool> ended{false};
   int screenPointer = vbDefault;
   bool lastWindowEnds = true;  // see setLastWindowEndsProgram
   bool startingUp = false;     // inside run()'s start

@@ -174,13 +174,14 @@ TEST_F(ArranqueTest, ACutIntegrityCheckIsToldAndFinishedBeforeTheMainWindowShows
 }
 
 // A data upgrade killed inside its integrity check: at the next start the
-// upgrade, taken up again, runs its check again and finishes it before the
-// start looks for the mark. The cut is said all the same, once, and the
-// check is not run a second time; also by the real upgrade, which closes the
-// program once it is done.
+// cut is said once and the check finished before anything else says the
+// start is done: by the start after an upgrade that lets it go on, and by
+// the real upgrade taken up again, which says and finishes it before it says
+// it is complete and closes the program.
 TEST_F(ArranqueTest, AnUpgradeCutInsideItsCheckIsToldAtTheNextStartAsAnyCutCheck) {
   const QString aviso =
       schema::cutCheckNotice({"16/12/2026 10:05", "PUESTO2"}, QString::fromUtf8("Se ha terminado ahora."));
+  const QString ahora = schema::cutCheckNotice({"16/12/2026 10:05", "PUESTO2"});
   const QString completada = QString::fromUtf8(
       "Actualización Completada.Se actualizo la velnaris a la versión 5 Release 4  Es necesario cerrar La Velnaris, "
       "para aplicar los cambios.");
@@ -192,7 +193,7 @@ TEST_F(ArranqueTest, AnUpgradeCutInsideItsCheckIsToldAtTheNextStartAsAnyCutCheck
     bool ventana;           // the main window shows
   } casos[] = {
       {"an upgrade that lets the start go on", false, {}, {aviso}, true},
-      {"the upgrade taken up again, which closes the program", true, {"5"}, {completada, aviso}, false},
+      {"the upgrade taken up again, which closes the program", true, {"3", "5"}, {ahora, completada}, false},
   };
   instalar();
   for (const auto& c : casos) {

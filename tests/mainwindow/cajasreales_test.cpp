@@ -45,7 +45,7 @@ int ganchoDeFilas(sqlite3* db, char**, const sqlite3_api_routines*) {
   return SQLITE_OK;
 }
 
-class CajasReales : public ProgramaTest {
+class RealBoxes : public ProgramaTest {
 protected:
   // Runs the program's start in this test program started again, without a
   // driver; answers what it printed: each box's text ("CAJA"), whether it
@@ -59,7 +59,7 @@ protected:
     hijo.setProcessEnvironment(env);
     hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     hijo.start(QCoreApplication::applicationFilePath(),
-               {"--gtest_filter=CajasRealesHijo.DISABLED_ArrancaSinDriver", "--gtest_also_run_disabled_tests"});
+               {"--gtest_filter=RealBoxesChild.DISABLED_ArrancaSinDriver", "--gtest_also_run_disabled_tests"});
     if (!hijo.waitForFinished(60000)) {
       hijo.kill();
       hijo.waitForFinished();
@@ -80,9 +80,9 @@ protected:
 // filled, in the middle of the check's batch: the box that says so is still
 // shown a second later, and the start goes on to the main window after it is
 // answered. A data upgrade killed inside its closing job's check, taken up
-// again: "Completada", then the cut check said, each shown until answered,
-// though the main window (the program's last) unloads between them.
-TEST_F(CajasReales, TheBoxesOfAStartStayUntilAnsweredWhateverWindowClosesBehindThem) {
+// again: the cut check said and finished first, then "Completada", each
+// shown until answered, the check's mark and the upgrade's both gone.
+TEST_F(RealBoxes, TheBoxesOfAStartStayUntilAnsweredWhateverWindowClosesBehindThem) {
   instalar();
   {
     db::Database base = db::OpenDatabase(kBase);
@@ -110,8 +110,8 @@ TEST_F(CajasReales, TheBoxesOfAStartStayUntilAnsweredWhateverWindowClosesBehindT
         noTerminada + QString::fromUtf8("No hay suficiente espacio en el disco.")},
        true, false},
       {"actualizacion",
-       {QString::fromUtf8("Actualización Completada."),
-        QString::fromUtf8("La última comprobación y reparación de datos no terminó")},
+       {QString::fromUtf8("La última comprobación y reparación de datos no terminó"),
+        QString::fromUtf8("Actualización Completada.")},
        false, false},
   };
   for (const auto& c : casos) {
@@ -142,7 +142,10 @@ TEST_F(CajasReales, TheBoxesOfAStartStayUntilAnsweredWhateverWindowClosesBehindT
     EXPECT_EQ(dicho.last(), "FIN 0");
     const QString antesDelFin = dicho[dicho.size() - 2];
     EXPECT_TRUE(antesDelFin == "SIGUE 1" || antesDelFin == "VENTANA") << dicho.join("\n").toStdString();
-    if (QByteArray(c.caso) == "actualizacion") EXPECT_FALSE(dir.exists("Veldb/ActualizacionPendiente.ini"));
+    if (QByteArray(c.caso) == "actualizacion") {
+      EXPECT_FALSE(dir.exists("Veldb/ActualizacionPendiente.ini"));
+      EXPECT_FALSE(dir.exists("Veldb/Clientes.mdb.revision")) << "the cut check was left for another start";
+    }
   }
 }
 
@@ -150,8 +153,8 @@ TEST_F(CajasReales, TheBoxesOfAStartStayUntilAnsweredWhateverWindowClosesBehindT
 // makes it, over the parent's installation (its drive mapping inherited);
 // every box is answered a second after it shows, and the main window, once
 // shown, is closed.
-TEST(CajasRealesHijo, DISABLED_ArrancaSinDriver) {
-  if (!esProcesoHijo()) GTEST_SKIP() << "started by CajasReales' case only";
+TEST(RealBoxesChild, DISABLED_ArrancaSinDriver) {
+  if (!esProcesoHijo()) GTEST_SKIP() << "started by RealBoxes' case only";
   g_caso = qgetenv(kCaso);
   files::setCurrentFolder(kPrograma);
   g_carpeta = files::toHost(QStringLiteral("c:\\Veldb"));

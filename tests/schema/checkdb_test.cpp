@@ -2,6 +2,7 @@
 // status texts, tags and values of every mode, the job lines and their marks,
 // which steps work in which mode, the database opened (or made) for them, and
 // a build step that fails ending the run as failed.
+#include "schema/beside.h"
 #include "schema/checkdb.h"
 #include "schema/huerfanas.h"
 
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -269,6 +272,53 @@ TEST_F(CheckDBFrame, TheWindowReadsTheDatabaseWhileTheStepsRunAndShowABox) {
   ASSERT_EQ(driver.prompts().size(), 1);
   EXPECT_TRUE(driver.prompts()[0].contains("Visitas (Ventas / Visitas)")) << driver.prompts()[0].toStdString();
   EXPECT_TRUE(estado->BaseDatos.TableDefs().contains("Visitas"));
+}
+
+// The steps' thread and the window's take turns with the one connection:
+// a statement of the steps at their start, after a view call they wait for
+// and after a box, and one of the window's inside each call, all run in
+// that order. A lend given back or taken again out of turn ends the run
+// with the lend's words instead of a hang or a statement beside another.
+TEST_F(CheckDBFrame, TheStepsAndTheWindowTakeTurnsWithTheConnection) {
+  crearBase();
+  struct VistaQueLee : registro::VistaRegistro {
+    std::function<void()> alReiniciar;
+    void reiniciarHuerfanas() override {
+      registro::VistaRegistro::reiniciarHuerfanas();
+      alReiniciar();
+    }
+  } vistaQueLee;
+  QStringList hechos;
+  const auto leer = [&](const char* cuando) {
+    int clientes = -1;
+    estado->BaseDatos.ReadRows(QStringLiteral("SELECT count(*) FROM Clientes"), {},
+                               [&](const std::vector<base::Variant>& fila) { return clientes = fila[0].toInt(), false; });
+    const bool enLaVentana = QThread::currentThread() == qApp->thread();
+    hechos << QString::fromUtf8(cuando) + (enLaVentana ? "@ventana" : "@pasos") + (clientes >= 0 ? "" : " sin filas");
+  };
+  vistaQueLee.alReiniciar = [&] { leer("en la llamada"); };
+  driver.answer(ui::vbOK);
+  schema::Trabajo t{vistaQueLee, 3};
+  std::string fallo;
+  try {
+    schema::RunStepsBeside(t, [&](schema::Trabajo& pasos) {
+      leer("al empezar");
+      pasos.vista.reiniciarHuerfanas();
+      leer("tras la llamada");
+      ui::MsgBox(QStringLiteral("¿Sigue?"));
+      leer("tras la caja");
+      pasos.vista.reiniciarHuerfanas();
+      leer("al final");
+      return false;
+    });
+  } catch (const std::exception& e) {
+    fallo = e.what();
+  }
+  EXPECT_EQ(fallo, "");
+  EXPECT_EQ(hechos, (QStringList{"al empezar@pasos", "en la llamada@ventana", "tras la llamada@pasos",
+                                 "tras la caja@pasos", "en la llamada@ventana", "al final@pasos"}))
+      << hechos.join(" | ").toStdString();
+  EXPECT_EQ(driver.prompts(), QStringList{QStringLiteral("¿Sigue?")});
 }
 
 // A profile loaded again names fields its tables lack: the check adds them

@@ -5,6 +5,7 @@
 
 #include "platform/files/fileops.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/impl.h"
 #include "schema/cutcheck.h"
 #include "foundation/bloqueo.h"
 #include "tests/support/avisos.h"
@@ -504,6 +505,75 @@ TEST_F(CutCheckTest, TheWindowTakesItsTurnsWhileAStepWaitsForAnotherWorkstation)
   EXPECT_EQ(cerrojo->terminar(), 0);
   EXPECT_FALSE(t.fallido) << driver.prompts().join("|").toStdString();
   EXPECT_FALSE(dir.exists("db/Clientes.mdb.revision")) << "a check that ends leaves no mark";
+}
+
+// Another workstation holds the file past the connection's wait while the
+// check's steps run beside the window, with a writer's lock (which stops
+// the steps' reads too) or a reader's (which stops their writes): the
+// window's handlers go on through the door every handler takes (which asks
+// the connection's transaction level), the wait is told on the window's
+// thread as its seconds pass, and the check stops after one wait of the
+// timeout its box names, not after two.
+TEST_F(CutCheckTest, ALockHeldPastTheWaitIsSaidAtItsTimeoutWhileTheWindowAnswers) {
+  const struct {
+    const char* kind;
+    const char* take;
+  } cases[] = {
+      {"writer", "BEGIN EXCLUSIVE"},
+      {"reader", "BEGIN; SELECT count(*) FROM sqlite_schema"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    restaurar();
+    std::optional<testsupport::OtroPuesto> cerrojo;
+    bool tomado = false;
+    int manejadores = 0, manejadoresAlTomar = -1, manejadoresAlAvisar = -1;
+    VistaMarcada vista(dir.host("db/Clientes.mdb.revision"), [&] {
+      base().setQueryTimeout(2);
+      const QByteArray sql = c.take;
+      cerrojo.emplace([&, sql](testsupport::OtroPuesto& p) {
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(dir.host("db/Clientes.mdb")).constData(), &h, SQLITE_OPEN_READWRITE,
+                            nullptr) != SQLITE_OK)
+          return 1;
+        // Taken once the check's own write of the moment is done.
+        sqlite3_busy_timeout(h, 60000);
+        if (const int rc = sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr); rc != SQLITE_OK) return 10 + rc;
+        p.listo();
+        return 0;
+      });
+      tomado = cerrojo->esperar();
+      manejadoresAlTomar = manejadores;
+    });
+    // A window's timer: each tick a handler from the event loop.
+    QTimer tic;
+    QObject::connect(&tic, &QTimer::timeout, [&] { ui::detail::fromEventLoop([&] { ++manejadores; }); });
+    tic.start(10);
+    QList<int> esperas;
+    bool enLaVentana = true;
+    const db::BusyNotice antes = db::setBusyNotice([&](int segundos, int) {
+      if (esperas.isEmpty()) manejadoresAlAvisar = manejadores;
+      esperas << segundos;
+      enLaVentana = enLaVentana && QThread::currentThread() == qApp->thread();
+    });
+    driver.clearShown();
+    driver.answer(ui::vbOK);
+    schema::Trabajo t{vista, 3};
+    schema::CheckDB(t);
+    db::setBusyNotice(antes);
+    tic.stop();
+    ASSERT_TRUE(tomado) << "the other workstation never took the lock: " << cerrojo->terminar();
+    EXPECT_EQ(cerrojo->terminar(), 0);
+    EXPECT_TRUE(t.fallido);
+    EXPECT_TRUE(enLaVentana) << "the wait was told on the steps' thread";
+    // Told after its first second, and never a second wait begun after it.
+    EXPECT_EQ(esperas, QList<int>{1}) << "one wait told on the window, after its first second";
+    EXPECT_GT(manejadoresAlAvisar, manejadoresAlTomar) << "no handler ran in the first second of the wait";
+    ASSERT_EQ(driver.prompts().size(), 1) << driver.prompts().join("|").toStdString();
+    EXPECT_TRUE(driver.prompts()[0].contains(QString::fromUtf8("en uso desde hace más de 2 segundos")))
+        << driver.prompts()[0].toStdString();
+    EXPECT_TRUE(dir.exists("db/Clientes.mdb.revision")) << "a check that stopped keeps its mark";
+  }
 }
 
 // The program ended inside one of the window's turns while the steps run on

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -165,7 +166,8 @@ struct LecturaAbierta {
 // The commit waits on a thread of its own: while it waits (here for
 // another connection's read, as it would for a busy disk) the turns run on
 // this thread, and what a turn asks of the connection waits until the
-// commit has ended, then sees it whole.
+// commit has ended, then sees it whole; its transaction level is answered
+// at once, without the connection.
 TEST_F(TransactionGuardTest, ACommitBesideGivesTurnsWhileItWaitsAndTheConnectionWaitsForIt) {
   LecturaAbierta otra(path);
   d.setQueryTimeout(60);
@@ -178,13 +180,13 @@ TEST_F(TransactionGuardTest, ACommitBesideGivesTurnsWhileItWaitsAndTheConnection
     insert(2);
     t.commitBeside([&] {
       if (++turnos > 1) return;
-      otra.soltar();
       nivelVisto = d.TransLevel();
+      otra.soltar();
       vistas = rows();
     });
   }
   EXPECT_GE(turnos, 1) << "the commit waited without a turn";
-  EXPECT_EQ(nivelVisto, 0) << "the turn used the connection while its commit ran";
+  EXPECT_EQ(nivelVisto, 1) << "the level asked while the commit waited";
   EXPECT_EQ(vistas, (QStringList{"1", "2"}));
   EXPECT_EQ(d.TransLevel(), 0);
   db::Database despues = db::OpenDatabase(path);
@@ -258,4 +260,82 @@ TEST_F(TransactionGuardTest, RaisedPagesBeforeSpillKeepTheFileUntouchedUntilTheC
   EXPECT_FALSE(escribir()) << "the transaction wrote to the file before its commit";
   d.SetPagesBeforeSpill(0);
   EXPECT_TRUE(escribir()) << "the engine's own spill was not given back";
+}
+
+// The lend of a connection to a job's own thread, each of its rules broken
+// once: the call that breaks it raises at once (never waits) with words that
+// say which rule, past every error trap, and the lend is whole again after:
+// a later lend works.
+TEST_F(TransactionGuardTest, ALendBrokenOnEitherThreadRaisesAtOnceAndSaysWhy) {
+  using Act = std::function<void(db::LentConnection&)>;
+  struct Case {
+    const char* rule;
+    bool lentNow;
+    Act borrower;  // on the borrowing thread, once the lend is made
+    Act lender;    // then on this thread
+  };
+  const Case cases[] = {
+      {"lent again by the thread it is lent to", false, [](db::LentConnection& l) { l.resume(); }, {}},
+      {"used by its borrower while given back", true,
+       [this](db::LentConnection& l) {
+         l.suspend();
+         base::ErrorTrap trap;
+         trap.run([this] { insert(1); });
+       },
+       {}},
+      {"given back twice", true,
+       [](db::LentConnection& l) {
+         l.suspend();
+         l.suspend();
+       },
+       {}},
+      {"given back for a while by a thread it is not lent to", true, {}, [](db::LentConnection& l) { l.suspend(); }},
+      {"lent again while it is still lent", true, {}, [](db::LentConnection& l) { l.resume(); }},
+      {"ended by a thread it is not lent to", true, {}, [](db::LentConnection& l) { l.giveBack(); }},
+      {"not given back by the borrower", true, {}, [](db::LentConnection& l) { l.checkGivenBack(); }},
+      {"a second lend while one is under way", true, {}, [this](db::LentConnection&) { db::LentConnection otra(d); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    QStringList raised;
+    const auto attempt = [&raised](const Act& act, db::LentConnection& l) {
+      if (!act) return;
+      try {
+        act(l);
+      } catch (const std::logic_error& e) {
+        raised << QString::fromUtf8(e.what());
+      }
+    };
+    std::promise<db::LentConnection*> made;
+    std::promise<void> lenderDone;
+    std::thread borrower([&] {
+      db::LentConnection l(d, c.lentNow);
+      attempt(c.borrower, l);
+      made.set_value(&l);
+      lenderDone.get_future().wait();
+      try {
+        l.giveBack();
+      } catch (const std::logic_error& e) {
+        ADD_FAILURE() << "the borrower could not end its lend: " << e.what();
+      }
+    });
+    db::LentConnection* l = made.get_future().get();
+    attempt(c.lender, *l);
+    // Lent again when it was left given back, for the borrower to end it.
+    try {
+      l->resume();
+    } catch (const std::logic_error&) {
+    }
+    lenderDone.set_value();
+    borrower.join();
+    ASSERT_EQ(raised.size(), 1) << raised.join(" | ").toStdString();
+    EXPECT_TRUE(raised[0].contains(QLatin1String(c.rule))) << raised[0].toStdString();
+    {
+      db::LentConnection again(d);
+      insert(2);
+      again.giveBack();
+    }
+    insert(3);
+  }
+  EXPECT_EQ(rows().size(), 2 * std::size(cases)) << rows().join(",").toStdString();
 }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +44,8 @@ TEST(Shell, OnlyWebAddressesOpen) {
 // Whether a desktop has a browser for an address, as xdg-mime and xdg-open's
 // fallbacks answer: a desktop without one refuses the address with 429 (the
 // caller says it) instead of starting xdg-open, which only logs its failure.
+// xdg-mime is asked once, its answer kept, and while it thinks the window's
+// timers go on; one that never answers has not named a browser.
 TEST(Shell, AnAddressWithoutABrowserIsRefused) {
   struct Escritorio {
     const char* caso;
@@ -58,6 +61,7 @@ TEST(Shell, AnAddressWithoutABrowserIsRefused) {
       {"www-browser", "exit 0", "www-browser", nullptr, true},
       {"$BROWSER", "exit 0", nullptr, "lynx", true},
       {"no xdg-mime", nullptr, nullptr, nullptr, true},
+      {"xdg-mime never answers", "exec /bin/sleep 600", nullptr, nullptr, false},
   };
   const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
   for (const Escritorio& c : casos) {
@@ -72,13 +76,21 @@ TEST(Shell, AnAddressWithoutABrowserIsRefused) {
       f.close();
       f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     };
-    if (c.xdgMime) guion("xdg-mime", c.xdgMime);
+    if (c.xdgMime) guion("xdg-mime", QByteArray("echo x >> \"$0.veces\"\n" + QByteArray(c.xdgMime)).constData());
     if (c.fallback) guion(c.fallback, "exit 0");
     qputenv("PATH", QFile::encodeName(bin));
     if (c.browser) qputenv("BROWSER", c.browser);
     else qunsetenv("BROWSER");
+    int tics = 0;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] { ++tics; });
+    reloj.start(10);
     EXPECT_EQ(shell::hasBrowserFor("https"), c.navegador);
+    reloj.stop();
+    if (QByteArray(c.caso) == "xdg-mime never answers") EXPECT_GT(tics, 0) << "the window stopped while xdg-mime thought";
     if (!c.navegador) EXPECT_EQ(numero([] { shell::openAddress("https://www.velnaris.example/manuales"); }), 429);
+    EXPECT_EQ(shell::hasBrowserFor("https"), c.navegador);
+    if (c.xdgMime) EXPECT_EQ(dir.read("bin/xdg-mime.veces"), "x\n") << "xdg-mime was asked again";
   }
   qputenv("PATH", path);
   if (browser.isNull()) qunsetenv("BROWSER");

@@ -4,7 +4,7 @@
 // disk one page read, or the first write that makes a transaction's journal,
 // keeps its thread waiting for the disk a tenth of a second or more. Run on
 // the window's thread, each such wait is a window that stops answering.
-// PasosAparte runs them on a thread of their own, the database's connection
+// RunStepsBeside runs them on a thread of their own, the database's connection
 // lent to it (db::LentConnection), while the window's thread only takes its
 // turns (ui::doEvents) every few milliseconds and shows what the steps tell
 // their view:
@@ -13,8 +13,14 @@
 //   - the orphan list, the apply button's tag and the job lines, and the
 //     steps' own yields (procesarEventos, at most every 10 ms), are passed on
 //     and waited for, so that the view has done them before the steps go on;
-//   - a box a step asks for is shown by the window's thread (ui::MsgBox), the
-//     step waiting for its answer;
+//   - a box a step asks for is shown by the window's thread (ui::MsgBox,
+//     ui::InputBox), the step waiting for its answer, and so is what a step
+//     must not do beside the window (ui::onWindowThread: the database
+//     opened again, the new connection then lent in place of the old);
+//   - the connection is given back to the window's thread for each call
+//     waited for and each box, and lent again by that thread once it is
+//     done, even after the program ended; a lend out of turn raises
+//     (db::LentConnection), and the run ends with it;
 //   - a wait for another workstation's lock is told to the busy notice on
 //     the window's thread, between turns.
 // The steps see the same job: what they set in it (fallido, the stop and its
@@ -30,6 +36,6 @@
 namespace schema {
 
 // Runs pasos(job) as above and answers what it answered.
-bool PasosAparte(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos);
+bool RunStepsBeside(Trabajo& trabajo, const std::function<bool(Trabajo&)>& pasos);
 
 }  // namespace schema
