@@ -661,7 +661,7 @@ QString tareas(Barra barra) {
   barra.InfoBar.setValue(10);
   ui::doEvents();
   Escritura w{cal, ClaseElementos(), pref.Tiempo,
-              trap.value([&] { return foundation::Texto(kTextoCompanias, s.OffsetIdioma); }, QString()), {}};
+              trap.value([&] { return foundation::Texto(kTextoCompanias, s.OffsetIdioma); }, QString()), {}, {}, {}, {}, {}};
   ui::doEvents();
 
   // The calendar's refusal of an item (a full disk, a read-only store, the

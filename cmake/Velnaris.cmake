@@ -113,8 +113,13 @@ function(velnaris_test target)
   # of tests/support.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
   # A test file's fixtures in its unnamed namespace are no fault inside a
-  # batch, which GCC would warn of as if the file were a header.
-  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  # batch, which GCC would warn of as if the file were a header. Nor is an
+  # EXPECT or ASSERT after an "if" without braces: GoogleTest's macros end in
+  # an "else" of their own, closed off, which GCC still takes for a dangling
+  # one. Nor a row of a table of cases that names its first members only:
+  # the rest keep their defaults, which is what the row means.
+  target_compile_options(${target} PRIVATE
+    "$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage;-Wno-dangling-else;-Wno-missing-field-initializers>")
   if(VELNARIS_PCH)
     target_precompile_headers(${target} REUSE_FROM velnaris_pch_tests)
   endif()
@@ -138,4 +143,29 @@ function(velnaris_split_debug target)
       COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=${debug} $<TARGET_FILE:${target}>
       VERBATIM)
   endif()
+endfunction()
+
+# velnaris_warnings_are_errors(<folder>...)
+# Product code builds without a warning, and a new one fails the build
+# (a CI run's with it): every library, module and program the folders and
+# the folders below them make compiles with -Werror. The tests, benchmarks
+# and fuzz targets are not in these folders and keep their warnings as
+# warnings; the Qt and system headers come in as system headers, which warn
+# of nothing. GCC only, the compiler the build is made with: the clang
+# folder of the fuzz targets (VELNARIS_FUZZ) warns as clang does, not fails.
+function(velnaris_warnings_are_errors)
+  foreach(folder IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY ${CMAKE_SOURCE_DIR})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Werror>)
+      endif()
+    endforeach()
+    get_property(below DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    if(below)
+      velnaris_warnings_are_errors(${below})
+    endif()
+  endforeach()
 endfunction()

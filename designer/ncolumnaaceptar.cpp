@@ -75,6 +75,7 @@ void NColumna::BAceptar_Click() {
 // column's items, the value the rows get, its width, and the columns of its
 // catalogue that change with it.
 struct NColumna::Aceptacion {
+  explicit Aceptacion(const ApartadoPerfil& profileTab) : tab(profileTab) {}
   ApartadoPerfil tab;
   QString tabla;  // the tab's table as the accept began
   quint8 tipo = 0;

@@ -1125,7 +1125,7 @@ void Ejecucion::marcarEnCurso() {
   const QString nombreBase = trap.value([&] { return base_.Name(); }, QString());
   const QString rutaBase = trap.value([&] { return files::toHost(nombreBase); }, nombreBase);
   marca_ = std::make_unique<foundation::MarcaImportacion>(
-      foundation::ImportacionEnCurso{rutaBase, origen_.fichero(), tablaOrigen_, 0, base::wallClock()});
+      foundation::ImportacionEnCurso{rutaBase, origen_.fichero(), tablaOrigen_, 0, base::wallClock(), {}});
   marca_->prepararEnBase(base_);
 }
 

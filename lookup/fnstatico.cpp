@@ -21,6 +21,7 @@
 #include <QListWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace lookup {
 
@@ -84,6 +85,23 @@ bool hayEntrada(db::Recordset& rs, const QString& columna, const QString& texto)
     if (!v.isNull() && v.text() == texto) return true;
   }
   return false;
+}
+
+// Adds a list entry in one transaction: `write` fills the new row, or
+// answers false before adding one when the entry is there by now. A
+// failure leaves nothing and is told. True when the entry was stored.
+bool storeEntry(db::Recordset& rs, const std::function<bool()>& write) {
+  try {
+    db::TransactionGuard t(app().BaseDatos);
+    if (!write()) return false;
+    rs.Update();
+    t.commit();
+  } catch (const base::RuntimeError& e) {
+    cancelarEdicion(rs);
+    avisoFallo(e);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -347,9 +365,8 @@ void FNStatico::listaCliente(bool borrar) {
                ui::vbOKOnly);
     return;
   }
-  try {
-    db::TransactionGuard t(s.BaseDatos);
-    if (yaExisteAhora(lista.columna)) return;
+  const bool guardada = storeEntry(rs, [&] {
+    if (yaExisteAhora(lista.columna)) return false;
     const bool vacia = rs.BOF() && rs.EOF();
     rs.AddNew();
     for (int i = 0; i < foundation::kFieldSlots; ++i) {
@@ -374,13 +391,9 @@ void FNStatico::listaCliente(bool borrar) {
       rs["Empresa"].setValue(s.RsClientes["Empresa"].Value());
       rs["Delegacion"].setValue(s.RsClientes["Delegacion"].Value());
     }
-    rs.Update();
-    t.commit();
-  } catch (const base::RuntimeError& e) {
-    cancelarEdicion(rs);
-    avisoFallo(e);
-    return;
-  }
+    return true;
+  });
+  if (!guardada) return;
   if (foundation::VentanaCliente* v = cliente()) v->RefreshF5();
   // A client's entries come several at a time (a company's contacts): the
   // window stays for the next one, which would otherwise be typed into the
@@ -445,23 +458,17 @@ void FNStatico::listaColumna(bool borrar) {
     return;
   }
   if (yaExiste()) return;
-  try {
-    db::TransactionGuard t(s.BaseDatos);
-    if (yaExisteAhora(columna)) return;
+  const bool guardada = storeEntry(rs, [&] {
+    if (yaExisteAhora(columna)) return false;
     rs.AddNew();
     if (deCliente) {
       rs["Empresa"].setValue(s.RsClientes["Empresa"].Value());
       rs["Delegacion"].setValue(s.RsClientes["Delegacion"].Value());
     }
     rs[columna].setValue(LDatos.Text());
-    rs.Update();
-    t.commit();
-  } catch (const base::RuntimeError& e) {
-    cancelarEdicion(rs);
-    avisoFallo(e);
-    return;
-  }
-  Unload();
+    return true;
+  });
+  if (guardada) Unload();
 }
 
 void MostrarGestores(const QString& caption, bool conLista) {

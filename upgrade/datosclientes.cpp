@@ -13,6 +13,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace upgrade {
 
 namespace {
@@ -57,60 +59,74 @@ void nuevaFila(db::Recordset& destino, const db::Recordset& origen) {
 
 QString dosCifras(int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); }
 
-}  // namespace
-
-void CrearSeguridadClientes() {
-  foundation::AppState& s = app();
-  if (tablaExiste(QStringLiteral("SecSeg"))) return;
-  const QStringList viejos{QStringLiteral("GestorOf"), QStringLiteral("GestorIn"), QStringLiteral("GestorTe")};
-  const QStringList presentes = camposPresentes(viejos);
+// One move of old client fields into a table of their own: when the table
+// is missing, in one transaction, `create` makes it, `copy` writes what
+// each client's row gives (origen on that row, destino the new table), and
+// the old fields go. The window takes its turn after every client, so a
+// firm's many clients never freeze it. A table whose rows come from the old
+// fields alone (fromFieldsAlone) is only made when none of them is there.
+// False when the table was there already.
+bool moveClientFields(const QString& table, const QStringList& oldFields, bool fromFieldsAlone,
+                      const std::function<void()>& create,
+                      const std::function<void(const db::Recordset& origen, db::Recordset& destino,
+                                               const QStringList& presentes)>& copy) {
+  if (tablaExiste(table)) return false;
+  const QStringList presentes = camposPresentes(oldFields);
   cerrarRecordsetsCompartidos();
-  {
-    db::TransactionGuard paso(app().BaseDatos);
-    foundation::CrearSecSeg(0);
-    // CrearSecSeg ignores its errors: a table it could not make is this step's failure.
-    if (!tablaExiste(QStringLiteral("SecSeg"))) base::raise(3010, QStringLiteral("SecSeg"));
+  db::TransactionGuard paso(app().BaseDatos);
+  create();
+  if (!fromFieldsAlone || !presentes.isEmpty()) {
     db::Recordset origen = clientes(presentes);
     // client rows: administrator
-    db::Recordset destino = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM SecSeg;"));
+    db::Recordset destino = app().BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM %1;").arg(table));
     while (!origen.EOF()) {
-      nuevaFila(destino, origen);
-      for (int ss = 0; ss < s.Perfil.NumSectores; ++ss) {
-        Variant gestor;
-        if (ss < viejos.size() && presentes.contains(viejos[ss])) gestor = origen[viejos[ss]].Value();
-        destino[QStringLiteral("SGD") + dosCifras(ss)].setValue(vacio(gestor) ? Variant("?") : gestor);
-        const int tabs = int(base::Val(foundation::LeerDato(s.Perfil.DefSectores(ss), 3)));
-        for (int tt = 0; tt < tabs; ++tt) {
-          destino[QStringLiteral("SPP") + dosCifras(ss) + dosCifras(tt)].setValue(Variant(quint8(0)));
-          destino[QStringLiteral("SPG") + dosCifras(ss) + dosCifras(tt)].setValue(Variant("?"));
-        }
-      }
-      destino.Update();
+      copy(origen, destino, presentes);
       ui::doEvents();
       origen.MoveNext();
     }
     destino.Close();
     origen.Close();
-    borrarCampos(presentes);
-    paso.commit();
   }
-  foundation::AbrirBase(true);
+  borrarCampos(presentes);
+  paso.commit();
+  return true;
+}
+
+}  // namespace
+
+void CrearSeguridadClientes() {
+  foundation::AppState& s = app();
+  const QStringList viejos{QStringLiteral("GestorOf"), QStringLiteral("GestorIn"), QStringLiteral("GestorTe")};
+  const auto crear = [] {
+    foundation::CrearSecSeg(0);
+    // CrearSecSeg ignores its errors: a table it could not make is this step's failure.
+    if (!tablaExiste(QStringLiteral("SecSeg"))) base::raise(3010, QStringLiteral("SecSeg"));
+  };
+  const auto copiar = [&](const db::Recordset& origen, db::Recordset& destino, const QStringList& presentes) {
+    nuevaFila(destino, origen);
+    for (int ss = 0; ss < s.Perfil.NumSectores; ++ss) {
+      Variant gestor;
+      if (ss < viejos.size() && presentes.contains(viejos[ss])) gestor = origen[viejos[ss]].Value();
+      destino[QStringLiteral("SGD") + dosCifras(ss)].setValue(vacio(gestor) ? Variant("?") : gestor);
+      const int tabs = int(base::Val(foundation::LeerDato(s.Perfil.DefSectores(ss), 3)));
+      for (int tt = 0; tt < tabs; ++tt) {
+        destino[QStringLiteral("SPP") + dosCifras(ss) + dosCifras(tt)].setValue(Variant(quint8(0)));
+        destino[QStringLiteral("SPG") + dosCifras(ss) + dosCifras(tt)].setValue(Variant("?"));
+      }
+    }
+    destino.Update();
+  };
+  if (moveClientFields(QStringLiteral("SecSeg"), viejos, false, crear, copiar)) foundation::AbrirBase(true);
 }
 
 void CrearMailsGenericos() {
   exigirActualizable();
-  foundation::AppState& s = app();
-  if (tablaExiste(QStringLiteral("MailsGenericos"))) return;
-  const QStringList presentes =
-      camposPresentes({QStringLiteral("E_Mail1"), QStringLiteral("E_Mail2"), QStringLiteral("E_Mail3")});
-  cerrarRecordsetsCompartidos();
-  db::TransactionGuard paso(app().BaseDatos);
-  crearTabla(QStringLiteral("MailsGenericos"),
-             {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"Descripcion", db::dbText}, {"Mail", db::dbText}});
-  db::Recordset origen = clientes(presentes);
-  db::Recordset destino = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM MailsGenericos;"));
-  const QChar separador(127);
-  while (!origen.EOF()) {
+  const auto crear = [] {
+    crearTabla(QStringLiteral("MailsGenericos"),
+               {{"Empresa", db::dbText}, {"Delegacion", db::dbText}, {"Descripcion", db::dbText}, {"Mail", db::dbText}});
+  };
+  const auto copiar = [](const db::Recordset& origen, db::Recordset& destino, const QStringList& presentes) {
+    const QChar separador(127);
     for (const QString& campo : presentes) {
       const Variant valor = origen[campo].Value();
       if (valor.isNull()) continue;
@@ -124,48 +140,32 @@ void CrearMailsGenericos() {
       destino["Descripcion"].setValue(descripcion.isEmpty() ? QStringLiteral("?") : descripcion);
       destino.Update();
     }
-    origen.MoveNext();
-  }
-  destino.Close();
-  origen.Close();
-  borrarCampos(presentes);
-  paso.commit();
+  };
+  moveClientFields(QStringLiteral("MailsGenericos"),
+                   {QStringLiteral("E_Mail1"), QStringLiteral("E_Mail2"), QStringLiteral("E_Mail3")}, true, crear,
+                   copiar);
 }
 
 void CrearAlertasClientes() {
   exigirActualizable();
   foundation::AppState& s = app();
-  if (tablaExiste(QStringLiteral("ClAlert"))) return;
-  const QStringList presentes = camposPresentes({QStringLiteral("Cocktail")});
-  cerrarRecordsetsCompartidos();
-  {
-    db::TransactionGuard paso(app().BaseDatos);
+  const auto crear = [] {
     crearTabla(QStringLiteral("ClAlert"), {{"Empresa", db::dbText},
                                            {"Delegacion", db::dbText},
                                            {"Descripcion", db::dbMemo},
                                            {"Alerta", db::dbText},
                                            {"Referencia", db::dbText}});
-    if (!presentes.isEmpty()) {
-      db::Recordset origen = clientes(presentes);
-      // client rows: administrator
-      db::Recordset destino = s.BaseDatos.OpenRecordset(QStringLiteral("SELECT * FROM ClAlert;"));
-      while (!origen.EOF()) {
-        const Variant marca = origen["Cocktail"].Value();
-        if (!marca.isNull() && marca.text() != QLatin1String("?")) {
-          nuevaFila(destino, origen);
-          destino["Referencia"].setValue(QStringLiteral("Robinson"));
-          destino["Descripcion"].setValue(QStringLiteral("?"));
-          destino["Alerta"].setValue(s.Perfil.PerfilV4.TituloRobinson());
-          destino.Update();
-        }
-        origen.MoveNext();
-      }
-      destino.Close();
-      origen.Close();
-    }
-    borrarCampos(presentes);
-    paso.commit();
-  }
+  };
+  const auto copiar = [&](const db::Recordset& origen, db::Recordset& destino, const QStringList&) {
+    const Variant marca = origen["Cocktail"].Value();
+    if (marca.isNull() || marca.text() == QLatin1String("?")) return;
+    nuevaFila(destino, origen);
+    destino["Referencia"].setValue(QStringLiteral("Robinson"));
+    destino["Descripcion"].setValue(QStringLiteral("?"));
+    destino["Alerta"].setValue(s.Perfil.PerfilV4.TituloRobinson());
+    destino.Update();
+  };
+  moveClientFields(QStringLiteral("ClAlert"), {QStringLiteral("Cocktail")}, true, crear, copiar);
 }
 
 void CrearTiposEmpresa() {

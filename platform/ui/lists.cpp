@@ -6,6 +6,7 @@
 #include "platform/ui/impl.h"
 #include "platform/ui/scoped_count.h"
 
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,13 +21,6 @@ namespace ui {
 namespace {
 
 using Counter = detail::ScopedCount;
-
-int sortedIndex(int count, const std::function<QString(int)>& entry, const QString& text) {
-  // After the last entry that does not sort after the new one.
-  int i = 0;
-  while (i < count && QString::compare(entry(i), text, Qt::CaseInsensitive) <= 0) ++i;
-  return i;
-}
 
 // Asks a list filled as far as the user reaches it for the entries that
 // follow: when the view's last entry is in sight (its scroll bar within a
@@ -95,12 +89,137 @@ private:
 
 }  // namespace
 
+// ---- ItemList
+
+QString ItemList::text(int index) const { return model_->data(model_->index(index, 0), Qt::DisplayRole).toString(); }
+
+int ItemList::ListCount() const { return model_->rowCount(); }
+
+QString ItemList::List(int index) const {
+  if (index < -1) detail::raiseUi(381);
+  return index >= 0 && index < ListCount() ? text(index) : QString();
+}
+
+void ItemList::setList(int index, const QString& text) {
+  if (index < 0 || index >= ListCount()) detail::raiseUi(381);
+  {
+    Counter c(programmatic_);
+    model_->setData(model_->index(index, 0), text, Qt::DisplayRole);
+  }
+  entryRenamed(index);
+}
+
+qint32 ItemList::ItemData(int index) const {
+  if (index < 0 || index >= ListCount()) detail::raiseUi(381);
+  return model_->data(model_->index(index, 0), Qt::UserRole).toInt();  // none yet: 0
+}
+
+void ItemList::setItemData(int index, qint32 data) {
+  if (index < 0 || index >= ListCount()) detail::raiseUi(381);
+  model_->setData(model_->index(index, 0), data, Qt::UserRole);
+}
+
+void ItemList::AddItem(const QString& text, int index) {
+  const int count = ListCount();
+  if (index > count || index < -1) base::raise(5);
+  if (sorted_) {
+    addSorted({text});
+  } else {
+    const int at = index < 0 ? count : index;
+    {
+      Counter c(programmatic_);
+      insertEntries(at, {text});
+    }
+    newIndex_ = at;
+    if (index_ >= at) ++index_;
+  }
+  entriesAdded();
+}
+
+void ItemList::AddItems(const QStringList& texts) {
+  if (texts.isEmpty()) return;
+  if (sorted_) {
+    addSorted(texts);
+  } else {
+    // Entries after the last move none.
+    const int count = ListCount();
+    {
+      Counter c(programmatic_);
+      insertEntries(count, texts);
+    }
+    newIndex_ = count + int(texts.size()) - 1;
+  }
+  entriesAdded();
+}
+
+void ItemList::addSorted(const QStringList& texts) {
+  // What one AddItem after another leaves, without a search of the whole
+  // list and an insertion for every entry (quadratic on a firm's
+  // companies): each entry after the entries that do not sort after it,
+  // the new ones among themselves in the order given. The places are found
+  // in the list as it was, and the new entries that share a place go in
+  // together, from the last place back, so that no place still to come
+  // moves.
+  const auto before = [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; };
+  QStringList added = texts;
+  std::stable_sort(added.begin(), added.end(), before);
+  const int count = ListCount();
+  const auto placeOf = [&](const QString& t) {
+    int lo = 0, hi = count;  // the first entry that sorts after t
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (before(t, text(mid))) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  };
+  std::vector<int> places;
+  places.reserve(size_t(added.size()));
+  for (const QString& t : added) places.push_back(placeOf(t));
+  const QString& last = texts.last();
+  const qsizetype lastAmongAdded = std::upper_bound(added.begin(), added.end(), last, before) - added.begin() - 1;
+  newIndex_ = places[size_t(lastAmongAdded)] + int(lastAmongAdded);
+  Counter c(programmatic_);
+  for (qsizetype end = added.size(); end > 0;) {
+    const int at = places[size_t(end - 1)];
+    qsizetype begin = end - 1;
+    while (begin > 0 && places[size_t(begin - 1)] == at) --begin;
+    insertEntries(at, added.mid(begin, end - begin));
+    if (index_ >= at) index_ += int(end - begin);
+    end = begin;
+  }
+}
+
+bool ItemList::takeEntry(int index) {
+  if (index < 0 || index >= ListCount()) base::raise(5);
+  {
+    Counter c(programmatic_);
+    model_->removeRow(index);
+  }
+  newIndex_ = -1;
+  if (index_ == index) {
+    index_ = -1;
+    return true;
+  }
+  if (index_ > index) --index_;
+  return false;
+}
+
+void ItemList::takeAllEntries() {
+  Counter c(programmatic_);
+  MoreEntries = nullptr;
+  model_->removeRows(0, model_->rowCount());
+  index_ = -1;
+  newIndex_ = -1;
+}
+
 // ---- ComboBox
 
-ComboBox::ComboBox(Container* container, const QString& name, int style) : Control(container, name), style_(style) {
+ComboBox::ComboBox(Container* container, const QString& name, int style) : ItemList(container, name), style_(style) {
   setDefaultColours(vbWindowBackground, vbWindowText);
   auto more = std::make_shared<MoreOnDemand>(&MoreEntries, &programmatic_);
   combo_ = new ComboWidget(this, parentArea(), more);
+  setEntries(combo_->model());
   combo_->setInsertPolicy(QComboBox::NoInsert);
   combo_->setDuplicatesEnabled(true);  // Enter on a typed text selects no entry behind the code's back
   combo_->setMaxVisibleItems(8);
@@ -136,9 +255,17 @@ void ComboBox::setStyle(int style) {
   rebuild();
 }
 
-void ComboBox::setSorted(bool on) { sorted_ = on; }
+void ComboBox::insertEntries(int at, const QStringList& texts) { combo_->insertItems(at, texts); }
+
+void ComboBox::entryRenamed(int index) {
+  if (index != index_) return;
+  text_ = combo_->itemText(index);
+  showText();
+}
 
 void ComboBox::showText() {
+  // (The box would select its first entry by itself when its first
+  // entries come in.)
   Counter c(programmatic_);
   combo_->setCurrentIndex(index_);
   if (combo_->isEditable()) combo_->setEditText(text_);
@@ -182,78 +309,14 @@ void ComboBox::setListIndex(int index) {
   if (index >= 0 && Click) Click();
 }
 
-int ComboBox::ListCount() const { return combo_->count(); }
-
-QString ComboBox::List(int index) const {
-  if (index < -1) detail::raiseUi(381);
-  return index >= 0 && index < combo_->count() ? combo_->itemText(index) : QString();
-}
-
-void ComboBox::setList(int index, const QString& text) {
-  if (index < 0 || index >= combo_->count()) detail::raiseUi(381);
-  Counter c(programmatic_);
-  combo_->setItemText(index, text);
-  if (index == index_) {
-    text_ = text;
-    showText();
-  }
-}
-
-qint32 ComboBox::ItemData(int index) const {
-  if (index < 0 || index >= combo_->count()) detail::raiseUi(381);
-  return combo_->itemData(index).toInt();
-}
-
-void ComboBox::setItemData(int index, qint32 data) {
-  if (index < 0 || index >= combo_->count()) detail::raiseUi(381);
-  combo_->setItemData(index, data);
-}
-
-void ComboBox::AddItem(const QString& text, int index) {
-  const int count = combo_->count();
-  if (index > count || index < -1) base::raise(5);
-  int at = index < 0 ? count : index;
-  if (sorted_) at = sortedIndex(count, [this](int i) { return combo_->itemText(i); }, text);
-  Counter c(programmatic_);
-  combo_->insertItem(at, text, 0);
-  newIndex_ = at;
-  if (index_ >= at) ++index_;
-  showText();
-}
-
-void ComboBox::AddItems(const QStringList& texts) {
-  if (texts.isEmpty()) return;
-  if (sorted_) {
-    for (const QString& t : texts) AddItem(t);
-    return;
-  }
-  Counter c(programmatic_);
-  combo_->addItems(texts);
-  newIndex_ = combo_->count() - 1;
-  showText();  // the box would select its first entry by itself
-}
-
 void ComboBox::RemoveItem(int index) {
-  if (index < 0 || index >= combo_->count()) base::raise(5);
-  Counter c(programmatic_);
   const QString keep = Text();
-  combo_->removeItem(index);
-  if (index_ == index) {
-    index_ = -1;
-    text_ = style_ == vbComboDropdownList ? QString() : keep;
-  } else if (index_ > index) {
-    --index_;
-  }
-  newIndex_ = -1;
+  if (takeEntry(index)) text_ = style_ == vbComboDropdownList ? QString() : keep;
   showText();
 }
 
 void ComboBox::Clear() {
-  Counter c(programmatic_);
-  MoreEntries = nullptr;
-  combo_->clear();
-  index_ = -1;
-  newIndex_ = -1;
+  takeAllEntries();
   text_.clear();
   showText();
 }
@@ -302,9 +365,10 @@ void ComboBox::userEdited() {
 
 // ---- ListBox
 
-ListBox::ListBox(Container* container, const QString& name) : Control(container, name) {
+ListBox::ListBox(Container* container, const QString& name) : ItemList(container, name) {
   setDefaultColours(vbWindowBackground, vbWindowText);
   list_ = new QListWidget(parentArea());
+  setEntries(list_->model());
   attach(list_);
   watch(list_->viewport());
   QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this](int row) {
@@ -314,8 +378,6 @@ ListBox::ListBox(Container* container, const QString& name) : Control(container,
   QObject::connect(list_, &QListWidget::currentRowChanged, list_,
                    [this, more](int row) { more->moved(row, list_->count()); });
 }
-
-void ListBox::setSorted(bool on) { sorted_ = on; }
 
 void ListBox::setMultiSelect(int mode) {
   multi_ = mode;
@@ -337,113 +399,17 @@ void ListBox::setListIndex(int index) {
 }
 
 QString ListBox::Text() const { return index_ >= 0 ? list_->item(index_)->text() : QString(); }
-int ListBox::ListCount() const { return list_->count(); }
 
-QString ListBox::List(int index) const {
-  if (index < -1) detail::raiseUi(381);
-  return index >= 0 && index < list_->count() ? list_->item(index)->text() : QString();
-}
-
-void ListBox::setList(int index, const QString& text) {
-  if (index < 0 || index >= list_->count()) detail::raiseUi(381);
-  list_->item(index)->setText(text);
-}
-
-qint32 ListBox::ItemData(int index) const {
-  if (index < 0 || index >= list_->count()) detail::raiseUi(381);
-  return list_->item(index)->data(Qt::UserRole).toInt();
-}
-
-void ListBox::setItemData(int index, qint32 data) {
-  if (index < 0 || index >= list_->count()) detail::raiseUi(381);
-  list_->item(index)->setData(Qt::UserRole, data);
-}
-
-void ListBox::AddItem(const QString& text, int index) {
-  const int count = list_->count();
-  if (index > count || index < -1) base::raise(5);
-  int at = index < 0 ? count : index;
-  if (sorted_) at = sortedIndex(count, [this](int i) { return list_->item(i)->text(); }, text);
-  Counter c(programmatic_);
-  auto* item = new QListWidgetItem(text);
-  item->setData(Qt::UserRole, 0);
-  list_->insertItem(at, item);
-  newIndex_ = at;
-  if (index_ >= at) ++index_;
-  list_->setCurrentRow(index_);
-}
-
-void ListBox::AddItems(const QStringList& texts) {
-  if (texts.isEmpty()) return;
-  if (sorted_) {
-    addSorted(texts);
-    return;
-  }
-  Counter c(programmatic_);
-  // Entries after the last move none: the current entry stays as it is. It
-  // may be one the user just moved onto, whose Click is still to come (the
-  // view's scroll to it can ask for these entries first).
-  list_->addItems(texts);
-  newIndex_ = list_->count() - 1;
-}
-
-void ListBox::addSorted(const QStringList& texts) {
-  // What one AddItem after another leaves, without the search of the whole
-  // list and the view's update for every entry (quadratic on a firm's
-  // companies): each entry after the entries that do not sort after it, the
-  // new ones among themselves in the order given.
-  const auto antes = [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; };
-  QStringList nuevos = texts;
-  std::stable_sort(nuevos.begin(), nuevos.end(), antes);
-  const auto tras = [this, &antes](int count, const QString& t) {
-    int lo = 0, hi = count;  // the first entry that sorts after t
-    while (lo < hi) {
-      const int mid = lo + (hi - lo) / 2;
-      if (antes(t, list_->item(mid)->text())) hi = mid;
-      else lo = mid + 1;
-    }
-    return lo;
-  };
-  const QString& ultimo = texts.last();
-  const int entreNuevos =
-      int(std::upper_bound(nuevos.begin(), nuevos.end(), ultimo, antes) - nuevos.begin()) - 1;
-  Counter c(programmatic_);
-  const int existentes = list_->count();
-  if (existentes == 0) {
-    list_->addItems(nuevos);
-    newIndex_ = entreNuevos;
-    return;
-  }
-  newIndex_ = tras(existentes, ultimo) + entreNuevos;
-  // Merged from the end, so the positions still to come are not moved.
-  int fin = existentes;
-  for (qsizetype i = nuevos.size() - 1; i >= 0; --i) {
-    const int at = tras(fin, nuevos[i]);
-    fin = at;
-    list_->insertItem(at, nuevos[i]);
-    if (index_ >= at) ++index_;
-  }
-  list_->setCurrentRow(index_);
-}
+void ListBox::insertEntries(int at, const QStringList& texts) { list_->insertItems(at, texts); }
 
 void ListBox::RemoveItem(int index) {
-  if (index < 0 || index >= list_->count()) base::raise(5);
+  takeEntry(index);
   Counter c(programmatic_);
-  delete list_->takeItem(index);
-  if (index_ == index) index_ = -1;
-  else if (index_ > index) --index_;
-  newIndex_ = -1;
   list_->setCurrentRow(index_);
   if (index_ < 0) list_->clearSelection();
 }
 
-void ListBox::Clear() {
-  Counter c(programmatic_);
-  MoreEntries = nullptr;
-  list_->clear();
-  index_ = -1;
-  newIndex_ = -1;
-}
+void ListBox::Clear() { takeAllEntries(); }
 
 bool ListBox::Selected(int index) const {
   if (index < 0 || index >= list_->count()) detail::raiseUi(381);

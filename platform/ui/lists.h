@@ -35,6 +35,7 @@
 #include <QStringList>
 #include <functional>
 
+class QAbstractItemModel;
 class QComboBox;
 class QListWidget;
 
@@ -45,28 +46,15 @@ constexpr int vbComboDropdown = 0;      // editable text with a drop-down list
 constexpr int vbComboSimple = 1;        // editable text, list always open (shown as 0)
 constexpr int vbComboDropdownList = 2;  // list only: Text is the selected entry
 
-class ComboBox : public Control {
+// What a combo box and a list box share: their entries (a text and an
+// ItemData each) in the widget's own item model, the sorted order, the
+// selected index that follows its entry as entries come and go, and
+// NewIndex.
+class ItemList : public Control {
 public:
-  // The style may be given here: a list-style box made as such never makes
-  // the text editor an editable one has (setStyle makes or drops it later).
-  ComboBox(Container* container, const QString& name = QString(), int style = vbComboDropdown);
-  // Design time.
-  int Style() const { return style_; }
-  void setStyle(int style);
   bool Sorted() const { return sorted_; }
-  void setSorted(bool on);
-
-  // The shown text. Editable styles: setting it replaces the text (Change when
-  // it differs) and ListIndex becomes the first entry equal to it without
-  // regard to case, or -1, without Click. List style: the entry equal to it
-  // without regard to case is selected (Click when it was not); a text that is
-  // no entry raises 383 and "" clears the selection.
-  QString Text() const;
-  void setText(const QString& text);
+  void setSorted(bool on) { sorted_ = on; }  // design time
   int ListIndex() const { return index_; }
-  // Selects an entry: Text becomes the entry. -1 clears the selection (and
-  // the text).
-  void setListIndex(int index);
   int ListCount() const;
   QString List(int index) const;
   void setList(int index, const QString& text);
@@ -78,12 +66,63 @@ public:
   // Adds the entries at the end in one step, as AddItem for each in order
   // would (in a sorted list each at its place); NewIndex is the last one's.
   void AddItems(const QStringList& texts);
+  int NewIndex() const { return newIndex_; }
+
+  std::function<void()> Click;
+  std::function<void()> MoreEntries;
+
+protected:
+  using Control::Control;
+  // The widget's item model, given once the widget is made.
+  void setEntries(QAbstractItemModel* model) { model_ = model; }
+  // Puts texts into the widget before entry `at`, in one step.
+  virtual void insertEntries(int at, const QStringList& texts) = 0;
+  // After entries came in: the selected one may have moved.
+  virtual void entriesAdded() {}
+  // After setList changed the text of entry index.
+  virtual void entryRenamed(int index) {}
+  // Takes entry index out (raises 5 outside the list): ListIndex follows
+  // its entry, and is -1 when that one went; NewIndex is -1. True when the
+  // selected entry went.
+  bool takeEntry(int index);
+  // Takes every entry out and ends a fill as far as the user reaches.
+  void takeAllEntries();
+
+  bool sorted_ = false;
+  int index_ = -1;
+  int newIndex_ = -1;
+  int programmatic_ = 0;
+
+private:
+  QString text(int index) const;
+  void addSorted(const QStringList& texts);
+  QAbstractItemModel* model_ = nullptr;
+};
+
+class ComboBox : public ItemList {
+public:
+  // The style may be given here: a list-style box made as such never makes
+  // the text editor an editable one has (setStyle makes or drops it later).
+  ComboBox(Container* container, const QString& name = QString(), int style = vbComboDropdown);
+  // Design time.
+  int Style() const { return style_; }
+  void setStyle(int style);
+
+  // The shown text. Editable styles: setting it replaces the text (Change when
+  // it differs) and ListIndex becomes the first entry equal to it without
+  // regard to case, or -1, without Click. List style: the entry equal to it
+  // without regard to case is selected (Click when it was not); a text that is
+  // no entry raises 383 and "" clears the selection.
+  QString Text() const;
+  void setText(const QString& text);
+  // Selects an entry: Text becomes the entry. -1 clears the selection (and
+  // the text).
+  void setListIndex(int index);
   // Removes an entry; removing the selected one leaves ListIndex -1 (the text
   // of an editable box stays).
   void RemoveItem(int index);
   // Removes every entry and empties the text.
   void Clear();
-  int NewIndex() const { return newIndex_; }
   bool Locked() const { return locked_; }
   void setLocked(bool locked);
   int SelStart() const;
@@ -91,10 +130,8 @@ public:
   int SelLength() const;
   void setSelLength(int length);
 
-  std::function<void()> Click;
   std::function<void()> Change;
   std::function<void()> DropDown;
-  std::function<void()> MoreEntries;
 
   // For the layer and the driver: the user picked an entry, or edited the text.
   void userPicked(int index);
@@ -103,44 +140,29 @@ public:
   QWidget* focusWidget() const override;
 
 private:
+  void insertEntries(int at, const QStringList& texts) override;
+  void entriesAdded() override { showText(); }
+  void entryRenamed(int index) override;
   void rebuild();
-  int sortedPlace(const QString& text) const;
   void showText();
   QComboBox* combo_ = nullptr;
   int style_ = vbComboDropdown;
-  bool sorted_ = false;
   bool locked_ = false;
-  int index_ = -1;
-  int newIndex_ = -1;
   QString text_;
-  int programmatic_ = 0;
 };
 
-class ListBox : public Control {
+class ListBox : public ItemList {
 public:
   ListBox(Container* container, const QString& name = QString());
-  bool Sorted() const { return sorted_; }
-  void setSorted(bool on);  // design time
   // 0 one entry, 1 simple (each click toggles), 2 extended (Shift and Ctrl).
   int MultiSelect() const { return multi_; }
   void setMultiSelect(int mode);  // design time
 
-  int ListIndex() const { return index_; }
   void setListIndex(int index);
   // The selected entry's text ("" with none).
   QString Text() const;
-  int ListCount() const;
-  QString List(int index) const;
-  void setList(int index, const QString& text);
-  qint32 ItemData(int index) const;
-  void setItemData(int index, qint32 data);
-  void AddItem(const QString& text, int index = -1);
-  // Adds the entries at the end in one step, as AddItem for each in order
-  // would (in a sorted list each at its place); NewIndex is the last one's.
-  void AddItems(const QStringList& texts);
   void RemoveItem(int index);
   void Clear();
-  int NewIndex() const { return newIndex_; }
   // Multi-select lists: each entry's mark (index outside the list raises 381).
   bool Selected(int index) const;
   void setSelected(int index, bool selected);
@@ -148,21 +170,17 @@ public:
   int TopIndex() const;
   void setTopIndex(int index);
 
-  std::function<void()> Click;
-  std::function<void()> MoreEntries;
-
   // For the layer and the driver: the user picked an entry.
   void userPicked(int index);
   QListWidget* list() const { return list_; }
 
 private:
+  // The list's current entry moves with its entry by itself; it is left
+  // alone, for it may be one the user just moved onto whose Click is still
+  // to come (the view's scroll to it can ask for more entries first).
+  void insertEntries(int at, const QStringList& texts) override;
   QListWidget* list_ = nullptr;
-  bool sorted_ = false;
   int multi_ = 0;
-  int index_ = -1;
-  int newIndex_ = -1;
-  int programmatic_ = 0;
-  void addSorted(const QStringList& texts);
 };
 
 // The drives of the file layer (files::driveListEntries): "c: [/home/ana]".

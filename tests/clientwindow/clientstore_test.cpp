@@ -9,6 +9,7 @@
 
 #include "clientwindow/clientstore.h"
 #include "clientwindow/datos.h"
+#include "foundation/clientrenames.h"
 #include "tests/support/avisos.h"
 #include "tests/support/clientjobs.h"
 
@@ -331,25 +332,37 @@ TEST_F(Almacen, AValueIsNeverWrittenIntoAnotherClientOnTheCardsRow) {
 // jobs) left it alone, renamed it, deleted it, or deleted it and made
 // Cliente Seis, or Cliente Cinco again, which SQLite puts on its row: only
 // the untouched client takes the value, and no other client's row is
-// written.
+// written. The card says a rename only when the renames recorded since it
+// read the client lead to the row's key now: a client made under the
+// renamed one's name after its deletion is no rename, for the deletion is
+// recorded too.
 TEST_F(Almacen, ACardsValueGoesOnlyToTheClientTheNewClientJobMade) {
   using testsupport::ClientJob;
   const QString borrado =
       QString::fromUtf8("Otro puesto ha borrado estos datos mientras usted los editaba. No se guardó su cambio.");
+  const QString renombrado = QString::fromUtf8(
+      "Otro puesto ha cambiado el nombre de estos datos mientras usted los editaba. No se guardó su cambio.");
   const struct {
     const char* caso;
     QList<ClientJob> trabajos;
     StoreOutcome resultado;
+    QString mensaje;
   } casos[] = {
-      {"untouched", {}, StoreOutcome::Done},
-      {"renamed", {{ClientJob::Rename, "Cliente Cinco", "", "Cliente Cinco SA"}}, StoreOutcome::DeletedElsewhere},
-      {"deleted", {{ClientJob::Delete, "Cliente Cinco", ""}}, StoreOutcome::DeletedElsewhere},
+      {"untouched", {}, StoreOutcome::Done, {}},
+      {"renamed", {{ClientJob::Rename, "Cliente Cinco", "", "Cliente Cinco SA"}}, StoreOutcome::DeletedElsewhere,
+       renombrado},
+      {"deleted", {{ClientJob::Delete, "Cliente Cinco", ""}}, StoreOutcome::DeletedElsewhere, borrado},
       {"deleted, and another client made on its row",
        {{ClientJob::Delete, "Cliente Cinco", ""}, {ClientJob::Make, kEmpresa, "CENTRAL", "Cliente Seis"}},
-       StoreOutcome::DeletedElsewhere},
+       StoreOutcome::DeletedElsewhere, borrado},
       {"deleted, and made again with its name on its row",
        {{ClientJob::Delete, "Cliente Cinco", ""}, {ClientJob::Make, kEmpresa, "CENTRAL", "Cliente Cinco"}},
-       StoreOutcome::DeletedElsewhere},
+       StoreOutcome::DeletedElsewhere, borrado},
+      {"renamed, deleted, and a client of the new name made on its row",
+       {{ClientJob::Rename, "Cliente Cinco", "", "Cliente Cinco SA"},
+        {ClientJob::Delete, "Cliente Cinco SA", ""},
+        {ClientJob::Make, kEmpresa, "CENTRAL", "Cliente Cinco SA"}},
+       StoreOutcome::DeletedElsewhere, borrado},
   };
   const auto calles = [&] {
     return columna("SELECT Empresa, Calle FROM Clientes WHERE Empresa LIKE 'Cliente *' ORDER BY rowid", "Calle");
@@ -363,17 +376,20 @@ TEST_F(Almacen, ACardsValueGoesOnlyToTheClientTheNewClientJobMade) {
     ASSERT_EQ(hecho.outcome, StoreOutcome::Done) << hecho.message.toStdString();
     for (ClientJob& j : c.trabajos)
       if (j.delegacion.isEmpty()) j.delegacion = hecho.delegacion;
+    // What the card reads with the client: its row and the renames' mark.
+    const qint64 marca = foundation::MarcaRenombres(estado->BaseDatos);
     const qint64 fila = estado->RsClientes.RowId();
     const QStringList antes = calles();
     ASSERT_EQ(antes.size(), 1);
-    // The client as the card read it.
-    const foundation::ClientSeen visto = foundation::SeeClient(estado->BaseDatos, "Cliente Cinco", hecho.delegacion);
     testsupport::runClientJobsElsewhere(c.trabajos);
-    if (c.trabajos.size() == 2)
-      ASSERT_EQ(columna(QStringLiteral("SELECT rowid AS n FROM Clientes WHERE Empresa = '%1'").arg(c.trabajos[1].name),
-                        "n"),
+    if (!c.trabajos.isEmpty() && c.trabajos.last().kind == ClientJob::Make) {
+      ASSERT_EQ(columna("SELECT rowid AS n FROM Clientes WHERE Empresa = ?", "n", {base::Variant(c.trabajos.last().name)}),
                 QStringList{QString::number(fila)})
           << "the new client took the deleted one's row";
+      ASSERT_EQ(columna("SELECT Delegacion FROM Clientes WHERE rowid = " + QString::number(fila), "Delegacion"),
+                QStringList{hecho.delegacion})
+          << "the new client holds the key the rename gave";
+    }
     ValueStoreInput in;
     in.table = "Clientes";
     in.column = "Calle";
@@ -381,20 +397,16 @@ TEST_F(Almacen, ACardsValueGoesOnlyToTheClientTheNewClientJobMade) {
     in.value = base::Variant("Calle nueva");
     in.seen = base::Variant(antes[0] == "<null>" ? QString() : antes[0]);
     in.rowKey = {{"Empresa", "Cliente Cinco"}, {"Delegacion", hecho.delegacion}};
-    in.clientRow = visto.row;
-    in.renamesSeen = visto.renames;
+    in.clientRow = fila;
+    in.renamesSeen = marca;
     in.empresa = "Cliente Cinco";
     in.delegacion = hecho.delegacion;
     const StoreResult r = ValueStore(in).run();
-    // A renamed client's refusal may name the rename; any other says the
-    // data are gone.
-    const bool renombrado = !c.trabajos.isEmpty() && c.trabajos.first().kind == ClientJob::Rename;
-    if (renombrado) EXPECT_NE(r.outcome, StoreOutcome::Done);
-    else EXPECT_EQ(r.outcome, c.resultado) << r.message.toStdString();
+    EXPECT_EQ(r.outcome, c.resultado) << r.message.toStdString();
+    EXPECT_EQ(r.message, c.mensaje);
     if (c.resultado == StoreOutcome::Done) {
       EXPECT_EQ(calles(), QStringList{"Calle nueva"});
     } else {
-      if (!renombrado) EXPECT_EQ(r.message, borrado);
       EXPECT_FALSE(calles().contains("Calle nueva")) << "no client took the value";
     }
   }

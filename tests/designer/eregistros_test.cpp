@@ -12,6 +12,7 @@
 #include "foundation/ventanaprincipal.h"
 #include "foundation/windowtable.h"
 #include "lookup/fnstatico.h"
+#include "platform/base/testing/clock.h"
 #include "platform/files/fileops.h"
 #include "platform/files/paths.h"
 #include "platform/ui/clipboard.h"
@@ -40,6 +41,12 @@ namespace {
 using foundation::AperturaRegistro;
 using foundation::AvisoOutlook;
 using ui::testing::Driver;
+
+// The instant the tests that read the year or the day hold the clock at: a
+// yearly date is stored in the year of "today", which must not change
+// between the editor's reading and the test's (a run across New Year's
+// midnight). Not a leap year, so that 29 February goes to an earlier one.
+const QDateTime kHeldToday(QDate(2027, 6, 15), QTime(10, 0));
 
 // The main window as far as the editor reaches it: its size, the Outlook
 // timer and the borrowed bar's mark.
@@ -229,6 +236,7 @@ TEST_F(ERegistrosTest, AStoredEntryShowsEachColumnByItsType) {
 }
 
 TEST_F(ERegistrosTest, ANewEntryStartsFromTheDefaults) {
+  const base::testing::HeldClock held(kHeldToday);
   ejecutar("INSERT INTO Visitas (Empresa, Delegacion, Fecha, Ref) VALUES ('Otra', 'X', #1/1/2026#, 1)");
   abrir(std::nullopt, [&](designer::ERegistros& w) {
     EXPECT_TRUE(w.EsNuevo);
@@ -243,8 +251,8 @@ TEST_F(ERegistrosTest, ANewEntryStartsFromTheDefaults) {
     ASSERT_TRUE(base::parseDate(celda(w, kFecha), fecha));
     ASSERT_TRUE(base::parseDate(celda(w, kAviso), aviso)) << celda(w, kAviso).toStdString();
     EXPECT_NE(fecha.second(), 1);
-    EXPECT_EQ(fecha.datePart(), base::Date::today());
-    EXPECT_EQ(aviso.datePart(), base::Date::today().addDays(7)) << "counted from Fecha";
+    EXPECT_EQ(fecha.datePart(), base::Date::fromParts(2027, 6, 15));
+    EXPECT_EQ(aviso.datePart(), base::Date::fromParts(2027, 6, 22)) << "counted from Fecha";
     EXPECT_EQ(aviso.hour(), 8) << "an agenda date starts with the working day";
     EXPECT_LE(aviso.minute(), 10);
   });
@@ -263,6 +271,7 @@ TEST_F(ERegistrosTest, ANumberDefaultWithADecimalPointKeepsItsValue) {
 }
 
 TEST_F(ERegistrosTest, EditedValuesAreStoredAsTyped) {
+  const base::testing::HeldClock held(kHeldToday);
   const qint64 clave = registro("10/12/2026 10:30:07");
   abrir(clave, [&](designer::ERegistros& w) {
     escribir(w, driver, kTexto, "Visitar");
@@ -287,7 +296,7 @@ TEST_F(ERegistrosTest, EditedValuesAreStoredAsTyped) {
   EXPECT_EQ(guardado("Ref", clave), "123") << "no prefix typed: nothing is cut";
   EXPECT_EQ(guardado("Hecho", clave), "0");
   EXPECT_EQ(guardado("Estado", clave), "Abierto");
-  EXPECT_EQ(guardado("Aniversario", clave), QStringLiteral("04/03/%1").arg(QDate::currentDate().year()));
+  EXPECT_EQ(guardado("Aniversario", clave), "04/03/2027") << "in the year of today";
   EXPECT_EQ(guardado("Fecha", clave), "10/12/2026 10:30:07") << "an unchanged date keeps its seconds";
   EXPECT_EQ(guardados, QList<qint64>{clave});
 }
@@ -981,7 +990,8 @@ TEST_F(ERegistrosTest, ANumberCellStoresTheNumberItShows) {
 // cell has a line, else on Aceptar.
 TEST_F(ERegistrosTest, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
   using testsupport::Via;
-  const QString ano = QString::number(QDate::currentDate().year());
+  const base::testing::HeldClock held(kHeldToday);
+  const QString ano = QStringLiteral("2027");
   // The list is an editable one here, so a value can be typed into it.
   estado->Perfil.ParamColumnas(0, 0, int(kLista)) = "3,0,2,?,,,EstadoLista-Estado,1,1";
   const char* const kNumeroMal = "El numero introducido, no es valido.";
@@ -1171,22 +1181,22 @@ TEST_F(ERegistrosTest, ATypedDateThatDoesNotExistIsRefusedAndTheCellsKeepTheirVa
 // is taken, also on an empty cell (whose stored year, 2200, has none), and
 // stored in a year that has it.
 TEST_F(ERegistrosTest, ATypedYearlyDateThatDoesNotExistIsRefusedAnd29FebruaryIsTaken) {
-  int bisiesto = QDate::currentDate().year();
-  while (!QDate::isLeapYear(bisiesto)) --bisiesto;
-  const QString ano = QString::number(QDate::currentDate().year());
+  const base::testing::HeldClock held(kHeldToday);
+  const QString bisiesto = QStringLiteral("2024");  // the last leap year before the held one
+  const QString ano = QStringLiteral("2027");
   const struct {
     bool nuevo;
     const char* tecleado;
     const char* celda;    // the cell once the edit ended; nullptr: refused, as before
     QString guardado;     // what the entry stores
   } casos[] = {
-      {false, "29/02", "29/02", QStringLiteral("29/02/%1").arg(bisiesto)},
+      {false, "29/02", "29/02", "29/02/" + bisiesto},
       {false, "31/02", nullptr, "25/12/" + ano},
       {false, "31/04", nullptr, "25/12/" + ano},
       {false, "00/05", nullptr, "25/12/" + ano},
       {false, "15/13", nullptr, "25/12/" + ano},
       {false, "30/04", "30/04", "30/04/" + ano},
-      {true, "29/02", "29/02", QStringLiteral("29/02/%1").arg(bisiesto)},
+      {true, "29/02", "29/02", "29/02/" + bisiesto},
       {true, "30/02", nullptr, "01/01/2200"},
       // 1 January typed into an empty cell is that day, not the empty date.
       {true, "1-1", "01/01", "01/01/" + ano},

@@ -283,7 +283,7 @@ TEST_F(Consulta, ManagerConditionNamesEverySectorThenEveryTab) {
   sectores({6, 6, 5});
   const QString sql = ConsultaSegura("Clientes", "SecSeg", "", "", "", "0", false, false);
   QStringList terminos;
-  for (const QString& s : {"00", "01", "02"}) terminos << "[SecSeg].[SGD" + s + "] = 'Ana'";
+  for (const QString& s : QStringList{"00", "01", "02"}) terminos << "[SecSeg].[SGD" + s + "] = 'Ana'";
   for (int s = 0; s < 3; ++s)
     for (int t = 0; t < (s == 2 ? 5 : 6); ++t) terminos << QString("[SecSeg].[SPG%1%2] = 'Ana'").arg(s, 2, 10, QChar('0')).arg(t, 2, 10, QChar('0'));
   // The terms in order; parentheses only group them.

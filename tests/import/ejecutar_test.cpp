@@ -1163,8 +1163,9 @@ TEST_F(ValoresRechazadosPrueba, ARowWhoseKeyOrDateTheFieldRefusesFailsAndWritesN
 // card would store it typed, or refused and counted, whatever library read
 // it. A NUL inside a name reaches the names rule whole (the .xls and Access
 // libraries hand texts over as C strings, which end there), half of a
-// character from an .xlsx escape and bytes of a SQLite text that are no
-// UTF-8 fail their row, a memo longer than the card
+// character from an .xlsx escape, in a name or in a memo no names rule
+// reads, and bytes of a SQLite text that are no UTF-8 fail their row, a
+// memo longer than the card
 // takes and a list value the list editor refuses fail their field.
 TEST_F(ValoresRechazadosPrueba, HostileTextsFromEverySourceAreStoredAsTypedOrRefused) {
   const QString conNul = QStringLiteral("Nul") + QChar(0) + QStringLiteral("Co");
@@ -1177,34 +1178,40 @@ TEST_F(ValoresRechazadosPrueba, HostileTextsFromEverySourceAreStoredAsTypedOrRef
   // The rows every source holds; a marker stands where the writer library
   // cannot write the text (it is put in afterwards).
   const QString memoJusto(65000, QLatin1Char('j'));
-  const auto hoja = [&](const QString& nul, const QString& memo, const QString& justo, const QString& surrogate) {
+  const auto hoja = [&](const QString& nul, const QString& memo, const QString& justo, const QString& surrogate,
+                        const QString& notasMedias) {
     Hoja h{QStringLiteral("Hoja"), {"Empresa", "Tipo", "Notas"}, {}};
     h.filas.push_back({nul, base::Variant::null(), base::Variant::null()});
     h.filas.push_back({QStringLiteral("Memo largo"), base::Variant::null(), memo});
     for (int i = 0; i < listas.size(); ++i) h.filas.push_back({QStringLiteral("Lista %1").arg(i), listas[i], base::Variant::null()});
     h.filas.push_back({QStringLiteral("Memo justo"), QStringLiteral("Tipo sano"), justo});
     if (!surrogate.isEmpty()) h.filas.push_back({surrogate, base::Variant::null(), base::Variant::null()});
+    // Half of a character in a memo, which no names rule reads.
+    if (!notasMedias.isEmpty()) h.filas.push_back({QStringLiteral("Notas medias"), base::Variant::null(), notasMedias});
     return h;
   };
   const struct {
     const char* fichero;
     std::function<void(const QString&)> escribir;
     bool memo;           // a memo over the card's limit can be written in it
-    const char* octava;  // the failure of an eighth row no other source can hold, if any
+    QStringList otras;   // the failures of the rows after the seventh, which no other source can hold
   } fuentes[] = {
-      {"hostil.xls", [&](const QString& r) { pruebas::escribirXls(r, {hoja(conNul, QStringLiteral("corto"), QString(5000, QLatin1Char('j')), {})}); }, false,
-       nullptr},
+      {"hostil.xls", [&](const QString& r) { pruebas::escribirXls(r, {hoja(conNul, QStringLiteral("corto"), QString(5000, QLatin1Char('j')), {}, {})}); }, false,
+       {}},
       {"hostil.xlsx",
        [&](const QString& r) {
          pruebas::escribirXlsx(r, {hoja(QStringLiteral("MARCANUL"), QStringLiteral("MARCAMEMO"),
-                                      QStringLiteral("MARCAJUSTO"), QStringLiteral("MARCAMEDIO"))});
+                                      QStringLiteral("MARCAJUSTO"), QStringLiteral("MARCAMEDIO"),
+                                      QStringLiteral("MARCANOTAS"))});
          pruebas::reemplazarEnXlsx(r, {{"MARCANUL", "Nul_x0000_Co"}, {"MARCAMEMO", memoLargo.toLatin1()}, {"MARCAJUSTO", memoJusto.toLatin1()},
-                                       {"MARCAMEDIO", "A_xD800_B"}});
+                                       {"MARCAMEDIO", "A_xD800_B"}, {"MARCANOTAS", "Nota _xDC00_ suelta"}});
        },
-       true, "Fila 8: el campo Empresa tiene un texto que no es Unicode válido"},
+       true,
+       {QString::fromUtf8("Fila 8: el campo Empresa tiene un texto que no es Unicode válido"),
+        QString::fromUtf8("Fila 9: el campo Notas tiene un texto que no es Unicode válido")}},
       {"hostil.sqlite",
        [&](const QString& r) {
-         pruebas::escribirSqlite(files::toDrivePath(r), {hoja(conNul, memoLargo, memoJusto, {})}, {{"Notas", db::dbMemo}});
+         pruebas::escribirSqlite(files::toDrivePath(r), {hoja(conNul, memoLargo, memoJusto, {}, {})}, {{"Notas", db::dbMemo}});
          // Bytes that are no UTF-8, which only another program writes.
          sqlite3* raw = nullptr;
          ASSERT_EQ(sqlite3_open(QFile::encodeName(r).constData(), &raw), SQLITE_OK);
@@ -1212,7 +1219,7 @@ TEST_F(ValoresRechazadosPrueba, HostileTextsFromEverySourceAreStoredAsTypedOrRef
                    SQLITE_OK);
          sqlite3_close(raw);
        },
-       true, "Fila 8: el campo Empresa tiene un texto que no es UTF-8 válido"},
+       true, {QString::fromUtf8("Fila 8: el campo Empresa tiene un texto que no es UTF-8 válido")}},
   };
   for (const auto& f : fuentes) {
     SCOPED_TRACE(f.fichero);
@@ -1230,15 +1237,14 @@ TEST_F(ValoresRechazadosPrueba, HostileTextsFromEverySourceAreStoredAsTypedOrRef
     const auto r = importacion::EjecutarImportacion(n, *origen, destino, *importacion::estado().Perfil, 1, vista);
     destino.Close();
     EXPECT_TRUE(r.completo);
-    const int fallidas = f.octava ? 2 : 1;
+    const int fallidas = 1 + int(f.otras.size());
     EXPECT_EQ(r.fallidas, fallidas);
     EXPECT_EQ(r.importadas, 2 + listas.size());
     ASSERT_GE(r.fallos.size(), 1);
     EXPECT_EQ(r.fallos[0], QStringLiteral("Fila 1: ") + control);
-    if (f.octava) {
-      ASSERT_EQ(r.fallos.size(), 2);
-      EXPECT_TRUE(r.fallos[1].startsWith(QString::fromUtf8(f.octava))) << r.fallos[1].toStdString();
-    }
+    ASSERT_EQ(r.fallos.size(), fallidas);
+    for (int i = 0; i < f.otras.size(); ++i)
+      EXPECT_TRUE(r.fallos[i + 1].startsWith(f.otras[i])) << r.fallos[i + 1].toStdString();
     // The list values and the long memo fail their field, counted and named.
     EXPECT_EQ(r.sustituidos, listas.size() + (f.memo ? 1 : 0));
     const QString resumen = importacion::ResumenImportacion(r);
@@ -1247,7 +1253,8 @@ TEST_F(ValoresRechazadosPrueba, HostileTextsFromEverySourceAreStoredAsTypedOrRef
     // What the database holds: no client cut at the NUL or with a "?", the
     // memo the card takes whole, the refused ones at the field's default, no
     // refused value in the list.
-    EXPECT_EQ(columna(QStringLiteral("SELECT Empresa FROM Clientes WHERE Empresa LIKE 'Nul*' OR Empresa LIKE 'A*B'"),
+    EXPECT_EQ(columna(QStringLiteral("SELECT Empresa FROM Clientes WHERE Empresa LIKE 'Nul*' OR Empresa LIKE 'A*B' "
+                                     "OR Empresa = 'Notas medias'"),
                       QStringLiteral("Empresa")),
               QStringList());
     EXPECT_EQ(columna(QStringLiteral("SELECT Empresa, Len(Curiosidades) AS n FROM Clientes WHERE Empresa LIKE 'Memo*' "

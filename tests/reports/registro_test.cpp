@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -449,19 +450,41 @@ TEST(Repartir, DiasPorDefectoSegunDestinatarios) {
   for (const Caso& c : casos) EXPECT_EQ(reports::DiasPorDefecto(c.n), c.dias) << c.n;
 }
 
+// Entries are spread over the ten hours from the working day's start, in
+// whole minutes, and over the days asked for from the given day. Each row
+// draws 500 entries, which reach every day asked for and both ends of the
+// working day: a spread cut short would leave its last hour empty (that
+// 500 draws miss an hour of ten has odds of 1 in 10^22).
 TEST(Repartir, HorasDeTrabajoYDias) {
   const base::Date x = base::Date::fromParts(2026, 3, 2, 15, 45, 1);
-  for (int i = 0; i < 200; ++i) {
-    const base::Date mismo = reports::RepartirFecha(x, 1, "");  // an empty day start: 08:00
-    EXPECT_EQ(mismo.datePart(), x.datePart());
-    EXPECT_EQ(mismo.second(), 0);
-    EXPECT_GE(mismo.hour() * 60 + mismo.minute(), 8 * 60);
-    EXPECT_LE(mismo.hour() * 60 + mismo.minute(), 18 * 60);
-    const base::Date tarde = reports::RepartirFecha(x, 3, "09:30");
-    const double dias = tarde.datePart().serial() - x.datePart().serial();
-    EXPECT_GE(dias, 0);
-    EXPECT_LE(dias, 3);
-    EXPECT_GE(tarde.hour() * 60 + tarde.minute(), 9 * 60 + 30);
+  const struct {
+    const char* jornada;
+    int dias;
+    int desde;  // the working day's start, in minutes
+  } casos[] = {
+      {"", 1, 8 * 60},  // an empty day start: 08:00, the entries between 08:00 and 18:00 of x's day
+      {"09:30", 3, 9 * 60 + 30},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.jornada);
+    int primero = 24 * 60, ultimo = -1;
+    QSet<int> dias;
+    for (int i = 0; i < 500; ++i) {
+      const base::Date d = reports::RepartirFecha(x, c.dias, c.jornada);
+      const int dia = int(d.datePart().serial() - x.datePart().serial());
+      const int minuto = d.hour() * 60 + d.minute();
+      EXPECT_EQ(d.second(), 0);
+      EXPECT_GE(minuto, c.desde);
+      EXPECT_LE(minuto, c.desde + 600);
+      primero = std::min(primero, minuto);
+      ultimo = std::max(ultimo, minuto);
+      dias.insert(dia);
+    }
+    EXPECT_LT(primero, c.desde + 60) << "the working day's first hour";
+    EXPECT_GT(ultimo, c.desde + 540) << "the working day's last hour";
+    QSet<int> esperados;
+    for (int d = 0; d <= (c.dias <= 1 ? 0 : c.dias); ++d) esperados.insert(d);
+    EXPECT_EQ(dias, esperados);
   }
 }
 

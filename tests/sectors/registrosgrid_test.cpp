@@ -288,6 +288,63 @@ TEST_F(RegistrosGridTest, APasteRefusesTabsThatDoNotAgreeAndFilesOutsideTheRoot)
   EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
 }
 
+// A tab of the same column count whose columns differ from the copied
+// row's in the kind of one: the paste refuses the row with message 115 and
+// adds nothing, the clipboard keeps it. The same columns in another tab of
+// the same table take it.
+TEST_F(RegistrosGridTest, APasteRefusesATabOfTheSameCountWhereOneColumnIsOfAnotherKind) {
+  apartado({{0, "Fecha"}, {1, "Nota"}, {2, "Importe", {}, db::dbDouble}, {4, "Hecho", {}, db::dbBoolean},
+            {6, "Aniversario"}});
+  registro({"Fecha", "Nota", "Importe", "Hecho", "Aniversario"}, {dia(1), "visita", 12.5, true, dia(4)});
+  rellenar();
+  seleccionar(1);
+  sectors::MoverCopiarPegarRegGrid(1, RGrid, nullptr);
+  ASSERT_EQ(estado->PortapapelesReg, " 1,0,0");
+  const QString refusal =
+      QString::fromUtf8("No es posible insertar aquí el registro ,ya que no concuerdan los tipos de columna");
+  const struct {
+    const char* caso;
+    int columna;  // of another kind in the tab pasted into (-1: none)
+    quint8 tipo;
+  } casos[] = {
+      {"a number where a text was", 1, 2},
+      {"a text where a number was", 2, 1},
+      {"a list where a yes-no was", 3, 3},
+      {"a date where a yearly date was", 4, 0},
+      {"a yearly date where the date was", 0, 6},
+      {"documents where a text was", 1, 255},
+  };
+  // Tab (0, 1): the copied tab's columns and table, one of them of another kind.
+  foundation::Perfil& p = estado->Perfil;
+  const auto otroApartado = [&](int distinta, quint8 tipo) {
+    p.DefApartados(0, 1) = ",1,5,Visitas,Visitas";
+    for (int c = 0; c < 5; ++c) {
+      p.TipoColumnas(0, 1, c) = c == distinta ? tipo : p.TipoColumnas(0, 0, c);
+      p.NombreColumnas(0, 1, c) = p.NombreColumnas(0, 0, c);
+      p.DefColumnas(0, 1, c) = p.DefColumnas(0, 0, c);
+      p.ParamColumnas(0, 1, c) = p.ParamColumnas(0, 0, c);
+    }
+    estado->ApartadoActual = 1;
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    otroApartado(c.columna, c.tipo);
+    driver.clearShown();
+    driver.answer(ui::vbOK);
+    sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
+    ASSERT_FALSE(driver.boxes().isEmpty()) << "the paste said nothing";
+    EXPECT_EQ(testsupport::lastOf(driver.boxes()).prompt, refusal);
+    EXPECT_EQ(filas("Nota"), QStringList{"visita"}) << "no row added";
+    EXPECT_EQ(estado->PortapapelesReg, " 1,0,0");
+  }
+  otroApartado(-1, 0);
+  driver.clearShown();
+  sectors::MoverCopiarPegarRegGrid(3, RGrid, nullptr);
+  for (const auto& b : driver.boxes()) EXPECT_NE(b.prompt, refusal);
+  EXPECT_EQ(filas("Nota"), (QStringList{"visita", "visita"})) << "the tab that agrees takes the row";
+  EXPECT_TRUE(estado->PortapapelesReg.isEmpty());
+}
+
 // A copy whose store fails loses nothing: the source record keeps its
 // file, no copy is left behind, the clipboard keeps the row; once the store
 // can be made, the row is pasted with a copy of its own. No command cuts a

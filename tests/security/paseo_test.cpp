@@ -1,8 +1,9 @@
 // The walk: every window of the managers and rights, opened as its caller
 // opens it on a small database, then photographed into
 // $VELNARIS_SCREENSHOT_DIR. Disabled: run it by hand on a display
-//   DISPLAY=:16 QT_QPA_PLATFORM=xcb VELNARIS_SCREENSHOT_DIR=/tmp/shots \
+//   DISPLAY=:16 QT_QPA_PLATFORM=xcb VELNARIS_SCREENSHOT_DIR=/tmp/shots
 //     test_security --gtest_filter=Paseo.* --gtest_also_run_disabled_tests
+// (one command line).
 #include "platform/ui/dialogs.h"
 #include "platform/ui/screenshot.h"
 #include "security/fgestores.h"

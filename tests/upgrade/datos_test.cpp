@@ -9,6 +9,8 @@
 #include "upgrade/inventario.h"
 #include "upgrade/tablasnuevas.h"
 
+#include <QTimer>
+
 
 namespace pruebas {
 namespace {
@@ -92,6 +94,35 @@ TEST_F(ConversionDatos, RobinsonMarkersBecomeAlertsAndCompanyKindsAList) {
   upgrade::CrearTiposEmpresa();
   EXPECT_EQ(columna("SELECT * FROM TiposEmpresa", "Tipos"), QStringList({"Banco", "Hotel"}));
   EXPECT_TRUE(campos("Clientes").contains("Grupo"));
+}
+
+// A firm's many clients never freeze the window: each step that copies
+// the clients' old fields gives the window its turn after every client
+// (a timer of no interval fires once a turn).
+TEST_F(ConversionDatos, EveryClientConversionGivesTheWindowATurnForEachClient) {
+  clientesAntiguos();
+  const QString correo = QString("a@x.es ") + QChar(127) + "Ventas";
+  for (const char* e : {"A", "B", "C", "D"}) cliente(e, {"ES", "Hotel", "ana", "", "", correo, correo, "", "X"});
+  tresSectores();
+  const struct {
+    const char* paso;
+    void (*ejecutar)();
+  } pasos[] = {{"CrearSeguridadClientes", upgrade::CrearSeguridadClientes},
+               {"CrearMailsGenericos", upgrade::CrearMailsGenericos},
+               {"CrearAlertasClientes", upgrade::CrearAlertasClientes}};
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.paso);
+    int turnos = 0;
+    QTimer turno;
+    turno.setInterval(0);
+    QObject::connect(&turno, &QTimer::timeout, [&] { ++turnos; });
+    turno.start();
+    p.ejecutar();
+    turno.stop();
+    EXPECT_GE(turnos, 4) << "the window's turns while four clients were copied";
+  }
+  EXPECT_EQ(columna("SELECT Empresa FROM MailsGenericos", "Empresa").size(), 8);
+  EXPECT_EQ(columna("SELECT Empresa FROM ClAlert", "Empresa").size(), 4);
 }
 
 TEST_F(ConversionDatos, AnExistingTargetTableMeansTheStepIsDone) {

@@ -102,7 +102,7 @@ void comparar(icalcomponent* c, const QString& traza) {
                 << "\nlibrary: " << trozo(libreria);
 }
 
-TEST(TextoDeItemTest, AnItemsTextIsTheLibrarysByteForByte) {
+TEST(ItemTextTest, AnItemsTextIsTheLibrarysByteForByte) {
   for (const QStringList& textos : {textosDificiles(), textosAlAzar()})
     for (const QString& texto : textos)
       for (const pim::Elemento& e : itemsCon(texto)) {
@@ -111,7 +111,7 @@ TEST(TextoDeItemTest, AnItemsTextIsTheLibrarysByteForByte) {
       }
 }
 
-TEST(TextoDeItemTest, TheEndsOfTheTimesAFileHoldsAreWrittenAsTheLibraryWritesThem) {
+TEST(ItemTextTest, TheEndsOfTheTimesAFileHoldsAreWrittenAsTheLibraryWritesThem) {
   struct Caso {
     const char* nombre;
     std::optional<Date> inicio, fin;
@@ -146,7 +146,7 @@ TEST(TextoDeItemTest, TheEndsOfTheTimesAFileHoldsAreWrittenAsTheLibraryWritesThe
 // The markers' commas and semicolons are escaped in the text written (the
 // library leaves them bare, and some readers cut the value there), every
 // other line is the library's, for every hard text.
-TEST(TextoDeItemTest, TheMarkersAreWrittenWithTheirCommasAndSemicolonsEscaped) {
+TEST(ItemTextTest, TheMarkersAreWrittenWithTheirCommasAndSemicolonsEscaped) {
   const QByteArray nombres[] = {QByteArray(pim::detail::kMarcaRegistro) + ':', QByteArray(pim::detail::kMarcaCliente) + ':'};
   for (const QStringList& textos : {textosDificiles(), textosAlAzar()})
     for (const QString& texto : textos)
@@ -178,7 +178,7 @@ TEST(TextoDeItemTest, TheMarkersAreWrittenWithTheirCommasAndSemicolonsEscaped) {
 
 // Another program's items (time zones, parameters, properties of every
 // kind) are the library's text too, where the calendar writes them anew.
-TEST(TextoDeItemTest, AnotherProgramsItemsAreTheLibrarysTextToo) {
+TEST(ItemTextTest, AnotherProgramsItemsAreTheLibrarysTextToo) {
   QFile f(QStringLiteral(DATOS_PIM "/timezoned.ics"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray suyo =
@@ -205,7 +205,7 @@ TEST(TextoDeItemTest, AnotherProgramsItemsAreTheLibrarysTextToo) {
 // empty or cut to nothing (a property written without a value is a fault
 // to every reader) and a line folded after a blank (the readers disagree
 // on the blank); the text is the library's there too.
-TEST(TextoDeItemTest, AnIndependentReaderReadsTheHardTextsAsTheCalendarDoes) {
+TEST(ItemTextTest, AnIndependentReaderReadsTheHardTextsAsTheCalendarDoes) {
   QTemporaryDir dir;
   const QString archivo = dir.filePath(QStringLiteral("Ana.ics"));
   pim::Calendario cal(archivo);

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QStyle>
+#include <algorithm>
 #include <functional>
 #include <QPixmap>
 #include <QTableWidget>
@@ -408,7 +409,8 @@ TEST_F(Controls, FilePicturesAreReadAgainCompiledOnesShared) {
 // A sorted list given its entries in one step ends as one given them one by
 // one: the same order (equal ones in case-blind order as they came, after
 // those already there), the same selected entry and NewIndex, whether it was
-// empty or not; a firm's 50,000 companies come in without a search per entry.
+// empty or not, a list box as a combo box; a firm's 50,000 companies come in
+// without a search per entry.
 TEST_F(Controls, SortedListAddsInOneStepAsOneByOne) {
   struct Caso {
     const char* nombre;
@@ -424,10 +426,9 @@ TEST_F(Controls, SortedListAddsInOneStepAsOneByOne) {
       {"the last given sorting first", {"b", "c"}, 1, {"z", "y", "a"}},
       {"one entry", {"b"}, -1, {"b"}},
   };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    ui::ListBox uno{&w, "Uno"}, lote{&w, "Lote"};
-    for (ui::ListBox* l : {&uno, &lote}) {
+  const auto sameAsOneByOne = [&]<typename Box>(const Caso& c, int (*current)(const Box&)) {
+    Box uno{&w, "Uno"}, lote{&w, "Lote"};
+    for (Box* l : {&uno, &lote}) {
       l->setSorted(true);
       for (const QString& t : c.antes) l->AddItem(t);
       if (c.elegida >= 0) l->setListIndex(c.elegida);
@@ -438,11 +439,31 @@ TEST_F(Controls, SortedListAddsInOneStepAsOneByOne) {
     for (int i = 0; i < uno.ListCount(); ++i) esperadas << uno.List(i);
     for (int i = 0; i < lote.ListCount(); ++i) dadas << lote.List(i);
     EXPECT_EQ(dadas, esperadas);
+    QStringList ordenadas = c.antes + c.nuevas;
+    std::stable_sort(ordenadas.begin(), ordenadas.end(),
+                     [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(dadas.size(), ordenadas.size());
+    for (int i = 0; i < std::min(dadas.size(), ordenadas.size()); ++i)
+      EXPECT_EQ(dadas[i].compare(ordenadas[i], Qt::CaseInsensitive), 0) << i << " " << dadas[i].toStdString();
     EXPECT_EQ(lote.NewIndex(), uno.NewIndex());
+    EXPECT_EQ(dadas.value(lote.NewIndex()), c.nuevas.last());
     EXPECT_EQ(lote.ListIndex(), uno.ListIndex());
-    EXPECT_EQ(lote.Text(), uno.Text());
-    EXPECT_EQ(lote.list()->currentRow(), uno.list()->currentRow());
+    // The selected entry is still the one selected before, in the widget too.
+    EXPECT_EQ(lote.Text().toStdString(), c.elegida >= 0 ? c.antes[c.elegida].toStdString() : std::string());
+    EXPECT_EQ(current(lote), lote.ListIndex());
+    EXPECT_EQ(current(uno), uno.ListIndex());
     for (int i = 0; i < lote.ListCount(); ++i) EXPECT_EQ(lote.ItemData(i), 0);
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    {
+      SCOPED_TRACE("list box");
+      sameAsOneByOne(c, +[](const ui::ListBox& l) { return l.list()->currentRow(); });
+    }
+    {
+      SCOPED_TRACE("combo box");
+      sameAsOneByOne(c, +[](const ui::ComboBox& b) { return b.combo()->currentIndex(); });
+    }
   }
 }
 
