@@ -264,10 +264,6 @@ bool fechaAnual(foundation::PartesFecha& p, int anoHoy) {
   return true;
 }
 
-// 1 January 2200 is how the card stores no date: typed, it would empty the
-// field without a word, so it is no date the field can hold.
-bool esLaFechaVacia(const foundation::PartesFecha& p) { return p.ano == 2200 && p.mes == 1 && p.dia == 1; }
-
 }  // namespace
 
 void VCliente::mostrarTecleoDF() {
@@ -280,8 +276,7 @@ void VCliente::mostrarTecleoDF() {
   // when the typing began: it never shows a date nobody typed (a yearly
   // date typed with its year names that year, as when it is stored).
   const bool conAno = ultima >= 2;
-  const bool esFecha = !(tipo == 6 && !conAno && !fechaAnual(p, Hoy.year())) && foundation::PartesExisten(p) &&
-                       !esLaFechaVacia(p);
+  const bool esFecha = !(tipo == 6 && !conAno && !fechaAnual(p, Hoy.year())) && foundation::PartesExisten(p);
   const base::Date d = esFecha ? base::Date::fromParts(p.ano, p.mes, p.dia) : fechaAlTeclear_;
   if (d != DF.Value()) trap.run([&] { DF.setValue(d); });
   trap.run([&] { foundation::SeleccionarParte(DF, siguiente); });
@@ -298,7 +293,7 @@ void VCliente::cerrarTecleoDF(bool seguir) {
     fechaImposible_ = true;
     return;
   }
-  if (!foundation::PartesExisten(p) || esLaFechaVacia(p)) {
+  if (!foundation::PartesExisten(p)) {
     fechaImposible_ = true;
     return;
   }

@@ -13,8 +13,11 @@ PartesFecha PartesDe(const base::Date& fecha) {
 }
 
 bool PartesExisten(const PartesFecha& p) {
-  return QDate(p.ano, p.mes, p.dia).isValid() && p.ano >= 1601 && p.hora >= 0 && p.hora < 24 && p.minuto >= 0 &&
-         p.minuto < 60;
+  // Any time of that day: a cell shows the day alone, so 01/01/2200 10:15
+  // would show, and be kept, as no date too.
+  const bool vacia = p.ano == 2200 && p.mes == 1 && p.dia == 1;
+  return QDate(p.ano, p.mes, p.dia).isValid() && p.ano >= 1601 && !vacia && p.hora >= 0 && p.hora < 24 &&
+         p.minuto >= 0 && p.minuto < 60;
 }
 
 namespace {

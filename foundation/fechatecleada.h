@@ -19,7 +19,11 @@ struct PartesFecha {
   int dia = 0, mes = 0, ano = 0, hora = 0, minuto = 0;
 };
 PartesFecha PartesDe(const base::Date& fecha);
-// Whether the parts name a date and time that exist (years from 1601).
+// Whether the parts name a date and time a date field can hold: one that
+// exists (years from 1601) and is not on 1 January 2200, the stored form of
+// no date, which typed in full would empty the field without a word. Every
+// editor reads what was typed through this, so that date is refused as one
+// the field cannot hold.
 bool PartesExisten(const PartesFecha& p);
 
 // One run of typing into a picker.

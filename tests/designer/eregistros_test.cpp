@@ -1040,6 +1040,9 @@ TEST_F(ERegistrosTest, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
       {kFecha, "Fecha", "31/04/2026 10:15", "", "", "", fechaAntes, kFechaMal},
       {kAnual, "Aniversario", "20/04", "20/04/" + ano, "20/04/" + ano, "20/04/" + ano, anualAntes, kFechaMal},
       {kAnual, "Aniversario", "31/04", "", "", "", anualAntes, kFechaMal},
+      // The empty date typed in full would empty the cell without a word.
+      {kFecha, "Fecha", "01/01/2200", "", "", "", fechaAntes, kFechaMal},
+      {kFecha, "Fecha", "01-01-2200 10:15", "", "", "", fechaAntes, kFechaMal},
   };
   for (const Caso& c : casos) {
     for (const Via via : testsupport::kVias) {
@@ -1160,6 +1163,10 @@ TEST_F(ERegistrosTest, ATypedDateThatDoesNotExistIsRefusedAndTheCellsKeepTheirVa
       {"29/02/2025 10:15", nullptr, nullptr},
       {"31/04/2026 10:15", nullptr, nullptr},
       {"29/02/2028 10:15", "29/02/2028 10:15:07", "07/03/2028 09:00:05"},
+      // The empty date, typed in full, is no date the cell can hold.
+      {"01/01/2200 10:15", nullptr, nullptr},
+      {"01/01/2200", nullptr, nullptr},
+      {"31/12/2199 10:15", "31/12/2199 10:15:07", "07/01/2200 09:00:05"},
   };
   for (const auto& c : casos) {
     ejecutar("DELETE FROM Visitas");

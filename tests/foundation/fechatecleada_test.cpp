@@ -1,6 +1,7 @@
 // A run of keys typed into a date picker, read part by part: the date's
 // separators "/", "-" and "." alike, with and without a time, two-digit
-// years, and the old value never kept in part without a word.
+// years, and the old value never kept in part without a word, nor the
+// empty date taken for one typed.
 #include "foundation/fechatecleada.h"
 
 #include <gtest/gtest.h>
@@ -65,9 +66,16 @@ TEST(TecleoFecha, AYearlyDateTakesItsDayAndMonthWithAnySeparator) {
 
 TEST(TecleoFecha, WhatNamesNoDateIsNeverAnotherDate) {
   const PartesFecha antes{16, 12, 2020, 10, 30};
-  for (const char* tecleado : {"31-04-2026", "29.02.2025", "21-12-2026 25:00", "2112202611150"}) {
+  // 1 January 2200 is how no date is stored: typed, at any time of the day,
+  // it is no date a field can hold; the days around it are.
+  for (const char* tecleado : {"31-04-2026", "29.02.2025", "21-12-2026 25:00", "2112202611150", "01/01/2200",
+                               "01/01/2200 10:15", "01012200", "1-1-2200 00:00"}) {
     SCOPED_TRACE(tecleado);
     EXPECT_FALSE(foundation::PartesExisten(leer(tecleado, 5, antes)));
+  }
+  for (const char* tecleado : {"31/12/2199 23:59", "02/01/2200", "01/02/2200", "01/01/2201"}) {
+    SCOPED_TRACE(tecleado);
+    EXPECT_TRUE(foundation::PartesExisten(leer(tecleado, 5, antes)));
   }
   // Another sign ends the run: the caller reads what came before it.
   TecleoFecha t;
