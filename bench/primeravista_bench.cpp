@@ -43,14 +43,6 @@ QString g_carpeta;
 
 using benchdatos::segundosDePared;
 
-void ejecutar(sqlite3* h, const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(h, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
-    sqlite3_free(error);
-  }
-}
-
 // The chosen client's rows get a document path under a folder that is not
 // this database's (one file name per row), as a copied database keeps them.
 void rutasAntiguas(sqlite3* h) {

@@ -497,7 +497,7 @@ TEST_F(RunPrueba, MappedColumnsThatStoreNothingAreNamedAndNewClientsGetAManagerA
                           : prefijo == QLatin1String("SPP") ? QStringLiteral("0")
                                                             : QString();
     if (valor.isEmpty()) continue;
-    for (const QString& e : {"E1", "E2", "E3"}) {
+    for (const QString e : {"E1", "E2", "E3"}) {
       esperado << e + QLatin1Char(' ') + c + QLatin1Char('=') + valor;
       for (const QString& v : columna(QStringLiteral("SELECT [%1] FROM SecSeg WHERE Empresa = ?").arg(c), c, {base::Variant(e)}))
         leido << e + QLatin1Char(' ') + c + QLatin1Char('=') + v;

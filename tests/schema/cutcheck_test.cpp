@@ -347,6 +347,9 @@ TEST_F(CutCheckTest, TheMarkIsWrittenBeforeTheFirstChangeAndGoesOnlyWhenEverySte
           g_carpetaSoloLectura = carpeta;
           sqlite3_auto_extension(reinterpret_cast<void (*)()>(ganchoDeFilas));
           break;
+        case Fallo::SoloLecturaTrasHuerfanas:
+          // Made read-only by the view as the orphans are listed, below.
+          break;
         case Fallo::Bloqueo:
         case Fallo::Lector:
           // Once the check has its database open, a third workstation takes

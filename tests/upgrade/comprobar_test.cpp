@@ -371,7 +371,17 @@ TEST_F(Actualizacion, AnAdaptationWhoseCheckCannotFinishIsSaidNotCompletedAndKep
   nuevoInicio();
   ArranqueGrabado otro;
   driver.answer(ui::vbOK);  // message 118
+  driver.answer(ui::vbOK);  // the cut check's notice, said and finished before the upgrade is complete
+  const int antes = driver.prompts().size();
   EXPECT_FALSE(driver.run([&] { upgrade::ComprobarVersionDatos(otro); }));
+  const QStringList dichos = driver.prompts().mid(antes);
+  const auto indice = [&](const char* comienzo) {
+    for (int i = 0; i < dichos.size(); ++i)
+      if (dichos[i].contains(QString::fromUtf8(comienzo))) return i;
+    return -1;
+  };
+  EXPECT_GE(indice("Se termina ahora."), 0) << qPrintable(dichos.join("|"));
+  EXPECT_LT(indice("Se termina ahora."), indice("Actualización Completada.")) << qPrintable(dichos.join("|"));
   EXPECT_TRUE(testsupport::ultimoAviso(driver).startsWith(QString::fromUtf8("Actualización Completada.")));
   EXPECT_FALSE(dir.exists("db/ActualizacionPendiente.ini"));
   EXPECT_FALSE(dir.exists("db/Clientes.mdb.revision"));
