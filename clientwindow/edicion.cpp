@@ -282,10 +282,10 @@ void VCliente::mostrarTecleoDF() {
   trap.run([&] { foundation::SeleccionarParte(DF, siguiente); });
 }
 
-void VCliente::cerrarTecleoDF(bool seguir) {
+void VCliente::cerrarTecleoDF() {
   const int tipo = editGrid_ && editRow_ >= 1 ? numero(readItem(editGrid_->CellText(editRow_, NumColLWite), 9)) : 0;
   foundation::PartesFecha p;
-  if (!tecleoDF_.cerrar(seguir, 3, p, tipo == 6)) return;
+  if (!tecleoDF_.cerrar(3, p, tipo == 6)) return;
   // A yearly date typed with its year names that year: 29/02/2025 is no
   // date, as in the record editor, never 29/02/2024 without a word.
   const bool conAno = tecleoDF_.ultimaParte() >= 2;
@@ -458,7 +458,7 @@ void VCliente::Confirmar() {
     if (tipo == 4) grid.setCellIcon(fila, col, iconoAntes_);
   };
   if (EditorActivo == &DF) {
-    cerrarTecleoDF(true);
+    cerrarTecleoDF();
     // A date that does not exist is stored as nothing, and not as the
     // other date the picker made of it.
     if (fechaImposible_) {

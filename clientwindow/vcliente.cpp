@@ -141,14 +141,14 @@ void VCliente::conectar() {
   }
   // What is typed into DF is read as typed: the picker itself turns a key
   // that would make a date that does not exist into another date. A key or
-  // a click that moves to another part, and the calendar, end a run; a key
-  // that edits inside a part leaves the picker's own reading to count.
+  // a click that moves to another part, a key that edits inside a part
+  // (Backspace, Delete) and the calendar end a run; the digits typed after
+  // it begin another, read as typed too.
   DF.KeyDown = [this](int& KeyCode, int Shift) {
     controlEnDF_ = (Shift & ui::vbCtrlMask) != 0;
-    if (KeyCode == ui::vbKeyBack || KeyCode == ui::vbKeyDelete)
-      cerrarTecleoDF(false);
-    else if (KeyCode >= ui::vbKeyPageUp && KeyCode <= ui::vbKeyDown && KeyCode != ui::vbKeyUp && KeyCode != ui::vbKeyDown)
-      cerrarTecleoDF(true);
+    if (KeyCode == ui::vbKeyBack || KeyCode == ui::vbKeyDelete ||
+        (KeyCode >= ui::vbKeyPageUp && KeyCode <= ui::vbKeyDown && KeyCode != ui::vbKeyUp && KeyCode != ui::vbKeyDown))
+      cerrarTecleoDF();
     KeyCode = TeclaEdicion(KeyCode);
   };
   DF.KeyPress = [this](int& KeyAscii) {
@@ -160,7 +160,7 @@ void VCliente::conectar() {
     foundation::PartesFecha antes = foundation::PartesDe(DF.Value());
     if (DF.Value().datePart() == base::Date::fromParts(2200, 1, 1)) antes.ano = Hoy.year();
     if (!tecleoDF_.tecla(KeyAscii, foundation::ParteDelTecleo(DF), antes)) {
-      cerrarTecleoDF(false);
+      cerrarTecleoDF();
       return;
     }
     // The run reads the key, not the picker, which shows what the run
@@ -168,8 +168,8 @@ void VCliente::conectar() {
     KeyAscii = 0;
     mostrarTecleoDF();
   };
-  DF.MouseDown = [this](int, int, float, float) { cerrarTecleoDF(true); };
-  DF.CloseUp = [this] { cerrarTecleoDF(true); };
+  DF.MouseDown = [this](int, int, float, float) { cerrarTecleoDF(); };
+  DF.CloseUp = [this] { cerrarTecleoDF(); };
   // A paste goes in as plain text; one the field cannot take whole (line
   // breaks in a one-line field) is refused, as in the record editor.
   RT.KeyDown = [this](int& KeyCode, int Shift) {

@@ -283,7 +283,7 @@ private:
   void Confirmar();
   // Ends a run of typing into DF: the date typed is taken, or marked as one
   // that does not exist (a yearly date: a day and month of no year).
-  void cerrarTecleoDF(bool seguir);
+  void cerrarTecleoDF();
   // Shows in DF what the run typed so far reads as, when it names a date,
   // with the part the next digit goes into selected.
   void mostrarTecleoDF();

@@ -224,9 +224,9 @@ ui::DatePicker& EditoresCelda::DEvent() {
 }
 
 void EditoresCelda::leerTecleo(ui::DatePicker& picker) {
-  // A key or a click that moves to another part, and the calendar, end one
-  // run of typing; a key that edits inside a part leaves the editor's own
-  // reading to count.
+  // A key or a click that moves to another part, a key that edits inside a
+  // part (Backspace, Delete) and the calendar end one run of typing; the
+  // digits typed after it begin another, read as typed too.
   ui::DatePicker* p = &picker;
   picker.KeyPress = [this, p](int& k) {
     if (conControl_ || (k > 0 && k < 32 && k != kRetroceso)) return;  // Ctrl+A and the like type nothing
@@ -236,7 +236,7 @@ void EditoresCelda::leerTecleo(ui::DatePicker& picker) {
     // (2200) has no 29 February.
     if (p == dEvent_.get()) antes.ano = kAnoBisiesto;
     if (!tecleo_.tecla(k, foundation::ParteDelTecleo(*p), antes)) {
-      cerrarTecleo(*p, false);
+      cerrarTecleo(*p);
       return;
     }
     // The run reads the key, not the picker, which shows what the run
@@ -246,11 +246,12 @@ void EditoresCelda::leerTecleo(ui::DatePicker& picker) {
   };
   picker.KeyDown = [this, p](int& code, int shift) {
     conControl_ = (shift & ui::vbCtrlMask) != 0;
-    if (code == ui::vbKeyBack || code == ui::vbKeyDelete) cerrarTecleo(*p, false);
-    else if (code == ui::vbKeyTab || (code >= ui::vbKeyPageUp && code <= ui::vbKeyDown)) cerrarTecleo(*p, true);
+    if (code == ui::vbKeyBack || code == ui::vbKeyDelete || code == ui::vbKeyTab ||
+        (code >= ui::vbKeyPageUp && code <= ui::vbKeyDown))
+      cerrarTecleo(*p);
   };
-  picker.MouseDown = [this, p](int, int, float, float) { cerrarTecleo(*p, true); };
-  picker.CloseUp = [this, p] { cerrarTecleo(*p, true); };
+  picker.MouseDown = [this, p](int, int, float, float) { cerrarTecleo(*p); };
+  picker.CloseUp = [this, p] { cerrarTecleo(*p); };
 }
 
 ui::CheckBox& EditoresCelda::Check() {
@@ -540,7 +541,7 @@ bool EditoresCelda::escribir() {
   } else if (editor == c_.get() || editor == c2_.get()) {
     setValor(fila_, static_cast<ui::ComboBox*>(editor)->Text());
   } else if (editor == d_.get()) {
-    cerrarTecleo(*d_, true);
+    cerrarTecleo(*d_);
     if (fechaImposible_) {
       aceptado = false;
       // The date and the dates counted from it go back to what they were.
@@ -549,7 +550,7 @@ bool EditoresCelda::escribir() {
       setValor(fila_, textoFecha(conSegundos(d_->Value(), segundos_)));
     }
   } else if (editor == dEvent_.get()) {
-    cerrarTecleo(*dEvent_, true);
+    cerrarTecleo(*dEvent_);
     // A day and month that do not exist leave the cell as it was.
     const base::Date v = dEvent_->Value();
     if (fechaImposible_)
@@ -569,10 +570,10 @@ bool EditoresCelda::escribir() {
   return aceptado;
 }
 
-void EditoresCelda::cerrarTecleo(ui::DatePicker& picker, bool seguir) {
+void EditoresCelda::cerrarTecleo(ui::DatePicker& picker) {
   const bool anual = &picker == dEvent_.get();
   foundation::PartesFecha p;
-  if (!tecleo_.cerrar(seguir, anual ? 2 : 5, p)) return;
+  if (!tecleo_.cerrar(anual ? 2 : 5, p)) return;
   if (!foundation::PartesExisten(p)) {
     fechaImposible_ = true;
     return;

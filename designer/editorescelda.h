@@ -208,9 +208,8 @@ private:
   void recalcularDesde(int desde);
   // Ends a run of typing in a date editor (the date or the yearly date's):
   // the date it names is taken, or marked as one that does not exist.
-  // `seguir`: typing afterwards starts a new run; otherwise the editor's own
-  // reading counts until it closes.
-  void cerrarTecleo(ui::DatePicker& picker, bool seguir);
+  // Typing afterwards starts a new run.
+  void cerrarTecleo(ui::DatePicker& picker);
   // Reads the keys typed into a date editor as typed (fechaTecleada).
   void leerTecleo(ui::DatePicker& picker);
   // Shows in the picker what the run typed so far reads as, when it names a

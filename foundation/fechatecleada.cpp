@@ -30,7 +30,6 @@ bool separaFecha(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('-'
 
 void TecleoFecha::empezar() {
   tecleo_.clear();
-  valido_ = true;
 }
 
 bool TecleoFecha::tecla(int caracter, int parteActual, const PartesFecha& antes) {
@@ -120,18 +119,17 @@ bool TecleoFecha::leer(const QString& tecleo, int inicio, int partes, bool anual
   return alguna;
 }
 
-bool TecleoFecha::cerrar(bool seguir, int partes, PartesFecha& p, bool anual) {
+bool TecleoFecha::cerrar(int partes, PartesFecha& p, bool anual) {
   ultimaParte_ = -1;
-  const QString tecleo = valido_ ? tecleo_ : QString();
+  const QString tecleo = tecleo_;
   tecleo_.clear();
-  valido_ = seguir;
   if (tecleo.isEmpty() || partes <= 0) return false;
   p = antes_;
   return leer(tecleo, inicio_, partes, anual, p, nullptr, ultimaParte_);
 }
 
 bool TecleoFecha::vista(int partes, PartesFecha& p, bool anual, int& siguiente, int* ultima) const {
-  if (!valido_ || tecleo_.isEmpty() || partes <= 0) return false;
+  if (tecleo_.isEmpty() || partes <= 0) return false;
   p = antes_;
   int escrita = -1;
   const bool leida = leer(tecleo_, inicio_, partes, anual, p, &siguiente, escrita);

@@ -35,7 +35,7 @@ public:
   // "-", "." (between the date's parts), ":" and " " join the run, the first one noting the part the picker is
   // in (0 the day) and its value's parts (`antes`), which the run is laid
   // over. False for any other key, which the caller takes as the end of the
-  // run (cerrar(false, ...)).
+  // run (cerrar).
   bool tecla(int caracter, int parteActual, const PartesFecha& antes);
   // Ends the run. With something typed and read, sets `p` to the parts typed
   // laid over those the picker had when the run began, and answers true:
@@ -51,10 +51,12 @@ public:
   // parts from where it began hold is a whole date typed in one go, read
   // from the first part ("15012027" after End is 15/01/2027); one that not
   // even the whole date holds answers true with a day 0, a date that does
-  // not exist. `seguir`: typing
-  // afterwards starts a new run; otherwise (a key that edited inside a
-  // part) the picker's own reading counts until the edit closes.
-  bool cerrar(bool seguir, int partes, PartesFecha& p, bool anual = false);
+  // not exist. Typing afterwards starts a new run, laid over what the
+  // picker then holds and from the part it then stands in: after Backspace
+  // or Delete empties a part, the digits typed next are that part's. The
+  // editors swallow every key the run reads, so a run that stopped reading
+  // would lose them without a word.
+  bool cerrar(int partes, PartesFecha& p, bool anual = false);
   // What the run typed so far reads as, in `p` as cerrar would give it,
   // without ending the run, so that the picker can show it while the keys
   // are typed; `siguiente` is the part the next digit goes into. False
@@ -62,7 +64,7 @@ public:
   // when given: the last part the run wrote so far, as ultimaParte.
   bool vista(int partes, PartesFecha& p, bool anual, int& siguiente, int* ultima = nullptr) const;
   // Whether a run is being read (something typed, not yet ended).
-  bool enCurso() const { return valido_ && !tecleo_.isEmpty(); }
+  bool enCurso() const { return !tecleo_.isEmpty(); }
   // The last part the run that cerrar ended wrote (2 the year), -1 none:
   // a yearly date typed with its year names that year.
   int ultimaParte() const { return ultimaParte_; }
@@ -73,7 +75,6 @@ private:
   QString tecleo_;
   int inicio_ = 0;
   PartesFecha antes_;
-  bool valido_ = true;
   int ultimaParte_ = -1;
 };
 

@@ -1362,6 +1362,11 @@ TEST_F(Edicion, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
       {"Nacimiento", "2Luis", "31/04", "", "", "", "15/03/1990"},
       {"Fecha", nullptr, "01/01/2200", "", "", "", "16/12/2020"},
       {"Nacimiento", "2Luis", "01/01/2200", "", "", "", "15/03/1990"},
+      // Backspace or Delete empties the part the cursor stands in; what is
+      // typed after it goes into that part.
+      {"Fecha", nullptr, "\b15", "15/12/2020", "16/12/2015", "15/12/2020", "16/12/2020"},
+      {"Fecha", nullptr, "\x7f" "15", "15/12/2020", "16/12/2015", "15/12/2020", "16/12/2020"},
+      {"Fecha", nullptr, "\b31/04/2026", "", "", "", "16/12/2020"},
   };
   const auto guardado = [&](const Caso& c) {
     return c.nodo && QString(c.nodo) == "2Luis"

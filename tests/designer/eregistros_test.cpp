@@ -1043,6 +1043,15 @@ TEST_F(ERegistrosTest, EveryWayIntoACellStoresWhatWasTypedOrRefusesIt) {
       // The empty date typed in full would empty the cell without a word.
       {kFecha, "Fecha", "01/01/2200", "", "", "", fechaAntes, kFechaMal},
       {kFecha, "Fecha", "01-01-2200 10:15", "", "", "", fechaAntes, kFechaMal},
+      // Backspace or Delete empties the part the cursor stands in; what is
+      // typed after it goes into that part, and a date that does not exist
+      // is still refused.
+      {kFecha, "Fecha", "\b15", "15/12/2026 10:30:07", "10/12/2026 10:15:07", "15/12/2026 10:30:07", fechaAntes,
+       kFechaMal},
+      {kFecha, "Fecha", "\x7f" "15", "15/12/2026 10:30:07", "10/12/2026 10:15:07", "15/12/2026 10:30:07", fechaAntes,
+       kFechaMal},
+      {kFecha, "Fecha", "\b31/04/2026 10:15", "", "", "", fechaAntes, kFechaMal},
+      {kAnual, "Aniversario", "\b04", "04/12/" + ano, "25/04/" + ano, "04/12/" + ano, anualAntes, kFechaMal},
   };
   for (const Caso& c : casos) {
     for (const Via via : testsupport::kVias) {

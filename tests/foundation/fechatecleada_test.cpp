@@ -18,7 +18,7 @@ PartesFecha leer(const char* texto, int partes, PartesFecha antes, int parte = 0
   t.empezar();
   for (const char* c = texto; *c; ++c) EXPECT_TRUE(t.tecla(*c, parte, antes)) << texto << ": '" << *c << "'";
   PartesFecha p;
-  EXPECT_TRUE(t.cerrar(true, partes, p, anual)) << texto;
+  EXPECT_TRUE(t.cerrar(partes, p, anual)) << texto;
   return p;
 }
 

@@ -398,6 +398,7 @@ bool Driver::type(Control& control, const QString& text) {
     simulate([&] {
       if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) QTest::keyClick(target, Qt::Key_Return);
       else if (ch == QLatin1Char('\b')) QTest::keyClick(target, Qt::Key_Backspace);
+      else if (ch == QChar(0x7f)) QTest::keyClick(target, Qt::Key_Delete);
       else if (ch.unicode() < 128) QTest::keyClicks(target, QString(ch));
       else {
         // Beyond ASCII the desktop's keyboard names a key by its character's

@@ -122,7 +122,8 @@ public:
   bool click(Control& control);        // left click in its middle
   bool doubleClick(Control& control);
   bool rightClick(Control& control);
-  // Gives the control the focus, then types the text one character at a time.
+  // Gives the control the focus, then types the text one character at a time
+  // ("\r" Return, "\b" Backspace, "\x7f" Delete).
   bool type(Control& control, const QString& text);
   // One key on the focused control (after focusing it).
   bool press(Control& control, int keyCode, int shift = 0);
